@@ -1,0 +1,1 @@
+// Shared libraries are built from their static core archives.

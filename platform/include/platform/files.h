@@ -1,0 +1,27 @@
+// Safe file helpers: private work files, atomic rewrites and a recursive
+// delete that never follows symbolic links.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Creates a new file "<folder>/<prefix>XXXXXX<suffix>" with O_EXCL and mode
+// 0600; returns its descriptor (or -1) and its path.
+int CreateUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix,
+                     std::string* path);
+// Creates a new private folder "<parent>/<prefix>XXXXXX"; empty on failure.
+std::string CreateUniqueFolder(const std::string& parent, const std::string& prefix);
+// Writes the whole file through a temporary file in the same folder and a
+// rename, so readers see the old or the new file, never half of one.
+bool WriteFileAtomic(const std::string& path, std::string_view data);
+// Reads a whole file of at most maxSize bytes; false when missing, not a
+// regular file or larger.
+bool ReadWholeFile(const std::string& path, std::string* data, size_t maxSize = size_t(1) << 30);
+// Deletes a file or a folder tree. Links are removed, never followed; the
+// walk stays on the file system it started on. True when nothing is left.
+bool DeleteTree(const std::string& path);
+bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,282 @@
+// Private-profile files.
+#include "platform/profile.h"
+
+#include <cstring>
+#include <mutex>
+#include <optional>
+
+#include "platform/codepage.h"
+#include "platform/files.h"
+
+namespace platform {
+namespace {
+
+std::mutex g_profileMutex;
+
+struct Entry {
+  std::string key;    // empty for a line that is not "key=value"
+  std::string value;
+  std::string raw;    // the line as read, kept for comments and blank lines
+};
+struct Section {
+  std::string name;
+  std::vector<Entry> entries;
+};
+struct Profile {
+  std::vector<Entry> preamble;  // lines before the first section
+  std::vector<Section> sections;
+};
+
+std::string Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+// ASCII case-insensitive comparison that never folds a trail byte of a
+// double-byte character.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (IsCp932LeadByte(x)) {
+      if (x != y || i + 1 >= a.size() || a[i + 1] != b[i + 1]) return false;
+      ++i;
+      continue;
+    }
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+Profile Parse(const std::string& text) {
+  Profile p;
+  std::vector<Entry>* target = &p.preamble;
+  size_t pos = 0;
+  if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
+      static_cast<unsigned char>(text[2]) == 0xBF)
+    pos = 3;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+    pos = nl == std::string::npos ? text.size() : nl + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string t = Trim(line);
+    if (!t.empty() && t[0] == '[') {
+      size_t close = t.find(']');
+      p.sections.push_back({Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1)), {}});
+      target = &p.sections.back().entries;
+      continue;
+    }
+    Entry e;
+    e.raw = line;
+    if (!t.empty() && t[0] != ';') {
+      size_t eq = t.find('=');
+      if (eq != std::string::npos) {
+        e.key = Trim(std::string_view(t).substr(0, eq));
+        e.value = Trim(std::string_view(t).substr(eq + 1));
+      } else {
+        e.key = t;  // a key without '=' reads as an empty value
+      }
+    }
+    target->push_back(std::move(e));
+  }
+  return p;
+}
+
+std::string Render(const Profile& p) {
+  std::string out;
+  auto lines = [&out](const std::vector<Entry>& entries) {
+    for (const Entry& e : entries) {
+      out += e.raw;
+      out += "\r\n";
+    }
+  };
+  lines(p.preamble);
+  for (const Section& s : p.sections) {
+    out += "[" + s.name + "]\r\n";
+    lines(s.entries);
+  }
+  return out;
+}
+
+Profile Load(const char* file) {
+  std::string text;
+  if (file) ReadWholeFile(file, &text, 64u << 20);
+  return Parse(text);
+}
+
+Section* FindSection(Profile& p, std::string_view name) {
+  for (Section& s : p.sections)
+    if (SameName(s.name, name)) return &s;
+  return nullptr;
+}
+
+Entry* FindKey(Section& s, std::string_view key) {
+  for (Entry& e : s.entries)
+    if (!e.key.empty() && SameName(e.key, key)) return &e;
+  return nullptr;
+}
+
+std::string TrimRight(std::string_view s) {
+  size_t e = s.size();
+  while (e > 0 && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return std::string(s.substr(0, e));
+}
+
+std::string Unquote(const std::string& v) {
+  if (v.size() >= 2 && ((v.front() == '"' && v.back() == '"') || (v.front() == '\'' && v.back() == '\'')))
+    return v.substr(1, v.size() - 2);
+  return v;
+}
+
+// Copies a null-separated list, cut so that it always ends in two nulls.
+DWORD CopyList(const std::vector<std::string>& names, LPSTR out, DWORD size) {
+  if (!out || size == 0) return 0;
+  if (size == 1) {
+    out[0] = '\0';
+    return 0;
+  }
+  DWORD used = 0;
+  for (const std::string& n : names) {
+    if (used + n.size() + 1 > size - 1) {
+      DWORD room = size - 1 - used;
+      if (room > 0) {
+        std::memcpy(out + used, n.data(), room - 1 > 0 ? room - 1 : 0);
+        used += room - 1;
+        out[used++] = '\0';
+      }
+      out[size - 1] = '\0';
+      return size - 2;
+    }
+    std::memcpy(out + used, n.data(), n.size());
+    used += static_cast<DWORD>(n.size());
+    out[used++] = '\0';
+  }
+  out[used] = '\0';
+  if (used == 0 && size >= 2) out[1] = '\0';
+  return used;
+}
+
+std::optional<std::string> Lookup(const char* section, const char* key, const char* file) {
+  std::lock_guard<std::mutex> lock(g_profileMutex);
+  Profile p = Load(file);
+  Section* s = FindSection(p, section);
+  if (!s) return std::nullopt;
+  Entry* e = FindKey(*s, key);
+  if (!e) return std::nullopt;
+  return Unquote(e->value);
+}
+
+}  // namespace
+
+std::vector<std::string> GetProfileSectionNames(const std::string& file) {
+  std::lock_guard<std::mutex> lock(g_profileMutex);
+  Profile p = Load(file.c_str());
+  std::vector<std::string> names;
+  for (const Section& s : p.sections) names.push_back(s.name);
+  return names;
+}
+
+std::vector<std::string> GetProfileKeys(const std::string& file, const std::string& section) {
+  std::lock_guard<std::mutex> lock(g_profileMutex);
+  Profile p = Load(file.c_str());
+  std::vector<std::string> keys;
+  if (Section* s = FindSection(p, section))
+    for (const Entry& e : s->entries)
+      if (!e.key.empty()) keys.push_back(e.key);
+  return keys;
+}
+
+std::string GetProfileString(const std::string& file, const std::string& section, const std::string& key,
+                             const std::string& defaultValue) {
+  auto v = Lookup(section.c_str(), key.c_str(), file.c_str());
+  return v ? *v : TrimRight(defaultValue);
+}
+
+int GetProfileInt(const std::string& file, const std::string& section, const std::string& key, int defaultValue) {
+  return static_cast<int>(GetPrivateProfileIntA(section.c_str(), key.c_str(), defaultValue, file.c_str()));
+}
+
+bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
+                        const std::string& value) {
+  return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) != FALSE;
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR returned, DWORD size,
+                               LPCSTR fileName) {
+  if (!returned || size == 0) return 0;
+  if (!section) return CopyList(GetProfileSectionNames(fileName ? fileName : ""), returned, size);
+  if (!key) return CopyList(GetProfileKeys(fileName ? fileName : "", section), returned, size);
+  auto v = Lookup(section, key, fileName);
+  std::string value = v ? *v : TrimRight(defaultValue ? defaultValue : "");
+  DWORD n = static_cast<DWORD>(value.size() < size - 1 ? value.size() : size - 1);
+  std::memcpy(returned, value.data(), n);
+  returned[n] = '\0';
+  return n;
+}
+
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
+  if (!section || !key) return static_cast<UINT>(defaultValue);
+  auto v = Lookup(section, key, fileName);
+  if (!v || v->empty()) return static_cast<UINT>(defaultValue);
+  const char* s = v->c_str();
+  bool negative = false;
+  if (*s == '-' || *s == '+') negative = (*s++ == '-');
+  uint32_t base = 10;
+  if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) base = 16, s += 2;
+  uint32_t value = 0;
+  for (; *s; ++s) {
+    int d;
+    if (*s >= '0' && *s <= '9') d = *s - '0';
+    else if (base == 16 && *s >= 'a' && *s <= 'f') d = *s - 'a' + 10;
+    else if (base == 16 && *s >= 'A' && *s <= 'F') d = *s - 'A' + 10;
+    else break;
+    value = value * base + static_cast<uint32_t>(d);
+  }
+  return negative ? static_cast<UINT>(0u - value) : value;
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+  if (!section || !fileName || !*fileName) return FALSE;
+  std::lock_guard<std::mutex> lock(g_profileMutex);
+  Profile p = Load(fileName);
+  Section* s = FindSection(p, section);
+  if (!key) {
+    for (size_t i = 0; i < p.sections.size(); ++i)
+      if (SameName(p.sections[i].name, section)) {
+        p.sections.erase(p.sections.begin() + static_cast<long>(i));
+        break;
+      }
+  } else if (!value) {
+    if (s)
+      for (size_t i = 0; i < s->entries.size(); ++i)
+        if (!s->entries[i].key.empty() && SameName(s->entries[i].key, key)) {
+          s->entries.erase(s->entries.begin() + static_cast<long>(i));
+          break;
+        }
+  } else {
+    if (!s) {
+      p.sections.push_back({section, {}});
+      s = &p.sections.back();
+    }
+    Entry* e = FindKey(*s, key);
+    if (e) {
+      e->value = value;
+      e->raw = e->key + "=" + value;
+    } else {
+      // New keys go after the section's last key, before trailing blank lines.
+      size_t at = s->entries.size();
+      while (at > 0 && Trim(s->entries[at - 1].raw).empty()) --at;
+      s->entries.insert(s->entries.begin() + static_cast<long>(at), Entry{key, value, std::string(key) + "=" + value});
+    }
+  }
+  return WriteFileAtomic(fileName, Render(p)) ? TRUE : FALSE;
+}

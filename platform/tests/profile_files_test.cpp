@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/dynload.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/profile.h"
+
+using namespace platform;
+
+namespace {
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = CreateUniqueFolder(GetPrivateTempFolder(), "ptest"); ASSERT_FALSE(dir_.empty()); }
+  void TearDown() override { DeleteTree(dir_); }
+  std::string Path(const char* name) { return JoinPath(dir_, name); }
+  std::string dir_;
+};
+using Profile = TempDir;
+using Files = TempDir;
+}  // namespace
+
+TEST_F(Profile, ReadsWithWindowsRules) {
+  std::string ini = Path("a.ini");
+  std::ofstream(ini) << "; comment\r\n[Main]\r\n  Name = \"quoted value\" \r\nNum=0x1F\r\nNeg=-3\r\nBad=abc\r\n"
+                        "Lead=42xyz\r\nEmpty=\r\n[Other]\r\nk=v\r\n";
+  char buf[64];
+  EXPECT_EQ(GetPrivateProfileStringA("main", "NAME", "d", buf, sizeof buf, ini.c_str()), 12u);
+  EXPECT_STREQ(buf, "quoted value");
+  EXPECT_EQ(GetPrivateProfileStringA("Main", "missing", "  def  ", buf, sizeof buf, ini.c_str()), 5u);
+  EXPECT_STREQ(buf, "  def");
+  EXPECT_EQ(GetPrivateProfileStringA("Main", "Name", "", buf, 5, ini.c_str()), 4u);
+  EXPECT_STREQ(buf, "quot");
+  struct {
+    const char* key;
+    int def;
+    UINT expect;
+  } ints[] = {{"Num", 7, 31}, {"Neg", 7, static_cast<UINT>(-3)}, {"Bad", 7, 0}, {"Lead", 7, 42},
+              {"Empty", 7, 7}, {"None", 7, 7}};
+  for (auto& c : ints) EXPECT_EQ(GetPrivateProfileIntA("Main", c.key, c.def, ini.c_str()), c.expect) << c.key;
+  // Section and key lists end in two nulls.
+  DWORD n = GetPrivateProfileStringA(nullptr, nullptr, "", buf, sizeof buf, ini.c_str());
+  EXPECT_EQ(n, 11u);
+  EXPECT_EQ(std::string(buf, n), std::string("Main\0Other\0", 11));
+  EXPECT_EQ(buf[n], '\0');
+  n = GetPrivateProfileStringA(nullptr, nullptr, "", buf, 8, ini.c_str());
+  EXPECT_EQ(n, 6u);
+  EXPECT_EQ(buf[6], '\0');
+  EXPECT_EQ(buf[7], '\0');
+}
+
+TEST_F(Profile, WritesDeletesAndKeepsTheRest) {
+  std::string ini = Path("b.ini");
+  std::ofstream(ini) << "; keep me\r\n[S]\r\nA=1\r\n\r\n[T]\r\nB=2\r\n";
+  EXPECT_TRUE(WritePrivateProfileStringA("s", "a", "10", ini.c_str()));
+  EXPECT_TRUE(WritePrivateProfileStringA("S", "C", "3", ini.c_str()));
+  EXPECT_TRUE(WritePrivateProfileStringA("New", "K", "日本", ini.c_str()));
+  EXPECT_TRUE(WritePrivateProfileStringA("T", nullptr, nullptr, ini.c_str()));
+  EXPECT_TRUE(WritePrivateProfileStringA("S", "A", nullptr, ini.c_str()));
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(ini, &text));
+  EXPECT_EQ(text, "; keep me\r\n[S]\r\nC=3\r\n\r\n[New]\r\nK=日本\r\n");
+  EXPECT_FALSE(WritePrivateProfileStringA("S", "A", "1", Path("missing/x.ini").c_str()));
+}
+
+TEST_F(Files, DeleteTreeNeverFollowsLinks) {
+  std::string outside = Path("outside");
+  ASSERT_TRUE(MakePrivateFolder(outside));
+  std::ofstream(JoinPath(outside, "keep.txt")) << "x";
+  std::string tree = Path("tree");
+  ASSERT_TRUE(MakePrivateFolder(tree));
+  ASSERT_TRUE(MakePrivateFolder(JoinPath(tree, "sub")));
+  std::ofstream(JoinPath(tree, "sub/f")) << "y";
+  ASSERT_EQ(symlink(outside.c_str(), JoinPath(tree, "link").c_str()), 0);
+  ASSERT_EQ(symlink(JoinPath(outside, "keep.txt").c_str(), JoinPath(tree, "sub/flink").c_str()), 0);
+  EXPECT_TRUE(DeleteTree(tree));
+  EXPECT_FALSE(FolderExists(tree));
+  EXPECT_TRUE(FileExists(JoinPath(outside, "keep.txt")));
+  EXPECT_TRUE(DeleteTree(Path("never-there")));
+}
+
+TEST_F(Files, AtomicWriteAndUniqueNames) {
+  std::string f = Path("data.bin");
+  ASSERT_TRUE(WriteFileAtomic(f, std::string("a\0b", 3)));
+  ASSERT_TRUE(WriteFileAtomic(f, "new"));
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(f, &text));
+  EXPECT_EQ(text, "new");
+  EXPECT_FALSE(ReadWholeFile(f, &text, 2));
+  std::string p1, p2;
+  int a = CreateUniqueFile(dir_, "w", ".tmp", &p1), b = CreateUniqueFile(dir_, "w", ".tmp", &p2);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  EXPECT_NE(p1, p2);
+  struct stat st;
+  ASSERT_EQ(fstat(a, &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  close(a);
+  close(b);
+}
+
+TEST(Folders, SpecialFoldersFollowTheEnvironment) {
+  setenv("XDG_CONFIG_HOME", "/some/config/", 1);
+  EXPECT_EQ(GetAppDataFolder(), "/some/config");
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(GetAppDataFolder(), JoinPath(getenv("HOME"), ".config"));
+  std::string tmp = GetPrivateTempFolder();
+  ASSERT_FALSE(tmp.empty());
+  struct stat st;
+  ASSERT_EQ(stat(tmp.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(JoinPath("/a/", "/b"), "/a/b");
+  EXPECT_EQ(GetModuleFolder(reinterpret_cast<const void*>(&GetAppDataFolder)), GetProgramFolder());
+}
+
+TEST(DynLoad, RefusesPathsAndResolvesDecoratedNames) {
+  EXPECT_EQ(LoadLibraryBeside(reinterpret_cast<const void*>(&GetAppDataFolder), "../libc.so.6"), nullptr);
+  EXPECT_EQ(LoadLibraryBeside(reinterpret_cast<const void*>(&GetAppDataFolder), "libnothing.so"), nullptr);
+  EXPECT_EQ(LoadLibraryAbsolute("libc.so.6"), nullptr);
+  HMODULE libc = LoadLibraryAbsolute("/lib/x86_64-linux-gnu/libc.so.6");
+  ASSERT_NE(libc, nullptr);
+  EXPECT_NE(GetProcAddress(libc, "_strlen@4"), nullptr);
+  EXPECT_NE(GetProcAddress(libc, "strlen"), nullptr);
+  EXPECT_EQ(GetProcAddress(libc, "_no_such@8"), nullptr);
+  FreeLibrary(libc);
+}
