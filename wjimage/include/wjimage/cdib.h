@@ -1,0 +1,274 @@
+// CDIB: the image object of the image library, shared by every library of
+// the suite. Other libraries embed it, put it on the stack or allocate it
+// and run the exported constructor and destructor, so the member list, its
+// order and the inline accessors below are part of the interface.
+//
+// An object owns up to three packed DIBs (locked movable global blocks):
+// the original image, a display copy and a binarised copy; the selector
+// m_nSrcDIB names the one most operations act on. It also owns the
+// document and Software texts, the label buffers, the saved header and
+// palette, the display palette and the annotation objects. Everything it
+// owns is freed by the destructor. Images handed out by members that
+// return a new DIB belong to the caller.
+//
+// One thread uses an object at a time; the last error is library-wide.
+#pragma once
+#include <list>
+#include <string>
+#include <vector>
+#include "platform/bitmap.h"
+#include "platform/export.h"
+#include "wjimage/wj_types.h"
+
+class CAnnDrawObj;
+class WjFile;
+
+// The hosted imaging control's window. No such control exists on this
+// platform: m_bLeadReady stays 0 and every operation that would use it
+// takes its "control not usable" path.
+class CLead {
+ public:
+  void* m_hWnd = nullptr;
+};
+
+// Drop target of the view window; it carries no state here.
+class COleDropTarget {
+ public:
+  void* m_pView = nullptr;
+};
+
+using CAnnObjList = std::list<CAnnDrawObj*>;
+
+class DLL_EXPORT CDIB {
+ public:
+  CDIB();
+  virtual ~CDIB();
+  CDIB(const CDIB&) = delete;
+  CDIB& operator=(const CDIB&) = delete;
+
+  // Last page image handed back by the PDF page rasteriser and its resolution.
+  static HGLOBAL m_hPDFDIB;
+  static int m_PDFRESX;
+  static int m_PDFRESY;
+  // The library's clipboard formats.
+  static uint16_t m_cfDraw;
+  static uint16_t m_cfObjectDescriptor;
+
+  // ---- object life and image slots ----
+  void ClearDIBObject();
+  BITMAPINFOHEADER* GetSrcDIBPointer();
+  void SetSrcDIB(int slot);
+  void SetSrcDIB(void* hGlobal, int slot);
+  void FreeSrcDIB(int slot);
+  unsigned short GetDIBitCount();
+  void GetZoomRate(float& x, float& y);
+  int GetImageSize(int* size);
+  char* GetDocument(unsigned long& len);
+  int SetDocument(char* text, unsigned long& len);
+  char* GetSoftware(unsigned long& len);
+  int SetSoftware(char* text, unsigned long& len);
+  int GetSavePage() { return m_nSavePage; }
+  void SetSavePage(int page);
+  void SetBackColor(COLORREF color) { m_crBackColor = color; }
+  void EnableErrorMessage(int enable) { m_bErrorMessage = enable; }
+  int SetFlagMagnifyMemory(int flag) {
+    m_bFlagMagnifyMemory = flag;
+    return 1;
+  }
+  unsigned long GetErrorInformation();
+
+  // ---- packed DIBs ----
+  int SetDIBObject(BITMAPINFOHEADER* image, _RESOLUTION& res);
+  int SetDIBPointer(BITMAPINFOHEADER* image, _RESOLUTION& res);
+  void SetDIBResolution(_RESOLUTION& res);
+  int SetFAXObject(char* data, CSize& size, int coding, int option, _RESOLUTION& res);
+  int SetImageToDIBObject(int slot, int align, char* data, int bottomUp, int width, int height,
+                          _RESOLUTION res);
+  int GetImageFromDIBObject(int slot, int align, char* data, int bottomUp, int* width, int* height,
+                            _RESOLUTION* res);
+  int SaveBIHPalette(int slot);
+  int LoadBuffImage(unsigned char* data, int width, int height, int setRect);
+  int SaveBuffImage(unsigned char* data, int* width, int* height);
+  char* GetCopyOrgDIB();
+  void* GetDIB();
+  BITMAPINFOHEADER* GetRectDIB(CRect& rect);
+  int CombineDIB(BITMAPINFOHEADER* target, int x, int y, int width, int height,
+                 BITMAPINFOHEADER* source, int mode);
+  BITMAPINFOHEADER* CreateImage(int width, int height, int bits, _RESOLUTION res);
+  BITMAPINFOHEADER* CreateDIB(int width, int height, int bits, BITMAPINFOHEADER* paletteSource);
+  void CopyToClipboard();
+
+  // ---- tone and point operations ----
+  int Invert();
+  int Invert(BITMAPINFOHEADER* image);
+  void ClearDIB(int selector);
+  void NegaPosiDIB(int selector);
+  int GrayscaleDIB();
+  int ContrastDIB();
+  int BrightnessDIB();
+  int DarknessDIB();
+  int GraylevelDIB();
+  int ContrastLinearDIB(int amount);
+  int BrightnessLinearDIB(int amount);
+  int GammaCorrectionDIB(double gamma);
+  int GetVal(int value, int low, int high, int rounding);
+  int GetVal(int value, int low, int high);
+  int PosterizeDIB(int bits);
+  int AddGaussNoiseDIB(int amplitude);
+  int ChangeColor(BITMAPINFOHEADER* image, unsigned long from, unsigned long to);
+  int ColorChangeDIB(int bits);
+  int IsExistImage(int selector);
+  uint32_t* HistogramDIB(int kind);
+  void DifferenceHistogram(uint32_t* histogram);
+
+  // ---- files ----
+  int LoadDIBObject(char* path, int page);
+  unsigned long GetTotalPage(char* path);
+  int GetFileFormat(char* path);
+  int StoreFile(char* path, int code);
+  int StoreDIBObject(char* path);
+  int StoreTiffFFile(char* path);
+  int StoreJPEGFile(char* path, int quality);
+  int StorePCXFile(char* path);
+  int StoreDCXFile(char* path);
+  int StoreBMPFile(char* path);
+  int StorePNGFile(char* path);
+  int SetCompressMode(int mode);
+  int TIFFInsertFile(char* src, unsigned long page, char* insert, char* dest);
+  int TIFFInsertDIBObject(char* src, unsigned long page, char* dest);
+  int TIFFDivideFile(char* src, unsigned long page, char* first, char* second);
+  int TIFFDeletePage(char* src, unsigned long* pages, char* dest);
+  int TIFFEjectPage(char* src, unsigned long* pages, char* ejected, char* rest);
+  int TIFFChangePage(char* src, unsigned long* pages, char* replacement, char* dest);
+  int TIFFChangeResolution(char* src, _RESOLUTION res, char* dest);
+  static int PDFRecive(int page, void* hDIB, int xres, int yres);
+
+  // ---- inline accessors (compiled into callers) ----
+  int GetShowFlag() { return m_nShowFlag; }
+  int GetJPEGQuality() { return m_nJPEGQuality; }
+  int GetRgnDisplayType() { return m_nRgnDisplayType; }
+  int IsAutoAnnProperty() { return m_bAutoAnnProperty; }
+  float GetXZoom() { return m_fXZoom; }
+  float GetYZoom() { return m_fYZoom; }
+  void* GetView() { return m_pView; }
+  int GetAnnStyle() { return m_nAnnStyle; }
+  int Is256Color() { return m_bIs256Color; }
+  BITMAPINFOHEADER* GetSaveBIHPalette() { return m_pSaveBIHPalette; }
+  int GetFlagMagnifyMemory() { return m_bFlagMagnifyMemory; }
+  BITMAPINFOHEADER* GetBinaryDIBPointer() { return m_pBinaryDIB; }
+  int GetSrcDIB() { return m_nSrcDIB; }
+  int GetZoomMode() { return m_nZoomMode; }
+  int IsUseImageForDisplay() { return (m_nShowFlag == 2 || m_nShowFlag == 4) ? 0 : 1; }
+  BITMAPINFOHEADER* GetOrgDIBPtr() { return m_pOrgDIB; }
+  CSize GetDIBSize() { return m_sizeDIB; }
+  CSize GetShowDIBSize() { return m_sizeShowDIB; }
+  HPALETTE GetDIBPalette() { return m_hPalette; }
+  _RESOLUTION GetDIBResolution() { return m_Resolution; }
+
+ protected:
+  CAnnObjList& GetObjects() { return m_Objects; }
+  void InitRgnStatus();
+  void InitLabel();
+  void ErrorMessage(unsigned long code);
+  char* CopyDIB(BITMAPINFOHEADER* image);
+  // Adopts a finished image as the original (the common tail of the
+  // adoption members): frees the old images, records size and state.
+  void AdoptOriginal(BITMAPINFOHEADER* image, const _RESOLUTION& res, bool resetDocument,
+                     bool recordBitCount);
+  // The image the selector names.
+  BITMAPINFOHEADER*& SelectedSlot();
+
+  int ClearDIBColor(BITMAPINFOHEADER* image, CRect rect);
+  int ClearDIBMono(BITMAPINFOHEADER* image, CRect rect);
+  int NegaPosiDIBColor(BITMAPINFOHEADER* image, CRect rect);
+  int NegaPosiDIBMono(BITMAPINFOHEADER* image, CRect rect);
+  void MakeLookupTable(int type, int start, int end, int low, int high, int* table);
+  int FindRGB(BITMAPINFOHEADER* image, unsigned char red, unsigned char green, unsigned char blue);
+  uint32_t* Histogram(BITMAPINFOHEADER* image, int kind);
+  void SmoothingHistogram(const uint32_t* source, uint32_t* target);
+  // Applies a tone table to the selected image (palette or pixels).
+  int ApplyToneTable(const int* table);
+  // Which images ClearDIB/NegaPosiDIB act on and where.
+  template <typename Fn>
+  void ForRegionTargets(int selector, Fn&& fn);
+
+ private:
+  char* ReadTIFF(WjFile& file, unsigned long page);
+  int WriteTIFF(WjFile& file);
+  int WriteTIFF_F(WjFile& file);
+  // Selected image with 2008 reported when there is none.
+  BITMAPINFOHEADER* SelectedForStore();
+
+ public:
+  // ---- data members, in the order of the shared declaration ----
+  int m_bIs256Color;
+  int m_nShowFlag;
+  int m_nZoomMode;
+  BITMAPINFOHEADER* m_pOrgDIB;
+  CSize m_sizeDIB;
+  _RESOLUTION m_Resolution;
+  char* m_pDocument;
+  unsigned long m_dwDocumentLen;
+  char* m_pSoftware;
+  unsigned long m_dwSoftwareLen;
+  int m_nCompressMode;
+  BITMAPINFOHEADER* m_pZoomDIB;
+  CSize m_sizeShowDIB;
+  HPALETTE m_hPalette;
+  int m_nLogPixelsX;
+  int m_nLogPixelsY;
+  int m_nRgnFlag;
+  int m_bAutoAnnProperty;
+  CAnnObjList m_Selection;
+  void* m_hLabel[5];
+  WORD m_nLabelCount;
+  COLORREF m_crBackColor;
+  int m_nSavePage;
+  int m_nPage;
+  int m_nJPEGQuality;
+  RECT m_rcDisplay;
+  RECT m_rcSrcDisplay;
+  RECT m_rcDstDisplay;
+  POINT m_ptRgnDisplay;
+  RECT m_rcRgnDisplay;
+  std::string m_strDefFont;
+  int m_nDefFontSize;
+  int m_nDefFontWeight;
+  int m_nDefFontStyle[3];
+  int m_nDefFill[5];
+  COLORREF m_crDefFore;
+  COLORREF m_crDefBack;
+  int m_nDefLineStyle;
+  int m_nDefLineWidth;
+  float m_fXZoom;
+  float m_fYZoom;
+  int m_nOrgBitCount;
+  int m_bErrorMessage;
+  CLead m_Lead;
+  int m_bLeadReady;
+  int m_nRgnStyle;
+  int m_nRgnDisplayType;
+  int m_nAnnStyle;
+  int m_nAnnMode;
+  int m_bAnnAutoDraw;
+  int m_bAnnAutoMenu;
+  CAnnObjList m_Objects;
+  void* m_pView;
+  int m_bViewCreated;
+  COleDropTarget m_DropTarget;
+  int m_nMargin[4];
+  int m_nMarginPixel[4];
+  int m_bFlagMagnifyMemory;
+  std::vector<std::string> m_TextLines;
+  std::string m_strText;
+  int m_nSrcDIB;
+  BITMAPINFOHEADER* m_pBinaryDIB;
+  int m_ptMagnify[3];
+  BITMAPINFOHEADER* m_pSaveBIHPalette;
+  float m_fRgnXZoom;
+  float m_fRgnYZoom;
+  int m_bFitZoom;
+  int m_rcRgn[4];
+  int m_rcImage[4];
+  RECT m_rcRectImage;
+};

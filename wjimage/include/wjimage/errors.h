@@ -1,0 +1,27 @@
+// The image library's last error: one process-wide code set by failing
+// operations and read (and cleared) by GetErrorInformation.
+#pragma once
+#include "platform/export.h"
+
+namespace wjimage {
+inline constexpr unsigned long kErrFileBase = 1000;    // + file failure cause
+inline constexpr unsigned long kErrFormat = 2001;      // unsupported format or depth, no image
+inline constexpr unsigned long kErrCompression = 2002; // compression not handled
+inline constexpr unsigned long kErrDecode = 2003;      // coded data cannot be decoded
+inline constexpr unsigned long kErrJpegWrite = 2004;
+inline constexpr unsigned long kErrNeedMono = 2005;
+inline constexpr unsigned long kErrRectTooLarge = 2006;
+inline constexpr unsigned long kErrShortRead = 2007;
+inline constexpr unsigned long kErrNoImage = 2008;
+inline constexpr unsigned long kErrNoMemory = 3001;
+
+void SetLastError(unsigned long code);
+unsigned long LastError();
+// The string id of a code's message text.
+int GetResNo(int code);
+// Called for every reported error while messages are enabled; tests and
+// front ends install their own (the default does nothing).
+using MessageHandler = void (*)(unsigned long code, int stringId);
+DLL_EXPORT void SetMessageHandler(MessageHandler handler);
+void ShowMessage(unsigned long code);
+}  // namespace wjimage
