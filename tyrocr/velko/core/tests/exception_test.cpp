@@ -1,0 +1,91 @@
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "thread_fixture.h"
+#include "velko/core/ITYRConst.h"
+#include "velko/core/TYRException.h"
+
+namespace {
+// ITYRException's constructors are protected; a thin class reaches them.
+struct RootException : TYR::ITYRException {
+  RootException() : ITYRException(1) {}
+};
+}  // namespace
+
+using Exceptions = SetUpThread;
+
+TEST_F(Exceptions, LevelsOfTheFamily) {
+  const RootException root;
+  const TYRUserException user(1);
+  const TYRException error(1);
+  const TYRWarning warning(1);
+  const TYRExceptionJump jump(1);
+  const struct {
+    const TYR::ITYRException* e;
+    int level;
+  } cases[] = {{&root, 0x7FFFFFFF}, {&user, 256}, {&error, 1}, {&warning, 0}, {&jump, -1}};
+  for (const auto& c : cases) EXPECT_EQ(c.e->GetLevel(), c.level);
+}
+
+TEST_F(Exceptions, TextIsCutTo255) {
+  std::u16string text(300, u'z');
+  TYRException e(3, text.c_str());
+  EXPECT_EQ(std::u16string(e.ToString()), text.substr(0, 255));
+  EXPECT_EQ(std::u16string(TYRGetConstObject()->GetLastExMsg()).size(), 255u);
+  TYRException none(3, static_cast<const char16_t*>(nullptr));
+  EXPECT_EQ(none.ToString()[0], 0);
+}
+
+TEST_F(Exceptions, LastErrorFollowsCodesAndKeepsText) {
+  ITYRConst* context = TYRGetConstObject();
+  { TYRException e(4, u"abc"); }
+  { TYRException e(5); }
+  EXPECT_EQ(context->GetLastExNo(), 5);
+  EXPECT_EQ(std::u16string(context->GetLastExMsg()), u"abc");
+
+  // Neither the narrow-text form nor a copy records anything.
+  TYRException narrow(6, "\x82\xA0 narrow");
+  EXPECT_EQ(std::u16string(narrow.ToString()), u"あ narrow");
+  TYRWarning copy(narrow);
+  EXPECT_EQ(copy.No(), 6);
+  EXPECT_EQ(context->GetLastExNo(), 5);
+
+  TYRExceptionJump jump(768, u"full", "table.cpp", 12);
+  EXPECT_EQ(context->GetLastExNo(), 768);
+  EXPECT_EQ(std::u16string(context->GetLastExMsg()), u"full");
+}
+
+TEST_F(Exceptions, JumpIsCaughtAsWarningAndAsException) {
+  int caught = 0;
+  try {
+    throw TYRExceptionJump(768);
+  } catch (const TYRWarning& w) {
+    caught = w.No();
+  }
+  EXPECT_EQ(caught, 768);
+  try {
+    throw TYRExceptionJump(769);
+  } catch (const TYRException& e) {
+    caught = e.GetLevel();
+  }
+  EXPECT_EQ(caught, -1);
+  try {
+    throw TYRWarning(256, u"no region");
+  } catch (const TYR::ITYRException& e) {
+    caught = e.No();
+    EXPECT_EQ(std::u16string(e.ToString()), u"no region");
+  }
+  EXPECT_EQ(caught, 256);
+}
+
+TEST_F(Exceptions, HeapExceptionsFollowTheirMemoryRules) {
+  // The object root's exceptions go back to the heap, the plain ones to
+  // the thread's manager; ASan checks the pairing.
+  std::unique_ptr<TYRException> e(new TYRException(1));
+  std::unique_ptr<TYRUserException> u(new TYRUserException(2));
+  TYRUserException fromRoot(*e);
+  EXPECT_EQ(fromRoot.No(), 1);
+  EXPECT_EQ(u->GetLevel(), 256);
+}
