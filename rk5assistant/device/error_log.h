@@ -1,0 +1,27 @@
+// The programs' error log: one time-stamped line per entry, appended to
+// "<module base name>.log" beside the module; "<module base name>.ini" in the
+// same folder turns it off with [ErrorLog] Enable=0. The log is cut back to
+// its last 81920 bytes once it grows beyond 102400 bytes. Entries of all
+// threads and processes are serialised, so none is lost.
+#pragma once
+#include <string>
+#include "platform/wintypes.h"
+
+// The invalid-handle value: a call with it logs nothing.
+inline HMODULE const QD_INVALID_MODULE = reinterpret_cast<HMODULE>(~static_cast<uintptr_t>(0));
+
+// Formats the text (at most 255 characters), puts the time stamp
+// "[#YYYY/MM/DD hh:mm:ss.mmm]" in front (the whole line again at most 255
+// characters) and appends it. A null module stands for the running program;
+// any other value is an address inside the module, or a handle made by
+// ErrorLog_ModuleForPath.
+void WriteErrorLog(HMODULE module, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Appends one finished line and a CR LF. Returns 0. Never changes errno.
+int WriteErrorLogFile(HMODULE module, const char* line);
+
+// A module handle that stands for the module file at the given absolute path
+// (the log and switch files are then made beside that path). Handles live as
+// long as the process.
+HMODULE ErrorLog_ModuleForPath(const std::string& modulePath);
+// The full file name of the module a handle stands for; empty when unknown.
+std::string ErrorLog_ModuleFileName(HMODULE module);

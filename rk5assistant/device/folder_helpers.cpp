@@ -1,0 +1,86 @@
+// Folder and path helpers.
+#include "device/folder_helpers.h"
+
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+
+#include <cerrno>
+
+#include "platform/files.h"
+#include "platform/folders.h"
+
+namespace {
+constexpr long kIso9660Magic = 0x9660;
+constexpr long kUdfMagic = 0x15013346;
+
+// The nearest existing ancestor of an absolute path (the path itself when it exists).
+std::string ExistingAncestor(std::string path) {
+  struct stat st;
+  while (!path.empty() && path != "/" && lstat(path.c_str(), &st) != 0) {
+    size_t slash = path.rfind('/');
+    path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+  }
+  return path.empty() ? "/" : path;
+}
+}  // namespace
+
+int GetPathKind(const std::string& path) {
+  if (path.empty() || path[0] != '/') return PATH_KIND_UNKNOWN;
+  if (path.find_first_not_of('/') == std::string::npos) return PATH_KIND_ROOT;
+  std::string existing = ExistingAncestor(path);
+  struct statfs fs;
+  struct statvfs vfs;
+  if (statfs(existing.c_str(), &fs) != 0 || statvfs(existing.c_str(), &vfs) != 0) return PATH_KIND_UNKNOWN;
+  if (static_cast<long>(fs.f_type) == kIso9660Magic || static_cast<long>(fs.f_type) == kUdfMagic ||
+      (vfs.f_flag & ST_RDONLY) != 0)
+    return PATH_KIND_UNUSABLE;
+  return PATH_KIND_FOLDER;
+}
+
+int CreateFolderPath(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  int kind = GetPathKind(p);
+  if (kind == PATH_KIND_UNUSABLE || kind == PATH_KIND_UNKNOWN) return -1;
+  if (kind == PATH_KIND_ROOT) return 0;
+  p += '/';
+  for (size_t slash = p.find('/', 1); slash != std::string::npos; slash = p.find('/', slash + 1)) {
+    if (p[slash - 1] == '/') continue;  // a doubled separator
+    std::string prefix = p.substr(0, slash);
+    struct stat st;
+    if (stat(prefix.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return -1;
+      continue;
+    }
+    if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return -1;
+  }
+  return 0;
+}
+
+int GetTempFolder(std::string* path) {
+  std::string base = platform::GetPrivateTempFolder();
+  if (base.empty()) return -1;
+  std::string folder = platform::JoinPath(base, "Tavrel/Lumidesk W RD-K47") + "/";
+  if (CreateFolderPath(folder) != 0) return -1;
+  if (path) *path = folder;
+  return 0;
+}
+
+std::string GetFolderOfPath(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return path;
+  return path.substr(0, slash);
+}
+
+int FindLastDot(const std::string& name) {
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos ? -1 : static_cast<int>(dot);
+}
+
+int DeleteFolderTree(const std::string& folder) {
+  if (folder.empty()) return 0;
+  struct stat st;
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
+  return platform::DeleteTree(folder) ? 1 : 0;
+}

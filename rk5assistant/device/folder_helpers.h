@@ -1,0 +1,28 @@
+// Folder and path helpers shared by start-up, the job store, the main window
+// and the page output. Paths are UTF-8 with "/" as separator.
+#pragma once
+#include <string>
+
+// Kinds that GetPathKind answers.
+inline constexpr int PATH_KIND_FOLDER = 0;        // a path on a usable file system
+inline constexpr int PATH_KIND_UNUSABLE = 3;      // a read-only or optical file system
+inline constexpr int PATH_KIND_UNKNOWN = 4;       // no file system can be told (relative or empty path)
+inline constexpr int PATH_KIND_ROOT = 6;          // the root folder alone
+inline constexpr int PATH_KIND_SHARE = 7;         // a network share named by a UNC path (never on Linux)
+
+// The program's private temporary folder "<private temp>/Tavrel/Lumidesk W
+// RD-K47/" (with a trailing "/"), created when missing. 0, or -1.
+int GetTempFolder(std::string* path);
+// Creates every missing folder of an absolute path from the top down. 0 or -1.
+int CreateFolderPath(const std::string& path);
+// Classifies a path by the file system it lies on (see the kinds above).
+int GetPathKind(const std::string& path);
+// The text before the last "/" (the whole text when there is none or it is
+// the first character).
+std::string GetFolderOfPath(const std::string& path);
+// The position of the last ".", -1 when there is none.
+int FindLastDot(const std::string& name);
+// Deletes a folder with everything in it, depth first, never following a
+// symbolic link. Returns 1 when the folder was removed, 0 otherwise (and for
+// an empty path, or a path that is not a folder).
+int DeleteFolderTree(const std::string& folder);

@@ -1,0 +1,44 @@
+// Device locks as flock lock files.
+#include "device/qd_io_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+#include "platform/folders.h"
+
+std::string QdIoLock::LockName(const std::string& text) {
+  std::string name = "QdIoComm[" + text + "]";
+  for (char& c : name)
+    if (c == '\\' || c == '/') c = '@';
+  if (name.size() > 260) name.resize(260);
+  return name;
+}
+
+QdIoLock* QdIoLock::Acquire(const std::string& text) {
+  std::string folder = platform::GetRuntimeFolder();
+  if (folder.empty()) return nullptr;
+  std::string path = platform::JoinPath(folder, LockName(text));
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return nullptr;
+  int rc;
+  while ((rc = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (rc != 0) {
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    return nullptr;
+  }
+  QdIoLock* lock = new (std::nothrow) QdIoLock(fd);
+  if (!lock) close(fd);
+  return lock;
+}
+
+QdIoLock::~QdIoLock() {
+  flock(fd_, LOCK_UN);
+  close(fd_);
+}

@@ -1,0 +1,22 @@
+// A held device lock: a lock file "QdIoComm[<text>]" in the private runtime
+// folder, locked with flock. It stands for a named mutex that its creator
+// owns: a second lock of the same name, from this process or another, fails
+// until the holder releases it (or ends).
+#pragma once
+#include <string>
+
+class QdIoLock {
+ public:
+  // Takes the lock named "QdIoComm[<text>]" ("\" and "/" in the text become
+  // "@"); null when it is held elsewhere or cannot be made.
+  static QdIoLock* Acquire(const std::string& text);
+  // The file name the text gives (at most 260 characters).
+  static std::string LockName(const std::string& text);
+  ~QdIoLock();
+  QdIoLock(const QdIoLock&) = delete;
+  QdIoLock& operator=(const QdIoLock&) = delete;
+
+ private:
+  explicit QdIoLock(int fd) : fd_(fd) {}
+  int fd_;
+};

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "device/folder_helpers.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+
+namespace {
+
+class FolderHelpers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "fold");
+    ASSERT_FALSE(dir_.empty());
+  }
+  void TearDown() override { platform::DeleteTree(dir_); }
+  std::string P(const std::string& rel) const { return dir_ + "/" + rel; }
+  std::string dir_;
+};
+
+TEST_F(FolderHelpers, CreateFolderPathOnEdgePaths) {
+  std::ofstream(P("file")) << "x";
+  struct {
+    std::string path;
+    int result;
+    std::string made;  // a folder that must exist afterwards ("" none)
+  } cases[] = {
+      {P("a/b/c"), 0, P("a/b/c")},
+      {P("t1/t2///"), 0, P("t1/t2")},
+      {P("d1//d2"), 0, P("d1/d2")},
+      {"/", 0, ""},
+      {"///", 0, ""},
+      {"relative/x", -1, ""},
+      {"", -1, ""},
+      {P("file/sub"), -1, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CreateFolderPath(c.path), c.result) << c.path;
+    if (!c.made.empty()) {
+      EXPECT_TRUE(platform::FolderExists(c.made)) << c.path;
+    }
+  }
+  EXPECT_FALSE(platform::FolderExists("relative"));
+  EXPECT_FALSE(platform::FolderExists(P("file/sub")));
+}
+
+TEST_F(FolderHelpers, PathKinds) {
+  EXPECT_EQ(GetPathKind("/"), PATH_KIND_ROOT);
+  EXPECT_EQ(GetPathKind(""), PATH_KIND_UNKNOWN);
+  EXPECT_EQ(GetPathKind("x/y"), PATH_KIND_UNKNOWN);
+  EXPECT_EQ(GetPathKind(P("missing/deeper")), PATH_KIND_FOLDER);
+}
+
+TEST_F(FolderHelpers, DeleteFolderTreeStaysInsideTheTree) {
+  ASSERT_EQ(CreateFolderPath(P("outside")), 0);
+  std::ofstream(P("outside/keep.txt")) << "keep";
+  ASSERT_EQ(CreateFolderPath(P("tree/sub/deeper")), 0);
+  std::ofstream(P("tree/a.txt")) << "a";
+  std::ofstream(P("tree/sub/deeper/b.txt")) << "b";
+  ASSERT_EQ(symlink(P("outside").c_str(), P("tree/sub/link").c_str()), 0);
+  ASSERT_EQ(symlink(P("outside/keep.txt").c_str(), P("tree/filelink").c_str()), 0);
+
+  EXPECT_EQ(DeleteFolderTree(""), 0);
+  EXPECT_EQ(DeleteFolderTree(P("missing")), 0);
+  ASSERT_EQ(symlink(P("tree").c_str(), P("treelink").c_str()), 0);
+  EXPECT_EQ(DeleteFolderTree(P("treelink")), 0);  // a link is not a folder to clean
+  EXPECT_TRUE(platform::FolderExists(P("tree/sub/deeper")));
+
+  EXPECT_EQ(DeleteFolderTree(P("tree")), 1);
+  EXPECT_FALSE(platform::FolderExists(P("tree")));
+  EXPECT_TRUE(platform::FileExists(P("outside/keep.txt")));
+}
+
+TEST_F(FolderHelpers, TempFolderAndTextHelpers) {
+  std::string temp;
+  ASSERT_EQ(GetTempFolder(&temp), 0);
+  EXPECT_TRUE(temp.ends_with("/Tavrel/Lumidesk W RD-K47/")) << temp;
+  EXPECT_TRUE(platform::FolderExists(temp));
+
+  struct {
+    const char* in;
+    const char* folder;
+    int dot;
+  } cases[] = {{"/a/b/c.tar.gz", "/a/b", 10}, {"name", "name", -1}, {"/top", "/top", -1}, {"a/.b", "a", 2}, {"", "", -1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(GetFolderOfPath(c.in), c.folder) << c.in;
+    EXPECT_EQ(FindLastDot(c.in), c.dot) << c.in;
+  }
+}
+
+}  // namespace
