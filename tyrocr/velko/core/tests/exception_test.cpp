@@ -14,9 +14,9 @@ struct RootException : TYR::ITYRException {
 };
 }  // namespace
 
-using Exceptions = SetUpThread;
+using VelkoExceptions = SetUpThread;
 
-TEST_F(Exceptions, LevelsOfTheFamily) {
+TEST_F(VelkoExceptions, LevelsOfTheFamily) {
   const RootException root;
   const TYRUserException user(1);
   const TYRException error(1);
@@ -29,7 +29,7 @@ TEST_F(Exceptions, LevelsOfTheFamily) {
   for (const auto& c : cases) EXPECT_EQ(c.e->GetLevel(), c.level);
 }
 
-TEST_F(Exceptions, TextIsCutTo255) {
+TEST_F(VelkoExceptions, TextIsCutTo255) {
   std::u16string text(300, u'z');
   TYRException e(3, text.c_str());
   EXPECT_EQ(std::u16string(e.ToString()), text.substr(0, 255));
@@ -38,7 +38,7 @@ TEST_F(Exceptions, TextIsCutTo255) {
   EXPECT_EQ(none.ToString()[0], 0);
 }
 
-TEST_F(Exceptions, LastErrorFollowsCodesAndKeepsText) {
+TEST_F(VelkoExceptions, LastErrorFollowsCodesAndKeepsText) {
   ITYRConst* context = TYRGetConstObject();
   { TYRException e(4, u"abc"); }
   { TYRException e(5); }
@@ -57,7 +57,7 @@ TEST_F(Exceptions, LastErrorFollowsCodesAndKeepsText) {
   EXPECT_EQ(std::u16string(context->GetLastExMsg()), u"full");
 }
 
-TEST_F(Exceptions, JumpIsCaughtAsWarningAndAsException) {
+TEST_F(VelkoExceptions, JumpIsCaughtAsWarningAndAsException) {
   int caught = 0;
   try {
     throw TYRExceptionJump(768);
@@ -80,7 +80,7 @@ TEST_F(Exceptions, JumpIsCaughtAsWarningAndAsException) {
   EXPECT_EQ(caught, 256);
 }
 
-TEST_F(Exceptions, HeapExceptionsFollowTheirMemoryRules) {
+TEST_F(VelkoExceptions, HeapExceptionsFollowTheirMemoryRules) {
   // The object root's exceptions go back to the heap, the plain ones to
   // the thread's manager; ASan checks the pairing.
   std::unique_ptr<TYRException> e(new TYRException(1));

@@ -16,9 +16,9 @@
 #include "velko/core/TYRThreadBlock.h"
 #include "velko/debug/ITYRDebug.h"
 
-using Memory = SetUpThread;
+using VelkoMemory = SetUpThread;
 
-TEST_F(Memory, AllocRoundsUpToEightZeroBytes) {
+TEST_F(VelkoMemory, AllocRoundsUpToEightZeroBytes) {
   IMem* mem = TYRThreadBlock::m_pMem;
   unsigned char* p = static_cast<unsigned char*>(mem->MemAlloc(5));
   for (int i = 0; i < 8; ++i) EXPECT_EQ(p[i], 0) << i;  // ASan checks all 8 are ours
@@ -31,7 +31,7 @@ TEST_F(Memory, AllocRoundsUpToEightZeroBytes) {
   TYR2MemFree(nullptr);
 }
 
-TEST_F(Memory, AlignedAllocIs32ByteAligned) {
+TEST_F(VelkoMemory, AlignedAllocIs32ByteAligned) {
   IMem* mem = TYRThreadBlock::m_pMem;
   for (unsigned size : {1u, 31u, 100u, 4097u}) {
     void* p = mem->MemAlignedAlloc(size);
@@ -41,7 +41,7 @@ TEST_F(Memory, AlignedAllocIs32ByteAligned) {
   }
 }
 
-TEST_F(Memory, ReallocKeepsContents) {
+TEST_F(VelkoMemory, ReallocKeepsContents) {
   IMem* mem = TYRThreadBlock::m_pMem;
   char* p = static_cast<char*>(mem->MemAllocNoInit(4));
   std::memcpy(p, "abc", 4);
@@ -50,7 +50,7 @@ TEST_F(Memory, ReallocKeepsContents) {
   TYR2MemFree(p);  // the manager's blocks come from the run-time heap
 }
 
-TEST_F(Memory, HeapFailureRaisesCodeOneAndSetsLastError) {
+TEST_F(VelkoMemory, HeapFailureRaisesCodeOneAndSetsLastError) {
   IMem* mem = TYRThreadBlock::m_pMem;
   TYRGetConstObject()->SetLastError(0, nullptr, 0);
   using Op = void* (*)(IMem*);
@@ -75,7 +75,7 @@ TEST_F(Memory, HeapFailureRaisesCodeOneAndSetsLastError) {
   mem->MemFree(p);
 }
 
-TEST(MemoryManager, CreateInCallerBlock) {
+TEST(VelkoMemoryManager, CreateInCallerBlock) {
   alignas(16) unsigned char block[64];
   try {
     IMem::Create(IMem::Size() - 1, block, 0);
@@ -94,7 +94,7 @@ TEST(MemoryManager, CreateInCallerBlock) {
   EXPECT_THROW(new IMem(), std::bad_alloc);
 }
 
-TEST(MemoryManager, ProcessFiguresAndFixedAnswers) {
+TEST(VelkoMemoryManager, ProcessFiguresAndFixedAnswers) {
   IMem* mem = IMem::Create();
   uint64_t size = mem->MemSize();
   EXPECT_GT(size, 0u);
@@ -107,7 +107,7 @@ TEST(MemoryManager, ProcessFiguresAndFixedAnswers) {
   EXPECT_EQ(mem->GetMode(), 0u);
 }
 
-TEST_F(Memory, MemInfoWritesTwoLinesAboveLevelOne) {
+TEST_F(VelkoMemory, MemInfoWritesTwoLinesAboveLevelOne) {
   std::string dir = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "meminfo-");
   ASSERT_FALSE(dir.empty());
   std::string path = dir + "/mem.txt";

@@ -44,7 +44,7 @@ class Sample : public TYRObject {
   }
 };
 
-class ObjectTest : public SetUpThread {
+class VelkoObjectTest : public SetUpThread {
  protected:
   void SetUp() override {
     SetUpThread::SetUp();
@@ -73,7 +73,7 @@ class ObjectTest : public SetUpThread {
 };
 }  // namespace
 
-TEST_F(ObjectTest, RootRefusesToClone) {
+TEST_F(VelkoObjectTest, RootRefusesToClone) {
   TYRObject* o = new TYRObject();
   EXPECT_EQ(o->GetMemory(), TYRThreadBlock::m_pMem);
   try {
@@ -85,7 +85,7 @@ TEST_F(ObjectTest, RootRefusesToClone) {
   delete o;
 }
 
-TEST_F(ObjectTest, SerializeWritesValidXmlThatReadsBack) {
+TEST_F(VelkoObjectTest, SerializeWritesValidXmlThatReadsBack) {
   Sample out;
   out.name = u"丼と\"引用\" <&>";  // U+4E3C ends a text in the wide parser
   out.number = -42;
@@ -108,7 +108,7 @@ TEST_F(ObjectTest, SerializeWritesValidXmlThatReadsBack) {
   EXPECT_EQ(in.note, u"並");
 }
 
-TEST_F(ObjectTest, DeserializeAcceptsBomAndCrLf) {
+TEST_F(VelkoObjectTest, DeserializeAcceptsBomAndCrLf) {
   const std::string body = "<?xml version=\"1.0\"?>\r\n<!-- c -->\r\n<Sample name=\"a\r\nb\" number=\"3\">\r\n"
                            "<Note text=\"n\"/></Sample>\r\n";
   Sample s;
@@ -118,7 +118,7 @@ TEST_F(ObjectTest, DeserializeAcceptsBomAndCrLf) {
   EXPECT_EQ(s.note, u"n");
 }
 
-TEST_F(ObjectTest, DeserializeRefusesWhatIsNotXml) {
+TEST_F(VelkoObjectTest, DeserializeRefusesWhatIsNotXml) {
   const struct {
     const char* name;
     std::string bytes;
@@ -135,7 +135,7 @@ TEST_F(ObjectTest, DeserializeRefusesWhatIsNotXml) {
   EXPECT_EQ(TYRGetConstObject()->GetLastExNo(), 0x10003);
 }
 
-TEST_F(ObjectTest, NullPathRaisesCodeTwo) {
+TEST_F(VelkoObjectTest, NullPathRaisesCodeTwo) {
   Sample s;
   for (int step = 0; step < 2; ++step) {
     try {
@@ -156,7 +156,7 @@ struct Counted : IReference {
 };
 }  // namespace
 
-TEST_F(ObjectTest, ReleaseRefDeletesAtZero) {
+TEST_F(VelkoObjectTest, ReleaseRefDeletesAtZero) {
   std::atomic<int> deaths{0};
   EXPECT_EQ(IReference::ReleaseRef(nullptr), -85);
   Counted* fresh = new Counted(&deaths);
@@ -185,7 +185,7 @@ TEST_F(ObjectTest, ReleaseRefDeletesAtZero) {
   EXPECT_EQ(deaths, 3);
 }
 
-TEST(LockFlags, EnterNeverWaits) {
+TEST(VelkoLockFlags, EnterNeverWaits) {
   bool flag = false;
   EXPECT_TRUE(TYRObject::EnterCritical(&flag));
   EXPECT_TRUE(flag);
@@ -194,7 +194,7 @@ TEST(LockFlags, EnterNeverWaits) {
   EXPECT_FALSE(flag);
 }
 
-TEST(LockFlags, WaiterWakesSoonAfterReleaseWithoutSpinning) {
+TEST(VelkoLockFlags, WaiterWakesSoonAfterReleaseWithoutSpinning) {
   using Clock = std::chrono::steady_clock;
   bool flag = false;
   ASSERT_TRUE(TYRObject::EnterCritical(&flag));
@@ -235,7 +235,7 @@ struct Shared : ISharingCtl {
 };
 }  // namespace
 
-TEST_F(ObjectTest, SharingCtlRetriesUntilInitialised) {
+TEST_F(VelkoObjectTest, SharingCtlRetriesUntilInitialised) {
   Shared s;
   EXPECT_FALSE(s.Get());
   EXPECT_FALSE(g_lock);

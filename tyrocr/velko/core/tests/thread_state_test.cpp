@@ -30,7 +30,7 @@ void OnNewThread(F body) {
 }
 }  // namespace
 
-TEST(ThreadSetUp, CreatorSizeLimitIs4096) {
+TEST(VelkoThreadSetUp, CreatorSizeLimitIs4096) {
   OnNewThread([] {
     SizedCreator tooBig(4097);
     try {
@@ -50,11 +50,11 @@ TEST(ThreadSetUp, CreatorSizeLimitIs4096) {
   });
 }
 
-TEST(ThreadSetUp, TermWithoutSetUpReturnsFalse) {
+TEST(VelkoThreadSetUp, TermWithoutSetUpReturnsFalse) {
   OnNewThread([] { EXPECT_FALSE(TYRTermVelko()); });
 }
 
-TEST(ThreadSetUp, SetUpInstallsContextLoggerAndManagerOnce) {
+TEST(VelkoThreadSetUp, SetUpInstallsContextLoggerAndManagerOnce) {
   OnNewThread([] {
     TYRInitVelko(nullptr, nullptr, 1000, 0);
     ITYRConst* context = TYRGetConstObject();
@@ -78,7 +78,7 @@ TEST(ThreadSetUp, SetUpInstallsContextLoggerAndManagerOnce) {
   });
 }
 
-TEST(ThreadSetUp, CallerBlockTooSmallLeavesContextWithoutManager) {
+TEST(VelkoThreadSetUp, CallerBlockTooSmallLeavesContextWithoutManager) {
   OnNewThread([] {
     alignas(16) unsigned char block[16];
     EXPECT_THROW(TYRInitVelko(nullptr, block, 3, 0), std::bad_alloc);
@@ -92,7 +92,7 @@ TEST(ThreadSetUp, CallerBlockTooSmallLeavesContextWithoutManager) {
   });
 }
 
-TEST(ThreadSetUp, ThreadsKeepSeparateState) {
+TEST(VelkoThreadSetUp, ThreadsKeepSeparateState) {
   struct Seen {
     ITYRConst* context = nullptr;
     IMem* mem = nullptr;
@@ -123,7 +123,7 @@ TEST(ThreadSetUp, ThreadsKeepSeparateState) {
   EXPECT_EQ(seen[1].lastText, u"second");
 }
 
-TEST(ThreadSetUp, ProcessContextStaysWhenItsThreadIsTornDown) {
+TEST(VelkoThreadSetUp, ProcessContextStaysWhenItsThreadIsTornDown) {
   OnNewThread([] {
     alignas(16) static unsigned char processBlock[TYRConstCreator::kRequiredSize];
     TYRInitVelko0(processBlock);
@@ -145,7 +145,7 @@ TEST(ThreadSetUp, ProcessContextStaysWhenItsThreadIsTornDown) {
   });
 }
 
-TEST(Context, SetLastErrorKeeps255Characters) {
+TEST(VelkoContext, SetLastErrorKeeps255Characters) {
   alignas(16) unsigned char block[TYRConstCreator::kRequiredSize];
   TYRConstCreator creator;
   ITYRConst* context = creator.Create(block);
@@ -161,7 +161,7 @@ TEST(Context, SetLastErrorKeeps255Characters) {
   delete context;  // destructor only: the block is ours
 }
 
-TEST(Context, UserTimeGrowsWithWork) {
+TEST(VelkoContext, UserTimeGrowsWithWork) {
   alignas(16) unsigned char block[TYRConstCreator::kRequiredSize];
   ITYRConst* context = TYRConstCreator().Create(block);
   int64_t before = context->GetUTime();
