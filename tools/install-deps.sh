@@ -6,12 +6,12 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  zlib1g-dev libjpeg-dev libtiff-dev libpng-dev libgif-dev
+  zlib1g-dev libjpeg-dev libtiff-dev libpng-dev libgif-dev nettle-dev
   librapidxml-dev
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-jpn tesseract-ocr-eng
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
   libzip-dev qt6-base-dev libusb-1.0-0-dev
-  libtiff-tools qpdf poppler-utils img2pdf imagemagick libxml2-utils
+  libtiff-tools qpdf poppler-utils poppler-data img2pdf imagemagick libxml2-utils
   python3 python3-openpyxl python3-docx
 )
 

@@ -1,0 +1,21 @@
+// File-system steps of a job: the temporary file, missing folders and the
+// final copy of the finished document to the output path.
+#pragma once
+#include <string>
+
+namespace zqpdf {
+
+// Creates every missing folder above `path` (its folder part). False when
+// one cannot be made or a component is not a folder.
+bool MakeParentFolders(const std::string& path);
+// A new empty temporary file "pdf…" in the private temporary folder, or in
+// its sub-folder `subFolder` (made when missing). Empty on failure.
+std::string MakeTempFile(const std::string& subFolder);
+// A sub-folder name the caller may give: no separator, no "..".
+bool IsSafeSubFolder(const std::string& name);
+// Copies `from` to a new file beside `to` and renames it over `to`, so the
+// output path holds either its old file or the whole new one. On failure
+// the new file is deleted and an existing file at `to` is left alone.
+bool PublishFile(const std::string& from, const std::string& to);
+
+}  // namespace zqpdf

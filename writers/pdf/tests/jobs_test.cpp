@@ -1,0 +1,178 @@
+// Jobs: the slot table, the codes of the page calls, and what a failure
+// leaves behind.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include "test_support.h"
+
+using namespace zqtest;
+
+namespace {
+
+_PROPERTYINFO EmptyProperties() {
+  static const char* e = "";
+  _PROPERTYINFO p{};
+  p.Title = p.Subject = p.Description = p.Keywords = p.Category = p.Manager = p.Author = p.LastModifiedBy =
+      p.Producer = p.Company = e;
+  return p;
+}
+
+struct PageCase {
+  const char* name;
+  const char* jpeg;  // file name in the test folder, or null
+  int width, height, mode;
+  bool regions;
+  int expected;
+};
+
+}  // namespace
+
+TEST(Jobs, PageCallCodesEndTheJobAndLeaveNothing) {
+  TestFolder dir;
+  WriteJpeg(dir.File("ok.jpg"), 8, 8, 3);
+  WriteJpeg(dir.File("ok.JPEG"), 8, 8, 1);
+  WriteJpeg(dir.File("progressive.jpg"), 8, 8, 3, true);
+  WriteFile(dir.File("short.jpg"), "\xFF\xD8\xFF\xD9");
+  WriteFile(dir.File("image.png"), std::string(100, 'x'));
+  WriteFile(dir.File("x.jp"), std::string(100, 'x'));
+  const PageCase cases[] = {
+      {"jpeg", "ok.jpg", 100, 100, 1, true, 0},
+      {"capital extension", "ok.JPEG", 100, 100, 1, true, 0},
+      {"no image", nullptr, 100, 100, 1, true, 0},
+      {"no regions", "ok.jpg", 100, 100, 1, false, 103},
+      {"zero width", "ok.jpg", 0, 100, 1, true, 103},
+      {"zero height", "ok.jpg", 100, 0, 1, true, 103},
+      {"mode 2", "ok.jpg", 100, 100, 2, true, 103},
+      {"png extension", "image.png", 100, 100, 1, true, 103},
+      {"two-letter extension", "x.jp", 100, 100, 1, true, 103},
+      {"missing jpeg", "missing.jpg", 100, 100, 1, true, 121},
+      {"progressive jpeg", "progressive.jpg", 100, 100, 1, true, 124},
+      {"short jpeg", "short.jpg", 100, 100, 1, true, 124},
+  };
+  for (const PageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out = dir.File("out.pdf");
+    _APL_REGN region = MakeRegion(APL_KIND_PICTURE, 200);
+    ASSERT_EQ(TyrSavePdfInit(5, out.c_str(), 0, nullptr), 0);
+    std::string jpeg = c.jpeg ? dir.File(c.jpeg) : std::string();
+    int rc = TyrSavePdfFile4(5, nullptr, c.jpeg ? jpeg.c_str() : nullptr, c.regions ? &region : nullptr, 1, c.width,
+                             c.height, c.mode, nullptr);
+    EXPECT_EQ(rc, c.expected);
+    _PROPERTYINFO p = EmptyProperties();
+    int term = TyrSavePdfTerminate(5, &p);
+    if (c.expected == 0) {
+      EXPECT_EQ(term, 0);
+      EXPECT_TRUE(QpdfCheck(out));
+    } else {
+      EXPECT_EQ(term, 1000);  // the failure already ended the job
+      EXPECT_FALSE(Exists(out));
+    }
+    EXPECT_TRUE(dir.TempFiles().empty());
+    ::unlink(out.c_str());
+  }
+  // A three-character path is refused before the file is looked at.
+  _APL_REGN region = MakeRegion(APL_KIND_PICTURE, 200);
+  ASSERT_EQ(TyrSavePdfInit(5, dir.File("o.pdf").c_str(), 0, nullptr), 0);
+  EXPECT_EQ(TyrSavePdfFile4(5, nullptr, "a.j", &region, 1, 10, 10, 1, nullptr), 103);
+}
+
+TEST(Jobs, InitArgumentsAndUninitialisedJobs) {
+  TestFolder dir;
+  std::string out = dir.File("o.pdf");
+  _APL_REGN region = MakeRegion(APL_KIND_PICTURE, 200);
+  EXPECT_EQ(TyrSavePdfFile4(7, nullptr, nullptr, &region, 1, 10, 10, 0, nullptr), 1000);
+  EXPECT_EQ(TyrSavePdfTerminate(7, nullptr), 1000);
+  EXPECT_EQ(TyrSavePdfInit(7, nullptr, 0, nullptr), 103);
+  EXPECT_EQ(TyrSavePdfInit(7, out.c_str(), 3, nullptr), 103);
+  EXPECT_EQ(TyrSavePdfInit(7, out.c_str(), -1, nullptr), 103);
+  EXPECT_EQ(TyrSavePdfInit(7, out.c_str(), 0, "../escape"), 103);
+  EXPECT_EQ(TyrSavePdfInit(7, out.c_str(), 0, "a/b"), 103);
+  EXPECT_EQ(TyrSavePdfInit(64, out.c_str(), 0, nullptr), 103);
+  EXPECT_EQ(TyrSavePdfInit(-1, out.c_str(), 0, nullptr), 103);
+  // Pages come in order.
+  ASSERT_EQ(TyrSavePdfInit(7, out.c_str(), 0, nullptr), 0);
+  EXPECT_EQ(TyrSavePdfFile4(7, nullptr, nullptr, &region, 2, 10, 10, 0, nullptr), 103);
+  EXPECT_FALSE(Exists(out));
+  EXPECT_TRUE(dir.TempFiles().empty());
+}
+
+TEST(Jobs, FailedJobNeverTouchesAnExistingOutput) {
+  TestFolder dir;
+  std::string out = dir.File("keep.pdf");
+  WriteFile(out, "previous");
+  _APL_REGN region = MakeRegion(APL_KIND_PICTURE, 200);
+  ASSERT_EQ(TyrSavePdfInit(2, out.c_str(), 0, nullptr), 0);
+  ASSERT_EQ(TyrSavePdfFile4(2, nullptr, nullptr, &region, 1, 10, 10, 0, nullptr), 0);
+  std::string missing = dir.File("missing.jpg");
+  EXPECT_EQ(TyrSavePdfFile4(2, nullptr, missing.c_str(), &region, 2, 10, 10, 1, nullptr), 121);
+  EXPECT_EQ(ReadFile(out), "previous");
+  EXPECT_TRUE(dir.TempFiles().empty());
+}
+
+TEST(Jobs, UnwritableOutputGives120) {
+  TestFolder dir;
+  WriteFile(dir.File("file"), "x");
+  std::string out = dir.File("file/below/o.pdf");  // a file where a folder should be
+  _APL_REGN region = MakeRegion(APL_KIND_PICTURE, 200);
+  ASSERT_EQ(TyrSavePdfInit(4, out.c_str(), 0, nullptr), 0);
+  ASSERT_EQ(TyrSavePdfFile4(4, nullptr, nullptr, &region, 1, 10, 10, 0, nullptr), 0);
+  _PROPERTYINFO p = EmptyProperties();
+  EXPECT_EQ(TyrSavePdfTerminate(4, &p), 120);
+  EXPECT_TRUE(dir.TempFiles().empty());
+}
+
+TEST(Jobs, FailedStreamWriteGives123) {
+  TestFolder dir;
+  std::string jpeg = dir.File("big.jpg");
+  WriteJpeg(jpeg, 400, 400, 3, false, 100);
+  std::string out = dir.File("o.pdf");
+  pid_t pid = fork();
+  if (pid == 0) {
+    // Files may not grow beyond 4 KB: the image data cannot be written.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _APL_REGN region = MakeRegion(APL_KIND_PICTURE, 200);
+    if (TyrSavePdfInit(0, out.c_str(), 0, nullptr) != 0) _exit(1);
+    int rc = TyrSavePdfFile4(0, nullptr, jpeg.c_str(), &region, 1, 100, 100, 1, nullptr);
+    _exit(rc == 123 ? 0 : 2);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(Exists(out));
+  EXPECT_TRUE(dir.TempFiles().empty());
+}
+
+TEST(Jobs, SixtyFourJobsAtOnceOnTwoThreads) {
+  TestFolder dir;
+  _APL_REGN region = MakeRegion(APL_KIND_PICTURE, 200);
+  for (int i = 0; i < 64; ++i)
+    ASSERT_EQ(TyrSavePdfInit(i, dir.File("j" + std::to_string(i) + ".pdf").c_str(), 0, nullptr), 0) << i;
+  EXPECT_EQ(TyrSavePdfInit(64, dir.File("j64.pdf").c_str(), 0, nullptr), 103);
+  WriteJpeg(dir.File("a.jpg"), 32, 32, 3);
+  auto run = [&](int first) {
+    for (int i = first; i < 64; i += 2)
+      for (int page = 1; page <= 3; ++page)
+        if (TyrSavePdfFile4(i, nullptr, dir.File("a.jpg").c_str(), &region, page, 100, 100, 1, nullptr) != 0) return;
+  };
+  std::thread a(run, 0), b(run, 1);
+  a.join();
+  b.join();
+  _PROPERTYINFO p = EmptyProperties();
+  for (int i = 0; i < 64; ++i) {
+    ASSERT_EQ(TyrSavePdfTerminate(i, &p), 0) << i;
+    std::string path = dir.File("j" + std::to_string(i) + ".pdf");
+    if (i < 2 || i > 61) {
+      EXPECT_TRUE(QpdfCheck(path)) << i;
+      EXPECT_EQ(GetPdfInfo(path).pages, 3);
+    }
+  }
+  EXPECT_TRUE(dir.TempFiles().empty());
+}
