@@ -29,7 +29,7 @@ const char* tools::GetHomePath() {
   if (!g_homeReady) {
     const char* env = std::getenv("TYR_LOG_PATH");
     std::string home = env != nullptr ? std::string(env).substr(0, 258) : DefaultHome();
-    if (home.empty()) home = ".";
+    if (home.empty()) home.push_back('.');
     if (home.back() != '/') home += '/';
     std::snprintf(g_home, sizeof g_home, "%s", home.c_str());
     __atomic_store_n(&g_homeReady, true, __ATOMIC_RELEASE);
