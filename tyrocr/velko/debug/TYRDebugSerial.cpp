@@ -1,24 +1,42 @@
 #include "velko/debug/TYRDebugSerial.h"
-#include "velko/core/TYRThreadBlock.h"
 
-ITYRDebug* TYRLoggerAbove(int level) {
-  ITYRDebug* log = TYRThreadBlock::m_pLogger;
-  return log != nullptr && log->Level() > level ? log : nullptr;
+TYRDebugSerial::~TYRDebugSerial() {
+  if (m_pOutput == ConsoleMarker()) m_pOutput = nullptr;
 }
-
-void TYRDebugSerial::InitInstance(int level, const char* fileName) { SetLevel(level); }
 
 void TYRDebugSerial::SetLevel(int levelWord) {
-  if (levelWord < 0) levelWord = 0;
+  if (levelWord < 0) levelWord = LogLevel();
   m_nLevelWord = levelWord;
   m_nLevel = levelWord & 0xF;
+  m_bEcho = (levelWord & 0x100) != 0;
+  m_bOpenFile = !((levelWord & 0x100) != 0 && (levelWord & 0x4000) != 0);
+  m_bScramble = (levelWord & 0x40) == 0;
+  if (m_nLevel <= 0 || m_pOutput != nullptr) return;
+  if (m_bEcho) SetOutput(ConsoleMarker());
+  if (m_bOpenFile && m_szFileName[0] != '\0') {
+    if (FILE* f = OpenPrivate(m_szFileName, true)) {
+      SetOutput(f);
+      m_bOwnFile = true;
+    }
+  }
 }
 
-void TYRDebugSerial::FLog1(const char* file, int line, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  VFLog1(file, line, format, args);
-  va_end(args);
+void TYRDebugSerial::SetOutput(const char* fileName) {
+  if (m_pOutput == ConsoleMarker()) m_pOutput = nullptr;
+  TYRDebug::SetOutput(fileName);
 }
 
-void TYRDebugSerial::VFLog1(const char*, int, const char*, va_list) {}
+void TYRDebugSerial::SetOutput(FILE* stream) {
+  if (m_pOutput == ConsoleMarker()) m_pOutput = nullptr;
+  TYRDebug::SetOutput(stream);
+}
+
+void TYRDebugSerial::Write(const char* bytes, size_t length) {
+  if (m_pOutput != nullptr && m_pOutput != ConsoleMarker() && length > 0) std::fwrite(bytes, 1, length, m_pOutput);
+  if (m_bEcho && length > 0) std::fwrite(bytes, 1, length, stdout);
+}
+
+void TYRDebugSerial::LogFlush() {
+  if (m_pOutput != nullptr && m_pOutput != ConsoleMarker()) std::fflush(m_pOutput);
+  std::fflush(stdout);
+}

@@ -1,22 +1,25 @@
 // TYRDebugSerial: the per-thread logger that the context creator builds in
-// the thread's context block, after the context. It lives and dies with the
-// context.
-//
-// Stand-in until the debug-log module lands: it keeps the level word it is
-// given (a negative word gives 0, the level when no level source is set)
-// and writes nothing.
+// the thread's context block, after the context; it lives and dies with the
+// context. Besides the file it may echo to the console (bit 0x100 of the
+// level word); with bits 0x100 and 0x4000 it writes to the console only.
 #pragma once
-#include "velko/debug/ITYRDebug.h"
+#include "velko/debug/TYRDebug.h"
 
-class DLL_EXPORT TYRDebugSerial : public ITYRDebug {
+class DLL_EXPORT TYRDebugSerial : public TYRDebug {
  public:
   TYRDebugSerial() = default;
-  ~TYRDebugSerial() override = default;
-  bool Test(void*, int) override { return true; }
-  void InitInstance(int level, const char* fileName) override;
-  int GetLevel() override { return m_nLevelWord; }
+  ~TYRDebugSerial() override;
   void SetLevel(int levelWord) override;
-  void FLog1(const char* file, int line, const char* format, ...) override
-      __attribute__((format(printf, 4, 5)));
-  void VFLog1(const char* file, int line, const char* format, va_list args) override;
+  void SetOutput(const char* fileName) override;
+  void SetOutput(FILE* stream) override;
+
+  // The output value that means "console only, no file".
+  static FILE* ConsoleMarker() { return reinterpret_cast<FILE*>(1); }
+
+ protected:
+  void LogFlush() override;
+  void Write(const char* bytes, size_t length) override;
+
+  bool m_bEcho = false;
+  bool m_bOpenFile = true;
 };

@@ -112,6 +112,7 @@ TEST_F(VelkoMemory, MemInfoWritesTwoLinesAboveLevelOne) {
   ASSERT_FALSE(dir.empty());
   std::string path = dir + "/mem.txt";
   ITYRDebug* log = TYRGetConstObject()->GetLogger();
+  log->SetOutput("");  // levels without a log file
   IMem* mem = TYRThreadBlock::m_pMem;
 
   log->SetLevel(1);
