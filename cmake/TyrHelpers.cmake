@@ -9,7 +9,7 @@
 #   A GoogleTest executable registered with CTest.
 #
 # tyr_add_test_dirs(<root> LIBS ...)
-#   One test executable for every "tests" folder below <root>.
+#   One test executable for every "tests" folder below <root>, at any depth.
 
 function(tyr_add_deliverable name tag)
   cmake_parse_arguments(A "" "" "SOURCES;INCLUDES;LIBS;PRIVATE_LIBS" ${ARGN})
@@ -51,7 +51,8 @@ endfunction()
 
 function(tyr_add_test_dirs root prefix)
   cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
-  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${root}/*/tests/*.cpp ${root}/tests/*.cpp)
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${root}/*.cpp)
+  list(FILTER tests INCLUDE REGEX "/tests/[^/]+\\.cpp$")
   set(dirs "")
   foreach(t IN LISTS tests)
     get_filename_component(d ${t} DIRECTORY)
