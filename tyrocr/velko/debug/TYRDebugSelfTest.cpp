@@ -54,6 +54,7 @@ bool TYRDebug::Test(void*, int) {
   try {
     log->InitInstance(0x41, nullptr);
     WriteSample(*log);
+    log->LogFlush();
     if (platform::FileExists(first)) throw "2:log file was made without a name.";
 
     log->SetLevel(0x40);
@@ -63,15 +64,18 @@ bool TYRDebug::Test(void*, int) {
     if (!platform::FileExists(first)) throw "4:log file was not made at level 1.";
 
     WriteSample(*log);
+    log->LogFlush();
     if (Body(first, "6:can not read from log file.") != kWritten) throw "7:log file is differ.";
     log->SetLevel(0x40);  // level 0: only the ungated writes, the file stays
     WriteSample(*log);
+    log->LogFlush();
     const std::string firstText = Body(first, "6:can not read from log file.");
     if (firstText != std::string(kWritten) + "\n88558") throw "7:log file is differ.";
 
     log->SetLevel(0x41);
     log->SetOutput(second.c_str());
     WriteSample(*log);
+    log->LogFlush();
     if (Body(first, "6:can not read from log file.") != firstText) throw "8:first log file was changed.";
     if (Body(second, "6:can not read from log file.") != kWritten) throw "7:log file is differ.";
     log->~TYRDebug();

@@ -1,0 +1,191 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "velko/debug/TYRDebug.h"
+#include "velko/debug/TYRDebugSerial.h"
+
+namespace {
+// A private folder for the home folder and the log files of this test.
+class LogEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    home_ = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "loghome-");
+    setenv("TYR_LOG_PATH", home_.c_str(), 1);
+    setenv("TYR_DICT_DIR", home_.c_str(), 1);
+  }
+  void TearDown() override { platform::DeleteTree(home_); }
+  static std::string home_;
+};
+std::string LogEnvironment::home_;
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new LogEnvironment);
+
+std::string Read(const std::string& path) {
+  std::string text;
+  EXPECT_TRUE(platform::ReadWholeFile(path, &text)) << path;
+  return text;
+}
+
+// The text after the log header.
+std::string Body(const std::string& text) {
+  const std::string rule = "----------------------------------\n";
+  size_t first = text.find(rule);
+  size_t second = text.find(rule, first + rule.size());
+  return second == std::string::npos ? std::string("<no header>") : text.substr(second + rule.size());
+}
+
+std::string Unscramble(std::string text) {
+  for (char& c : text) c = static_cast<char>(c ^ TYRDebug::kScrambleKey);
+  return text;
+}
+
+struct EnvLevel {
+  explicit EnvLevel(const char* value) { setenv("TYR_LOG_LEVEL", value, 1); }
+  ~EnvLevel() { unsetenv("TYR_LOG_LEVEL"); }
+};
+}  // namespace
+
+TEST(VelkoDebugLog, LevelFromTheEnvironmentAndScrambling) {
+  const struct {
+    const char* env;
+    int level;
+    bool scrambled;
+  } cases[] = {{"0x42", 2, false}, {"2", 2, true}};
+  for (const auto& c : cases) {
+    EnvLevel env(c.env);
+    std::string path = LogEnvironment::home_ + "/level-" + c.env + ".log";
+    {
+      TYRDebugSerial log;
+      log.InitInstance(-1, path.c_str());
+      EXPECT_EQ(log.Level(), c.level);
+      log.FLog1("/src/engine.cpp", 12, "value=%d\n", 7);
+      log.Log0(u"A\u3042");
+    }
+    std::string raw = Read(path);
+    std::string plain = c.scrambled ? Unscramble(raw) : raw;
+    EXPECT_EQ(raw.find("Character : signed") == std::string::npos, c.scrambled) << c.env;
+    std::string body = Body(plain);
+    EXPECT_NE(body.find("Character : signed\n"), std::string::npos) << body;
+    EXPECT_NE(body.find(",/src/engine.cpp(12),value=7\n"), std::string::npos) << body;
+    EXPECT_EQ(body.substr(body.size() - 3), std::string("A\x42\x30"));  // low byte, then high byte
+
+    if (c.scrambled) {  // DecodeFile gives the text back
+      std::string decoded = path + ".txt";
+      FILE* in = std::fopen(path.c_str(), "rb");
+      FILE* out = std::fopen(decoded.c_str(), "wb");
+      TYRDebug().DecodeFile(out, in);
+      std::fclose(in);
+      std::fclose(out);
+      EXPECT_EQ(Read(decoded), plain);
+    }
+  }
+}
+
+TEST(VelkoDebugLog, LevelFromTheSettingsFileOrNone) {
+  unsetenv("TYR_LOG_LEVEL");
+  std::string file = LogEnvironment::home_ + "/.TYRLog";
+  std::remove(file.c_str());
+  EXPECT_EQ(TYRDebug::LogLevel(), 0);
+  ASSERT_TRUE(platform::WriteFileAtomic(file, "0x1\nignored\n"));
+  EXPECT_EQ(TYRDebug::LogLevel(), 1);
+  {
+    EnvLevel empty("");  // an empty variable falls through to the file
+    EXPECT_EQ(TYRDebug::LogLevel(), 1);
+  }
+  std::remove(file.c_str());
+}
+
+TEST(VelkoDebugLog, LevelWordOpensAndKeepsTheFile) {
+  std::string path = LogEnvironment::home_ + "/keep.log";
+  TYRDebug log;
+  log.SetOutput(path.c_str());
+  EXPECT_FALSE(platform::FileExists(path));  // level 0: no file
+  log.SetLevel(0x41);
+  EXPECT_TRUE(platform::FileExists(path));
+  log.SetLevel(0x40);
+  log.NL00();
+  log.Log("gated");
+  log.Log0("kept");
+  log.SetOutput(static_cast<FILE*>(nullptr));
+  EXPECT_EQ(Body(Read(path)), "\nkept");
+}
+
+TEST(VelkoDebugLog, SelfTestPasses) {
+  TYRDebug log;
+  try {
+    EXPECT_TRUE(log.Test(nullptr, 0));
+  } catch (const char* failure) {
+    ADD_FAILURE() << failure;
+  }
+  ITYRUnitTest* test = ITYRDebug::TestInstance();
+  ASSERT_NE(test, nullptr);
+  ITYRDebug::TermInstance(test);
+}
+
+TEST(VelkoDebugLog, DumpWritesTitleAndSixteenBytesALine) {
+  std::string path = LogEnvironment::home_ + "/dump.log";
+  TYRDebug log;
+  log.InitInstance(0x42, path.c_str());
+  unsigned char bytes[17];
+  for (int i = 0; i < 17; ++i) bytes[i] = static_cast<unsigned char>(0xF0 + i);
+  log.Dump("bytes", bytes, 17);
+  log.SetLevel(0x41);
+  log.Dump("hidden", bytes, 17);  // below level 2
+  log.SetOutput(static_cast<FILE*>(nullptr));
+  std::string body = Body(Read(path));
+  size_t at = body.find("bytes\n");
+  ASSERT_NE(at, std::string::npos) << body;
+  EXPECT_EQ(body.substr(at),
+            "bytes\n f0 f1 f2 f3 f4 f5 f6 f7 f8 f9 fa fb fc fd fe ff\n 00\n");
+}
+
+TEST(VelkoDebugLog, DispPatternDrawsTheColumns) {
+  std::string path = LogEnvironment::home_ + "/pattern.txt";
+  const unsigned char bits[] = {0xFF, 0xFF, 0x00, 0x00, 0xA5, 0x00};  // 2 rows of 3 bytes
+  TYRDebug().DispPattern(path.c_str(), bits, 3, 2, 3, 0, 12, 2);
+  EXPECT_EQ(Read(path), "   XXXXXXXXX    \n"
+                        "        X X     \n"
+                        "\n");
+}
+
+namespace {
+class RecordingLog : public TYRDebug {
+ public:
+  mutable std::vector<std::string> paths;
+  void Save(IMem*, const char* path, const BITMAPINFOHEADER*, const void*) const override { paths.push_back(path); }
+};
+}  // namespace
+
+TEST(VelkoDebugLog, Save2NumbersWrapAfter8191) {
+  RecordingLog log;
+  log.SetTrailer("-page");
+  for (int i = 0; i < 8193; ++i) log.Save2(nullptr, "bin", nullptr, nullptr);
+  ASSERT_EQ(log.paths.size(), 8193u);
+  const std::string home = LogEnvironment::home_ + "/";
+  EXPECT_EQ(log.paths[0].rfind(home + "VRNQ-0000-bin-", 0), 0u) << log.paths[0];
+  EXPECT_EQ(log.paths[8191].rfind(home + "VRNQ-8191-bin-", 0), 0u) << log.paths[8191];
+  EXPECT_EQ(log.paths[8192].rfind(home + "VRNQ-0000-bin-", 0), 0u) << log.paths[8192];
+  EXPECT_EQ(log.paths[0].substr(log.paths[0].size() - 9), "-page.bmp");
+}
+
+TEST(VelkoDebugLog, SaveWritesABitmapFile) {
+  std::string path = LogEnvironment::home_ + "/image.bmp";
+  struct {
+    BITMAPINFOHEADER h;
+    RGBQUAD palette[2];
+  } dib{};
+  dib.h = {40, 9, 2, 1, 1, BI_RGB, 0, 7874, 7874, 0, 0};
+  dib.palette[1] = {255, 255, 255, 0};
+  const unsigned char rows[8] = {0xFF, 0x80, 0, 0, 0x55, 0x00, 0, 0};
+  TYRDebug().Save(nullptr, path.c_str(), &dib.h, rows);
+  std::string file = Read(path);
+  ASSERT_EQ(file.size(), 14u + 40 + 8 + 8);
+  EXPECT_EQ(file.substr(0, 2), "BM");
+  EXPECT_EQ(file.substr(14 + 48), std::string(reinterpret_cast<const char*>(rows), 8));
+}
