@@ -10,7 +10,7 @@ PACKAGES=(
   librapidxml-dev
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-jpn tesseract-ocr-eng
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
-  libzip-dev qt6-base-dev libusb-1.0-0-dev
+  libzip-dev qt6-base-dev libusb-1.0-0-dev libharfbuzz-dev
   libtiff-tools qpdf poppler-utils poppler-data img2pdf imagemagick libxml2-utils
   python3 python3-openpyxl python3-docx
 )

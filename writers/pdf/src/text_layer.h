@@ -14,7 +14,6 @@ namespace zqpdf {
 int ValidateRegionList(const _APL_REGN* regions);
 
 struct TextLayerOptions {
-  int mode = 1;                // the page's text mode
   bool writeText = true;       // false: walk only (high-compression mode 3)
   uint32_t attributeMask = 0;
   const char* overrideFace = nullptr;  // null or empty: no override

@@ -91,7 +91,6 @@ int WritePage(CPdfJob* job, const PageCall& c) {
   if (rc == ZQPDF_OK && useMasks) rc = PlaceMasks(writer, c.masks);
   if (rc == ZQPDF_OK) {
     TextLayerOptions options;
-    options.mode = writer.Info()->mode;
     options.writeText = !(c.highCompress && mode == 3);
     options.attributeMask = job->attributeMask;
     options.overrideFace = job->fontOverride != nullptr ? job->fontOverride->faceName : nullptr;

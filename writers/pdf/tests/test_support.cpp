@@ -16,8 +16,16 @@ namespace fs = std::filesystem;
 
 namespace zqtest {
 
+namespace {
+// The temporary folder the tests started with (TestFolder moves TMPDIR).
+const std::string& BaseTemp() {
+  static const std::string base = fs::temp_directory_path().string();
+  return base;
+}
+}  // namespace
+
 TestFolder::TestFolder() {
-  std::string base = fs::temp_directory_path().string();
+  const std::string& base = BaseTemp();
   char templ[4096];
   std::snprintf(templ, sizeof templ, "%s/zqpdf-test-XXXXXX", base.c_str());
   path_ = mkdtemp(templ);
@@ -25,6 +33,7 @@ TestFolder::TestFolder() {
 }
 
 TestFolder::~TestFolder() {
+  setenv("TMPDIR", BaseTemp().c_str(), 1);
   std::error_code ec;
   fs::remove_all(path_, ec);
 }

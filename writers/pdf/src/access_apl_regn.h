@@ -1,0 +1,126 @@
+// CAccessAPL_REGN: the walker over one page's region records. It checks the
+// list, moves from region to region and from cell to cell, and cuts the
+// recognised characters of the current region or cell into runs: pieces of
+// text (Shift-JIS bytes with colour and face escapes) with the position and
+// size at which they are set. The walker reads the records, which stay the
+// caller's; it owns its text buffer and the edge lists of the current
+// table. It lives for one page call.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zq/apl_regn.h"
+
+namespace zqpdf {
+
+// What the walker asks of the page it serves while it appends characters.
+class ITextSink {
+ public:
+  virtual ~ITextSink() = default;
+  // Registers a face (with "@" for vertical text) and makes it the page's
+  // current font; returns its font index.
+  virtual int RegisterFace(const std::string& face) = 0;
+  // Sets the page's bold, italic, underline and strike-out flags.
+  virtual void SetStyleFlags(uint32_t flags) = 0;
+};
+
+// One run of text, in page pixels.
+struct TextRun {
+  std::string text;  // bytes with escapes FF 'C' 0xRRGGBB and FF 'F' nnnn
+  int x = 0, y = 0, width = 0, height = 0;
+  int charSpacing = 0, lineSpacing = 0, fontSize = 0;
+  bool condensed = false;
+};
+
+// The escape byte that introduces a colour or font change in run text.
+inline constexpr char kEscape = '\xFF';
+
+class CAccessAPL_REGN {
+ public:
+  explicit CAccessAPL_REGN(ITextSink* sink);
+  virtual ~CAccessAPL_REGN() = default;
+
+  // 0, or -1 when the list is not valid.
+  static int Validate(const _APL_REGN* first);
+
+  // Region walk: false when no region with content is left.
+  bool FirstRegion(const _APL_REGN* first);
+  bool NextRegion();
+  const _APL_REGN* Region() const { return region_; }
+  int Kind() const { return region_ ? region_->attr.kind : -1; }
+  const _APL_DISPATTR* Attributes() const { return attrs_; }
+
+  // Makes the region's first character current.
+  void BeginText();
+  // Cell test (builds the table's edge lists first): 1 pass, 0 fail, 100
+  // when memory runs out.
+  int CellTest(int column, int row);
+  // Makes the cell current with its first character.
+  void BeginCell(int column, int row);
+  const _APL_CELL* Cell() const { return cell_; }
+
+  // The next run of the current region or cell; false when none is left.
+  // 100 in *error when the text buffer cannot grow.
+  bool NextRun(TextRun* run, int* error);
+
+  void SetPageMode(int mode) { pageMode_ = mode; }
+  void SetAttributeMask(int32_t mask) { attrMask_ = mask; }
+  void SetOverrideFace(const char* face) { overrideFace_ = face ? face : ""; }
+
+  // Sizes of the current region or cell in pixels.
+  int GetFontSizeY() const;
+  int GetFontSizeX() const;
+  int32_t GetRegionColor() const;
+  int32_t GetCharColor() const;
+  uint32_t GetCharFlags() const;
+  bool Vertical() const { return attrs_ != nullptr && attrs_->direction == 2; }
+  // The face of the current region or cell as the text layer names it.
+  std::string Face() const;
+
+ protected:
+  std::string lineSeparator_;
+  int pageMode_ = -1;
+  int32_t attrMask_ = -1;
+
+ private:
+  struct Rect {
+    int x, y, w, h;
+  };
+  bool Enter(const _APL_REGN* r);
+  void ResetSnapshot();
+  bool GetFlowRun(TextRun* run);
+  bool GetBoxRun(TextRun* run);
+  void FindLine(int s);
+  bool Append(const _TYR_CandInf* c);
+  int Resolution() const;
+  int RunFlag() const;
+
+  ITextSink* sink_;
+  const _APL_REGN* first_ = nullptr;
+  const _APL_REGN* region_ = nullptr;
+  const _APL_DISPATTR* attrs_ = nullptr;
+  const _APL_CELL* cell_ = nullptr;
+  const _TYR_CandInf* char_ = nullptr;
+  Rect area_{};
+  std::string text_;
+  std::string overrideFace_;
+  // Attribute snapshot of the last appended character.
+  bool snapshotSet_ = false;
+  int64_t snapColor_ = -1;
+  std::string snapFace_;
+  uint32_t snapFlags_ = 0;
+  // Line state.
+  int line_ = 0;
+  int offset_ = 0;
+  int linePos_ = -1;
+  int prevCode_ = 0;
+  bool keepLine_ = false;    // a cell continues the previous cell's line
+  bool emptyBoxes_ = false;  // the line has characters without boxes
+  const _TYR_CandInf* breakChar_ = nullptr;
+  std::vector<int> xEdges_, yEdges_;
+  bool edgesBuilt_ = false;
+  bool appendFailed_ = false;
+};
+
+}  // namespace zqpdf

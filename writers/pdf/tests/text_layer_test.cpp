@@ -1,0 +1,290 @@
+// The text layer: runs of the box and flow layouts, the operators written
+// for them, table borders and what PDF readers make of the result.
+#include <gtest/gtest.h>
+
+#include "access_apl_regn_pdf.h"
+#include "glyph_boxes.h"
+#include "text_fixture.h"
+
+using namespace zqtest;
+using zqpdf::CAccessAPL_REGN_PDF;
+using zqpdf::TextRun;
+
+namespace {
+
+constexpr uint16_t kNichi = 0x93FA, kHon = 0x967B, kGo = 0x8CEA, kA = 0x82A0;
+constexpr uint16_t kTate = 0x8F63, kSho = 0x8F91, kKi = 0x82AB, kHyou = 0x955C, kIchi = 0x88EA;
+
+class FakeSink : public zqpdf::ITextSink {
+ public:
+  int RegisterFace(const std::string& face) override {
+    faces.push_back(face);
+    return 0;
+  }
+  void SetStyleFlags(uint32_t) override {}
+  std::vector<std::string> faces;
+};
+
+std::vector<TextRun> Runs(const _APL_REGN* region, int mode, int32_t mask) {
+  FakeSink sink;
+  CAccessAPL_REGN_PDF walker(&sink);
+  walker.SetPageMode(mode);
+  walker.SetAttributeMask(mask);
+  std::vector<TextRun> runs;
+  EXPECT_TRUE(walker.FirstRegion(region));
+  walker.BeginText();
+  TextRun run;
+  int error = 0;
+  while (walker.NextRun(&run, &error)) runs.push_back(run);
+  EXPECT_EQ(error, 0);
+  return runs;
+}
+
+// The bytes of a run's text without its escapes.
+std::string Plain(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == zqpdf::kEscape) {
+      i += text[i + 1] == 'C' ? 10 : 6;
+      continue;
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
+std::string Sjis(std::initializer_list<uint16_t> codes) {
+  std::string out;
+  for (uint16_t c : codes) {
+    if (c >= 0x100) out += static_cast<char>(c >> 8);
+    out += static_cast<char>(c & 0xFF);
+  }
+  return out;
+}
+
+// One page written with the given regions; returns the file's bytes.
+std::string WritePage(TestFolder& dir, _APL_REGN* regions, int mode, const char* jpeg = nullptr,
+                      _FONTOVERRIDEINFO* fontOverride = nullptr, int option = 0, const std::string& name = "t.pdf") {
+  std::string out = dir.File(name);
+  EXPECT_EQ(TyrSavePdfInit(9, out.c_str(), option, nullptr), 0);
+  EXPECT_EQ(TyrSavePdfFile4(9, nullptr, jpeg, regions, 1, 1700, 2200, mode, fontOverride), 0);
+  static const char* e = "";
+  _PROPERTYINFO p{};
+  p.Title = p.Subject = p.Description = p.Keywords = p.Category = p.Manager = p.Author = p.LastModifiedBy =
+      p.Producer = p.Company = e;
+  EXPECT_EQ(TyrSavePdfTerminate(9, &p), 0);
+  std::string report;
+  EXPECT_TRUE(QpdfCheck(out, &report)) << report;
+  return ReadFile(out);
+}
+
+}  // namespace
+
+TEST(GlyphBoxes, IndexesAndTheDocumentedEntries) {
+  struct Case {
+    int a, b, index;
+  } cases[] = {{0x41, -1, 65},     {0x0D, 0x0A, 256}, {0xB3, 0xDE, 257},  {0xB6, 0xDE, 260},  {0xC4, 0xDE, 274},
+               {0xCA, 0xDE, 275},  {0xCE, 0xDF, 284}, {0x81, 0x40, 285},  {0x9F, 0xFC, 6112}, {0xE0, 0x40, 6113},
+               {0xFC, 0xFC, 11564}, {0xB1, 0xDE, -1}, {0xFE, 0x40, -1}};
+  for (const Case& c : cases) EXPECT_EQ(zqpdf::GlyphIndex(c.a, c.b), c.index) << std::hex << c.a << " " << c.b;
+  struct Entry {
+    int index, h[4], v[4];
+  } entries[] = {{65, {2, 9, 45, 76}, {14, 2, 76, 45}},   {46, {8, 77, 8, 8}, {14, 8, 8, 8}},
+                 {287, {10, 67, 26, 27}, {67, 4, 27, 27}}, {312, {6, 45, 86, 8}, {46, 6, 9, 87}},
+                 {568, {14, 5, 78, 89}, {14, 5, 78, 89}},  {256, {18, 43, 62, 13}, {43, 18, 13, 62}},
+                 {0, {0, 0, 100, 100}, {0, 0, 100, 100}},  {32, {0, 0, 100, 100}, {0, 0, 100, 100}}};
+  for (bool mincho : {false, true}) {
+    for (const Entry& e : entries) {
+      auto h = zqpdf::HorizontalBox(e.index, mincho), v = zqpdf::VerticalBox(e.index, mincho);
+      EXPECT_EQ((std::vector<int>{h.left, h.top, h.width, h.height}), std::vector<int>(e.h, e.h + 4)) << e.index;
+      EXPECT_EQ((std::vector<int>{v.left, v.top, v.width, v.height}), std::vector<int>(e.v, e.v + 4)) << e.index;
+    }
+  }
+  // A vertical long-vowel mark stands upright: taller than wide.
+  auto bar = zqpdf::VerticalBox(zqpdf::GlyphIndex(0x81, 0x5B), false);
+  EXPECT_GT(bar.height, bar.width);
+}
+
+TEST(Walker, BoxLayoutSplitsKanjiAndCondensesLatin) {
+  PageRecords page;
+  // s = 400 * 72 / 720 = 40 pixels.
+  auto* chain = page.Chain({{kNichi, 100, 200, 38, 38}, {'A', 142, 203, 18, 30}, {'B', 162, 203, 18, 30},
+                            {kHon, 184, 200, 38, 38}});
+  auto* region = page.Text(90, 190, 400, 60, 400, 72, chain);
+  auto runs = Runs(region, 1, 0);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(Plain(runs[0].text), Sjis({kNichi}));
+  EXPECT_FALSE(runs[0].condensed);
+  EXPECT_EQ(Plain(runs[1].text), Sjis({'A', 'B', kHon}));
+  EXPECT_TRUE(runs[1].condensed);
+  EXPECT_EQ(runs[0].y, runs[1].y);
+  // Every run starts with a colour escape and a font escape.
+  EXPECT_EQ(runs[1].text.substr(0, 2), "\xFF" "C");
+  EXPECT_EQ(runs[1].text.substr(10, 2), "\xFF" "F");
+}
+
+TEST(Walker, BoxLayoutPlacesTheFirstCharacterByItsGlyphBox) {
+  PageRecords page;
+  auto* region = page.Text(50, 150, 400, 100, 400, 72, page.Chain({{'A', 100, 200, 18, 30}}));
+  auto runs = Runs(region, 1, 0);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].x, 99);   // 100 - 2 x 40 / 100
+  EXPECT_EQ(runs[0].y, 196);  // 200 - 9 x 40 / 100
+  EXPECT_EQ(runs[0].height, 40);
+}
+
+TEST(Walker, LeadingSpacesLineEndsAndStrayBoxes) {
+  PageRecords page;
+  auto* chain = page.Chain({{0x8140, 80, 200, 38, 38}, {kNichi, 120, 200, 38, 38}, {0x0D, 0, 0, 0, 0},
+                            {kHon, 120, 260, 38, 38}, {kGo, 160, 400, 38, 38}});
+  auto runs = Runs(page.Text(50, 150, 400, 400, 400, 72, chain), 1, 0);
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(Plain(runs[0].text), Sjis({kNichi}));  // the full-width space is dropped
+  EXPECT_EQ(Plain(runs[1].text), Sjis({kHon}));
+  EXPECT_EQ(Plain(runs[2].text), Sjis({kGo}));     // more than a font size off the line
+  EXPECT_NE(runs[1].y, runs[2].y);
+}
+
+TEST(Walker, FlowLayoutExtentAndVerticalVoicedKana) {
+  PageRecords page;
+  std::vector<CharSpec> ten;
+  for (int i = 0; i < 10; ++i) ten.push_back({static_cast<uint16_t>('a' + i), 0, 0, 0, 0});
+  auto runs = Runs(page.Text(0, 0, 2000, 100, 400, 72, page.Chain(ten)), 0, 0);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].width, 5 * 40 + 40 / 3);
+
+  PageRecords vertical;
+  auto vruns = Runs(vertical.Text(0, 0, 100, 400, 400, 72, vertical.Chain({{0xB6DE, 0, 0, 0, 0}}), true), 0, 0);
+  ASSERT_EQ(vruns.size(), 1u);
+  EXPECT_EQ(Plain(vruns[0].text), Sjis({0x834B}));  // ｶﾞ becomes ガ
+}
+
+TEST(Walker, ValidationRefusesBadRecords) {
+  PageRecords ok;
+  ok.Text(0, 0, 10, 10, 400, 100, ok.Chain({{kA, 1, 1, 5, 5}}));
+  EXPECT_EQ(CAccessAPL_REGN_PDF::Validate(ok.First()), 0);
+  PageRecords badKind;
+  badKind.Picture(400)->attr.kind = 6;
+  EXPECT_EQ(CAccessAPL_REGN_PDF::Validate(badKind.First()), -1);
+  PageRecords badBox;
+  badBox.Text(0, 0, 10, 10, 400, 100, badBox.Chain({{kA, -1, 1, 5, 5}}));
+  EXPECT_EQ(CAccessAPL_REGN_PDF::Validate(badBox.First()), -1);
+  PageRecords badSpacing;
+  badSpacing.Text(0, 0, 10, 10, 400, 100, badSpacing.Chain({{kA, 1, 1, 5, 5}}))->dispAttr.lineSpacing = -1;
+  EXPECT_EQ(CAccessAPL_REGN_PDF::Validate(badSpacing.First()), -1);
+  PageRecords noChain;
+  noChain.Text(-5, 0, 10, 10, 400, 100, nullptr);  // no chain: nothing to check
+  EXPECT_EQ(CAccessAPL_REGN_PDF::Validate(noChain.First()), 0);
+  PageRecords figure;
+  uint8_t data[40] = {};
+  data[0] = 38;        // total length
+  data[32] = 7;        // an unknown operator
+  figure.Picture(400)->attr.kind = 4;
+  figure.First()->extInf.figurePr = data;
+  EXPECT_EQ(CAccessAPL_REGN_PDF::Validate(figure.First()), -1);
+  data[32] = 16;       // a stroke, then operator 32 with a width of 3
+  data[34] = 32;
+  data[36] = 3;
+  EXPECT_EQ(CAccessAPL_REGN_PDF::Validate(figure.First()), 0);
+}
+
+TEST(TextOperators, KanjiLatinKanjiLineInMode1) {
+  TestFolder dir;
+  PageRecords page;
+  auto* chain = page.Chain({{kNichi, 100, 200, 38, 38}, {'A', 142, 203, 18, 30}, {'B', 162, 203, 18, 30},
+                            {kHon, 184, 200, 38, 38}});
+  page.Text(90, 190, 400, 60, 400, 72, chain);
+  WriteJpeg(dir.File("page.jpg"), 17, 22, 3);
+  std::string content = FirstContent(WritePage(dir, page.First(), 1, dir.File("page.jpg").c_str()));
+  EXPECT_EQ(Count(content, "BT\r\n"), 1u);
+  EXPECT_EQ(Count(content, "ET\r\n"), 1u);
+  EXPECT_EQ(Count(content, "\t3 Tr\r\n"), 2u);
+  EXPECT_EQ(Count(content, "\t0.3 Tc\r\n"), 2u);
+  EXPECT_EQ(Count(content, "\t80 Tz\r\n"), 1u);
+  EXPECT_EQ(Count(content, " Tm\r\n"), 2u);
+  EXPECT_NE(content.find("\t/F10 7 Tf\r\n"), std::string::npos) << content;
+  EXPECT_NE(content.find("\t<93FA> Tj\r\n"), std::string::npos) << content;
+  EXPECT_NE(content.find("\t<4142967B> Tj\r\n"), std::string::npos) << content;
+  EXPECT_EQ(content.find(" m\r\n"), std::string::npos);
+}
+
+TEST(TextOperators, TableInMode0DrawsOneBorderPerCellAndLinesLeaveTheTextObject) {
+  TestFolder dir;
+  PageRecords page;
+  std::vector<_TYR_CandInf*> texts;
+  for (int i = 0; i < 4; ++i) texts.push_back(page.Chain({{kHyou, 0, 0, 0, 0}}));
+  page.Table(100, 100, 2, 2, 200, 100, 400, 100, texts);
+  // An underlined, struck-out line honoured by the attribute mask.
+  page.Text(100, 500, 600, 60, 400, 100, page.Chain({{kNichi, 100, 500, 50, 50, 0xC}, {kHon, 150, 500, 50, 50, 0xC}}))
+      ->dispAttr.color = 0xFF0000;
+  _FONTOVERRIDEINFO fo{};
+  fo.attributeMask = 0xC;
+  std::string content = FirstContent(WritePage(dir, page.First(), 0, nullptr, &fo));
+  EXPECT_EQ(Count(content, "\t0 0 0 RG\r\n"), 4u);
+  // Each border comes right before its cell's text.
+  size_t border = content.find("q\r\n\t1 0 0 -1 0 396 cm\r\n\t0 0 0 RG\r\n");
+  ASSERT_NE(border, std::string::npos) << content;
+  EXPECT_LT(border, content.find("BT\r\n"));
+  // No path operator between BT and ET.
+  for (size_t bt = content.find("BT\r\n"); bt != std::string::npos; bt = content.find("BT\r\n", bt + 1)) {
+    size_t et = content.find("ET\r\n", bt);
+    std::string inside = content.substr(bt, et - bt);
+    EXPECT_EQ(inside.find(" m\r\n"), std::string::npos) << inside;
+    EXPECT_EQ(inside.find("\tS\r\n"), std::string::npos) << inside;
+  }
+  EXPECT_EQ(Count(content, " l\r\n"), 4u * 4u + 2u);  // four borders, one underline, one strike-out
+}
+
+TEST(TextOperators, ReadersFindTheTextInReadingOrder) {
+  TestFolder dir;
+  WriteJpeg(dir.File("page.jpg"), 170, 220, 3);
+  PageRecords page;
+  page.Text(200, 200, 1200, 120, 200, 240,
+            page.Chain({{kNichi, 200, 200, 60, 60}, {kHon, 266, 200, 60, 60}, {kGo, 332, 200, 60, 60}}));
+  page.Text(200, 400, 1200, 120, 200, 240,
+            page.Chain({{'H', 200, 400, 30, 60}, {'e', 232, 410, 30, 50}, {'l', 264, 400, 30, 60},
+                        {'l', 296, 400, 30, 60}, {'o', 328, 410, 30, 50}}));
+  page.Text(1400, 600, 120, 600, 200, 240,
+            page.Chain({{kTate, 1420, 600, 60, 60}, {kSho, 1420, 666, 60, 60}, {kKi, 1420, 732, 60, 60}}), true);
+  std::vector<_TYR_CandInf*> cells = {page.Chain({{kHyou, 0, 0, 0, 0}}), page.Chain({{kIchi, 0, 0, 0, 0}})};
+  page.Table(200, 1400, 1, 2, 300, 150, 200, 240, cells);
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    std::string name = "m" + std::to_string(mode) + ".pdf";
+    WritePage(dir, page.First(), mode, dir.File("page.jpg").c_str(), nullptr, 0, name);
+    ToolResult text = RunTool({"pdftotext", "-enc", "UTF-8", dir.File(name), "-"});
+    ASSERT_EQ(text.status, 0) << text.output;
+    // Runs set apart by their boxes may read with a blank between them.
+    std::erase(text.output, ' ');
+    size_t a = text.output.find("日本語"), b = text.output.find("Hello");
+    EXPECT_NE(a, std::string::npos) << text.output;
+    EXPECT_NE(b, std::string::npos) << text.output;
+    EXPECT_LT(a, b);
+    EXPECT_NE(text.output.find("縦"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("表"), std::string::npos) << text.output;
+    ToolResult fonts = RunTool({"pdffonts", dir.File(name)});
+    EXPECT_NE(fonts.output.find("MSGothic "), std::string::npos) << fonts.output;
+    EXPECT_NE(fonts.output.find("@MSGothic "), std::string::npos) << fonts.output;
+    EXPECT_NE(fonts.output.find("CID TrueType"), std::string::npos) << fonts.output;
+  }
+  // The invisible layer changes no pixel of the page image.
+  PageRecords none;
+  none.Picture(200);
+  WritePage(dir, none.First(), 1, dir.File("page.jpg").c_str(), nullptr, 0, "image.pdf");
+  ASSERT_EQ(RunTool({"pdftoppm", "-r", "50", dir.File("m1.pdf"), dir.File("a")}).status, 0);
+  ASSERT_EQ(RunTool({"pdftoppm", "-r", "50", dir.File("image.pdf"), dir.File("b")}).status, 0);
+  std::string a = ReadFile(dir.File("a-1.ppm")), b = ReadFile(dir.File("b-1.ppm"));
+  EXPECT_FALSE(a.empty());
+  EXPECT_TRUE(a == b);
+}
+
+TEST(TextOperators, InitOptionMakesEveryPageInvisibleAndVerticalUsesTheVFont) {
+  TestFolder dir;
+  PageRecords page;
+  page.Text(100, 100, 120, 600, 400, 100, page.Chain({{kTate, 110, 100, 50, 50}}), true);
+  std::string pdf = WritePage(dir, page.First(), 0, nullptr, nullptr, 1);
+  std::string content = FirstContent(pdf);
+  EXPECT_NE(content.find("\t3 Tr\r\n"), std::string::npos);
+  EXPECT_NE(pdf.find("/BaseFont /@MSGothic\r\n"), std::string::npos);
+  EXPECT_NE(pdf.find("/Encoding /90ms-RKSJ-V\r\n"), std::string::npos);
+}
