@@ -7,7 +7,9 @@
 #include <cstring>
 #include <thread>
 
+#include "device/qd_cd_commands.h"
 #include "device/qd_comm_io.h"
+#include "device/qd_dv_interface.h"
 #include "sim/sim_server.h"
 #include "sim/tests/sim_test_env.h"
 
@@ -44,18 +46,24 @@ TEST_F(SimSocket, FramesKeepTheirBoundariesOverTheSocket) {
   EXPECT_EQ(type, QDIO_DEVICE_PIPE);
   uint32_t n = 2;
   ASSERT_EQ(QdCommIo_SendData(port, "ST", &n, 500), 0);
-  device->PushFrame("\x06" "1");
-  device->PushFrame("STOO-rest");
   char buf[512];
   uint32_t len = sizeof buf;
   ASSERT_EQ(QdCommIo_RecvData(port, buf, &len, 5000), 0);
-  EXPECT_EQ(std::string(buf, len), "\x06" "1");  // one frame, not both
+  EXPECT_EQ(std::string(buf, len), "\x06" "0");  // the acknowledgement alone, not the response with it
   len = 4;
   ASSERT_EQ(QdCommIo_RecvData(port, buf, &len, 5000), 0);
-  EXPECT_EQ(std::string(buf, len), "STOO");
+  EXPECT_EQ(std::string(buf, len), "ST00");
   len = sizeof buf;
   ASSERT_EQ(QdCommIo_RecvData(port, buf, &len, 5000), 0);
-  EXPECT_EQ(std::string(buf, len), "-rest");
+  EXPECT_EQ(std::string(buf, len), "0");  // the rest of the response frame
+  device->PushFrame(std::string(100000, 'i'));  // a large frame arrives whole
+  len = sizeof buf;
+  size_t total = 0;
+  while (total < 100000 && QdCommIo_RecvData(port, buf, &len, 5000) == 0) {
+    total += len;
+    len = sizeof buf;
+  }
+  EXPECT_EQ(total, 100000u);
   len = sizeof buf;
   EXPECT_EQ(QdCommIo_RecvData(port, buf, &len, 50), QDIO_STS_WAIT_TIMEOUT);
   EXPECT_EQ(QdCommIo_CloseDevice(port), 0);
@@ -105,6 +113,27 @@ TEST_F(SimSocket, SimulatorProgramServesAsTheScannerType) {
     EXPECT_EQ(QdCommIo_SendData(port, "ST", &n, 1000), 0);
     EXPECT_EQ(QdCommIo_CloseDevice(port), 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SimSocket, DeviceInterfaceThroughTheSimulatorProgram) {
+  ASSERT_TRUE(StartSimulatorProgram("sim-dv"));
+  HQDDV dev = nullptr;
+  ASSERT_EQ(QdDv_OpenSingle(&dev), 0);
+  QD_DV_INFO info{};
+  EXPECT_EQ(QdDv_GetInfo(dev, &info), 0);
+  EXPECT_EQ(std::string(info.szSerialNo, 9), "K47000123");
+  tag_QD_DV_RW31_CONF conf = {0, 0, 0, 0, 0, 0, 1, 1};
+  EXPECT_EQ(QdDv_SetConf(dev, &conf), 0);
+  EXPECT_EQ(QdDv_ReqSetConf(dev), 0);
+  EXPECT_EQ(dev->shade[1].nCount, 3744);
+  uint8_t st = 0;
+  EXPECT_EQ(QdDv_ReqGetStatus(dev, &st), 0);
+  EXPECT_EQ(QdCd_ReqScan(dev, nullptr), 0x20013636);  // the program's feeder is empty
+  EXPECT_EQ(QdDv_Close(dev), 0);
 }
 
 }  // namespace
