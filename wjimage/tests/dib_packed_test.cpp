@@ -96,7 +96,9 @@ TEST(PackedDib, CombineClipsBlockToTarget) {
     for (int y = 0; y < 6; ++y)
       for (int x = 0; x < 10; ++x) {
         bool covered = x >= 6 && y >= 4;
-        if (covered) EXPECT_EQ(Pixel(target.get(), x, y), Pixel(source.get(), x - 6, y - 4)) << bits;
+        if (covered) {
+          EXPECT_EQ(Pixel(target.get(), x, y), Pixel(source.get(), x - 6, y - 4)) << bits;
+        }
       }
     EXPECT_EQ(Bytes(target.get()).size(), before.size());
     // Negative offsets clip on the other side.

@@ -90,8 +90,12 @@ TEST(ToneCurves, GammaAppliesItsCurveOnBothSidesOfOne) {
     wjimage::MakeGammaTable(gamma, table);
     EXPECT_EQ(Channel(dib, 1), table[64]);
     EXPECT_EQ(Channel(dib, 3), 255);
-    if (gamma == 1.0) EXPECT_EQ(Channel(dib, 2), 128);
-    if (gamma == 2.0) EXPECT_EQ(Channel(dib, 1), 128);  // sqrt(64/255) * 255 + 0.5
+    if (gamma == 1.0) {
+      EXPECT_EQ(Channel(dib, 2), 128);
+    }
+    if (gamma == 2.0) {
+      EXPECT_EQ(Channel(dib, 1), 128);
+    }  // sqrt(64/255) * 255 + 0.5
   }
   CDIB dib;
   Holding(dib, GreyRamp24({1}, false));
@@ -174,7 +178,7 @@ TEST(PointOps, InvertAndNegateTwiceRestore) {
       if (bits <= 8) {
         // The palette's fourth bytes become 0; compare the colours only.
         auto after = Bytes(dib.GetOrgDIBPtr());
-        for (size_t k = 43; k < 40 + PaletteSize(dib.GetOrgDIBPtr()); k += 4) after[k] = before[k];
+        for (size_t k = 43; k < 40u + PaletteSize(dib.GetOrgDIBPtr()); k += 4) after[k] = before[k];
         EXPECT_EQ(after, before);
       } else {
         EXPECT_EQ(Bytes(dib.GetOrgDIBPtr()), before);

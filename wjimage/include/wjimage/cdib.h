@@ -21,7 +21,9 @@
 #include "wjimage/wj_types.h"
 
 class CAnnDrawObj;
+namespace wjimage {
 class WjFile;
+}
 
 // The hosted imaging control's window. No such control exists on this
 // platform: m_bLeadReady stays 0 and every operation that would use it
@@ -192,10 +194,10 @@ class DLL_EXPORT CDIB {
   template <typename Fn>
   void ForRegionTargets(int selector, Fn&& fn);
 
- private:
-  char* ReadTIFF(WjFile& file, unsigned long page);
-  int WriteTIFF(WjFile& file);
-  int WriteTIFF_F(WjFile& file);
+ protected:
+  char* ReadTIFF(wjimage::WjFile& file, unsigned long page);
+  int WriteTIFF(wjimage::WjFile& file);
+  int WriteTIFF_F(wjimage::WjFile& file);
   // Selected image with 2008 reported when there is none.
   BITMAPINFOHEADER* SelectedForStore();
 

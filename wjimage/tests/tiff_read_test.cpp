@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include <fstream>
+#include "file_fixture.h"
+#include "tiff_ifd.h"
+#include "wj_file.h"
+#include "wjimage/errors.h"
+
+using namespace wjtest;
+
+namespace {
+class TiffRead : public FileFixture {
+ protected:
+  // Reads page n of a file with the library's own reader.
+  BITMAPINFOHEADER* Read(const std::string& path, unsigned long page, TestDib& dib) {
+    wjimage::WjFile f;
+    int cause = 0;
+    if (!f.Open(path, wjimage::WjFile::kRead, &cause)) return nullptr;
+    return reinterpret_cast<BITMAPINFOHEADER*>(dib.ReadTIFF(f, page));
+  }
+};
+}  // namespace
+
+TEST_F(TiffRead, BilevelPagesWrittenByLibtiffReadPixelExact) {
+  Bitmap page = ScannedPage(517, 181);
+  WritePbm(Path("page.pbm"), page);
+  ASSERT_EQ(Run({"ppm2tiff", "-c", "none", "-R", "200", Path("page.pbm"), Path("base.tif")}), 0);
+  struct Variant {
+    std::vector<std::string> args;
+  } variants[] = {
+      {{"-c", "none"}},          {{"-c", "g3"}},           {{"-c", "g3:2d"}},          {{"-c", "g4"}},
+      {{"-c", "lzw"}},           {{"-c", "g4", "-B"}},     {{"-c", "g3:2d", "-B"}},    {{"-c", "lzw", "-B"}},
+      {{"-c", "g4", "-r", "16"}}, {{"-c", "g3", "-r", "7"}}, {{"-c", "none", "-r", "5"}}, {{"-c", "g4", "-L", "-f", "lsb2msb"}},
+      {{"-c", "g3:fill", "-r", "10"}},
+  };
+  for (const Variant& v : variants) {
+    std::vector<std::string> argv{"tiffcp"};
+    argv.insert(argv.end(), v.args.begin(), v.args.end());
+    argv.push_back(Path("base.tif"));
+    argv.push_back(Path("out.tif"));
+    std::remove(Path("out.tif").c_str());
+    ASSERT_EQ(Run(argv), 0) << v.args[1];
+    TestDib dib;
+    DibPtr img(Read(Path("out.tif"), 1, dib));
+    ASSERT_TRUE(img) << v.args[1] << " " << dib.GetErrorInformation();
+    Bitmap got = DibBilevel(img.get());
+    EXPECT_EQ(got.black, page.black) << v.args[1] << (v.args.size() > 2 ? v.args[2] : "");
+    EXPECT_EQ(dib.GetDIBResolution().x, 200);
+    EXPECT_EQ(dib.GetDIBResolution().unit, 2);
+  }
+}
+
+TEST_F(TiffRead, GreyAndColourPagesReadPixelExact) {
+  // A noisy grey ramp and a colour page (the LZW table crosses 511, 1023 and 2047).
+  const int w = 97, h = 61;
+  std::ofstream(Path("grey.pgm"), std::ios::binary) << "P5\n" << w << " " << h << "\n255\n";
+  std::ofstream(Path("rgb.ppm"), std::ios::binary) << "P6\n" << w << " " << h << "\n255\n";
+  std::vector<uint8_t> grey(w * h), rgb(w * h * 3);
+  unsigned s = 3;
+  for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<uint8_t>((i % w) * 2 + ((s = s * 69069 + 1) >> 28));
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>((s = s * 69069 + 1) >> 24);
+  std::ofstream(Path("grey.pgm"), std::ios::binary | std::ios::app).write(reinterpret_cast<char*>(grey.data()), grey.size());
+  std::ofstream(Path("rgb.ppm"), std::ios::binary | std::ios::app).write(reinterpret_cast<char*>(rgb.data()), rgb.size());
+  for (const char* kind : {"grey", "rgb"}) {
+    std::string src = Path(std::string(kind) + (std::string(kind) == "grey" ? ".pgm" : ".ppm"));
+    ASSERT_EQ(Run({"ppm2tiff", "-c", "none", src, Path("base.tif")}), 0);
+    for (std::vector<std::string> args : {std::vector<std::string>{"-c", "none"}, {"-c", "lzw"}, {"-c", "lzw:2"},
+                                          {"-c", "lzw:2", "-B", "-r", "9"}}) {
+      std::vector<std::string> argv{"tiffcp"};
+      argv.insert(argv.end(), args.begin(), args.end());
+      argv.push_back(Path("base.tif"));
+      argv.push_back(Path("out.tif"));
+      std::remove(Path("out.tif").c_str());
+      ASSERT_EQ(Run(argv), 0);
+      TestDib dib;
+      DibPtr img(Read(Path("out.tif"), 1, dib));
+      ASSERT_TRUE(img) << kind << " " << args[1] << " " << dib.GetErrorInformation();
+      bool isGrey = std::string(kind) == "grey";
+      ASSERT_EQ(img->biBitCount, isGrey ? 8 : 24);
+      for (int y = 0; y < h; ++y) {
+        const BYTE* row = wjimage::DibRowFromTop(img.get(), y);
+        for (int x = 0; x < w; ++x) {
+          if (isGrey) {
+            ASSERT_EQ(wjimage::DibColors(img.get())[row[x]].rgbRed, grey[y * w + x]) << args[1] << " " << x << "," << y;
+          } else {
+            const uint8_t* p = &rgb[(y * w + x) * 3];
+            ASSERT_EQ(row[x * 3 + 2], p[0]) << args[1];
+            ASSERT_EQ(row[x * 3 + 1], p[1]);
+            ASSERT_EQ(row[x * 3], p[2]);
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(TiffRead, LoopingChainAndMissingPagesFail) {
+  // One IFD whose next offset points back at itself.
+  std::vector<uint8_t> file{'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 8, 0, 0, 0};
+  std::ofstream(Path("loop.tif"), std::ios::binary).write(reinterpret_cast<char*>(file.data()), file.size());
+  wjimage::WjFile f;
+  ASSERT_TRUE(f.Open(Path("loop.tif"), wjimage::WjFile::kRead, nullptr));
+  wjimage::TiffStructure tiff(f);
+  ASSERT_TRUE(tiff.ReadHeader(nullptr));
+  bool complete = true;
+  EXPECT_EQ(tiff.IfdOffsets(&complete).size(), 1u);
+  EXPECT_FALSE(complete);
+  TestDib dib;
+  EXPECT_EQ(Read(Path("loop.tif"), 2, dib), nullptr);
+  EXPECT_EQ(dib.GetErrorInformation(), 2007u);
+  EXPECT_EQ(Read(Path("loop.tif"), 0, dib), nullptr);
+}
+
+TEST_F(TiffRead, DescriptionAndResolutionSideEffects) {
+  Bitmap page = ScannedPage(40, 20);
+  WritePbm(Path("p.pbm"), page);
+  ASSERT_EQ(Run({"ppm2tiff", "-c", "none", Path("p.pbm"), Path("nores.tif")}), 0);
+  TestDib dib;
+  char text[] = "old";
+  unsigned long len = 4;
+  dib.SetDocument(text, len);
+  DibPtr img(Read(Path("nores.tif"), 1, dib));
+  ASSERT_TRUE(img);
+  EXPECT_EQ(dib.GetDIBResolution().x, 0);
+  EXPECT_EQ(dib.GetDIBResolution().unit, 1);
+  EXPECT_EQ(dib.GetDocument(len), nullptr);  // no ImageDescription
+}
