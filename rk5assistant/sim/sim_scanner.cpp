@@ -72,7 +72,10 @@ std::optional<SimFault> SimScanner::TakeFault(const std::string& cmd) {
 }
 
 std::vector<std::string> SimScanner::OnHostFrame(const std::string& frame) {
-  if (frame == kDisconnect) return {};
+  if (frame == kDisconnect) {
+    ++disconnects_;
+    return {};
+  }
   log_.push_back(frame);
   if (frame == "CA") {  // the cancel is never answered
     cancelSeen_ = true;

@@ -63,6 +63,8 @@ class SimScanner {
   // The next end-of-page response is these bytes exactly.
   void OverrideEndOfPage(std::string frame) { endOfPage_ = std::move(frame); }
   bool CancelSeen() const { return cancelSeen_; }
+  // How many times the host said "Disconnect" (the pipe device's close).
+  int Disconnects() const { return disconnects_; }
 
   // Device information answers.
   std::string id = std::string("LUMIDESK RD-K47 SIMULATED SCANNER 01").substr(0, 36);
@@ -103,5 +105,6 @@ class SimScanner {
   bool jamNext_ = false;
   bool jammed_ = false;
   bool cancelSeen_ = false;
+  int disconnects_ = 0;
   std::optional<std::string> endOfPage_;
 };

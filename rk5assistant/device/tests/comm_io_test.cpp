@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <future>
+#include <tuple>
 
 #include "device/qd_comm_io.h"
 #include "device/qd_comm_io_testing.h"
@@ -225,6 +226,25 @@ TEST_F(CommIo, FailedCloseStillReleasesThePortAndItsLocks) {
   EXPECT_EQ(QdCommIo_CloseDevice(port), 0);
 }
 
+TEST_F(CommIo, PipeDeviceSaysDisconnectOnClose) {
+  auto pipe = Attach(QDIO_DEVICE_PIPE, "pipe");
+  auto five = Attach(5, "five");
+  for (auto [type, dev, said] : {std::tuple{QDIO_DEVICE_PIPE, pipe, 1}, std::tuple{5, five, 0}}) {
+    HQDIO port = nullptr;
+    ASSERT_EQ(Open(&port, type), 0);
+    EXPECT_EQ(QdCommIo_CloseDevice(port), 0);
+    EXPECT_EQ(dev->WithScanner([](SimScanner& s) { return s.Disconnects(); }), said) << type;
+  }
+  // A pipe port that broke still closes; the farewell is not sent then.
+  HQDIO port = nullptr;
+  ASSERT_EQ(Open(&port, QDIO_DEVICE_PIPE), 0);
+  pipe->FailNextTransfer(EIO);
+  uint32_t n = 2;
+  EXPECT_EQ(QdCommIo_SendData(port, "ST", &n, 100), QDIO_STS_EXECUTE_ERR);
+  EXPECT_EQ(QdCommIo_CloseDevice(port), 0);
+  EXPECT_EQ(pipe->WithScanner([](SimScanner& s) { return s.Disconnects(); }), 1);
+}
+
 TEST_F(CommIo, SplitDeviceOpensThreeHandles) {
   auto dev = Attach(4, "split");
   HQDIO port = nullptr;
@@ -260,6 +280,16 @@ TEST_F(CommIo, UsbIdTextsAndSettings) {
   ASSERT_TRUE(platform::WriteFileAtomic(ini, "[Device]\r\nSimulatorSocket=sim0\r\n"));
   QdCommIo_LoadSettings(ini);
   EXPECT_EQ(QdCommIo_SimulatorSocketPath(), platform::JoinPath(platform::GetRuntimeFolder(), "sim0"));
+
+  // Without a device the USB back-end refuses a path as missing.
+  int err = 0;
+  EXPECT_EQ(QdIo_OpenUsbLink("usb:999.999:vid_0000&pid_0000", -1, &err), nullptr);
+  EXPECT_EQ(err, ENOENT);
+  EXPECT_EQ(QdIo_OpenUsbLink("usb:garbage", -1, &err), nullptr);
+  EXPECT_EQ(err, ENOENT);
+  std::vector<std::string> usb;
+  QdIo_ListUsbPaths(&usb);
+  for (const std::string& p : usb) EXPECT_TRUE(p.rfind("usb:", 0) == 0 && p.find("&pid_") != std::string::npos) << p;
 }
 
 }  // namespace
