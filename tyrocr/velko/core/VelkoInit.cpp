@@ -1,5 +1,7 @@
 #include "velko/core/VelkoInit.h"
 
+#include "velko/crash/CSEHException.h"
+
 #include <cstdlib>
 
 #include "velko/core/IMem.h"
@@ -32,14 +34,14 @@ void VelkoInitializer0(bool refresh) {
   // The design sets the C locale to Japanese here; the text converters use
   // the platform's code page 932 tables instead, so nothing depends on it.
   if (g_pMemoryMng == nullptr) {
+    CSEHException::InitEventLog();
     g_pMemoryMng = IMem::Create();
+  } else if (refresh) {
+    CSEHException::InitEventLog();  // libraries loaded since are listed now
   }
-  (void)refresh;
 }
 
 const char* VelkoGetVersion() { return "16.0.0.28 Oct 20 2016 13:16:02 Rls JP "; }
-
-void TransSEHtoCEH(unsigned, void*) {}
 
 ITYRConst* TYRGetProcessConst() { return g_processConst; }
 
@@ -107,7 +109,8 @@ void TYRInitVelko(TYRConstCreator* creator, void* block, int size, int) {
       throw;
     }
   }
-  TransSEHtoCEH(0, nullptr);  // installing the translator: nothing on Linux
+  // The design installs TransSEHtoCEH as the thread's fault translator here;
+  // Linux raises no exceptions for faults, so there is nothing to install.
 }
 
 bool TYRTermVelko() {

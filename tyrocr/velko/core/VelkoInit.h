@@ -29,7 +29,8 @@ DLL_EXPORT void TYRTermVelko0();
 // The process context, or null.
 DLL_EXPORT class ITYRConst* TYRGetProcessConst();
 
-// The structured-exception translator. Linux has no structured exceptions
-// (a hardware fault is a bug the sanitizers catch), so installing it does
-// nothing; the name stays for the callers.
+// The fault translator: raises a CSEHException with the code and the fault
+// record (velko/crash/CSEHException.h). Linux raises no exceptions for
+// processor faults (they are bugs the sanitizers catch), so nothing installs
+// it; code that detects a fault itself may call it.
 DLL_EXPORT void TransSEHtoCEH(unsigned code, void* exceptionPointers);
