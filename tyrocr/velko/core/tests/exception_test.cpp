@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "thread_fixture.h"
+#include "velko/debug/ITYRDebug.h"
 #include "velko/core/ITYRConst.h"
 #include "velko/core/TYRException.h"
 
@@ -88,4 +91,26 @@ TEST_F(VelkoExceptions, HeapExceptionsFollowTheirMemoryRules) {
   TYRUserException fromRoot(*e);
   EXPECT_EQ(fromRoot.No(), 1);
   EXPECT_EQ(u->GetLevel(), 256);
+}
+
+TEST_F(VelkoExceptions, ConstructorsLogAboveLevelOne) {
+  std::string dir = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "exlog-");
+  ASSERT_FALSE(dir.empty());
+  std::string path = dir + "/ex.log";
+  ITYRDebug* log = TYRGetConstObject()->GetLogger();
+  log->SetLevel(0x41);  // level 1, unscrambled
+  log->SetOutput(path.c_str());
+  { TYRException quiet(3, u"quiet", "quiet.cpp", 1); }
+  log->SetLevel(0x42);
+  { TYRException e(3, u"text", "table.cpp", 12); }
+  log->SetOutput(static_cast<FILE*>(nullptr));
+  std::string text;
+  ASSERT_TRUE(platform::ReadWholeFile(path, &text));
+  EXPECT_EQ(text.find("quiet"), std::string::npos);
+  size_t copy = text.find("class TYRUserException *::Copy:0003(text)\n");
+  size_t threw = text.find("threw at table.cpp(12)\n");
+  ASSERT_NE(copy, std::string::npos) << text;
+  ASSERT_NE(threw, std::string::npos) << text;
+  EXPECT_LT(copy, threw);
+  platform::DeleteTree(dir);
 }
