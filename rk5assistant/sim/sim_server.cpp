@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 
 #include "device/qd_io_frames.h"
 
@@ -31,14 +32,20 @@ bool SimServer::Listen(const std::string& socketPath) {
   if (lstat(socketPath.c_str(), &st) == 0) {
     if (!S_ISSOCK(st.st_mode) || unlink(socketPath.c_str()) != 0) return false;
   }
-  std::memcpy(addr.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  // Bound under a temporary name and renamed once listening, so that the
+  // socket file appears only when connections are taken.
+  const std::string staging = socketPath + ".new" + std::to_string(getpid());
+  if (staging.size() >= sizeof(addr.sun_path)) return false;
+  unlink(staging.c_str());
+  std::memcpy(addr.sun_path, staging.c_str(), staging.size() + 1);
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   mode_t old = umask(0177);
   bool ok = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
   umask(old);
-  if (!ok || listen(fd, 4) != 0) {
+  if (!ok || listen(fd, 4) != 0 || rename(staging.c_str(), socketPath.c_str()) != 0) {
     close(fd);
+    unlink(staging.c_str());
     return false;
   }
   listenFd_ = fd;

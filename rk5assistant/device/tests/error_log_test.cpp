@@ -9,6 +9,7 @@
 #include "device/error_log.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -144,12 +145,20 @@ TEST_F(ErrorLog, TrimsOnlyAboveTheLimit) {
 
 TEST_F(ErrorLog, ConcurrentWritersLoseNoLine) {
   constexpr int kPerThread = 400;
+  // Two threads here and two other processes write at once.
+  std::string exe = platform::JoinPath(platform::GetProgramFolder(), "errlog_writer");
+  int pids[2];
+  for (int p = 0; p < 2; ++p) {
+    pids[p] = platform::SpawnProcess({exe, dir_ + "/Rk5Assistant", p == 0 ? "C" : "D", std::to_string(kPerThread)});
+    ASSERT_GT(pids[p], 0);
+  }
   auto writer = [this](char tag) {
     for (int i = 0; i < kPerThread; ++i) WriteErrorLog(module_, "%c-%04d", tag, i);
   };
   std::thread a(writer, 'A'), b(writer, 'B');
   a.join();
   b.join();
+  for (int pid : pids) EXPECT_EQ(platform::WaitProcess(pid), 0);
   std::string log = Log();
   std::set<std::string> seen;
   size_t pos = 0;
@@ -162,7 +171,7 @@ TEST_F(ErrorLog, ConcurrentWritersLoseNoLine) {
     seen.insert(text);
     pos = end + 2;
   }
-  EXPECT_EQ(seen.size(), 2u * kPerThread);
+  EXPECT_EQ(seen.size(), 4u * kPerThread);
 }
 
 }  // namespace
