@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "critical_array.h"
 #include "pdf_file.h"
 #include "platform/bitmap.h"
+#include "zq/tyr_mono_image.h"
 
 namespace zqpdf {
 
@@ -46,6 +48,8 @@ struct CPageInfo {
   JpegFrame jpeg;
   CNumberArray fonts;  // font indexes used on the page, in order of first use
   CNumberArray masks;  // mask object numbers
+  // The caller's mask entries behind `masks`, valid during the page call only.
+  std::vector<const _TYR_MONO_IMAGE_ENTRY*> maskEntries;
   // Text state.
   int32_t fontIndex = -1;
   int32_t textColor = -1;

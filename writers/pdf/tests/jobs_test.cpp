@@ -15,14 +15,6 @@ using namespace zqtest;
 
 namespace {
 
-_PROPERTYINFO EmptyProperties() {
-  static const char* e = "";
-  _PROPERTYINFO p{};
-  p.Title = p.Subject = p.Description = p.Keywords = p.Category = p.Manager = p.Author = p.LastModifiedBy =
-      p.Producer = p.Company = e;
-  return p;
-}
-
 struct PageCase {
   const char* name;
   const char* jpeg;  // file name in the test folder, or null

@@ -166,6 +166,15 @@ std::vector<uint8_t> MakeDib(int w, int h, int bits, uint32_t (*pixel)(int x, in
   return dib;
 }
 
+_PROPERTYINFO EmptyProperties(const char* title) {
+  static const char* empty = "";
+  _PROPERTYINFO p{};
+  p.Subject = p.Description = p.Keywords = p.Category = p.Manager = p.Author = p.LastModifiedBy = p.Producer =
+      p.Company = empty;
+  p.Title = title;
+  return p;
+}
+
 _APL_REGN MakeRegion(int16_t kind, int16_t dpi) {
   _APL_REGN r;
   std::memset(&r, 0, sizeof r);

@@ -44,6 +44,9 @@ std::vector<uint8_t> ReadPnm(const std::string& path, int* w, int* h, int* chann
 // 0x00RRGGBB (24 bit) of (x, y), y counted from the top.
 std::vector<uint8_t> MakeDib(int w, int h, int bits, uint32_t (*pixel)(int x, int y), bool topDown = false);
 
+// Properties whose every entry is empty except the title.
+_PROPERTYINFO EmptyProperties(const char* title = "");
+
 // A zeroed region record of the given kind and resolution.
 _APL_REGN MakeRegion(int16_t kind, int16_t dpi);
 

@@ -68,10 +68,7 @@ std::string WritePage(TestFolder& dir, _APL_REGN* regions, int mode, const char*
   std::string out = dir.File(name);
   EXPECT_EQ(TyrSavePdfInit(9, out.c_str(), option, nullptr), 0);
   EXPECT_EQ(TyrSavePdfFile4(9, nullptr, jpeg, regions, 1, 1700, 2200, mode, fontOverride), 0);
-  static const char* e = "";
-  _PROPERTYINFO p{};
-  p.Title = p.Subject = p.Description = p.Keywords = p.Category = p.Manager = p.Author = p.LastModifiedBy =
-      p.Producer = p.Company = e;
+  _PROPERTYINFO p = EmptyProperties();
   EXPECT_EQ(TyrSavePdfTerminate(9, &p), 0);
   std::string report;
   EXPECT_TRUE(QpdfCheck(out, &report)) << report;
