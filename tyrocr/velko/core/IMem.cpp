@@ -140,8 +140,9 @@ void* IMem::operator new(size_t size, unsigned blockSize, void* block) {
 }
 
 char* DoMemAlloc0(int size) {
+  if (size < 0) OutOfMemory();  // a negative size is a size overflow at the caller
   IMem* mem = TYRThreadBlock::m_pMem != nullptr ? TYRThreadBlock::m_pMem : IMem::Create();
-  return static_cast<char*>(mem->MemAllocNoInit(size < 0 ? 0 : static_cast<unsigned>(size)));
+  return static_cast<char*>(mem->MemAllocNoInit(static_cast<unsigned>(size)));
 }
 
 void DoMemFree0(void* block) {

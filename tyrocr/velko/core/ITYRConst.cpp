@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "velko/core/IMem.h"
 #include "velko/core/TYRThreadBlock.h"
 #include "velko/debug/ITYRDebug.h"
@@ -17,11 +19,25 @@ int ITYRConst::m_nMaxCharSize = 400;
 ITYRConst::ITYRConst(ITYRDebug* logger)
     : m_nProcessId(static_cast<int32_t>(::getpid())), m_hProcess(kOwnProcess), m_pLogger(logger) {}
 
-ITYRConst::ITYRConst(const ITYRConst& other) = default;
+ITYRConst::ITYRConst(const ITYRConst& other)
+    : m_bBigEndian(other.m_bBigEndian),
+      m_nProcessId(other.m_nProcessId),
+      m_hProcess(other.m_hProcess),
+      m_bBgImgOfTable(other.m_bBgImgOfTable),
+      m_bBgRecvOfPDF(other.m_bBgRecvOfPDF),
+      m_pThreadMem(other.m_pThreadMem),
+      m_pLogger(other.m_pLogger),
+      m_pMem(other.m_pMem),
+      m_nThreadMemSize(other.m_nThreadMemSize),
+      m_pWorkArea(other.m_pWorkArea),
+      m_nLastExNo(other.m_nLastExNo),
+      m_bOwnsLogger(false) {
+  std::memcpy(m_szLastExMsg, other.m_szLastExMsg, sizeof m_szLastExMsg);
+}
 
 ITYRConst::~ITYRConst() {
   m_hProcess = nullptr;
-  if (m_pLogger != nullptr) {
+  if (m_pLogger != nullptr && m_bOwnsLogger) {
     ITYRDebug* logger = m_pLogger;
     m_pLogger = nullptr;
     logger->~ITYRDebug();

@@ -15,6 +15,7 @@ class IMem;
 class DLL_EXPORT ITYRConst {
  public:
   explicit ITYRConst(ITYRDebug* logger);
+  // A copy shares the logger but does not destroy it.
   ITYRConst(const ITYRConst& other);
   ITYRConst& operator=(const ITYRConst&) = delete;
   // Destroys the logger; gives no memory back.
@@ -65,6 +66,7 @@ class DLL_EXPORT ITYRConst {
   void* m_pWorkArea = nullptr;
   int32_t m_nLastExNo = 0;
   char16_t m_szLastExMsg[256] = {};
+  bool m_bOwnsLogger = true;
 };
 
 // The calling thread's context, null when the thread is not set up.

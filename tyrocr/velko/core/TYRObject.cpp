@@ -8,6 +8,7 @@
 
 #include "velko/core/IMem.h"
 #include "velko/core/ITYRConst.h"
+#include "velko/core/TYRException.h"
 #include "velko/core/TYRThreadBlock.h"
 
 namespace {
@@ -19,6 +20,13 @@ IMem* ThreadManager() {
 IMem* AllocatingManager() {
   IMem* mem = TYRThreadBlock::m_pMem;
   return mem != nullptr ? mem : IMem::Create();
+}
+
+// Managers take 32-bit sizes; a larger request is a memory failure, never a
+// silently shortened block.
+void* Allocate(IMem* mem, size_t size) {
+  if (size > 0xFFFFFFFFu) throw TYRException(1);
+  return (mem != nullptr ? mem : AllocatingManager())->MemAllocNoInit(static_cast<unsigned>(size));
 }
 
 // The process critical section of the lock flags, with a condition that
@@ -46,16 +54,10 @@ TYRObject* TYRObject::Clone() const { return CreateThinClone(); }
 void* TYRObject::ToXml(void*, const char16_t*) const { return nullptr; }
 void TYRObject::FromXml(void*) {}
 
-void* TYRObject::operator new(size_t size) { return AllocatingManager()->MemAllocNoInit(static_cast<unsigned>(size)); }
-void* TYRObject::operator new[](size_t size) {
-  return AllocatingManager()->MemAllocNoInit(static_cast<unsigned>(size));
-}
-void* TYRObject::operator new(size_t size, IMem* mem) {
-  return (mem != nullptr ? mem : AllocatingManager())->MemAllocNoInit(static_cast<unsigned>(size));
-}
-void* TYRObject::operator new[](size_t size, IMem* mem) {
-  return (mem != nullptr ? mem : AllocatingManager())->MemAllocNoInit(static_cast<unsigned>(size));
-}
+void* TYRObject::operator new(size_t size) { return Allocate(nullptr, size); }
+void* TYRObject::operator new[](size_t size) { return Allocate(nullptr, size); }
+void* TYRObject::operator new(size_t size, IMem* mem) { return Allocate(mem, size); }
+void* TYRObject::operator new[](size_t size, IMem* mem) { return Allocate(mem, size); }
 void TYRObject::operator delete(void* block) noexcept { std::free(block); }
 void TYRObject::operator delete[](void* block) noexcept { std::free(block); }
 void TYRObject::operator delete(void* block, IMem*) noexcept { std::free(block); }

@@ -10,6 +10,8 @@
 #include "velko/core/TYRException.h"
 #include "velko/core/TYRThreadBlock.h"
 #include "velko/core/VelkoInit.h"
+#include "velko/core/TYRObject.h"
+#include "velko/core/TYRThreadHeapAlloc.h"
 #include "velko/debug/ITYRDebug.h"
 
 namespace {
@@ -171,4 +173,31 @@ TEST(VelkoContext, UserTimeGrowsWithWork) {
   EXPECT_GE(context->GetUTime() - before, 1000);
   EXPECT_STREQ(VelkoGetVersion(), "16.0.0.28 Oct 20 2016 13:16:02 Rls JP ");
   delete context;
+}
+
+TEST(VelkoContext, CopySharesTheLoggerWithoutDestroyingIt) {
+  alignas(16) unsigned char block[TYRConstCreator::kRequiredSize];
+  ITYRConst* context = TYRConstCreator().Create(block);
+  context->SetLastError(4, u"abc", 0);
+  {
+    ITYRConst copy(*context);
+    EXPECT_EQ(copy.GetLogger(), context->GetLogger());
+    EXPECT_EQ(std::u16string(copy.GetLastExMsg()), u"abc");
+  }
+  EXPECT_GE(context->GetLogger()->GetLevel(), 0);  // still alive (ASan would report a use after free)
+  delete context;
+}
+
+TEST(VelkoMemoryLimits, OversizedObjectsRaiseTheMemoryError) {
+  struct Big : TYRObject {};
+  struct Plain : TYRThreadHeapAlloc {};
+  const size_t huge = size_t{1} << 33;
+  try {
+    delete[] new Big[huge];
+    ADD_FAILURE() << "no exception";
+  } catch (const TYRException& e) {
+    EXPECT_EQ(e.No(), 1);
+  } catch (const std::bad_array_new_length&) {
+  }
+  EXPECT_THROW(delete[] new Plain[huge], TYRException);
 }
