@@ -5,6 +5,7 @@
 
 #include "platform/codepage.h"
 #include "velko/core/IMem.h"
+#include "velko/core/TYRException.h"
 #include "velko/text/TYRSjis.h"
 
 namespace {
@@ -114,9 +115,10 @@ char16_t* ITYRUnicode::unicode(IMem* mem, char16_t* out, const char* text, unsig
   if (text == nullptr) return nullptr;
   size_t length = std::strlen(text);
   if (size == 0) size = static_cast<unsigned>(length + 1);
-  char16_t* buffer = out != nullptr
-                         ? out
-                         : static_cast<char16_t*>(ManagerOr(mem)->MemAlloc(size * static_cast<unsigned>(sizeof(char16_t))));
+  if (out == nullptr && static_cast<uint64_t>(size) * sizeof(char16_t) > 0xFFFFFFFFu)
+    throw TYRException(1);  // beyond what a manager can give
+  char16_t* buffer = out != nullptr ? out
+                                    : static_cast<char16_t*>(ManagerOr(mem)->MemAlloc(size * sizeof(char16_t)));
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
   size_t n = 0;
   for (size_t i = 0; i < length && n < size - 1;) {
