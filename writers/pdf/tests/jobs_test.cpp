@@ -31,11 +31,16 @@ TEST(Jobs, PageCallCodesEndTheJobAndLeaveNothing) {
   WriteJpeg(dir.File("ok.JPEG"), 8, 8, 1);
   WriteJpeg(dir.File("progressive.jpg"), 8, 8, 3, true);
   WriteFile(dir.File("short.jpg"), "\xFF\xD8\xFF\xD9");
+  // An APP1 segment of 6000 bytes before the frame header.
+  std::string plain = ReadFile(dir.File("ok.jpg"));
+  std::string app1 = std::string("\xFF\xE1\x17\x70", 4) + std::string(6000 - 2, 'e');
+  WriteFile(dir.File("app1.jpg"), plain.substr(0, 2) + app1 + plain.substr(2));
   WriteFile(dir.File("image.png"), std::string(100, 'x'));
   WriteFile(dir.File("x.jp"), std::string(100, 'x'));
   const PageCase cases[] = {
       {"jpeg", "ok.jpg", 100, 100, 1, true, 0},
       {"capital extension", "ok.JPEG", 100, 100, 1, true, 0},
+      {"large APP1 segment", "app1.jpg", 100, 100, 1, true, 0},
       {"no image", nullptr, 100, 100, 1, true, 0},
       {"no regions", "ok.jpg", 100, 100, 1, false, 103},
       {"zero width", "ok.jpg", 0, 100, 1, true, 103},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <string>
 
@@ -113,6 +114,7 @@ TEST(Structure, ThreePagesOfDibsAndJpegPassTheReaders) {
 
   std::string report;
   EXPECT_TRUE(QpdfCheck(out, &report)) << report;
+  EXPECT_EQ(XrefProblems(ReadFile(out)), "");
   PdfInfo info = GetPdfInfo(out);
   EXPECT_EQ(info.pages, 3);
   EXPECT_EQ(info.pageSize, "64 x 64 pts");
@@ -157,5 +159,43 @@ TEST(Structure, InformationEntriesAreCutAndEmptyOnesLeftOut) {
   // A page without image or text still has its (empty) content stream.
   EXPECT_NE(pdf.find("/ProcSet [/PDF  /ImageB  ]\r\n"), std::string::npos);
   EXPECT_NE(pdf.find("stream\r\nendstream"), std::string::npos);
+  EXPECT_TRUE(QpdfCheck(out));
+}
+
+TEST(Structure, OnePageWithTextNumbersItsObjects) {
+  TestFolder dir;
+  std::string jpeg = dir.File("page.jpg");
+  WriteJpeg(jpeg, 16, 8, 3);
+  std::string out = dir.File("text.pdf");
+  _TYR_CandInf ch;
+  std::memset(&ch, 0, sizeof ch);
+  ch.cand[0].code = 0x82A0;  // あ
+  ch.x = ch.y = 100;
+  ch.width = ch.height = 50;
+  _APL_REGN region = MakeRegion(APL_KIND_TEXT, 200);
+  region.rect = {90, 90, 400, 80};
+  region.dispAttr.fontSize = 120;
+  region.recogPr = &ch;
+  ASSERT_EQ(TyrSavePdfInit(0, out.c_str(), 0, nullptr), 0);
+  ASSERT_EQ(TyrSavePdfFile4(0, nullptr, jpeg.c_str(), &region, 1, 1654, 2339, 1, nullptr), 0);
+  _PROPERTYINFO p = EmptyProperties();
+  ASSERT_EQ(TyrSavePdfTerminate(0, &p), 0);
+  std::string pdf = ReadFile(out);
+  EXPECT_EQ(XrefProblems(pdf), "");
+  const char* objects[] = {"1 0 obj\r\n<<\r\n/Length 2 0 R",
+                           "3 0 obj\r\n<<\r\n/Type /XObject",
+                           "4 0 obj\r\n<<\r\n/Type /Font\r\n/Subtype /Type0\r\n/BaseFont /MSGothic\r\n"
+                           "/DescendantFonts [ 5 0 R ]\r\n/Encoding /90ms-RKSJ-H\r\n",
+                           "5 0 obj\r\n<<\r\n/Type /Font\r\n/Subtype /CIDFontType2\r\n/BaseFont /MSGothic\r\n"
+                           "/W [1 512 500]\r\n/FontDescriptor 6 0 R\r\n/CIDSystemInfo\r\n<<\r\n/Registry (Adobe)\r\n"
+                           "/Ordering (Japan1)\r\n/Supplement 2\r\n>>\r\n/DW 1000\r\n>>\r\n",
+                           "6 0 obj\r\n<<\r\n/Type /FontDescriptor\r\n/FontName /MSGothic\r\n/Flags 65543\r\n",
+                           "7 0 obj\r\n<<\r\n/ProcSet [/PDF /Text /ImageB /ImageC ]\r\n/Font\r\n<<\r\n/F10 4 0 R\r\n>>\r\n",
+                           "8 0 obj\r\n<<\r\n/Type /Page\r\n",
+                           "9 0 obj\r\n<<\r\n/Type /Pages\r\n/Parent 10 0 R",
+                           "11 0 obj\r\n<<\r\n/Type /Outlines",
+                           "13 0 obj\r\n<<\r\n/Type /Catalog",
+                           "/Info 14 0 R\r\n/Size 15\r\n"};
+  for (const char* o : objects) EXPECT_NE(pdf.find(o), std::string::npos) << o;
   EXPECT_TRUE(QpdfCheck(out));
 }

@@ -201,6 +201,26 @@ PdfInfo GetPdfInfo(const std::string& path) {
   return info;
 }
 
+std::string XrefProblems(const std::string& pdf) {
+  size_t tail = pdf.rfind("startxref\r\n");
+  if (tail == std::string::npos) return "no startxref";
+  size_t xref = std::strtoul(pdf.c_str() + tail + 11, nullptr, 10);
+  if (pdf.compare(xref, 6, "xref\r\n") != 0) return "startxref does not point at xref";
+  size_t pos = xref + 6;
+  int first = 0, count = 0;
+  if (std::sscanf(pdf.c_str() + pos, "%d %d", &first, &count) != 2 || first != 0) return "bad subsection";
+  pos = pdf.find("\r\n", pos) + 2;
+  if (pdf.compare(pos, 20, "0000000000 65535 f\r\n") != 0) return "bad free entry";
+  for (int n = 1; n < count; ++n) {
+    std::string line = pdf.substr(pos + 20 * n, 20);
+    if (line.size() != 20 || line.compare(10, 10, " 00000 n\r\n") != 0) return "bad line " + std::to_string(n);
+    size_t offset = std::strtoul(line.c_str(), nullptr, 10);
+    std::string head = std::to_string(n) + " 0 obj\r\n";
+    if (pdf.compare(offset, head.size(), head) != 0) return "object " + std::to_string(n) + " not at its offset";
+  }
+  return std::string();
+}
+
 bool QpdfCheck(const std::string& path, std::string* report, const std::string& password) {
   std::vector<std::string> argv = {"qpdf"};
   if (!password.empty()) argv.push_back("--password=" + password);

@@ -56,6 +56,9 @@ struct PdfInfo {
   std::string pageSize;  // "W x H pts"
 };
 PdfInfo GetPdfInfo(const std::string& path);
+// Every cross-reference line points at the first line of its object and
+// "startxref" at the "xref" line; empty when so, else what is wrong.
+std::string XrefProblems(const std::string& pdf);
 // qpdf --check passes without warnings.
 bool QpdfCheck(const std::string& path, std::string* report = nullptr, const std::string& password = "");
 
