@@ -10,21 +10,12 @@
 #include "platform/folders.h"
 #include "velko/debug/TYRDebug.h"
 #include "velko/debug/TYRDebugSerial.h"
+#include "velko/testing/PrivateFolderEnvironment.h"
 
 namespace {
-// A private folder for the home folder and the log files of this test.
-class LogEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    home_ = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "loghome-");
-    setenv("TYR_LOG_PATH", home_.c_str(), 1);
-    setenv("TYR_DICT_DIR", home_.c_str(), 1);
-  }
-  void TearDown() override { platform::DeleteTree(home_); }
-  static std::string home_;
-};
-std::string LogEnvironment::home_;
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new LogEnvironment);
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(
+    new PrivateFolderEnvironment("loghome-", {"TYR_LOG_PATH", "TYR_DICT_DIR"}));
+const std::string& Home() { return PrivateFolderEnvironment::Folder(); }
 
 std::string Read(const std::string& path) {
   std::string text;
@@ -59,7 +50,7 @@ TEST(VelkoDebugLog, LevelFromTheEnvironmentAndScrambling) {
   } cases[] = {{"0x42", 2, false}, {"2", 2, true}};
   for (const auto& c : cases) {
     EnvLevel env(c.env);
-    std::string path = LogEnvironment::home_ + "/level-" + c.env + ".log";
+    std::string path = Home() + "/level-" + c.env + ".log";
     {
       TYRDebugSerial log;
       log.InitInstance(-1, path.c_str());
@@ -89,7 +80,7 @@ TEST(VelkoDebugLog, LevelFromTheEnvironmentAndScrambling) {
 
 TEST(VelkoDebugLog, LevelFromTheSettingsFileOrNone) {
   unsetenv("TYR_LOG_LEVEL");
-  std::string file = LogEnvironment::home_ + "/.TYRLog";
+  std::string file = Home() + "/.TYRLog";
   std::remove(file.c_str());
   EXPECT_EQ(TYRDebug::LogLevel(), 0);
   ASSERT_TRUE(platform::WriteFileAtomic(file, "0x1\nignored\n"));
@@ -102,7 +93,7 @@ TEST(VelkoDebugLog, LevelFromTheSettingsFileOrNone) {
 }
 
 TEST(VelkoDebugLog, LevelWordOpensAndKeepsTheFile) {
-  std::string path = LogEnvironment::home_ + "/keep.log";
+  std::string path = Home() + "/keep.log";
   TYRDebug log;
   log.SetOutput(path.c_str());
   EXPECT_FALSE(platform::FileExists(path));  // level 0: no file
@@ -129,7 +120,7 @@ TEST(VelkoDebugLog, SelfTestPasses) {
 }
 
 TEST(VelkoDebugLog, DumpWritesTitleAndSixteenBytesALine) {
-  std::string path = LogEnvironment::home_ + "/dump.log";
+  std::string path = Home() + "/dump.log";
   TYRDebug log;
   log.InitInstance(0x42, path.c_str());
   unsigned char bytes[17];
@@ -146,7 +137,7 @@ TEST(VelkoDebugLog, DumpWritesTitleAndSixteenBytesALine) {
 }
 
 TEST(VelkoDebugLog, DispPatternDrawsTheColumns) {
-  std::string path = LogEnvironment::home_ + "/pattern.txt";
+  std::string path = Home() + "/pattern.txt";
   const unsigned char bits[] = {0xFF, 0xFF, 0x00, 0x00, 0xA5, 0x00};  // 2 rows of 3 bytes
   TYRDebug().DispPattern(path.c_str(), bits, 3, 2, 3, 0, 12, 2);
   EXPECT_EQ(Read(path), "   XXXXXXXXX    \n"
@@ -167,7 +158,7 @@ TEST(VelkoDebugLog, Save2NumbersWrapAfter8191) {
   log.SetTrailer("-page");
   for (int i = 0; i < 8193; ++i) log.Save2(nullptr, "bin", nullptr, nullptr);
   ASSERT_EQ(log.paths.size(), 8193u);
-  const std::string home = LogEnvironment::home_ + "/";
+  const std::string home = Home() + "/";
   EXPECT_EQ(log.paths[0].rfind(home + "VRNQ-0000-bin-", 0), 0u) << log.paths[0];
   EXPECT_EQ(log.paths[8191].rfind(home + "VRNQ-8191-bin-", 0), 0u) << log.paths[8191];
   EXPECT_EQ(log.paths[8192].rfind(home + "VRNQ-0000-bin-", 0), 0u) << log.paths[8192];
@@ -175,7 +166,7 @@ TEST(VelkoDebugLog, Save2NumbersWrapAfter8191) {
 }
 
 TEST(VelkoDebugLog, SaveWritesABitmapFile) {
-  std::string path = LogEnvironment::home_ + "/image.bmp";
+  std::string path = Home() + "/image.bmp";
   struct {
     BITMAPINFOHEADER h;
     RGBQUAD palette[2];

@@ -11,21 +11,13 @@
 #include "velko/core/VelkoInit.h"
 #include "velko/debug/ITYRDebug.h"
 #include "velko/param/TYRParam.h"
+#include "velko/testing/PrivateFolderEnvironment.h"
 
 namespace {
 // The dictionary folder of this test, fixed before anything reads it.
-class DictEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    dict_ = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "paramdict-");
-    setenv("TYR_DICT_DIR", dict_.c_str(), 1);
-    setenv("TYR_LOG_PATH", dict_.c_str(), 1);
-  }
-  void TearDown() override { platform::DeleteTree(dict_); }
-  static std::string dict_;
-};
-std::string DictEnvironment::dict_;
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new DictEnvironment);
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(
+    new PrivateFolderEnvironment("paramdict-", {"TYR_DICT_DIR", "TYR_LOG_PATH"}));
+const std::string& Dict() { return PrivateFolderEnvironment::Folder(); }
 
 // The engine's parameter object, as the segmenter registers it.
 class EngineParams : public TYRParam {
@@ -45,22 +37,22 @@ void WriteIni(const std::string& folder, const std::string& text) {
 }  // namespace
 
 TEST(VelkoParam, DefaultsFileValuesAndRereading) {
-  std::remove((DictEnvironment::dict_ + "/tyrparam.ini").c_str());
+  std::remove((Dict() + "/tyrparam.ini").c_str());
   EngineParams params;
-  EXPECT_EQ(std::string(TYRParam::s_strInitPath), DictEnvironment::dict_ + "/tyrparam.ini");
+  EXPECT_EQ(std::string(TYRParam::s_strInitPath), Dict() + "/tyrparam.ini");
   EXPECT_EQ(params.GetParamInt("UseFerunEngine"), 1);
   EXPECT_EQ(params.GetParamInt("CheckOriginalImageSize"), 1);
   EXPECT_EQ(params.GetParamInt("NobodyRegisteredThis"), static_cast<int>(0x80000000u));
   EXPECT_EQ(params.GetParamDbl("NobodyRegisteredThis"), INI_KEY_NOT_FOUND_DBL);
   EXPECT_STREQ(params.GetParamStr("NobodyRegisteredThis"), "");
 
-  WriteIni(DictEnvironment::dict_, "[OCR Engine Param]\r\nUseFerunEngine=0\r\nLineCutoutOverlapDot=2\r\n");
+  WriteIni(Dict(), "[OCR Engine Param]\r\nUseFerunEngine=0\r\nLineCutoutOverlapDot=2\r\n");
   EXPECT_EQ(params.GetParamInt("UseFerunEngine"), 1);  // the file is read on registration or SetPath only
   TYRParam::SetPath(nullptr);
   EXPECT_EQ(params.GetParamInt("UseFerunEngine"), 0);
   EXPECT_EQ(params.GetParamInt("LineCutoutOverlapDot"), 2);
 
-  WriteIni(DictEnvironment::dict_, "[OCR Engine Param]\r\nUseFerunEngine=1\r\n");
+  WriteIni(Dict(), "[OCR Engine Param]\r\nUseFerunEngine=1\r\n");
   TYRParam::SetPath(nullptr);
   EXPECT_EQ(params.GetParamInt("UseFerunEngine"), 1);
   EXPECT_EQ(params.GetParamInt("LineCutoutOverlapDot"), 2);  // the current value is the default
@@ -68,7 +60,7 @@ TEST(VelkoParam, DefaultsFileValuesAndRereading) {
 
 TEST(VelkoParam, SectionsDoublesAndTexts) {
   EngineParams params;
-  WriteIni(DictEnvironment::dict_,
+  WriteIni(Dict(),
            "[Other]\r\nLineCutoutOverlapDot=5\r\nRatio=\r\nName=abc\r\n"
            "[OCR Engine Param]\r\nLineCutoutOverlapDot=2\r\nRatio=0.25\r\nName=def\r\n");
   TYRParam::SetPath(nullptr);
@@ -95,7 +87,7 @@ TEST(VelkoParam, SectionsDoublesAndTexts) {
 
 TEST(VelkoParam, EmptyFolderMeansTheCurrentFolder) {
   EngineParams params;
-  std::string here = platform::CreateUniqueFolder(DictEnvironment::dict_, "cwd-");
+  std::string here = platform::CreateUniqueFolder(Dict(), "cwd-");
   WriteIni(here, "[Image Param]\r\nCheckOriginalImageSize=0\r\n");
   char old[4096];
   ASSERT_NE(getcwd(old, sizeof old), nullptr);
@@ -111,7 +103,7 @@ TEST(VelkoParam, DebugLogValuesListsKeysInOrder) {
   TYRInitVelko(nullptr, nullptr, 0, 0);
   EngineParams params;
   ITYRDebug* log = TYRGetConstObject()->GetLogger();
-  std::string path = DictEnvironment::dict_ + "/params.log";
+  std::string path = Dict() + "/params.log";
   log->SetLevel(0x42);
   log->SetOutput(path.c_str());
   params.DebugLogValues();

@@ -10,27 +10,19 @@
 #include "platform/folders.h"
 #include "platform/sync.h"
 #include "velko/core/IMem.h"
+#include "velko/testing/PrivateFolderEnvironment.h"
 #include "velko/tools/tools.h"
 
 namespace {
 // The folder caches are filled once per process: fix their sources first.
-class FolderEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    setenv("TYR_DICT_DIR", "D:\\dic", 1);
-    home_ = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "toolshome-");
-    setenv("TYR_LOG_PATH", home_.c_str(), 1);
-  }
-  void TearDown() override { platform::DeleteTree(home_); }
-  static std::string home_;
-};
-std::string FolderEnvironment::home_;
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new FolderEnvironment);
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(
+    new PrivateFolderEnvironment("toolshome-", {"TYR_LOG_PATH"}, {{"TYR_DICT_DIR", "D:\\dic"}}));
+const std::string& Home() { return PrivateFolderEnvironment::Folder(); }
 }  // namespace
 
 TEST(VelkoTools, FoldersAlwaysGetASlash) {
   EXPECT_STREQ(tools::GetDictPath(), "D:\\dic/");
-  EXPECT_EQ(std::string(tools::GetHomePath()), FolderEnvironment::home_ + "/");
+  EXPECT_EQ(std::string(tools::GetHomePath()), Home() + "/");
   setenv("TYR_DICT_DIR", "/elsewhere", 1);  // cached: later changes have no effect
   EXPECT_STREQ(tools::GetDictPath(), "D:\\dic/");
 }
@@ -115,7 +107,7 @@ TEST(VelkoTools, AverageAndLinest) {
 }
 
 TEST(VelkoTools, FileWrappersAndDump) {
-  std::string path = FolderEnvironment::home_ + "/wrap.txt";
+  std::string path = Home() + "/wrap.txt";
   void* f = TYRFOpen(path.c_str(), TYR_FOPEN_WRITE | TYR_FOPEN_BINARY);
   ASSERT_NE(f, nullptr);
   unsigned char bytes[17];
