@@ -200,6 +200,12 @@ class DLL_EXPORT CDIB {
   int WriteTIFF_F(wjimage::WjFile& file);
   // Selected image with 2008 reported when there is none.
   BITMAPINFOHEADER* SelectedForStore();
+  // The selected image and its output file opened in mode (a WjFile mode);
+  // null with the failure reported.
+  BITMAPINFOHEADER* OpenForStore(char* path, int mode, wjimage::WjFile& file);
+  // Opens a file for reading and reads its first two bytes; false with the
+  // failure reported.
+  bool OpenAndPeek(char* path, wjimage::WjFile& file, uint8_t* first, size_t* got);
 
  public:
   // ---- data members, in the order of the shared declaration ----

@@ -1,0 +1,191 @@
+// JPEG files through libjpeg: baseline JFIF writing and reading of grey and
+// RGB images, with the codec's errors turned into the library's codes.
+#include <csetjmp>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include <jpeglib.h>
+#include <jerror.h>
+#include "image_files.h"
+#include "wjimage/dib.h"
+#include "wjimage/errors.h"
+
+namespace wjimage {
+namespace {
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf recovery;
+};
+
+void ErrorExit(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  std::longjmp(err->recovery, 1);
+}
+void Silent(j_common_ptr, int) {}
+
+unsigned long CodeOf(int msg, bool writing) {
+  switch (msg) {
+    case JERR_BAD_ALLOC_CHUNK: return kErrNoMemory;
+    case JERR_FILE_READ:
+    case JERR_TFILE_CREATE: return 1001;
+    case JERR_FILE_WRITE:
+    case JERR_TFILE_WRITE: return 1013;
+    case JERR_TFILE_SEEK: return 1009;
+    default: return writing ? kErrJpegWrite : kErrDecode;
+  }
+}
+
+unsigned long OpenFailure() { return 1000ul + static_cast<unsigned long>(WjFile::CauseOf(errno)); }
+}  // namespace
+
+int WriteJPEGFile(const char* path, const BITMAPINFOHEADER* image, const _RESOLUTION* res, int quality) {
+  if (!image || image->biSize < 40 || image->biBitCount < 8) {
+    SetLastError(kErrJpegWrite);
+    return 0;
+  }
+  // Depths other than 8 and 24 go through a 24-bit copy.
+  BITMAPINFOHEADER* rgb = nullptr;
+  const BITMAPINFOHEADER* src = image;
+  if (image->biBitCount != 8 && image->biBitCount != 24) {
+    rgb = ConvertDIBTo24(const_cast<BITMAPINFOHEADER*>(image));
+    if (!rgb) return 0;
+    src = rgb;
+  }
+  jpeg_compress_struct cinfo;
+  ErrorManager err;
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = ErrorExit;
+  err.pub.emit_message = Silent;
+  FILE* volatile out = nullptr;
+  std::vector<JSAMPLE> row;
+  if (setjmp(err.recovery)) {
+    unsigned long code = CodeOf(err.pub.msg_code, true);
+    jpeg_destroy_compress(&cinfo);
+    if (out) std::fclose(out);
+    if (rgb && rgb != image) FreeDIB(rgb);
+    SetLastError(code);
+    return 0;
+  }
+  jpeg_create_compress(&cinfo);
+  out = std::fopen(path, "wb");
+  if (!out) {
+    unsigned long code = OpenFailure();
+    jpeg_destroy_compress(&cinfo);
+    if (rgb && rgb != image) FreeDIB(rgb);
+    SetLastError(code);
+    return 0;
+  }
+  long width = src->biWidth, height = std::labs(src->biHeight);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  cinfo.data_precision = 8;
+  if (res) {
+    cinfo.density_unit = res->unit == 2 ? 1 : res->unit == 3 ? 2 : 0;
+    cinfo.X_density = static_cast<UINT16>(res->x);
+    cinfo.Y_density = static_cast<UINT16>(res->y);
+  }
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_default_colorspace(&cinfo);
+  jpeg_stdio_dest(&cinfo, out);
+  jpeg_start_compress(&cinfo, TRUE);
+  row.resize(static_cast<size_t>(width) * 3);
+  const RGBQUAD* colors = DibColors(src);
+  unsigned ncolors = PaletteCount(src);
+  for (long y = 0; y < height; ++y) {
+    const BYTE* s = DibRowFromTop(const_cast<BITMAPINFOHEADER*>(src), y);
+    for (long x = 0; x < width; ++x) {
+      JSAMPLE* d = &row[x * 3];
+      if (src->biBitCount == 8) {
+        RGBQUAD c = s[x] < ncolors ? colors[s[x]] : RGBQUAD{0, 0, 0, 0};
+        d[0] = c.rgbRed;
+        d[1] = c.rgbGreen;
+        d[2] = c.rgbBlue;
+      } else {
+        d[0] = s[x * 3 + 2];
+        d[1] = s[x * 3 + 1];
+        d[2] = s[x * 3];
+      }
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::fclose(out);
+  if (rgb && rgb != image) FreeDIB(rgb);
+  return 1;
+}
+
+BITMAPINFOHEADER* ReadJPEGFile(const char* path, _RESOLUTION* res) {
+  jpeg_decompress_struct cinfo;
+  ErrorManager err;
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = ErrorExit;
+  err.pub.emit_message = Silent;
+  FILE* volatile in = nullptr;
+  BITMAPINFOHEADER* volatile img = nullptr;
+  if (setjmp(err.recovery)) {
+    unsigned long code = CodeOf(err.pub.msg_code, false);
+    jpeg_destroy_decompress(&cinfo);
+    if (in) std::fclose(in);
+    FreeDIB(img);
+    SetLastError(code);
+    return nullptr;
+  }
+  jpeg_create_decompress(&cinfo);
+  in = std::fopen(path, "rb");
+  if (!in) {
+    jpeg_destroy_decompress(&cinfo);
+    SetLastError(OpenFailure());
+    return nullptr;
+  }
+  jpeg_stdio_src(&cinfo, in);
+  jpeg_read_header(&cinfo, TRUE);
+  int bits;
+  if (cinfo.out_color_space == JCS_GRAYSCALE) {
+    bits = 8;
+  } else if (cinfo.out_color_space == JCS_RGB) {
+    bits = 24;
+  } else {
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(in);
+    return nullptr;
+  }
+  jpeg_start_decompress(&cinfo);
+  _RESOLUTION r{0, 0, 1};
+  if (cinfo.density_unit == 1) r = _RESOLUTION{cinfo.X_density, cinfo.Y_density, 2};
+  if (cinfo.density_unit == 2) r = _RESOLUTION{(cinfo.X_density * 127 + 25) / 50, (cinfo.Y_density * 127 + 25) / 50, 2};
+  if (cinfo.output_width > 0xFFFF || cinfo.output_height > 0xFFFF) {
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(in);
+    SetLastError(kErrFormat);
+    return nullptr;
+  }
+  img = AllocDIB(bits, static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
+  if (!img) {
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(in);
+    return nullptr;
+  }
+  if (bits == 8)
+    for (int i = 0; i < 256; ++i) DibColors(img)[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+  while (cinfo.output_scanline < cinfo.output_height) {
+    BYTE* row = DibRowFromTop(img, cinfo.output_scanline);
+    JSAMPROW rows[1] = {row};
+    jpeg_read_scanlines(&cinfo, rows, 1);
+    if (bits == 24)
+      for (JDIMENSION x = 0; x < cinfo.output_width; ++x) std::swap(row[x * 3], row[x * 3 + 2]);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  std::fclose(in);
+  if (res) *res = r;
+  return img;
+}
+
+}  // namespace wjimage

@@ -1,0 +1,53 @@
+// Rewriting every page of a TIFF file at another resolution.
+#include <sys/stat.h>
+#include "resample.h"
+#include "wjimage/cdib.h"
+#include "wjimage/dib.h"
+#include "wjimage/errors.h"
+
+using namespace wjimage;
+
+int CDIB::TIFFChangeResolution(char* src, _RESOLUTION res, char* dest) {
+  struct stat st;
+  if (!src || ::stat(src, &st) != 0) {
+    ErrorMessage(1002);
+    return 0;
+  }
+  FreeSrcDIB(0);
+  FreeSrcDIB(1);
+  FreeSrcDIB(2);
+  m_sizeShowDIB = CSize(1, 1);
+  int pages = static_cast<int>(GetTotalPage(src));
+  if (pages < 1) return 1;
+  _RESOLUTION target = res;
+  NormalizeResolution(target);
+  for (int i = 1; i <= pages; ++i) {
+    int messages = m_bErrorMessage;
+    m_bErrorMessage = 0;
+    SetLastError(0);
+    int loaded = LoadDIBObject(src, i);
+    m_bErrorMessage = messages;
+    if (!loaded) {
+      // No hosted control exists to try instead: the reader's error stands.
+      if (LastError() != kErrDecode && LastError()) ErrorMessage(LastError());
+      return 0;
+    }
+    // A page without a resolution keeps its size.
+    double fx = m_Resolution.x > 0 ? static_cast<double>(target.x) / m_Resolution.x : 1.0;
+    double fy = m_Resolution.y > 0 ? static_cast<double>(target.y) / m_Resolution.y : 1.0;
+    int w = static_cast<int>(fx * m_sizeDIB.cx), h = static_cast<int>(fy * m_sizeDIB.cy);
+    BITMAPINFOHEADER* scaled = ResizeDIBNearest(m_pOrgDIB, w, h);
+    if (!scaled) return 0;
+    FreeDIB(m_pZoomDIB);
+    m_pZoomDIB = scaled;
+    m_sizeShowDIB = CSize(w, h);
+    SetDIBResolution(target);
+    int previous = m_nSrcDIB;
+    m_nSrcDIB = 1;
+    m_nOrgBitCount = static_cast<int>(BitCount(scaled));
+    int stored = StoreDIBObject(dest);
+    SetSrcDIB(previous);
+    if (!stored) return 0;
+  }
+  return 1;
+}
