@@ -253,12 +253,12 @@ TEST(TextOperators, ReadersFindTheTextInReadingOrder) {
     ASSERT_EQ(text.status, 0) << text.output;
     // Runs set apart by their boxes may read with a blank between them.
     std::erase(text.output, ' ');
-    size_t a = text.output.find("日本語"), b = text.output.find("Hello");
-    EXPECT_NE(a, std::string::npos) << text.output;
-    EXPECT_NE(b, std::string::npos) << text.output;
-    EXPECT_LT(a, b);
-    EXPECT_NE(text.output.find("縦"), std::string::npos) << text.output;
-    EXPECT_NE(text.output.find("表"), std::string::npos) << text.output;
+    size_t last = 0;
+    for (const char* piece : {"日本語", "Hello", "縦書き", "表", "一"}) {
+      size_t at = text.output.find(piece, last);
+      EXPECT_NE(at, std::string::npos) << piece << " in " << text.output;
+      if (at != std::string::npos) last = at;
+    }
     ToolResult fonts = RunTool({"pdffonts", dir.File(name)});
     EXPECT_NE(fonts.output.find("MSGothic "), std::string::npos) << fonts.output;
     EXPECT_NE(fonts.output.find("@MSGothic "), std::string::npos) << fonts.output;
