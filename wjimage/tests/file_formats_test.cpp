@@ -331,3 +331,42 @@ TEST_F(FileFormats, RzvPagesWithTheirResolution) {
   Spit(Path("short.rzv"), file.substr(0, 62 + t6.size() / 2));
   EXPECT_EQ(load.LoadDIBObject(C(Path("short.rzv")), 1), 0);
 }
+
+TEST_F(FileFormats, PcxRunsStopAtTheirPlaneLineAndFullDcxTables) {
+  // 8 x 2, 8 bits: a run of 5 starting at byte 6 of row 0 fills the line
+  // (bytes 6, 7) and its rest is dropped; row 1 follows as coded.
+  std::string pcx(128, '\0');
+  pcx[0] = 0x0A;
+  pcx[1] = 5;
+  pcx[2] = 1;
+  pcx[3] = 8;
+  pcx[8] = 7;  // Xmax
+  pcx[10] = 1;  // Ymax
+  pcx[65] = 1;
+  pcx[66] = 8;  // bytes per line
+  const char data[] = {1, 2, 3, 4, 5, 6, static_cast<char>(0xC5), 9, static_cast<char>(0xC8), 7};
+  pcx.append(data, sizeof data);
+  std::string vga(769, '\0');
+  vga[0] = 12;
+  for (int i = 0; i < 256; ++i) vga[1 + i * 3] = static_cast<char>(i);
+  Spit(Path("run.pcx"), pcx + vga);
+  CDIB load;
+  ASSERT_EQ(load.LoadDIBObject(C(Path("run.pcx")), 1), 1) << load.GetErrorInformation();
+  const uint32_t want[2][8] = {{1, 2, 3, 4, 5, 6, 9, 9}, {7, 7, 7, 7, 7, 7, 7, 7}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(Pixel(load.GetOrgDIBPtr(), x, y), want[y][x]) << x << "," << y;
+
+  // A DCX table that already lists 1023 pages takes no more.
+  std::string table(4100, '\0');
+  const uint32_t magic = 0x3ADE68B1;
+  std::memcpy(&table[0], &magic, 4);
+  for (uint32_t i = 1; i <= 1023; ++i) std::memcpy(&table[4 * i], &magic, 4);
+  Spit(Path("full.dcx"), table);
+  CDIB dib;
+  _RESOLUTION r{200, 200, 2};
+  dib.SetDIBPointer(MakeImage(8, 4, 4), r);
+  dib.GetErrorInformation();
+  EXPECT_EQ(dib.StoreDCXFile(C(Path("full.dcx"))), 0);
+  EXPECT_EQ(dib.GetErrorInformation(), 0u);  // no code of its own
+  EXPECT_EQ(Slurp(Path("full.dcx")), table);
+}

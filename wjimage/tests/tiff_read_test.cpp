@@ -125,3 +125,43 @@ TEST_F(TiffRead, DescriptionAndResolutionSideEffects) {
   EXPECT_EQ(dib.GetDIBResolution().unit, 1);
   EXPECT_EQ(dib.GetDocument(len), nullptr);  // no ImageDescription
 }
+
+TEST_F(TiffRead, CorruptFaxStripsFailWithoutReadingPastThem) {
+  Bitmap page = ScannedPage(300, 120);
+  WritePbm(Path("p.pbm"), page);
+  ASSERT_EQ(Run({"ppm2tiff", "-c", "none", Path("p.pbm"), Path("base.tif")}), 0);
+  for (const char* coding : {"g4", "g3", "g3:2d"}) {
+    ASSERT_EQ(Run({"tiffcp", "-c", coding, Path("base.tif"), Path("fax.tif")}), 0);
+    // Cut the strip's byte count in half: the reader must stop there.
+    std::string bytes;
+    {
+      std::ifstream in(Path("fax.tif"), std::ios::binary);
+      bytes.assign((std::istreambuf_iterator<char>(in)), {});
+    }
+    wjimage::WjFile f;
+    ASSERT_TRUE(f.Open(Path("fax.tif"), wjimage::WjFile::kRead, nullptr));
+    wjimage::TiffStructure tiff(f);
+    ASSERT_TRUE(tiff.ReadHeader(nullptr));
+    std::vector<wjimage::TiffEntry> entries;
+    ASSERT_TRUE(tiff.ReadIFD(tiff.FirstIFD(), &entries, nullptr));
+    f.Close();
+    size_t index = 0;
+    while (index < entries.size() && entries[index].tag != 279) ++index;
+    ASSERT_LT(index, entries.size());
+    uint32_t count = entries[index].Value() / 2;
+    size_t at = tiff.FirstIFD() + 2 + index * 12 + 8;
+    if (entries[index].type == 3) {
+      uint16_t c16 = static_cast<uint16_t>(count);
+      std::memcpy(&bytes[at], &c16, 2);
+    } else {
+      std::memcpy(&bytes[at], &count, 4);
+    }
+    std::ofstream(Path("cut.tif"), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    TestDib dib;
+    EXPECT_EQ(Read(Path("cut.tif"), 1, dib), nullptr) << coding;
+    EXPECT_EQ(dib.GetErrorInformation(), 2003u) << coding;
+    // The same file truncated on disk.
+    std::ofstream(Path("short.tif"), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() * 2 / 3));
+    EXPECT_EQ(Read(Path("short.tif"), 1, dib), nullptr) << coding;
+  }
+}
