@@ -17,6 +17,10 @@
 #include "velko/core/TYRThreadHeapAlloc.h"
 
 class IMem;
+namespace TYR {
+struct tagTYR_IMAGE;
+class ITYRRect;
+}  // namespace TYR
 
 class DLL_EXPORT ITYRUnitTest : public TYRThreadHeapAlloc {
  public:
@@ -88,14 +92,18 @@ class DLL_EXPORT ITYRDebugEx : public ITYRDebug {
   // Writes a packed DIB (header, colour table, pixel rows) as a BMP file;
   // failures are swallowed.
   virtual void Save(IMem* mem, const char* path, const BITMAPINFOHEADER* header, const void* bits) const = 0;
+  // Writes a 1-bit image (1 = black) as a 200 dpi BMP file.
+  virtual void Save(IMem* mem, const char* path, const TYR::tagTYR_IMAGE* image) const = 0;
   // Numbers the image ("VRNQ-%04d-<name>", the counter's low 13 bits) and
   // saves it in the home folder with the trailer as extension.
   virtual void Save2(IMem* mem, const char* name, const BITMAPINFOHEADER* header, const void* bits) = 0;
+  virtual void Save2(IMem* mem, const char* name, const TYR::tagTYR_IMAGE* image) = 0;
   // Draws rows top to bottom - 1, columns left to right - 1, of a 1-bit
   // image (top row first, most significant bit first) as "X" and spaces,
   // eight characters a byte, then an empty line.
   virtual void DispPattern(const char* path, const unsigned char* bits, int bytesPerRow, int height, int left,
                            int top, int right, int bottom) = 0;
+  virtual void DispPattern(const char* path, const TYR::tagTYR_IMAGE* image, const TYR::ITYRRect* rect) = 0;
 };
 
 // The calling thread's logger when its level is above `level`, else null.

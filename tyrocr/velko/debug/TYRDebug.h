@@ -34,9 +34,14 @@ class DLL_EXPORT TYRDebug : public ITYRDebugEx {
   void DumpImage(const char*, void*) override {}
   void Dump(const char* title, const void* data, unsigned length) override;
   void Save(IMem* mem, const char* path, const BITMAPINFOHEADER* header, const void* bits) const override;
+  void Save(IMem* mem, const char* path, const TYR::tagTYR_IMAGE* image) const override;
   void Save2(IMem* mem, const char* name, const BITMAPINFOHEADER* header, const void* bits) override;
+  void Save2(IMem* mem, const char* name, const TYR::tagTYR_IMAGE* image) override;
   void DispPattern(const char* path, const unsigned char* bits, int bytesPerRow, int height, int left, int top,
                    int right, int bottom) override;
+  void DispPattern(const char* path, const TYR::tagTYR_IMAGE* image, const TYR::ITYRRect* rect) override;
+  // Writes an 8-bit gray image (0 black, 255 white) as a 200 dpi BMP file.
+  virtual void SaveGray(IMem* mem, const char* path, const TYR::tagTYR_IMAGE* image) const;
 
   // Exclusive-or with the key into out (at most size bytes); returns the
   // bytes written. Its own inverse.
@@ -60,6 +65,11 @@ class DLL_EXPORT TYRDebug : public ITYRDebugEx {
   // Writes bytes to the output (scrambled when the flag is set).
   virtual void Write(const char* bytes, size_t length);
   void WriteHeader();
+  // Builds a bottom-up packed DIB of a descriptor (1 or 8 bits, with a
+  // black-to-white or gray palette) and saves it.
+  void SaveDescriptor(IMem* mem, const char* path, const TYR::tagTYR_IMAGE* image, int bitCount) const;
+  // The file name of the next numbered debug image.
+  void NextImagePath(char* path, const char* name);
   bool IsOpen() const { return m_pOutput != nullptr; }
 
   int m_nPathSkip = 0;

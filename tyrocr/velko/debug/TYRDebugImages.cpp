@@ -3,8 +3,16 @@
 #include <cstring>
 #include <string>
 
+#include <vector>
+
 #include "velko/debug/TYRDebug.h"
+#include "velko/geometry/ITYRRect.h"
+#include "velko/image/TYRImageDesc.h"
 #include "velko/tools/tools.h"
+
+namespace {
+constexpr LONG kDebugPixelsPerMetre = 7874;  // 200 dots per inch
+}  // namespace
 
 void TYRDebug::Save(IMem*, const char* path, const BITMAPINFOHEADER* header, const void* bits) const {
   if (path == nullptr || header == nullptr || bits == nullptr) return;
@@ -31,13 +39,72 @@ void TYRDebug::Save(IMem*, const char* path, const BITMAPINFOHEADER* header, con
   std::fclose(f);
 }
 
-void TYRDebug::Save2(IMem* mem, const char* name, const BITMAPINFOHEADER* header, const void* bits) {
+void TYRDebug::SaveDescriptor(IMem* mem, const char* path, const TYR::tagTYR_IMAGE* image, int bitCount) const {
+  if (image == nullptr || image->bits == nullptr || image->width <= 0 || image->height <= 0) return;
+  const size_t used = (static_cast<size_t>(image->width) * bitCount + 7) / 8;
+  if (image->bytesPerRow <= 0 || static_cast<size_t>(image->bytesPerRow) < used) return;
+  const uint32_t rowBytes = platform::DibRowBytes(image->width, bitCount);
+  const uint32_t colours = bitCount == 1 ? 2 : 256;
+  if (rowBytes == 0 || uint64_t{rowBytes} * static_cast<uint64_t>(image->height) > 0x7FFFFFF0) return;
+
+  std::vector<unsigned char> dib(sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD) +
+                                 static_cast<size_t>(rowBytes) * image->height);
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = image->width;
+  header.biHeight = image->height;  // bottom row first
+  header.biPlanes = 1;
+  header.biBitCount = static_cast<WORD>(bitCount);
+  header.biCompression = BI_RGB;
+  header.biSizeImage = rowBytes * static_cast<uint32_t>(image->height);
+  header.biXPelsPerMeter = kDebugPixelsPerMetre;
+  header.biYPelsPerMeter = kDebugPixelsPerMetre;
+  header.biClrUsed = colours;
+  std::memcpy(dib.data(), &header, sizeof header);
+  RGBQUAD* palette = reinterpret_cast<RGBQUAD*>(dib.data() + sizeof header);
+  for (uint32_t i = 0; i < colours; ++i) {
+    // 1-bit images: 1 = black. Gray images: the value is the brightness.
+    BYTE v = bitCount == 1 ? (i == 0 ? 255 : 0) : static_cast<BYTE>(i);
+    palette[i] = {v, v, v, 0};
+  }
+  unsigned char* rows = reinterpret_cast<unsigned char*>(palette + colours);
+  for (int y = 0; y < image->height; ++y)
+    std::memcpy(rows + static_cast<size_t>(image->height - 1 - y) * rowBytes,
+                image->bits + static_cast<size_t>(y) * image->bytesPerRow, used);
+  Save(mem, path, reinterpret_cast<const BITMAPINFOHEADER*>(dib.data()), rows);
+}
+
+void TYRDebug::Save(IMem* mem, const char* path, const TYR::tagTYR_IMAGE* image) const {
+  SaveDescriptor(mem, path, image, 1);
+}
+
+void TYRDebug::SaveGray(IMem* mem, const char* path, const TYR::tagTYR_IMAGE* image) const {
+  SaveDescriptor(mem, path, image, 8);
+}
+
+void TYRDebug::NextImagePath(char* path, const char* name) {
   int number = m_nImageCount++ & 0x1FFF;
   char numbered[260];
   std::snprintf(numbered, sizeof numbered, "VRNQ-%04d-%s", number, name != nullptr ? name : "");
-  char path[260];
   tools::GetTmpFileName(path, numbered, m_szTrailer);
+}
+
+void TYRDebug::Save2(IMem* mem, const char* name, const BITMAPINFOHEADER* header, const void* bits) {
+  char path[260];
+  NextImagePath(path, name);
   Save(mem, path, header, bits);
+}
+
+void TYRDebug::Save2(IMem* mem, const char* name, const TYR::tagTYR_IMAGE* image) {
+  char path[260];
+  NextImagePath(path, name);
+  Save(mem, path, image);
+}
+
+void TYRDebug::DispPattern(const char* path, const TYR::tagTYR_IMAGE* image, const TYR::ITYRRect* rect) {
+  if (image == nullptr || rect == nullptr) return;
+  DispPattern(path, image->bits, image->bytesPerRow, image->height, rect->Left(), rect->Top(), rect->Right(),
+              rect->Bottom());
 }
 
 void TYRDebug::DispPattern(const char* path, const unsigned char* bits, int bytesPerRow, int height, int left,

@@ -8,8 +8,11 @@
 
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/system.h"
 #include "velko/debug/TYRDebug.h"
 #include "velko/debug/TYRDebugSerial.h"
+#include "velko/geometry/ITYRRect.h"
+#include "velko/image/TYRImageDesc.h"
 #include "velko/testing/PrivateFolderEnvironment.h"
 
 namespace {
@@ -179,4 +182,57 @@ TEST(VelkoDebugLog, SaveWritesABitmapFile) {
   ASSERT_EQ(file.size(), 14u + 40 + 8 + 8);
   EXPECT_EQ(file.substr(0, 2), "BM");
   EXPECT_EQ(file.substr(14 + 48), std::string(reinterpret_cast<const char*>(rows), 8));
+}
+
+TEST(VelkoDebugLog, DescriptorImagesAndPatterns) {
+  // 10 x 3 pixels, rows of 4 bytes (wider than the 2 bytes used).
+  unsigned char bits[3][4] = {{0xFF, 0xC0, 0xEE, 0xEE}, {0x80, 0x00, 0xEE, 0xEE}, {0x00, 0x40, 0xEE, 0xEE}};
+  TYR::tagTYR_IMAGE image;
+  image.bits = &bits[0][0];
+  image.width = 10;
+  image.height = 3;
+  image.bytesPerRow = 4;
+
+  TYR::ITYRRect rect(0, 1, 10, 3);
+  std::string pattern = Home() + "/desc-pattern.txt";
+  TYRDebug().DispPattern(pattern.c_str(), &image, &rect);
+  EXPECT_EQ(Read(pattern), "X               \n         X      \n\n");
+
+  std::string path = Home() + "/desc-1.bmp";
+  TYRDebug().Save(nullptr, path.c_str(), &image);
+  std::string file = Read(path);
+  const size_t offset = 14 + 40 + 2 * 4;
+  ASSERT_EQ(file.size(), offset + 3 * 4);
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, file.data() + 14, sizeof h);
+  EXPECT_EQ(h.biWidth, 10);
+  EXPECT_EQ(h.biHeight, 3);
+  EXPECT_EQ(h.biBitCount, 1);
+  EXPECT_EQ(h.biXPelsPerMeter, 7874);
+  for (int y = 0; y < 3; ++y)  // bottom row first; the two used bytes, then zeros
+    EXPECT_EQ(file.substr(offset + (2 - y) * 4, 4),
+              std::string(reinterpret_cast<const char*>(bits[y]), 2) + std::string(2, '\0'))
+        << y;
+
+  unsigned char grays[2][4] = {{0, 128, 255, 9}, {10, 20, 30, 9}};  // 3 x 2, rows of 4 bytes
+  TYR::tagTYR_IMAGE gray = image;
+  gray.bits = &grays[0][0];
+  gray.width = 3;
+  gray.height = 2;
+  std::string grayPath = Home() + "/desc-8.bmp";
+  TYRDebug().SaveGray(nullptr, grayPath.c_str(), &gray);
+  file = Read(grayPath);
+  ASSERT_EQ(file.size(), 14u + 40 + 256 * 4 + 2 * 4);
+  EXPECT_EQ(file.substr(file.size() - 4, 3), std::string("\0\x80\xFF", 3));  // the top row, last
+
+  gray.bytesPerRow = 2;  // shorter than a row: refused
+  std::string refused = Home() + "/desc-refused.bmp";
+  TYRDebug().SaveGray(nullptr, refused.c_str(), &gray);
+  EXPECT_FALSE(platform::FileExists(refused));
+
+  for (const std::string& written : {path, grayPath}) {  // a real reader accepts both
+    int pid = platform::SpawnProcess({"identify", written});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(platform::WaitProcess(pid), 0) << written;
+  }
 }
