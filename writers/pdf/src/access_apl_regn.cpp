@@ -60,10 +60,12 @@ bool FigureValid(const uint8_t* data) {
     size_t need = 0;
     switch (op) {
       case 1: case 2: case 34: case 35: need = 4; break;
-      case 3: case 4:
+      case 3: case 4: {
         if (pos + 2 > end) return false;
-        need = 2 + 4 * static_cast<size_t>(U16(data + pos));
+        int points = static_cast<int16_t>(U16(data + pos));  // none when 0 or less
+        need = 2 + 4 * static_cast<size_t>(points > 0 ? points : 0);
         break;
+      }
       case 5: need = 10; break;
       case 6: need = 12; break;
       case 16: case 17: case 255: need = 0; break;
