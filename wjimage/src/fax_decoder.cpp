@@ -1,5 +1,6 @@
 // CCITT T.4 / T.6 decoders.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -19,21 +20,53 @@ constexpr int kEOL = -2, kInvalid = -3, kEnd = -4;
 class BitSource {
  public:
   BitSource(const BYTE* data, size_t len, bool msbFirst) : data_(data), len_(len), msb_(msbFirst) {}
+
   int Bit() {
-    if (bit_ == 8) {
-      if (pos_ >= len_) return -1;
-      cur_ = data_[pos_++];
-      bit_ = 0;
-    }
-    int b = msb_ ? (cur_ >> (7 - bit_)) & 1 : (cur_ >> bit_) & 1;
-    ++bit_;
+    Fill();
+    if (bits_ == 0) return -1;
+    int b = static_cast<int>(acc_ >> 63);
+    Skip(1);
     return b;
   }
-  void AlignToByte() { bit_ = 8; }
+  // Drops the bits up to the next byte boundary of the input.
+  void AlignToByte() {
+    Fill();
+    int drop = static_cast<int>((8 - consumed_ % 8) % 8);
+    Skip(drop < bits_ ? drop : bits_);
+  }
 
   // One code of a tree: its value, kEOL (eleven or more 0 bits and a 1),
-  // kInvalid or kEnd.
+  // kInvalid or kEnd. Codes of up to 13 bits come from the lookup table;
+  // fill bits, EOLs and invalid codes take the bit-by-bit walk.
   int Code(fax::Tree tree) {
+    Fill();
+    if (bits_ == 0) return kEnd;
+    int32_t e = fax::LookupTable(tree)[acc_ >> (64 - fax::kLookupBits)];
+    if (e >= 0 && (e & 15) <= bits_) {
+      Skip(e & 15);
+      return e >> 4;
+    }
+    return WalkCode(tree);
+  }
+
+ private:
+  // Keeps at least 57 bits in the accumulator while data remain; bits are
+  // held from its most significant end.
+  void Fill() {
+    while (bits_ <= 56 && pos_ < len_) {
+      BYTE b = data_[pos_++];
+      if (!msb_) b = kReverse[b];
+      acc_ |= uint64_t{b} << (56 - bits_);
+      bits_ += 8;
+    }
+  }
+  void Skip(int n) {
+    acc_ = n >= 64 ? 0 : acc_ << n;
+    bits_ -= n;
+    consumed_ += static_cast<uint64_t>(n);
+  }
+
+  int WalkCode(fax::Tree tree) {
     const fax::Node* nodes = fax::TreeNodes(tree);
     int n = 0, zeros = 0;
     bool allZero = true;
@@ -56,6 +89,16 @@ class BitSource {
     }
   }
 
+  static const std::array<BYTE, 256> kReverse;
+  const BYTE* data_;
+  size_t len_;
+  size_t pos_ = 0;
+  bool msb_;
+  uint64_t acc_ = 0;
+  int bits_ = 0;
+  uint64_t consumed_ = 0;
+
+ public:
   // A whole run (make-up codes and the terminating code).
   int Run(bool black) {
     int total = 0;
@@ -67,15 +110,18 @@ class BitSource {
       if (total > (1 << 24)) return kInvalid;
     }
   }
-
- private:
-  const BYTE* data_;
-  size_t len_;
-  size_t pos_ = 0;
-  bool msb_;
-  BYTE cur_ = 0;
-  int bit_ = 8;
 };
+
+const std::array<BYTE, 256> BitSource::kReverse = [] {
+  std::array<BYTE, 256> t{};
+  for (int i = 0; i < 256; ++i) {
+    int r = 0;
+    for (int b = 0; b < 8; ++b)
+      if (i & (1 << b)) r |= 0x80 >> b;
+    t[i] = static_cast<BYTE>(r);
+  }
+  return t;
+}();
 
 enum class RowEnd { kDone, kEOLFirst, kEOLShort, kError, kEnd };
 

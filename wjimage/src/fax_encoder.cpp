@@ -54,13 +54,17 @@ void PutMode(FaxBitWriter& w, fax::Mode m) {
 }  // namespace
 
 void FaxBitWriter::Put(uint32_t bits, int length) {
-  for (int i = length - 1; i >= 0; --i) {
+  while (length > 0) {
     if (pending_ == 0 || pending_ == 8) {
       out_.push_back(0);
       pending_ = 0;
     }
-    if ((bits >> i) & 1) out_.back() |= static_cast<BYTE>(0x80 >> pending_);
-    ++pending_;
+    int room = 8 - pending_;
+    int take = length < room ? length : room;
+    uint32_t chunk = (bits >> (length - take)) & ((1u << take) - 1);
+    out_.back() |= static_cast<BYTE>(chunk << (room - take));
+    pending_ += take;
+    length -= take;
   }
 }
 

@@ -79,6 +79,14 @@ struct Tables {
   Code white[41 + 64], black[41 + 64];  // index: run < 64 -> run, else 63 + run / 64
   Code modes[kModeCount];
   std::vector<Node> trees[3];
+  std::vector<int32_t> lookup[3];
+
+  static void AddLookup(std::vector<int32_t>& table, const char* bits, int value) {
+    Code c = ToCode(bits);
+    int spare = kLookupBits - c.length;
+    uint32_t first = uint32_t{c.bits} << spare;
+    for (uint32_t k = 0; k < (1u << spare); ++k) table[first + k] = (value << 4) | c.length;
+  }
 
   static void Add(std::vector<Node>& tree, const char* bits, int value) {
     int n = 0;
@@ -96,10 +104,12 @@ struct Tables {
 
   Tables() {
     for (auto& t : trees) t.push_back(Node{{-1, -1}, kNone});
+    for (auto& l : lookup) l.assign(size_t{1} << kLookupBits, -1);
     auto fill = [&](int colour, Code* codes, const Entry* e, size_t n) {
       for (size_t i = 0; i < n; ++i) {
         codes[Slot(e[i].run)] = ToCode(e[i].bits);
         Add(trees[colour], e[i].bits, e[i].run);
+        AddLookup(lookup[colour], e[i].bits, e[i].run);
       }
     };
     fill(kWhite, white, kWhiteTerm, 64);
@@ -111,6 +121,7 @@ struct Tables {
     for (const Entry& e : kModeEntries) {
       modes[e.run] = ToCode(e.bits);
       Add(trees[fax::kModes], e.bits, e.run);
+      AddLookup(lookup[fax::kModes], e.bits, e.run);
     }
   }
 };
@@ -129,5 +140,7 @@ Code RunCode(bool black, int run) {
 Code ModeCode(Mode mode) { return TheTables().modes[mode]; }
 
 const Node* TreeNodes(Tree tree) { return TheTables().trees[tree].data(); }
+
+const int32_t* LookupTable(Tree tree) { return TheTables().lookup[tree].data(); }
 
 }  // namespace wjimage::fax

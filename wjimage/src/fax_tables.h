@@ -29,4 +29,10 @@ struct Node {
 enum Tree { kWhite = 0, kBlack = 1, kModes = 2 };
 const Node* TreeNodes(Tree tree);
 
+// Direct lookup of the codes of a tree by their next 13 bits (most
+// significant first): (value << 4) | length, or -1 when no code of at most
+// 13 bits starts there (EOL, fill bits, invalid codes).
+inline constexpr int kLookupBits = 13;
+const int32_t* LookupTable(Tree tree);
+
 }  // namespace wjimage::fax
