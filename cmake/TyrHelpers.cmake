@@ -39,13 +39,16 @@ function(tyr_add_tests target)
   cmake_parse_arguments(A "" "WORKDIR" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Every test sees TYR_SOURCE_DIR and TYR_BINARY_DIR in its environment.
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/test_env.cpp)
+  target_compile_definitions(${target} PRIVATE TYR_SOURCE_DIR_PATH="${CMAKE_SOURCE_DIR}"
+                                               TYR_BINARY_DIR_PATH="${CMAKE_BINARY_DIR}")
   if(NOT A_WORKDIR)
     set(A_WORKDIR ${CMAKE_CURRENT_BINARY_DIR})
   endif()
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${A_WORKDIR}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "TYR_SOURCE_DIR=${CMAKE_SOURCE_DIR};TYR_BINARY_DIR=${CMAKE_BINARY_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
