@@ -203,7 +203,7 @@ int WriteTextLayer(CPdfPageWriter& writer, const _APL_REGN* regions, const TextL
   CAccessAPL_REGN_PDF walker(&layer);
   walker.SetPageMode(writer.Info()->mode);
   walker.SetAttributeMask(static_cast<int32_t>(options.attributeMask));
-  walker.SetOverrideFace(options.overrideFace);
+  walker.SetOverrideFace(options.overrideFace.c_str());
   for (bool more = walker.FirstRegion(regions); more; more = walker.NextRegion()) {
     int kind = walker.Kind();
     if (kind < 0 || kind > 5) return 103;

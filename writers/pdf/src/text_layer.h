@@ -3,6 +3,7 @@
 // into the page's content stream.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "pdf_page_writer.h"
 #include "zq/apl_regn.h"
@@ -16,7 +17,7 @@ int ValidateRegionList(const _APL_REGN* regions);
 struct TextLayerOptions {
   bool writeText = true;       // false: walk only (high-compression mode 3)
   uint32_t attributeMask = 0;
-  const char* overrideFace = nullptr;  // null or empty: no override
+  std::string overrideFace;    // empty: no override
 };
 
 // Writes the regions in list order: 0, 100 or 103.

@@ -93,7 +93,10 @@ int WritePage(CPdfJob* job, const PageCall& c) {
     TextLayerOptions options;
     options.writeText = !(c.highCompress && mode == 3);
     options.attributeMask = job->attributeMask;
-    options.overrideFace = job->fontOverride != nullptr ? job->fontOverride->faceName : nullptr;
+    if (job->fontOverride != nullptr) {
+      const char* face = job->fontOverride->faceName;
+      options.overrideFace.assign(face, strnlen(face, sizeof job->fontOverride->faceName));
+    }
     rc = WriteTextLayer(writer, c.regions, options);
   }
   if (rc == ZQPDF_OK) rc = writer.EndPage();

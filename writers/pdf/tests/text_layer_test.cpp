@@ -285,3 +285,31 @@ TEST(TextOperators, InitOptionMakesEveryPageInvisibleAndVerticalUsesTheVFont) {
   EXPECT_NE(pdf.find("/BaseFont /@MSGothic\r\n"), std::string::npos);
   EXPECT_NE(pdf.find("/Encoding /90ms-RKSJ-V\r\n"), std::string::npos);
 }
+
+TEST(TextOperators, OverrideFaceReplacesEveryFaceAndKeepsTheVerticalMark) {
+  TestFolder dir;
+  PageRecords page;
+  page.Text(100, 100, 600, 60, 400, 100, page.Chain({{kNichi, 110, 100, 50, 50}}));
+  page.Text(800, 100, 120, 600, 400, 100, page.Chain({{kTate, 810, 100, 50, 50}}), true);
+  _FONTOVERRIDEINFO fo{};
+  std::strcpy(fo.faceName, "\x82\x6c\x82\x72 \x82\x6f\x96\xbe\x92\xa9");  // ＭＳ Ｐ明朝
+  std::string pdf = WritePage(dir, page.First(), 0, nullptr, &fo);
+  EXPECT_NE(pdf.find("/BaseFont /MSPMincho\r\n"), std::string::npos);
+  EXPECT_NE(pdf.find("/Encoding /90msp-RKSJ-H\r\n"), std::string::npos);
+  EXPECT_NE(pdf.find("/BaseFont /@MSPMincho\r\n"), std::string::npos);
+  EXPECT_NE(pdf.find("/Encoding /90msp-RKSJ-V\r\n"), std::string::npos);
+  EXPECT_EQ(pdf.find("MSGothic"), std::string::npos);
+  // Resource names: the first face /F10, the second /F15.
+  EXPECT_NE(pdf.find("/F10 "), std::string::npos);
+  EXPECT_NE(pdf.find("/F15 "), std::string::npos);
+}
+
+TEST(TextOperators, UnknownLongOverrideFaceGivesAnEmptyBaseFontName) {
+  TestFolder dir;
+  PageRecords page;
+  page.Text(100, 100, 600, 60, 400, 100, page.Chain({{kNichi, 110, 100, 50, 50}}));
+  _FONTOVERRIDEINFO fo{};
+  std::memset(fo.faceName, 'x', sizeof fo.faceName);  // no terminator inside its 64 bytes
+  std::string pdf = WritePage(dir, page.First(), 0, nullptr, &fo);
+  EXPECT_NE(pdf.find("/BaseFont /\r\n"), std::string::npos);
+}
