@@ -47,6 +47,7 @@ int OpenJob(int index, CPdfJob* job, const char* outputPath, int option, const c
   }
   if (rc != ZQPDF_OK) return EndJob(index, rc);
   job->opened = true;
+  job->lastError = 0;  // an earlier refused password no longer counts
   return ZQPDF_OK;
 }
 

@@ -98,6 +98,13 @@ TEST(Encryption, PasswordRulesAndFreshIdentifiers) {
     EXPECT_EQ(ids.back().size(), 32u);
   }
   ASSERT_EQ(ids.size(), 2u);
+  // After a refused password the same slot opens and finishes normally.
+  std::string out = dir.File("retry.pdf");
+  ASSERT_EQ(TyrSavePdfInit2(22, out.c_str(), 0, nullptr, p33.c_str()), 103);
+  ASSERT_EQ(TyrSavePdfInit2(22, out.c_str(), 0, nullptr, "ok"), 0);
+  _PROPERTYINFO props = EmptyProperties();
+  EXPECT_EQ(TyrSavePdfTerminate(22, &props), 0);
+  EXPECT_EQ(ReadFile(out).substr(0, 8), "%PDF-1.4");
   EXPECT_NE(ids[0], ids[1]);
   EXPECT_TRUE(dir.TempFiles().empty());
 }
