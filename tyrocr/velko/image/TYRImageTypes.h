@@ -1,15 +1,10 @@
-// Small value types of the image interface: rotation directions, file
-// types, the binarisation kind of the image factory and the 4-byte colour
-// record of the colour converters.
+// Small value types of the image interface: file types, the binarisation
+// kind of the image factory and the 4-byte colour record of the colour
+// converters.
 #pragma once
 #include <cstdint>
-
-enum tagTYRRotateDirection : int {
-  TYR_ROTATE_NONE = 0,
-  TYR_ROTATE_90 = 1,   // a quarter turn clockwise
-  TYR_ROTATE_180 = 2,  // a half turn
-  TYR_ROTATE_270 = 3,  // a quarter turn counter-clockwise
-};
+// tagTYRRotateDirection (quarter turns) lives with the rectangles.
+#include "velko/geometry/ITYRRect.h"
 
 enum tagTYRImageFileType : int {
   TYR_IMAGE_TIFF = 1,       // CCITT group 4 for 1-bit pages

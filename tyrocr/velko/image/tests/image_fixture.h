@@ -1,0 +1,135 @@
+// Test helpers: a thread set up for the engine, a concrete CDib (the
+// binary-image operations stubbed), DIB builders and pixel readers.
+#pragma once
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "velko/core/IMem.h"
+#include "velko/core/VelkoInit.h"
+#include "velko/image/CDib.h"
+#include "velko/image/TYRDib.h"
+
+class ImageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TYRInitVelko(nullptr, nullptr, 0, 0);
+    mem = IMem::Create();
+  }
+  void TearDown() override { TYRTermVelko(); }
+  IMem* mem = nullptr;
+};
+
+// A DIB holder with the binary-image operations left empty.
+class TestDib : public CDib {
+ public:
+  using CDib::CDib;
+  using CDib::SetDIB;
+  void ClearNoise(int, const TYR::ITYRRect*) override {}
+  void DoFilter(int, const TYR::ITYRRect*) override {}
+  const BITMAPINFOHEADER* GetGrayImage(const unsigned char**) override { return nullptr; }
+  void ReleaseGrayImage(const BITMAPINFOHEADER*) override {}
+  BITMAPINFOHEADER* GetGrayCopy() override { return nullptr; }
+  void InvalidateCurrent() override {}
+  IVelkoCreator* SetVelkoCreator(IVelkoCreator*) override { return nullptr; }
+  void SetCenterRGBs(const _TYR_DROPCOLOR*, int) override {}
+  void SetRGBWeight(int, int, int) override {}
+  void SetBinaryImage(const tagTYR_IMAGE*) override {}
+  const tagTYR_IMAGE* GetBinaryImage() override { return nullptr; }
+  const tagTYR_IMAGE* GetCurrentImage() override { return nullptr; }
+  int32_t GetCurrentRev() const override { return 0; }
+  const TYRRectList* GetReversedRects() const override { return nullptr; }
+  bool IsReverseRect(const TYR::ITYRRect&) const override { return false; }
+  tagTYR_IMAGE* GetBinaryCopy() override { return nullptr; }
+  tagTYR_IMAGE* GetCurrentCopy() override { return nullptr; }
+  tagTYR_IMAGE* GetPartCurrent(const TYR::ITYRRect*) override { return nullptr; }
+  void SaveBinary(const char*) override {}
+  void SaveCurrent(const char*) override {}
+  ITYRCandInfBase* FromOrg(ITYRCandInfBase* c) override { return c; }
+  TYR::ITYRRect* FromOrg(TYR::ITYRRect* r) override { return r; }
+  ITYRCandInfBase* ToOrg(ITYRCandInfBase* c) override { return c; }
+  TYR::ITYRRect* ToOrg(TYR::ITYRRect* r) override { return r; }
+  ITYRCandInfBase* FromOrg0(ITYRCandInfBase* c) override { return c; }
+  ITYRCandInfBase* ToOrg0(ITYRCandInfBase* c) override { return c; }
+  const tagTYR_IMAGE* GetResizedImage() override { return nullptr; }
+  IVelkoCs* GetVelko() override { return nullptr; }
+  BITMAPINFOHEADER* GetBkGroundImage(const TYR::ITYRRect*) override { return nullptr; }
+  const tagTYR_IMAGE* PartBinarize(IVelkoCreator*, int, _TYR_DROPCOLOR*, const TYR::ITYRRect*) override {
+    return nullptr;
+  }
+};
+
+// Frees a DIB at the end of a scope.
+struct DibGuard {
+  BITMAPINFOHEADER* p;
+  explicit DibGuard(BITMAPINFOHEADER* d) : p(d) {}
+  ~DibGuard() { TYR2MemFree(p); }
+  DibGuard(const DibGuard&) = delete;
+  DibGuard& operator=(const DibGuard&) = delete;
+};
+
+inline int Rows(const BITMAPINFOHEADER* d) { return std::abs(d->biHeight); }
+
+// The pixel value (index or packed bytes) at picture position x, y (y from
+// the top), whatever the DIB's orientation.
+inline uint32_t PixelAt(const BITMAPINFOHEADER* d, int x, int y, const unsigned char* bits = nullptr) {
+  if (bits == nullptr) bits = GetDIBBitsPtr(d);
+  const int row = d->biHeight < 0 ? y : Rows(d) - 1 - y;
+  const unsigned char* r = bits + static_cast<size_t>(row) * TYRDibLineBytes(d);
+  switch (d->biBitCount) {
+    case 1: return (r[x / 8] >> (7 - x % 8)) & 1;
+    case 4: return (x % 2) ? (r[x / 2] & 15) : (r[x / 2] >> 4);
+    case 8: return r[x];
+    case 16: return r[2 * x] | (r[2 * x + 1] << 8);
+    case 24: return r[3 * x] | (r[3 * x + 1] << 8) | (r[3 * x + 2] << 16);
+    default: return r[4 * x] | (r[4 * x + 1] << 8) | (r[4 * x + 2] << 16) | (uint32_t(r[4 * x + 3]) << 24);
+  }
+}
+
+inline void SetPixelAt(BITMAPINFOHEADER* d, int x, int y, uint32_t v) {
+  const int row = d->biHeight < 0 ? y : Rows(d) - 1 - y;
+  unsigned char* r = GetDIBBitsPtr(d) + static_cast<size_t>(row) * TYRDibLineBytes(d);
+  switch (d->biBitCount) {
+    case 1:
+      if (v) r[x / 8] |= 0x80 >> (x % 8); else r[x / 8] &= ~(0x80 >> (x % 8));
+      break;
+    case 4: r[x / 2] = (x % 2) ? ((r[x / 2] & 0xF0) | v) : ((r[x / 2] & 0x0F) | (v << 4)); break;
+    case 8: r[x] = static_cast<unsigned char>(v); break;
+    case 16: r[2 * x] = v & 0xFF; r[2 * x + 1] = (v >> 8) & 0xFF; break;
+    case 24: for (int i = 0; i < 3; ++i) r[3 * x + i] = (v >> (8 * i)) & 0xFF; break;
+    default: for (int i = 0; i < 4; ++i) r[4 * x + i] = (v >> (8 * i)) & 0xFF; break;
+  }
+}
+
+// A DIB (engine-made) with a pseudo-random picture; 8-bit DIBs get a gray
+// ramp palette so that ImageMagick keeps the indices.
+inline BITMAPINFOHEADER* MakePatternDib(IMem* mem, int w, int h, int bpp, bool topDown, unsigned seed = 1) {
+  BITMAPINFOHEADER* d = TYRCreateDIBArea(mem, w, topDown ? -h : h, bpp);
+  const uint32_t mask = bpp >= 32 ? 0xFFFFFFFFu : ((1u << bpp) - 1);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      SetPixelAt(d, x, y, (seed >> 8) & mask);
+    }
+  return d;
+}
+
+inline std::string TempDir() {
+  const char* t = std::getenv("TMPDIR");
+  std::string base = (t != nullptr && *t) ? t : "/tmp";
+  std::string dir = base + "/tyrocr_image_test_XXXXXX";
+  return mkdtemp(dir.data()) != nullptr ? dir : base;
+}
+
+inline std::string Run(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[512];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}

@@ -1,0 +1,100 @@
+#include "velko/imagelib/TYRAtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files.h"
+
+namespace {
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+bool CopyInto(int fd, const std::string& from) {
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno == ENOENT;  // no file yet: nothing to copy
+  char buf[65536];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = read(in, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = write(fd, buf + done, static_cast<size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        ok = false;
+        break;
+      }
+      done += w;
+    }
+    if (!ok) break;
+  }
+  close(in);
+  return ok;
+}
+}  // namespace
+
+TYRAtomicFile::TYRAtomicFile(const char* target, bool copyExisting) : m_target(target != nullptr ? target : "") {
+  if (m_target.empty()) {
+    errno = EINVAL;
+    return;
+  }
+  std::string temp;
+  const int fd = platform::CreateUniqueFile(FolderOf(m_target), "." + NameOf(m_target) + ".", ".tmp", &temp);
+  if (fd < 0) return;
+  struct stat st;
+  const mode_t mode = stat(m_target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+  fchmod(fd, mode);
+  if (copyExisting && !CopyInto(fd, m_target)) {
+    const int saved = errno;
+    close(fd);
+    unlink(temp.c_str());
+    errno = saved;
+    return;
+  }
+  m_fd = fd;
+  m_temp = temp;
+}
+
+TYRAtomicFile::~TYRAtomicFile() {
+  if (m_stream != nullptr) fclose(m_stream);
+  else if (m_fd >= 0) close(m_fd);
+  if (!m_done && !m_temp.empty()) unlink(m_temp.c_str());
+}
+
+FILE* TYRAtomicFile::Stream() {
+  if (m_stream == nullptr && m_fd >= 0) {
+    m_stream = fdopen(m_fd, "wb");
+    if (m_stream != nullptr) m_fd = -1;
+  }
+  return m_stream;
+}
+
+bool TYRAtomicFile::Commit() {
+  if (m_temp.empty() || m_done) return false;
+  bool ok = true;
+  if (m_stream != nullptr) {
+    ok = fflush(m_stream) == 0 && fsync(fileno(m_stream)) == 0;
+    ok = fclose(m_stream) == 0 && ok;
+    m_stream = nullptr;
+  } else if (m_fd >= 0) {
+    ok = close(m_fd) == 0;
+    m_fd = -1;
+  }
+  if (!ok || rename(m_temp.c_str(), m_target.c_str()) != 0) return false;
+  m_done = true;
+  return true;
+}

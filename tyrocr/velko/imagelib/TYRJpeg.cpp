@@ -1,0 +1,221 @@
+// JPEG reading and writing over libjpeg. A fatal library error jumps back
+// here (setjmp), where the library object and every block are freed before
+// the failure is reported; no exception travels through the library.
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+
+#include "velko/core/IMem.h"
+#include "velko/core/TYRException.h"
+#include "velko/debug/ITYRDebug.h"
+#include "velko/image/TYRDib.h"
+#include "velko/imagelib/TYRImageFile.h"
+
+namespace {
+struct JpegError {
+  jpeg_error_mgr mgr;
+  jmp_buf jump;
+  // Blocks held while the library runs, freed after a jump. Reached only
+  // through pointers, so they are in memory when the jump lands.
+  BITMAPINFOHEADER* dib = nullptr;
+  unsigned char* line = nullptr;
+};
+
+void OnFatal(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+  if (ITYRDebug* log = TYRLoggerAbove(1)) {
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    log->FLog("%s\n", text);
+  }
+  std::longjmp(err->jump, 1);
+}
+
+int32_t DensityPpm(int unit, int density) {
+  if (unit == 1) return static_cast<int32_t>((static_cast<int64_t>(density) * 10000 + 127) / 254);
+  return static_cast<int32_t>(density * 100);
+}
+
+// The decoding steps; 0 on success, 1 for a colour space the engine does
+// not read, 2 when the image is too large. Kept apart from the setjmp frame.
+int Decode(IMem* mem, jpeg_decompress_struct* cinfo, JpegError* held) {
+  BITMAPINFOHEADER** out = &held->dib;
+  jpeg_read_header(cinfo, TRUE);
+  if (cinfo->jpeg_color_space == JCS_GRAYSCALE) {
+    cinfo->out_color_space = JCS_GRAYSCALE;
+  } else if (cinfo->jpeg_color_space == JCS_RGB || cinfo->jpeg_color_space == JCS_YCbCr) {
+    cinfo->out_color_space = JCS_RGB;
+  } else {
+    if (ITYRDebug* log = TYRLoggerAbove(1)) log->FLog("TYRLoadJPG: colour space %d\n", cinfo->jpeg_color_space);
+    return 1;
+  }
+  jpeg_start_decompress(cinfo);
+  const uint32_t w = cinfo->output_width, h = cinfo->output_height;
+  if (w == 0 || h == 0 || w > (1u << 20) || h > (1u << 20)) return 2;
+  const uint64_t stride = platform::DibRowBytes(w, 24);
+  if (stride * h + 40 > 0x7FFFFFFFull) return 2;
+  *out = static_cast<BITMAPINFOHEADER*>(mem->MemAlloc(static_cast<unsigned>(40 + stride * h)));
+  SetBitmapInfo(*out, static_cast<int>(w), static_cast<int>(h), 24, 0, nullptr);
+  if (cinfo->density_unit == 0) {
+    (*out)->biXPelsPerMeter = (*out)->biYPelsPerMeter = 15748;
+  } else {
+    (*out)->biXPelsPerMeter = DensityPpm(cinfo->density_unit, cinfo->X_density);
+    (*out)->biYPelsPerMeter = DensityPpm(cinfo->density_unit, cinfo->Y_density);
+  }
+  unsigned char* rows = GetDIBBitsPtr(*out);
+  const int comps = cinfo->output_components;
+  held->line = static_cast<unsigned char*>(mem->MemAllocNoInit(static_cast<unsigned>(w * comps)));
+  unsigned char* line = held->line;
+  while (cinfo->output_scanline < h) {
+    const uint32_t k = cinfo->output_scanline;
+    JSAMPROW row = line;
+    jpeg_read_scanlines(cinfo, &row, 1);
+    unsigned char* d = rows + static_cast<uint64_t>(h - 1 - k) * stride;
+    for (uint32_t x = 0; x < w; ++x) {
+      if (comps == 1) {
+        d[3 * x] = d[3 * x + 1] = d[3 * x + 2] = line[x];
+      } else {
+        d[3 * x] = line[3 * x + 2];
+        d[3 * x + 1] = line[3 * x + 1];
+        d[3 * x + 2] = line[3 * x];
+      }
+    }
+  }
+  mem->MemFree(held->line);
+  held->line = nullptr;
+  jpeg_finish_decompress(cinfo);
+  return 0;
+}
+}  // namespace
+
+namespace {
+// Runs the decoder; after a library error it lands here and reports 3.
+int DecodeGuarded(IMem* mem, jpeg_decompress_struct* cinfo, JpegError* held) {
+  if (setjmp(held->jump) != 0) return 3;
+  return Decode(mem, cinfo, held);
+}
+}  // namespace
+
+BITMAPINFOHEADER* TYRLoadJPG(IMem* mem, void* file) {
+  if (file == nullptr) return nullptr;
+  if (mem == nullptr) mem = IMem::Create();
+  jpeg_decompress_struct cinfo;
+  JpegError held;
+  cinfo.err = jpeg_std_error(&held.mgr);
+  held.mgr.error_exit = OnFatal;
+  jpeg_create_decompress(&cinfo);
+  jpeg_stdio_src(&cinfo, static_cast<FILE*>(file));
+  int rc;
+  try {
+    rc = DecodeGuarded(mem, &cinfo, &held);
+  } catch (...) {  // the memory manager's failure
+    jpeg_destroy_decompress(&cinfo);
+    TYR2MemFree(held.line);
+    TYR2MemFree(held.dib);
+    throw;
+  }
+  jpeg_destroy_decompress(&cinfo);
+  TYR2MemFree(held.line);
+  if (rc != 0) {
+    TYR2MemFree(held.dib);
+    if (rc == 2) TYR_THROW(1, u"TYRLoadJPG()");
+    if (rc == 3) TYR_THROW(1538, u"TYRLoadJPG()");
+    return nullptr;
+  }
+  return held.dib;
+}
+
+namespace {
+struct WriteHeld {
+  JpegError err;
+  BITMAPINFOHEADER* converted = nullptr;
+  unsigned char* row = nullptr;
+};
+
+void Encode(jpeg_compress_struct* cinfo, WriteHeld* held, FILE* f, int quality, bool progressive,
+            const BITMAPINFOHEADER* dib, const unsigned char* bits, IMem* mem) {
+  jpeg_stdio_dest(cinfo, f);
+  const uint32_t w = static_cast<uint32_t>(dib->biWidth);
+  const uint32_t h = static_cast<uint32_t>(std::llabs(static_cast<long long>(dib->biHeight)));
+  cinfo->image_width = w;
+  cinfo->image_height = h;
+  cinfo->input_components = 3;
+  cinfo->in_color_space = JCS_RGB;
+  jpeg_set_defaults(cinfo);
+  jpeg_set_quality(cinfo, quality, TRUE);
+  cinfo->density_unit = 1;
+  cinfo->X_density = static_cast<UINT16>((static_cast<int64_t>(dib->biXPelsPerMeter) * 254 + 5000) / 10000);
+  cinfo->Y_density = static_cast<UINT16>((static_cast<int64_t>(dib->biYPelsPerMeter) * 254 + 5000) / 10000);
+  if (progressive) jpeg_simple_progression(cinfo);
+  jpeg_start_compress(cinfo, TRUE);
+  const size_t stride = TYRDibLineBytes(dib);
+  held->row = static_cast<unsigned char*>(mem->MemAllocNoInit(TYRDibBlockSize(3ull * w)));
+  const bool topDown = dib->biHeight < 0;
+  while (cinfo->next_scanline < h) {
+    const uint32_t y = cinfo->next_scanline;
+    const unsigned char* in = bits + static_cast<size_t>(topDown ? y : h - 1 - y) * stride;
+    for (uint32_t x = 0; x < w; ++x) {
+      held->row[3 * x] = in[3 * x + 2];
+      held->row[3 * x + 1] = in[3 * x + 1];
+      held->row[3 * x + 2] = in[3 * x];
+    }
+    JSAMPROW row = held->row;
+    jpeg_write_scanlines(cinfo, &row, 1);
+  }
+  jpeg_finish_compress(cinfo);
+}
+}  // namespace
+
+namespace {
+struct WriteJob {
+  IMem* mem;
+  FILE* file;
+  int quality;
+  bool progressive;
+  const BITMAPINFOHEADER* dib;
+  const unsigned char* bits;
+};
+// 0 when written, 1 when the row buffer could not be had, 3 after a
+// library error.
+int EncodeGuarded(jpeg_compress_struct* cinfo, WriteHeld* held, const WriteJob* job) {
+  if (setjmp(held->err.jump) != 0) return 3;
+  try {
+    Encode(cinfo, held, job->file, job->quality, job->progressive, job->dib, job->bits, job->mem);
+  } catch (const TYR::ITYRException&) {
+    return 1;
+  }
+  return 0;
+}
+}  // namespace
+
+bool TYRWriteJPG(IMem* mem, void* file, int quality, bool progressive, const BITMAPINFOHEADER* dib,
+                 const unsigned char* bits) {
+  if (file == nullptr || dib == nullptr || dib->biWidth <= 0 || dib->biHeight == 0) return false;
+  if (mem == nullptr) mem = IMem::Create();
+  WriteHeld held;
+  if (dib->biBitCount != 24) {
+    try {
+      held.converted = TYRConvertDepth24(mem, dib, bits);
+    } catch (const TYR::ITYRException&) {
+      return false;
+    }
+    if (held.converted == nullptr) return false;
+    dib = held.converted;
+    bits = GetDIBBitsPtr(dib);
+  } else if (bits == nullptr) {
+    bits = GetDIBBitsPtr(dib);
+  }
+  jpeg_compress_struct cinfo;
+  cinfo.err = jpeg_std_error(&held.err.mgr);
+  held.err.mgr.error_exit = OnFatal;
+  jpeg_create_compress(&cinfo);
+  const WriteJob job{mem, static_cast<FILE*>(file), quality, progressive, dib, bits};
+  const int rc = EncodeGuarded(&cinfo, &held, &job);
+  jpeg_destroy_compress(&cinfo);
+  TYR2MemFree(held.row);
+  TYR2MemFree(held.converted);
+  return rc == 0;
+}
