@@ -155,16 +155,16 @@ ITYRRect& ITYRRect::Rotate(int dir, int w, int h) {
   const int left = m_nLeft;
   const int top = m_nTop;
   switch (dir) {
-    case TYR_ROTATE_90:
+    case 1:
       m_nLeft = h - m_nBottom;
       m_nTop = left;
       std::swap(m_nWidth, m_nHeight);
       break;
-    case TYR_ROTATE_180:
+    case 2:
       m_nLeft = w - m_nRight;
       m_nTop = h - m_nBottom;
       break;
-    case TYR_ROTATE_270:
+    case 3:
       m_nLeft = top;
       m_nTop = w - m_nRight;
       std::swap(m_nWidth, m_nHeight);

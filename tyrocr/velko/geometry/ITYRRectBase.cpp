@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "velko/image/TYRImageDesc.h"
+
+ITYRRectBase::ITYRRectBase(const TYR::tagTYR_IMAGE* image) {
+  if (image != nullptr) Set2(0, 0, image->width, image->height);
+}
+
 ITYRRectBase& ITYRRectBase::Meet(const TYR::ITYRRect& bounds) {
   Meet(*this, bounds);
   return *this;

@@ -1,0 +1,31 @@
+#include "velko/cand/TYRFreeCandInf.h"
+
+#include <cstring>
+
+#include "velko/cand/ITYRCandInfBase.h"
+#include "velko/core/IMem.h"
+
+void TYR2FreeCandInf(TYR::tagITYRCandInf* chain) {
+  try {
+    ITYRCandInfBase::Destroy(chain);
+  } catch (...) {
+  }
+}
+
+namespace {
+void FreeFlatChain(void* record) {
+  try {
+    while (record != nullptr) {
+      void* next = nullptr;
+      std::memcpy(&next, static_cast<const char*>(record) + velko::kFlatCandNextOffset, sizeof next);
+      TYR2MemFree(record);
+      record = next;
+    }
+  } catch (...) {
+  }
+}
+}  // namespace
+
+void TYR2FreeCandInf(_TYR_CandInfW* chain) { FreeFlatChain(chain); }
+
+extern "C" void TYR2FreeCandInfA(_TYR_CandInf* chain) { FreeFlatChain(chain); }
