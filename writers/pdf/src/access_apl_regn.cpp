@@ -419,6 +419,15 @@ bool CAccessAPL_REGN::GetBoxRun(TextRun* run) {
   } else if (linePos_ == -1) {
     FindLine(s);
   }
+  // Empty lines (a line end where a line starts) give no run.
+  for (long skipped = 0; char_ != nullptr && IsLineEnd(Code(char_)) && skipped < kMaxSteps; ++skipped) {
+    char_ = Next(char_);
+    linePos_ = -1;
+    ++line_;
+    offset_ = 0;
+    prevCode_ = 0;
+    FindLine(s);
+  }
   if (char_ == nullptr) return false;
   *run = TextRun();
   run->fontSize = s;

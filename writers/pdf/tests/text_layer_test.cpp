@@ -133,10 +133,11 @@ TEST(Walker, BoxLayoutPlacesTheFirstCharacterByItsGlyphBox) {
 TEST(Walker, LeadingSpacesLineEndsAndStrayBoxes) {
   PageRecords page;
   auto* chain = page.Chain({{0x8140, 80, 200, 38, 38}, {kNichi, 120, 200, 38, 38}, {0x0D, 0, 0, 0, 0},
-                            {kHon, 120, 260, 38, 38}, {kGo, 160, 400, 38, 38}});
+                            {0x20, 0, 0, 0, 0}, {0x0A, 0, 0, 0, 0}, {kHon, 120, 260, 38, 38},
+                            {kGo, 160, 400, 38, 38}});
   auto runs = Runs(page.Text(50, 150, 400, 400, 400, 72, chain), 1, 0);
   ASSERT_EQ(runs.size(), 3u);
-  EXPECT_EQ(Plain(runs[0].text), Sjis({kNichi}));  // the full-width space is dropped
+  EXPECT_EQ(Plain(runs[0].text), Sjis({kNichi}));  // the full-width space is dropped, the blank line too
   EXPECT_EQ(Plain(runs[1].text), Sjis({kHon}));
   EXPECT_EQ(Plain(runs[2].text), Sjis({kGo}));     // more than a font size off the line
   EXPECT_NE(runs[1].y, runs[2].y);
