@@ -47,8 +47,9 @@ BITMAPINFOHEADER* TYRLoadBMP(IMem* mem, void* file, unsigned short magic, BITMAP
   if (std::fread(block, 1, bytes, f) != bytes) return dropBlock();
   BITMAPINFOHEADER* h = block;
   const bool bigEndian = magic == 0x424D;  // "MB" as read little-endian
+  uint32_t offBits = fh.bfOffBits;
   if (bigEndian) {
-    Swap(fh.bfOffBits);
+    Swap(offBits);
     Swap(h->biSize), Swap(h->biWidth), Swap(h->biHeight), Swap(h->biXPelsPerMeter), Swap(h->biYPelsPerMeter);
     Swap(h->biSizeImage), Swap(h->biCompression), Swap(h->biClrUsed), Swap(h->biClrImportant);
     Swap(h->biPlanes), Swap(h->biBitCount);
@@ -66,7 +67,7 @@ BITMAPINFOHEADER* TYRLoadBMP(IMem* mem, void* file, unsigned short magic, BITMAP
   // The pixels start at the file header's offset when it points inside the
   // file behind the colour table; they are moved up to follow the table.
   uint64_t pixelsAt = head;
-  if (fh.bfOffBits >= 14 + head && fh.bfOffBits - 14 < bytes) pixelsAt = fh.bfOffBits - 14;
+  if (offBits >= 14 + head && offBits - 14 < bytes) pixelsAt = offBits - 14;
   const bool rle = h->biCompression != BI_RGB && h->biCompression != BI_BITFIELDS;
   if (rle) {
     if (h->biCompression != BI_RLE8 && h->biCompression != BI_RLE4) return dropBlock();

@@ -123,7 +123,7 @@ inline std::string TempDir() {
   return mkdtemp(dir.data()) != nullptr ? dir : base;
 }
 
-inline std::string Run(const std::string& command) {
+inline std::string Shell(const std::string& command) {
   std::string out;
   FILE* p = popen(command.c_str(), "r");
   if (p == nullptr) return out;
