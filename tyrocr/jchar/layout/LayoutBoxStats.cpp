@@ -1,0 +1,232 @@
+// Box statistics of the layout analyser: character size and gap modes,
+// crossing counts, the diagram-likeness test, removal of oversized boxes,
+// ruby-line combination, list sorting and the box merge itself.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "jchar/layout/TYRLayout.h"
+
+using namespace layout;
+
+namespace {
+
+inline void Add16(int16_t* h, int i, int v) {
+  int n = h[i] + v;
+  h[i] = static_cast<int16_t>(n > 32767 ? 32767 : (n < -32768 ? -32768 : n));
+}
+
+}  // namespace
+
+void TYRLayout::MergeBox(_BOXLIS* a, const _BOXLIS* b) {
+  a->Add(*b);
+  a->size = std::max(a->size, b->size);
+  a->hgap = std::max(a->hgap, b->hgap);
+  a->count = static_cast<int16_t>(a->count + b->count);
+  a->black += b->black;
+}
+
+bool TYRLayout::PairTest(const LayRect& a, const LayRect& b) const {
+  for (const LayRect& r : m_reversed)
+    if (r.Contains(a) != r.Contains(b)) return false;
+  return true;
+}
+
+int TYRLayout::AverageCharBoxSize(_BOXLIS* list) {
+  const int m = m_nMaxChar;
+  if (m < 8 || !m_pHist || m + 2 > m_nHist) return 8;
+  std::fill(m_pHist, m_pHist + m + 2, 0);
+  auto vote = [&](int a, int b) {
+    if (a >= m) return;
+    int v = 1;
+    if (a > 7 && b / a >= 1) v += b / a - 1;
+    if (a >= 1) Add16(m_pHist, a - 1, v);
+    Add16(m_pHist, a, v);
+    Add16(m_pHist, a + 1, v);
+  };
+  for (_BOXLIS* b = list; b; b = b->next) {
+    vote(b->width, b->height);
+    vote(b->height, b->width);
+  }
+  int best = 8;
+  for (int i = 8; i <= m; ++i)
+    if (m_pHist[i] >= m_pHist[best]) best = i;
+  return best;
+}
+
+namespace {
+
+bool LessLeft(const _BOXLIS* a, const _BOXLIS* b) { return a->left < b->left; }
+bool LessTop(const _BOXLIS* a, const _BOXLIS* b) { return a->top < b->top; }
+bool MoreRight(const _BOXLIS* a, const _BOXLIS* b) { return a->right > b->right; }
+
+}  // namespace
+
+// Shared by the two gap measures: vert exchanges x and y.
+static int CharDis(TYRLayout& lay, _BOXLIS** list, int* peak, int16_t* hist, int len, bool vert) {
+  lay.RectQuickSort(list, vert ? LessTop : LessLeft);
+  std::fill(hist, hist + len, 0);
+  for (_BOXLIS* b = *list; b; b = b->next) {
+    const int bw = vert ? b->height : b->width, bh = vert ? b->width : b->height;
+    (vert ? b->vgap : b->hgap) = 0;
+    if (bh > 7 && bw / bh >= 1) Add16(hist, 0, bw / bh - 1);
+    for (_BOXLIS* c = b->next; c; c = c->next) {
+      const bool over = vert ? (b->left < c->right && c->left <= b->right - 1)
+                             : (b->top < c->bottom && c->top <= b->bottom - 1);
+      if (!over) continue;
+      const int ch = vert ? c->width : c->height;
+      const int g = vert ? c->top - b->bottom : c->left - b->right;
+      if (g >= 0 && bh < 2 * ch && ch < 2 * bh) {
+        (vert ? b->vgap : b->hgap) = static_cast<int16_t>(std::min(g, 32767));
+        if (g > 0 && g - 1 < len) Add16(hist, g - 1, 1);
+        if (g < len) Add16(hist, g, 1);
+        if (g + 1 < len) Add16(hist, g + 1, 1);
+      }
+      break;
+    }
+  }
+  int best = 0;
+  for (int i = 0; i < len; ++i)
+    if (hist[i] >= hist[best]) best = i;
+  if (peak) *peak = len > 0 ? hist[best] : 0;
+  return best;
+}
+
+int TYRLayout::AverageHoriCharDis(_BOXLIS** list, int* peak) { return CharDis(*this, list, peak, m_pHist, m_nM, false); }
+int TYRLayout::AverageVertCharDis(_BOXLIS** list, int* peak) { return CharDis(*this, list, peak, m_pHist, m_nM, true); }
+
+void TYRLayout::DeleteBigSizePix(_BOXLIS** list, int size) {
+  const int limit = (size ? size : 450) * m_nDpi / 300;
+  for (_BOXLIS* b = *list; b;) {
+    _BOXLIS* n = b->next;
+    if ((b->width >= limit || b->height >= limit) && b->kind != kKindTable) ListUnlink(*list, b);
+    b = n;
+  }
+}
+
+bool TYRLayout::CheckCharToDiag(const _BOXLIS* box, const void*) {
+  LayRect r = *box;
+  if (r.left - 1 >= 0) r.left -= 1;
+  if (r.top - 1 >= 0) r.top -= 1;
+  if (r.right + 1 <= m_nW) r.right += 1;
+  if (r.bottom + 1 <= m_nH) r.bottom += 1;
+  r.right = std::min(r.right, m_small.width);
+  r.bottom = std::min(r.bottom, m_small.height);
+  r.Set2(r.left, r.top, r.right, r.bottom);
+  if (r.width <= 0 || r.height <= 0) return true;
+  // 8-connected labelling of the rectangle: bounding box of each component.
+  std::vector<uint8_t> seen(static_cast<size_t>(r.width) * r.height, 0);
+  std::vector<int> stack;
+  std::vector<int> shorter;
+  auto black = [&](int x, int y) {
+    return (m_small.bits[static_cast<size_t>(y) * m_small.bytesPerRow + (x >> 3)] >> (7 - (x & 7))) & 1;
+  };
+  const int64_t boxArea = static_cast<int64_t>(box->width) * box->height;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const size_t i0 = static_cast<size_t>(y - r.top) * r.width + (x - r.left);
+      if (seen[i0] || !black(x, y)) continue;
+      seen[i0] = 1;
+      stack.assign(1, static_cast<int>(i0));
+      int l = x, t = y, rr = x, bb = y;
+      while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        const int cx = r.left + i % r.width, cy = r.top + i / r.width;
+        l = std::min(l, cx), rr = std::max(rr, cx), t = std::min(t, cy), bb = std::max(bb, cy);
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = cx + dx, ny = cy + dy;
+            if (nx < r.left || nx >= r.right || ny < r.top || ny >= r.bottom) continue;
+            const size_t j = static_cast<size_t>(ny - r.top) * r.width + (nx - r.left);
+            if (seen[j] || !black(nx, ny)) continue;
+            seen[j] = 1;
+            stack.push_back(static_cast<int>(j));
+          }
+      }
+      const int w = rr - l + 1, h = bb - t + 1;
+      if (static_cast<int64_t>(w) * h * 2 >= boxArea) return true;
+      shorter.push_back(std::min(w, h));
+    }
+  if (shorter.size() <= 1) return true;
+  double mean = 0;
+  for (int s : shorter) mean += s;
+  mean /= static_cast<double>(shorter.size());
+  double var = 0;
+  for (int s : shorter) var += (s - mean) * (s - mean);
+  var /= static_cast<double>(shorter.size());
+  return std::sqrt(var) / mean > 0.8;
+}
+
+// Ruby combination; vert gives the mirror image for vertical text.
+static void CombineRuby(TYRLayout& lay, _BOXLIS** list, short c, bool vert) {
+  lay.RectQuickSort(list, vert ? MoreRight : LessTop);
+  const int16_t own = vert ? kKindVert : kKindHori;
+  const int16_t other = vert ? kKindHori : kKindVert;
+  for (_BOXLIS* p = *list; p; p = p->next) {
+    if (p->kind == other) continue;
+    const int s = p->kind == own ? p->size : (vert ? p->width : p->height);
+    for (_BOXLIS* q = p->next; q; q = q->next) {
+      const int gap = vert ? p->left - q->right : q->top - p->bottom;
+      if (gap > 2) break;
+      const bool over = vert ? (p->top < q->bottom && q->top < p->bottom) : (p->left < q->right && q->left < p->right);
+      if (!over) continue;
+      if (lay.PairTest(*p, *q) && q->kind == own && s < c && q->size + 3 >= 2 * s) {
+        TYRLayout::MergeBox(p, q);
+        p->kind = own;
+        ListUnlink(*list, q);
+      }
+      break;
+    }
+  }
+}
+
+void TYRLayout::CombineHoriRubyline(_BOXLIS** list, short c) { CombineRuby(*this, list, c, false); }
+void TYRLayout::CombineVertRubyline(_BOXLIS** list, short c) { CombineRuby(*this, list, c, true); }
+
+void TYRLayout::RectQuickSort(_BOXLIS** list, BoxLess less) {
+  if (!*list || !(*list)->next || !m_ppBoxArray) return;
+  int n = 0;
+  for (_BOXLIS* b = *list; b && n < kMaxBoxes; b = b->next) m_ppBoxArray[n++] = b;
+  std::sort(m_ppBoxArray, m_ppBoxArray + n, less);
+  for (int i = 0; i < n; ++i) {
+    m_ppBoxArray[i]->prev = i ? m_ppBoxArray[i - 1] : nullptr;
+    m_ppBoxArray[i]->next = i + 1 < n ? m_ppBoxArray[i + 1] : nullptr;
+  }
+  *list = m_ppBoxArray[0];
+}
+
+int TYRLayout::RowCrossingCount(const LayRect& box) const {
+  int runs = 0, lines = 0;
+  const int l = std::max(box.left, 0), r = std::min(box.right, m_small.width);
+  for (int y = std::max(box.top, 0); y < std::min(box.bottom, m_small.height); ++y) {
+    const unsigned char* row = m_small.bits + static_cast<size_t>(y) * m_small.bytesPerRow;
+    int n = 0;
+    bool in = false;
+    for (int x = l; x < r; ++x) {
+      const bool b = (row[x >> 3] >> (7 - (x & 7))) & 1;
+      if (b && !in) ++n;
+      in = b;
+    }
+    if (n) ++lines, runs += n;
+  }
+  return lines ? runs * 10 / lines : 0;
+}
+
+int TYRLayout::ColumnCrossingCount(const LayRect& box) const {
+  int runs = 0, lines = 0;
+  const int t = std::max(box.top, 0), b = std::min(box.bottom, m_small.height);
+  for (int x = std::max(box.left, 0); x < std::min(box.right, m_small.width); ++x) {
+    const unsigned char* col = m_small.bits + (x >> 3);
+    const unsigned char mask = static_cast<unsigned char>(0x80 >> (x & 7));
+    int n = 0;
+    bool in = false;
+    for (int y = t; y < b; ++y) {
+      const bool k = col[static_cast<size_t>(y) * m_small.bytesPerRow] & mask;
+      if (k && !in) ++n;
+      in = k;
+    }
+    if (n) ++lines, runs += n;
+  }
+  return lines ? runs * 10 / lines : 0;
+}

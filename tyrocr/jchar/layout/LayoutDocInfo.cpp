@@ -1,0 +1,126 @@
+// Writing-direction statistics: the character size, the line and character
+// gaps and, unless the caller gives it, the writing direction of the area;
+// and the automatic merge sequences that follow from the direction.
+#include <cstdlib>
+
+#include "jchar/layout/TYRLayout.h"
+
+using namespace layout;
+
+namespace {
+
+// Sum of the histogram and of the three bins around the mode.
+void ModeShare(const int16_t* h, int len, int mode, int* sum, int* peak) {
+  int s = 0;
+  for (int i = 0; i < len; ++i) s += h[i];
+  int p = 0;
+  if (mode >= 1) {
+    for (int i = mode - 1; i <= mode + 1; ++i)
+      if (i < len) p += h[i];
+  } else {
+    for (int i = 0; i <= 1 && i < len; ++i) p += h[i];
+  }
+  *sum = s;
+  *peak = p;
+}
+
+}  // namespace
+
+_DOCINFO* TYRLayout::SetAutoDocInfo(_BOXLIS** list) {
+  _DOCINFO* doc = m_pDoc;
+  const int cs = AverageCharBoxSize(*list);
+  int hv = 0, vv = 0, hs = 0, hp = 0, vs = 0, vp = 0;
+  const int hd = AverageHoriCharDis(list, &hv);
+  ModeShare(m_pHist, m_nM, hd, &hs, &hp);
+  const int vd = AverageVertCharDis(list, &vv);
+  ModeShare(m_pHist, m_nM, vd, &vs, &vp);
+  const bool mayH = m_eMode != 2, mayV = m_eMode != 1;
+  int nH = 0, nV = 0;
+  int16_t cH = 0, cV = 0;
+  for (_BOXLIS* b = *list; b; b = b->next) {
+    if (b->width >= 2 * b->height && b->height >= 8 && mayH) {
+      b->kind = kKindHori;
+      ++nH;
+      cH = static_cast<int16_t>(cH + b->count);
+    } else if (b->height >= 2 * b->width && b->width >= 8 && mayV) {
+      b->kind = kKindVert;
+      ++nV;
+      cV = static_cast<int16_t>(cV + b->count);
+    } else {
+      b->kind = kKindNone;
+    }
+    if (b->hgap == 0) b->hgap = static_cast<int16_t>(hd > 0 ? hd : 3);
+  }
+  int a, b;
+  if ((nH > nV ? nH : nV) > 50)
+    a = cH, b = cV;
+  else
+    a = hv, b = vv;
+  const int diff = a + b != 0 ? std::abs(a - b) * 100 / (a + b) : 0;
+  bool hori;
+  if (m_eMode == 1)
+    hori = true;
+  else if (m_eMode == 2)
+    hori = false;
+  else if (diff > 0)
+    hori = a > b;
+  else
+    hori = hd <= vd;
+  doc->charSize = static_cast<int16_t>(cs);
+  if (hori) {
+    doc->direction = 0;
+    doc->charGap = static_cast<int16_t>(hd);
+    doc->lineGap = static_cast<int16_t>(vd);
+    if (vp * 100 / (vs + 1) < 65 && vd < 7) doc->lineGap = 7;
+  } else {
+    doc->direction = 1;
+    doc->charGap = static_cast<int16_t>(vd);
+    doc->lineGap = static_cast<int16_t>(hd);
+    if (hp * 100 / (hs + 1) < 65 && hd < 7) doc->lineGap = 7;
+  }
+  return doc;
+}
+
+_DOCINFO* TYRLayout::SetHoriDocInfo(_BOXLIS** list) {
+  _DOCINFO* doc = m_pDoc;
+  doc->direction = 0;
+  doc->charSize = static_cast<int16_t>(AverageCharBoxSize(*list));
+  doc->charGap = static_cast<int16_t>(AverageHoriCharDis(list, nullptr));
+  const int l = AverageVertCharDis(list, nullptr);
+  doc->lineGap = static_cast<int16_t>(l < 7 ? 7 : l);
+  return doc;
+}
+
+_DOCINFO* TYRLayout::SetVertDocInfo(_BOXLIS** list) {
+  _DOCINFO* doc = m_pDoc;
+  doc->direction = 1;
+  doc->charSize = static_cast<int16_t>(AverageCharBoxSize(*list));
+  const int l = AverageHoriCharDis(list, nullptr);
+  doc->lineGap = static_cast<int16_t>(l < 7 ? 7 : l);
+  doc->charGap = static_cast<int16_t>(AverageVertCharDis(list, nullptr));
+  return doc;
+}
+
+_DOCINFO* TYRLayout::SetDocCharInfo(_BOXLIS** list) {
+  if (!(m_nMode2 & kMode2Given)) return SetAutoDocInfo(list);
+  return (m_nMode2 & kMode2Vertical) ? SetVertDocInfo(list) : SetHoriDocInfo(list);
+}
+
+void TYRLayout::MergeCharAuto(_BOXLIS** list, _DOCINFO* doc) {
+  const int s = doc->charSize, l = doc->lineGap;
+  if (doc->direction == 1) {
+    MergeHoriPixbox(list, 1, s, l);
+    MergeVertPixbox(list, 0, s, l);
+    MergeVertPixbox(list, 1, s, l);
+    MergeHoriPixbox(list, 0, s, l);
+  } else {
+    MergeHoriPixbox(list, 0, s, l);
+    MergeHoriPixbox(list, 1, s, l);
+    MergeVertPixbox(list, 0, s, l);
+    MergeVertPixbox(list, 1, s, l);
+  }
+}
+
+// The second round joins lines with their neighbour areas; this release of
+// the analyser keeps the lines of the first round as they are.
+void TYRLayout::MergeCharAuto2(_BOXLIS**, _DOCINFO*) {}

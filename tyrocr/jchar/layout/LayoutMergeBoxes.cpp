@@ -1,0 +1,180 @@
+// Box-level merges before lines are built: overlapping characters, diagram
+// absorption, overlapping diagrams, ruled-line pieces, and the reclassification
+// of ruled lines and character boxes between the two character merges.
+#include <algorithm>
+
+#include "jchar/layout/TYRLayout.h"
+
+using namespace layout;
+
+namespace {
+
+bool ByTop(const _BOXLIS* a, const _BOXLIS* b) { return a->top < b->top; }
+bool ByLeft(const _BOXLIS* a, const _BOXLIS* b) { return a->left < b->left; }
+
+void MoveTo(_BOXLIS*& from, _BOXLIS*& to, _BOXLIS* b) {
+  ListUnlink(from, b);
+  ListPushHead(to, b);
+}
+
+}  // namespace
+
+void TYRLayout::MergeOverlapCharBox() {
+  _BOXLIS*& chars = m_rec.list[kListChar];
+  _BOXLIS*& diags = m_rec.list[kListDiag];
+  auto diagLike = [this](const _BOXLIS* x) {
+    const int c = x->width > x->height ? ColumnCrossingCount(*x) : RowCrossingCount(*x);
+    const int m = std::min(x->width, x->height);
+    return (c > 55 || (c > 35 && m > 50)) && CheckCharToDiag(x);
+  };
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    _BOXLIS* a = chars;
+    while (a) {
+      _BOXLIS* b = a->next;
+      while (a && b && b->top < a->bottom - 1) {
+        if (!PairTest(*a, *b) || a->left >= b->right - 1 || b->left >= a->right - 1) {
+          b = b->next;
+          continue;
+        }
+        if (diagLike(a)) {
+          _BOXLIS* n = a->next;
+          MoveTo(chars, diags, a);
+          a = n;
+          b = a ? a->next : nullptr;
+        } else if (diagLike(b)) {
+          _BOXLIS* n = b->next;
+          MoveTo(chars, diags, b);
+          b = n;
+        } else {
+          _BOXLIS* n = b->next;
+          MergeBox(a, b);
+          ListUnlink(chars, b);
+          b = n;
+          merged = true;
+        }
+      }
+      a = a ? a->next : nullptr;
+    }
+  }
+}
+
+void TYRLayout::MergeDiagPixbox() {
+  _BOXLIS** chars = &m_rec.list[kListChar];
+  RectQuickSort(chars, ByTop);
+  for (_BOXLIS* d = m_rec.list[kListDiag]; d; d = d->next) {
+    if (d->width <= 0 || d->height <= 0) continue;
+    if (static_cast<int64_t>(d->black) * 100 / d->width / d->height > 15)
+      JobMergeDiagram(d, chars, static_cast<int16_t>(d->width), static_cast<int16_t>(d->height));
+  }
+}
+
+void TYRLayout::JobMergeDiagram(_BOXLIS* d, _BOXLIS** chars, int16_t width, int16_t height) {
+  int w = width, h = height;
+  if (w <= 0 || h <= 0) return;
+  int p = static_cast<int16_t>(static_cast<int64_t>(d->black) * 100 / w / h);
+  for (_BOXLIS* c = *chars; c && c->top < d->bottom + 5;) {
+    _BOXLIS* n = c->next;
+    if (!PairTest(*c, *d) || ((c->kind == kKindTable) != (d->kind == kKindTable))) {
+      c = n;
+      continue;
+    }
+    const bool inside = p > 80 && c->left >= d->left - 5 && c->right <= d->right + 5 && c->top >= d->top - 5 &&
+                        c->bottom <= d->bottom + 5;
+    const bool across = w < c->width * 11 / 10 && c->left >= d->left - 5 && c->right <= d->right + 5 &&
+                        c->bottom > d->top - 5 && c->top < d->bottom + 5;
+    const bool down = h < c->height * 11 / 10 && c->top >= d->top - 5 && c->bottom <= d->bottom + 5 &&
+                      c->right > d->left - 5 && c->left < d->right + 5;
+    if (inside || across || down) {
+      MergeBox(d, c);
+      ListUnlink(*chars, c);
+      w = d->width;
+      h = d->height;
+      p = static_cast<int16_t>(static_cast<int64_t>(d->black) * 100 / w / h);
+    }
+    c = n;
+  }
+}
+
+void TYRLayout::MergeOverlapDiagBox(_BOXLIS** list) {
+  for (_BOXLIS* q = *list; q; q = q->next) {
+    for (_BOXLIS* b = *list; b;) {
+      if (b != q && q->kind != kKindTable && b->kind != kKindTable && PairTest(*q, *b) && q->Overlaps(*b)) {
+        MergeBox(q, b);
+        ListUnlink(*list, b);
+        b = *list;
+      } else {
+        b = b->next;
+      }
+    }
+  }
+}
+
+// Ruled-line pieces: vert works on the vertical-line list.
+static void MergeRules(TYRLayout& lay, _BOXLIS** list, bool vert) {
+  lay.RectQuickSort(list, vert ? ByLeft : ByTop);
+  for (_BOXLIS* l = *list; l; l = l->next) {
+    for (_BOXLIS* m = *list; m && (vert ? m->left < l->right + 3 : m->top < l->bottom + 3);) {
+      _BOXLIS* n = m->next;
+      const bool near = vert ? (l->left < m->right + 3 && l->top < m->bottom + 25 && m->top < l->bottom + 25)
+                             : (l->top < m->bottom + 3 && l->left < m->right + 25 && m->left < l->right + 25);
+      if (m != l && near && lay.PairTest(*l, *m)) {
+        TYRLayout::MergeBox(l, m);
+        ListUnlink(*list, m);
+      }
+      m = n;
+    }
+  }
+}
+
+void TYRLayout::MergeHoriRuledline(_BOXLIS** list) { MergeRules(*this, list, false); }
+void TYRLayout::MergeVertRuledline(_BOXLIS** list) { MergeRules(*this, list, true); }
+
+void TYRLayout::ClassifyOtherAttrBox() {
+  _BOXLIS*& chars = m_rec.list[kListChar];
+  const int s = m_pDoc ? m_pDoc->charSize : 8;
+  auto density = [](const _BOXLIS* b) {
+    const int w = static_cast<int16_t>(b->width), h = static_cast<int16_t>(b->height);
+    return (w > 0 && h > 0) ? static_cast<int>(static_cast<int64_t>(b->black) * 100 / w / h) : 0;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool vert = pass == 1;
+    _BOXLIS*& rules = m_rec.list[vert ? kListRuleV : kListRuleH];
+    for (_BOXLIS* b = rules; b;) {
+      _BOXLIS* n = b->next;
+      const int w = static_cast<int16_t>(b->width), h = static_cast<int16_t>(b->height);
+      const int across = vert ? w : h, along = vert ? h : w;
+      const int c = vert ? RowCrossingCount(*b) : ColumnCrossingCount(*b);
+      if (across > 7 && density(b) > 25 && c > 11 && along / across < c) {
+        b->kind = vert ? kKindVert : kKindHori;
+        b->size = static_cast<int16_t>(across);
+        MoveTo(rules, chars, b);
+      }
+      b = n;
+    }
+  }
+  for (_BOXLIS* b = chars; b;) {
+    _BOXLIS* n = b->next;
+    const int w = static_cast<int16_t>(b->width), h = static_cast<int16_t>(b->height);
+    if (b->black <= s) {
+      ClearRectPix(m_small, *b);
+      MoveTo(chars, m_rec.list[kListTiny], b);
+      b = n;
+      continue;
+    }
+    const bool wide = h < w;
+    const int along = wide ? w : h, across = wide ? h : w;
+    const int c = wide ? ColumnCrossingCount(*b) : RowCrossingCount(*b);
+    const int cnt = b->count > 0 ? b->count : 1;
+    const int d = density(b);
+    const bool rule = (along / across > 24 && c <= 10 && across <= 200) ||
+                      (along / across > 14 && (along / cnt < 4 || (d <= 25 && c <= 11)) && across <= 200);
+    if (rule) {
+      MoveTo(chars, m_rec.list[wide ? kListRuleH : kListRuleV], b);
+    } else if (!((c <= 55 && (c <= 35 || across <= 50) && (d <= 80 || 3 * s >= across)) || !CheckCharToDiag(b))) {
+      MoveTo(chars, m_rec.list[kListDiag], b);
+    }
+    b = n;
+  }
+}

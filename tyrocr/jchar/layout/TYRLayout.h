@@ -1,0 +1,223 @@
+// The layout analyser. ITYRLayout is what the engine holds; TYRLayout divides
+// one rectangular area of a 1-bit page into regions (horizontal text,
+// vertical text, picture, table, figure, ruled line) and returns them as a
+// TYR::tagTYRRegn list at full resolution. TYRLayoutTbl adds the table
+// engine that decides whether a diagram is a table.
+//
+// Ownership and lifetime: an analyser lives as long as its engine and
+// belongs to the engine's thread. Every RecogLayout is self-contained: the
+// reduced image, the reduced reversed areas and the one work area (all pools
+// of records, see LayoutTypes.h) are made at its start and released before it
+// returns or throws; only the settings survive from one call to the next.
+// The returned list belongs to the caller (TYR2FreeRegionInf).
+#pragma once
+#include <cstdint>
+#include <vector>
+#include "platform/export.h"
+#include "jchar/layout/LayoutTypes.h"
+#include "velko/core/TYRObject.h"
+#include "velko/image/TYRImageDesc.h"
+
+class ITYRImage;
+class ITYRTableEngine;
+namespace TYR {
+class ITYRRect;
+struct tagTYRRegn;
+}  // namespace TYR
+
+class DLL_EXPORT ITYRLayout {
+ public:
+  virtual ~ITYRLayout() = default;
+  // Analyses `area` of the image and stores the region list in *out. image1
+  // (or null: the image's current 1-bit image) is the page to analyse;
+  // reversed asks to honour the image's reversed areas. Throws TYRWarning
+  // 256 (no region) or 257 (too many boxes or regions), TYRException else.
+  virtual void RecogLayout(ITYRImage& image, const TYR::ITYRRect& area, TYR::tagTYRRegn** out,
+                           const tagTYR_IMAGE* image1, bool reversed, bool unused) = 0;
+  virtual void SetDiagBoxDeleteMode(bool on) = 0;
+  virtual void SetLayoutMode(tagTYRLayoutMode mode) = 0;
+  virtual void SetLayoutMode2(short mode) = 0;
+  // Returns the previous value.
+  virtual bool SetReverseMode(bool on) = 0;
+  virtual void SetMaxChar(int size) = 0;
+  // Kept for the engine; no step uses it.
+  virtual void SetTgtFileName(const char16_t* name) = 0;
+};
+
+class DLL_EXPORT TYRLayout : public TYRObject, public ITYRLayout {
+ public:
+  TYRLayout(tagTYRLayoutMode mode, bool cancelLine, int maxChar, bool unused = false);
+  TYRLayout(const TYRLayout& other) = default;
+  ~TYRLayout() override;
+
+  void RecogLayout(ITYRImage& image, const TYR::ITYRRect& area, TYR::tagTYRRegn** out, const tagTYR_IMAGE* image1,
+                   bool reversed, bool unused) override;
+  // The same on a plain 1-bit page: dpi its resolution, reversedAreas (full
+  // resolution, may be null) the white-on-black areas to honour.
+  void RecogLayout(int dpi, const tagTYR_IMAGE& page, const TYR::ITYRRect& area, TYR::tagTYRRegn** out,
+                   const std::vector<layout::LayRect>* reversedAreas);
+  void SetDiagBoxDeleteMode(bool on) override { m_bDiagDelete = on; }
+  void SetLayoutMode(tagTYRLayoutMode mode) override { m_eMode = mode; }
+  void SetLayoutMode2(short mode) override { m_nMode2 = static_cast<uint16_t>(mode); }
+  bool SetReverseMode(bool on) override {
+    bool old = m_bReverse;
+    m_bReverse = on;
+    return old;
+  }
+  void SetMaxChar(int size) override { m_nMaxChar = size; }
+  void SetTgtFileName(const char16_t*) override {}
+
+  // Own virtual operations (a subclass may replace them).
+  virtual void CheckTableBoxInDiag(layout::_BOXLIS* diag);
+  virtual int ClassifyCircumRect(layout::_DOCINFO** doc, tagTYR_IMAGE* image);
+  virtual int AnalyzeLayout(layout::_REGN** list, tagTYR_IMAGE* image);
+  virtual void DiscriminateRegion(layout::_DOCINFO* doc, layout::_REGN* parent, layout::_REGN** out);
+
+  // ---- black-pixel boxes ----
+  bool GetRectOfBlackpix();
+  layout::_BOXLIS* SetPixboxData(int left, int right, int top, int bottom, layout::_PIXINF* run);
+  layout::_CHARINF* InitCharInfo(int size, int direction);
+  layout::_REGN* NewRegion(const layout::LayRect& r, layout::_REGN* parent);
+  // ---- ruled lines ----
+  layout::_BOXLIS* GetHoriRuledLine();
+  layout::_BOXLIS* GetVertRuledLine();
+  // ---- box statistics and pixel tests ----
+  int AverageCharBoxSize(layout::_BOXLIS* list);
+  int AverageHoriCharDis(layout::_BOXLIS** list, int* peak);
+  int AverageVertCharDis(layout::_BOXLIS** list, int* peak);
+  void DeleteBigSizePix(layout::_BOXLIS** list, int size);
+  bool CheckCharToDiag(const layout::_BOXLIS* box, const void* unused = nullptr);
+  void CombineHoriRubyline(layout::_BOXLIS** list, short charSize);
+  void CombineVertRubyline(layout::_BOXLIS** list, short charSize);
+  using BoxLess = bool (*)(const layout::_BOXLIS*, const layout::_BOXLIS*);
+  void RectQuickSort(layout::_BOXLIS** list, BoxLess less);
+  int RowCrossingCount(const layout::LayRect& box) const;
+  int ColumnCrossingCount(const layout::LayRect& box) const;
+  // ---- character merging ----
+  void MergeOverlapCharBox();
+  void MergeDiagPixbox();
+  void JobMergeDiagram(layout::_BOXLIS* diag, layout::_BOXLIS** chars, int16_t width, int16_t height);
+  void MergeOverlapDiagBox(layout::_BOXLIS** list);
+  void MergeHoriPixbox(layout::_BOXLIS** list, int reverse, int charSize, int lineGap);
+  void MergeVertPixbox(layout::_BOXLIS** list, int reverse, int charSize, int lineGap);
+  bool CheckHoriMGBox(layout::_BOXLIS* a, layout::_BOXLIS* b);
+  bool CheckVertMGBox(layout::_BOXLIS* a, layout::_BOXLIS* b);
+  void MergeHoriCharColumn(layout::_BOXLIS** list, int16_t charSize, int16_t lineGap);
+  void MergeVertCharColumn(layout::_BOXLIS** list, int16_t charSize, int16_t lineGap);
+  void MergeHoriCharNoColumn(layout::_BOXLIS** list);
+  void MergeVertCharNoColumn(layout::_BOXLIS** list);
+  void MergeHoriRuledline(layout::_BOXLIS** list);
+  void MergeVertRuledline(layout::_BOXLIS** list);
+  void MergeCharacter(layout::_BOXLIS** list, layout::_DOCINFO* doc);
+  void MergeCharacter2(layout::_BOXLIS** list, layout::_DOCINFO* doc);
+  void ClassifyOtherAttrBox();
+  // ---- writing direction ----
+  layout::_DOCINFO* SetAutoDocInfo(layout::_BOXLIS** list);
+  layout::_DOCINFO* SetHoriDocInfo(layout::_BOXLIS** list);
+  layout::_DOCINFO* SetVertDocInfo(layout::_BOXLIS** list);
+  layout::_DOCINFO* SetDocCharInfo(layout::_BOXLIS** list);
+  void MergeCharAuto(layout::_BOXLIS** list, layout::_DOCINFO* doc);
+  void MergeCharAuto2(layout::_BOXLIS** list, layout::_DOCINFO* doc);
+  // Diagram inspection (removes diagrams that are page edges, finds tables);
+  // the first layout release keeps every diagram.
+  virtual void DeleteDiagPixbox(layout::_BOXLIS** list, tagTYR_IMAGE* image);
+
+  // Pair test against the reversed areas: false when exactly one of the two
+  // lies inside a reversed area.
+  bool PairTest(const layout::LayRect& a, const layout::LayRect& b) const;
+  // Merges b into a (union, larger size and hgap, summed count and black).
+  static void MergeBox(layout::_BOXLIS* a, const layout::_BOXLIS* b);
+
+  // State read by the tests and the later steps.
+  layout::_PIXREC& Lists() { return m_rec; }
+  const tagTYR_IMAGE& Reduced() const { return m_small; }
+  tagTYR_IMAGE& Reduced() { return m_small; }
+  const layout::LayRect& Area() const { return m_area; }
+  int Factor() const { return m_nFactor; }
+  int Dpi() const { return m_nDpi; }
+  int MaxChar() const { return m_nMaxChar; }
+  tagTYRLayoutMode Mode() const { return m_eMode; }
+  uint16_t Mode2() const { return m_nMode2; }
+  int BoxesUsed() const { return m_nBoxes; }
+  layout::_DOCINFO* DocInfo() const { return m_pDoc; }
+
+  // Test and benchmark seam: analyse the reduced image `small` (not owned,
+  // kept as is) over `area` (reduced coordinates) as one pass would, up to
+  // and including ClassifyCircumRect; the work area stays until EndWork.
+  int BeginWork(const tagTYR_IMAGE& small, const layout::LayRect& area, int dpi, int factor);
+  // The same without ClassifyCircumRect: empty lists, the work area ready.
+  void PrepareWork(const tagTYR_IMAGE& small, const layout::LayRect& area, int dpi, int factor);
+  void EndWork();
+  // Sets up the work area for the reduced image (InitialLayout).
+  void InitialLayout();
+
+ protected:
+  virtual void dummy() {}
+  // Builds the public list from the internal one (0, or 257 when a level
+  // holds more than 1499 regions).
+  int ConvertLayoutInfo(layout::_REGN* regions, TYR::tagTYRRegn* parent, const tagTYR_IMAGE& image,
+                        TYR::tagTYRRegn** out);
+  bool CheckRegionLength(const layout::_REGN* r, const layout::LayRect& area, const tagTYR_IMAGE& image) const;
+  void ChangeAttribute(layout::_REGN* list);
+  void FreeWork();
+  void Reduce(const tagTYR_IMAGE& page);
+
+  tagTYRLayoutMode m_eMode;
+  bool m_bCancelLine;
+  int32_t m_nMaxChar;
+  std::vector<layout::LayRect> m_reversed;  // reduced reversed areas of one call
+  int32_t m_nDpi = 0;
+  int32_t m_nFactor = 4;
+  layout::LayRect m_area{};  // analysis area, reduced
+  tagTYR_IMAGE m_small;      // reduced image
+  bool m_bOwnSmall = false;
+  bool m_bReverse = true;
+  bool m_bReversePass = false;  // the first (white-on-black) pass is running
+  bool m_bDiagDelete = false;
+  uint16_t m_nMode2 = 0;
+  layout::_DOCINFO* m_pDoc = nullptr;
+  unsigned char* m_pWork = nullptr;
+  int16_t* m_pRegionCounts = nullptr;
+  int32_t m_nRegions = 0;
+  layout::_REGN* m_pRegions = nullptr;
+  layout::_PIXREC m_rec{};
+  layout::_PIXHEAD* m_pRows = nullptr;
+  int32_t m_nBoxes = 0;
+  layout::_BOXLIS* m_pBoxes = nullptr;
+  layout::_BOXLIS** m_ppBoxArray = nullptr;
+  int32_t m_nCharInfs = 0;
+  layout::_CHARINF* m_pCharInfs = nullptr;
+  int16_t* m_pPairs = nullptr;
+  int16_t* m_pHist = nullptr;
+  int32_t m_nHist = 0;
+  int32_t m_nM = 0;  // max(W, H)
+  int32_t m_nW = 0;  // reduced right edge of the area
+  int32_t m_nH = 0;  // reduced bottom edge of the area
+};
+
+class DLL_EXPORT TYRLayoutTbl : public TYRLayout {
+ public:
+  TYRLayoutTbl(tagTYRLayoutMode mode, bool cancelLine, int maxChar, bool unused, ITYRTableEngine* tables)
+      : TYRLayout(mode, cancelLine, maxChar, unused), m_pTables(tables) {}
+  TYRLayoutTbl(const TYRLayoutTbl& other) = default;
+  ~TYRLayoutTbl() override = default;
+  ITYRTableEngine* TableEngine() const { return m_pTables; }
+
+ private:
+  ITYRTableEngine* m_pTables;  // owned by the engine
+};
+
+// Reductions of a 1-bit image by 2 and by 4 (a reduced pixel is black when
+// any pixel of its block is): set dst's width, height and bytes per row and
+// fill its bits, which the caller allocated large enough.
+extern "C" DLL_EXPORT void TYRSmallHalfFixed(tagTYR_IMAGE* dst, const tagTYR_IMAGE* src);
+extern "C" DLL_EXPORT void TYRSmallQuarterFixed(tagTYR_IMAGE* dst, const tagTYR_IMAGE* src);
+
+namespace layout {
+// Pixel tests on a 1-bit image; rectangles are clipped to the image.
+int CountBlackPixInRect(const tagTYR_IMAGE& image, const LayRect& r);
+bool CheckBlackPixInRect(int x0, const tagTYR_IMAGE& image, int y0, int x1, int y1);
+void ClearRectPix(tagTYR_IMAGE& image, const LayRect& r);
+// Inverts the pixels of [l, r) x [t, b).
+void ReverseRect(tagTYR_IMAGE& image, int l, int t, int r, int b);
+}  // namespace layout

@@ -1,0 +1,252 @@
+// Black-pixel boxes, ruled-line extraction, box merges and pixel tests.
+#include "layout_fixture.h"
+
+using namespace layout;
+
+namespace {
+
+struct Shape {
+  const char* name;
+  int w, h;
+  int list;  // where the component lands
+};
+
+class BoxesTest : public LayoutTest {
+ protected:
+  TYRLayout lay{TYR_LAYOUT_AUTO, false, 100};
+  void Trace(const Page& p) {
+    lay.PrepareWork(p.im, R(0, 0, p.im.width, p.im.height), 300, 4);
+    ASSERT_TRUE(lay.GetRectOfBlackpix());
+  }
+  void TearDown() override {
+    lay.EndWork();
+    LayoutTest::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(BoxesTest, ShapesSortIntoTheirListsAtTheSizeBoundaries) {
+  const Shape cases[] = {
+      {"2 pixels are tiny", 2, 1, kListTiny},
+      {"3 pixels are classified by shape", 3, 1, kListChar},
+      {"30x5 (ratio 6) is no line", 30, 5, kListChar},
+      {"60x5 (ratio 12, thin, long) is a horizontal line", 60, 5, kListRuleH},
+      {"5x60 is a vertical line", 5, 60, kListRuleV},
+      {"25x1 (ratio 25) is a line", 25, 1, kListRuleH},
+      {"24x2 (ratio 12, not over 25 long) is no line", 24, 2, kListChar},
+      {"60x6 (ratio 10) is no line", 60, 6, kListChar},
+      {"100x100 at the maximum is a character", 100, 100, kListChar},
+      {"101x101 is a diagram", 101, 101, kListDiag},
+      {"150x6 (ratio 25) is a line whatever its thickness", 150, 6, kListRuleH},
+  };
+  for (const Shape& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p(256, 256);
+    p.Fill(10, 10, c.w, c.h);
+    Trace(p);
+    for (int l = 0; l < 5; ++l) {
+      const auto b = Boxes(lay.Lists().list[l]);
+      if (l != c.list) {
+        EXPECT_TRUE(b.empty()) << "list " << l;
+        continue;
+      }
+      ASSERT_EQ(b.size(), 1u);
+      EXPECT_EQ(b[0]->left, 10);
+      EXPECT_EQ(b[0]->top, 10);
+      EXPECT_EQ(b[0]->width, c.w);
+      EXPECT_EQ(b[0]->height, c.h);
+      EXPECT_EQ(b[0]->black, c.w * c.h);
+      EXPECT_EQ(b[0]->size, std::min(c.w, c.h));
+    }
+    lay.EndWork();
+  }
+}
+
+TEST_F(BoxesTest, ConnectivityDiagonalsArchesAndAreaEdges) {
+  Page p(128, 64);
+  // Two blocks touching only at a corner: one box.
+  p.Fill(2, 2, 4, 4);
+  p.Fill(6, 6, 4, 4);
+  // An arch open at the bottom: two legs joined at the top.
+  p.Fill(30, 10, 3, 20);
+  p.Fill(45, 10, 3, 20);
+  p.Fill(30, 8, 18, 2);
+  // A comb with many teeth joined by its spine at the top.
+  p.Fill(60, 5, 40, 2);
+  for (int x = 60; x < 100; x += 4) p.Fill(x, 7, 2, 10);
+  Trace(p);
+  auto chars = Boxes(lay.Lists().list[kListChar]);
+  ASSERT_EQ(chars.size(), 3u);
+  std::sort(chars.begin(), chars.end(), [](auto a, auto b) { return a->left < b->left; });
+  EXPECT_EQ(chars[0]->left, 2);
+  EXPECT_EQ(chars[0]->right, 10);
+  EXPECT_EQ(chars[0]->black, 32);
+  EXPECT_EQ(chars[1]->left, 30);
+  EXPECT_EQ(chars[1]->right, 48);
+  EXPECT_EQ(chars[1]->top, 8);
+  EXPECT_EQ(chars[1]->bottom, 30);
+  EXPECT_EQ(chars[1]->black, 3 * 20 * 2 + 36);
+  EXPECT_EQ(chars[2]->black, 80 + 10 * 20);
+  lay.EndWork();
+
+  // An area that starts and ends inside a byte ignores the pixels outside.
+  Page q(64, 16);
+  q.Fill(0, 0, 64, 16);
+  lay.PrepareWork(q.im, R(3, 2, 13, 9), 300, 4);
+  ASSERT_TRUE(lay.GetRectOfBlackpix());
+  auto all = Boxes(lay.Lists().list[kListChar]);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0]->left, 3);
+  EXPECT_EQ(all[0]->right, 13);
+  EXPECT_EQ(all[0]->top, 2);
+  EXPECT_EQ(all[0]->bottom, 9);
+  EXPECT_EQ(all[0]->black, 70);
+}
+
+TEST_F(BoxesTest, RuledLinesFromLongRuns) {
+  struct Case {
+    const char* name;
+    int w, h;
+    bool hori;
+    bool found;
+  } cases[] = {
+      {"26x2 is a rule", 26, 2, true, true},     {"25x1 runs are too short", 25, 1, true, false},
+      {"100x9 (ratio 11) is none", 100, 9, true, false}, {"108x9 (ratio 12) is a rule", 108, 9, true, true},
+      {"2x26 is a vertical rule", 2, 26, false, true},   {"9x100 is none", 9, 100, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p(256, 256);
+    p.Fill(20, 20, c.w, c.h);
+    lay.PrepareWork(p.im, R(0, 0, 256, 256), 300, 4);
+    _BOXLIS* rules = c.hori ? lay.GetHoriRuledLine() : lay.GetVertRuledLine();
+    ASSERT_EQ(rules != nullptr, c.found);
+    if (rules) {
+      EXPECT_EQ(rules->next, nullptr);
+      EXPECT_EQ(rules->kind, c.hori ? kKindRuleH : kKindRuleV);
+      EXPECT_EQ(rules->width, c.w);
+      EXPECT_EQ(rules->height, c.h);
+    }
+    lay.EndWork();
+  }
+
+  // A plus sign gives one rule to each extractor; a rule that thickens into
+  // a block is cut where the runs change length by more than two.
+  Page p(256, 256);
+  p.Fill(20, 100, 200, 3);
+  p.Fill(100, 20, 3, 200);
+  p.Fill(20, 200, 100, 2);
+  p.Fill(20, 202, 40, 30);
+  lay.PrepareWork(p.im, R(0, 0, 256, 256), 300, 4);
+  auto h = Boxes(lay.GetHoriRuledLine());
+  auto v = Boxes(lay.GetVertRuledLine());
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0]->left, 100);
+  EXPECT_EQ(v[0]->height, 200);
+  ASSERT_EQ(h.size(), 2u);
+  std::sort(h.begin(), h.end(), [](auto a, auto b) { return a->top < b->top; });
+  EXPECT_EQ(h[0]->width, 200);
+  EXPECT_EQ(h[0]->height, 3);
+  EXPECT_EQ(h[1]->top, 200);
+  EXPECT_EQ(h[1]->height, 2);  // the block below did not join
+}
+
+TEST_F(BoxesTest, RulePiecesJoinWithinTheirDistances) {
+  struct Case {
+    const char* name;
+    bool vert;
+    int gap;     // along the rule
+    int offset;  // across: how far the second piece misses the first
+    bool join;
+  } cases[] = {
+      {"24 apart join", false, 24, 0, true},    {"25 apart stay", false, 25, 0, false},
+      {"across miss of 2 joins", false, 0, 2, true}, {"across miss of 3 stays", false, 0, 3, false},
+      {"vertical 24 apart join", true, 24, 0, true}, {"vertical 25 apart stay", true, 25, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p(8, 8);
+    lay.PrepareWork(p.im, R(0, 0, 8, 8), 300, 4);
+    _BOXLIS* a = c.vert ? lay.SetPixboxData(10, 12, 10, 110, nullptr) : lay.SetPixboxData(10, 110, 10, 12, nullptr);
+    _BOXLIS* b = c.vert ? lay.SetPixboxData(12 + c.offset, 14 + c.offset, 110 + c.gap, 210 + c.gap, nullptr)
+                        : lay.SetPixboxData(110 + c.gap, 210 + c.gap, 12 + c.offset, 14 + c.offset, nullptr);
+    _BOXLIS* list = nullptr;
+    ListPushHead(list, b);
+    ListPushHead(list, a);
+    if (c.vert)
+      lay.MergeVertRuledline(&list);
+    else
+      lay.MergeHoriRuledline(&list);
+    EXPECT_EQ(ListCount(list), c.join ? 1 : 2);
+    lay.EndWork();
+  }
+}
+
+TEST_F(BoxesTest, OverlapMergeNeedsMoreThanOneCommonColumn) {
+  for (int overlap : {1, 2}) {
+    SCOPED_TRACE(overlap);
+    Page p(128, 64);
+    // A hook (bounding box x 10..19, y 10..30) and a block beside its
+    // hollow whose bounding box shares `overlap` columns; the pixels never touch.
+    p.Fill(10, 10, 2, 21);
+    p.Fill(10, 10, 10, 2);
+    p.Fill(20 - overlap, 20, 8, 10);
+    lay.PrepareWork(p.im, R(0, 0, 128, 64), 300, 4);
+    ASSERT_TRUE(lay.GetRectOfBlackpix());
+    ASSERT_EQ(ListCount(lay.Lists().list[kListChar]), 2);
+    lay.MergeOverlapCharBox();
+    EXPECT_EQ(ListCount(lay.Lists().list[kListChar]), overlap == 1 ? 2 : 1);
+    lay.EndWork();
+  }
+}
+
+TEST_F(BoxesTest, ReductionsKeepEveryBlackPixelAndIgnoreThePadding) {
+  Page src(37, 9);
+  src.Set(0, 0);
+  src.Set(36, 8);
+  src.Set(13, 4);
+  // Padding bits beyond the width must not count.
+  src.bits[4] = 0xFF;  // pixels 32..39 of row 0: 32..36 real, 37..39 padding
+  auto get = [](const tagTYR_IMAGE& d, int x, int y) {
+    return (d.bits[static_cast<size_t>(y) * d.bytesPerRow + x / 8] >> (7 - x % 8)) & 1;
+  };
+  for (int f : {2, 4}) {
+    SCOPED_TRACE(f);
+    Page dst(64, 16);
+    tagTYR_IMAGE d = dst.im;
+    if (f == 2)
+      TYRSmallHalfFixed(&d, &src.im);
+    else
+      TYRSmallQuarterFixed(&d, &src.im);
+    EXPECT_EQ(d.width, (37 + f - 1) / f);
+    EXPECT_EQ(d.height, (9 + f - 1) / f);
+    EXPECT_EQ(d.bytesPerRow, 4);
+    for (int y = 0; y < d.height; ++y)
+      for (int x = 0; x < d.width; ++x) {
+        bool any = false;
+        for (int j = y * f; j < std::min(9, y * f + f); ++j)
+          for (int i = x * f; i < std::min(37, x * f + f); ++i) any |= src.Get(i, j);
+        EXPECT_EQ(get(d, x, y), any) << x << "," << y;
+      }
+    // Nothing beyond the reduced width.
+    EXPECT_FALSE(get(d, d.width, 0));
+  }
+}
+
+TEST_F(BoxesTest, PixelTestsAndCrossingCounts) {
+  Page p(64, 32);
+  p.Fill(4, 4, 2, 10);
+  p.Fill(10, 4, 2, 10);
+  p.Fill(16, 4, 2, 10);
+  EXPECT_EQ(CountBlackPixInRect(p.im, R(0, 0, 64, 32)), 60);
+  EXPECT_EQ(CountBlackPixInRect(p.im, R(5, 4, 11, 5)), 2);
+  EXPECT_FALSE(CheckBlackPixInRect(6, p.im, 0, 10, 32));
+  EXPECT_TRUE(CheckBlackPixInRect(6, p.im, 0, 11, 32));
+  EXPECT_FALSE(CheckBlackPixInRect(10, p.im, 10, 10, 20));  // empty
+  lay.PrepareWork(p.im, R(0, 0, 64, 32), 300, 4);
+  EXPECT_EQ(lay.RowCrossingCount(R(0, 0, 64, 32)), 30);  // 3 runs in every black row
+  EXPECT_EQ(lay.ColumnCrossingCount(R(0, 0, 64, 32)), 10);
+  ClearRectPix(p.im, R(0, 0, 11, 32));
+  EXPECT_EQ(CountBlackPixInRect(p.im, R(0, 0, 64, 32)), 30);
+}

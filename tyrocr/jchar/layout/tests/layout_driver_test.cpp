@@ -1,0 +1,144 @@
+// The layout driver: reduction factor, rectangles of the public list,
+// warnings, the region cap, reverse mode and the region records.
+#include <algorithm>
+
+#include "layout_fixture.h"
+#include "velko/core/TYRException.h"
+#include "velko/geometry/ITYRRect.h"
+
+using namespace layout;
+
+namespace {
+
+std::vector<TYR::tagTYRRegn*> Regions(TYR::tagTYRRegn* r) {
+  std::vector<TYR::tagTYRRegn*> v;
+  for (; r; r = r->next) v.push_back(r);
+  return v;
+}
+
+// Runs the analysis; returns the warning code (0 when none).
+int Analyse(TYRLayout& lay, int dpi, const Page& p, TYR::tagTYRRegn** out) {
+  TYR::ITYRRect area(0, 0, p.im.width, p.im.height);
+  try {
+    lay.RecogLayout(dpi, p.im, area, out, nullptr);
+  } catch (const TYRWarning& w) {
+    return w.No();
+  }
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(LayoutTest, FactorAndRectanglesOfThePublicList) {
+  struct Case {
+    int dpi;
+    int factor;
+    int x, y, w;        // black square
+    int l, t, r, b;     // expected rectangle
+  } cases[] = {
+      {299, 2, 40, 40, 40, 40, 40, 84, 84},        // twice the reduced size plus 4
+      {300, 4, 40, 40, 40, 40, 40, 80, 80},        // exactly four times
+      {200, 2, 160, 160, 40, 160, 160, 200, 200},  // clipped at the border
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    Page p(200, 200);
+    p.Fill(c.x, c.y, c.w, c.w);
+    TYRLayout lay(TYR_LAYOUT_AUTO, false, 100);
+    TYR::tagTYRRegn* out = nullptr;
+    ASSERT_EQ(Analyse(lay, c.dpi, p, &out), 0);
+    EXPECT_EQ(lay.Factor(), c.factor);
+    auto v = Regions(out);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0]->kind, kKindHori);
+    EXPECT_EQ(v[0]->Left(), c.l);
+    EXPECT_EQ(v[0]->Top(), c.t);
+    EXPECT_EQ(v[0]->Right(), c.r);
+    EXPECT_EQ(v[0]->Bottom(), c.b);
+    EXPECT_EQ(v[0]->Width(), c.r - c.l);
+    // The body has no pad.
+    EXPECT_EQ(v[0]->body->Right(), std::min(200, c.x + c.w));
+    EXPECT_EQ(v[0]->parent, nullptr);
+    TYR2FreeRegionInf(out);
+  }
+}
+
+TEST_F(LayoutTest, BlankAreaOrSpecksGiveNoRegionAndLeaveTheOutput) {
+  for (bool specks : {false, true}) {
+    SCOPED_TRACE(specks);
+    Page p(300, 300);
+    if (specks)
+      for (int i = 10; i < 290; i += 40) p.Set(i, i);
+    TYRLayout lay(TYR_LAYOUT_AUTO, false, 100);
+    TYR::tagTYRRegn* sentinel = reinterpret_cast<TYR::tagTYRRegn*>(0x1234);
+    TYR::tagTYRRegn* out = sentinel;
+    EXPECT_EQ(Analyse(lay, 300, p, &out), 256);
+    EXPECT_EQ(out, sentinel);
+  }
+}
+
+TEST_F(LayoutTest, RegionCapDeliversTheCappedCount) {
+  for (int n : {1499, 1500}) {
+    SCOPED_TRACE(n);
+    // n separate blocks, each larger than the maximum character size: one
+    // figure region each.
+    Page p(40 * 32, (n / 40 + 1) * 32);
+    for (int i = 0; i < n; ++i) p.Fill((i % 40) * 32, (i / 40) * 32, 24, 24);
+    TYRLayout lay(TYR_LAYOUT_AUTO, false, 4);
+    TYR::tagTYRRegn* out = nullptr;
+    EXPECT_EQ(Analyse(lay, 300, p, &out), n == 1500 ? 257 : 0);
+    auto v = Regions(out);
+    EXPECT_EQ(v.size(), 1499u);
+    EXPECT_TRUE(std::all_of(v.begin(), v.end(), [](auto r) { return r->kind == kKindDiagram; }));
+    TYR2FreeRegionInf(out);
+  }
+}
+
+TEST_F(LayoutTest, ChangedAttributesAndWhiteOnBlackText) {
+  // A black label with a line of white characters, and black characters.
+  Page p(800, 400);
+  p.Fill(100, 100, 600, 100);
+  for (int x = 140; x < 640; x += 48) {
+    for (int y = 130; y < 170; ++y)
+      for (int i = x; i < x + 36; ++i) p.bits[y * p.im.bytesPerRow + i / 8] &= ~(0x80 >> (i % 8));
+  }
+  for (int x = 140; x < 640; x += 48) p.Fill(x, 300, 36, 40);
+  for (bool change : {false, true}) {
+    SCOPED_TRACE(change);
+    TYRLayout lay(TYR_LAYOUT_AUTO, false, 100);
+    lay.SetLayoutMode2(change ? kMode2ChangeAttr : 0);
+    TYR::tagTYRRegn* out = nullptr;
+    ASSERT_EQ(Analyse(lay, 300, p, &out), 0);
+    auto v = Regions(out);
+    int reversed = 0, text = 0;
+    for (auto* r : v) {
+      if (r->kind == kKindReversed + kKindHori) {
+        ++reversed;
+        EXPECT_EQ(r->Top(), 128);
+        EXPECT_EQ(r->Bottom(), 172);
+      }
+      if (r->kind == (change ? kKindText2 : kKindHori)) {
+        ++text;
+        EXPECT_EQ(r->Top(), 300);
+      }
+      EXPECT_NE(r->kind, change ? kKindHori : kKindText2);
+    }
+    EXPECT_EQ(reversed, 1);
+    EXPECT_EQ(text, 1);
+    TYR2FreeRegionInf(out);
+  }
+}
+
+TEST_F(LayoutTest, FreeingAChildUnlinksItFromItsParent) {
+  auto* parent = new TYRRegnImp(nullptr);
+  auto* c1 = new TYRRegnImp(nullptr);
+  auto* c2 = new TYRRegnImp(nullptr);
+  parent->child = c1;
+  c1->next = c2;
+  c1->parent = c2->parent = parent;
+  TYR2FreeRegionInf(c2);  // the last child alone
+  EXPECT_EQ(parent->child, c1);
+  EXPECT_EQ(c1->next, nullptr);
+  TYR2FreeRegionInf(parent);  // frees c1 with it
+  TYR2FreeRegionInf(nullptr);
+}
