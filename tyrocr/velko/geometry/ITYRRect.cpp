@@ -155,16 +155,16 @@ ITYRRect& ITYRRect::Rotate(int dir, int w, int h) {
   const int left = m_nLeft;
   const int top = m_nTop;
   switch (dir) {
-    case 1:
+    case TYR_ROTATE_90:
       m_nLeft = h - m_nBottom;
       m_nTop = left;
       std::swap(m_nWidth, m_nHeight);
       break;
-    case 2:
+    case TYR_ROTATE_180:
       m_nLeft = w - m_nRight;
       m_nTop = h - m_nBottom;
       break;
-    case 3:
+    case TYR_ROTATE_270:
       m_nLeft = top;
       m_nTop = w - m_nRight;
       std::swap(m_nWidth, m_nHeight);

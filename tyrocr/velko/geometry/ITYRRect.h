@@ -20,6 +20,14 @@ struct _TYR_RECT {
 #pragma pack(pop)
 static_assert(sizeof(_TYR_RECT) == 8, "_TYR_RECT is an 8-byte record");
 
+// Quarter turns of a page (rectangles and images turn by these).
+enum tagTYRRotateDirection : int {
+  TYR_ROTATE_NONE = 0,
+  TYR_ROTATE_90 = 1,   // a quarter turn clockwise
+  TYR_ROTATE_180 = 2,  // a half turn
+  TYR_ROTATE_270 = 3,  // a quarter turn counter-clockwise
+};
+
 namespace TYR {
 
 class DLL_EXPORT ITYRRect : public TYRThreadHeapAlloc {
@@ -97,9 +105,8 @@ class DLL_EXPORT ITYRRect : public TYRThreadHeapAlloc {
   ITYRRect& Multiply(int mx, int my);
   // Each edge divided as operator/= does; a divisor 0 raises code 2.
   ITYRRect& Divide(int dx, int dy);
-  // Turns within a page of width w and height h (before the turn). dir takes
-  // the values of tagTYRRotateDirection: 1 a quarter turn clockwise, 2 a
-  // half turn, 3 a quarter turn counter-clockwise; others turn nothing.
+  // Turns within a page of width w and height h (before the turn); dir is a
+  // tagTYRRotateDirection value, others turn nothing.
   ITYRRect& Rotate(int dir, int w, int h);
 
  protected:
