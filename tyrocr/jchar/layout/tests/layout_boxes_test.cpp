@@ -250,3 +250,125 @@ TEST_F(BoxesTest, PixelTestsAndCrossingCounts) {
   ClearRectPix(p.im, R(0, 0, 11, 32));
   EXPECT_EQ(CountBlackPixInRect(p.im, R(0, 0, 64, 32)), 30);
 }
+
+namespace {
+
+// A row of n character squares of side `side`, `gap` pixels apart.
+Page Row(int n, int side, int gap, bool vertical) {
+  Page p(256, 256);
+  for (int i = 0; i < n; ++i) {
+    const int a = 10 + i * (side + gap);
+    if (vertical)
+      p.Fill(20, a, side, side);
+    else
+      p.Fill(a, 20, side, side);
+  }
+  return p;
+}
+
+}  // namespace
+
+TEST_F(BoxesTest, PixelBoxMergeJoinsALineAndHonoursModesAndGaps) {
+  struct Case {
+    const char* name;
+    bool vertical;
+    tagTYRLayoutMode mode;
+    bool blackInGap;
+    int boxes;   // boxes left
+    int16_t kind;  // kind of the first box
+  } cases[] = {
+      {"horizontal row becomes a line", false, TYR_LAYOUT_AUTO, false, 1, kKindHori},
+      {"vertical column becomes a line", true, TYR_LAYOUT_AUTO, false, 1, kKindVert},
+      {"a horizontal run in vertical mode stays undecided", false, TYR_LAYOUT_VERT, false, 1, kKindNone},
+      {"a vertical run in horizontal mode stays undecided", true, TYR_LAYOUT_HORI, false, 1, kKindNone},
+      {"a black pixel in a gap parts the line", false, TYR_LAYOUT_AUTO, true, 2, kKindHori},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p = Row(6, 10, 3, c.vertical);
+    if (c.blackInGap) p.Set(10 + 3 * 13 - 2, 20);  // between the third and fourth square, touching neither
+    lay.SetLayoutMode(c.mode);
+    Trace(p);
+    lay.DocInfo()->charSize = 10;
+    lay.DocInfo()->lineGap = 7;
+    _BOXLIS** chars = &lay.Lists().list[kListChar];
+    if (c.vertical)
+      lay.MergeVertPixbox(chars, 0, 10, 7);
+    else
+      lay.MergeHoriPixbox(chars, 0, 10, 7);
+    auto b = Boxes(*chars);
+    ASSERT_EQ(static_cast<int>(b.size()), c.boxes);
+    std::sort(b.begin(), b.end(), [](auto x, auto y) { return x->left + x->top < y->left + y->top; });
+    EXPECT_EQ(b[0]->kind, c.kind);
+    if (c.boxes == 1) {
+      EXPECT_EQ(b[0]->count, 6);
+      EXPECT_EQ(c.vertical ? b[0]->height : b[0]->width, 6 * 10 + 5 * 3);
+    }
+    lay.EndWork();
+  }
+}
+
+TEST_F(BoxesTest, DirectionStatisticsDecideByPiecesOrGapModes) {
+  // Boxes made directly: `wide` boxes 20x8 with `wideCount` pieces each and
+  // `tall` boxes 8x20, all far apart (no gaps measured).
+  struct Case {
+    const char* name;
+    int wide, wideCount, tall, tallCount;
+    tagTYRLayoutMode mode;
+    int direction;
+  } cases[] = {
+      {"more than 50 boxes: pieces decide (horizontal)", 60, 5, 40, 3, TYR_LAYOUT_AUTO, 0},
+      {"more than 50 boxes: pieces decide (vertical)", 60, 1, 40, 3, TYR_LAYOUT_AUTO, 1},
+      {"few boxes, no gaps: equal strengths, equal modes give horizontal", 30, 5, 20, 1, TYR_LAYOUT_AUTO, 0},
+      {"layout mode 2 forces vertical", 60, 5, 40, 1, TYR_LAYOUT_VERT, 1},
+      {"layout mode 1 forces horizontal", 10, 1, 60, 5, TYR_LAYOUT_HORI, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p(1024, 1024);
+    lay.SetLayoutMode(c.mode);
+    lay.PrepareWork(p.im, R(0, 0, 1024, 1024), 300, 4);
+    _BOXLIS* list = nullptr;
+    int i = 0;
+    auto add = [&](int w, int h, int count) {
+      // One box every 50 pixels on a diagonal grid, so no two share a row or column band.
+      const int x = (i % 20) * 50, y = (i / 20) * 50 + (i % 20) * 2;
+      ++i;
+      _BOXLIS* b = lay.SetPixboxData(x, x + w, y, y + h, nullptr);
+      b->count = static_cast<int16_t>(count);
+      b->black = w * h;
+      ListPushHead(list, b);
+    };
+    for (int k = 0; k < c.wide; ++k) add(20, 8, c.wideCount);
+    for (int k = 0; k < c.tall; ++k) add(8, 20, c.tallCount);
+    _DOCINFO* doc = lay.SetAutoDocInfo(&list);
+    EXPECT_EQ(doc->direction, c.direction);
+    int marked[3] = {0, 0, 0};
+    for (_BOXLIS* b = list; b; b = b->next) ++marked[b->kind + 1];
+    if (c.mode == TYR_LAYOUT_HORI) EXPECT_EQ(marked[2], 0);  // no vertical line marked
+    if (c.mode == TYR_LAYOUT_VERT) EXPECT_EQ(marked[1], 0);
+    lay.EndWork();
+    lay.SetLayoutMode(TYR_LAYOUT_AUTO);
+  }
+}
+
+TEST_F(BoxesTest, GivenDirectionRaisesTheLineGapAndCharacterSizeFloor) {
+  Page p(64, 64);
+  lay.PrepareWork(p.im, R(0, 0, 64, 64), 300, 4);
+  // Two rows of two 10x10 boxes 3 apart, the rows 5 apart. Every measure
+  // votes for the value and its two neighbours and takes the largest of equal
+  // modes: gaps 4 and 6, size 11.
+  _BOXLIS* list = nullptr;
+  for (int y : {0, 15})
+    for (int x : {0, 13}) ListPushHead(list, lay.SetPixboxData(x, x + 10, y, y + 10, nullptr));
+  _DOCINFO* v = lay.SetVertDocInfo(&list);
+  EXPECT_EQ(v->direction, 1);
+  EXPECT_EQ(v->lineGap, 7);  // a measured 4 is raised
+  EXPECT_EQ(v->charGap, 6);
+  _DOCINFO* h = lay.SetHoriDocInfo(&list);
+  EXPECT_EQ(h->lineGap, 7);  // a measured 6 is raised
+  EXPECT_EQ(h->charGap, 4);
+  EXPECT_EQ(h->charSize, 11);
+  lay.SetMaxChar(6);
+  EXPECT_EQ(lay.AverageCharBoxSize(list), 8);
+}
