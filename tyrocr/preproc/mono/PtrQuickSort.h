@@ -1,0 +1,33 @@
+// PtrQuickSort: sorts pointers a[first..last] (both inclusive) in place by a
+// quicksort that partitions around the middle element. `before` gets the
+// addresses of two array elements and says whether the first goes before
+// the second. Equal keys end in no fixed order. The smaller part is sorted
+// by recursion and the larger by iteration, so the depth stays logarithmic.
+#pragma once
+
+template <class T>
+void PtrQuickSort(T** a, int first, int last, bool (*before)(T* const* x, T* const* y)) {
+  while (first < last) {
+    T* pivot = a[first + (last - first) / 2];
+    int i = first;
+    int j = last;
+    while (i <= j) {
+      while (before(&a[i], &pivot)) ++i;
+      while (before(&pivot, &a[j])) --j;
+      if (i <= j) {
+        T* t = a[i];
+        a[i] = a[j];
+        a[j] = t;
+        ++i;
+        --j;
+      }
+    }
+    if (j - first < last - i) {
+      PtrQuickSort(a, first, j, before);
+      first = i;
+    } else {
+      PtrQuickSort(a, i, last, before);
+      last = j;
+    }
+  }
+}
