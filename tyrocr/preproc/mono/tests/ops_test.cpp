@@ -1,0 +1,178 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../../../velko/core/tests/thread_fixture.h"
+#include "mono_fixture.h"
+#include "preproc/mono/MonoOps.h"
+#include "velko/core/IMem.h"
+#include "velko/core/MemFaultInjection.h"
+#include "velko/core/TYRException.h"
+
+using TYR::ITYRRect;
+using Rows = std::vector<std::string>;
+
+namespace {
+// A heap copy of a test image, as the turns want it.
+tagTYR_IMAGE HeapCopy(TestImage& img) {
+  tagTYR_IMAGE copy = *img.get();
+  copy.bits = static_cast<unsigned char*>(IMem::Create()->MemAlloc(static_cast<unsigned>(img->ImageBytes())));
+  std::memcpy(copy.bits, img->bits, img->ImageBytes());
+  return copy;
+}
+
+Rows RowsOf(const tagTYR_IMAGE& image) {
+  Rows rows;
+  for (int y = 0; y < image.height; ++y) {
+    std::string row;
+    for (int x = 0; x < image.width; ++x)
+      row += (image.bits[static_cast<size_t>(y) * image.bytesPerRow + x / 8] & (0x80 >> (x % 8))) ? '#' : '.';
+    rows.push_back(row);
+  }
+  return rows;
+}
+}  // namespace
+
+using MonoOps = SetUpThread;
+
+TEST_F(MonoOps, QuarterTurnsMapPixelsAndUndoEachOther) {
+  TestImage small({"##.", "..."});
+  tagTYR_IMAGE t = HeapCopy(small);
+  rot90(nullptr, &t);  // counter-clockwise
+  EXPECT_EQ(RowsOf(t), (Rows{"..", "#.", "#."}));
+  EXPECT_EQ(t.bytesPerRow, 4);
+  rot270(nullptr, &t);
+  EXPECT_EQ(RowsOf(t), (Rows{"##.", "..."}));
+  rot180(nullptr, &t);
+  EXPECT_EQ(RowsOf(t), (Rows{"...", ".##"}));
+  TYR2MemFree(t.bits);
+
+  for (int width : {13, 8, 33}) {
+    TestImage img(width, 11);
+    img.Random(width, 40);
+    tagTYR_IMAGE a = HeapCopy(img);
+    rot90(nullptr, &a);
+    EXPECT_EQ(a.width, 11);
+    EXPECT_EQ(a.height, width);
+    rot270(nullptr, &a);
+    EXPECT_EQ(RowsOf(a), img.Rows()) << width;
+    rot180(nullptr, &a);
+    rot180(nullptr, &a);
+    EXPECT_EQ(RowsOf(a), img.Rows()) << width;
+    rot270(nullptr, &a);
+    rot90(nullptr, &a);
+    EXPECT_EQ(RowsOf(a), img.Rows()) << width;
+    TYR2MemFree(a.bits);
+  }
+}
+
+TEST_F(MonoOps, TurnFailuresLeaveTheImage) {
+  TestImage img({"#.", ".#"});
+  tagTYR_IMAGE a = HeapCopy(img);
+  unsigned char* before = a.bits;
+  velko::InjectAllocationFailures(1);
+  EXPECT_THROW(rot90(nullptr, &a), TYRException);
+  EXPECT_EQ(a.bits, before);
+  EXPECT_EQ(RowsOf(a), img.Rows());
+  TYR2MemFree(a.bits);
+  tagTYR_IMAGE none;
+  EXPECT_THROW(rot180(nullptr, &none), TYRException);
+}
+
+TEST_F(MonoOps, RectangleOperations) {
+  TestImage line(24, 1);
+  line.Fill(0, 0, 24, 1);
+  const ITYRRect r(3, 0, 13, 1);
+  TyrClearPartRect(line.get(), &r);
+  EXPECT_EQ(line.Rows()[0], "###..........###########");
+  TyrReversePartRect(line.get(), ITYRRect(2, 0, 5, 1));
+  EXPECT_EQ(line.Rows()[0], "##.##........###########");
+  TyrReversePartRect(line.get(), ITYRRect(20, 0, 40, 1));  // clipped to the image
+  EXPECT_EQ(line.Rows()[0], "##.##........#######....");
+  TyrReverseBit(line.get());
+  EXPECT_EQ(line.Rows()[0], "..#..########.......####");
+
+  TestImage rows({"#..", ".#.", "..#"}, 4);
+  SpaceInverse(rows->bits, 4, 3);
+  EXPECT_EQ(rows.Rows(), (Rows{"..#", ".#.", "#.."}));
+}
+
+TEST_F(MonoOps, PartImages) {
+  TestImage img({"......", ".##...", ".#...."});
+  tagTYR_IMAGE out;
+  const ITYRRect inside(1, 1, 3, 3);
+  ASSERT_EQ(TYRGetPartImage(nullptr, &out, img.get(), &inside, 1), 0);
+  EXPECT_EQ(RowsOf(out), (Rows{"##", "#."}));
+  EXPECT_EQ(out.bytesPerRow, 1);
+  TYR2MemFree(out.bits);
+  tagTYR_IMAGE none;
+  const ITYRRect outside(50, 50, 60, 60);
+  EXPECT_EQ(TYRGetPartImage(nullptr, &none, img.get(), &outside, 1), 2);
+  EXPECT_EQ(none.bits, nullptr);
+  EXPECT_EQ(TYRGetPartImage(nullptr, nullptr, img.get(), &inside, 1), 2);
+  tagTYR_IMAGE noBits;
+  EXPECT_EQ(TYRGetPartImage(nullptr, &out, &noBits, &inside, 1), 2);
+}
+
+TEST_F(MonoOps, ExpansionAndContractionNeighbourhoods) {
+  const struct {
+    Rows in;
+    int n;
+    bool expand;
+    Rows out;
+  } cases[] = {
+      {{"................", "..#.............", "................"}, 1, true,
+       {".###............", ".###............", ".###............"}},
+      {{"#...............", "................", "................"}, 1, true,
+       {"##..............", "##..............", "................"}},
+      {{"................", ".###............", ".###............", ".###............"}, 1, false,
+       {"................", "................", "..#.............", "................"}},
+      {{"................", ".###............", ".###............", ".###............"}, 2, false,
+       {"................", "................", "................", "................"}},
+      // Every column of a stroke is a run of its own: the band grows all along.
+      {{"................", "................", "..#########.....", "................", "................"}, 1, true,
+       {"................", ".###########....", ".###########....", ".###########....", "................"}},
+  };
+  for (const auto& c : cases) {
+    TestImage img(c.in);
+    EXPECT_EQ(c.expand ? TYR2ImageExpansion(img.get(), nullptr, c.n) : TYR2ImageContraction(img.get(), nullptr, c.n), 0);
+    EXPECT_EQ(img.Rows(), c.out);
+  }
+
+  TestImage one({"........", "...#....", "........"}, 1);  // one byte a row
+  EXPECT_EQ(TYR2ImageExpansion(one.get(), nullptr, 1), 2);
+  EXPECT_EQ(one.Rows()[0], "........");
+  TestImage img(16, 3);
+  const ITYRRect empty(2, 2, 2, 5);
+  EXPECT_EQ(TYR2ImageContraction(img.get(), &empty, 1), 2);
+
+  TestImage dot({"................", "......#.........", "................"});
+  EXPECT_EQ(TYR2ImageExpansion1Dir(dot.get(), nullptr, 2, true), 0);
+  EXPECT_EQ(dot.Rows(), (Rows{"................", "....#####.......", "................"}));
+  EXPECT_EQ(TYR2ImageExpansion1Dir(dot.get(), nullptr, 1, false), 0);
+  EXPECT_EQ(dot.Rows(), (Rows{"....#####.......", "....#####.......", "....#####......."}));
+  EXPECT_EQ(TYR2ImageContraction1Dir(dot.get(), nullptr, 1, true), 0);
+  EXPECT_EQ(dot.Rows(), (Rows{".....###........", ".....###........", ".....###........"}));
+}
+
+TEST_F(MonoOps, WhiteOnBlackBlockBecomesBlackOnWhite) {
+  TestImage img({
+      "................",
+      "..##########....",
+      "..###..#####....",
+      "..###.######....",
+      "..##########....",
+      "................",
+  });
+  EXPECT_EQ(ImageReverseForSironuki(img.get(), ITYRRect(1, 0, 13, 6)), 0);
+  EXPECT_EQ(img.Rows(), (Rows{
+                            "................",
+                            "................",
+                            ".....##.........",
+                            ".....#..........",
+                            "................",
+                            "................",
+                        }));
+}
