@@ -1,0 +1,89 @@
+#include "preproc/velkocs/VelkoReverse.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "velko/core/IMem.h"
+#include "velko/debug/ITYRDebug.h"
+#include "velko/image/TYRDib.h"
+
+namespace {
+// The box clipped to the image: columns [l, r), rows [t, b).
+bool Clip(const tagTYR_IMAGE* im, int l, int t, int r, int b, int* cl, int* ct, int* cr, int* cb) {
+  *cl = std::max(l, 0), *ct = std::max(t, 0);
+  *cr = std::min(r, im->width), *cb = std::min(b, im->height);
+  return im->bits != nullptr && *cl < *cr && *ct < *cb;
+}
+// Mask of the bits of columns [from, to) inside byte `byteIndex`.
+unsigned char ByteMask(int byteIndex, int from, int to) {
+  unsigned m = 0xFF;
+  const int first = byteIndex * 8;
+  if (from > first) m &= 0xFFu >> (from - first);
+  if (to < first + 8) m &= 0xFFu << (first + 8 - to);
+  return static_cast<unsigned char>(m);
+}
+}  // namespace
+
+bool JudgeReverse0(const tagTYR_IMAGE* image, const OCRBOX* box) {
+  if (image == nullptr || box == nullptr || box->kind != 1 || !box->check) return false;
+  if (ITYRDebug* log = TYRLoggerAbove(3))
+    log->FLog("JudgeReverse(%d,%d-%d,%d)\n", box->Left(), box->Top(), box->Right(), box->Bottom());
+  int l, t, r, b;
+  long long black = 0, white = 0;
+  if (Clip(image, box->Left(), box->Top(), box->Right(), box->Bottom(), &l, &t, &r, &b)) {
+    for (int y = t; y < b; ++y) {
+      const unsigned char* row = image->bits + static_cast<size_t>(y) * image->bytesPerRow;
+      for (int i = l / 8; i <= (r - 1) / 8; ++i) {
+        const unsigned char m = ByteMask(i, l, r);
+        black += std::popcount(static_cast<unsigned>(row[i] & m));
+        white += std::popcount(static_cast<unsigned>(static_cast<unsigned char>(~row[i]) & m));
+      }
+    }
+  }
+  if (ITYRDebug* log = TYRLoggerAbove(3)) log->FLog("JudgeReverse : Result(%lld,%lld)\n", black, white);
+  return static_cast<double>(black) >= 1.25 * static_cast<double>(white);
+}
+
+void ReverseBoxImage(tagTYR_IMAGE* image, const OCRBOX* box) {
+  if (image == nullptr || box == nullptr) return;
+  int l, t, r, b;
+  if (!Clip(image, box->Left(), box->Top(), box->Left() + box->Width(), box->Top() + box->Height(), &l, &t, &r, &b))
+    return;
+  for (int y = t; y < b; ++y) {
+    unsigned char* row = image->bits + static_cast<size_t>(y) * image->bytesPerRow;
+    for (int i = l / 8; i <= (r - 1) / 8; ++i) row[i] ^= ByteMask(i, l, r);
+  }
+}
+
+bool JudgeReverseRect(const tagTYR_IMAGE* image, const _TYR_RECT* rect) {
+  if (rect == nullptr) return false;
+  const TYR::ITYRRect r(rect->x, rect->y, rect->x + rect->width, rect->y + rect->height);
+  OCRBOX box(&r);
+  box.kind = 1;
+  box.check = true;
+  return JudgeReverse0(image, &box);
+}
+
+void VLKTyrNoiseFilter(IMem* mem, tagTYR_IMAGE* image) {
+  if (image == nullptr || image->bits == nullptr) return;
+  const size_t bytes = image->ImageBytes();
+  if (bytes == 0) return;
+  if (mem == nullptr) mem = IMem::Create();
+  auto* copy = static_cast<unsigned char*>(mem->MemAllocNoInit(TYRDibBlockSize(bytes)));
+  std::memcpy(copy, image->bits, bytes);
+  std::memset(image->bits, 0, bytes);
+  const int w = image->width, h = image->height, s = image->bytesPerRow;
+  auto at = [&](int x, int y) { return (copy[static_cast<size_t>(y) * s + x / 8] >> (7 - x % 8)) & 1; };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int n = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int xx = x + dx, yy = y + dy;
+          if (xx >= 0 && xx < w && yy >= 0 && yy < h) n += at(xx, yy);
+        }
+      if (n > 4) image->bits[static_cast<size_t>(y) * s + x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+    }
+  mem->MemFree(copy);
+}

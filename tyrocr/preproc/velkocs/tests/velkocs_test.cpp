@@ -1,0 +1,304 @@
+// Colour converters: creators, working areas, block thresholds, the
+// reversed-text judgement, the majority filter and a scanned-looking page.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "preproc/velkocs/VelkoCsKinds.h"
+#include "preproc/velkocs/VelkoReverse.h"
+#include "velko/core/IMem.h"
+#include "velko/core/TYRException.h"
+#include "velko/core/VelkoInit.h"
+#include "velko/image/TYRDib.h"
+#include "velko/imagelib/TYRImageFile.h"
+
+namespace {
+class Converters : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TYRInitVelko(nullptr, nullptr, 0, 0);
+    mem = IMem::Create();
+  }
+  void TearDown() override { TYRTermVelko(); }
+  IMem* mem = nullptr;
+};
+
+struct CsDeleter {
+  void operator()(IVelkoCs* cs) const { IVelkoCs::Delete(cs); }
+};
+template <class T>
+std::unique_ptr<T, CsDeleter> Make() {
+  return std::unique_ptr<T, CsDeleter>(new T());
+}
+struct DibGuard {
+  BITMAPINFOHEADER* p;
+  explicit DibGuard(BITMAPINFOHEADER* d) : p(d) {}
+  ~DibGuard() { TYR2MemFree(p); }
+};
+// An 8-bit grey page (identity ramp), top-down, filled by f(x, y).
+template <class F>
+BITMAPINFOHEADER* GrayPage(IMem* mem, int w, int h, F f) {
+  BITMAPINFOHEADER* d = TYRCreateDIBArea(mem, w, -h, 8);
+  unsigned char* b = GetDIBBitsPtr(d);
+  const size_t s = TYRDibLineBytes(d);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b[y * s + x] = static_cast<unsigned char>(f(x, y));
+  return d;
+}
+bool Black(const tagTYR_IMAGE& im, int x, int y) { return (im.bits[y * im.bytesPerRow + x / 8] >> (7 - x % 8)) & 1; }
+int CountBlack(const tagTYR_IMAGE& im) {
+  int n = 0;
+  for (int y = 0; y < im.height; ++y)
+    for (int x = 0; x < im.width; ++x) n += Black(im, x, y);
+  return n;
+}
+std::string Shell(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[256];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+}  // namespace
+
+TEST_F(Converters, CreatorsFollowTheBinarisationType) {
+  IVelkoCreator base;
+  std::unique_ptr<IVelkoCs, CsDeleter> cs0(base.Create());
+  EXPECT_NE(dynamic_cast<VelkoCs0*>(cs0.get()), nullptr);
+  EXPECT_EQ(TYRCreatorForBinarizeType(1), nullptr);
+  EXPECT_EQ(TYRCreatorForBinarizeType(2), nullptr);
+  struct Case {
+    int type;
+    bool hsv;
+  } cases[] = {{3, true}, {4, false}};
+  for (const auto& c : cases) {
+    std::unique_ptr<IVelkoCreator> creator(TYRCreatorForBinarizeType(c.type));
+    std::unique_ptr<IVelkoCs, CsDeleter> cs(creator->Create());
+    EXPECT_EQ(dynamic_cast<VelkoHSV*>(cs.get()) != nullptr, c.hsv);
+    EXPECT_EQ(dynamic_cast<VelkoCs2*>(cs.get()) != nullptr, !c.hsv);
+  }
+  for (int bad : {0, 7}) {
+    try {
+      TYRCreatorForBinarizeType(bad);
+      ADD_FAILURE() << bad;
+    } catch (const TYRException& e) {
+      EXPECT_EQ(e.No(), 2);
+      EXPECT_EQ(std::u16string(e.ToString()), u"Bad type of binarization");
+    }
+  }
+  IVelkoCs::Delete(nullptr);
+}
+
+TEST_F(Converters, WorkAreaRoundsToBlocksAndRepeatsEdges) {
+  DibGuard page(GrayPage(mem, 120, 60, [](int x, int y) { return (x + 2 * y) & 0xFF; }));
+  auto cs = Make<VelkoCs2>();
+  cs->SetImage(page.p, nullptr);
+  TYR::ITYRRect area(0, 0, 100, 50);
+  cs->SetRect(&area);
+  EXPECT_EQ(cs->WorkArea().Width(), 112);
+  EXPECT_EQ(cs->WorkArea().Height(), 64);
+  std::vector<unsigned char> buf(112 * 64, 0xEE);
+  tagTYR_IMAGE out;
+  out.bits = buf.data();
+  out.width = 112;
+  out.height = 64;
+  out.bytesPerRow = 112;
+  cs->Conv2SingleCh(&out, 0);
+  EXPECT_EQ(buf[10 * 112 + 7], (7 + 20) & 0xFF);
+  EXPECT_EQ(buf[63 * 112 + 5], buf[49 * 112 + 5]);    // rows below repeat row 49
+  EXPECT_EQ(buf[3 * 112 + 111], buf[3 * 112 + 99]);  // columns repeat the last value
+  TYR::ITYRRect left(-5, 0, 20, 10);
+  cs->SetRect(&left);
+  EXPECT_EQ(cs->ClippedArea().Left(), 0);
+  EXPECT_EQ(cs->ClippedArea().Width(), 20);
+  TYR::ITYRRect none(-20, 0, 0, 10);
+  EXPECT_THROW(cs->SetRect(&none), TYRException);
+  auto fresh = Make<VelkoCs0>();
+  EXPECT_THROW(fresh->SetRect(nullptr), TYRException);
+  EXPECT_THROW(fresh->SetPlaneWidth(-1), TYRException);
+}
+
+TEST_F(Converters, WeightsAndHsvPixels) {
+  auto cs2 = Make<VelkoCs2>();
+  cs2->SetRGBWeight(0, 1024, 0);
+  EXPECT_EQ(cs2->Convert1Pix(10, 77, 200), 77);
+  auto hsv = Make<VelkoHSV>();
+  _TYR_DROPCOLOR center{200, 200, 200, 0};  // hue 0, saturation 0, value 200
+  hsv->SetCenterRGB(center);
+  EXPECT_EQ(hsv->Convert1Pix(255, 255, 255), 255);
+  EXPECT_EQ(hsv->Convert1Pix(100, 100, 100), 50);
+  EXPECT_EQ(hsv->GetBlockVarThresh(), 0u);
+  EXPECT_EQ(hsv->GetVarThresh(), 100u);
+}
+
+TEST_F(Converters, BlockThresholdsAtTheirEdges) {
+  // A left half of 40 and a right half of 200, one block of one level.
+  DibGuard page(GrayPage(mem, 64, 32, [](int x, int) { return x < 32 ? 40 : 200; }));
+  auto cs = Make<VelkoCs0>();
+  cs->SetImage(page.p, nullptr);
+  cs->SetRect(nullptr);
+  EXPECT_FALSE(cs->OwnsBuffer());  // an 8-bit grey page of whole blocks is used in place
+  tagTYR_IMAGE channel;
+  channel.bits = GetDIBBitsPtr(page.p);
+  channel.width = 64;
+  channel.height = 32;
+  channel.bytesPerRow = 64;
+  unsigned char t = 9;
+  double var = 9;
+  cs->HanbetsuBlockThreshold(0, 0, 16, 16, &t, &var, &channel, 0);
+  EXPECT_EQ(t, 40);
+  EXPECT_EQ(var, 0.0);
+  cs->IgnoreGround(true);
+  DibGuard white(GrayPage(mem, 16, 16, [](int, int) { return 255; }));
+  channel.bits = GetDIBBitsPtr(white.p);
+  channel.bytesPerRow = 16;
+  cs->HanbetsuBlockThreshold(0, 0, 16, 16, &t, &var, &channel, 0);
+  EXPECT_EQ(t, 0);
+  EXPECT_EQ(var, 0.0);
+  cs->IgnoreGround(false);
+  // Two equal classes: every split between them has the same variance; the
+  // later one wins.
+  DibGuard two(GrayPage(mem, 16, 16, [](int x, int) { return x < 8 ? 10 : 20; }));
+  channel.bits = GetDIBBitsPtr(two.p);
+  cs->HanbetsuBlockThreshold(0, 0, 16, 16, &t, &var, &channel, 0);
+  EXPECT_EQ(t, 19);
+  EXPECT_NEAR(var, 25.0, 1e-9);
+
+  struct Case {
+    unsigned varThresh, whole;
+    int inUse;
+  } cases[] = {{0, 120, 120}, {100, 255, 255}, {0, 0, 0}};
+  for (const auto& c : cases) {
+    cs->SetVarThresh(c.varThresh);
+    cs->SetWholeThreshold(c.whole);
+    tagTYR_IMAGE out;
+    cs->TextSegmentation(&out, nullptr);
+    EXPECT_EQ(cs->WholeThresholdInUse(), c.inUse);
+    // No block is accepted (each is one level), so every block takes the
+    // threshold in use: a pixel turns black when it lies below it.
+    EXPECT_EQ(Black(out, 3, 3), c.inUse > 40) << c.whole;
+    EXPECT_EQ(Black(out, 40, 3), c.inUse > 200) << c.whole;
+    TYR2MemFree(out.bits);
+  }
+  // A flat bright area: T = 200 moves a third down to 133.
+  DibGuard flat(GrayPage(mem, 32, 32, [](int, int) { return 200; }));
+  auto f = Make<VelkoCs0>();
+  f->SetImage(flat.p, nullptr);
+  tagTYR_IMAGE out;
+  f->TextSegmentation(&out, nullptr);
+  EXPECT_EQ(f->WholeThresholdInUse(), 133);
+  EXPECT_EQ(CountBlack(out), 0);
+  TYR2MemFree(out.bits);
+  // Block variance threshold 0: every block gets the whole threshold plus the inflate.
+  f->SetBlockVarThresh(0);
+  f->SetThresholdInflate(500);
+  out = tagTYR_IMAGE();
+  f->TextSegmentation(&out, nullptr);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(f->FinalThresholds()[i], 255);
+  TYR2MemFree(out.bits);
+}
+
+TEST_F(Converters, ReverseJudgementBoundaryAndNoiseFilter) {
+  // 15 x 15 = 225 pixels; 125 black and 100 white answers true, 124 false.
+  std::vector<unsigned char> bits(4 * 15, 0);
+  tagTYR_IMAGE im;
+  im.bits = bits.data();
+  im.width = 30;
+  im.height = 15;
+  im.bytesPerRow = 4;
+  auto set = [&](int n) {
+    std::fill(bits.begin(), bits.end(), 0);
+    for (int i = 0; i < n; ++i) {
+      const int x = 5 + i % 15, y = i / 15;
+      bits[y * 4 + x / 8] |= 0x80 >> (x % 8);
+    }
+  };
+  const TYR::ITYRRect r(5, 0, 20, 15);
+  OCRBOX box(&r);
+  box.kind = 1;
+  box.check = true;
+  set(125);
+  EXPECT_TRUE(JudgeReverse0(&im, &box));
+  const _TYR_RECT plain{5, 0, 15, 15};
+  EXPECT_TRUE(JudgeReverseRect(&im, &plain));
+  set(124);
+  EXPECT_FALSE(JudgeReverse0(&im, &box));
+  set(225);
+  box.check = false;
+  EXPECT_FALSE(JudgeReverse0(&im, &box));
+  box.check = true;
+  box.kind = 2;
+  EXPECT_FALSE(JudgeReverse0(&im, &box));
+  box.kind = 1;
+  ReverseBoxImage(&im, &box);
+  EXPECT_EQ(CountBlack(im), 0);
+
+  // Majority filter: a lone dot goes, a hole in a 3 x 3 block fills, a
+  // corner pixel always ends white.
+  std::fill(bits.begin(), bits.end(), 0);
+  auto dot = [&](int x, int y) { bits[y * 4 + x / 8] |= 0x80 >> (x % 8); };
+  dot(20, 10);
+  for (int y = 2; y <= 4; ++y)
+    for (int x = 2; x <= 4; ++x)
+      if (x != 3 || y != 3) dot(x, y);
+  dot(0, 0), dot(1, 0), dot(0, 1), dot(1, 1);
+  VLKTyrNoiseFilter(mem, &im);
+  EXPECT_FALSE(Black(im, 20, 10));
+  EXPECT_TRUE(Black(im, 3, 3));
+  EXPECT_FALSE(Black(im, 0, 0));
+}
+
+TEST_F(Converters, ScannedColourPageKeepsItsText) {
+  char dirTemplate[] = "/tmp/velkocs_test_XXXXXX";
+  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+  const std::string dir = dirTemplate;
+  const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  const std::string text = "-font " + font + " -pointsize 36 -annotate +16+60 'Invoice 2024 total'";
+  // A tinted page, shaded from left to right, with noise; the ink is dark blue.
+  Shell("convert -size 420x100 gradient:'#f0e6c8'-'#c8bea0' -rotate 90 -resize 420x100! -attenuate 0.5 +noise Gaussian "
+        "-fill '#283050' " + text + " 'BMP3:" + dir + "/page.bmp'");
+  Shell("convert -size 420x100 xc:white -fill black " + text + " 'BMP3:" + dir + "/mask.bmp'");
+  DibGuard page(TYRLoadImage(mem, (dir + "/page.bmp").c_str(), 0, nullptr));
+  DibGuard mask(TYRLoadImage(mem, (dir + "/mask.bmp").c_str(), 0, nullptr));
+  Shell("rm -rf '" + dir + "'");
+  ASSERT_EQ(page.p->biBitCount, 24);
+  auto cs = Make<VelkoCs0>();
+  cs->SetImage(page.p, nullptr);
+  tagTYR_IMAGE out;
+  cs->TextSegmentation(&out, nullptr);
+  ASSERT_EQ(out.width, 420);
+  // Storage rows of both DIBs line up with the result's rows.
+  const unsigned char* m = GetDIBBitsPtr(mask.p);
+  const size_t ms = TYRDibLineBytes(mask.p);
+  auto ink = [&](int x, int y) { return m[y * ms + 3 * x] < 100; };
+  auto nearInk = [&](int x, int y) {
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        const int xx = x + dx, yy = y + dy;
+        if (xx >= 0 && xx < 420 && yy >= 0 && yy < 100 && m[yy * ms + 3 * xx] < 250) return true;
+      }
+    return false;
+  };
+  int inkPixels = 0, inkBlack = 0, paper = 0, paperBlack = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 420; ++x) {
+      if (ink(x, y)) {
+        ++inkPixels;
+        inkBlack += Black(out, x, y);
+      } else if (!nearInk(x, y)) {
+        ++paper;
+        paperBlack += Black(out, x, y);
+      }
+    }
+  ASSERT_GT(inkPixels, 1000);
+  EXPECT_GT(inkBlack, inkPixels * 95 / 100) << inkBlack << " of " << inkPixels;
+  EXPECT_LT(paperBlack, paper / 200) << paperBlack << " of " << paper;
+  TYR2MemFree(out.bits);
+}
