@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "jchar/layout/TYRLayout.h"
+#include "preproc/mono/TYRLabel.h"
 
 using namespace layout;
 
@@ -27,8 +28,11 @@ void TYRLayout::MergeBox(_BOXLIS* a, const _BOXLIS* b) {
 }
 
 bool TYRLayout::PairTest(const LayRect& a, const LayRect& b) const {
-  for (const LayRect& r : m_reversed)
-    if (r.Contains(a) != r.Contains(b)) return false;
+  // The first area that holds either box decides: it must hold both.
+  for (const LayRect& r : m_reversed) {
+    const bool ia = r.Contains(a), ib = r.Contains(b);
+    if (ia || ib) return ia && ib;
+  }
   return true;
 }
 
@@ -114,40 +118,20 @@ bool TYRLayout::CheckCharToDiag(const _BOXLIS* box, const void*) {
   r.bottom = std::min(r.bottom, m_small.height);
   r.Set2(r.left, r.top, r.right, r.bottom);
   if (r.width <= 0 || r.height <= 0) return true;
-  // 8-connected labelling of the rectangle: bounding box of each component.
-  std::vector<uint8_t> seen(static_cast<size_t>(r.width) * r.height, 0);
-  std::vector<int> stack;
+  // The 8-connected components of the rectangle.
   std::vector<int> shorter;
-  auto black = [&](int x, int y) {
-    return (m_small.bits[static_cast<size_t>(y) * m_small.bytesPerRow + (x >> 3)] >> (7 - (x & 7))) & 1;
-  };
   const int64_t boxArea = static_cast<int64_t>(box->width) * box->height;
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x) {
-      const size_t i0 = static_cast<size_t>(y - r.top) * r.width + (x - r.left);
-      if (seen[i0] || !black(x, y)) continue;
-      seen[i0] = 1;
-      stack.assign(1, static_cast<int>(i0));
-      int l = x, t = y, rr = x, bb = y;
-      while (!stack.empty()) {
-        const int i = stack.back();
-        stack.pop_back();
-        const int cx = r.left + i % r.width, cy = r.top + i / r.width;
-        l = std::min(l, cx), rr = std::max(rr, cx), t = std::min(t, cy), bb = std::max(bb, cy);
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx) {
-            const int nx = cx + dx, ny = cy + dy;
-            if (nx < r.left || nx >= r.right || ny < r.top || ny >= r.bottom) continue;
-            const size_t j = static_cast<size_t>(ny - r.top) * r.width + (nx - r.left);
-            if (seen[j] || !black(nx, ny)) continue;
-            seen[j] = 1;
-            stack.push_back(static_cast<int>(j));
-          }
-      }
-      const int w = rr - l + 1, h = bb - t + 1;
-      if (static_cast<int64_t>(w) * h * 2 >= boxArea) return true;
-      shorter.push_back(std::min(w, h));
-    }
+  TYRLabel label(&m_small, nullptr);
+  _OUTBOX* comps = nullptr;
+  label.GetRect(TYR::ITYRRect(r.left, r.top, r.right, r.bottom), &comps);
+  bool big = false;
+  for (const _OUTBOX* c = comps; c; c = c->next) {
+    const int w = c->x1 - c->x0 + 1, h = c->y1 - c->y0 + 1;
+    if (static_cast<int64_t>(w) * h * 2 >= boxArea) big = true;
+    shorter.push_back(std::min(w, h));
+  }
+  label.DeleteAll();
+  if (big) return true;
   if (shorter.size() <= 1) return true;
   double mean = 0;
   for (int s : shorter) mean += s;

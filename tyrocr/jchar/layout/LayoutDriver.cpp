@@ -269,8 +269,9 @@ void TYRLayout::RecogLayout(int dpi, const tagTYR_IMAGE& page, const TYR::ITYRRe
     m_area.Set2(Div(al, f), Div(at, f), std::min(Div(ar, f), m_small.width), std::min(Div(ab, f), m_small.height));
     if (reversedAreas)
       for (const LayRect& r : *reversedAreas) {
+        // Rounded outwards, as the rectangle lists reduce.
         LayRect s;
-        s.Set2(Div(r.left, f), Div(r.top, f), Div(r.right, f), Div(r.bottom, f));
+        s.Set2(r.left / f, r.top / f, (r.right + f - 1) / f, (r.bottom + f - 1) / f);
         m_reversed.push_back(s);
       }
     InitialLayout();

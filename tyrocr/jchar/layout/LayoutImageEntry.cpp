@@ -1,17 +1,22 @@
 // RecogLayout on the engine's page image object.
+#include <vector>
+
 #include "jchar/layout/TYRLayout.h"
 #include "velko/core/TYRException.h"
+#include "velko/geometry/TYRRectList.h"
 #include "velko/image/ITYRImage.h"
 
-// The image object's type information lives with its implementation; the
-// run-time type check of the sanitizer build does not need it here.
-__attribute__((no_sanitize("vptr"))) void TYRLayout::RecogLayout(ITYRImage& image, const TYR::ITYRRect& area, TYR::tagTYRRegn** out,
+void TYRLayout::RecogLayout(ITYRImage& image, const TYR::ITYRRect& area, TYR::tagTYRRegn** out,
                             const tagTYR_IMAGE* image1, bool reversed, bool) {
   const tagTYR_IMAGE* page = image1 ? image1 : image.GetCurrentImage();
   if (!page || !page->bits) throw TYRException(2, u"no 1-bit image to analyse", __FILE__, __LINE__);
-  // The image's reversed areas join when the image object provides them as
-  // rectangles; until then the analysis runs without them.
-  (void)reversed;
-  RecogLayout(image.DPI(), *page, area, out, nullptr);
+  std::vector<layout::LayRect> areas;
+  const TYRRectList* list = reversed ? image.GetReversedRects() : nullptr;
+  if (list)
+    for (const TYRLinkRect* r = list->GetFirst(); r; r = r->GetNextRect()) {
+      layout::LayRect a;
+      a.Set2(r->Left(), r->Top(), r->Right(), r->Bottom());
+      areas.push_back(a);
+    }
+  RecogLayout(image.DPI(), *page, area, out, list ? &areas : nullptr);
 }
-

@@ -17,9 +17,9 @@
 #include "jchar/layout/LayoutTypes.h"
 #include "velko/core/TYRObject.h"
 #include "velko/image/TYRImageDesc.h"
+#include "jchar/table/ITYRTableEngine.h"
 
 class ITYRImage;
-class ITYRTableEngine;
 namespace TYR {
 class ITYRRect;
 struct tagTYRRegn;
@@ -122,8 +122,8 @@ class DLL_EXPORT TYRLayout : public TYRObject, public ITYRLayout {
   // the first layout release keeps every diagram.
   virtual void DeleteDiagPixbox(layout::_BOXLIS** list, tagTYR_IMAGE* image);
 
-  // Pair test against the reversed areas: false when exactly one of the two
-  // lies inside a reversed area.
+  // Pair test against the reversed areas: the first area that holds either
+  // rectangle must hold both; true when no area holds either.
   bool PairTest(const layout::LayRect& a, const layout::LayRect& b) const;
   // Merges b into a (union, larger size and hgap, summed count and black).
   static void MergeBox(layout::_BOXLIS* a, const layout::_BOXLIS* b);

@@ -1,5 +1,6 @@
 // Black-pixel boxes, ruled-line extraction, box merges and pixel tests.
 #include "layout_fixture.h"
+#include "velko/geometry/ITYRRect.h"
 
 using namespace layout;
 
@@ -345,8 +346,12 @@ TEST_F(BoxesTest, DirectionStatisticsDecideByPiecesOrGapModes) {
     EXPECT_EQ(doc->direction, c.direction);
     int marked[3] = {0, 0, 0};
     for (_BOXLIS* b = list; b; b = b->next) ++marked[b->kind + 1];
-    if (c.mode == TYR_LAYOUT_HORI) EXPECT_EQ(marked[2], 0);  // no vertical line marked
-    if (c.mode == TYR_LAYOUT_VERT) EXPECT_EQ(marked[1], 0);
+    if (c.mode == TYR_LAYOUT_HORI) {
+      EXPECT_EQ(marked[2], 0);  // no vertical line marked
+    }
+    if (c.mode == TYR_LAYOUT_VERT) {
+      EXPECT_EQ(marked[1], 0);
+    }
     lay.EndWork();
     lay.SetLayoutMode(TYR_LAYOUT_AUTO);
   }
@@ -371,4 +376,37 @@ TEST_F(BoxesTest, GivenDirectionRaisesTheLineGapAndCharacterSizeFloor) {
   EXPECT_EQ(h->charSize, 11);
   lay.SetMaxChar(6);
   EXPECT_EQ(lay.AverageCharBoxSize(list), 8);
+}
+
+TEST_F(BoxesTest, DiagramLikenessAndPairTestWithReversedAreas) {
+  Page p(256, 128);
+  p.Fill(10, 10, 40, 40);  // one big component: a photograph
+  for (int y = 70; y < 110; y += 10)
+    for (int x = 10; x < 50; x += 10) p.Fill(x, y, 6, 6);  // similar small components: characters
+  p.Fill(100, 10, 40, 40);
+  p.Fill(104, 14, 3, 3);  // a big component and a speck beside a hole: still one big part
+  lay.PrepareWork(p.im, R(0, 0, 256, 128), 300, 4);
+  EXPECT_TRUE(lay.CheckCharToDiag(lay.SetPixboxData(10, 50, 10, 50, nullptr)));
+  EXPECT_FALSE(lay.CheckCharToDiag(lay.SetPixboxData(10, 46, 70, 106, nullptr)));
+  EXPECT_TRUE(lay.CheckCharToDiag(lay.SetPixboxData(150, 190, 10, 50, nullptr)));  // no component
+  EXPECT_TRUE(lay.PairTest(R(0, 0, 5, 5), R(10, 10, 15, 15)));
+  lay.EndWork();
+
+  // Through the driver: a row of squares, half of it inside a reversed area,
+  // gives two lines instead of one.
+  Page q(800, 200);
+  for (int i = 0; i < 12; ++i) q.Fill(40 + i * 56, 80, 44, 44);
+  for (bool withArea : {false, true}) {
+    SCOPED_TRACE(withArea);
+    std::vector<LayRect> areas{R(360, 60, 760, 140)};
+    TYRLayout l2(TYR_LAYOUT_AUTO, false, 100);
+    l2.SetReverseMode(false);
+    TYR::tagTYRRegn* out = nullptr;
+    TYR::ITYRRect area(0, 0, 800, 200);
+    l2.RecogLayout(300, q.im, area, &out, withArea ? &areas : nullptr);
+    int n = 0;
+    for (TYR::tagTYRRegn* r = out; r; r = r->next) ++n;
+    EXPECT_EQ(n, withArea ? 2 : 1);
+    TYR2FreeRegionInf(out);
+  }
 }
