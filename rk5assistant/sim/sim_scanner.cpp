@@ -7,6 +7,12 @@
 namespace {
 
 constexpr char kDisconnect[] = "Disconnect";
+// Result fields of the scanner's warnings. The first character carries the
+// condition (the host folds the second away when it judges and words a
+// device status): 'e' front cover open, 'f' no paper, 'Q' paper jam.
+constexpr char kCoverOpen[] = "e0";
+constexpr char kNoPaper[] = "f0";
+constexpr char kJam[] = "Q0";
 
 std::string Reply(const std::string& cmd, const char* result, const std::string& data) {
   return cmd.substr(0, 2) + result + data;
@@ -112,8 +118,8 @@ std::vector<std::string> SimScanner::OnHostFrame(const std::string& frame) {
 }
 
 std::string SimScanner::RespondScan(std::vector<std::string>* after) {
-  if (coverOpen_) return Reply("SF", "65", "0,");
-  if (sheets_ <= 0) return Reply("SF", "66", "0,");
+  if (coverOpen_) return Reply("SF", kCoverOpen, "0,");
+  if (sheets_ <= 0) return Reply("SF", kNoPaper, "0,");
   --sheets_;
   ++feedCount;
   mainte[0].count = (mainte[0].count + 1) & 0xFFFFFF;
@@ -125,7 +131,7 @@ std::string SimScanner::RespondScan(std::vector<std::string>* after) {
   } else if (jamNext_) {
     jamNext_ = false;
     jammed_ = true;
-    after->push_back(Reply("SF", "51", "3"));
+    after->push_back(Reply("SF", kJam, "3"));
   } else {
     char tail[32];
     std::snprintf(tail, sizeof tail, "%c%04d,%05d\r", sheets_ > 0 ? '1' : '0', LineWidth(resolutionX), SheetLines());
@@ -148,7 +154,7 @@ std::string SimScanner::Respond(const std::string& cmd, char* nak, std::vector<s
   }
   if (cmd == "ST") {
     const char state = coverOpen_ ? '1' : (jammed_ ? '2' : '0');
-    return Reply(cmd, coverOpen_ ? "65" : "00", std::string(1, state));
+    return Reply(cmd, coverOpen_ ? kCoverOpen : "00", std::string(1, state));
   }
   if (two == "DS") {
     if (!Digits(cmd, 2, 1, d)) return bad();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "device/qd_cd_commands.h"
+#include "device/status_level.h"
 #include "sim/tests/sim_scanner_env.h"
 
 namespace {
@@ -59,20 +60,59 @@ TEST_F(DeviceCommands, ScanOfTheFeederUntilEmpty) {
     EXPECT_EQ(QdCd_ReqScan_RecvTerminate(dev_, 2496, lines, &sheet), 0);
     EXPECT_EQ(sheet, expected);
   }
-  EXPECT_EQ(QdCd_ReqScan(dev_, nullptr), 0x20013636);  // no paper
+  EXPECT_EQ(QdCd_ReqScan(dev_, nullptr), 0x20016630);  // no paper
   Sim([](SimScanner& s) {
     s.LoadSheets(1);
     s.SetCoverOpen(true);
   });
-  EXPECT_EQ(QdCd_ReqScan(dev_, nullptr), 0x20013635);  // cover open
-  EXPECT_EQ(LogLinesWith("(DeviceError[65])").size(), 1u);
+  EXPECT_EQ(QdCd_ReqScan(dev_, nullptr), 0x20016530);  // cover open
+  EXPECT_EQ(LogLinesWith("(DeviceError[e0])").size(), 1u);
   Sim([](SimScanner& s) {
     s.SetCoverOpen(false);
     s.JamNextSheet();
   });
   ASSERT_EQ(QdCd_ReqScan(dev_, nullptr), 0);
   char sheet = 0;
-  EXPECT_EQ(QdCd_ReqScan_RecvTerminate(dev_, 2496, lines, &sheet), 0x20013531);
+  EXPECT_EQ(QdCd_ReqScan_RecvTerminate(dev_, 2496, lines, &sheet), 0x20015130);
+  EXPECT_EQ(sheet, '3');
+}
+
+// The scanner's warnings reach the user as the fixed messages of their
+// conditions and let the run go on (the cover open is no error at all).
+TEST_F(DeviceCommands, ScannerWarningsGiveTheirMessagesAndLevels) {
+  Sim([](SimScanner& s) { s.SetCoverOpen(true); });
+  uint8_t st = 0;
+  const int32_t coverOpen = QdDv_ReqGetStatus(dev_, &st);
+  const int32_t coverOpenScan = QdCd_ReqScan(dev_, nullptr);
+  Sim([](SimScanner& s) { s.SetCoverOpen(false); });
+  const int32_t noPaper = QdCd_ReqScan(dev_, nullptr);
+  Sim([](SimScanner& s) {
+    s.LoadSheets(1);
+    s.JamNextSheet();
+  });
+  ASSERT_EQ(QdCd_ReqScan(dev_, nullptr), 0);
+  const int32_t jam = QdCd_ReqScan_RecvTerminate(dev_, 2496, -1, nullptr);
+
+  struct {
+    const char* name;
+    int32_t status;
+    int level;
+    std::string text;
+  } cases[] = {
+      {"cover open (status)", coverOpen, STATUS_LEVEL_NONE,
+       "前面カバーが開いています。\r\n原稿が挟まっていないことを確認し前面カバーを閉じてください。"},
+      {"cover open (scan)", coverOpenScan, STATUS_LEVEL_NONE,
+       "前面カバーが開いています。\r\n原稿が挟まっていないことを確認し前面カバーを閉じてください。"},
+      {"no paper", noPaper, STATUS_LEVEL_WARNING,
+       "原稿がありません。\r\n原稿を正しくセットしてください。\r\n\r\n  コード（0x20016630）"},
+      {"jam", jam, STATUS_LEVEL_WARNING,
+       "原稿がスキャナ内で詰まりました。\r\n前面カバーを開き原稿を取り除いてください。\r\n\r\n  コード（0x20015130）"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(QdStatusClass(c.status), QD_CLASS_DEVICE) << c.name;
+    EXPECT_EQ(GetStatusLevel(c.status), c.level) << c.name;
+    EXPECT_EQ(GetScanErrorText(c.status), c.text) << c.name;
+  }
 }
 
 TEST_F(DeviceCommands, CancelIsSentAloneAndNeverAnswered) {

@@ -198,7 +198,7 @@ TEST_F(Interface, StatusSensorsAndButton) {
   ASSERT_EQ(QdDv_ReqGetSensor(dev_, &sensor), 0);
   EXPECT_EQ(sensor, QD_DV_SENSOR_DOCUMENT);
   Sim([](SimScanner& s) { s.SetCoverOpen(true); });
-  EXPECT_EQ(QdDv_ReqGetStatus(dev_, &st), 0x20013635);
+  EXPECT_EQ(QdDv_ReqGetStatus(dev_, &st), 0x20016530);
   EXPECT_EQ(st, '1');
   EXPECT_TRUE(LogLinesWith("QdDv_ReqGetStatus").empty());  // returned without a log line
   EXPECT_EQ(QdDv_ReqClearError(dev_), 0);

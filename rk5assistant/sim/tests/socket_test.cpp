@@ -123,6 +123,9 @@ TEST_F(SimSocket, DeviceInterfaceThroughTheSimulatorProgram) {
   ASSERT_TRUE(StartSimulatorProgram("sim-dv"));
   HQDDV dev = nullptr;
   ASSERT_EQ(QdDv_OpenSingle(&dev), 0);
+  // The other process may be scheduled late on a busy machine: the
+  // acknowledgement gets more than the scanner's 500 ms here.
+  dev->channel.ackTimeout = 5000;
   QD_DV_INFO info{};
   EXPECT_EQ(QdDv_GetInfo(dev, &info), 0);
   EXPECT_EQ(std::string(info.szSerialNo, 9), "K47000123");
@@ -132,7 +135,7 @@ TEST_F(SimSocket, DeviceInterfaceThroughTheSimulatorProgram) {
   EXPECT_EQ(dev->shade[1].nCount, 3744);
   uint8_t st = 0;
   EXPECT_EQ(QdDv_ReqGetStatus(dev, &st), 0);
-  EXPECT_EQ(QdCd_ReqScan(dev, nullptr), 0x20013636);  // the program's feeder is empty
+  EXPECT_EQ(QdCd_ReqScan(dev, nullptr), 0x20016630);  // the program's feeder is empty
   EXPECT_EQ(QdDv_Close(dev), 0);
 }
 
