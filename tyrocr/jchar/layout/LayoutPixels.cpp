@@ -1,8 +1,12 @@
 // Pixel tests on 1-bit images and the two reductions of the layout analyser.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "jchar/layout/TYRLayout.h"
+#include "velko/core/IMem.h"
+#include "velko/core/TYRException.h"
+#include "velko/geometry/ITYRRect.h"
 
 namespace layout {
 namespace {
@@ -129,3 +133,23 @@ void Reduce(tagTYR_IMAGE* dst, const tagTYR_IMAGE* src, int f) {
 
 extern "C" void TYRSmallHalfFixed(tagTYR_IMAGE* dst, const tagTYR_IMAGE* src) { Reduce(dst, src, 2); }
 extern "C" void TYRSmallQuarterFixed(tagTYR_IMAGE* dst, const tagTYR_IMAGE* src) { Reduce(dst, src, 4); }
+
+void TyrCutOutRectImage(const TYR::ITYRRect& rect, IMem* mem, tagTYR_IMAGE* out, const tagTYR_IMAGE& src) {
+  if (!out) return;
+  const int l = std::max(rect.Left(), 0), t = std::max(rect.Top(), 0);
+  const int r = std::min(rect.Right(), src.width), b = std::min(rect.Bottom(), src.height);
+  const int w = std::max(r - l, 0), h = std::max(b - t, 0);
+  out->width = w + 16;
+  out->height = h + 2;
+  out->bytesPerRow = ((out->width + 31) / 32) * 4;
+  const size_t size = static_cast<size_t>(out->bytesPerRow) * (out->height + 1);
+  out->bits = static_cast<unsigned char*>(mem ? mem->MemAlloc(static_cast<unsigned>(size)) : std::calloc(1, size));
+  if (!out->bits) throw TYRException(1, u"no memory for the cut-out image", __FILE__, __LINE__);
+  if (!src.bits) return;
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* s = src.bits + static_cast<size_t>(t + y) * src.bytesPerRow;
+    unsigned char* d = out->bits + static_cast<size_t>(y + 1) * out->bytesPerRow + 1;  // 8 white columns
+    for (int x = 0; x < w; ++x)
+      if ((s[(l + x) >> 3] >> (7 - ((l + x) & 7))) & 1) d[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
+  }
+}

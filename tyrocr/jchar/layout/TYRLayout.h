@@ -20,6 +20,7 @@
 #include "jchar/table/ITYRTableEngine.h"
 
 class ITYRImage;
+class IMem;
 namespace TYR {
 class ITYRRect;
 struct tagTYRRegn;
@@ -212,6 +213,11 @@ class DLL_EXPORT TYRLayoutTbl : public TYRLayout {
 // fill its bits, which the caller allocated large enough.
 extern "C" DLL_EXPORT void TYRSmallHalfFixed(tagTYR_IMAGE* dst, const tagTYR_IMAGE* src);
 extern "C" DLL_EXPORT void TYRSmallQuarterFixed(tagTYR_IMAGE* dst, const tagTYR_IMAGE* src);
+
+// Copies a rectangle of a 1-bit image into a new image (bits zeroed from mem,
+// or the C heap when null; the caller frees them there) with 8 white columns
+// left and right and one white row above and below; one spare row follows.
+DLL_EXPORT void TyrCutOutRectImage(const TYR::ITYRRect& rect, IMem* mem, tagTYR_IMAGE* out, const tagTYR_IMAGE& src);
 
 namespace layout {
 // Pixel tests on a 1-bit image; rectangles are clipped to the image.

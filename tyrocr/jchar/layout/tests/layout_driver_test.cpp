@@ -142,3 +142,77 @@ TEST_F(LayoutTest, FreeingAChildUnlinksItFromItsParent) {
   TYR2FreeRegionInf(parent);  // frees c1 with it
   TYR2FreeRegionInf(nullptr);
 }
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "jchar/layout/LayoutTemplateDump.h"
+#include "velko/core/IMem.h"
+#include "velko/tools/tools.h"
+
+namespace {
+
+struct Entry {
+  int x, y, w, h, kind;
+};
+
+class VecIterator : public ILayoutRegnIterator {
+ public:
+  explicit VecIterator(std::vector<Entry>* v) : ILayoutRegnIterator(v), m_v(*v) {}
+  int Value1() override { return m_v[m_nPos].x; }
+  int Value2() override { return m_v[m_nPos].y; }
+  int Value3() override { return m_v[m_nPos].w; }
+  int Value4() override { return m_v[m_nPos].h; }
+  int Kind() override { return m_v[m_nPos].kind; }
+  bool Next() override { return ++m_nPos < static_cast<int>(m_v.size()); }
+
+ private:
+  std::vector<Entry>& m_v;
+};
+
+}  // namespace
+
+TEST_F(LayoutTest, RegionTemplateDumpAndSuffixCheck) {
+  std::vector<Entry> v{{1, 2, 300, 40, 0}, {5, 6, 7, 8, 1}, {9, 10, 11, 12, 3}, {0, 0, 1, 1, 2}};
+  VecIterator it(&v);
+  ASSERT_EQ(DebugTyrSaveTemplateM(&it, "-laytest", 42), 4);
+  const std::string path = std::string(tools::GetHomePath()) + "0042-laytest.lay";
+  std::ifstream f(path, std::ios::binary);
+  std::vector<unsigned char> d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::remove(path.c_str());
+  ASSERT_EQ(d.size(), 5u + 4 * 100);
+  EXPECT_EQ(d[0], 4);
+  EXPECT_EQ(d[1], 0);
+  EXPECT_EQ(std::string(d.begin() + 2, d.begin() + 5), "RZV");
+  auto word = [&](int e, int off) { return d[5 + e * 100 + off] | d[5 + e * 100 + off + 1] << 8; };
+  EXPECT_EQ(word(0, 4), 300);
+  const int types[] = {1, 1, 2, 3}, dirs[] = {1, 2, 0, 0};
+  for (int e = 0; e < 4; ++e)
+    for (int block = 0; block < 2; ++block) {
+      EXPECT_EQ(word(e, 20 + 40 * block), types[e]);
+      EXPECT_EQ(word(e, 20 + 40 * block + 12), dirs[e]);
+    }
+  for (const char* bad : {"/x", "..", "a/../b", "sub\\x"}) {
+    VecIterator again(&v);
+    EXPECT_EQ(DebugTyrSaveTemplateM(&again, bad, 1), -1) << bad;
+  }
+  EXPECT_EQ(DebugTyrSaveTemplateM(nullptr, "x", 1), -1);
+}
+
+TEST_F(LayoutTest, CutOutRectImageAddsWhiteMargins) {
+  Page p(40, 20);
+  p.Fill(10, 5, 13, 6);
+  p.Set(23, 5);  // just outside the rectangle
+  tagTYR_IMAGE out;
+  TyrCutOutRectImage(TYR::ITYRRect(10, 5, 23, 11), nullptr, &out, p.im);
+  EXPECT_EQ(out.width, 13 + 16);
+  EXPECT_EQ(out.height, 6 + 2);
+  EXPECT_EQ(out.bytesPerRow, 4);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) {
+      const bool black = (out.bits[y * 4 + x / 8] >> (7 - x % 8)) & 1;
+      EXPECT_EQ(black, x >= 8 && x < 21 && y >= 1 && y < 7) << x << "," << y;
+    }
+  std::free(out.bits);
+}
