@@ -130,17 +130,20 @@ TEST_F(CommIo, DeviceHeldByAnotherProcess) {
   EXPECT_EQ(QdCommIo_OpenDeviceWait(&port, &type, 0), QDIO_STS_USED_DEVICE);  // one attempt and the pause
   EXPECT_GE(platform::GetTickCount64() - start, 15u);
 
-  // The wait succeeds once the holder lets go.
+  // The wait keeps trying and succeeds soon after the holder lets go, long
+  // before the wait has passed.
+  start = platform::GetTickCount64();
   auto waiter = std::async(std::launch::async, [&] {
     int32_t t = 5;
     HQDIO p = nullptr;
-    int32_t st = QdCommIo_OpenDeviceWait(&p, &t, 20000);
+    int32_t st = QdCommIo_OpenDeviceWait(&p, &t, 60000);
     if (st == 0) QdCommIo_CloseDevice(p);
     return st;
   });
   platform::Sleep(100);
   std::ofstream(release) << "go";
   EXPECT_EQ(waiter.get(), 0);
+  EXPECT_LT(platform::GetTickCount64() - start, 30000u);
   EXPECT_EQ(Reap(pid), 0);
   EXPECT_FALSE(LogExists());  // in-use answers are not logged
 }
