@@ -38,6 +38,23 @@ bool AttrsValid(const _APL_DISPATTR& a) {
          a.attrCode2 <= 4 && a.charSpacing >= 0 && a.lineSpacing >= 0;
 }
 
+// False when the chain runs into a loop (Brent's cycle search), which
+// would make the walk over its characters endless.
+bool ChainEnds(const _TYR_CandInf* c) {
+  if (IsEnd(c)) return true;
+  const _TYR_CandInf* tortoise = c;
+  const _TYR_CandInf* hare = Next(c);
+  for (size_t power = 1, length = 1; hare != nullptr; hare = Next(hare), ++length) {
+    if (hare == tortoise) return false;
+    if (length == power) {
+      tortoise = hare;
+      power *= 2;
+      length = 0;
+    }
+  }
+  return true;
+}
+
 bool RectValid(const _APL_RECT16& r) { return r.x >= 0 && r.y >= 0 && r.width >= 0 && r.height >= 0; }
 bool BoxValid(const _TYR_CandInf* c) { return IsEnd(c) || (c->x >= 0 && c->y >= 0 && c->width >= 0 && c->height >= 0); }
 
@@ -113,7 +130,8 @@ int CAccessAPL_REGN::Validate(const _APL_REGN* first) {
     if (kind < 0 || kind > 5) return -1;
     if (kind == 0 || kind == 1 || kind == 5) {
       const auto* chain = static_cast<const _TYR_CandInf*>(r->recogPr);
-      if (!IsEnd(chain) && !(RectValid(r->rect) && AttrsValid(r->dispAttr) && BoxValid(chain))) return -1;
+      if (!IsEnd(chain) && !(RectValid(r->rect) && AttrsValid(r->dispAttr) && BoxValid(chain) && ChainEnds(chain)))
+        return -1;
     } else if (kind == 2) {
       const _APL_TABLE* t = r->extInf.tablePr;
       if (IsEnd(t)) continue;
@@ -121,7 +139,7 @@ int CAccessAPL_REGN::Validate(const _APL_REGN* first) {
       for (int i = 0; i < t->rows * t->columns; ++i) {
         const _APL_CELL& c = t->cellPr[i];
         if (c.rect.width == 0 && c.rect.height == 0) continue;
-        if (!RectValid(c.rect) || !AttrsValid(c.dispAttr) || !BoxValid(c.recogPr)) return -1;
+        if (!RectValid(c.rect) || !AttrsValid(c.dispAttr) || !BoxValid(c.recogPr) || !ChainEnds(c.recogPr)) return -1;
       }
     } else if (kind == 4) {
       if (!FigureValid(r->extInf.figurePr)) return -1;

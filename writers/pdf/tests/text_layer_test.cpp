@@ -173,6 +173,24 @@ TEST(Walker, ValidationRefusesBadRecords) {
   PageRecords noChain;
   noChain.Text(-5, 0, 10, 10, 400, 100, nullptr);  // no chain: nothing to check
   EXPECT_EQ(CAccessAPL_REGN_PDF::Validate(noChain.First()), 0);
+  // A chain that runs into a loop would never end: refused, in a region
+  // and in a table cell.
+  PageRecords looped;
+  _TYR_CandInf* loop = looped.Chain({{kNichi, 1, 1, 5, 5}, {kHon, 7, 1, 5, 5}, {kGo, 13, 1, 5, 5}});
+  loop[2].next = &loop[1];
+  looped.Text(0, 0, 100, 10, 400, 100, loop);
+  EXPECT_EQ(CAccessAPL_REGN_PDF::Validate(looped.First()), -1);
+  PageRecords loopedCell;
+  _TYR_CandInf* self = loopedCell.Chain({{kHyou, 0, 0, 0, 0}});
+  self->next = self;
+  loopedCell.Table(0, 0, 1, 1, 50, 50, 400, 100, {self});
+  EXPECT_EQ(CAccessAPL_REGN_PDF::Validate(loopedCell.First()), -1);
+  {
+    TestFolder dir;
+    ASSERT_EQ(TyrSavePdfInit(9, dir.File("loop.pdf").c_str(), 0, nullptr), 0);
+    EXPECT_EQ(TyrSavePdfFile4(9, nullptr, nullptr, looped.First(), 1, 500, 500, 1, nullptr), 103);
+    EXPECT_TRUE(dir.TempFiles().empty());
+  }
   PageRecords figure;
   uint8_t data[40] = {};
   data[0] = 38;        // total length
