@@ -11,11 +11,10 @@ bool CPdfDIB::Set(const BITMAPINFOHEADER* dib) {
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24) return false;
   if (dib->biCompression != BI_RGB) return false;
   if (dib->biHeight == INT32_MIN) return false;
-  uint32_t entries = 0;
-  if (bits <= 8) {
-    entries = dib->biClrUsed != 0 ? dib->biClrUsed : (1u << bits);
-    if (entries > 256) return false;
-  }
+  // The colour table has the colours-used count of entries (also in front
+  // of 16- and 24-bit rows), else a full palette for 1, 4 and 8 bits.
+  uint32_t entries = dib->biClrUsed != 0 ? dib->biClrUsed : (bits <= 8 ? (1u << bits) : 0);
+  if (bits <= 8 && entries > 256) return false;
   stride_ = platform::DibRowBytes(dib->biWidth, bits);
   if (stride_ == 0) return false;
   width_ = dib->biWidth;

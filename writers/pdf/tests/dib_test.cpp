@@ -9,10 +9,11 @@ using namespace zqtest;
 
 namespace {
 
-// A 16 x 16 DIB, red in the top-left quadrant and blue elsewhere.
-std::vector<uint8_t> QuadrantDib(int bits, bool topDown) {
+// A 16 x 16 DIB, red in the top-left quadrant and blue elsewhere. A 16- or
+// 24-bit DIB may carry a colour table of `colorsUsed` entries before its rows.
+std::vector<uint8_t> QuadrantDib(int bits, bool topDown, uint32_t colorsUsed = 0) {
   const int w = 16, h = 16;
-  int entries = bits <= 8 ? (1 << bits) : 0;
+  int entries = bits <= 8 ? (1 << bits) : static_cast<int>(colorsUsed);
   uint32_t stride = ((w * bits + 31) / 32) * 4;
   std::vector<uint8_t> dib(40 + entries * 4 + stride * h, 0);
   BITMAPINFOHEADER hdr{};
@@ -21,9 +22,12 @@ std::vector<uint8_t> QuadrantDib(int bits, bool topDown) {
   hdr.biHeight = topDown ? -h : h;
   hdr.biPlanes = 1;
   hdr.biBitCount = static_cast<WORD>(bits);
+  hdr.biClrUsed = bits > 8 ? colorsUsed : 0;
   std::memcpy(dib.data(), &hdr, 40);
   uint8_t* pal = dib.data() + 40;
-  if (entries > 0) {
+  if (bits > 8) {
+    std::memset(pal, 0x7F, entries * 4);  // not read for these depths
+  } else if (entries > 0) {
     pal[4 + 2] = 255;  // entry 1 red
     pal[8 + 0] = 255;  // entry 2 blue (a 1-bit palette has only red and black)
   }
@@ -59,10 +63,13 @@ TEST(DibPages, EveryDepthKeepsItsColoursAndOrientation) {
   struct Case {
     int bits;
     bool topDown;
-  } cases[] = {{4, false}, {8, false}, {16, false}, {24, false}, {24, true}, {8, true}};
+    uint32_t colorsUsed;
+  } cases[] = {{4, false, 0}, {8, false, 0}, {16, false, 0}, {24, false, 0},
+               {24, true, 0}, {8, true, 0},  {24, false, 2}, {16, true, 3}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.bits) + (c.topDown ? " top-down" : " bottom-up"));
-    auto dib = QuadrantDib(c.bits, c.topDown);
+    SCOPED_TRACE(std::to_string(c.bits) + (c.topDown ? " top-down" : " bottom-up") + " table " +
+                 std::to_string(c.colorsUsed));
+    auto dib = QuadrantDib(c.bits, c.topDown, c.colorsUsed);
     std::string out = dir.File("d.pdf");
     ASSERT_EQ(TyrSavePdfInit(30, out.c_str(), 0, nullptr), 0);
     ASSERT_EQ(TyrSavePdfFile4(30, reinterpret_cast<BITMAPINFOHEADER*>(dib.data()), nullptr, &region, 1, 16, 16, 1,
