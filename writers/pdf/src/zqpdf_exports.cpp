@@ -73,8 +73,9 @@ int WritePage(CPdfJob* job, const PageCall& c) {
   if (c.page != doc.pages.Size() + 1) return ZQPDF_EARGUMENT;
   if (!c.highCompress && Absent(c.dib) && Absent(c.jpegPath)) mode = 0;
   if (ValidateRegionList(c.regions) != 0) return ZQPDF_EARGUMENT;
+  // The record limit holds in every mode; only modes 2 and 3 use the masks.
+  if (c.highCompress && !Absent(c.masks) && c.masks->count > kMaxMaskRecords) return ZQPDF_EMEMORY;
   bool useMasks = c.highCompress && (mode == 2 || mode == 3) && !Absent(c.masks);
-  if (useMasks && c.masks->count > kMaxMaskRecords) return ZQPDF_EMEMORY;
   if (!Absent(c.jpegPath) && (Absent(c.dib) || c.highCompress) && !HasJpegExtension(c.jpegPath))
     return ZQPDF_EARGUMENT;
 

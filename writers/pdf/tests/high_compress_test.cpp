@@ -87,9 +87,10 @@ TEST(HighCompress, LimitsAndIgnoredMasks) {
     Masks masks(2000);
     EXPECT_EQ(WriteHc(dir.File("a.pdf"), nullptr, page.First(), 2, &masks, 100, 100), 0);
   }
-  {
-    Masks masks(2001);
-    EXPECT_EQ(WriteHc(dir.File("b.pdf"), nullptr, page.First(), 2, &masks, 100, 100), 100);
+  for (int mode : {0, 1, 2, 3}) {
+    SCOPED_TRACE(mode);
+    Masks masks(2001);  // too many records in every mode, also where masks are not used
+    EXPECT_EQ(WriteHc(dir.File("b.pdf"), nullptr, page.First(), mode, &masks, 100, 100), 100);
     EXPECT_FALSE(Exists(dir.File("b.pdf")));
   }
   std::vector<uint8_t> bits(8, 0xFF);
