@@ -66,10 +66,11 @@ void CDIB::AdoptOriginal(BITMAPINFOHEADER* image, const _RESOLUTION& res, bool r
                          bool recordBitCount) {
   _RESOLUTION r = res;
   NormalizeResolution(r);
+  // The new image may be one of the object's own copies: it is kept.
   if (m_pOrgDIB != image) FreeDIB(m_pOrgDIB);
-  FreeDIB(m_pBinaryDIB);
+  if (m_pBinaryDIB != image) FreeDIB(m_pBinaryDIB);
   m_pBinaryDIB = nullptr;
-  FreeDIB(m_pZoomDIB);
+  if (m_pZoomDIB != image) FreeDIB(m_pZoomDIB);
   m_pZoomDIB = nullptr;
   m_pOrgDIB = image;
   m_Resolution = r;

@@ -136,6 +136,7 @@ int CDIB::LoadBuffImage(unsigned char* data, int width, int height, int setRect)
   }
   if (!data || width <= 0 || height <= 0) return 0;
   long iw = img->biWidth, ih = std::labs(img->biHeight);
+  if (iw <= 0 || ih <= 0) return 0;
   size_t bufRow = static_cast<size_t>((width + 15) / 16) * 2;
   size_t imgRow = RowBytes(1, iw);
   for (long y = 0; y < ih; ++y) {

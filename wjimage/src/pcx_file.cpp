@@ -89,7 +89,9 @@ BITMAPINFOHEADER* ReadPCXImage(_RESOLUTION* res, uint64_t offset, WjFile* file, 
     int width = LE16(h + 8) - LE16(h + 4) + 1, height = LE16(h + 10) - LE16(h + 6) + 1;
     size_t bytesPerLine = LE16(h + 66);
     if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF || bytesPerLine == 0) throw Failure{kErrFormat};
-    uint64_t total = size ? size : file->GetLength() - offset;
+    uint64_t length = file->GetLength();
+    if (offset >= length) throw Failure{kErrFormat};
+    uint64_t total = size ? std::min(size, length - offset) : length - offset;
     img = AllocDIB(bits, width, height);
     if (!img) throw Failure{kErrNoMemory};
     img->biClrUsed = bits == 24 ? 0 : 1u << bits;

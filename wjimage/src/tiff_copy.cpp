@@ -17,6 +17,8 @@ struct Failure {
 // Reads count values of an entry (SHORT or LONG) as numbers.
 std::vector<uint32_t> Values(WjFile& f, TiffStructure& t, const TiffEntry& e) {
   size_t unit = e.type == 3 ? 2 : 4;
+  // Never more values than the file holds bytes.
+  if (uint64_t{e.count} * unit > 4 && uint64_t{e.count} * unit > f.GetLength()) throw Failure{kErrShortRead};
   std::vector<uint32_t> v(e.count);
   if (e.count * unit <= 4) {
     for (uint32_t i = 0; i < e.count; ++i) {
@@ -72,6 +74,7 @@ int CopyTIFFPage(WjFile* source, WjFile* dest, int byteOrder) {
     std::vector<uint32_t> bits = tag(258) ? Values(*source, tiff, *tag(258)) : std::vector<uint32_t>{1};
     std::vector<uint8_t> description;
     if (const TiffEntry* d = tag(270)) {
+      if (d->count > source->GetLength()) throw Failure{kErrShortRead};
       description.resize(d->count);
       if (d->count <= 4) {
         std::memcpy(description.data(), d->raw, d->count);
@@ -98,6 +101,9 @@ int CopyTIFFPage(WjFile* source, WjFile* dest, int byteOrder) {
     std::vector<uint32_t> counts = Values(*source, tiff, *countsTag);
     if (offsets.size() != counts.size() || offsets.empty()) throw Failure{kErrShortRead};
     if (offsets.size() == 1 && counts[0] == 0) throw Failure{0};
+    uint64_t sourceLength = source->GetLength();
+    for (size_t i = 0; i < offsets.size(); ++i)
+      if (uint64_t{offsets[i]} + counts[i] > sourceLength) throw Failure{kErrShortRead};
 
     // Write the values and strips at dest's end, then the IFD.
     uint64_t linkPos = dest->GetPosition() - 4;

@@ -32,8 +32,10 @@ struct Page {
 
 // Reads n 32-bit values (or SHORTs when the entry's type is 3) of an array entry.
 std::vector<uint32_t> ReadArray(WjFile& f, TiffStructure& t, const TiffEntry& e) {
-  std::vector<uint32_t> v(e.count);
   size_t unit = e.type == 3 ? 2 : 4;
+  // Never more values than the file holds bytes.
+  if (uint64_t{e.count} * unit > 4 && uint64_t{e.count} * unit > f.GetLength()) throw Failure{kErrShortRead};
+  std::vector<uint32_t> v(e.count);
   if (e.count * unit <= 4) {
     for (uint32_t i = 0; i < e.count; ++i) {
       TiffEntry one = e;
@@ -127,6 +129,7 @@ char* CDIB::ReadTIFF(WjFile& file, unsigned long page) {
     // Document text.
     if (p.description && p.description->count) {
       uint32_t n = p.description->count;
+      if (n > file.GetLength()) throw Failure{kErrShortRead};
       HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, n);
       char* text = static_cast<char*>(GlobalLock(mem));
       if (!text) {
