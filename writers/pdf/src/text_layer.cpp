@@ -46,6 +46,7 @@ class CTextLayerWriter : public ITextSink {
   CPageInfo& page_;
   const TextLayerOptions& options_;
   std::string pendingLines_;  // underline and strike-out, drawn after the text object
+  bool condensedScale_ = false;  // the content stream's horizontal scaling is 80
 };
 
 std::string CTextLayerWriter::FontLine(int index) {
@@ -99,7 +100,15 @@ void CTextLayerWriter::WriteRun(const TextRun& run, bool startsLine) {
   if (startsLine) w_.Content("BT\n");
   w_.Content(FontLine(page_.fontIndex));
   w_.Content("\t0.3 Tc\n");
-  if (run.condensed) w_.Content("\t80 Tz\n");
+  // Horizontal scaling stays in the graphics state beyond ET: a run after
+  // a condensed one sets it back.
+  if (run.condensed) {
+    w_.Content("\t80 Tz\n");
+    condensedScale_ = true;
+  } else if (condensedScale_) {
+    w_.Content("\t100 Tz\n");
+    condensedScale_ = false;
+  }
   bool colored = page_.mode == 0 && page_.textColor != -1;
   w_.Content(colored ? "\t" + ColorOperands(static_cast<uint32_t>(page_.textColor)) + "rg\n" : "\t3 Tr\n");
   long baseline = H - f - startY;

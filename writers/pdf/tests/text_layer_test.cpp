@@ -224,6 +224,21 @@ TEST(TextOperators, KanjiLatinKanjiLineInMode1) {
   EXPECT_EQ(content.find(" m\r\n"), std::string::npos);
 }
 
+TEST(TextOperators, RunAfterACondensedRunHasFullScaling) {
+  TestFolder dir;
+  PageRecords page;
+  auto* chain = page.Chain({{kNichi, 100, 200, 38, 38}, {'A', 142, 203, 18, 30}, {'B', 162, 203, 18, 30},
+                            {kHon, 184, 200, 38, 38}, {0x0D, 0, 0, 0, 0}, {kGo, 100, 300, 38, 38}});
+  page.Text(90, 190, 400, 160, 400, 72, chain);
+  WriteJpeg(dir.File("page.jpg"), 17, 22, 3);
+  std::string content = FirstContent(WritePage(dir, page.First(), 1, dir.File("page.jpg").c_str()));
+  EXPECT_EQ(Count(content, "\t80 Tz\r\n"), 1u);
+  EXPECT_EQ(Count(content, "\t100 Tz\r\n"), 1u);
+  size_t condensed = content.find("\t80 Tz\r\n"), full = content.find("\t100 Tz\r\n");
+  EXPECT_LT(condensed, full);
+  EXPECT_LT(full, content.find("\t<8CEA> Tj\r\n")) << content;
+}
+
 TEST(TextOperators, TableInMode0DrawsOneBorderPerCellAndLinesLeaveTheTextObject) {
   TestFolder dir;
   PageRecords page;
