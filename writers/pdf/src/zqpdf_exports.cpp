@@ -93,7 +93,8 @@ int WritePage(CPdfJob* job, const PageCall& c) {
   if (rc == ZQPDF_OK && useMasks) rc = PlaceMasks(writer, c.masks);
   if (rc == ZQPDF_OK) {
     TextLayerOptions options;
-    options.writeText = !(c.highCompress && mode == 3);
+    // Mode 3 writes no text; an Init option that makes the page mode 1 does.
+    options.writeText = !(c.highCompress && writer.Info()->mode == 3);
     options.attributeMask = job->attributeMask;
     if (job->fontOverride != nullptr) {
       const char* face = job->fontOverride->faceName;

@@ -79,6 +79,27 @@ TEST(HighCompress, MasksArePlacedAndWrittenInModes2And3) {
   EXPECT_LT(px[at] + px[at + 1] + px[at + 2], 60);
 }
 
+TEST(HighCompress, InitOptionTurnsMode3IntoAnInvisibleTextPage) {
+  TestFolder dir;
+  std::vector<uint8_t> bits(2 * 10, 0xFF);
+  PageRecords page;
+  page.Text(10, 10, 300, 60, 200, 100, page.Chain({{0x93FA, 12, 12, 40, 40}}));
+  Masks masks(1);
+  masks.Add(0, bits.data(), 2, 10, 10, 20);
+  _TYR_MONO_IMAGE_DATA* list = masks.data.get();
+  std::string out = dir.File("option.pdf");
+  ASSERT_EQ(TyrSavePdfInit(11, out.c_str(), 1, nullptr), 0);
+  ASSERT_EQ(TyrSaveHighCompressPdfFile(11, nullptr, page.First(), 1, 500, 700, 3, &list, nullptr), 0);
+  _PROPERTYINFO p = EmptyProperties();
+  ASSERT_EQ(TyrSavePdfTerminate(11, &p), 0);
+  EXPECT_TRUE(QpdfCheck(out));
+  std::string pdf = ReadFile(out);
+  std::string content = FirstContent(pdf);
+  EXPECT_NE(content.find("BT\r\n"), std::string::npos) << content;
+  EXPECT_NE(content.find("\t3 Tr\r\n"), std::string::npos);
+  EXPECT_NE(pdf.find("/Name /Obj3\r\n"), std::string::npos);  // the mask is still written
+}
+
 TEST(HighCompress, LimitsAndIgnoredMasks) {
   TestFolder dir;
   PageRecords page;
