@@ -70,6 +70,7 @@ void IVelkoCsImp::SetImage(const BITMAPINFOHEADER* dib, const unsigned char* bit
   m_pColors = colors != 0 ? reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const unsigned char*>(dib) + dib->biSize) : nullptr;
   m_nCompression = dib->biCompression;
   m_pBits = bits;
+  m_pDib = dib;
   m_bGrayRamp = false;
   if (bpp == 8 && colors == 256 && m_pColors != nullptr) {
     m_bGrayRamp = true;

@@ -103,4 +103,5 @@ class DLL_EXPORT IVelkoCsImp : public TYRObject, public IVelkoCs {
   int32_t m_nSegColors = 64;
   CBox m_box;
   bool m_bGrayRamp = false;
+  const BITMAPINFOHEADER* m_pDib = nullptr;  // the page set by SetImage (not owned)
 };

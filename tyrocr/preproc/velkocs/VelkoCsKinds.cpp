@@ -1,6 +1,8 @@
 // VelkoCs0, VelkoCs2, VelkoHSV and the creators.
 #include "preproc/velkocs/VelkoCsKinds.h"
 
+#include "preproc/velkocs/VelkoBack.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -99,8 +101,8 @@ IVelkoCreator* TYRCreatorForBinarizeType(int type) {
     case 2: return nullptr;
     case 3: return new VelkoHSVCreator();
     case 4: return new VelkoCs2Creator();
-    default:
-      // 5 (VelkoBackCreator) and 6 (VelkoBkHbCreator) are not built yet.
-      TYR_THROW(2, u"Bad type of binarization");
+    case 5: return new VelkoBackCreator();
+    case 6: return new VelkoBkHbCreator();
+    default: TYR_THROW(2, u"Bad type of binarization");
   }
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "preproc/velkocs/VelkoBack.h"
 #include "preproc/velkocs/VelkoCsKinds.h"
 #include "preproc/velkocs/VelkoReverse.h"
 #include "velko/core/IMem.h"
@@ -84,6 +85,17 @@ TEST_F(Converters, CreatorsFollowTheBinarisationType) {
     EXPECT_EQ(dynamic_cast<VelkoHSV*>(cs.get()) != nullptr, c.hsv);
     EXPECT_EQ(dynamic_cast<VelkoCs2*>(cs.get()) != nullptr, !c.hsv);
   }
+  std::unique_ptr<IVelkoCreator> back(TYRCreatorForBinarizeType(5));
+  std::unique_ptr<IVelkoCs, CsDeleter> b(back->Create());
+  EXPECT_NE(dynamic_cast<VelkoBack*>(b.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<VelkoBkHb*>(b.get()), nullptr);
+  std::unique_ptr<IVelkoCreator> bkhb(TYRCreatorForBinarizeType(6));
+  std::unique_ptr<IVelkoCs, CsDeleter> h(bkhb->Create());
+  EXPECT_NE(dynamic_cast<VelkoBkHb*>(h.get()), nullptr);
+  b->SetBlockSize(100);
+  EXPECT_EQ(b->GetBlockSize(), 128u);
+  b->SetBlockSize(96);
+  EXPECT_EQ(b->GetBlockSize(), 96u);
   for (int bad : {0, 7}) {
     try {
       TYRCreatorForBinarizeType(bad);
@@ -301,4 +313,42 @@ TEST_F(Converters, ScannedColourPageKeepsItsText) {
   EXPECT_GT(inkBlack, inkPixels * 95 / 100) << inkBlack << " of " << inkPixels;
   EXPECT_LT(paperBlack, paper / 200) << paperBlack << " of " << paper;
   TYR2MemFree(out.bits);
+}
+
+TEST_F(Converters, BackgroundRemovalKeepsDarkGlyphsAndTurnsReversedText) {
+  // A 64 x 64 page of grey 200 with a dark glyph (40) and a soft shadow ramp.
+  DibGuard page(GrayPage(mem, 64, 64, [](int x, int y) {
+    if (x >= 10 && x < 14 && y >= 10 && y < 30) return 40;
+    if (x >= 40) return 200 - (x - 40) * 3;  // neighbours differ by 3
+    return 200;
+  }));
+  auto cs = Make<VelkoBack>();
+  cs->SetBlockSize(32);
+  cs->SetImage(page.p, nullptr);
+  cs->SetRect(nullptr);
+  EXPECT_EQ(cs->BlockBackgroundLevel(0, 0), 195);
+  tagTYR_IMAGE out;
+  cs->TextSegmentation(&out, nullptr);
+  EXPECT_TRUE(Black(out, 11, 15));   // the glyph is text
+  EXPECT_FALSE(Black(out, 62, 40));  // the shadow ramp became background
+  EXPECT_EQ(CountBlack(out), 4 * 20);
+  TYR2MemFree(out.bits);
+
+  // Type 6: light text on a dark band comes out black, like dark text on light.
+  DibGuard mixed(GrayPage(mem, 64, 64, [](int x, int y) {
+    const bool band = y >= 32 && y < 56;
+    const bool stroke = (x >= 20 && x < 24) && ((y >= 8 && y < 24) || (y >= 36 && y < 52));
+    if (band) return stroke ? 230 : 30;
+    return stroke ? 30 : 230;
+  }));
+  auto hb = Make<VelkoBkHb>();
+  hb->SetBlockSize(32);
+  hb->SetImage(mixed.p, nullptr);
+  tagTYR_IMAGE res;
+  hb->TextSegmentation(&res, nullptr);
+  EXPECT_TRUE(Black(res, 21, 12));   // dark stroke on light
+  EXPECT_TRUE(Black(res, 21, 40));   // light stroke on the dark band
+  EXPECT_FALSE(Black(res, 5, 12));   // light ground
+  EXPECT_FALSE(Black(res, 5, 40));   // dark ground
+  TYR2MemFree(res.bits);
 }

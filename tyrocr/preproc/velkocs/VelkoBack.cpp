@@ -1,0 +1,198 @@
+// VelkoBack and VelkoBkHb.
+#include "preproc/velkocs/VelkoBack.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "velko/core/IMem.h"
+#include "velko/core/TYRException.h"
+#include "velko/debug/ITYRDebug.h"
+#include "velko/image/TYRDib.h"
+
+namespace {
+inline bool Bit(const unsigned char* row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
+inline void SetBit(unsigned char* row, int x) { row[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7)); }
+// Inverts a row of `width` pixels; the padding after them stays white.
+void InvertRow(unsigned char* row, int width, int stride) {
+  for (int i = 0; i < stride; ++i) row[i] = static_cast<unsigned char>(~row[i]);
+  const int used = (width + 7) / 8;
+  if (width % 8 != 0 && used > 0) row[used - 1] &= static_cast<unsigned char>(0xFF << (8 - width % 8));
+  if (used < stride) std::memset(row + used, 0, static_cast<size_t>(stride - used));
+}
+void Dump(IMem* mem, const char* name, unsigned char* bits, int width, int height, int stride) {
+  if (ITYRDebugEx* log = static_cast<ITYRDebugEx*>(TYRLoggerAbove(3))) {
+    if (!(log->GetLevel() & 0x20)) return;
+    tagTYR_IMAGE im;
+    im.bits = bits;
+    im.width = width;
+    im.height = height;
+    im.bytesPerRow = stride;
+    log->Save2(mem, name, &im);
+  }
+}
+}  // namespace
+
+VelkoBack::VelkoBack() { m_nBlockSize = 96; }
+VelkoBack::~VelkoBack() { FreeBuffer(); }
+
+void VelkoBack::FreeBuffer() {
+  if (m_bOwnBuffer) TYR2MemFree(m_channel.bits);
+  m_channel = tagTYR_IMAGE();
+  m_bOwnBuffer = true;
+}
+
+void VelkoBack::SetBlockSize(unsigned size) { m_nBlockSize = (size + 31) & ~31u; }
+
+void VelkoBack::Terminate(bool all) {
+  if (!all) return;
+  FreeBuffer();
+}
+
+void VelkoBack::SetRect(const TYR::ITYRRect* area) {
+  IVelkoCsImp::SetRect(area);
+  FreeBuffer();
+  m_channel.width = m_work.Width();
+  m_channel.height = m_work.Height();
+  const int bs = static_cast<int>(m_nBlockSize);
+  // A grey page is viewed in place only when the work area lies inside it.
+  if (m_nBitCount == 8 && m_bGrayRamp && m_nImageWidth % bs == 0 && m_nImageHeight % bs == 0) {
+    m_bOwnBuffer = false;
+    m_channel.bits = const_cast<unsigned char*>(m_pBits) + static_cast<size_t>(m_work.Top()) * m_nStride + m_work.Left();
+    m_channel.bytesPerRow = m_nStride;
+    m_nStage = 4;
+  } else {
+    m_channel.bytesPerRow = m_channel.width;
+    m_channel.bits = static_cast<unsigned char*>(GetMemory()->MemAlloc(
+        TYRDibBlockSize(static_cast<uint64_t>(m_channel.width) * m_channel.height)));
+    m_bOwnBuffer = true;
+    LowerStage(3);
+  }
+  RaiseStage(3);
+}
+
+int VelkoBack::BlockBackgroundLevel(int x, unsigned y) {
+  int h[256] = {};
+  const int bs = static_cast<int>(m_nBlockSize);
+  for (int r = 0; r < bs; ++r) {
+    const unsigned char* p = m_channel.bits + static_cast<size_t>(y + r) * m_channel.bytesPerRow + x;
+    for (int c = 0; c < bs; ++c) ++h[p[c]];
+  }
+  const int w = m_nWindow;
+  int sum = 0;
+  for (int k = 1; k <= w; ++k) sum += h[k];
+  int best = sum, bestEnd = w - 1;
+  for (int c = w + 1; c <= 255; ++c) {
+    sum += h[c] - h[c - w];
+    if (sum > best) best = sum, bestEnd = c;
+  }
+  return bestEnd - w / 2;
+}
+
+void VelkoBack::MarkBackground(unsigned char* out, int outStride, bool invert) {
+  if (m_bOwnBuffer && m_nStage < 4) {
+    Conv2SingleCh(&m_channel, 0);
+    m_nStage = 4;
+  }
+  const int w = m_channel.width, h = m_channel.height, bs = static_cast<int>(m_nBlockSize);
+  const int rowBytes = w / 8 + (w % 8 != 0);
+  std::vector<unsigned char> work(static_cast<size_t>(rowBytes) * h, 0);
+  const int tol = 2 * m_nWindow;
+  auto grey = [&](int x, int y) { return m_channel.bits[static_cast<size_t>(y) * m_channel.bytesPerRow + x]; };
+  for (int by = 0; by + bs <= h; by += bs)
+    for (int bx = 0; bx + bs <= w; bx += bs) {
+      const int g = BlockBackgroundLevel(bx, static_cast<unsigned>(by));
+      for (int y = by; y < by + bs; ++y)
+        for (int x = bx; x < bx + bs; ++x)
+          if (std::abs(grey(x, y) - g) < tol) SetBit(&work[static_cast<size_t>(y) * rowBytes], x);
+    }
+  // Grow the background into similar neighbours, forwards then backwards,
+  // until a forward pass changes nothing.
+  auto grow = [&](int x, int y) {
+    unsigned char* row = &work[static_cast<size_t>(y) * rowBytes];
+    if (Bit(row, x)) return false;
+    const int p = grey(x, y);
+    const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
+    for (int k = 0; k < 4; ++k) {
+      if (nx[k] < 0 || nx[k] >= w || ny[k] < 0 || ny[k] >= h) continue;
+      if (Bit(&work[static_cast<size_t>(ny[k]) * rowBytes], nx[k]) && std::abs(grey(nx[k], ny[k]) - p) < tol) {
+        SetBit(row, x);
+        return true;
+      }
+    }
+    return false;
+  };
+  for (;;) {
+    bool changed = false;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) changed = grow(x, y) || changed;
+    if (!changed) break;
+    for (int y = h - 1; y >= 0; --y)
+      for (int x = w - 1; x >= 0; --x) grow(x, y);
+  }
+  // Only the rows and bytes the output has (the clipped area) are copied.
+  const int rows = m_clip.Height();
+  const size_t copy = static_cast<size_t>(std::min(rowBytes, outStride));
+  for (int y = 0; y < rows && y < h; ++y) {
+    unsigned char* d = out + static_cast<size_t>(y) * outStride;
+    std::memcpy(d, &work[static_cast<size_t>(y) * rowBytes], copy);
+    if (invert) InvertRow(d, m_clip.Width(), outStride);
+  }
+  Dump(GetMemory(), "PrcTxt", out, m_clip.Width(), rows, outStride);
+}
+
+void VelkoBack::ProcessText(unsigned char* bits, unsigned stride) {
+  if (bits == nullptr) return;
+  MarkBackground(bits, static_cast<int>(stride), true);
+}
+
+void VelkoBkHb::Terminate(bool all) {
+  VelkoBack::Terminate(all);
+  m_inner.Terminate(all);
+}
+
+void VelkoBkHb::ProcessText(unsigned char* out, unsigned stride) {
+  if (out == nullptr) return;
+  MarkBackground(out, static_cast<int>(stride), false);
+  const int w = m_clip.Width(), h = m_clip.Height();
+  // The inner binariser reads the outer page and area.
+  tagTYR_IMAGE t;
+  t.width = w;
+  t.height = h;
+  t.bytesPerRow = static_cast<int32_t>(stride);
+  t.bits = static_cast<unsigned char*>(GetMemory()->MemAlloc(TYRDibBlockSize(static_cast<uint64_t>(stride) * h)));
+  try {
+    m_inner.SetImage(m_pDib, m_pBits);
+    m_inner.TextSegmentation(&t, &m_clip);
+    m_inner.Terminate(true);
+  } catch (...) {
+    m_inner.Terminate(true);
+    TYR2MemFree(t.bits);
+    throw;
+  }
+  for (int y = 0; y + 2 < h; ++y) {
+    unsigned char* o = out + static_cast<size_t>(y) * stride;
+    const unsigned char* tr = t.bits + static_cast<size_t>(y) * stride;
+    for (int e = 0; e < w;) {
+      if (Bit(o, e)) {
+        ++e;
+        continue;
+      }
+      int j = e;
+      while (j < w && !Bit(o, j)) ++j;
+      const bool t1 = e >= 1 ? Bit(tr, e - 1) : Bit(tr, e);
+      const bool t2 = e >= 2 ? Bit(tr, e - 2) : t1;
+      const bool t0 = Bit(tr, e);
+      const bool polarity = (t1 != t2 && t1 == t0) ? t2 : t1;
+      for (int x = e; x < j; ++x)
+        if (Bit(tr, x) == polarity) SetBit(o, x);
+      e = j;
+    }
+  }
+  for (int y = 0; y < h; ++y) InvertRow(out + static_cast<size_t>(y) * stride, w, static_cast<int>(stride));
+  Dump(GetMemory(), "VkoBkH", out, w, h, static_cast<int>(stride));
+  TYR2MemFree(t.bits);
+}
+
+IVelkoCs* VelkoBackCreator::Create() { return new VelkoBack(); }
+IVelkoCs* VelkoBkHbCreator::Create() { return new VelkoBkHb(); }
