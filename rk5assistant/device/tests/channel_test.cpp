@@ -43,17 +43,22 @@ TEST_F(Channel, HistoryDumpAfterAFailureHasThePartsLines) {
   QdCd_SetVerText(&dev_->channel, "Ver(test)");
   Fault(SimFaultKind::Nak, "CE", "2");
   EXPECT_EQ(QdDv_ReqClearError(dev_), QDDV_STS_RECVED_NAK_PRM);
-  EXPECT_EQ(LogLinesWith("[          ];Ver(test)").size(), 1u);
-  auto sent = LogLinesWith("<(0002bytes)CE");
-  auto nak = LogLinesWith("]>(0002bytes)[NAK]2");
-  ASSERT_EQ(sent.size(), 1u);
-  ASSERT_EQ(nak.size(), 1u);
-  EXPECT_EQ(nak[0], "[0000000000]>(0002bytes)[NAK]2");  // the newest entry shows time 0
-  EXPECT_EQ(sent[0][0], '[');
+  // The whole log: the version line, the history from the oldest entry to
+  // the newest (which shows time 0; older ones 0 or negative), then the status.
+  std::vector<std::string> lines = LogLinesWith("");
+  ASSERT_EQ(lines.size(), 4u) << LogText();
+  EXPECT_EQ(lines[0], "[          ];Ver(test)");
+  ASSERT_GE(lines[1].size(), 11u);
+  const std::string time = lines[1].substr(1, 10);
+  EXPECT_TRUE(time == "0000000000" || (time[0] == '-' && time.find_first_not_of("0123456789", 1) == std::string::npos))
+      << lines[1];
+  EXPECT_EQ(lines[1].substr(0, 1) + lines[1].substr(11), "[]<(0002bytes)CE");
+  EXPECT_EQ(lines[2], "[0000000000]>(0002bytes)[NAK]2");
   char status[128];
   std::snprintf(status, sizeof status, "%-32s:Status=0x20312102(QDDV_STS_RECVED_NAK_PRM): GetLastError=0x00000000",
                 "QdDv_ReqClearError");
-  EXPECT_EQ(LogLinesWith(status).size(), 1u);
+  EXPECT_EQ(lines[3].substr(0, 2), "[#");
+  EXPECT_TRUE(lines[3].ends_with(std::string("]") + status)) << lines[3];
   // The dump empties the ring; a time-out leaves "Recv Error" in it.
   EXPECT_EQ(QdCd_HistoryCount(&dev_->channel.history), 0);
   Fault(SimFaultKind::NoAck);
