@@ -56,3 +56,15 @@ class TestImage {
   std::vector<uint8_t> bytes_;
   tagTYR_IMAGE image_;
 };
+
+// The pixels of any descriptor as rows of '#' and '.'.
+inline std::vector<std::string> RowsOf(const tagTYR_IMAGE& image) {
+  std::vector<std::string> rows;
+  for (int y = 0; y < image.height; ++y) {
+    std::string row;
+    for (int x = 0; x < image.width; ++x)
+      row += (image.bits[static_cast<size_t>(y) * image.bytesPerRow + x / 8] & (0x80 >> (x % 8))) ? '#' : '.';
+    rows.push_back(row);
+  }
+  return rows;
+}

@@ -23,16 +23,6 @@ tagTYR_IMAGE HeapCopy(TestImage& img) {
   return copy;
 }
 
-Rows RowsOf(const tagTYR_IMAGE& image) {
-  Rows rows;
-  for (int y = 0; y < image.height; ++y) {
-    std::string row;
-    for (int x = 0; x < image.width; ++x)
-      row += (image.bits[static_cast<size_t>(y) * image.bytesPerRow + x / 8] & (0x80 >> (x % 8))) ? '#' : '.';
-    rows.push_back(row);
-  }
-  return rows;
-}
 }  // namespace
 
 using MonoOps = SetUpThread;
