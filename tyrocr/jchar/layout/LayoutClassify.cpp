@@ -145,7 +145,7 @@ int TYRLayout::ClassifyCircumRect(_DOCINFO** doc, tagTYR_IMAGE* image) {
   }
   for (_BOXLIS* t = m_rec.list[kListTiny]; t; t = t->next) ClearRectPix(m_small, *t);
   MergeOverlapCharBox();
-  DeleteDiagPixbox(&m_rec.list[kListDiag], image);
+  DeleteDiagPixbox(image);
   MergeDiagPixbox();
   TablesTakeRules(*this);
   *doc = SetDocCharInfo(&m_rec.list[kListChar]);
@@ -161,6 +161,3 @@ int TYRLayout::ClassifyCircumRect(_DOCINFO** doc, tagTYR_IMAGE* image) {
   CombineVertRubyline(&m_rec.list[kListChar], (*doc)->charSize);
   return 0;
 }
-
-void TYRLayout::DeleteDiagPixbox(_BOXLIS**, tagTYR_IMAGE*) {}
-void TYRLayout::CheckTableBoxInDiag(_BOXLIS*) {}

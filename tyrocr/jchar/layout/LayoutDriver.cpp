@@ -45,7 +45,7 @@ void TYRLayout::InitialLayout() {
   m_nH = m_area.bottom;
   m_nM = std::max(m_nW, m_nH);
   if (m_nM > 32767) throw TYRException(2, u"layout area too large", __FILE__, __LINE__);
-  m_nRegions = m_nBoxes = m_nCharInfs = 0;
+  m_nRegions = m_nBoxes = m_nCharInfs = m_nOrders = 0;
   m_nHist = m_nM + std::max(m_nMaxChar, 0) + 21;
   const size_t runs = static_cast<size_t>(std::max(m_nM, 1));
   size_t off = 0;
@@ -63,6 +63,8 @@ void TYRLayout::InitialLayout() {
   off = Align8(off + kMaxBoxes * sizeof(_BOXLIS));
   const size_t oArr = off;
   off = Align8(off + kMaxBoxes * sizeof(_BOXLIS*));
+  const size_t oOrder = off;
+  off = Align8(off + kMaxOrders * sizeof(_ORDER));
   const size_t oChar = off;
   off = Align8(off + kMaxCharInfs * sizeof(_CHARINF));
   const size_t oPairs = off;
@@ -80,6 +82,7 @@ void TYRLayout::InitialLayout() {
   m_pRows[1].runs = r + runs;
   m_pBoxes = reinterpret_cast<_BOXLIS*>(m_pWork + oBox);
   m_ppBoxArray = reinterpret_cast<_BOXLIS**>(m_pWork + oArr);
+  m_pOrders = reinterpret_cast<_ORDER*>(m_pWork + oOrder);
   m_pCharInfs = reinterpret_cast<_CHARINF*>(m_pWork + oChar);
   m_pPairs = reinterpret_cast<int16_t*>(m_pWork + oPairs);
   m_pHist = reinterpret_cast<int16_t*>(m_pWork + oHist);
@@ -108,6 +111,8 @@ void TYRLayout::FreeWork() {
   m_pBoxes = nullptr;
   m_ppBoxArray = nullptr;
   m_pCharInfs = nullptr;
+  m_pOrders = nullptr;
+  m_pRegionCounts = nullptr;
   m_pRows = nullptr;
   m_pHist = nullptr;
   m_pPairs = nullptr;
@@ -161,46 +166,15 @@ int TYRLayout::AnalyzeLayout(_REGN** list, tagTYR_IMAGE* image) {
     *list = nullptr;
     return code;
   }
-  _REGN* found = nullptr;
-  DiscriminateRegion(doc, nullptr, &found);
-  if (*list && found) {
-    _REGN* tail = found;
-    while (tail->next) tail = tail->next;
-    tail->next = *list;
-    (*list)->prev = tail;
-  }
+  _REGN* found = DiscriminateRegion(doc, nullptr);
+  if (*list && found) RemoveReversedDuplicates(&found, *list);
+  NestRegions(&found);
+  found = SetOrderRegion(found);
   // The white-on-black pass keeps its kinds 0 and 1: the driver marks them
   // 128 and 129 afterwards, and those kinds are never changed.
   if (!m_bReversePass) ChangeAttribute(found);
   *list = found;
   return 0;
-}
-
-// Regions straight from the classified boxes: every text line, diagram and
-// ruled line becomes one region, in the order top to bottom, left to right.
-void TYRLayout::DiscriminateRegion(_DOCINFO* doc, _REGN* parent, _REGN** out) {
-  *out = nullptr;
-  std::vector<_REGN*> made;
-  auto add = [&](const _BOXLIS* b, int16_t kind) {
-    _REGN* g = NewRegion(*b, parent);
-    if (!g) return false;
-    g->kind = kind;
-    if (kind == kKindHori || kind == kKindVert) g->charInf = InitCharInfo(b->size, kind);
-    made.push_back(g);
-    return true;
-  };
-  const int16_t dir = doc && doc->direction == 1 ? kKindVert : kKindHori;
-  bool room = true;
-  for (_BOXLIS* b = m_rec.list[kListChar]; b && room; b = b->next)
-    room = add(b, b->kind == kKindHori || b->kind == kKindVert ? b->kind : dir);
-  for (_BOXLIS* b = m_rec.list[kListDiag]; b && room; b = b->next)
-    room = add(b, b->kind == kKindTable ? kKindTable : kKindDiagram);
-  for (int l = kListRuleH; l <= kListRuleV; ++l)
-    for (_BOXLIS* b = m_rec.list[l]; b && room; b = b->next) room = add(b, kKindRuleH);
-  std::stable_sort(made.begin(), made.end(), [](const _REGN* a, const _REGN* b) {
-    return a->top != b->top ? a->top < b->top : a->left < b->left;
-  });
-  for (_REGN* g : made) ListAppend(*out, g);
 }
 
 int TYRLayout::ConvertLayoutInfo(_REGN* regions, TYR::tagTYRRegn* parent, const tagTYR_IMAGE& image,

@@ -140,6 +140,15 @@ struct _REGN : LayRect {
   int16_t kind;
 };
 
+// One ordered region of the reading order.
+struct _ORDER {
+  int16_t group;  // band or column group, -1 when made
+  int16_t below;  // regions that have this one as their nearest on the reading side
+  int16_t above;  // regions still preceding this one; -1 once visited
+  int16_t order;  // position within the group, -1 when made
+  _REGN* regn;
+};
+
 // Doubly linked list helpers over a head pointer (records with next/prev).
 template <class T>
 inline void ListPushHead(T*& head, T* e) {
@@ -167,6 +176,18 @@ inline void ListAppend(T*& head, T* e) {
   while (t->next) t = t->next;
   t->next = e;
   e->prev = t;
+}
+// Joins list b after list a; returns the head.
+template <class T>
+inline T* ListConcat(T* a, T* b) {
+  if (!a) return b;
+  if (b) {
+    T* t = a;
+    while (t->next) t = t->next;
+    t->next = b;
+    b->prev = t;
+  }
+  return a;
 }
 template <class T>
 inline int ListCount(const T* head) {

@@ -69,10 +69,13 @@ class DLL_EXPORT TYRLayout : public TYRObject, public ITYRLayout {
   void SetTgtFileName(const char16_t*) override {}
 
   // Own virtual operations (a subclass may replace them).
-  virtual void CheckTableBoxInDiag(layout::_BOXLIS* diag);
+  // Splits the diagram's rules into horizontal (*h) and vertical (*v) lists
+  // and joins their pieces; true when the diagram is a table (kind 3).
+  virtual bool CheckTableBoxInDiag(layout::_BOXLIS* diag, layout::_BOXLIS** h, layout::_BOXLIS** v,
+                                   tagTYR_IMAGE* image);
   virtual int ClassifyCircumRect(layout::_DOCINFO** doc, tagTYR_IMAGE* image);
   virtual int AnalyzeLayout(layout::_REGN** list, tagTYR_IMAGE* image);
-  virtual void DiscriminateRegion(layout::_DOCINFO* doc, layout::_REGN* parent, layout::_REGN** out);
+  virtual layout::_REGN* DiscriminateRegion(layout::_DOCINFO* doc, layout::_REGN* parent);
 
   // ---- black-pixel boxes ----
   bool GetRectOfBlackpix();
@@ -119,9 +122,35 @@ class DLL_EXPORT TYRLayout : public TYRObject, public ITYRLayout {
   layout::_DOCINFO* SetDocCharInfo(layout::_BOXLIS** list);
   void MergeCharAuto(layout::_BOXLIS** list, layout::_DOCINFO* doc);
   void MergeCharAuto2(layout::_BOXLIS** list, layout::_DOCINFO* doc);
-  // Diagram inspection (removes diagrams that are page edges, finds tables);
-  // the first layout release keeps every diagram.
-  virtual void DeleteDiagPixbox(layout::_BOXLIS** list, tagTYR_IMAGE* image);
+  // ---- diagrams ----
+  // Hands every diagram the rules inside it; with an image also drops
+  // page-edge bands, dissolves frames, returns character-like diagrams to
+  // the character list and asks CheckTableBoxInDiag about tables.
+  void DeleteDiagPixbox(tagTYR_IMAGE* image);
+  bool FrameTest(const layout::_BOXLIS* d, layout::_BOXLIS* h, layout::_BOXLIS* v, int fill, int dens);
+  bool HasDarkBand(const layout::_BOXLIS* d, bool horizontal) const;
+  layout::_REGN* GetDiagRegion(layout::_BOXLIS** list, layout::_REGN* parent);
+  layout::_REGN* GetGeneralRegion(layout::_BOXLIS** list, layout::_REGN* parent, int kind);
+  // ---- regions ----
+  layout::_REGN* GetCharRegion(layout::_BOXLIS** list, layout::_REGN* parent, layout::_DOCINFO* doc);
+  layout::_REGN* JobHoriCharRegn(layout::_BOXLIS** list, layout::_REGN* parent, layout::_DOCINFO* doc);
+  layout::_REGN* JobVertCharRegn(layout::_BOXLIS** list, layout::_REGN* parent, layout::_DOCINFO* doc);
+  void GetHoriCharArea(layout::_BOXLIS** list, layout::_BOXLIS* line, layout::_CHARINF* c, short gap);
+  void GetVertCharArea(layout::_BOXLIS** list, layout::_BOXLIS* line, layout::_CHARINF* c, short gap);
+  void DeleteUndecidedRegion(layout::_REGN** list);
+  // ---- grouping and reading order ----
+  // Drops from *fresh the ordinary duplicates of the white-on-black regions
+  // of kept, then appends kept.
+  void RemoveReversedDuplicates(layout::_REGN** fresh, layout::_REGN* kept);
+  void NestRegions(layout::_REGN** list);
+  layout::_REGN* SetOrderRegion(layout::_REGN* list);
+  void SetRegionCount(layout::_REGN* list);
+  layout::_ORDER* RecordRegnInfo(layout::_REGN* list, int16_t n);
+  int16_t HoriGroupRegion(layout::_ORDER* e, int n, layout::_REGN** seps);
+  int16_t VertGroupRegion(layout::_ORDER* e, int n, layout::_REGN** seps);
+  layout::_REGN* SetAreaInformation(const layout::LayRect& r, layout::_REGN* parent);
+  const int16_t* RegionCounts() const { return m_pRegionCounts; }
+  void DiscriminateArea(layout::_REGN* list);
 
   // Pair test against the reversed areas: the first area that holds either
   // rectangle must hold both; true when no area holds either.
@@ -186,6 +215,8 @@ class DLL_EXPORT TYRLayout : public TYRObject, public ITYRLayout {
   int32_t m_nBoxes = 0;
   layout::_BOXLIS* m_pBoxes = nullptr;
   layout::_BOXLIS** m_ppBoxArray = nullptr;
+  int32_t m_nOrders = 0;
+  layout::_ORDER* m_pOrders = nullptr;
   int32_t m_nCharInfs = 0;
   layout::_CHARINF* m_pCharInfs = nullptr;
   int16_t* m_pPairs = nullptr;
@@ -218,6 +249,10 @@ extern "C" DLL_EXPORT void TYRSmallQuarterFixed(tagTYR_IMAGE* dst, const tagTYR_
 // or the C heap when null; the caller frees them there) with 8 white columns
 // left and right and one white row above and below; one spare row follows.
 DLL_EXPORT void TyrCutOutRectImage(const TYR::ITYRRect& rect, IMem* mem, tagTYR_IMAGE* out, const tagTYR_IMAGE& src);
+
+// Moves every character box whose shorter side exceeds size to the head of
+// the diagram list (kind 4).
+extern "C" DLL_EXPORT void TYRLayMoveCharBoxToDiagram(layout::_PIXREC* lists, short size);
 
 namespace layout {
 // Pixel tests on a 1-bit image; rectangles are clipped to the image.

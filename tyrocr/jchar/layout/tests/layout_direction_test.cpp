@@ -137,20 +137,34 @@ TEST_F(DirectionTest, HorizontalAndVerticalPagesAreMeasuredAndMergedIntoLines) {
     ASSERT_NE(lay.DocInfo(), nullptr);
     EXPECT_EQ(lay.DocInfo()->direction, vertical ? 1 : 0);
     EXPECT_GE(lay.DocInfo()->charSize, 8);
+    // Every line (column) is one line box spanning its characters.
+    auto lines = Boxes(lay.Lists().list[kListChar]);
+    EXPECT_EQ(lines.size(), static_cast<size_t>(kLines));
+    for (const _BOXLIS* b : lines) {
+      EXPECT_EQ(b->kind, vertical ? kKindVert : kKindHori);
+      EXPECT_GT(vertical ? b->height : b->width, ((kChars - 1) * kCell) / 4);
+      EXPECT_EQ(b->count, kChars);
+    }
     lay.EndWork();
 
-    // The whole analysis: one text region a line, spanning the line.
+    // The whole analysis: the lines make one text region of that direction.
     TYR::tagTYRRegn* out = nullptr;
     TYR::ITYRRect area(0, 0, p.im.width, p.im.height);
     lay.RecogLayout(300, p.im, area, &out, nullptr);
-    int lines = 0;
-    for (TYR::tagTYRRegn* r = out; r; r = r->next) {
-      EXPECT_EQ(r->kind, vertical ? kKindVert : kKindHori);
-      const int len = vertical ? r->body->Height() : r->body->Width();
-      EXPECT_GT(len, (kChars - 1) * kCell);
-      ++lines;
-    }
-    EXPECT_EQ(lines, kLines);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->next, nullptr);
+    EXPECT_EQ(out->kind, vertical ? kKindVert : kKindHori);
+    // The cells of the text: kChars along, kLines lines kPitch apart.
+    const int along0 = kMargin, along1 = kMargin + kChars * kCell;
+    const int across = (kLines - 1) * kPitch + kCell;
+    const int l = vertical ? p.im.width - kMargin - kLines * kPitch + (kPitch - kCell) / 2 : along0;
+    const int t = vertical ? along0 : kMargin;
+    const int r = vertical ? l + across : along1;
+    const int b = vertical ? along1 : kMargin + across;
+    EXPECT_NEAR(out->Left(), l, 6);
+    EXPECT_NEAR(out->Top(), t, 6);
+    EXPECT_NEAR(out->Right(), r, 6);
+    EXPECT_NEAR(out->Bottom(), b, 6);
     TYR2FreeRegionInf(out);
   }
 }

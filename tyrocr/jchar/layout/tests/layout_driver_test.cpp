@@ -56,8 +56,10 @@ TEST_F(LayoutTest, FactorAndRectanglesOfThePublicList) {
     EXPECT_EQ(v[0]->Right(), c.r);
     EXPECT_EQ(v[0]->Bottom(), c.b);
     EXPECT_EQ(v[0]->Width(), c.r - c.l);
-    // The body has no pad.
-    EXPECT_EQ(v[0]->body->Right(), std::min(200, c.x + c.w));
+    // A lone one-line region's body spans the area across the lines.
+    EXPECT_EQ(v[0]->body->Left(), 0);
+    EXPECT_EQ(v[0]->body->Right(), 200);
+    EXPECT_EQ(v[0]->body->Top(), c.t);
     EXPECT_EQ(v[0]->parent, nullptr);
     TYR2FreeRegionInf(out);
   }
@@ -80,16 +82,15 @@ TEST_F(LayoutTest, BlankAreaOrSpecksGiveNoRegionAndLeaveTheOutput) {
 TEST_F(LayoutTest, RegionCapDeliversTheCappedCount) {
   for (int n : {1499, 1500}) {
     SCOPED_TRACE(n);
-    // n separate blocks, each larger than the maximum character size: one
-    // figure region each.
-    Page p(40 * 32, (n / 40 + 1) * 32);
-    for (int i = 0; i < n; ++i) p.Fill((i % 40) * 32, (i / 40) * 32, 24, 24);
-    TYRLayout lay(TYR_LAYOUT_AUTO, false, 4);
+    // n short rules (120 x 4 pixels, 30 x 1 reduced) too far apart to join:
+    // one region each.
+    Page p(10 * 240, (n / 10 + 1) * 16);
+    for (int i = 0; i < n; ++i) p.Fill((i % 10) * 240, (i / 10) * 16, 120, 4);
+    TYRLayout lay(TYR_LAYOUT_AUTO, false, 100);
     TYR::tagTYRRegn* out = nullptr;
     EXPECT_EQ(Analyse(lay, 300, p, &out), n == 1500 ? 257 : 0);
     auto v = Regions(out);
     EXPECT_EQ(v.size(), 1499u);
-    EXPECT_TRUE(std::all_of(v.begin(), v.end(), [](auto r) { return r->kind == kKindDiagram; }));
     TYR2FreeRegionInf(out);
   }
 }

@@ -1,0 +1,206 @@
+// Diagram handling: the rules inside every diagram, page-edge bands, frames
+// drawn around text, character-like diagrams, and diagram and leftover boxes
+// turned into regions.
+#include <algorithm>
+#include <cstdlib>
+
+#include "jchar/layout/TYRLayout.h"
+
+using namespace layout;
+
+namespace {
+
+int64_t AreaOf(const LayRect& r) { return static_cast<int64_t>(r.width) * r.height; }
+
+// Drops from rules every rule inside a box of boxes.
+void DropInside(_BOXLIS*& rules, const _BOXLIS* boxes) {
+  for (_BOXLIS* r = rules; r;) {
+    _BOXLIS* n = r->next;
+    for (const _BOXLIS* b = boxes; b; b = b->next)
+      if (b->Contains(*r)) {
+        ListUnlink(rules, r);
+        break;
+      }
+    r = n;
+  }
+}
+
+}  // namespace
+
+extern "C" void TYRLayMoveCharBoxToDiagram(_PIXREC* lists, short size) {
+  if (!lists) return;
+  for (_BOXLIS* b = lists->list[kListChar]; b;) {
+    _BOXLIS* n = b->next;
+    if (std::min(b->width, b->height) > size) {
+      ListUnlink(lists->list[kListChar], b);
+      b->kind = kKindDiagram;
+      ListPushHead(lists->list[kListDiag], b);
+    }
+    b = n;
+  }
+}
+
+bool TYRLayout::HasDarkBand(const _BOXLIS* d, bool horizontal) const {
+  // Along: the band's length (D's width for a horizontal band); across: the
+  // rows (columns) looked at.
+  const int len = horizontal ? d->width : d->height;
+  const int depth = horizontal ? d->height : d->width;
+  auto line = [&](int i) {  // black pixels of row (column) i of D
+    LayRect r;
+    if (horizontal)
+      r.Set2(d->left, d->top + i, d->right, d->top + i + 1);
+    else
+      r.Set2(d->left + i, d->top, d->left + i + 1, d->bottom);
+    return CountBlackPixInRect(m_small, r);
+  };
+  auto scan = [&](int from, int to) {
+    int run = 0;
+    for (int i = from; i < to; ++i) {
+      if (static_cast<int64_t>(line(i)) * 100 > static_cast<int64_t>(len) * 90) {
+        if (++run > 30) return true;
+      } else {
+        run = 0;
+      }
+    }
+    return false;
+  };
+  if (depth <= 100) return scan(0, depth);
+  return scan(0, 100) || scan(depth - 100, depth);
+}
+
+bool TYRLayout::FrameTest(const _BOXLIS* d, _BOXLIS* h, _BOXLIS* v, int fill, int dens) {
+  const int nh = ListCount(h), nv = ListCount(v);
+  if (nh == 1 && nv == 0 && static_cast<int64_t>(h->black) * 100 > static_cast<int64_t>(d->black) * 90) return true;
+  if (nv == 1 && nh == 0 && static_cast<int64_t>(v->black) * 100 > static_cast<int64_t>(d->black) * 90) return true;
+  if (!(fill * 2 < dens)) return false;
+  bool frame = false;
+  auto near = [](const LayRect& a, const LayRect& b) {
+    LayRect x = a, y = b;
+    x.Set2(x.left - 25, x.top - 25, x.right + 25, x.bottom + 25);
+    y.Set2(y.left - 25, y.top - 25, y.right + 25, y.bottom + 25);
+    return x.Overlaps(y);
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    _BOXLIS* longs = pass == 0 ? h : v;
+    _BOXLIS* shorts = pass == 0 ? v : h;
+    for (_BOXLIS* l = longs; l; l = l->next) {
+      if (l->kind != 1) continue;
+      frame = true;
+      for (_BOXLIS* s = shorts; s; s = s->next)
+        if (s->kind == 0 && near(*l, *s)) s->kind = 2;
+    }
+  }
+  return frame;
+}
+
+bool TYRLayout::CheckTableBoxInDiag(_BOXLIS* d, _BOXLIS** h, _BOXLIS** v, tagTYR_IMAGE*) {
+  *h = *v = nullptr;
+  for (_BOXLIS* r = d->rules; r;) {
+    _BOXLIS* n = r->next;
+    ListAppend(r->kind == kKindRuleH ? *h : *v, r);
+    r = n;
+  }
+  d->rules = nullptr;
+  MergeHoriRuledline(h);
+  MergeVertRuledline(v);
+  return false;
+}
+
+void TYRLayout::DeleteDiagPixbox(tagTYR_IMAGE* image) {
+  _BOXLIS*& diags = m_rec.list[kListDiag];
+  _BOXLIS* hr = GetHoriRuledLine();
+  _BOXLIS* vr = GetVertRuledLine();
+  DropInside(hr, m_rec.list[kListRuleH]);
+  DropInside(hr, m_rec.list[kListRuleV]);
+  DropInside(vr, m_rec.list[kListRuleH]);
+  DropInside(vr, m_rec.list[kListRuleV]);
+  for (_BOXLIS* d = diags; d; d = d->next) {
+    d->kind = kKindDiagram;
+    d->rules = nullptr;
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    _BOXLIS* rules = pass == 0 ? hr : vr;
+    for (_BOXLIS* r = rules; r;) {
+      _BOXLIS* n = r->next;
+      _BOXLIS* best = nullptr;
+      for (_BOXLIS* d = diags; d; d = d->next)
+        if (d->Contains(*r) && (!best || (pass == 0 ? d->width < best->width : d->height < best->height))) best = d;
+      if (best) ListPushHead(best->rules, r);
+      r = n;
+    }
+  }
+  if (!image) return;
+  for (_BOXLIS* d = diags; d;) {
+    _BOXLIS* n = d->next;
+    if ((d->left == m_area.left && d->right == m_area.right) || (d->top == m_area.top && d->bottom == m_area.bottom)) {
+      ListUnlink(diags, d);
+      d = n;
+      continue;
+    }
+    _BOXLIS* h = nullptr;
+    _BOXLIS* v = nullptr;
+    if (CheckTableBoxInDiag(d, &h, &v, image)) {
+      d = n;
+      continue;
+    }
+    const int64_t a = std::max<int64_t>(AreaOf(*d), 1);
+    const int fill = static_cast<int>(d->black * 100 / a);
+    const int dens = static_cast<int>(CountBlackPixInRect(m_small, *d) * 100 / a);
+    const int aw = m_area.width;
+    const int ah = m_area.height;
+    const bool wide = d->left <= m_area.left + aw / 5 && d->right >= m_area.left + aw - aw / 5;
+    const bool tall = d->top <= m_area.top + ah / 5 && d->bottom >= m_area.top + ah - ah / 5;
+    if ((wide && HasDarkBand(d, true)) || (tall && HasDarkBand(d, false))) {
+      ListUnlink(diags, d);
+      d = n;
+      continue;
+    }
+    if (FrameTest(d, h, v, fill, dens)) {
+      ListUnlink(diags, d);
+      for (int pass = 0; pass < 2; ++pass)
+        for (_BOXLIS* r = pass == 0 ? h : v; r;) {
+          _BOXLIS* rn = r->next;
+          if (r->kind != 0) ListPushHead(m_rec.list[pass == 0 ? kListRuleH : kListRuleV], r);
+          r = rn;
+        }
+      d = n;
+      continue;
+    }
+    const int s = std::min(d->width, d->height), l = std::max(d->width, d->height);
+    if (fill >= 15 && fill <= 75 && s > 0 &&
+        ((s <= m_nMaxChar && s >= 51 && l / s == 1) || (s < 51 && l <= m_nW / 2))) {
+      ListUnlink(diags, d);
+      d->kind = kKindNone;
+      ListPushHead(m_rec.list[kListChar], d);
+    }
+    d = n;
+  }
+}
+
+_REGN* TYRLayout::GetDiagRegion(_BOXLIS** list, _REGN* parent) {
+  _REGN* out = nullptr;
+  for (_BOXLIS* b = *list; b;) {
+    _BOXLIS* n = b->next;
+    _REGN* g = NewRegion(*b, parent);
+    if (!g) break;
+    g->kind = b->kind == kKindTable ? kKindTable : kKindNone;
+    ListPushHead(out, g);
+    ListUnlink(*list, b);
+    b = n;
+  }
+  return out;
+}
+
+_REGN* TYRLayout::GetGeneralRegion(_BOXLIS** list, _REGN* parent, int kind) {
+  _REGN* out = nullptr;
+  for (_BOXLIS* b = *list; b;) {
+    _BOXLIS* n = b->next;
+    _REGN* g = NewRegion(*b, parent);
+    if (!g) break;
+    g->kind = static_cast<int16_t>(kind);
+    ListPushHead(out, g);
+    ListUnlink(*list, b);
+    b = n;
+  }
+  return out;
+}
