@@ -48,6 +48,9 @@ TEST(Encryption, ReadersOpenTheDocumentWithItsPassword) {
   ToolResult show = RunTool({"qpdf", "--password=pass word", "--show-encryption", out});
   EXPECT_NE(show.output.find("R = 3"), std::string::npos) << show.output;
   EXPECT_NE(show.output.find("P = -4"), std::string::npos) << show.output;
+  ToolResult json = RunTool({"qpdf", "--password=pass word", "--json", "--json-key=encrypt", out});
+  EXPECT_NE(json.output.find("\"bits\": 128"), std::string::npos) << json.output;
+  EXPECT_NE(json.output.find("\"method\": \"RC4\""), std::string::npos) << json.output;
   ToolResult text = RunTool({"pdftotext", "-upw", "pass word", "-enc", "UTF-8", out, "-"});
   std::erase(text.output, ' ');
   EXPECT_NE(text.output.find("日本語"), std::string::npos) << text.output;
@@ -78,7 +81,7 @@ TEST(Encryption, PasswordRulesAndFreshIdentifiers) {
   struct Case {
     const char* password;
     int expected;
-  } cases[] = {{p32.c_str(), 0}, {p33.c_str(), 103}, {nullptr, 103}, {"", 0}};
+  } cases[] = {{p32.c_str(), 0}, {p33.c_str(), 103}, {nullptr, 103}, {"", 0}, {"", 0}};
   std::vector<std::string> ids;
   int n = 0;
   for (const Case& c : cases) {
@@ -97,7 +100,7 @@ TEST(Encryption, PasswordRulesAndFreshIdentifiers) {
     ids.push_back(Id(ReadFile(out)));
     EXPECT_EQ(ids.back().size(), 32u);
   }
-  ASSERT_EQ(ids.size(), 2u);
+  ASSERT_EQ(ids.size(), 3u);
   // After a refused password the same slot opens and finishes normally.
   std::string out = dir.File("retry.pdf");
   ASSERT_EQ(TyrSavePdfInit2(22, out.c_str(), 0, nullptr, p33.c_str()), 103);
@@ -105,6 +108,7 @@ TEST(Encryption, PasswordRulesAndFreshIdentifiers) {
   _PROPERTYINFO props = EmptyProperties();
   EXPECT_EQ(TyrSavePdfTerminate(22, &props), 0);
   EXPECT_EQ(ReadFile(out).substr(0, 8), "%PDF-1.4");
-  EXPECT_NE(ids[0], ids[1]);
+  // The identifier comes from the clock: two files of one password differ.
+  EXPECT_NE(ids[1], ids[2]);
   EXPECT_TRUE(dir.TempFiles().empty());
 }

@@ -2,10 +2,12 @@
 // leaves behind.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -122,6 +124,15 @@ TEST(Jobs, UnwritableOutputGives120) {
   _PROPERTYINFO p = EmptyProperties();
   EXPECT_EQ(TyrSavePdfTerminate(4, &p), 120);
   EXPECT_TRUE(dir.TempFiles().empty());
+  // A folder at the output path: the copy made beside it is removed again.
+  std::string folder = dir.File("folder.pdf");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(TyrSavePdfInit(4, folder.c_str(), 0, nullptr), 0);
+  ASSERT_EQ(TyrSavePdfFile4(4, nullptr, nullptr, &region, 1, 10, 10, 0, nullptr), 0);
+  EXPECT_EQ(TyrSavePdfTerminate(4, &p), 120);
+  EXPECT_TRUE(dir.TempFiles().empty());
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    EXPECT_EQ(entry.path().filename().string().find(".zqpdf"), std::string::npos) << entry.path();
 }
 
 TEST(Jobs, FailedStreamWriteGives123) {
