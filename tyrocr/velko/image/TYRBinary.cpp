@@ -17,10 +17,6 @@
 #include "velko/tools/tools.h"
 
 namespace {
-int LevelWord() {
-  ITYRDebug* log = TYRThreadBlock::m_pLogger;
-  return log != nullptr ? log->GetLevel() : 0;
-}
 void SaveDebug(IMem* mem, const char* name, const tagTYR_IMAGE* image, int above) {
   if (ITYRDebugEx* log = static_cast<ITYRDebugEx*>(TYRLoggerAbove(above)))
     if (log->GetLevel() & 0x20) log->Save2(mem, name, image);
