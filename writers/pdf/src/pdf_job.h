@@ -4,6 +4,7 @@
 // is guarded by the job lock; the job a thread works on is bound to the
 // thread. A job is used by one thread at a time.
 #pragma once
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +46,18 @@ void UnbindJob();
 // written at the output path), its temporary and work files are deleted,
 // and the slot is emptied. Returns `code`.
 int EndJob(int index, int code);
+
+// Runs the body of an exported call on job `index`. An exception (memory
+// running out inside a container) never leaves the library: it ends the
+// job like any failure, with 100.
+template <typename Body>
+int GuardedCall(int index, Body&& body) {
+  try {
+    return body();
+  } catch (const std::exception&) {
+    return EndJob(index, ZQPDF_EMEMORY);
+  }
+}
 
 // A pointer argument that is 0 or all bits set counts as absent.
 template <typename T>

@@ -107,7 +107,7 @@ int WritePage(CPdfJob* job, const PageCall& c) {
   return rc != ZQPDF_OK ? rc : closed;
 }
 
-int SavePage(int index, const PageCall& c) {
+int SavePageBody(int index, const PageCall& c) {
   CPdfJob* job = BindJob(index, false);
   if (job == nullptr) return index < 0 || index >= ZQPDF_MAX_JOBS ? ZQPDF_EARGUMENT : ZQPDF_ENOTOPEN;
   if (!Absent(c.fontOverride)) {
@@ -125,37 +125,45 @@ int SavePage(int index, const PageCall& c) {
   return ZQPDF_OK;
 }
 
+int SavePage(int index, const PageCall& c) {
+  return GuardedCall(index, [&] { return SavePageBody(index, c); });
+}
+
 }  // namespace
 
 extern "C" {
 
 int TyrSavePdfInit(int index, const char* outputPath, int option, const char* tempSubFolder) {
-  CPdfJob* job = BindJob(index, true);
-  if (job == nullptr) return ZQPDF_EARGUMENT;
-  // An open job is never reopened over its own document.
-  if (job->opened) return ZQPDF_EARGUMENT;
-  return OpenJob(index, job, outputPath, option, tempSubFolder);
+  return GuardedCall(index, [&] {
+    CPdfJob* job = BindJob(index, true);
+    if (job == nullptr) return ZQPDF_EARGUMENT;
+    // An open job is never reopened over its own document.
+    if (job->opened) return ZQPDF_EARGUMENT;
+    return OpenJob(index, job, outputPath, option, tempSubFolder);
+  });
 }
 
 int TyrSavePdfInit2(int index, const char* outputPath, int option, const char* tempSubFolder,
                     const char* password) {
-  CPdfJob* job = BindJob(index, true);
-  if (job == nullptr) return ZQPDF_EARGUMENT;
-  if (job->opened) return ZQPDF_EARGUMENT;
-  job->crypt.revision = 3;
-  job->crypt.keyLength = 16;
-  job->crypt.permissions = -4;
-  if (Absent(password) || std::strlen(password) > 32) {
-    job->crypt.Clear();
-    job->lastError = ZQPDF_EARGUMENT;
-    return ZQPDF_EARGUMENT;
-  }
-  job->initializing2 = true;
-  MakeFileId(job->crypt.fileId);
-  MakeSecurityMaterial(password, &job->crypt);
-  job->crypt.enabled = true;
-  job->initializing2 = false;
-  return OpenJob(index, job, outputPath, option, tempSubFolder);
+  return GuardedCall(index, [&] {
+    CPdfJob* job = BindJob(index, true);
+    if (job == nullptr) return ZQPDF_EARGUMENT;
+    if (job->opened) return ZQPDF_EARGUMENT;
+    job->crypt.revision = 3;
+    job->crypt.keyLength = 16;
+    job->crypt.permissions = -4;
+    if (Absent(password) || std::strlen(password) > 32) {
+      job->crypt.Clear();
+      job->lastError = ZQPDF_EARGUMENT;
+      return ZQPDF_EARGUMENT;
+    }
+    job->initializing2 = true;
+    MakeFileId(job->crypt.fileId);
+    MakeSecurityMaterial(password, &job->crypt);
+    job->crypt.enabled = true;
+    job->initializing2 = false;
+    return OpenJob(index, job, outputPath, option, tempSubFolder);
+  });
 }
 
 int TyrSavePdfFile4(int index, const BITMAPINFOHEADER* dib, const char* jpegPath, _APL_REGN* regions, int page,
@@ -179,20 +187,24 @@ int TyrSaveHighCompressPdfFile(int index, const char* jpegPath, _APL_REGN* regio
 }
 
 int TyrSavePdfTerminate(int index, _PROPERTYINFO* properties) {
-  CPdfJob* job = BindJob(index, false);
-  if (job == nullptr) return index < 0 || index >= ZQPDF_MAX_JOBS ? ZQPDF_EARGUMENT : ZQPDF_ENOTOPEN;
-  int lastError = job->lastError;
-  int rc = ZQPDF_OK;
-  if (job->opened) {
-    rc = PDF_Term(properties);
-    if (rc == ZQPDF_OK && lastError == ZQPDF_OK && !PublishFile(job->tempPath, job->outputPath)) rc = ZQPDF_EFILE;
-  }
-  if (rc == ZQPDF_OK) rc = lastError;
-  EndJob(index, rc);
-  return rc;
+  return GuardedCall(index, [&] {
+    CPdfJob* job = BindJob(index, false);
+    if (job == nullptr) return index < 0 || index >= ZQPDF_MAX_JOBS ? ZQPDF_EARGUMENT : ZQPDF_ENOTOPEN;
+    int lastError = job->lastError;
+    int rc = ZQPDF_OK;
+    if (job->opened) {
+      rc = PDF_Term(properties);
+      if (rc == ZQPDF_OK && lastError == ZQPDF_OK && !PublishFile(job->tempPath, job->outputPath)) rc = ZQPDF_EFILE;
+    }
+    if (rc == ZQPDF_OK) rc = lastError;
+    EndJob(index, rc);
+    return rc;
+  });
 }
 
-int _PDF_Init(char* path, long option) {
+// The calls on the bound job report an exception as 100; the cdecl call
+// around them, if any, ends the job.
+int _PDF_Init(char* path, long option) try {
   CPdfJob* job = CurrentJob();
   if (job == nullptr) return ZQPDF_ENOTOPEN;
   if (Absent(path)) return ZQPDF_EARGUMENT;
@@ -205,10 +217,12 @@ int _PDF_Init(char* path, long option) {
   if (doc->file.Failed()) return ZQPDF_EWRITE;
   job->doc = std::move(doc);
   return ZQPDF_OK;
+} catch (const std::exception&) {
+  return ZQPDF_EMEMORY;
 }
 
 int _PDF_Init2(const char* path, long option, unsigned char* ownerKey, unsigned char* userKey, unsigned char* key,
-               int permissions, int revision, int keyLength, unsigned char* fileId) {
+               int permissions, int revision, int keyLength, unsigned char* fileId) try {
   CPdfJob* job = CurrentJob();
   if (job == nullptr) return ZQPDF_ENOTOPEN;
   if (Absent(ownerKey) || Absent(userKey) || Absent(key) || Absent(fileId) || keyLength < 1 || keyLength > 16)
@@ -225,15 +239,19 @@ int _PDF_Init2(const char* path, long option, unsigned char* ownerKey, unsigned 
   c.keyLength = keyLength;
   c.enabled = true;
   return ZQPDF_OK;
+} catch (const std::exception&) {
+  return ZQPDF_EMEMORY;
 }
 
-int PDF_Term(_PROPERTYINFO* properties) {
+int PDF_Term(_PROPERTYINFO* properties) try {
   CPdfJob* job = CurrentJob();
   if (job == nullptr || !job->doc) return ZQPDF_ENOTOPEN;
   // Without properties the document is still finished, with empty entries.
   _PROPERTYINFO none{};
   const _PROPERTYINFO& p = Absent(properties) ? none : *properties;
   return FinishDocument(*job->doc, p);
+} catch (const std::exception&) {
+  return ZQPDF_EMEMORY;
 }
 
 }  // extern "C"

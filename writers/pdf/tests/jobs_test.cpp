@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "pdf_job.h"
 #include "test_support.h"
 
 using namespace zqtest;
@@ -182,5 +183,20 @@ TEST(Jobs, SixtyFourJobsAtOnceOnTwoThreads) {
       EXPECT_EQ(GetPdfInfo(path).pages, 3);
     }
   }
+  EXPECT_TRUE(dir.TempFiles().empty());
+}
+
+TEST(Jobs, AnExceptionInsideACallEndsTheJobWith100) {
+  TestFolder dir;
+  std::string out = dir.File("o.pdf");
+  _APL_REGN region = MakeRegion(APL_KIND_PICTURE, 200);
+  ASSERT_EQ(TyrSavePdfInit(6, out.c_str(), 0, nullptr), 0);
+  ASSERT_EQ(TyrSavePdfFile4(6, nullptr, nullptr, &region, 1, 10, 10, 0, nullptr), 0);
+  // Memory running out inside a container: the call returns 100 instead of
+  // letting the exception leave the library, and the job ends.
+  EXPECT_EQ(zqpdf::GuardedCall(6, []() -> int { throw std::bad_alloc(); }), 100);
+  _PROPERTYINFO p = EmptyProperties();
+  EXPECT_EQ(TyrSavePdfTerminate(6, &p), 1000);
+  EXPECT_FALSE(Exists(out));
   EXPECT_TRUE(dir.TempFiles().empty());
 }
