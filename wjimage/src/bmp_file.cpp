@@ -98,7 +98,8 @@ BITMAPINFOHEADER* ReadBMPFile(WjFile* file, _RESOLUTION* res) {
     }
     if (res) {
       if (xppm && yppm)
-        *res = _RESOLUTION{(xppm * 254 + 5000) / 10000, (yppm * 254 + 5000) / 10000, 2};
+        *res = _RESOLUTION{static_cast<int>((int64_t{xppm} * 254 + 5000) / 10000),
+                           static_cast<int>((int64_t{yppm} * 254 + 5000) / 10000), 2};
       else
         *res = _RESOLUTION{0, 0, 1};
     }

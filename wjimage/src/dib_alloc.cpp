@@ -29,8 +29,8 @@ size_t DibTotalSize(const BITMAPINFOHEADER* h) {
 
 void NormalizeResolution(_RESOLUTION& res) {
   if (res.unit == 3) {
-    res.x = (res.x * 254 + 50) / 100;
-    res.y = (res.y * 254 + 50) / 100;
+    res.x = static_cast<int>((int64_t{res.x} * 254 + 50) / 100);
+    res.y = static_cast<int>((int64_t{res.y} * 254 + 50) / 100);
     res.unit = 2;
   }
 }

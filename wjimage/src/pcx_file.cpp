@@ -169,7 +169,7 @@ int WritePCXImage(const BITMAPINFOHEADER* image, const _RESOLUTION* res, WjFile*
     size_t bytesPerLine = (bpp * static_cast<size_t>(width) + 15) / 16 * 2;
     unsigned n = ColourCount(image);
     const RGBQUAD* c = DibColors(image);
-    auto dpi = [&](int v) { return unit == 2 ? v : unit == 3 ? (v * 254 + 50) / 100 : 0; };
+    auto dpi = [&](int v) { return unit == 2 ? v : unit == 3 ? static_cast<int>((int64_t{v} * 254 + 50) / 100) : 0; };
     uint8_t h[128] = {};
     h[0] = 0x0A;
     h[1] = 5;
