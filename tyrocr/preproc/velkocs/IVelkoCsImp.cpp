@@ -201,11 +201,8 @@ void IVelkoCsImp::ColorSegmentation(const BITMAPINFOHEADER* dib, const unsigned 
   ColorSegmentation(&m_box, dib, bits);
 }
 
-// Colour segmentation, background recovery and region lists are not built
-// yet: they report so instead of returning an empty result.
-void IVelkoCsImp::ColorSegmentation(CBox*, const BITMAPINFOHEADER*, const unsigned char*) {
-  TYR_THROW(0x10000, u"IVelkoCsImp::ColorSegmentation");
-}
+// Background recovery and region lists are not built yet: they report so
+// instead of returning an empty result.
 BITMAPINFOHEADER* IVelkoCsImp::BackgroundRecovery(const tagTYR_IMAGE*, const tagTYR_IMAGE*, const TYR::ITYRRect*,
                                                   const BITMAPINFOHEADER*, const unsigned char*,
                                                   int (*)(tagTYR_IMAGE*, const TYR::ITYRRect*, int)) {

@@ -1,0 +1,79 @@
+// Colour segmentation: text-like bar regions give boxes, flat pages none.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "preproc/velkocs/ColorSegmentation.h"
+#include "preproc/velkocs/VelkoCsKinds.h"
+#include "velko/core/IMem.h"
+#include "velko/core/VelkoInit.h"
+#include "velko/image/TYRDib.h"
+
+namespace {
+class ColourSegments : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TYRInitVelko(nullptr, nullptr, 0, 0);
+    mem = IMem::Create();
+  }
+  void TearDown() override { TYRTermVelko(); }
+  IMem* mem = nullptr;
+};
+
+// A 24-bit page of 400 x 300 at 50 dpi, pale yellow, with `bars` dark blue
+// bars of 6 rows every 11 rows from row 100, columns 60 to 339.
+BITMAPINFOHEADER* BarsPage(IMem* mem, int bars) {
+  BITMAPINFOHEADER* d = TYRCreateDIBArea(mem, 400, 300, 24);
+  d->biXPelsPerMeter = d->biYPelsPerMeter = 1969;
+  unsigned char* b = GetDIBBitsPtr(d);
+  const size_t s = TYRDibLineBytes(d);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) {
+      const int band = (y - 100) / 11, in = (y - 100) % 11;
+      const bool bar = y >= 100 && band < bars && in < 6 && x >= 60 && x < 340;
+      unsigned char* p = b + static_cast<size_t>(299 - y) * s + 3 * x;  // bottom-up: picture row y
+      p[0] = bar ? 90 : 200, p[1] = bar ? 30 : 240, p[2] = bar ? 30 : 250;
+    }
+  return d;
+}
+}  // namespace
+
+TEST_F(ColourSegments, ThreeBarsGiveATextBoxTwoDoNotAndAFlatPageNone) {
+  struct Case {
+    int bars;
+    bool box;
+  } cases[] = {{3, true}, {5, true}, {2, false}, {0, false}};
+  for (const auto& c : cases) {
+    BITMAPINFOHEADER* page = BarsPage(mem, c.bars);
+    std::unique_ptr<VelkoCs0> cs(new VelkoCs0());
+    cs->ColorSegmentation(page, nullptr);
+    const OCRBOX* box = cs->GetBlockPtr();
+    EXPECT_EQ(box != nullptr, c.box) << c.bars;
+    if (box != nullptr) {
+      EXPECT_EQ(box->kind, 1);
+      EXPECT_TRUE(box->check);
+      // The box lies around the bars, in picture coordinates from the top.
+      EXPECT_LE(box->Top(), 100);
+      EXPECT_GE(box->Bottom(), 100 + 11 * (c.bars - 1));
+      EXPECT_LE(box->Left(), 64);
+      EXPECT_GE(box->Right(), 330);
+      EXPECT_TRUE(cs->IsEdited());
+    }
+    TYR2MemFree(page);
+  }
+}
+
+TEST_F(ColourSegments, ProfileAndHsvHelpers) {
+  const double three[] = {0, 5, 0, 0, 5, 0, 0, 5, 0, 0};
+  const double two[] = {0, 5, 0, 0, 5, 0, 0, 0, 0, 0};
+  const double uneven[] = {0, 5, 0, 5, 0, 0, 0, 0, 0, 5, 0};
+  EXPECT_TRUE(TYRTextLikeProfile(three, 10));
+  EXPECT_FALSE(TYRTextLikeProfile(two, 10));
+  EXPECT_FALSE(TYRTextLikeProfile(uneven, 11));
+  double h, s, v;
+  const unsigned char zero = 0;
+  rgbToHsv(zero, zero, zero, h, s, v);
+  EXPECT_DOUBLE_EQ(h, 127.5);
+  EXPECT_EQ(s, 0);
+  EXPECT_EQ(v, 0);
+}
