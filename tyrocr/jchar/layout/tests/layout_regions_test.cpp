@@ -1,0 +1,253 @@
+// Diagram handling, region discrimination, nesting and reading order.
+#include "layout_fixture.h"
+#include "velko/core/TYRException.h"
+#include "velko/geometry/ITYRRect.h"
+
+using namespace layout;
+
+namespace {
+
+class RegionsTest : public LayoutTest {
+ protected:
+  TYRLayout lay{TYR_LAYOUT_AUTO, false, 100};
+  Page blank{512, 512};
+  _DOCINFO doc{0, 20, 3, 2};
+  void SetUp() override {
+    LayoutTest::SetUp();
+    lay.PrepareWork(blank.im, R(0, 0, 512, 512), 300, 4);
+  }
+  void TearDown() override {
+    lay.EndWork();
+    LayoutTest::TearDown();
+  }
+  _BOXLIS* Line(int l, int t, int r, int b, int16_t size, int16_t kind = kKindHori) {
+    _BOXLIS* x = lay.SetPixboxData(l, r, t, b, nullptr);
+    x->size = size;
+    x->kind = kind;
+    x->black = (r - l) * (b - t);
+    return x;
+  }
+};
+
+std::vector<TYR::tagTYRRegn*> Analyse(TYRLayout& lay, const Page& p, int dpi = 300) {
+  TYR::tagTYRRegn* out = nullptr;
+  TYR::ITYRRect area(0, 0, p.im.width, p.im.height);
+  lay.RecogLayout(dpi, p.im, area, &out, nullptr);
+  std::vector<TYR::tagTYRRegn*> v;
+  for (TYR::tagTYRRegn* r = out; r; r = r->next) v.push_back(r);
+  return v;
+}
+
+}  // namespace
+
+TEST_F(RegionsTest, LinesJoinARegionWithinTheirReach) {
+  struct Case {
+    const char* name;
+    int gap;
+    int16_t upperSize;  // a heading twice the body size when 40
+    int regions;
+    int lines;
+  } cases[] = {
+      {"12 apart join (reach 13)", 12, 20, 1, 2},
+      {"13 apart join", 13, 20, 1, 2},
+      {"14 apart stay apart", 14, 20, 2, 1},
+      {"a heading of twice the size 3 above joins", 3, 40, 1, 3},
+      {"a heading of twice the size 4 above stays", 4, 40, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lay.PrepareWork(blank.im, R(0, 0, 512, 512), 300, 4);
+    _BOXLIS* list = nullptr;
+    ListAppend(list, Line(0, 0, 200, c.upperSize, c.upperSize));
+    ListAppend(list, Line(0, c.upperSize + c.gap, 200, c.upperSize + c.gap + 20, 20));
+    _REGN* r = lay.JobHoriCharRegn(&list, nullptr, &doc);
+    ASSERT_EQ(ListCount(r), c.regions);
+    _REGN* top = r;
+    while (top->next) top = top->next;  // the first made is last
+    EXPECT_EQ(top->charInf->lines, c.lines);
+    if (c.regions == 1) {
+      EXPECT_EQ(top->charInf->charSize, 20);
+    }
+  }
+}
+
+TEST_F(RegionsTest, AnOverhangWithInkKeepsLinesApart) {
+  for (bool ink : {false, true}) {
+    SCOPED_TRACE(ink);
+    Page p(512, 512);
+    if (ink) p.Set(10, 10);  // left of the upper line, at its height
+    lay.PrepareWork(p.im, R(0, 0, 512, 512), 300, 4);
+    _BOXLIS* list = nullptr;
+    ListAppend(list, Line(50, 0, 200, 20, 20));
+    ListAppend(list, Line(0, 25, 200, 45, 20));
+    EXPECT_EQ(ListCount(lay.JobHoriCharRegn(&list, nullptr, &doc)), ink ? 2 : 1);
+  }
+}
+
+TEST_F(RegionsTest, UndecidedSizesAndPictureOrFigure) {
+  struct Case {
+    const char* name;
+    int w, h;
+    int16_t kind;
+    int black;      // pixels filled in the region
+    int16_t after;  // -2: dropped
+  } cases[] = {
+      {"undecided 50x50 is dropped", 50, 50, kKindNone, 2500, -2},
+      {"undecided 51x50 stays and is a picture", 51, 50, kKindNone, 2550, kKindPicture},
+      {"48 percent black is a picture", 10, 10, kKindNone, 48, kKindPicture},
+      {"47 percent black is a figure", 10, 10, kKindNone, 47, kKindDiagram},
+      {"a text region thinner than 0.06 inch is examined", 76, 4, kKindHori, 0, kKindDiagram},
+      {"a text region just thick enough is not", 76, 5, kKindHori, 0, kKindHori},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p(512, 512);
+    for (int i = 0; i < c.black; ++i) p.Set(100 + i % c.w, 100 + i / c.w);
+    lay.PrepareWork(p.im, R(0, 0, 512, 512), 300, 4);
+    _REGN* list = lay.SetAreaInformation(R(100, 100, 100 + c.w, 100 + c.h), nullptr);
+    list->kind = c.kind;
+    // The 10x10 regions test the black share alone (the size rule would drop them).
+    if (c.w != 10) lay.DeleteUndecidedRegion(&list);
+    if (list) lay.DiscriminateArea(list);
+    if (c.after == -2) {
+      EXPECT_EQ(list, nullptr);
+    } else {
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(list->kind, c.after);
+    }
+  }
+}
+
+TEST_F(RegionsTest, DiagramsDissolveDropOrReturnToCharacters) {
+  Page p(256, 256);
+  p.Fill(20, 30, 200, 3);  // a rule with a small mark touching it
+  p.Fill(60, 33, 6, 7);
+  for (int x = 0; x < 256; ++x) p.Set(x, 100), p.Set(x, 160);  // an outline as wide as the area
+  for (int y = 100; y < 161; ++y) p.Set(0, y), p.Set(255, y);
+  for (int x = 1; x < 255; ++x) p.Set(x, 180), p.Set(x, 240);  // one pixel narrower each side
+  for (int y = 180; y < 241; ++y) p.Set(1, y), p.Set(254, y);
+  p.Fill(150, 45, 1, 40);  // a comb 40x40, half black: a big character
+  for (int y = 45; y < 85; y += 2) p.Fill(150, y, 40, 1);
+  lay.SetMaxChar(30);
+  lay.PrepareWork(p.im, R(0, 0, 256, 256), 300, 4);
+  ASSERT_TRUE(lay.GetRectOfBlackpix());
+  ASSERT_EQ(ListCount(lay.Lists().list[kListDiag]), 4);
+  lay.DeleteDiagPixbox(&lay.Reduced());
+  auto diags = Boxes(lay.Lists().list[kListDiag]);
+  ASSERT_EQ(diags.size(), 1u);
+  EXPECT_EQ(diags[0]->left, 1);  // the narrower outline stays
+  auto rules = Boxes(lay.Lists().list[kListRuleH]);
+  ASSERT_EQ(rules.size(), 1u);  // the rule of the marked rule
+  EXPECT_EQ(rules[0]->width, 200);
+  auto chars = Boxes(lay.Lists().list[kListChar]);
+  ASSERT_EQ(chars.size(), 1u);
+  EXPECT_EQ(chars[0]->kind, kKindNone);
+  EXPECT_EQ(chars[0]->width, 40);
+}
+
+TEST_F(RegionsTest, NestingKeepsSmallFiguresAsParents) {
+  struct Case {
+    const char* name;
+    LayRect figure;
+    bool nested;
+  } cases[] = {
+      {"a figure covering text takes it as child", R(100, 100, 200, 200), true},
+      {"a figure over 60 percent of the area becomes undecided", R(0, 0, 512, 400), false},
+      {"a figure spanning 70 percent of the height becomes undecided", R(100, 0, 200, 360), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lay.PrepareWork(blank.im, R(0, 0, 512, 512), 300, 4);
+    _REGN* list = nullptr;
+    _REGN* fig = lay.SetAreaInformation(c.figure, nullptr);
+    fig->kind = kKindDiagram;
+    _REGN* text = lay.SetAreaInformation(R(120, 120, 180, 140), nullptr);
+    text->kind = kKindHori;
+    ListAppend(list, fig);
+    ListAppend(list, text);
+    lay.NestRegions(&list);
+    if (c.nested) {
+      EXPECT_EQ(ListCount(list), 1);
+      EXPECT_EQ(fig->child, text);
+      EXPECT_EQ(text->parent, fig);
+      EXPECT_EQ(fig->kind, kKindDiagram);
+    } else {
+      EXPECT_EQ(ListCount(list), 2);
+      EXPECT_EQ(fig->kind, kKindNone);
+      EXPECT_EQ(fig->child, nullptr);
+    }
+  }
+}
+
+namespace {
+
+// A line of n squares of side 40 (10 reduced) at (x, y), 48 apart.
+void TextLine(Page& p, int x, int y, int n, bool vertical = false) {
+  for (int i = 0; i < n; ++i) {
+    if (vertical)
+      p.Fill(x, y + i * 48, 40, 40);
+    else
+      p.Fill(x + i * 48, y, 40, 40);
+  }
+}
+
+struct Golden {
+  int16_t kind;
+  int l, t, r, b;
+};
+
+void ExpectGolden(const std::vector<TYR::tagTYRRegn*>& v, const std::vector<Golden>& g) {
+  ASSERT_EQ(v.size(), g.size());
+  for (size_t i = 0; i < g.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(v[i]->kind, g[i].kind);
+    EXPECT_EQ(v[i]->Left(), g[i].l);
+    EXPECT_EQ(v[i]->Top(), g[i].t);
+    EXPECT_EQ(v[i]->Right(), g[i].r);
+    EXPECT_EQ(v[i]->Bottom(), g[i].b);
+  }
+}
+
+}  // namespace
+
+TEST_F(RegionsTest, ReadingOrderOfATwoColumnPageWithAHeading) {
+  Page p(1200, 900);
+  TextLine(p, 100, 60, 12);  // heading across both columns
+  for (int i = 0; i < 6; ++i) {
+    TextLine(p, 100, 200 + i * 80, 9);  // left column
+    TextLine(p, 660, 200 + i * 80, 9);  // right column
+  }
+  auto v = Analyse(lay, p);
+  ExpectGolden(v, {{kKindHori, 100, 60, 668, 100}, {kKindHori, 100, 200, 524, 640}, {kKindHori, 660, 200, 1084, 640}});
+  TYR2FreeRegionInf(v.empty() ? nullptr : v[0]);
+}
+
+TEST_F(RegionsTest, ReadingOrderOfAVerticalPageWithAHeading) {
+  Page p(900, 1200);
+  TextLine(p, 780, 100, 12, true);  // heading column at the right
+  for (int i = 0; i < 6; ++i) {
+    TextLine(p, 620 - i * 80, 100, 9, true);  // first block, upper half
+    TextLine(p, 620 - i * 80, 660, 9, true);  // second block, lower half
+  }
+  auto v = Analyse(lay, p);
+  ExpectGolden(v, {{kKindVert, 780, 100, 820, 668}, {kKindVert, 220, 100, 660, 524}, {kKindVert, 220, 660, 660, 1084}});
+  TYR2FreeRegionInf(v.empty() ? nullptr : v[0]);
+}
+
+TEST_F(RegionsTest, PhotoBlockIsAPictureAfterTheText) {
+  Page p(1200, 900);
+  for (int i = 0; i < 5; ++i) TextLine(p, 100, 100 + i * 80, 20);
+  p.Fill(300, 560, 500, 300);  // a photograph
+  auto v = Analyse(lay, p);
+  ExpectGolden(v, {{kKindHori, 100, 100, 1052, 460}, {kKindPicture, 300, 560, 800, 860}});
+  TYR2FreeRegionInf(v.empty() ? nullptr : v[0]);
+}
+
+TEST_F(RegionsTest, FullWidthBlackBandGivesNoReversedRegion) {
+  Page p(1000, 600);
+  p.Fill(0, 100, 1000, 150);  // a band across the page
+  TextLine(p, 100, 400, 10);
+  auto v = Analyse(lay, p);
+  for (auto* r : v) EXPECT_FALSE(r->kind & kKindReversed) << r->kind;
+  TYR2FreeRegionInf(v.empty() ? nullptr : v[0]);
+}
