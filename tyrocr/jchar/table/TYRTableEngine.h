@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "jchar/table/ITYRTableEngine.h"
+#include "jchar/table/TableAxes.h"
 #include "jchar/table/TableBoxes.h"
 #include "jchar/table/TableWork.h"
 #include "velko/core/TYRObject.h"
@@ -58,11 +59,16 @@ class DLL_EXPORT TYRTableEngine : public TYRObject, public ITYRTableEngine {
 
   // --- shaping, dashed lines, cells (TableShape*.cpp, TableDash.cpp, TableCell.cpp) ---
   void SeikeiTable(tbl::Rect16 rect, double* skew);
-  int TestCross(int e, int f, int c, int s);
+  int TestCross(const tbl::Skew& sk);
   void CutHline(_TYR_lineTable* v, int x, int y, _TYR_lineTable* h);
   void CutVline(_TYR_lineTable* h, int x, int y, _TYR_lineTable* v);
   void SearchAndReTestDashLine(int c, int s);
   void MakeCell(int e, int f, int c, int s);
+  void AddLineUpperLower(int e, int f, int c, int s);
+  void AddLineLeftRight(int e, int f, int c, int s);
+  void AddNonLine(int e, int f, int c, int s);
+  void AddNonLineLD(_TYR_lineTable* h, _TYR_lineTable* left, _TYR_lineTable* right, int c, int s, int e, int f);
+  void AddNonLineRD(_TYR_lineTable* h, _TYR_lineTable* left, _TYR_lineTable* right, int c, int s, int e, int f);
 
   // Settings the stages read (public for the stages and the tests).
   int m_nResolution = 300;
@@ -77,6 +83,7 @@ class DLL_EXPORT TYRTableEngine : public TYRObject, public ITYRTableEngine {
   int m_nLineDensity = 80;
   int m_nStripStep = 0;
   tbl::TableWork* m_pWork = nullptr;
+  tbl::Skew m_skew{0, 0, 10000, 0};  // of the table being shaped
 
   // Zero-filled block from the engine's manager (raises on exhaustion).
   void* Alloc(size_t size);
@@ -90,13 +97,14 @@ class DLL_EXPORT TYRTableEngine : public TYRObject, public ITYRTableEngine {
   void FreeWork();
 
   // shaping internals
-  void ProcRestNull(tbl::Rect16 rect, int e, int f, int c, int s);
+  void ProcRestNull(tbl::Rect16 rect, const tbl::Skew& sk);
   bool RemoveWeakLines();
   void JoinSegments();
-  void SnapEnds(bool vertical, int e, int f, int c, int s);
-  void ReTestLine(bool vertical, int index, int e, int f, int c, int s, _TYR_lineTable* line);
+  void SnapEnds(bool vertical, const tbl::Skew& sk);
+  void ReTestLine(bool vertical, int index, const tbl::Skew& sk, _TYR_lineTable* line);
   void CutLine(bool vertical, _TYR_lineTable* cross, int x, int y, _TYR_lineTable* line);
-  void Call_CutLine(bool vertical, _TYR_lineTable* first, _TYR_lineTable* second);
+  void Call_CutLine(bool vertical, _TYR_lineTable* cross, _TYR_lineTable* line);
+  bool DuplicateOrOpen(bool vertical, int lineIndex, _TYR_lineTable* cross);
   void RemoveLine(bool vertical, int index);
   void KeepInside();
   // dashed lines
@@ -104,11 +112,6 @@ class DLL_EXPORT TYRTableEngine : public TYRObject, public ITYRTableEngine {
   void ReTestDashSub(bool vertical, _TYR_lineTable* line, _TYR_lineTable* from, _TYR_lineTable* to, int x0,
                      int y0, int x1, int y1);
   // cells
-  void AddLineUpperLower(int e, int f, int c, int s);
-  void AddLineLeftRight(int e, int f, int c, int s);
-  void AddNonLine(int e, int f, int c, int s);
-  void AddNonLineLD(_TYR_lineTable* h, _TYR_lineTable* left, _TYR_lineTable* right, int c, int s, int e, int f);
-  void AddNonLineRD(_TYR_lineTable* h, _TYR_lineTable* left, _TYR_lineTable* right, int c, int s, int e, int f);
   // appended lines
   int CutCrossHline(_TYR_lineTable* h, int x, _TYR_lineTable* v);
   bool CutCrossVline(_TYR_lineTable* v, int y, _TYR_lineTable* h);

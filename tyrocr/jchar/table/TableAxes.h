@@ -32,3 +32,38 @@ inline int16_t Clamp16(int v) {
 int CosineOf(int s);
 
 }  // namespace tbl
+
+namespace tbl {
+
+// The table's skew: rotation centre (e, f) relative to the table, cosine c
+// and sine s times 10000.
+struct Skew {
+  int e, f, c, s;
+  // De-skewed position of a measured point.
+  int Dx(int x, int y) const { return e + (c * (x - e) - s * (y - f)) / 10000; }
+  int Dy(int x, int y) const { return f + (s * (x - e) + c * (y - f)) / 10000; }
+  // Measured point of the crossing of a vertical line at X and a horizontal
+  // line at Y (de-skewed positions).
+  int Mx(int X, int Y) const { return e + ((Y - f) * s + (X - e) * c) / 10000; }
+  int My(int X, int Y) const { return f + ((Y - f) * c - (X - e) * s) / 10000; }
+  // Along/across forms for a line of direction v: the de-skewed along and
+  // across values of a point, and the measured point (along, across) where
+  // a line at across position `pos` meets a crossing line at `cross`.
+  int DAlong(bool v, int x, int y) const { return v ? Dy(x, y) : Dx(x, y); }
+  int DAcross(bool v, int x, int y) const { return v ? Dx(x, y) : Dy(x, y); }
+};
+
+// The list of lines of direction v (vertical lines when v) and of the
+// crossing direction.
+inline _TYR_lineList* Lines(TYR_TABLECTL* t, bool v) { return v ? t->vLines : t->hLines; }
+inline _TYR_lineList* Crossing(TYR_TABLECTL* t, bool v) { return v ? t->hLines : t->vLines; }
+
+// The crossing matrix, one byte per pair [horizontal line * n + vertical
+// line]: 2/8 where a horizontal segment starts/ends on the vertical line,
+// 0x10 where it passes it; 4/1 and 0x20 for the vertical segments. With a
+// skew, open segments mark the lines they pass by their measured ends;
+// without, only recorded crossings count. Returns false when a segment is
+// open.
+bool MarkCrossings(TYR_TABLECTL* t, uint8_t* cm, const Skew* sk);
+
+}  // namespace tbl

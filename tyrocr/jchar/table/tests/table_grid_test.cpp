@@ -1,0 +1,127 @@
+// Whole recognitions of small tables drawn in the test.
+#include <cstdio>
+#include <string>
+
+#include "table_fixture.h"
+#include "velko/core/TYRException.h"
+
+namespace {
+
+std::string Dump(const TYR_TABLECTL* t) {
+  std::string s;
+  char buf[160];
+  for (int d = 0; d < 2; ++d) {
+    const _TYR_lineList* list = d == 0 ? t->hLines : t->vLines;
+    for (int i = 0; i < list->count; ++i) {
+      const _TYR_lineTable* l = list->line[i];
+      std::snprintf(buf, sizeof buf, "%c%d @%d:", d == 0 ? 'H' : 'V', i, l->position);
+      s += buf;
+      for (int k = 0; k < l->count; ++k) {
+        const TYR_line* g = l->seg[k];
+        std::snprintf(buf, sizeof buf, " [%d,%d-%d,%d k%d t%d%s]", g->x1, g->y1, g->x2, g->y2, g->kind, g->thickness,
+                      g->cell ? " C" : "");
+        s += buf;
+      }
+      s += "\n";
+    }
+  }
+  return s;
+}
+
+int Cells(const TYR_TABLECTL* t) {
+  int n = 0;
+  for (int i = 0; i < t->hLines->count; ++i)
+    for (int k = 0; k < t->hLines->line[i]->count; ++k) n += t->hLines->line[i]->seg[k]->cell != nullptr;
+  return n;
+}
+
+// A grid of cols x rows cells of size cw x ch at (x0, y0).
+void Grid(TblPage& p, int x0, int y0, int cols, int rows, int cw, int ch, int t) {
+  for (int r = 0; r <= rows; ++r) p.Fill(x0, y0 + r * ch, cols * cw + t, t);
+  for (int c = 0; c <= cols; ++c) p.Fill(x0 + c * cw, y0, t, rows * ch + t);
+}
+
+}  // namespace
+
+TEST_F(TableTest, RuledGridGivesItsLinesAndCells) {
+  TblPage p(420, 300);
+  Grid(p, 50, 50, 3, 3, 100, 60, 2);
+  TYR_TABLECTL* t = engine->RecogTblStructure(p.im, TR(40, 40, 400, 280), 300);
+  ASSERT_NE(t, nullptr);
+  SCOPED_TRACE(Dump(t));
+  EXPECT_EQ(t->hLines->count, 4);
+  EXPECT_EQ(t->vLines->count, 4);
+  EXPECT_EQ(Cells(t), 9);
+}
+
+TEST_F(TableTest, MissingInnerLineGivesAMergedCell) {
+  TblPage p(420, 300);
+  Grid(p, 50, 50, 3, 3, 100, 60, 2);
+  for (int y = 113; y < 169; ++y) p.bits[static_cast<size_t>(y) * p.im.bytesPerRow + 150 / 8] &= 0;  // V1, middle row
+  for (int y = 113; y < 169; ++y)
+    for (int x = 148; x < 156; ++x)
+      p.bits[static_cast<size_t>(y) * p.im.bytesPerRow + x / 8] &= static_cast<unsigned char>(~(0x80 >> (x % 8)));
+  TYR_TABLECTL* t = engine->RecogTblStructure(p.im, TR(40, 40, 400, 280), 300);
+  SCOPED_TRACE(Dump(t));
+  EXPECT_EQ(Cells(t), 8);
+  bool wide = false;
+  for (int i = 0; i < t->hLines->count; ++i)
+    for (int k = 0; k < t->hLines->line[i]->count; ++k)
+      if (const TYR_Cell* c = t->hLines->line[i]->seg[k]->cell) wide = wide || (c->width == 200 && c->y == 61);
+  EXPECT_TRUE(wide);
+}
+
+TEST_F(TableTest, TableWithoutOuterFrameGetsFrameSegments) {
+  TblPage p(420, 300);
+  // Inner lines only: two horizontal, two vertical, reaching the table's edge.
+  for (int r = 1; r <= 2; ++r) p.Fill(50, 50 + r * 60, 302, 2);
+  for (int c = 1; c <= 2; ++c) p.Fill(50 + c * 100, 50, 2, 182);
+  TYR_TABLECTL* t = engine->RecogTblStructure(p.im, TR(40, 40, 400, 280), 300);
+  SCOPED_TRACE(Dump(t));
+  int frames = 0;
+  for (int d = 0; d < 2; ++d) {
+    const _TYR_lineList* list = d ? t->vLines : t->hLines;
+    for (int i = 0; i < list->count; ++i)
+      for (int k = 0; k < list->line[i]->count; ++k) frames += list->line[i]->seg[k]->kind == TYR_LINE_FRAME;
+  }
+  EXPECT_GT(frames, 0);
+  EXPECT_EQ(Cells(t), 9);
+}
+
+TEST_F(TableTest, DashedTableIsFound) {
+  TblPage p(420, 300);
+  for (int r = 0; r <= 3; ++r) p.Dashed(50, 50 + r * 60, 352, 50 + r * 60, 2, 6, 4);
+  for (int c = 0; c <= 3; ++c) p.Dashed(50 + c * 100, 50, 50 + c * 100, 232, 2, 6, 4);
+  TYR_TABLECTL* t = engine->RecogTblStructure(p.im, TR(40, 40, 400, 280), 300);
+  SCOPED_TRACE(Dump(t));
+  EXPECT_EQ(t->hLines->count, 4);
+  EXPECT_EQ(t->vLines->count, 4);
+  EXPECT_EQ(Cells(t), 9);
+}
+
+TEST_F(TableTest, TableRotatedByOneDegreeStillGivesItsCells) {
+  TblPage p(700, 500);
+  const double a = 1.0 * 3.14159265358979 / 180, cs = std::cos(a), sn = std::sin(a);
+  auto rot = [&](double x, double y, double& rx, double& ry) {
+    rx = 350 + (x - 350) * cs - (y - 250) * sn;
+    ry = 250 + (x - 350) * sn + (y - 250) * cs;
+  };
+  for (int r = 0; r <= 4; ++r) {
+    double x0, y0, x1, y1;
+    rot(100, 100 + r * 70, x0, y0);
+    rot(600, 100 + r * 70, x1, y1);
+    p.Line(x0, y0, x1, y1, 2);
+  }
+  for (int c = 0; c <= 4; ++c) {
+    double x0, y0, x1, y1;
+    rot(100 + c * 125, 100, x0, y0);
+    rot(100 + c * 125, 380, x1, y1);
+    p.Line(x0, y0, x1, y1, 2);
+  }
+  TYR_TABLECTL* t = engine->RecogTblStructure(p.im, TR(60, 60, 660, 440), 300);
+  SCOPED_TRACE(Dump(t));
+  EXPECT_NE(t->sine, 0);
+  EXPECT_EQ(t->hLines->count, 5);
+  EXPECT_EQ(t->vLines->count, 5);
+  EXPECT_EQ(Cells(t), 16);
+}
