@@ -1,0 +1,185 @@
+#include <algorithm>
+#include <set>
+
+#include "pdf_fixture.h"
+#include "preproc/pdf/PDFCompressor.h"
+
+namespace {
+constexpr Rgb8 kWhite{255, 255, 255};
+constexpr Rgb8 kBlack{0, 0, 0};
+constexpr Rgb8 kRed{200, 0, 0};
+// Text as dark as the red for the base converter's whole-page threshold.
+constexpr Rgb8 kDark{60, 60, 60};
+}  // namespace
+
+TEST_F(PdfTest, DotToPoint) {
+  EXPECT_EQ(TYRConvertDotToPoint(0, 0, 100, 50, 11811), 24);
+  EXPECT_EQ(TYRConvertDotToPoint(0, 0, 50, 100, 11811), 24);
+  EXPECT_EQ(TYRConvertDotToPoint(0, 0, 100, 50, 0), 24);  // no resolution: 300 dpi
+}
+
+TEST_F(PdfTest, OneBitPageGivesOneBlackEntry) {
+  BITMAPINFOHEADER* page = TYRCreateDIBArea(mem, 40, 20, 1);
+  pages.push_back(page);
+  tagTYR_IMAGE* bin = Binarise(page);
+  bin->bits[0] = 0xF0;
+  unsigned char* bits = bin->bits;
+  _TYR_MONO_IMAGE_DATA* records = nullptr;
+  TYRPdfPreProcBinary(mem, page, bin, Regions({{0, 0, 10, 10, 3}}), &records);
+  ASSERT_NE(records, nullptr);
+  EXPECT_EQ(records->count, 1);
+  ASSERT_EQ(records->entryCount, 1);
+  const _TYR_MONO_IMAGE_ENTRY& e = records->entries[0];
+  EXPECT_EQ(std::vector<int>({int(e.red), int(e.green), int(e.blue), e.x, e.y, e.cx, e.cy, int(e.width), int(e.rows)}),
+            std::vector<int>({0, 0, 0, 0, 0, 40, 20, 40, 20}));
+  EXPECT_EQ(e.bits, bits);
+  // The receiver frees a 1-bit page's record: the entry's bits, then the array.
+  TYR2MemFree(e.bits);
+  TYR2MemFree(records);
+}
+
+TEST_F(PdfTest, OneBitPageThroughTheConverter) {
+  BITMAPINFOHEADER* page = TYRCreateDIBArea(mem, 40, 20, 1);  // bottom-up
+  pages.push_back(page);
+  GetDIBBitsPtr(page)[0] = 0xFF;  // the last stored row = the page's bottom row
+  _TYR_MONO_IMAGE_DATA* records = nullptr;
+  TYRPdfPreProc0(mem, page, nullptr, &records);
+  ASSERT_NE(records, nullptr);
+  ASSERT_EQ(records->entryCount, 1);
+  const _TYR_MONO_IMAGE_ENTRY& e = records->entries[0];
+  EXPECT_EQ(e.cx, 40);
+  EXPECT_EQ(e.cy, 20);
+  EXPECT_TRUE(MaskBit(e, 0, 19));
+  EXPECT_FALSE(MaskBit(e, 0, 0));
+  TYR2MemFree(e.bits);
+  TYR2MemFree(records);
+}
+
+TEST_F(PdfTest, PicturesAndFiguresOnlyLeaveRecordsUntouched) {
+  BITMAPINFOHEADER* page = Page(100, 60, kWhite);
+  Word(page, 10, 10, 3, kBlack);
+  auto* sentinel = reinterpret_cast<_TYR_MONO_IMAGE_DATA*>(0x1234);
+  _TYR_MONO_IMAGE_DATA* records = sentinel;
+  TYRPdfPreProcBinary(mem, page, Binarise(page), Regions({{0, 0, 100, 30, 3}, {0, 30, 100, 30, 4}}), &records);
+  EXPECT_EQ(records, sentinel);
+  EXPECT_EQ(Get(page, 12, 12).r, 0);  // not repainted
+}
+
+TEST_F(PdfTest, BlackAndRedTextGiveTwoEntries) {
+  BITMAPINFOHEADER* page = Page(200, 60, kWhite);
+  Word(page, 10, 20, 5, kDark);
+  Word(page, 100, 20, 5, kRed);
+  _TYR_MONO_IMAGE_DATA* records = nullptr;
+  TYRPdfPreProc0(mem, page, Regions({{5, 10, 190, 40, 1}}), &records);
+  ASSERT_NE(records, nullptr);
+  EXPECT_EQ(records->count, 1);
+  ASSERT_EQ(records->entryCount, 2);
+  std::set<std::vector<int>> colours;
+  for (int i = 0; i < 2; ++i) {
+    const _TYR_MONO_IMAGE_ENTRY& e = records->entries[i];
+    colours.insert({int(e.red), int(e.green), int(e.blue)});
+    EXPECT_EQ(std::vector<int>({e.x, e.y, e.cx, e.cy, int(e.stride)}), std::vector<int>({5, 10, 190, 40, 24}));
+    const bool black = e.red == 60;
+    // The entry's mask holds its own word only.
+    EXPECT_EQ(MaskBit(e, 10 - 5, 20 - 10), black);
+    EXPECT_EQ(MaskBit(e, 100 - 5, 20 - 10), !black);
+  }
+  EXPECT_EQ(colours, (std::set<std::vector<int>>{{60, 60, 60}, {200, 0, 0}}));
+  TYRFreeRegionImage0(regions.data(), records);
+}
+
+TEST_F(PdfTest, WhiteTextOnDarkBandIsReversed) {
+  // Region 1: white text on a dark blue band; region 2 below: black text.
+  BITMAPINFOHEADER* page = Page(200, 100, kWhite);
+  const Rgb8 band{20, 30, 90};
+  Fill(page, 0, 0, 200, 45, band);
+  Word(page, 20, 15, 6, {240, 240, 240});
+  Word(page, 20, 65, 6, kBlack);
+  _TYR_MONO_IMAGE_DATA* records = nullptr;
+  TYRPdfPreProc0(mem, page, Regions({{5, 5, 180, 35, 1}, {5, 55, 180, 35, 1}}), &records);
+  ASSERT_NE(records, nullptr);
+  EXPECT_EQ(records[0].count, 2);
+  ASSERT_EQ(records[0].entryCount, 1);
+  const _TYR_MONO_IMAGE_ENTRY& light = records[0].entries[0];
+  EXPECT_EQ(std::vector<int>({int(light.red), int(light.green), int(light.blue)}), std::vector<int>({240, 240, 240}));
+  EXPECT_TRUE(MaskBit(light, 20 - 5, 15 - 5));   // a white letter
+  EXPECT_FALSE(MaskBit(light, 18 - 5, 15 - 5));  // the band between letters
+  ASSERT_EQ(records[1].entryCount, 1);
+  EXPECT_EQ(records[1].entries[0].red, 0u);
+  EXPECT_TRUE(MaskBit(records[1].entries[0], 20 - 5, 65 - 55));
+  // The white letters are repainted with the band's chroma at a luma of 100
+  // (no tile fill for light-on-dark text).
+  const Rgb8 letter = Get(page, 23, 20);
+  EXPECT_LT(letter.r, 120);
+  EXPECT_GT(letter.b, letter.r);
+  TYRFreeRegionImage0(regions.data(), records);
+}
+
+TEST_F(PdfTest, KindsAndFreeingFollowTheRegionList) {
+  // Table (2) gets masks, picture (3) does not, an unknown kind (5) counts
+  // as text; the free function walks the same list (a picture between).
+  BITMAPINFOHEADER* page = Page(300, 60, kWhite);
+  Word(page, 10, 20, 3, kBlack);
+  Word(page, 110, 20, 3, kBlack);
+  Word(page, 210, 20, 3, kBlack);
+  _TYR_MONO_IMAGE_DATA* records = nullptr;
+  TYRPdfPreProcBinary(mem, page, Binarise(page),
+                      Regions({{0, 5, 100, 50, 2}, {100, 5, 100, 50, 3}, {200, 5, 100, 50, 5}}), &records);
+  ASSERT_NE(records, nullptr);
+  EXPECT_EQ(records[0].count, 2);
+  EXPECT_EQ(records[0].entries[0].x, 0);
+  EXPECT_EQ(records[1].entries[0].x, 200);
+  // LeakSanitizer and AddressSanitizer check that exactly this is freed.
+  TYRFreeRegionImage0(regions.data(), records);
+}
+
+TEST_F(PdfTest, RepaintTurnsBlackWordNearWhite) {
+  for (int bits : {24, 8}) {
+    BITMAPINFOHEADER* page = Page(160, 60, {250, 250, 250}, bits);
+    Word(page, 30, 20, 6, kBlack);
+    _TYR_MONO_IMAGE_DATA* records = nullptr;
+    TYRPdfPreProc0(mem, page, Regions({{20, 10, 100, 40, 1}}), &records);
+    ASSERT_NE(records, nullptr);
+    EXPECT_EQ(records->entries[0].red, 0u);
+    for (int y = 10; y < 50; ++y)
+      for (int x = 20; x < 120; ++x) ASSERT_GT(Get(page, x, y).g, 230) << bits << " " << x << "," << y;
+    TYRFreeRegionImage0(regions.data(), records);
+  }
+}
+
+TEST_F(PdfTest, RegionAtPageEdgesStaysInsideThePage) {
+  // Words touching the left, top and right page edges; the sanitizer build
+  // reports any access outside the page.
+  BITMAPINFOHEADER* page = Page(64, 40, kWhite);
+  Fill(page, 0, 0, 8, 12, kBlack);
+  Fill(page, 12, 0, 8, 12, kBlack);
+  Fill(page, 56, 20, 8, 12, kBlack);
+  Fill(page, 44, 20, 8, 12, kBlack);
+  _TYR_MONO_IMAGE_DATA* records = nullptr;
+  TYRPdfPreProcBinary(mem, page, Binarise(page), Regions({{0, 0, 64, 40, 1}}), &records);
+  ASSERT_NE(records, nullptr);
+  ASSERT_GE(records->entryCount, 1);
+  EXPECT_GT(Get(page, 14, 4).r, 200);
+  TYRFreeRegionImage0(regions.data(), records);
+}
+
+TEST_F(PdfTest, PaletteMergesSimilarColoursOfOneKind) {
+  using C = PDFCompressor::Rgb;
+  struct Case {
+    std::vector<C> colours;
+    size_t paletteSize;
+  };
+  const Case cases[] = {
+      {{{0, 0, 0}, {0, 0, 0}, {60, 60, 60}}, 2},       // achromatic, but distance 10800 > 9216
+      {{{0, 0, 0}, {0, 0, 0}, {50, 50, 50}}, 1},       // distance 7500: one colour
+      {{{0, 0, 0}, {0, 0, 0}, {120, 0, 0}}, 2},        // dark red and black: never similar
+      {{{200, 0, 0}, {200, 0, 0}, {216, 16, 16}}, 1},  // two reds at distance 768
+  };
+  for (const Case& k : cases) {
+    const std::vector<C> palette = PDFCompressor::Palette(k.colours, std::vector<bool>(k.colours.size(), true));
+    EXPECT_EQ(palette.size(), k.paletteSize) << k.colours.back().r;
+  }
+  EXPECT_TRUE(PDFCompressor::Achromatic({60, 60, 60}));
+  EXPECT_TRUE(PDFCompressor::Achromatic({70, 60, 55}));  // squared spread 158
+  EXPECT_FALSE(PDFCompressor::Achromatic({80, 60, 50}));
+}
