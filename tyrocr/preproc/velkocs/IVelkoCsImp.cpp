@@ -201,13 +201,8 @@ void IVelkoCsImp::ColorSegmentation(const BITMAPINFOHEADER* dib, const unsigned 
   ColorSegmentation(&m_box, dib, bits);
 }
 
-// Background recovery and region lists are not built yet: they report so
-// instead of returning an empty result.
-BITMAPINFOHEADER* IVelkoCsImp::BackgroundRecovery(const tagTYR_IMAGE*, const tagTYR_IMAGE*, const TYR::ITYRRect*,
-                                                  const BITMAPINFOHEADER*, const unsigned char*,
-                                                  int (*)(tagTYR_IMAGE*, const TYR::ITYRRect*, int)) {
-  TYR_THROW(0x10000, u"IVelkoCsImp::BackgroundRecovery");
-}
+// Region lists are not built yet: the call reports so instead of leaving
+// the box list empty.
 void IVelkoCsImp::SetRegion(const TYR::tagTYRRegn*) { TYR_THROW(0x10000, u"IVelkoCsImp::SetRegion"); }
 
 void IVelkoCsImp::GetGray(BITMAPINFOHEADER* out, unsigned char* bits) {

@@ -1,0 +1,78 @@
+// Background recovery: text painted over by the surrounding colour.
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "preproc/mono/MonoOps.h"
+#include "preproc/velkocs/VelkoCsKinds.h"
+#include "velko/core/IMem.h"
+#include "velko/core/TYRException.h"
+#include "velko/core/VelkoInit.h"
+#include "velko/image/TYRDib.h"
+
+namespace {
+class Background : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TYRInitVelko(nullptr, nullptr, 0, 0);
+    mem = IMem::Create();
+  }
+  void TearDown() override { TYRTermVelko(); }
+  IMem* mem = nullptr;
+};
+int Expand(tagTYR_IMAGE* im, const TYR::ITYRRect* r, int n) { return TYR2ImageExpansion(im, r, n); }
+uint32_t At(const BITMAPINFOHEADER* d, int x, int y) {  // y from the top, 24 bits
+  const unsigned char* p = GetDIBBitsPtr(d) + static_cast<size_t>(std::abs(d->biHeight) - 1 - y) * TYRDibLineBytes(d) + 3 * x;
+  return p[0] | (p[1] << 8) | (p[2] << 16);
+}
+}  // namespace
+
+TEST_F(Background, TextTakesTheBackgroundColour) {
+  // 64 x 48 page: left half blue, right half green; a black stroke in each.
+  BITMAPINFOHEADER* page = TYRCreateDIBArea(mem, 64, 48, 24);
+  std::vector<unsigned char> bits(8 * 48, 0);
+  tagTYR_IMAGE current;
+  current.bits = bits.data();
+  current.width = 64;
+  current.height = 48;
+  current.bytesPerRow = 8;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool stroke = (x >= 14 && x < 17 && y >= 10 && y < 38) || (x >= 46 && x < 49 && y >= 10 && y < 38);
+      unsigned char* p = GetDIBBitsPtr(page) + static_cast<size_t>(47 - y) * TYRDibLineBytes(page) + 3 * x;
+      const uint32_t colour = stroke ? 0x000000 : (x < 32 ? 0x2040E0 : 0x20C040);  // red/green/blue packed
+      p[0] = colour & 0xFF, p[1] = (colour >> 8) & 0xFF, p[2] = (colour >> 16) & 0xFF;
+      if (stroke) bits[y * 8 + x / 8] |= 0x80 >> (x % 8);
+    }
+  std::unique_ptr<VelkoCs0> cs(new VelkoCs0());
+  const TYR::ITYRRect area(0, 0, 64, 48);
+  BITMAPINFOHEADER* bg = cs->BackgroundRecovery(&current, &current, &area, page, nullptr, Expand);
+  ASSERT_NE(bg, nullptr);
+  EXPECT_EQ(At(bg, 15, 20), 0x2040E0u);  // the stroke is gone, in the blue half
+  EXPECT_EQ(At(bg, 47, 20), 0x20C040u);  // and in the green half
+  EXPECT_EQ(At(bg, 2, 2), 0x2040E0u);
+  TYR2MemFree(bg);
+
+  // Everything covered: the plain copy comes back.
+  std::fill(bits.begin(), bits.end(), 0xFF);
+  BITMAPINFOHEADER* plain = cs->BackgroundRecovery(&current, &current, &area, page, nullptr, Expand);
+  EXPECT_EQ(At(plain, 15, 20), 0u);
+  TYR2MemFree(plain);
+  TYR2MemFree(page);
+
+  // A 1-bit page whose entry 0 is white gives an all-white area.
+  BITMAPINFOHEADER* one = TYRCreateDIBArea(mem, 32, 8, 1);
+  GetDIBBitsPtr(one)[0] = 0xFF;
+  const TYR::ITYRRect part(0, 0, 16, 8);
+  BITMAPINFOHEADER* white = cs->BackgroundRecovery(&current, &current, &part, one, nullptr, Expand);
+  EXPECT_EQ(GetDIBBitsPtr(white)[0], 0x00);  // index 0 = white
+  TYR2MemFree(white);
+  TYR2MemFree(one);
+  const RGBQUAD blackFirst[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+  BITMAPINFOHEADER* inverse = TYRCreateDIBArea(mem, 32, 8, 1, blackFirst);
+  BITMAPINFOHEADER* white2 = cs->BackgroundRecovery(&current, &current, &part, inverse, nullptr, Expand);
+  EXPECT_EQ(GetDIBBitsPtr(white2)[0], 0xFF);  // index 1 = white
+  TYR2MemFree(white2);
+  TYR2MemFree(inverse);
+}
