@@ -8,6 +8,7 @@
 // 228 bytes, table block 44 bytes); pointers are native and the records
 // grow around them. The pointer-free parts keep their exact sizes.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "zq/tyr_candinf.h"
 
@@ -80,7 +81,7 @@ struct _APL_TABLE {
   int16_t columns;
   _APL_ALONELINE* lines;  // first alone line, or null
   _APL_CELL* cellPr;      // rows x columns cells, row by row
-  uint32_t reserved20;
+  uint8_t reserved20[24];
 };
 
 struct _APL_REGN {
@@ -102,6 +103,15 @@ struct _APL_REGN {
   _APL_DISPATTR dispAttr;
   uint32_t reserved240;
 };
+
+// The fields before the first pointer keep their 32-bit offsets.
+static_assert(offsetof(_APL_REGN, attr) == 20 && offsetof(_APL_REGN, xRes) == 96 && offsetof(_APL_REGN, yRes) == 98);
+static_assert(offsetof(_APL_CELL, attr) == 8 && offsetof(_APL_CELL, dispAttr) == 84);
+static_assert(offsetof(_APL_TABLE, rows) == 8 && offsetof(_APL_TABLE, columns) == 10);
+static_assert(offsetof(_APL_ATTRBLOCK, direction) == 4 && offsetof(_APL_ATTRBLOCK, charSettings) == 12 &&
+              offsetof(_APL_ATTRBLOCK, runFlag) == 48);
+static_assert(offsetof(_APL_DISPATTR, faceName) == 24 && offsetof(_APL_DISPATTR, charSpacing) == 72 &&
+              offsetof(_APL_DISPATTR, color) == 80 && offsetof(_APL_DISPATTR, bgColor) == 100);
 
 // Region kinds as records carry them.
 inline constexpr int16_t APL_KIND_TEXT = 1;

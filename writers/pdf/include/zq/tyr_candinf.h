@@ -6,6 +6,7 @@
 // Field order and widths are those of the 32-bit layout (172 bytes); the
 // pointers are native, so the record is larger here.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct _TYR_CandCode {
@@ -34,7 +35,7 @@ struct _TYR_CandInf {
   uint32_t valueA;
   uint32_t valueB;
   uint32_t color;     // COLORREF 0x00BBGGRR
-  int32_t fontSize;   // tenths of a point (pixels in the engine's own records)
+  int32_t fontSize;   // estimated font size in pixels
   char faceName[32];  // at most 31 characters
   uint32_t effects;   // 0x1 bold, 0x2 italic, 0x4 underline, 0x8 strike-out
   uint32_t valueC;
@@ -45,6 +46,10 @@ struct _TYR_CandInf {
   void* engineRecord;
   uint8_t reserved[20];
 };
+
+// The fields before the first pointer keep their 32-bit offsets.
+static_assert(offsetof(_TYR_CandInf, cand) == 8 && offsetof(_TYR_CandInf, flags) == 70 &&
+              offsetof(_TYR_CandInf, count) == 72);
 
 // The UTF-16 twin has the same layout.
 using _TYR_CandInfW = _TYR_CandInf;
