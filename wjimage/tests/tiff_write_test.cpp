@@ -66,18 +66,32 @@ TEST_F(TiffWrite, OurT6DecodesPixelExactWithLibtiff) {
 }
 
 TEST_F(TiffWrite, ClassFRowsDecodePixelExactWithLibtiff) {
-  for (const char* kind : {"white", "black", "alternating", "scanned"}) {
-    Bitmap page = Pattern(kind, 1700, 25);
-    TestDib dib;
-    Hold(dib, BitmapDib(page));
-    std::string path = Path(std::string("f-") + kind + ".tif");
-    ASSERT_EQ(Append(dib, path, true), 1);
-    ASSERT_EQ(Run({"tiffcp", "-c", "none", path, Path("plain.tif")}), 0) << kind;
-    Bitmap got = LibtiffBilevel(Path("plain.tif"));
-    ASSERT_EQ(got.width, 1728);
-    for (int y = 0; y < 25; ++y)
-      for (int x = 0; x < 1728; ++x) ASSERT_EQ(got.At(x, y), x < 1700 && page.At(x, y)) << kind << " " << x << "," << y;
-  }
+  for (int width : {1700, 1728})
+    for (const char* kind : {"white", "black", "alternating", "scanned"}) {
+      Bitmap page = Pattern(kind, width, 25);
+      TestDib dib;
+      Hold(dib, BitmapDib(page));
+      std::string path = Path(std::string("f-") + kind + std::to_string(width) + ".tif");
+      ASSERT_EQ(Append(dib, path, true), 1);
+      std::vector<Bitmap> decoded;
+      wjimage::WjFile f;
+      ASSERT_TRUE(f.Open(path, wjimage::WjFile::kRead, nullptr));
+      DibPtr ours(reinterpret_cast<BITMAPINFOHEADER*>(dib.ReadTIFF(f, 1)));
+      ASSERT_TRUE(ours);
+      decoded.push_back(DibBilevel(ours.get()));
+      // libtiff's one-dimensional decoder keeps at most 1728 runs a row, one
+      // fewer than a full-width row of alternating pixels starting black needs.
+      if (!(width == 1728 && std::string(kind) == "alternating")) {
+        ASSERT_EQ(Run({"tiffcp", "-c", "none", path, Path("plain.tif")}), 0) << kind;
+        decoded.push_back(LibtiffBilevel(Path("plain.tif")));
+      }
+      for (const Bitmap& got : decoded) {
+        ASSERT_EQ(got.width, 1728);
+        for (int y = 0; y < 25; ++y)
+          for (int x = 0; x < 1728; ++x)
+            ASSERT_EQ(got.At(x, y), x < width && page.At(x, y)) << kind << " " << width << " " << x << "," << y;
+      }
+    }
 }
 
 TEST_F(TiffWrite, TwoPagesCarryTheirTags) {
