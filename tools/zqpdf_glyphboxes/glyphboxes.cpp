@@ -3,7 +3,7 @@
 // in percent of the em square (left, top, width, height), once as set in
 // horizontal writing and once in vertical writing.
 //
-// Usage: zqpdf_glyphboxes FONT.ttf > glyph_boxes.inc
+// Usage: zqpdf_glyphboxes FONT.ttf > glyph_boxes_gothic.inc (or _mincho.inc)
 //
 // Horizontal boxes are the glyph outlines' bounding boxes, with the em
 // square's top at the font's ascender line (ascender + |descender| = em).
