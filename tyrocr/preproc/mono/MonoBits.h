@@ -3,7 +3,9 @@
 // and a fast walk over the black runs of a row that skips whole white and
 // black bytes.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include "velko/core/TYRException.h"
 #include "velko/image/TYRImageDesc.h"
 
 namespace mono {
@@ -46,6 +48,13 @@ inline void ForEachBlackRun(const uint8_t* row, int x0, int x1, F&& f) {
     f(x, end - 1);
     x = NextChange(row, end, x1, false);
   }
+}
+
+// A block size for the memory manager (32-bit sizes); larger images raise
+// TYRException code 2 instead of being cut short.
+inline unsigned BlockSize(size_t bytes) {
+  if (bytes > 0xFFFFFF00u) TYR_THROW(2, u"image too large");
+  return static_cast<unsigned>(bytes);
 }
 
 }  // namespace mono

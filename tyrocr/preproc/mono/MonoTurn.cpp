@@ -20,7 +20,7 @@ void QuarterTurn(IMem* mem, tagTYR_IMAGE* image, int stride, int rows, Map map) 
   const int w = image->width;
   const int h = image->height;
   const size_t bytes = std::max<size_t>(static_cast<size_t>(stride) * rows, 1);
-  auto* out = static_cast<unsigned char*>(Manager(mem)->MemAlloc(static_cast<unsigned>(bytes)));
+  auto* out = static_cast<unsigned char*>(Manager(mem)->MemAlloc(mono::BlockSize(bytes)));
   tagTYR_IMAGE turned;
   turned.bits = out;
   turned.width = h;
@@ -58,7 +58,7 @@ void rot180(IMem* mem, tagTYR_IMAGE* image) {
   const int w = image->width;
   const int h = image->height;
   const size_t bytes = std::max<size_t>(image->ImageBytes(), 1);
-  auto* out = static_cast<unsigned char*>(Manager(mem)->MemAlloc(static_cast<unsigned>(bytes)));
+  auto* out = static_cast<unsigned char*>(Manager(mem)->MemAlloc(mono::BlockSize(bytes)));
   tagTYR_IMAGE turned = *image;
   turned.bits = out;
   for (int y = 0; y < h; ++y)

@@ -35,7 +35,7 @@ tagTYR_IMAGE* NewImage(IMem* mem, int width, int height) {
   height = std::max(height, 0);
   const int stride = (width + 31) / 32 * 4;
   const size_t bytes = sizeof(tagTYR_IMAGE) + static_cast<size_t>(stride) * height;
-  auto* block = static_cast<unsigned char*>((mem != nullptr ? mem : IMem::Create())->MemAlloc(static_cast<unsigned>(bytes)));
+  auto* block = static_cast<unsigned char*>((mem != nullptr ? mem : IMem::Create())->MemAlloc(mono::BlockSize(bytes)));
   auto* image = new (block) tagTYR_IMAGE();
   image->bits = block + sizeof(tagTYR_IMAGE);
   image->width = width;

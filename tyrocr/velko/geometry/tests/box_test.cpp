@@ -5,6 +5,7 @@
 
 #include "../../core/tests/thread_fixture.h"
 #include "velko/core/TYRException.h"
+#include "jchar/layout/TYRRegn.h"
 #include "velko/geometry/CBox.h"
 
 using TYR::ITYRRect;
@@ -140,4 +141,19 @@ TEST_F(BoxList, SetRegionPlacesPicturesAndText) {
   EXPECT_TRUE(list.GetAt(3)->check);
   EXPECT_TRUE(list.GetAt(5)->check);
   EXPECT_TRUE(list.IsEdited());
+}
+
+TEST_F(BoxList, SetRegionReadsTheLayoutRegionList) {
+  TYR::tagTYRRegn table, picture;
+  table.Set2(0, 0, 100, 100);
+  table.kind = 3;
+  picture.Set2(200, 0, 300, 50);
+  picture.kind = 2;
+  table.next = &picture;
+  CBox list;
+  list.SetRegion(&table);
+  ASSERT_EQ(list.GetCount(), 2);
+  EXPECT_EQ(list.GetHead()->kind, 1);
+  EXPECT_EQ(list.GetTail()->kind, -2);
+  EXPECT_TRUE(*list.GetTail() == ITYRRect(200, 0, 300, 50));
 }
