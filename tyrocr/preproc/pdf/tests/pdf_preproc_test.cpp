@@ -109,6 +109,9 @@ TEST_F(PdfTest, WhiteTextOnDarkBandIsReversed) {
   EXPECT_TRUE(MaskBit(records[1].entries[0], 20 - 5, 65 - 55));
   // The white letters are repainted with the band's chroma at a luma of 100
   // (no tile fill for light-on-dark text).
+  // Band (20, 30, 90): Cb 159, Cr 118, so (85, 96, 154) at luma 100.
+  const Rgb8 corner = Get(page, 20, 15);
+  EXPECT_EQ(std::vector<int>({corner.r, corner.g, corner.b}), std::vector<int>({85, 96, 154}));
   const Rgb8 letter = Get(page, 23, 20);
   EXPECT_LT(letter.r, 120);
   EXPECT_GT(letter.b, letter.r);
@@ -145,6 +148,23 @@ TEST_F(PdfTest, RepaintTurnsBlackWordNearWhite) {
       for (int x = 20; x < 120; ++x) ASSERT_GT(Get(page, x, y).g, 230) << bits << " " << x << "," << y;
     TYRFreeRegionImage0(regions.data(), records);
   }
+}
+
+TEST_F(PdfTest, EightBitPageWithoutGreyRampGetsNoTileFill) {
+  // A colour table that is not the grey ramp (entry 0 is dark blue): the
+  // ring around the word is repainted, the word's pixels keep their index.
+  BITMAPINFOHEADER* page = Page(160, 60, {250, 250, 250}, 8);
+  GetDIBPalettePtr(page)[0] = RGBQUAD{120, 0, 0, 0};
+  Word(page, 30, 20, 6, kBlack);
+  _TYR_MONO_IMAGE_DATA* records = nullptr;
+  TYRPdfPreProcBinary(mem, page, Binarise(page), Regions({{20, 10, 100, 40, 1}}), &records);
+  ASSERT_NE(records, nullptr);
+  EXPECT_EQ(std::vector<int>({int(records->entries[0].red), int(records->entries[0].green),
+                              int(records->entries[0].blue)}),
+            std::vector<int>({0, 0, 120}));  // the colour through the table
+  EXPECT_EQ(Get(page, 33, 25).r, 0);         // text pixel: no tile fill
+  EXPECT_EQ(Get(page, 29, 25).r, 250);       // ring pixel: neighbour fill
+  TYRFreeRegionImage0(regions.data(), records);
 }
 
 TEST_F(PdfTest, RegionAtPageEdgesStaysInsideThePage) {
