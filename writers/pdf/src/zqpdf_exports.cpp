@@ -207,7 +207,8 @@ int TyrSavePdfTerminate(int index, _PROPERTYINFO* properties) {
 int _PDF_Init(char* path, long option) try {
   CPdfJob* job = CurrentJob();
   if (job == nullptr) return ZQPDF_ENOTOPEN;
-  if (Absent(path)) return ZQPDF_EARGUMENT;
+  // A job's document is opened once; a second file would orphan its pages.
+  if (Absent(path) || job->doc) return ZQPDF_EARGUMENT;
   if (!MakeParentFolders(path)) return ZQPDF_EFILE;
   auto doc = std::make_unique<CPdfDocument>();
   doc->tempPath = path;

@@ -95,6 +95,16 @@ TEST(Jobs, InitArgumentsAndUninitialisedJobs) {
   EXPECT_EQ(TyrSavePdfInit(7, out.c_str(), 0, "a/b"), 103);
   EXPECT_EQ(TyrSavePdfInit(64, out.c_str(), 0, nullptr), 103);
   EXPECT_EQ(TyrSavePdfInit(-1, out.c_str(), 0, nullptr), 103);
+  // The document of an open job is not opened a second time over it.
+  ASSERT_EQ(TyrSavePdfInit(7, out.c_str(), 0, nullptr), 0);
+  std::string other = dir.File("other.tmp");
+  EXPECT_EQ(_PDF_Init(other.data(), 0), 103);
+  EXPECT_FALSE(Exists(other));
+  ASSERT_EQ(TyrSavePdfFile4(7, nullptr, nullptr, &region, 1, 10, 10, 0, nullptr), 0);
+  _PROPERTYINFO p = EmptyProperties();
+  ASSERT_EQ(TyrSavePdfTerminate(7, &p), 0);
+  EXPECT_TRUE(QpdfCheck(out));
+  ::unlink(out.c_str());
   // Pages come in order.
   ASSERT_EQ(TyrSavePdfInit(7, out.c_str(), 0, nullptr), 0);
   EXPECT_EQ(TyrSavePdfFile4(7, nullptr, nullptr, &region, 2, 10, 10, 0, nullptr), 103);
