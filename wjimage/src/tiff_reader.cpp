@@ -252,11 +252,9 @@ char* CDIB::ReadTIFF(WjFile& file, unsigned long page) {
         if (DecodeCCITTStrip(strip.data(), strip.size(), img, static_cast<int>(row), static_cast<int>(r),
                              static_cast<int>(p.compression), p.fillOrder == 2 ? 0 : 1, twoD) != 0)
           throw Failure{LastError()};
-        if (p.photometric == 1)
-          for (uint32_t k = 0; k < r; ++k) {
-            BYTE* dst = DibRowFromTop(img, row + k);
-            for (size_t b = 0, n = RowBytes(1, p.width); b < n; ++b) dst[b] = static_cast<BYTE>(~dst[b]);
-          }
+        // The codes describe bit values (white runs are 0 bits) whatever the
+        // photometric interpretation, as libtiff writes them; the colour
+        // table gives the bits their colours.
       } else if (p.compression == 5) {
         if (DecodeLZWStrip(strip.data(), strip.size(), img, static_cast<int>(row), static_cast<int>(r),
                            static_cast<int>(p.width), kind == kRgb ? 24 : bits) != 0)

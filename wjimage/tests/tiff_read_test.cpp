@@ -166,30 +166,40 @@ TEST_F(TiffRead, CorruptFaxStripsFailWithoutReadingPastThem) {
   }
 }
 
-TEST_F(TiffRead, ModifiedHuffmanPagesFromLibtiff) {
-  // tiffcp cannot make compression 2; libtiff's library can.
+TEST_F(TiffRead, ModifiedHuffmanAndMinIsBlackPagesFromLibtiff) {
+  // tiffcp cannot make compression 2 or min-is-black pages; libtiff's library can.
   Bitmap page = ScannedPage(333, 97, 21);
-  for (uint32_t rowsPerStrip : {97u, 10u}) {
-    TIFF* t = TIFFOpen(Path("mh.tif").c_str(), "w");
+  struct Case {
+    uint16_t compression, photometric;
+    uint32_t rowsPerStrip;
+  } cases[] = {{COMPRESSION_CCITTRLE, PHOTOMETRIC_MINISWHITE, 97}, {COMPRESSION_CCITTRLE, PHOTOMETRIC_MINISWHITE, 10},
+               {COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISBLACK, 97}, {COMPRESSION_CCITTFAX3, PHOTOMETRIC_MINISBLACK, 13},
+               {COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK, 20}};
+  for (const Case& c : cases) {
+    TIFF* t = TIFFOpen(Path("lib.tif").c_str(), "w");
     ASSERT_NE(t, nullptr);
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 333);
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, 97);
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTRLE);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, c.compression);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, c.photometric);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, c.rowsPerStrip);
     std::vector<uint8_t> row((333 + 7) / 8);
+    bool blackIsOne = c.photometric == PHOTOMETRIC_MINISWHITE;
     for (int y = 0; y < 97; ++y) {
       std::fill(row.begin(), row.end(), 0);
       for (int x = 0; x < 333; ++x)
-        if (page.At(x, y)) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        if (page.At(x, y) == blackIsOne) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
       ASSERT_EQ(TIFFWriteScanline(t, row.data(), static_cast<uint32_t>(y), 0), 1);
     }
     TIFFClose(t);
     TestDib dib;
-    DibPtr img(Read(Path("mh.tif"), 1, dib));
+    DibPtr img(Read(Path("lib.tif"), 1, dib));
     ASSERT_TRUE(img) << dib.GetErrorInformation();
-    EXPECT_EQ(DibBilevel(img.get()).black, page.black) << rowsPerStrip;
+    EXPECT_EQ(DibBilevel(img.get()).black, page.black) << c.compression << "/" << c.photometric;
+    if (c.photometric == PHOTOMETRIC_MINISBLACK) {
+      EXPECT_EQ(wjimage::DibColors(img.get())[0].rgbRed, 0);  // entry 0 black
+    }
   }
 }
