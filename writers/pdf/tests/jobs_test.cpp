@@ -95,6 +95,13 @@ TEST(Jobs, InitArgumentsAndUninitialisedJobs) {
   EXPECT_EQ(TyrSavePdfInit(7, out.c_str(), 0, "a/b"), 103);
   EXPECT_EQ(TyrSavePdfInit(64, out.c_str(), 0, nullptr), 103);
   EXPECT_EQ(TyrSavePdfInit(-1, out.c_str(), 0, nullptr), 103);
+  // No temporary file can be made: 120, and the slot is empty again.
+  std::string blocker = dir.File("blocker");
+  WriteFile(blocker, "x");
+  setenv("TMPDIR", blocker.c_str(), 1);
+  EXPECT_EQ(TyrSavePdfInit(7, out.c_str(), 0, nullptr), 120);
+  setenv("TMPDIR", dir.Path().c_str(), 1);
+  EXPECT_EQ(TyrSavePdfTerminate(7, nullptr), 1000);
   // The document of an open job is not opened a second time over it.
   ASSERT_EQ(TyrSavePdfInit(7, out.c_str(), 0, nullptr), 0);
   std::string other = dir.File("other.tmp");
