@@ -121,6 +121,18 @@ void TYRLayout::MergeCharAuto(_BOXLIS** list, _DOCINFO* doc) {
   }
 }
 
-// The second round joins lines with their neighbour areas; this release of
-// the analyser keeps the lines of the first round as they are.
-void TYRLayout::MergeCharAuto2(_BOXLIS**, _DOCINFO*) {}
+void TYRLayout::MergeCharAuto2(_BOXLIS** list, _DOCINFO* doc) {
+  const int d = doc->lineGap;
+  if (doc->direction == 1) {
+    MergeVertOneLine(list, d);
+    MergeVertOneLine(list, d);
+    MergeHoriOneLine(list, d);
+    MergeHoriOneLine(list, d);
+  } else {
+    MergeHoriOneLine(list, d);
+    MergeHoriOneLine(list, d);
+    MergeVertOneLine(list, d);
+    MergeVertOneLine(list, d);
+    MergeHoriOneLine(list, d);
+  }
+}

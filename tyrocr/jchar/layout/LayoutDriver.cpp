@@ -267,7 +267,10 @@ void TYRLayout::RecogLayout(int dpi, const tagTYR_IMAGE& page, const TYR::ITYRRe
       }
       ReverseRect(work, al, at, ar, ab);
       Reduce(work);
-      AnalyzeLayout(&list, &work);
+      // When the second pass fails or finds nothing of its own, the regions
+      // of the first pass are kept rather than lost.
+      _REGN* kept = list;
+      if (AnalyzeLayout(&list, &work) != 0 || !list) list = kept;
     }
     if (code == 0) code = list ? ConvertLayoutInfo(list, nullptr, work, &result) : 256;
   } catch (...) {

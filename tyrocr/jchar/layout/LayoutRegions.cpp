@@ -182,7 +182,8 @@ void TYRLayout::DiscriminateArea(_REGN* list) {
     const int w = r->width, h = r->height;
     const bool thin = w + h > 0 && std::abs(w - h) * 100 / (w + h) >= 90 &&
                       static_cast<int64_t>(std::min(w, h)) * m_nFactor * 50 < static_cast<int64_t>(m_nDpi) * 3;
-    if (r->kind == kKindNone || thin) {
+    // Ruled lines are thin by nature and keep their kind.
+    if (r->kind == kKindNone || (thin && r->kind != kKindRuleH)) {
       const int64_t a = static_cast<int64_t>(w) * h;
       const int64_t e = CountBlackPixInRect(m_small, *r);
       int64_t n = 0;

@@ -115,6 +115,24 @@ class DLL_EXPORT TYRLayout : public TYRObject, public ITYRLayout {
   void MergeCharacter(layout::_BOXLIS** list, layout::_DOCINFO* doc);
   void MergeCharacter2(layout::_BOXLIS** list, layout::_DOCINFO* doc);
   void ClassifyOtherAttrBox();
+  // ---- neighbour tests and line merge ----
+  using NeighborTest = bool (*)(tagTYRLayoutMode, const layout::_BOXLIS* l, const layout::_BOXLIS* r,
+                                const layout::_BOXLIS* ul, const layout::_BOXLIS* dl, const layout::_BOXLIS* ur,
+                                const layout::_BOXLIS* dr, int d);
+  static const NeighborTest TYRCallHoriTable[16];
+  static const NeighborTest TYRCallVertTable[16];
+  bool CheckHoriNeighbor(const layout::_BOXLIS* l, const layout::_BOXLIS* r, const layout::_BOXLIS* ul,
+                         const layout::_BOXLIS* dl, const layout::_BOXLIS* ur, const layout::_BOXLIS* dr, int d) const;
+  bool CheckVertNeighbor(const layout::_BOXLIS* l, const layout::_BOXLIS* r, const layout::_BOXLIS* ul,
+                         const layout::_BOXLIS* dl, const layout::_BOXLIS* ur, const layout::_BOXLIS* dr, int d) const;
+  void MergeHoriOneLine(layout::_BOXLIS** list, int d);
+  void MergeVertOneLine(layout::_BOXLIS** list, int d);
+  bool CheckUpLineNeighArea(int i, int k, int d);
+  bool CheckDnLineNeighArea(int i, int k, int d);
+  bool CheckLtLineNeighArea(int i, int k, int d);
+  bool CheckRtLineNeighArea(int i, int k, int d);
+  bool CheckMergeHoriLine(int i, int k, int d, int n);
+  bool CheckMergeVertLine(int i, int k, int d, int n);
   // ---- writing direction ----
   layout::_DOCINFO* SetAutoDocInfo(layout::_BOXLIS** list);
   layout::_DOCINFO* SetHoriDocInfo(layout::_BOXLIS** list);
