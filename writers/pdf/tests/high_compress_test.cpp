@@ -110,7 +110,10 @@ TEST(HighCompress, LimitsAndIgnoredMasks) {
   }
   for (int mode : {0, 1, 2, 3}) {
     SCOPED_TRACE(mode);
-    Masks masks(2001);  // too many records in every mode, also where masks are not used
+    // Too many records in every mode, also where masks are not used; the
+    // count alone refuses them, no record past the first is read.
+    Masks masks(1);
+    masks.data[0].count = 2001;
     EXPECT_EQ(WriteHc(dir.File("b.pdf"), nullptr, page.First(), mode, &masks, 100, 100), 100);
     EXPECT_FALSE(Exists(dir.File("b.pdf")));
   }
