@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "jchar/layout/TYRRegn.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
 #include "velko/core/TYRThreadBlock.h"
@@ -201,9 +202,7 @@ void IVelkoCsImp::ColorSegmentation(const BITMAPINFOHEADER* dib, const unsigned 
   ColorSegmentation(&m_box, dib, bits);
 }
 
-// Region lists are not built yet: the call reports so instead of leaving
-// the box list empty.
-void IVelkoCsImp::SetRegion(const TYR::tagTYRRegn*) { TYR_THROW(0x10000, u"IVelkoCsImp::SetRegion"); }
+void IVelkoCsImp::SetRegion(const TYR::tagTYRRegn* regions) { m_box.SetRegion(regions); }
 
 void IVelkoCsImp::GetGray(BITMAPINFOHEADER* out, unsigned char* bits) {
   if (m_nStage < 1) TYR_THROW(2, u"IVelkoCsImp::GetGray()");

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "preproc/mono/MonoOps.h"
+#include "preproc/mono/TYRDelAmi.h"
 #include "preproc/velkocs/VelkoReverse.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
@@ -351,6 +352,13 @@ BITMAPINFOHEADER* TYRBinary::GetBkGroundImage(const TYR::ITYRRect* rect) {
 void TYRBinary::ClearNoise(int dotSize, const TYR::ITYRRect* rect) {
   if (dotSize < 0) TYR_THROW(2, u"dot size must be positive");
   GetBinaryImage();
-  // The speckle remover is not part of the library yet.
-  TYR_THROW(0x10000, u"TYRBinary::ClearNoise");
+  ITYRDelAmi* remover = ITYRDelAmi::CreateDelAmi(GetMemory(), &m_binary);
+  try {
+    remover->DeleteDots(rect, dotSize);
+  } catch (...) {
+    delete remover;
+    throw;
+  }
+  delete remover;
+  SetBinaryImage(&m_binary);
 }

@@ -34,6 +34,15 @@ void OnFatal(j_common_ptr cinfo) {
   std::longjmp(err->jump, 1);
 }
 
+// Warnings go to the thread's log, never to the console.
+void OnMessage(j_common_ptr cinfo) {
+  if (ITYRDebug* log = TYRLoggerAbove(1)) {
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    log->FLog("%s\n", text);
+  }
+}
+
 int32_t DensityPpm(int unit, int density) {
   if (unit == 1) return static_cast<int32_t>((static_cast<int64_t>(density) * 10000 + 127) / 254);
   return static_cast<int32_t>(density * 100);
@@ -106,6 +115,7 @@ BITMAPINFOHEADER* TYRLoadJPG(IMem* mem, void* file) {
   JpegError held;
   cinfo.err = jpeg_std_error(&held.mgr);
   held.mgr.error_exit = OnFatal;
+  held.mgr.output_message = OnMessage;
   jpeg_create_decompress(&cinfo);
   jpeg_stdio_src(&cinfo, static_cast<FILE*>(file));
   int rc;
@@ -211,6 +221,7 @@ bool TYRWriteJPG(IMem* mem, void* file, int quality, bool progressive, const BIT
   jpeg_compress_struct cinfo;
   cinfo.err = jpeg_std_error(&held.err.mgr);
   held.err.mgr.error_exit = OnFatal;
+  held.err.mgr.output_message = OnMessage;
   jpeg_create_compress(&cinfo);
   const WriteJob job{mem, static_cast<FILE*>(file), quality, progressive, dib, bits};
   const int rc = EncodeGuarded(&cinfo, &held, &job);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jchar/layout/TYRRegn.h"
 #include "preproc/velkocs/VelkoBack.h"
 #include "preproc/velkocs/VelkoCsKinds.h"
 #include "preproc/velkocs/VelkoReverse.h"
@@ -351,4 +352,25 @@ TEST_F(Converters, BackgroundRemovalKeepsDarkGlyphsAndTurnsReversedText) {
   EXPECT_FALSE(Black(res, 5, 12));   // light ground
   EXPECT_FALSE(Black(res, 5, 40));   // dark ground
   TYR2MemFree(res.bits);
+}
+
+TEST_F(Converters, RegionListBecomesBoxes) {
+  TYR::tagTYRRegn text, picture, skipped;
+  text.Set2(0, 0, 10, 10);
+  text.kind = 0;
+  picture.Set2(20, 0, 30, 10);
+  picture.kind = 2;
+  skipped.Set2(40, 0, 50, 10);
+  skipped.kind = -1;
+  text.next = &picture;
+  picture.next = &skipped;
+  auto cs = Make<VelkoCs0>();
+  cs->SetRegion(&text);
+  int count = 0, texts = 0;
+  for (const OCRBOX* b = cs->GetBlockPtr(); b != nullptr; b = b->next) {
+    ++count;
+    texts += b->kind == 1 && b->check;
+  }
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(texts, 1);
 }

@@ -238,3 +238,34 @@ TEST_F(PageImages, ResizedImagesAndMapping) {
   colour.ToOrg(&rect);
   EXPECT_EQ(rect.Right(), 5);
 }
+
+TEST_F(PageImages, ClearNoiseRemovesDotsAndDropsTheCurrentImage) {
+  DibGuard d(TYRCreateDIBArea(mem, 32, -16, 1));
+  SetPixelAt(d.p, 3, 3, 1);  // a lone dot
+  for (int y = 6; y < 14; ++y)
+    for (int x = 10; x < 20; ++x) SetPixelAt(d.p, x, y, 1);
+  // A bottom-up copy so that the binary image has bits of its own.
+  DibGuard up(CDib::Rotate(mem, TYR_ROTATE_180, d.p, nullptr, nullptr));
+  TYRBinary page;
+  page.SetDIB(up.p, nullptr, false);
+  page.GetCurrentImage();
+  const int revision = page.GetCurrentRev();
+  EXPECT_EQ(CountBlack(page.GetBinaryImage()), 81);
+  page.ClearNoise(2, nullptr);
+  EXPECT_EQ(CountBlack(page.GetBinaryImage()), 80);
+  page.GetCurrentImage();
+  EXPECT_EQ(page.GetCurrentRev(), revision + 1);
+  EXPECT_THROW(page.ClearNoise(-1, nullptr), TYRException);
+}
+
+TEST_F(PageImages, BackgroundOfAnAreaThroughThePageObject) {
+  DibGuard d(BarPage(mem, 64, 32, true, 11811));
+  TYRBinary page;
+  page.SetDIB(d.p, nullptr, false);
+  const TYR::ITYRRect area(0, 0, 64, 32);
+  DibGuard bg(page.GetBkGroundImage(&area));
+  ASSERT_NE(bg.p, nullptr);
+  EXPECT_EQ(PixelAt(bg.p, 20, 15), 0xF0F0F0u);  // the bar is painted over
+  const TYR::ITYRRect outside(10, 10, 80, 20);
+  EXPECT_EQ(page.GetBkGroundImage(&outside), nullptr);
+}
