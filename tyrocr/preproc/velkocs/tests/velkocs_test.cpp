@@ -11,6 +11,7 @@
 #include "jchar/layout/TYRRegn.h"
 #include "preproc/velkocs/VelkoBack.h"
 #include "preproc/velkocs/VelkoCsKinds.h"
+#include "preproc/velkocs/VelkoHSVCR.h"
 #include "preproc/velkocs/VelkoReverse.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
@@ -373,4 +374,30 @@ TEST_F(Converters, RegionListBecomesBoxes) {
   }
   EXPECT_EQ(count, 2);
   EXPECT_EQ(texts, 1);
+}
+
+TEST_F(Converters, ColourClusteringLearnsTheBackground) {
+  auto cs = Make<VelkoHSVCR>();
+  EXPECT_EQ(cs->Convert1Pix(200, 30, 30), 255);  // nothing learnt yet
+  EXPECT_EQ(cs->CalcHSVDist(10, 200, 10, 10, 200, 10), 0);
+  int h, s, v;
+  VelkoHSVCR::RGBtoHSV(0, 0, 255, &h, &s, &v);
+  EXPECT_EQ(h, 240);
+  // A narrow page (64 wide): the top-right quarter is sampled. It is red;
+  // the rest is green, and a blue mark sits in the green part.
+  BITMAPINFOHEADER* page = TYRCreateDIBArea(mem, 64, -64, 24);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      unsigned char* p = GetDIBBitsPtr(page) + static_cast<size_t>(y) * TYRDibLineBytes(page) + 3 * x;
+      const bool red = x >= 32 && y < 32;
+      p[0] = red ? 30 : 30, p[1] = red ? 30 : 200, p[2] = red ? 220 : 30;
+    }
+  cs->SetImage(page, nullptr);
+  tagTYR_IMAGE out;
+  cs->TextSegmentation(&out, nullptr);
+  EXPECT_EQ(cs->LearntCount(), 1);
+  EXPECT_EQ(cs->Convert1Pix(220, 30, 30), 255);  // like the learnt red: white
+  EXPECT_LT(cs->Convert1Pix(30, 200, 30), 200);  // unlike it: darker
+  TYR2MemFree(out.bits);
+  TYR2MemFree(page);
 }
