@@ -2,6 +2,7 @@
 // lines: "along" is x for a horizontal line and y for a vertical one,
 // "across" the other coordinate.
 #pragma once
+#include <initializer_list>
 #include <cstdint>
 #include <cstdlib>
 

@@ -1,30 +1,33 @@
-// The connected black components of a table area, as boxes with inclusive
-// right and bottom edges (the form of the labeller's _OUTBOX records), in the
-// order of their first run (row, then column). A BoxSet owns its boxes; they
-// live until the set is relabelled or destroyed.
+// The connected components of a table area through the engine's labeller:
+// a BoxSet owns one labeller (with its own box array) over the page image;
+// the boxes (_OUTBOX, inclusive right and bottom) live until the set is
+// destroyed.
 #pragma once
-#include <cstdint>
-#include <vector>
-
+#include "preproc/mono/TYRLabel.h"
 #include "velko/geometry/ITYRRect.h"
 #include "velko/image/TYRImageDesc.h"
 
 namespace tbl {
 
-struct Box {
-  int16_t x0, y0, x1, y1;  // inclusive
-  Box* next;
-};
+using Box = _OUTBOX;
 
 class BoxSet {
  public:
-  // Labels the 8-connected black pixels inside area (clipped to the image)
-  // and returns the first box of the chain (null when there is none).
-  Box* Label(const TYR::tagTYR_IMAGE& image, const TYR::ITYRRect& area);
+  BoxSet(IMem* mem, const TYR::tagTYR_IMAGE* image) : m_label(ITYRLabel::CreateLabeler(mem, image)) {}
+  ~BoxSet() { delete m_label; }
+  BoxSet(const BoxSet&) = delete;
+  BoxSet& operator=(const BoxSet&) = delete;
+  // Labels the area and returns the first box (null when there is none).
+  Box* Label(const TYR::ITYRRect& area) {
+    m_first = nullptr;
+    if (m_label == nullptr || !m_label->GetRect(area, &m_first)) m_first = nullptr;
+    return m_first;
+  }
   Box* First() const { return m_first; }
+  ITYRLabel* Labeller() const { return m_label; }
 
  private:
-  std::vector<Box> m_boxes;
+  ITYRLabel* m_label;
   Box* m_first = nullptr;
 };
 

@@ -88,8 +88,8 @@ void TYRTableEngine::brecog3(const TYR::ITYRRect& area) {
       throw TYRExceptionJump(2, u"TYRTableEngine::brecog3-1", kHdRecog, 128);
     if (area.Width() < 1 || area.Height() < 1) throw TYRExceptionJump(2, u"TYRTableEngine::brecog3-2", kHdRecog, 132);
 
-    BoxSet boxes;
-    Box* chain = boxes.Label(*m_pImage, area);
+    BoxSet boxes(m_pMem, m_pImage);
+    Box* chain = boxes.Label(area);
     m_pTable->charSize = static_cast<int16_t>(get_charsize(chain));
     m_nUpperBox = std::min({m_nUpperBox, area.Width() * 80 / 100, area.Height() * 80 / 100});
 
