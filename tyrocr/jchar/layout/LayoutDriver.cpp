@@ -169,6 +169,9 @@ int TYRLayout::AnalyzeLayout(_REGN** list, tagTYR_IMAGE* image) {
   _REGN* found = DiscriminateRegion(doc, nullptr);
   if (*list && found) RemoveReversedDuplicates(&found, *list);
   NestRegions(&found);
+  DeleteWrongCharReagion(found);
+  CombCharRegion(found);
+  CombMidashiCharRegion(found);
   found = SetOrderRegion(found);
   // The white-on-black pass keeps its kinds 0 and 1: the driver marks them
   // 128 and 129 afterwards, and those kinds are never changed.

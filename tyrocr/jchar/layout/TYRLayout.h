@@ -156,6 +156,11 @@ class DLL_EXPORT TYRLayout : public TYRObject, public ITYRLayout {
   void GetHoriCharArea(layout::_BOXLIS** list, layout::_BOXLIS* line, layout::_CHARINF* c, short gap);
   void GetVertCharArea(layout::_BOXLIS** list, layout::_BOXLIS* line, layout::_CHARINF* c, short gap);
   void DeleteUndecidedRegion(layout::_REGN** list);
+  // ---- region combination ----
+  void DeleteWrongCharReagion(layout::_REGN* list);
+  void CombCharRegion(layout::_REGN* list);
+  void CombMidashiCharRegion(layout::_REGN* list);
+  bool IsValidSurroundingArea(const layout::_REGN* r, layout::_REGN* list);
   // ---- grouping and reading order ----
   // Drops from *fresh the ordinary duplicates of the white-on-black regions
   // of kept, then appends kept.

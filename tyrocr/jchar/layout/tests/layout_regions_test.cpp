@@ -251,3 +251,59 @@ TEST_F(RegionsTest, FullWidthBlackBandGivesNoReversedRegion) {
   for (auto* r : v) EXPECT_FALSE(r->kind & kKindReversed) << r->kind;
   TYR2FreeRegionInf(v.empty() ? nullptr : v[0]);
 }
+
+TEST_F(RegionsTest, SmallTextRegionsJoinALineUpToTen) {
+  for (int n : {10, 11}) {
+    SCOPED_TRACE(n);
+    lay.PrepareWork(blank.im, R(0, 0, 512, 512), 300, 4);
+    lay.DocInfo()->charSize = 20;
+    _REGN* list = nullptr;
+    _REGN* line = lay.SetAreaInformation(R(100, 100, 300, 120), nullptr);
+    line->kind = kKindHori;
+    line->charInf = lay.InitCharInfo(20, 0);
+    ListAppend(list, line);
+    // Small text regions in a row above (y 40) and below (y 170), 40 apart.
+    for (int i = 0; i < n; ++i) {
+      const int x = 100 + (i % 6) * 40, y = i < 6 ? 40 : 170;
+      _REGN* s = lay.SetAreaInformation(R(x, y, x + 10, y + 10), nullptr);
+      s->kind = kKindHori;
+      ListAppend(list, s);
+    }
+    lay.CombCharRegion(list);
+    int alive = 0;
+    for (_REGN* r = list; r; r = r->next) alive += r->kind != kKindNone;
+    EXPECT_EQ(ListCount(list), n + 1);  // nothing is unlinked
+    if (n == 10) {
+      EXPECT_EQ(alive, 1);
+      EXPECT_EQ(line->top, 40);
+      EXPECT_EQ(line->bottom, 180);
+      EXPECT_EQ(line->body.top, 40);
+    } else {
+      EXPECT_EQ(alive, n + 1);
+      EXPECT_EQ(line->top, 100);
+    }
+  }
+}
+
+TEST_F(RegionsTest, WrongTextRegionsAreDropped) {
+  struct Case {
+    const char* name;
+    LayRect r;
+    int specks;  // black pixels just outside the region
+    bool kept;
+  } cases[] = {
+      {"a short line with a clear ring stays", R(100, 100, 105, 102), 0, true},
+      {"with ink around it is dropped", R(100, 100, 105, 102), 2, false},
+      {"shorter than a third of its height is dropped", R(100, 100, 102, 108), 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p(512, 512);
+    for (int i = 0; i < c.specks; ++i) p.Set(c.r.left + i, c.r.top - 1);
+    lay.PrepareWork(p.im, R(0, 0, 512, 512), 300, 4);
+    _REGN* q = lay.SetAreaInformation(c.r, nullptr);
+    q->kind = kKindHori;
+    lay.DeleteWrongCharReagion(q);
+    EXPECT_EQ(q->kind, c.kept ? kKindHori : kKindNone);
+  }
+}
