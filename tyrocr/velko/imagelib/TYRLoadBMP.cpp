@@ -62,12 +62,39 @@ BITMAPINFOHEADER* TYRLoadBMP(IMem* mem, void* file, unsigned short magic, BITMAP
   probe.biCompression = BI_RGB;
   probe.biHeight = 1;
   if (!TYRDibFits(&probe, UINT64_MAX)) return dropBlock();
-  const uint64_t head = GetDIBBitsPtr(h) - reinterpret_cast<unsigned char*>(h);
-  if (head > bytes) return dropBlock();
+  // Every DIB leaves here with a 40-byte header: larger headers give up
+  // their extra fields. Bit-field masks lie at byte 40 both behind a 40-byte
+  // header and inside the larger ones; 16-bit masks stay there (the packed
+  // DIB's place for them), 32-bit pages keep only the standard masks.
+  unsigned char* base = reinterpret_cast<unsigned char*>(h);
+  const uint32_t origSize = h->biSize;
+  uint64_t defaultStart;
+  if (h->biCompression == BI_BITFIELDS) {
+    if (bytes < 52) return dropBlock();
+    uint32_t masks[3];
+    std::memcpy(masks, base + 40, 12);
+    if (h->biBitCount == 32) {
+      if (masks[0] != 0xFF0000u || masks[1] != 0xFF00u || masks[2] != 0xFFu) return dropBlock();
+      h->biCompression = BI_RGB;
+    } else if (h->biBitCount != 16) {
+      return dropBlock();
+    }
+    defaultStart = origSize == 40 ? 52 : origSize;
+    h->biSize = 40;
+  } else {
+    const uint64_t table = 4ull * GetDIBColorEntries(h);
+    if (origSize + table > bytes) return dropBlock();
+    if (origSize > 40) std::memmove(base + 40, base + origSize, table);
+    defaultStart = origSize + table;
+    h->biSize = 40;
+  }
+  const uint64_t head = GetDIBBitsPtr(h) - base;
+  if (head > bytes || defaultStart > bytes) return dropBlock();
   // The pixels start at the file header's offset when it points inside the
-  // file behind the colour table; they are moved up to follow the table.
-  uint64_t pixelsAt = head;
-  if (offBits >= 14 + head && offBits - 14 < bytes) pixelsAt = offBits - 14;
+  // file behind the header and colour table; they are moved up to follow
+  // the table.
+  uint64_t pixelsAt = defaultStart;
+  if (offBits >= 14 + defaultStart && offBits - 14 < bytes) pixelsAt = offBits - 14;
   const bool rle = h->biCompression != BI_RGB && h->biCompression != BI_BITFIELDS;
   if (rle) {
     if (h->biCompression != BI_RLE8 && h->biCompression != BI_RLE4) return dropBlock();

@@ -178,6 +178,23 @@ TEST_F(ImageFiles, BmpReaderCases) {
   EXPECT_EQ(CodeOf([&] { TYRLoadImage(mem, nullptr, 0, nullptr); }), 2);
 }
 
+TEST_F(ImageFiles, LargerHeadersAndBitFields) {
+  // ImageMagick writes version 5 headers; 32-bit pages with bit-field masks
+  // and 16-bit 5-6-5 pages among them.
+  Shell("convert -size 6x3 xc:'#FF8000' -fill '#0000FF' -draw 'point 1,1' 'BMP:" + Path("v5.bmp") + "'");
+  Shell("convert -size 6x3 xc:'#FF8000' -fill '#0000FF' -draw 'point 1,1' -alpha on 'BMP:" + Path("v5a.bmp") + "'");
+  Shell("convert -size 6x3 xc:'#FF8000' -fill '#0000FF' -draw 'point 1,1' -define bmp:subtype=RGB565 'BMP:" + Path("v5565.bmp") + "'");
+  for (const char* name : {"v5.bmp", "v5a.bmp", "v5565.bmp"}) {
+    DibGuard d(TYRLoadImage(mem, Path(name).c_str(), 0, nullptr));
+    EXPECT_EQ(d.p->biSize, 40u) << name;
+    DibGuard rgb(d.p->biBitCount == 24 ? nullptr : TYRConvertDepth24(mem, d.p, nullptr));
+    const BITMAPINFOHEADER* c = rgb.p != nullptr ? rgb.p : d.p;
+    EXPECT_GE(PixelAt(c, 1, 1) & 0xFF, 0xF8u) << name;       // blue
+    EXPECT_GE((PixelAt(c, 0, 0) >> 16) & 0xFF, 0xF8u) << name;  // red
+    EXPECT_EQ(PixelAt(c, 0, 0) & 0xFF, 0u) << name;
+  }
+}
+
 TEST_F(ImageFiles, RleBmpFromImageMagickDecodes) {
   Shell("convert -size 10x6 gradient:black-white -type Palette -compress RLE 'BMP3:" + Path("rle.bmp") + "'");
   Shell("convert '" + Path("rle.bmp") + "' -type TrueColor 'BMP3:" + Path("plain.bmp") + "'");
