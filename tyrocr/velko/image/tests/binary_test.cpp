@@ -269,3 +269,47 @@ TEST_F(PageImages, BackgroundOfAnAreaThroughThePageObject) {
   const TYR::ITYRRect outside(10, 10, 80, 20);
   EXPECT_EQ(page.GetBkGroundImage(&outside), nullptr);
 }
+
+TEST_F(PageImages, TurningKeepsDibAndBinaryImageAlike) {
+  DibGuard d(BarPage(mem, 64, 32, false, 11811));
+  TYRBinary page;
+  page.SetDIB(d.p, nullptr, false);
+  const tagTYR_IMAGE* before = page.GetBinaryImage();
+  ASSERT_TRUE(Black(before, 10, 12));
+  page.Rotate0(TYR_ROTATE_90);
+  const tagTYR_IMAGE* after = page.GetBinaryImage();
+  EXPECT_EQ(after->width, 32);
+  EXPECT_EQ(after->height, 64);
+  // Clockwise: picture (x, y) goes to (h - 1 - y, x).
+  EXPECT_TRUE(Black(after, 31 - 12, 10));
+  EXPECT_FALSE(Black(after, 31 - 25, 10));
+  // The DIB turned the same way: binarising it afresh gives the same image.
+  TYRBinary fresh;
+  fresh.SetDIB(page.GetDIB(), nullptr, false);
+  const tagTYR_IMAGE* again = fresh.GetBinaryImage();
+  int differ = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 32; ++x) differ += Black(again, x, y) != Black(after, x, y);
+  EXPECT_EQ(differ, 0);
+  page.Skew0(0.05, true);
+  EXPECT_GT(page.GetBinaryImage()->width, 32);
+}
+
+TEST_F(PageImages, PushAndPopKeepThePage) {
+  DibGuard d(BarPage(mem, 64, 32, true, 11811));
+  TYRBinary page;
+  page.SetDIB(d.p, nullptr, false);
+  const unsigned char* bits = page.GetBinaryImage()->bits;
+  std::vector<unsigned char> other(4 * 8, 0xFF);
+  tagTYR_IMAGE look;
+  look.bits = other.data();
+  look.width = 32;
+  look.height = 8;
+  look.bytesPerRow = 4;
+  EXPECT_EQ(page.PushDIB(&look), d.p);
+  EXPECT_EQ(page.GetBinaryImage()->bits, other.data());  // a top-down 1-bit view is used in place
+  page.PopDIB();
+  EXPECT_EQ(page.GetDIB(), d.p);
+  EXPECT_EQ(page.GetBinaryImage()->bits, bits);
+  page.PushDIB(&look);  // left pushed: the destructor restores and frees
+}
