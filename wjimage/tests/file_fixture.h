@@ -69,6 +69,12 @@ class FileFixture : public ::testing::Test {
   }
   void TearDown() override { platform::DeleteTree(dir_); }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  // "<prefix><n><suffix>" in the test's folder.
+  std::string Path(const char* prefix, long n, const char* suffix) const {
+    std::string name(prefix);
+    name.append(std::to_string(n)).append(suffix);
+    return Path(name);
+  }
 
   // Runs a program; its standard output goes to outPath (when given).
   static int Run(const std::vector<std::string>& argv, const std::string& outPath = "") {

@@ -206,7 +206,7 @@ TEST_F(FileFormats, PngKeepsPaletteDepth) {
       }
     }
     dib.SetDIBPointer(img, r);
-    std::string path = Path("p" + std::to_string(bits) + ".png");
+    std::string path = Path("p", bits, ".png");
     ASSERT_EQ(dib.StorePNGFile(C(path)), 1);
     std::string png = Slurp(path);
     ASSERT_GT(png.size(), 33u);
@@ -244,7 +244,7 @@ TEST_F(FileFormats, PcxAndDcxRoundTrip) {
     dib.SetDIBPointer(MakeImage(bits, 29, 7, false, 3), r);
     dib.m_Resolution = _RESOLUTION{200, 200, 3};
     DibPtr ref(MakeImage(bits, 29, 7, false, 3));
-    std::string path = Path("i" + std::to_string(bits) + ".pcx");
+    std::string path = Path("i", bits, ".pcx");
     ASSERT_EQ(dib.StorePCXFile(C(path)), 1);
     std::string pcx = Slurp(path);
     EXPECT_EQ(uint8_t(pcx[65]), bits == 4 ? 4 : bits == 24 ? 3 : 1);  // planes
@@ -259,7 +259,7 @@ TEST_F(FileFormats, PcxAndDcxRoundTrip) {
       EXPECT_EQ(wjimage::DibColors(load.GetOrgDIBPtr())[0].rgbRed, 0);  // PCX: 0 is black
     }
     // Two DCX pages of each depth.
-    std::string dcx = Path("d" + std::to_string(bits) + ".dcx");
+    std::string dcx = Path("d", bits, ".dcx");
     ASSERT_EQ(dib.StoreDCXFile(C(dcx)), 1);
     ASSERT_EQ(dib.StoreDCXFile(C(dcx)), 1);
     std::string d = Slurp(dcx);

@@ -113,7 +113,7 @@ TEST_F(FilePages, FormatsAreKnownByContent) {
     int format;  // GetFileFormat's number
   } cases[] = {{1, 3}, {2, 6}, {3, 1}, {4, 4}, {5, 5}, {6, 3}};
   for (const Case& c : cases) {
-    std::string path = Path("image" + std::to_string(c.code) + ".dat");
+    std::string path = Path("image", c.code, ".dat");
     ASSERT_EQ(dib.StoreFile(C(path), c.code), 1) << c.code;
     EXPECT_EQ(dib.GetFileFormat(C(path)), c.format) << c.code;
     CDIB load;

@@ -155,7 +155,7 @@ TEST_F(TiffWrite, ClassFWidthsAndPageNumbers) {
     TestDib dib;
     BITMAPINFOHEADER* img = MakeImage(c.bits, c.width, 8);
     Hold(dib, img);
-    std::string path = Path("w" + std::to_string(c.width) + "-" + std::to_string(c.bits) + ".tif");
+    std::string path = Path("w", c.width * 100 + c.bits, ".tif");
     int ok = Append(dib, path, true);
     if (c.faxWidth == 0) {
       EXPECT_EQ(ok, 0);
