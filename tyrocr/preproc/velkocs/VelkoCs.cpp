@@ -94,6 +94,12 @@ void VelkoCs::SetRect(const TYR::ITYRRect* area) {
             mem->MemAlloc(TYRDibBlockSize(static_cast<uint64_t>(m_work.Width()) * m_work.Height())));
         m_nStage = 3;
       }
+      // A new buffer starts a new series of bands (an unchanged one keeps
+      // the rows held back from the previous band).
+      m_bFirstBand = true;
+      m_nReserved3 = 0;
+      m_nLastRows = 0;
+      m_nArrayRows = arrayRows;
       const unsigned blocks = TYRDibBlockSize(static_cast<uint64_t>(m_nBlocksX) * arrayRows);
       m_pRaw = static_cast<unsigned char*>(mem->MemAlloc(blocks));
       m_pFinal = static_cast<unsigned char*>(mem->MemAlloc(blocks));
@@ -104,9 +110,6 @@ void VelkoCs::SetRect(const TYR::ITYRRect* area) {
       throw;
     }
   }
-  m_bFirstBand = true;
-  m_nReserved3 = 0;
-  m_nLastRows = 0;
 }
 
 void VelkoCs::SetImage(const unsigned char* bits, int rows) {
@@ -131,7 +134,7 @@ void VelkoCs::SetImage(const unsigned char* bits, int rows) {
 
 void VelkoCs::ProcessText(unsigned char* bits, unsigned stride) {
   if (bits == nullptr) return;
-  if (m_bPartial) TYR_THROW(0x10000, u"VelkoCs::ProcessText");  // banded mode is not built
+  if (m_bPartial) return ProcessBand(bits, stride);
   if (m_bOwnBuffer && m_nStage < 4) {
     Conv2SingleCh(&m_channel, 0);
     m_nStage = 4;
@@ -341,6 +344,74 @@ void VelkoCs::Binarize(unsigned char* bits, unsigned stride, int offset, const u
             out[x >> 3] &= static_cast<unsigned char>(~bit);
         }
       }
+    }
+  }
+}
+
+// Banded mode. The buffer holds one block row held back from the previous
+// band (block row 0) and the band's rows from block row 1; threshold array
+// row a belongs to buffer block row a - 1, so row 0 is the block row above
+// the held-back one. Output lags one block row behind the input.
+void VelkoCs::ProcessBand(unsigned char* bits, unsigned stride) {
+  const int bs = static_cast<int>(m_nBlocksX > 0 ? m_nBlockSize : 1);
+  const int bx = m_nBlocksX, nb = m_nBlocksY;
+  const size_t bufStride = static_cast<size_t>(m_channel.bytesPerRow);
+  auto row = [&](int a) { return m_pFinal + static_cast<size_t>(a) * bx; };
+  if (nb > 0) {
+    if (nb + 2 > m_nArrayRows) TYR_THROW(2, u"CVELKO_CS::SetImage");
+    if (m_nStage < 4) {
+      Conv2SingleCh(&m_channel, static_cast<int>(bufStride * bs));
+      m_nStage = 4;
+    }
+    GetThreshHold(row(2), static_cast<int>(bufStride * bs));
+    const int lastRows = ((m_clip.Height() - 1) % bs) + 1;
+    if (m_bFirstBand) {
+      std::memcpy(row(1), row(2), bx);
+      std::memcpy(row(0), row(2), bx);
+      BinarizeBand(bits, stride, 1, (nb - 1) * bs);
+      m_bFirstBand = false;
+    } else {
+      BinarizeBand(bits - static_cast<size_t>(bs) * stride, stride, 0, nb * bs);
+    }
+    std::memmove(m_channel.bits, m_channel.bits + static_cast<size_t>(nb) * bs * bufStride, bs * bufStride);
+    std::memmove(row(0), row(nb), 2 * static_cast<size_t>(bx));
+    m_nLastRows = lastRows;
+    return;
+  }
+  if (m_bFirstBand || m_nLastRows == 0) return;  // nothing held back
+  std::memcpy(row(2), row(1), bx);
+  BinarizeBand(bits - static_cast<size_t>(m_nLastRows) * stride, stride, 0, m_nLastRows);
+  m_nLastRows = 0;
+  m_bFirstBand = true;
+}
+
+void VelkoCs::BinarizeBand(unsigned char* out, unsigned stride, int firstBlock, int rows) {
+  const int bs = static_cast<int>(m_nBlockSize), half = bs / 2, bx = m_nBlocksX;
+  const int w = m_clip.Width();
+  const int64_t bs2 = static_cast<int64_t>(bs) * bs * m_nScale;
+  auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  auto thr = [&](int a, int c) -> int64_t {
+    a = std::clamp(a, 0, m_nArrayRows - 1);
+    c = std::clamp(c, 0, bx - 1);
+    return m_pFinal[static_cast<size_t>(a) * bx + c];
+  };
+  for (int r = 0; r < rows; ++r) {
+    const int y = firstBlock * bs + r;
+    const int i = floorDiv(y - half, bs), k = y - half - i * bs;
+    const unsigned char* src = m_channel.bits + static_cast<size_t>(y) * m_channel.bytesPerRow;
+    unsigned char* o = out + static_cast<size_t>(r) * stride;
+    for (int x = 0; x < w; ++x) {
+      const int j = floorDiv(x - half, bs), m = x - half - j * bs;
+      const int64_t tl = thr(i + 1, j), tr = thr(i + 1, j + 1), bl = thr(i + 2, j), br = thr(i + 2, j + 1);
+      const int64_t left = tl * bs + k * (bl - tl), right = tr * bs + k * (br - tr);
+      const int64_t t = (left * bs * m_nScale + m * (right - left) * m_nScale) / bs2;
+      const int p = src[x];
+      if (p >= m_nWholeInUse) continue;
+      const unsigned char bit = static_cast<unsigned char>(0x80 >> (x & 7));
+      if (p < t)
+        o[x >> 3] |= bit;
+      else if (!m_bKeepBlack)
+        o[x >> 3] &= static_cast<unsigned char>(~bit);
     }
   }
 }

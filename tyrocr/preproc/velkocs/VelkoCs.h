@@ -56,6 +56,10 @@ class DLL_EXPORT VelkoCs : public IVelkoCsImp, public IVelkoCs10 {
     LowerStage(4);
   }
   void FreeBuffers();
+  void ProcessBand(unsigned char* bits, unsigned stride);
+  // Binarises `rows` rows of the buffer from block row firstBlock with the
+  // threshold array rows around them (not clamped to the band).
+  void BinarizeBand(unsigned char* out, unsigned stride, int firstBlock, int rows);
 
   int32_t m_nInflate = 0;
   int32_t m_nReserved1 = 0;
@@ -77,4 +81,5 @@ class DLL_EXPORT VelkoCs : public IVelkoCsImp, public IVelkoCs10 {
   int32_t m_nReserved3 = 0;
   bool m_bFirstBand = true;
   int32_t m_nLastRows = 0;
+  int32_t m_nArrayRows = 0;  // rows of the three block arrays
 };

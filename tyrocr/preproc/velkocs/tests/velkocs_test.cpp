@@ -401,3 +401,38 @@ TEST_F(Converters, ColourClusteringLearnsTheBackground) {
   TYR2MemFree(out.bits);
   TYR2MemFree(page);
 }
+
+TEST_F(Converters, BandedInputMatchesTheBars) {
+  // A top-down 24-bit page of 64 x 96, fed in bands of 32 rows (block size
+  // 16); dark bars cross the seams between bands.
+  BITMAPINFOHEADER* page = TYRCreateDIBArea(mem, 64, -96, 24);
+  const size_t ps = TYRDibLineBytes(page);
+  auto dark = [](int x, int y) { return x >= 8 && x < 56 && ((y >= 28 && y < 37) || (y >= 60 && y < 70) || y >= 90); };
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 64; ++x) {
+      unsigned char* p = GetDIBBitsPtr(page) + y * ps + 3 * x;
+      p[0] = p[1] = p[2] = dark(x, y) ? 40 : 220;
+    }
+  auto cs = Make<VelkoCs0>();
+  cs->SetPartial(true);
+  cs->SetImage(page, nullptr);
+  const TYR::ITYRRect band(0, 0, 64, 32);
+  cs->SetRect(&band);
+  std::vector<unsigned char> out(8 * 96, 0);
+  for (int b = 0; b < 3; ++b) {
+    cs->SetImage(GetDIBBitsPtr(page) + static_cast<size_t>(b) * 32 * ps, 32);
+    tagTYR_IMAGE view;
+    view.bits = out.data() + b * 32 * 8;
+    view.width = 64;
+    view.height = 32;
+    view.bytesPerRow = 8;
+    cs->TextSegmentation(&view, nullptr);
+  }
+  cs->SetImage(nullptr, 0);
+  cs->ProcessText(out.data() + 96 * 8, 8);  // flush the rows held back
+  int wrong = 0;
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 64; ++x) wrong += ((out[y * 8 + x / 8] >> (7 - x % 8)) & 1) != (dark(x, y) ? 1 : 0);
+  EXPECT_EQ(wrong, 0);
+  TYR2MemFree(page);
+}
