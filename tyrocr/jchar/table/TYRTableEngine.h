@@ -70,6 +70,22 @@ class DLL_EXPORT TYRTableEngine : public TYRObject, public ITYRTableEngine {
   void AddNonLineLD(_TYR_lineTable* h, _TYR_lineTable* left, _TYR_lineTable* right, int c, int s, int e, int f);
   void AddNonLineRD(_TYR_lineTable* h, _TYR_lineTable* left, _TYR_lineTable* right, int c, int s, int e, int f);
 
+  // --- cell labelling (TableCellLabel.cpp) ---
+  enum { kLU, kLL, kRU, kRL };
+  int GetDensity(int x, int y, int w, int h) const;
+  int CheckKado(int corner, const tbl::Box* b, int w, int h) const;
+  int CheckKadoLU(const tbl::Box* b, int w, int h) const { return CheckKado(kLU, b, w, h); }
+  int CheckKadoLL(const tbl::Box* b, int w, int h) const { return CheckKado(kLL, b, w, h); }
+  int CheckKadoRU(const tbl::Box* b, int w, int h) const { return CheckKado(kRU, b, w, h); }
+  int CheckKadoRL(const tbl::Box* b, int w, int h) const { return CheckKado(kRL, b, w, h); }
+  tbl::Box* NormalCellLabel(ITYRLabel* label, const TYR_Cell* c, int tx, int ty);
+  tbl::Box* FlatCellLabel(ITYRLabel* label, const TYR_Cell* c, int tx, int ty, int n);
+  tbl::Box* TallCellLabel(ITYRLabel* label, const TYR_Cell* c, int tx, int ty, int n);
+  tbl::Box* MergeBorderBox(bool vertical, ITYRLabel* label, tbl::Box* a, tbl::Box* b);
+  static tbl::Box* RemoveLargeAndSmallBox(tbl::Box* chain);
+  static tbl::Box* RemoveKorituLineBox(const TYR_Cell* c, tbl::Box* chain, const TYR_AloneLine* alone, int count,
+                                       int tx, int ty);
+
   // Settings the stages read (public for the stages and the tests).
   int m_nResolution = 300;
   const TYR::tagTYR_IMAGE* m_pImage = nullptr;
@@ -94,6 +110,7 @@ class DLL_EXPORT TYRTableEngine : public TYRObject, public ITYRTableEngine {
   void brecog3(const TYR::ITYRRect& area);
   void ColumnSeparators(tbl::BoxSet& boxes);
   void AllocWork();
+  tbl::Box* PieceCellLabel(bool vertical, ITYRLabel* label, const TYR_Cell* c, int tx, int ty, int n);
   void FreeWork();
 
   // shaping internals

@@ -13,16 +13,6 @@ using namespace tbl;
 namespace {
 constexpr int64_t kBarrier = INT32_MAX;
 
-// The boxes of one cell: those whose centre lies inside its inner corners.
-template <typename F>
-void CellBoxes(const TYR_TABLECTL* t, const TYR_Cell* c, const Box* boxes, F f) {
-  const int l = t->x + std::min(c->ulx, c->llx), r = t->x + std::max(c->urx, c->lrx);
-  const int top = t->y + std::min(c->uly, c->ury), bot = t->y + std::max(c->lly, c->lry);
-  for (const Box* b = boxes; b != nullptr; b = b->next) {
-    const int cx = (b->x0 + b->x1) / 2, cy = (b->y0 + b->y1) / 2;
-    if (cx > l && cx < r && cy > top && cy < bot) f(b);
-  }
-}
 }  // namespace
 
 void TYRTableEngine::ColumnSeparators(BoxSet& boxes) {
@@ -33,9 +23,10 @@ void TYRTableEngine::ColumnSeparators(BoxSet& boxes) {
   const _TYR_lineList* H = t->hLines;
   for (int i = 0; i < H->count; ++i)
     for (int k = 0; k < H->line[i]->count; ++k) {
-      const TYR_Cell* cell = H->line[i]->seg[k]->cell;
+      TYR_Cell* cell = H->line[i]->seg[k]->cell;
       if (cell == nullptr) continue;
-      CellBoxes(t, cell, boxes.First(), [&](const Box* b) {
+      LabelOneCell(cell, boxes.Labeller());
+      for (const Box* b = reinterpret_cast<const Box*>(cell->boxes); b != nullptr; b = b->next) {
         const int s = std::max(b->x1 - b->x0, b->y1 - b->y0);
         int span = 2 * s;
         int start = b->x0 - span / 4 - t->x;
@@ -45,7 +36,10 @@ void TYRTableEngine::ColumnSeparators(BoxSet& boxes) {
         }
         if (start + span >= n) span = n - start;
         for (int x = start; x < start + span; ++x) e[x] += s;
-      });
+      }
+      // The chains belong to this pass's labeller: the cells are labelled
+      // again by whoever reads their boxes.
+      cell->boxes = kTYRCellToLabel;
     }
   const int w = std::max(1, m_nResolution * 10 / 300);
   {
