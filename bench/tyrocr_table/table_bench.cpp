@@ -40,11 +40,15 @@ void BM_RecogTblStructure(benchmark::State& state) {
   ITYRTableEngine* engine = ITYRTableEngine::Create(nullptr);
   TYR::ITYRRect area;
   area.Set2(150, 250, 2350, 3200);
+  int cells = 0;
   for (auto _ : state) {
     TYR_TABLECTL* t = engine->RecogTblStructure(im, area, 300);
-    benchmark::DoNotOptimize(t);
+    cells = 0;
+    for (int i = 0; i < t->hLines->count; ++i)
+      for (int k = 0; k < t->hLines->line[i]->count; ++k) cells += t->hLines->line[i]->seg[k]->cell != nullptr;
     engine->FreeTblInf(t);
   }
+  state.counters["cells"] = cells;  // 200 when the table is read right
   delete engine;
   TYRTermVelko();
 }
