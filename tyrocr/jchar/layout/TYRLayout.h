@@ -257,6 +257,10 @@ class DLL_EXPORT TYRLayoutTbl : public TYRLayout {
   TYRLayoutTbl(const TYRLayoutTbl& other) = default;
   ~TYRLayoutTbl() override = default;
   ITYRTableEngine* TableEngine() const { return m_pTables; }
+  // The plain split and join, then the table engine decides: a diagram
+  // whose table has enough confirmed cells gets kind 3.
+  bool CheckTableBoxInDiag(layout::_BOXLIS* diag, layout::_BOXLIS** h, layout::_BOXLIS** v,
+                           tagTYR_IMAGE* image) override;
 
  private:
   ITYRTableEngine* m_pTables;  // owned by the engine

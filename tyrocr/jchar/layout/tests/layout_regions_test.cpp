@@ -307,3 +307,34 @@ TEST_F(RegionsTest, WrongTextRegionsAreDropped) {
     EXPECT_EQ(q->kind, c.kept ? kKindHori : kKindNone);
   }
 }
+
+TEST_F(RegionsTest, RuledTableIsATableOnlyWithTheTableEngine) {
+  Page p(1200, 900);
+  TextLine(p, 100, 60, 10);
+  // A grid of 2 x 4 cells of 420 x 120 pixels, rules 4 pixels thick, a word
+  // in each cell. (Cells are larger than the maximum character size, so the
+  // white-on-black pass sees them as diagrams, not as characters.)
+  for (int i = 0; i <= 4; ++i) p.Fill(200, 200 + i * 120, 840 + 4, 4);
+  for (int j = 0; j <= 2; ++j) p.Fill(200 + j * 420, 200, 4, 480 + 4);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 2; ++j) TextLine(p, 240 + j * 420, 240 + i * 120, 3);
+  ITYRTableEngine* engine = ITYRTableEngine::Create(nullptr);
+  ASSERT_NE(engine, nullptr);
+  for (bool withEngine : {false, true}) {
+    SCOPED_TRACE(withEngine);
+    TYRLayoutTbl tbl(TYR_LAYOUT_AUTO, false, 100, false, withEngine ? engine : nullptr);
+    auto v = Analyse(tbl, p);
+    int tables = 0;
+    for (auto* r : v)
+      if (r->kind == kKindTable) {
+        ++tables;
+        EXPECT_NEAR(r->Left(), 200, 8);
+        EXPECT_NEAR(r->Top(), 200, 8);
+        EXPECT_NEAR(r->Right(), 1044, 8);
+        EXPECT_NEAR(r->Bottom(), 684, 8);
+      }
+    EXPECT_EQ(tables, withEngine ? 1 : 0);
+    TYR2FreeRegionInf(v.empty() ? nullptr : v[0]);
+  }
+  delete engine;
+}
