@@ -55,9 +55,22 @@ BITMAPINFOHEADER* ReadBMPFile(WjFile* file, _RESOLUTION* res) {
       SetLastError(kErrShortRead);
       return nullptr;
     }
-    if (block->biBitCount == 1 && DibColors(block)[0].rgbBlue == 0) NormalizeMonoDIB(block);
+    // The run-length codings exist for their own depth only, and the
+    // expanded image takes 16-bit sizes: anything else would be expanded (or
+    // complemented) past the image it is written into.
+    bool rle = block->biCompression == BI_RLE8 || block->biCompression == BI_RLE4;
+    if (rle && (block->biBitCount != (block->biCompression == BI_RLE8 ? 8 : 4) || block->biWidth > 0xFFFF ||
+                block->biHeight > 0xFFFF)) {
+      FreeDIB(block);
+      SetLastError(kErrFormat);
+      return nullptr;
+    }
+    // Normalised only with both colour entries present (one entry would
+    // have entry 1 written over the pixels, or past a block without any).
+    if (block->biBitCount == 1 && PaletteCount(block) >= 2 && DibColors(block)[0].rgbBlue == 0)
+      NormalizeMonoDIB(block);
     LONG xppm = block->biXPelsPerMeter, yppm = block->biYPelsPerMeter;
-    if (block->biCompression == BI_RLE8 || block->biCompression == BI_RLE4) {
+    if (rle) {
       BITMAPINFOHEADER* img = AllocDIB(block->biBitCount, block->biWidth, block->biHeight);
       if (!img) {
         FreeDIB(block);

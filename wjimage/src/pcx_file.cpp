@@ -179,7 +179,12 @@ int WritePCXImage(const BITMAPINFOHEADER* image, const _RESOLUTION* res, WjFile*
     SetLE16(h + 10, static_cast<unsigned>(height - 1));
     SetLE16(h + 12, static_cast<unsigned>(dpi(res ? res->x : 0)));
     SetLE16(h + 14, static_cast<unsigned>(dpi(res ? res->y : 0)));
-    if (n >= 3 && n <= 16)
+    // A 4-bit image always carries its palette in the header and an 8-bit
+    // one always the VGA palette, whatever its colour count: the reader
+    // takes the colours of these depths from there and nowhere else.
+    bool headerPalette = (n >= 3 && n <= 16) || bits == 4;
+    bool vgaPalette = n > 16 || bits == 8;
+    if (headerPalette)
       for (unsigned i = 0; i < n; ++i) {
         h[16 + i * 3] = c[i].rgbRed;
         h[16 + i * 3 + 1] = c[i].rgbGreen;
@@ -217,7 +222,7 @@ int WritePCXImage(const BITMAPINFOHEADER* image, const _RESOLUTION* res, WjFile*
     file->Seek(offset);
     file->Write(h, 128);
     WriteChunked(*file, coded.data(), coded.size());
-    if (n > 16) {
+    if (vgaPalette) {
       uint8_t vga[769] = {12};
       for (unsigned i = 0; i < n && i < 256; ++i) {
         vga[1 + i * 3] = c[i].rgbRed;

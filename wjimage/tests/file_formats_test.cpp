@@ -370,3 +370,69 @@ TEST_F(FileFormats, PcxRunsStopAtTheirPlaneLineAndFullDcxTables) {
   EXPECT_EQ(dib.GetErrorInformation(), 0u);  // no code of its own
   EXPECT_EQ(Slurp(Path("full.dcx")), table);
 }
+
+TEST_F(FileFormats, PcxOfShortPalettesReloadsTheirColours) {
+  // A 4-bit image of two colours and an 8-bit image of five: the reader takes
+  // the colours of these depths from the header and the VGA palette.
+  struct Case {
+    int bits;
+    unsigned colours;
+  } cases[] = {{4, 2}, {8, 5}, {8, 16}};
+  for (const Case& c : cases) {
+    BITMAPINFOHEADER* img = AllocDIB(c.bits, 13, 5);
+    img->biClrUsed = c.colours;
+    for (unsigned i = 0; i < c.colours; ++i)
+      wjimage::DibColors(img)[i] = RGBQUAD{BYTE(40 * i + 3), BYTE(200 - 30 * i), BYTE(17 * i + 90), 0};
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 13; ++x) {
+        BYTE v = static_cast<BYTE>((x + 3 * y) % c.colours);
+        BYTE* row = wjimage::DibRowFromTop(img, y);
+        if (c.bits == 8)
+          row[x] = v;
+        else
+          row[x >> 1] |= static_cast<BYTE>((x & 1) ? v : v << 4);
+      }
+    CDIB dib;
+    _RESOLUTION r{200, 200, 2};
+    dib.SetDIBPointer(img, r);
+    std::string path = Path("short", c.bits, ".pcx");
+    ASSERT_EQ(dib.StorePCXFile(C(path)), 1);
+    CDIB load;
+    ASSERT_EQ(load.LoadDIBObject(C(path), 1), 1) << c.bits << " " << load.GetErrorInformation();
+    ExpectSameColours(load.GetOrgDIBPtr(), dib.GetOrgDIBPtr());
+  }
+}
+
+TEST_F(FileFormats, RunLengthBmpsOfOtherDepthsOrSizesAreRefused) {
+  // Run-length codes that do not fit the image they would be expanded into.
+  struct Case {
+    long width;
+    WORD bits;
+    DWORD compression;
+  } cases[] = {{64, 1, BI_RLE8}, {64, 24, BI_RLE8}, {64, 8, BI_RLE4}, {70000, 8, BI_RLE8}, {70000, 4, BI_RLE4}};
+  const uint8_t rle[] = {64, 0xAA, 0, 0, 64, 0x55, 0, 0, 255, 0x11, 0, 1};
+  for (const Case& c : cases) {
+    unsigned colours = c.bits <= 8 ? 1u << c.bits : 0;
+    uint32_t head = 14 + 40 + colours * 4, size = head + sizeof rle;
+    std::string bmp(head, '\0');
+    std::memcpy(&bmp[0], "BM", 2);
+    std::memcpy(&bmp[2], &size, 4);
+    std::memcpy(&bmp[10], &head, 4);
+    BITMAPINFOHEADER h{40, static_cast<LONG>(c.width), 2, 1, c.bits, c.compression, sizeof rle, 0, 0, 0, 0};
+    std::memcpy(&bmp[14], &h, 40);
+    bmp.append(reinterpret_cast<const char*>(rle), sizeof rle);
+    Spit(Path("bad.bmp"), bmp);
+    CDIB load;
+    EXPECT_EQ(load.LoadDIBObject(C(Path("bad.bmp")), 1), 0) << c.width << " " << c.bits;
+    EXPECT_EQ(load.GetErrorInformation(), 2001u) << c.width << " " << c.bits;
+  }
+  // A 1-bit image of no rows with a one-entry colour table whose entry is
+  // black: nothing is written past its 44 bytes.
+  std::string bmp(14 + 44, '\0');
+  std::memcpy(&bmp[0], "BM", 2);
+  BITMAPINFOHEADER h{40, 8, 0, 1, 1, BI_RGB, 0, 0, 0, 1, 0};
+  std::memcpy(&bmp[14], &h, 40);
+  Spit(Path("one.bmp"), bmp);
+  CDIB load;
+  load.LoadDIBObject(C(Path("one.bmp")), 1);
+}
