@@ -156,12 +156,14 @@ int CDIB::WriteTIFF_F(WjFile& file) {
     ifd.Short(296, static_cast<uint16_t>(m_Resolution.unit));
     ifd.Short2(297, static_cast<uint16_t>(pages), static_cast<uint16_t>(pages + 1));
 
-    WriteTiffLink(file, link, static_cast<uint32_t>(ifdAt));
     std::vector<uint8_t> ifdBytes = ifd.Serialize(0);
     file.Seek(ifdAt);
     file.Write(ifdBytes.data(), ifdBytes.size());
     file.Write(values.data(), values.size());
     WriteChunked(file, strip.data(), strip.size());
+    // Linked in last: a write that fails before leaves the file's pages
+    // reachable as they were.
+    WriteTiffLink(file, link, static_cast<uint32_t>(ifdAt));
 
     // Every earlier page learns the new page count.
     if (!link.newFile) {
@@ -177,8 +179,8 @@ int CDIB::WriteTIFF_F(WjFile& file) {
           file.Write(total.data(), 2);
         }
       }
-      file.SeekToEnd();
     }
+    file.SeekToEnd();
     return 1;
   } catch (const FileError& e) {
     SetLastError(e.Code());

@@ -71,7 +71,8 @@ int CopyTIFFPage(WjFile* source, WjFile* dest, int byteOrder) {
     const TiffEntry* countsTag = tag(279);
     if (!offsetsTag || !countsTag) throw Failure{kErrShortRead};
 
-    std::vector<uint32_t> bits = tag(258) ? Values(*source, tiff, *tag(258)) : std::vector<uint32_t>{1};
+    std::vector<uint32_t> bits = tag(258) ? Values(*source, tiff, *tag(258)) : std::vector<uint32_t>{};
+    if (bits.empty()) bits.push_back(1);  // missing, or an entry without values
     std::vector<uint8_t> description;
     if (const TiffEntry* d = tag(270)) {
       if (d->count > source->GetLength()) throw Failure{kErrShortRead};
@@ -171,13 +172,16 @@ int CopyTIFFPage(WjFile* source, WjFile* dest, int byteOrder) {
       ifd.AtOffset(320, kTiffShort, static_cast<uint32_t>(colormap.size()), emit(Shorts(colormap)));
 
     uint32_t ifdAt = static_cast<uint32_t>(pos);
+    std::vector<uint8_t> bytes = ifd.Serialize(0);
+    dest->Seek(ifdAt);
+    dest->Write(bytes.data(), bytes.size());
+    // Linked in last (a failed write leaves dest's pages as they were), then
+    // back at the end, after the new IFD.
     std::vector<uint8_t> link;
     PutLE32(link, ifdAt);
     dest->Seek(linkPos);
     dest->Write(link.data(), 4);
-    std::vector<uint8_t> bytes = ifd.Serialize(0);
-    dest->Seek(ifdAt);
-    dest->Write(bytes.data(), bytes.size());
+    dest->SeekToEnd();
     return 0;
   } catch (const Failure& f) {
     if (f.code) SetLastError(f.code);

@@ -181,10 +181,13 @@ int CDIB::TIFFEjectPage(char* src, unsigned long* pages, char* ejected, char* re
       return 0;
     }
     TiffLink link;
+    unsigned long before = LastError();
     int found = FindTiffLink(out, &link);
     if (found == 1 && !link.newFile) {
       out.Seek(link.linkPos + 4);
     } else {
+      // Not a file to link into: its code is no failure of this operation.
+      SetLastError(before);
       out.Close();
       if (!CreateOutput(out, ejected, true)) return 0;
     }

@@ -120,9 +120,12 @@ int CDIB::WriteTIFF(WjFile& file) {
 
     uint32_t ifdAt = static_cast<uint32_t>(pos);
     std::vector<uint8_t> ifdBytes = ifd.Serialize(0);
-    WriteTiffLink(file, link, ifdAt);
     file.Seek(ifdAt);
     file.Write(ifdBytes.data(), ifdBytes.size());
+    // Linked in last: a write that fails before leaves the file's pages
+    // reachable as they were.
+    WriteTiffLink(file, link, ifdAt);
+    file.SeekToEnd();
     return 1;
   } catch (const FileError& e) {
     SetLastError(e.Code());

@@ -91,6 +91,12 @@ TEST_F(FilePages, DeleteDivideReplaceInsertEject) {
   unsigned long one[] = {5, 0};
   ASSERT_EQ(dib.TIFFEjectPage(C(five), one, C(Path("new-ej.tif")), nullptr), 1);
   EXPECT_EQ(Widths(Path("new-ej.tif")), (std::vector<int>{15}));
+  // An existing file that is no TIFF is made anew, and the success carries no code.
+  std::ofstream(Path("text.tif")) << "not an image";
+  dib.GetErrorInformation();
+  ASSERT_EQ(dib.TIFFEjectPage(C(five), one, C(Path("text.tif")), nullptr), 1);
+  EXPECT_EQ(dib.GetErrorInformation(), 0u);
+  EXPECT_EQ(Widths(Path("text.tif")), (std::vector<int>{15}));
   EXPECT_EQ(RunText({"tiffinfo", ejected}).find("Error"), std::string::npos);
 }
 
@@ -158,4 +164,34 @@ TEST_F(FilePages, DocumentTextFollowsTheLoadedFile) {
   EXPECT_STREQ(load.GetDocument(len), "note");
   ASSERT_EQ(load.LoadDIBObject(C(Path("doc.bmp")), 1), 1);
   EXPECT_EQ(load.GetDocument(len), nullptr);
+}
+
+TEST_F(FilePages, CopyingAPageWithAnEmptyBitsPerSampleEntry) {
+  // A BitsPerSample entry with no values counts as one bit per sample.
+  std::string path = OnePage("nobits.tif", 40);
+  std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+  uint32_t ifd = 0;
+  uint16_t count = 0;
+  f.seekg(4);
+  f.read(reinterpret_cast<char*>(&ifd), 4);
+  f.seekg(ifd);
+  f.read(reinterpret_cast<char*>(&count), 2);
+  bool patched = false;
+  for (uint16_t i = 0; i < count; ++i) {
+    uint16_t tag = 0;
+    f.seekg(ifd + 2 + i * 12);
+    f.read(reinterpret_cast<char*>(&tag), 2);
+    if (tag != 258) continue;
+    const uint32_t zero = 0;
+    f.seekp(ifd + 2 + i * 12 + 4);
+    f.write(reinterpret_cast<const char*>(&zero), 4);
+    patched = true;
+  }
+  f.close();
+  ASSERT_TRUE(patched);
+  CDIB dib;
+  unsigned long none[] = {0};
+  ASSERT_EQ(dib.TIFFDeletePage(C(path), none, C(Path("copy.tif"))), 1);
+  EXPECT_EQ(Widths(Path("copy.tif")), (std::vector<int>{40}));
+  EXPECT_NE(RunText({"tiffinfo", Path("copy.tif")}).find("Bits/Sample: 1"), std::string::npos);
 }

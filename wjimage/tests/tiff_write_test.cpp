@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include "fax_codec.h"
@@ -250,5 +252,35 @@ TEST_F(TiffWrite, CopiedPagesKeepTheirData) {
       for (int p = 0; p < 2; ++p) EXPECT_EQ(LibtiffBilevel(Path("copy.tif"), p).black, page.black) << c.args[1];
     }
     std::remove(Path("copy.tif").c_str());
+  }
+}
+
+TEST_F(TiffWrite, AFailedAppendLeavesTheEarlierPagesAsTheyWere) {
+  // Writes past a file size limit fail (disk full alike); the new page must
+  // not be linked in before all its bytes are written.
+  for (bool classF : {false, true}) {
+    std::string path = Path("full", classF, ".tif");
+    TestDib dib;
+    Hold(dib, BitmapDib(ScannedPage(1728, 60)));
+    ASSERT_EQ(Append(dib, path, classF), 1);
+    std::ifstream in(path, std::ios::binary);
+    std::string before((std::istreambuf_iterator<char>(in)), {});
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = before.size() + 300;  // room for an IFD, not for the strip
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int ok = Append(dib, path, classF);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(ok, 0) << classF;
+    EXPECT_EQ(dib.GetErrorInformation() / 1000, 1u) << classF;  // 1000 + cause
+    std::ifstream again(path, std::ios::binary);
+    std::string after((std::istreambuf_iterator<char>(again)), {});
+    ASSERT_GE(after.size(), before.size());
+    EXPECT_TRUE(after.compare(0, before.size(), before) == 0) << "earlier bytes changed, class F " << classF;
+    EXPECT_EQ(dib.GetTotalPage(const_cast<char*>(path.c_str())), 1u) << classF;
+    EXPECT_EQ(LibtiffBilevel(path, 0).width, 1728) << classF;
   }
 }
