@@ -3,6 +3,8 @@
 // addresses of two array elements and says whether the first goes before
 // the second. Equal keys end in no fixed order. The smaller part is sorted
 // by recursion and the larger by iteration, so the depth stays logarithmic.
+// A predicate that is not a strict order gives some order of the elements,
+// never a read outside the range.
 #pragma once
 
 template <class T>
@@ -12,8 +14,10 @@ void PtrQuickSort(T** a, int first, int last, bool (*before)(T* const* x, T* con
     int i = first;
     int j = last;
     while (i <= j) {
-      while (before(&a[i], &pivot)) ++i;
-      while (before(&pivot, &a[j])) --j;
+      // The scans stop at the range's ends too: a predicate that is not a
+      // strict order (true for equal keys) would otherwise run past them.
+      while (i < last && before(&a[i], &pivot)) ++i;
+      while (j > first && before(&pivot, &a[j])) --j;
       if (i <= j) {
         T* t = a[i];
         a[i] = a[j];

@@ -46,7 +46,8 @@ TYRRunLenA::TYRRunLenA(int capacity, int entries) : m_nCapacity(std::max(capacit
 TYRRunLenA::~TYRRunLenA() { TYR2MemFree(m_pRuns); }
 
 const int16_t* TYRRunLenA::HoriRunlen(const tagTYR_IMAGE* image, const TYR::ITYRRect* rect) {
-  if (image == nullptr || rect == nullptr || rect->Height() <= 0 || rect->Width() <= 0) return m_pRuns;
+  // A rectangle without width still writes its rows, each as an empty line.
+  if (image == nullptr || rect == nullptr || rect->Height() <= 0) return m_pRuns;
   RunWriter out(m_pRuns, m_nCapacity);
   const int left = rect->Left();
   const int right = rect->Right();

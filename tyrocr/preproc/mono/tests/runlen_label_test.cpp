@@ -3,6 +3,7 @@
 #include <deque>
 #include <memory>
 #include <random>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -57,6 +58,10 @@ TEST_F(RunLengths, RowsAndColumns) {
   EXPECT_NE(c.HoriRunlen(cols.get(), Area(0, 0, 2, 0)), nullptr);
   // Pixels outside the image count as white.
   EXPECT_EQ(Take(c.HoriRunlen(cols.get(), Area(-2, 0, 3, 1)), 1), (Runs{-2, 1, -2, 0}));
+  // Rows without pixels are empty lines (a 0 each), not what an earlier
+  // call left in the buffer.
+  c.HoriRunlen(cols.get(), Area(0, 0, 2, 3));
+  EXPECT_EQ(Take(c.HoriRunlen(cols.get(), Area(1, 0, 1, 3)), 3), (Runs{0, 0, 0}));
 }
 
 TEST_F(RunLengths, CapacityIsNeverPassed) {
@@ -220,4 +225,25 @@ TEST(PtrQuickSortTest, SortsPointersByKey) {
   for (int& k : keys) ptrs.push_back(&k);
   PtrQuickSort(ptrs.data(), 0, 99999, Before);
   EXPECT_TRUE(std::is_sorted(ptrs.begin(), ptrs.end(), [](int* a, int* b) { return *a < *b; }));
+}
+
+namespace {
+bool NotAfter(int* const* a, int* const* b) { return **a <= **b; }
+bool Always(int* const*, int* const*) { return true; }
+}  // namespace
+
+TEST(PtrQuickSortTest, APredicateThatIsNotStrictStaysInTheRange) {
+  // Equal keys answer true both ways: the scans must stop at the range's
+  // ends instead of reading past them (the sanitizer watches the array).
+  for (auto before : {NotAfter, Always}) {
+    for (int n : {2, 3, 17, 500}) {
+      std::vector<int> keys(n, 7);
+      if (n > 3) keys[n / 2] = 3;
+      auto ptrs = std::make_unique<int*[]>(n);
+      for (int i = 0; i < n; ++i) ptrs[i] = &keys[i];
+      PtrQuickSort(ptrs.get(), 0, n - 1, before);
+      std::multiset<int*> seen(ptrs.get(), ptrs.get() + n);
+      for (int& k : keys) EXPECT_EQ(seen.count(&k), 1u);  // a permutation
+    }
+  }
 }
