@@ -127,7 +127,8 @@ int CMath::Grouping(IMem* mem, int** bounds, const int* sorted, int count, int w
     int derived = 6;
     try {
       std::vector<int> gaps(count - 1);
-      for (int i = 0; i + 1 < count; ++i) gaps[i] = sorted[i + 1] - sorted[i];
+      for (int i = 0; i + 1 < count; ++i)
+        gaps[i] = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(sorted[i + 1]) - sorted[i], INT32_MAX));
       derived = std::max(Average1(mem, gaps.data(), count - 1), 6);
     } catch (const TYR::ITYRException&) {
       derived = 6;
@@ -141,9 +142,12 @@ int CMath::Grouping(IMem* mem, int** bounds, const int* sorted, int count, int w
   if (range > 0x3FFFFFF) TYR_THROW(2, u"CMath::Grouping - range too large");
   std::vector<int64_t> h(static_cast<size_t>(range) + 1, 0);
   for (int i = 0; i < count; ++i) {
+    // The triangle cut at the ends of the histogram (a huge width costs no
+    // more than the range).
     const int64_t c = static_cast<int64_t>(sorted[i]) - lo;
-    for (int64_t d = -(width - 1); d <= width - 1; ++d)
-      if (c + d >= 0 && c + d <= range) h[c + d] += width - (d < 0 ? -d : d);
+    const int64_t from = std::max<int64_t>(-(static_cast<int64_t>(width) - 1), -c);
+    const int64_t to = std::min<int64_t>(static_cast<int64_t>(width) - 1, range - c);
+    for (int64_t d = from; d <= to; ++d) h[c + d] += width - (d < 0 ? -d : d);
   }
   std::vector<int> b;
   for (int64_t i = 3; i <= range - 4; ++i) {

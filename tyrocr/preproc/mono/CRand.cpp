@@ -28,8 +28,9 @@ uint32_t CRand::NextBits(int bits) {
   return Step() & mask;
 }
 
+// A negative number of bits counts as 0 (the generator's own b).
 int CRand::Range(int lo, int hi, int bits) {
-  if (bits != 0) {
+  if (bits > 0) {
     const int k = bits > 31 ? 31 : bits;
     return lo + static_cast<int>(static_cast<int64_t>(NextBits(k)) * (static_cast<int64_t>(hi) - lo) / (int64_t{1} << k));
   }

@@ -11,7 +11,8 @@ class DLL_EXPORT CRand : public TYRObject {
   CRand() { SetBits(31); }
   ~CRand() override;
 
-  // lo + (a value of `bits` bits, 0: the set number) x (hi - lo) / 2^bits.
+  // lo + (a value of `bits` bits, 0 or less: the set number) x (hi - lo) /
+  // 2^bits.
   virtual int Range(int lo, int hi, int bits);
   virtual uint32_t NextBits(int bits);
   virtual uint32_t Next();

@@ -203,6 +203,17 @@ TEST_F(Statistics, Grouping) {
   // The width derived from the spacing still splits two far clusters.
   ASSERT_EQ(CMath::Grouping(nullptr, &groups, values, 6, 0), 2);
   TYR2MemFree(groups);
+
+  // A huge width costs no more than the range of the values (the triangles
+  // are cut at the histogram's ends, not walked across the whole width),
+  // and values spread over the whole int range are refused, not overflowed.
+  std::vector<int> many(200);
+  for (int i = 0; i < 200; ++i) many[i] = i * 5;
+  ASSERT_EQ(CMath::Grouping(nullptr, &groups, many.data(), 200, 0x7FFFFFFF), 1);
+  EXPECT_EQ(groups[0], 995);
+  TYR2MemFree(groups);
+  const int wide[] = {-2000000000, 2000000000};
+  EXPECT_THROW(CMath::Grouping(nullptr, &groups, wide, 2, 0), TYRException);
 }
 
 TEST_F(Statistics, RandomNumbers) {
@@ -223,6 +234,13 @@ TEST_F(Statistics, RandomNumbers) {
     EXPECT_LT(r, 20);
   }
   EXPECT_THROW(a.SetBits(32), TYRException);
+  // A negative number of bits draws with the generator's own (no shift by
+  // a negative count).
+  for (int i = 0; i < 20; ++i) {
+    const int r = a.Range(10, 20, -3);
+    EXPECT_GE(r, 10);
+    EXPECT_LT(r, 20);
+  }
 }
 
 using Fill = SetUpThread;
