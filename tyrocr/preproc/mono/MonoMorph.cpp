@@ -1,5 +1,6 @@
 // Thickening and thinning of black along run lengths, and the turning of a
 // white-on-black block into black on white.
+#include <algorithm>
 #include <memory>
 
 #include "preproc/mono/MonoBits.h"
@@ -28,6 +29,13 @@ bool Area(const tagTYR_IMAGE* image, const TYR::ITYRRect* rect, TYR::ITYRRect& a
   area = rect != nullptr ? *rect : TYR::ITYRRect(0, 0, image->width, image->height);
   return area.Width() > 0 && area.Height() > 0;
 }
+
+// No run of the area is longer than its longer side, so more thinning
+// rounds than that change nothing; a square reaching further than the
+// image's longer side covers no more of it. n is held there (a huge n would
+// otherwise loop for ever or overflow the square's edges).
+int Rounds(const TYR::ITYRRect& area, int n) { return std::min(n, std::max(area.Width(), area.Height())); }
+int Reach(const tagTYR_IMAGE& image, int n) { return std::min(n, std::max(image.width, image.height)); }
 
 std::unique_ptr<TYRRunLen> RunsFor(const TYR::ITYRRect& area) {
   return std::unique_ptr<TYRRunLen>(new TYRRunLen(area.Width(), area.Height()));
@@ -70,6 +78,7 @@ void Trim(tagTYR_IMAGE& image, const TYR::ITYRRect& a, const int16_t* runs, bool
 int TYR2ImageExpansion(tagTYR_IMAGE* image, const TYR::ITYRRect* rect, int n) {
   TYR::ITYRRect a;
   if (!Area(image, rect, a)) return 2;
+  n = Reach(*image, n);
   auto rl = RunsFor(a);
   const int16_t* cols = rl->VertRunlen(image, &a);
   const int16_t* rows = rl->HoriRunlen(image, &a);
@@ -81,6 +90,7 @@ int TYR2ImageExpansion(tagTYR_IMAGE* image, const TYR::ITYRRect* rect, int n) {
 int TYR2ImageExpansion1Dir(tagTYR_IMAGE* image, const TYR::ITYRRect* rect, int n, bool horizontal) {
   TYR::ITYRRect a;
   if (!Area(image, rect, a)) return 2;
+  n = Reach(*image, n);
   auto rl = RunsFor(a);
   if (horizontal)
     Expand(*image, a, rl->HoriRunlen(image, &a), false, 0, n);
@@ -92,6 +102,7 @@ int TYR2ImageExpansion1Dir(tagTYR_IMAGE* image, const TYR::ITYRRect* rect, int n
 int TYR2ImageContraction(tagTYR_IMAGE* image, const TYR::ITYRRect* rect, int n) {
   TYR::ITYRRect a;
   if (!Area(image, rect, a)) return 2;
+  n = Rounds(a, n);
   auto rl = RunsFor(a);
   for (int round = 0; round < n; ++round) {
     const int16_t* cols = rl->VertRunlen(image, &a);
@@ -105,6 +116,7 @@ int TYR2ImageContraction(tagTYR_IMAGE* image, const TYR::ITYRRect* rect, int n) 
 int TYR2ImageContraction1Dir(tagTYR_IMAGE* image, const TYR::ITYRRect* rect, int n, bool horizontal) {
   TYR::ITYRRect a;
   if (!Area(image, rect, a)) return 2;
+  n = Rounds(a, n);
   auto rl = RunsFor(a);
   for (int round = 0; round < n; ++round) {
     if (horizontal)

@@ -147,6 +147,28 @@ TEST_F(MonoOps, ExpansionAndContractionNeighbourhoods) {
   EXPECT_EQ(dot.Rows(), (Rows{".....###........", ".....###........", ".....###........"}));
 }
 
+TEST_F(MonoOps, HugeCountsEndAndGiveTheLimitingResult) {
+  // A count far beyond the image: thinning stops once nothing is left (it
+  // must not run two thousand million rounds), thickening fills the image
+  // without overflowing the square's edges.
+  TestImage thin({"................", ".###............", ".#####..........", "................"});
+  const ITYRRect area(0, 0, 8, 4);
+  EXPECT_EQ(TYR2ImageContraction(thin.get(), &area, 0x7FFFFFFF), 0);
+  EXPECT_EQ(TYR2ImageContraction1Dir(thin.get(), &area, 0x7FFFFFFF, true), 0);
+  EXPECT_EQ(thin.Rows(), TestImage(16, 4).Rows());
+  // A small area still thickens with the full square, beyond the area.
+  TestImage thick(16, 4);
+  thick.Set(1, 1);
+  const ITYRRect corner(0, 0, 3, 3);
+  EXPECT_EQ(TYR2ImageExpansion(thick.get(), &corner, 0x7FFFFFFF), 0);
+  EXPECT_EQ(thick.Rows(), (Rows(4, std::string(16, '#'))));
+  TestImage line(16, 4);
+  line.Set(1, 1);
+  EXPECT_EQ(TYR2ImageExpansion1Dir(line.get(), &corner, 0x7FFFFFFF, true), 0);
+  EXPECT_EQ(line.Rows()[1], std::string(16, '#'));
+  EXPECT_EQ(line.Rows()[0], std::string(16, '.'));
+}
+
 TEST_F(MonoOps, WhiteOnBlackBlockBecomesBlackOnWhite) {
   TestImage img({
       "................",
