@@ -54,9 +54,11 @@ IListElm* IListElm::RemoveMe() {
   return next;
 }
 
+// An element of this very chain is not appended: linking it after the tail
+// would close the chain into a ring that no walk ever leaves.
 IListElm* IListElm::Append(IListElm* e) {
   IListElm* tail = GetTail();
-  if (e != nullptr && e != tail) {
+  if (e != nullptr && e != tail && e->GetHead() != GetHead()) {
     if (e->m_pPrev != nullptr) e->m_pPrev->LinkNext(nullptr);
     tail->LinkNext(e);
     e->m_pPrev = tail;

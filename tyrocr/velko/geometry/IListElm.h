@@ -33,7 +33,8 @@ class DLL_EXPORT IListElm : public TYRThreadHeapAlloc {
   // Takes this element out of its chain; returns the former next element.
   IListElm* RemoveMe();
   // Links e after the tail of this chain (cutting e from its previous
-  // element); returns the former tail.
+  // element); returns the former tail. An element of this chain itself is
+  // left where it is.
   IListElm* Append(IListElm* e);
   // b when a is null, else a->Append(b); returns a, or b.
   static IListElm* Append(IListElm* a, IListElm* b);

@@ -56,9 +56,14 @@ ITYRList* ITYRList::CloneList() const {
   return list;
 }
 
+// A chain that is already this list's is not added again (it would close
+// the list into a ring that no walk ever leaves).
+bool ITYRList::IsOwnChain(const IListElm* head) const { return m_pHead != nullptr && head == m_pHead; }
+
 void ITYRList::AddTail(IListElm* e) {
   if (e == nullptr) return;
   IListElm* head = e->GetHead();
+  if (IsOwnChain(head)) return;
   if (m_pHead == nullptr)
     m_pHead = head;
   else
@@ -69,6 +74,7 @@ void ITYRList::AddTail(IListElm* e) {
 void ITYRList::AddTop(IListElm* e) {
   if (e == nullptr) return;
   IListElm* head = e->GetHead();
+  if (IsOwnChain(head)) return;
   const int n = CountChain(head);
   if (m_pHead != nullptr) head->GetTail()->PutNext(m_pHead);
   m_pHead = head;
@@ -82,6 +88,7 @@ void ITYRList::Add(IListElm* after, IListElm* e) {
   }
   if (e == nullptr) return;
   IListElm* head = e->GetHead();
+  if (IsOwnChain(head)) return;
   IListElm* tail = head->GetTail();
   const int n = CountChain(head);
   IListElm* next = after->GetNext();
@@ -91,7 +98,7 @@ void ITYRList::Add(IListElm* after, IListElm* e) {
 }
 
 void ITYRList::ConcatR(ITYRList* other) {
-  if (other == nullptr || other == this || other->m_pHead == nullptr) return;
+  if (other == nullptr || other == this || other->m_pHead == nullptr || IsOwnChain(other->m_pHead)) return;
   if (m_pHead == nullptr)
     m_pHead = other->m_pHead;
   else
@@ -101,7 +108,7 @@ void ITYRList::ConcatR(ITYRList* other) {
 }
 
 void ITYRList::ConcatL(ITYRList* other) {
-  if (other == nullptr || other == this || other->m_pHead == nullptr) return;
+  if (other == nullptr || other == this || other->m_pHead == nullptr || IsOwnChain(other->m_pHead)) return;
   if (m_pHead != nullptr) other->GetLastElm()->PutNext(m_pHead);
   m_pHead = other->m_pHead;
   m_nCount += other->m_nCount;

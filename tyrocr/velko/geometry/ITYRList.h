@@ -28,7 +28,8 @@ class DLL_EXPORT ITYRList : public TYRThreadHeapAlloc {
   // A new list of the same kind holding copies of the elements.
   virtual ITYRList* CloneList() const;
   // The chain holding e, from its head, goes to the tail / in front / after
-  // `after` (in front when after is null).
+  // `after` (in front when after is null). The list's own chain (a list
+  // copied field by field shares it) is not added again.
   virtual void AddTail(IListElm* e);
   virtual void AddTop(IListElm* e);
   virtual void Add(IListElm* after, IListElm* e);
@@ -62,6 +63,7 @@ class DLL_EXPORT ITYRList : public TYRThreadHeapAlloc {
   virtual ITYRList* Create(const ITYRList* list) const = 0;
 
   static int CountChain(const IListElm* head);
+  bool IsOwnChain(const IListElm* head) const;
   // Clears one link without telling anybody else.
   static void CutPrev(IListElm* e) { e->m_pPrev = nullptr; }
 

@@ -186,6 +186,27 @@ TEST(List, CloneEmptyAndClear) {
   EXPECT_EQ(list.Length(), 0);
 }
 
+TEST(List, AChainIsNeverAddedToItself) {
+  // Each of these would close the chain into a ring (every later walk would
+  // loop for ever); they leave it as it is.
+  NodeList list(MakeChain(1, 3));
+  IListElm* head = list.GetFirstElm();
+  IListElm* second = head->GetNext();
+  EXPECT_EQ(second->Append(head), head->GetTail());
+  EXPECT_EQ(head->Append(second), head->GetTail());
+  list.AddTail(second);
+  list.AddTop(head->GetTail());
+  list.Add(second, head);
+  NodeList shared(list);  // a field copy shares the chain
+  list.ConcatR(&shared);
+  list.ConcatL(&shared);
+  list.Insert(head, &shared);
+  EXPECT_EQ(Ids(list), (Ints{1, 2, 3}));
+  EXPECT_EQ(list.Length(), 3);
+  EXPECT_TRUE(list.ValidateList());
+  EXPECT_EQ(shared.GetFirstElm(), nullptr);  // Insert still empties the other list
+}
+
 namespace {
 using TYR::ITYRRect;
 TYRLinkRect* LinkRect(int l, int t, int r, int b) { return new TYRLinkRect(TYRRect(l, t, r, b)); }
