@@ -1,9 +1,14 @@
 #include "velko/cand/TYRFreeCandInf.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "velko/cand/ITYRCandInfBase.h"
 #include "velko/core/IMem.h"
+#include "zq/tyr_candinf.h"
+
+// The walk reads the next pointer where the flat interface's record keeps it.
+static_assert(offsetof(_TYR_CandInf, next) == velko::kFlatCandNextOffset, "flat record's next pointer moved");
 
 void TYR2FreeCandInf(TYR::tagITYRCandInf* chain) {
   try {
