@@ -1,4 +1,6 @@
 // Diagram handling, region discrimination, nesting and reading order.
+#include <cmath>
+
 #include "layout_fixture.h"
 #include "velko/core/TYRException.h"
 #include "velko/geometry/ITYRRect.h"
@@ -337,4 +339,22 @@ TEST_F(RegionsTest, RuledTableIsATableOnlyWithTheTableEngine) {
     TYR2FreeRegionInf(v.empty() ? nullptr : v[0]);
   }
   delete engine;
+}
+
+TEST_F(RegionsTest, LineDrawingIsAFigure) {
+  Page p(1200, 900);
+  for (int i = 0; i < 4; ++i) TextLine(p, 100, 100 + i * 80, 20);
+  // A drawing: a triangle and a circle outline, 3 pixels wide.
+  for (int t = 0; t < 400; ++t) {
+    p.Fill(300 + t, 800 - t / 2, 3, 3);
+    p.Fill(300 + t, 800, 3, 3);
+    p.Fill(700, 600 + t / 2, 3, 3);
+  }
+  for (int a = 0; a < 720; ++a) {
+    const double r = 3.14159265358979 * a / 360.0;
+    p.Fill(950 + static_cast<int>(100 * std::cos(r)), 700 + static_cast<int>(100 * std::sin(r)), 3, 3);
+  }
+  auto v = Analyse(lay, p);
+  ExpectGolden(v, {{kKindHori, 100, 100, 1052, 380}, {kKindDiagram, 300, 600, 704, 804}, {kKindDiagram, 848, 600, 1056, 804}});
+  TYR2FreeRegionInf(v.empty() ? nullptr : v[0]);
 }
