@@ -1,4 +1,5 @@
 // Storing the selected image in each format the library writes itself.
+#include <cstdio>
 #include "image_files.h"
 #include "wj_file.h"
 #include "wjimage/cdib.h"
@@ -6,6 +7,14 @@
 #include "wjimage/errors.h"
 
 using namespace wjimage;
+
+namespace {
+// A file this call created and could not finish is not left behind.
+void RemovePartial(WjFile& file, const char* path) {
+  file.Close();
+  std::remove(path);
+}
+}  // namespace
 
 BITMAPINFOHEADER* CDIB::OpenForStore(char* path, int mode, WjFile& file) {
   BITMAPINFOHEADER* img = SelectedForStore();
@@ -44,6 +53,7 @@ int CDIB::StorePCXFile(char* path) {
   if (!img) return 0;
   PCXError() = 0;
   if (WritePCXImage(img, &m_Resolution, &file, 0) == 0) return 1;
+  RemovePartial(file, path);
   if (PCXError()) ErrorMessage(PCXError());
   return 0;
 }
@@ -62,6 +72,7 @@ int CDIB::StoreBMPFile(char* path) {
   BITMAPINFOHEADER* img = OpenForStore(path, WjFile::kCreate, file);
   if (!img) return 0;
   if (WriteBMPFile(&file, img, m_Resolution)) return 1;
+  RemovePartial(file, path);
   ErrorMessage(LastError());
   return 0;
 }

@@ -63,7 +63,11 @@ int WriteJPEGFile(const char* path, const BITMAPINFOHEADER* image, const _RESOLU
   if (setjmp(err.recovery)) {
     unsigned long code = CodeOf(err.pub.msg_code, true);
     jpeg_destroy_compress(&cinfo);
-    if (out) std::fclose(out);
+    if (out) {
+      // No partial file is left behind.
+      std::fclose(out);
+      std::remove(path);
+    }
     if (rgb && rgb != image) FreeDIB(rgb);
     SetLastError(code);
     return 0;

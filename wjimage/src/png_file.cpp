@@ -55,6 +55,7 @@ int WritePNGFile(const char* path, const BITMAPINFOHEADER* image) {
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     std::fclose(out);
+    std::remove(path);  // no partial file is left behind
     return 0;
   }
   png_init_io(png, out);
@@ -66,7 +67,9 @@ int WritePNGFile(const char* path, const BITMAPINFOHEADER* image) {
   png_write_image(png, pointers.data());
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  return std::fclose(out) == 0 ? 1 : 0;
+  if (std::fclose(out) == 0) return 1;
+  std::remove(path);
+  return 0;
 }
 
 }  // namespace wjimage

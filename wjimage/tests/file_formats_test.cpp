@@ -436,3 +436,27 @@ TEST_F(FileFormats, RunLengthBmpsOfOtherDepthsOrSizesAreRefused) {
   CDIB load;
   load.LoadDIBObject(C(Path("one.bmp")), 1);
 }
+
+TEST_F(FileFormats, AFailedStoreLeavesNoPartialFile) {
+  // Files a store creates anew are removed when their writing fails.
+  struct Case {
+    int code;
+    unsigned long error;  // 0: none of its own
+  } cases[] = {{2, 1001}, {3, 1001}, {5, 1013}, {42, 0}};  // past the limit: the generic cause; libjpeg: disk full
+  for (const Case& c : cases) {
+    CDIB dib;
+    _RESOLUTION r{200, 200, 2};
+    dib.SetDIBPointer(MakeImage(24, 300, 300, false, 5), r);
+    dib.GetErrorInformation();
+    std::string path = Path("full", c.code, ".img");
+    int ok;
+    {
+      FileSizeLimit limit(4096);
+      ok = dib.StoreFile(C(path), c.code);
+    }
+    EXPECT_EQ(ok, 0) << c.code;
+    EXPECT_EQ(dib.GetErrorInformation(), c.error) << c.code;
+    EXPECT_FALSE(std::ifstream(path).good()) << c.code;
+    ASSERT_EQ(dib.StoreFile(C(path), c.code), 1) << c.code;  // without the limit
+  }
+}

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <csignal>
 #include <cstring>
 #include <fstream>
 #include "fax_codec.h"
@@ -265,15 +263,11 @@ TEST_F(TiffWrite, AFailedAppendLeavesTheEarlierPagesAsTheyWere) {
     ASSERT_EQ(Append(dib, path, classF), 1);
     std::ifstream in(path, std::ios::binary);
     std::string before((std::istreambuf_iterator<char>(in)), {});
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = before.size() + 300;  // room for an IFD, not for the strip
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    int ok = Append(dib, path, classF);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    int ok;
+    {
+      FileSizeLimit limit(before.size() + 300);  // room for an IFD, not for the strip
+      ok = Append(dib, path, classF);
+    }
     EXPECT_EQ(ok, 0) << classF;
     EXPECT_EQ(dib.GetErrorInformation() / 1000, 1u) << classF;  // 1000 + cause
     std::ifstream again(path, std::ios::binary);
