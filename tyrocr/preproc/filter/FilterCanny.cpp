@@ -24,7 +24,7 @@ using Block = std::unique_ptr<void, Freer>;
 void IFilterEngine::CannyX(IMem* mem, BITMAPINFOHEADER* dst, const BITMAPINFOHEADER* src, int threshold1,
                            int threshold2, unsigned char* dstBits, const unsigned char* srcBits) {
   TYRFilterDib::Check(src, u"IFilterEngine::CannyX");
-  if (dst == nullptr || src->biBitCount != 8 || dst->biWidth != src->biWidth ||
+  if (dst == nullptr || src->biBitCount != 8 || dst->biBitCount != 8 || dst->biWidth != src->biWidth ||
       TYRFilterDib::Rows(dst) != TYRFilterDib::Rows(src))
     TYR_THROW(2, u"IFilterEngine::CannyX");
   if (mem == nullptr) mem = IMem::Create();

@@ -50,8 +50,10 @@ void IFilterEngine::Median(IMem* mem, BITMAPINFOHEADER* dst, const BITMAPINFOHEA
           static_cast<uint16_t>(coarse[static_cast<size_t>(x) * 16 + (p[x] >> 4)] + sign);
     }
   };
-  // Column histograms of the window rows for output row 0 less its last row.
-  for (int k = 0; k < r + 1; ++k) addRow(0, 1);
+  // Column histograms of the window rows for output row 0 less its last row
+  // (nothing for a radius of 0, whose window is that row alone).
+  if (r > 0)
+    for (int k = 0; k < r + 1; ++k) addRow(0, 1);
   for (int y = 1; y < r; ++y) addRow(y, 1);
 
   const unsigned half = 2u * static_cast<unsigned>(r) * static_cast<unsigned>(r + 1);

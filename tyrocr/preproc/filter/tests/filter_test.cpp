@@ -100,6 +100,17 @@ TEST_F(FilterTest, MedianRemovesLonePixelAndRepeatsBorders) {
   EXPECT_EQ(Px(dst.get(), 2, 0), 0);
 }
 
+TEST_F(FilterTest, MedianOfRadiusZeroCopies) {
+  // The window of radius 0 is the pixel itself, on every row.
+  Dib src(Gray(5, 4));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) Px(src.get(), x, y) = static_cast<unsigned char>(20 + 40 * y + x);
+  Dib dst(Gray(5, 4, 9));
+  IFilterEngine::Median(mem, dst.get(), src.get(), 0);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(Px(dst.get(), x, y), Px(src.get(), x, y)) << x << "," << y;
+}
+
 TEST_F(FilterTest, MedianMatchesImageMagick) {
   // Random noise, radius 1 and 2, compared with ImageMagick's median
   // statistic (its edge pixels repeat as here).
@@ -154,6 +165,16 @@ TEST_F(FilterTest, CannyFindsStepAndIgnoresThresholdOrder) {
   for (int x = 12; x < 28; ++x) EXPECT_TRUE(Px(a.get(), x, 7) || Px(a.get(), x, 8)) << x;
   EXPECT_GT(edges, 2 * (20 + 14) - 8);
   EXPECT_LT(edges, 3 * 2 * (20 + 14));
+
+  // The edge map has one byte a pixel: a destination of another depth is
+  // refused before anything is written.
+  Dib mono(TYRCreateDIBArea(mem, 40, 30, 1));
+  try {
+    IFilterEngine::CannyX(mem, mono.get(), src.get(), 50, 150);
+    FAIL() << "1-bit destination accepted";
+  } catch (const TYRException& e) {
+    EXPECT_EQ(e.No(), 2);
+  }
 }
 
 TEST_F(FilterTest, ResizeCases) {
