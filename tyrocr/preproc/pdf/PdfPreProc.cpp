@@ -2,6 +2,7 @@
 #include "preproc/pdf/PdfPreProc.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -61,6 +62,11 @@ void TYRPdfPreProcBinary(IMem* mem, BITMAPINFOHEADER* page, tagTYR_IMAGE* binary
   std::unique_ptr<unsigned char, void (*)(void*)> binaryBits(binary != nullptr ? binary->bits : nullptr,
                                                              TYR2MemFree);
   if (page == nullptr || binary == nullptr || binary->bits == nullptr || records == nullptr)
+    TYR_THROW(2, u"TYRPdfPreProc0");
+  // The colours of the components are read from the page at the binary
+  // image's positions: both must have the same size.
+  if (binary->width != page->biWidth || binary->height != std::abs(page->biHeight) || binary->width <= 0 ||
+      binary->bytesPerRow < (binary->width + 7) / 8)
     TYR_THROW(2, u"TYRPdfPreProc0");
 
   if (page->biBitCount == 1) {

@@ -3,6 +3,7 @@
 
 #include "pdf_fixture.h"
 #include "preproc/pdf/PDFCompressor.h"
+#include "velko/core/TYRException.h"
 
 namespace {
 constexpr Rgb8 kWhite{255, 255, 255};
@@ -66,26 +67,50 @@ TEST_F(PdfTest, PicturesAndFiguresOnlyLeaveRecordsUntouched) {
 }
 
 TEST_F(PdfTest, BlackAndRedTextGiveTwoEntries) {
-  BITMAPINFOHEADER* page = Page(200, 60, kWhite);
-  Word(page, 10, 20, 5, kDark);
-  Word(page, 100, 20, 5, kRed);
-  _TYR_MONO_IMAGE_DATA* records = nullptr;
-  TYRPdfPreProc0(mem, page, Regions({{5, 10, 190, 40, 1}}), &records);
-  ASSERT_NE(records, nullptr);
-  EXPECT_EQ(records->count, 1);
-  ASSERT_EQ(records->entryCount, 2);
-  std::set<std::vector<int>> colours;
-  for (int i = 0; i < 2; ++i) {
-    const _TYR_MONO_IMAGE_ENTRY& e = records->entries[i];
-    colours.insert({int(e.red), int(e.green), int(e.blue)});
-    EXPECT_EQ(std::vector<int>({e.x, e.y, e.cx, e.cy, int(e.stride)}), std::vector<int>({5, 10, 190, 40, 24}));
-    const bool black = e.red == 60;
-    // The entry's mask holds its own word only.
-    EXPECT_EQ(MaskBit(e, 10 - 5, 20 - 10), black);
-    EXPECT_EQ(MaskBit(e, 100 - 5, 20 - 10), !black);
+  // Through the base converter (dark grey text, which its page threshold
+  // keeps black next to the red) and on a caller's binarisation (true black).
+  for (const bool converter : {true, false}) {
+    const Rgb8 dark = converter ? kDark : kBlack;
+    BITMAPINFOHEADER* page = Page(200, 60, kWhite);
+    Word(page, 10, 20, 5, dark);
+    Word(page, 100, 20, 5, kRed);
+    _TYR_MONO_IMAGE_DATA* records = nullptr;
+    if (converter)
+      TYRPdfPreProc0(mem, page, Regions({{5, 10, 190, 40, 1}}), &records);
+    else
+      TYRPdfPreProcBinary(mem, page, Binarise(page), Regions({{5, 10, 190, 40, 1}}), &records);
+    ASSERT_NE(records, nullptr);
+    EXPECT_EQ(records->count, 1);
+    ASSERT_EQ(records->entryCount, 2) << converter;
+    std::set<std::vector<int>> colours;
+    for (int i = 0; i < 2; ++i) {
+      const _TYR_MONO_IMAGE_ENTRY& e = records->entries[i];
+      colours.insert({int(e.red), int(e.green), int(e.blue)});
+      EXPECT_EQ(std::vector<int>({e.x, e.y, e.cx, e.cy, int(e.stride)}), std::vector<int>({5, 10, 190, 40, 24}));
+      const bool isDark = e.red == static_cast<uint32_t>(dark.r);
+      // The entry's mask holds its own word only.
+      EXPECT_EQ(MaskBit(e, 10 - 5, 20 - 10), isDark);
+      EXPECT_EQ(MaskBit(e, 100 - 5, 20 - 10), !isDark);
+    }
+    EXPECT_EQ(colours, (std::set<std::vector<int>>{{dark.r, dark.g, dark.b}, {200, 0, 0}})) << converter;
+    TYRFreeRegionImage0(regions.data(), records);
   }
-  EXPECT_EQ(colours, (std::set<std::vector<int>>{{60, 60, 60}, {200, 0, 0}}));
-  TYRFreeRegionImage0(regions.data(), records);
+}
+
+TEST_F(PdfTest, BinaryOfAnotherSizeIsRefused) {
+  // The component colours are read from the page where the binary image
+  // has its pixels: a smaller page would be read beyond its rows.
+  BITMAPINFOHEADER* big = Page(120, 60, kWhite);
+  Word(big, 10, 20, 8, kBlack);
+  BITMAPINFOHEADER* page = Page(40, 30, kWhite);
+  _TYR_MONO_IMAGE_DATA* records = nullptr;
+  try {
+    TYRPdfPreProcBinary(mem, page, Binarise(big), Regions({{0, 0, 120, 60, 1}}), &records);
+    FAIL() << "accepted";
+  } catch (const TYRException& e) {
+    EXPECT_EQ(e.No(), 2);
+  }
+  EXPECT_EQ(records, nullptr);  // and the binary image's bits are freed (LeakSanitizer)
 }
 
 TEST_F(PdfTest, WhiteTextOnDarkBandIsReversed) {
@@ -181,6 +206,32 @@ TEST_F(PdfTest, RegionAtPageEdgesStaysInsideThePage) {
   ASSERT_GE(records->entryCount, 1);
   EXPECT_GT(Get(page, 14, 4).r, 200);
   TYRFreeRegionImage0(regions.data(), records);
+}
+
+TEST_F(PdfTest, RegionAtLeftEdgeNeitherReadsNorWritesBeyondIt) {
+  // A pixel left of column 0 would be the last pixel of the neighbouring
+  // stored row, inside the block where the sanitizer cannot see it. That
+  // column holds a marker: it must stay as it was and must not bleed into
+  // the repainted words at the left edge.
+  for (int bits : {24, 8}) {
+    const Rgb8 marker = bits == 24 ? Rgb8{0, 255, 0} : Rgb8{150, 150, 150};  // light: not text
+    BITMAPINFOHEADER* page = Page(64, 40, kWhite, bits);
+    Fill(page, 63, 0, 1, 40, marker);
+    for (int y : {4, 24}) {  // letters 6 wide: each mask byte keeps some background
+      Fill(page, 0, y, 6, 12, kBlack);
+      Fill(page, 10, y, 6, 12, kBlack);
+    }
+    _TYR_MONO_IMAGE_DATA* records = nullptr;
+    TYRPdfPreProcBinary(mem, page, Binarise(page), Regions({{0, 0, 40, 40, 1}}), &records);
+    ASSERT_NE(records, nullptr);
+    ASSERT_EQ(records->entryCount, 1);
+    for (int y = 0; y < 40; ++y) {
+      const Rgb8 m = Get(page, 63, y);
+      ASSERT_EQ(std::vector<int>({m.r, m.g, m.b}), std::vector<int>({marker.r, marker.g, marker.b})) << bits << " " << y;
+      for (int x = 0; x < 40; ++x) ASSERT_GT(Get(page, x, y).r, 230) << bits << " " << x << "," << y;
+    }
+    TYRFreeRegionImage0(regions.data(), records);
+  }
 }
 
 TEST_F(PdfTest, PaletteMergesSimilarColoursOfOneKind) {
