@@ -217,3 +217,28 @@ TEST_F(LayoutTest, CutOutRectImageAddsWhiteMargins) {
     }
   std::free(out.bits);
 }
+
+#include "velko/image/TYRBinary.h"
+
+TEST_F(LayoutTest, PageImageObjectGivesTheSameRegions) {
+  Page p(400, 300);
+  p.Fill(40, 40, 40, 40);
+  TYRBinary page;
+  page.SetDIB(&p.im, 11811);  // 300 dpi
+  ASSERT_EQ(page.DPI(), 300);
+  TYRLayout lay(TYR_LAYOUT_AUTO, false, 100);
+  TYR::ITYRRect area(0, 0, 400, 300);
+  for (bool given : {false, true}) {
+    SCOPED_TRACE(given);
+    TYR::tagTYRRegn* out = nullptr;
+    lay.RecogLayout(page, area, &out, given ? &p.im : nullptr, true, false);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->next, nullptr);
+    EXPECT_EQ(out->Left(), 40);
+    EXPECT_EQ(out->Right(), 80);
+    EXPECT_EQ(lay.Factor(), 4);
+    TYR2FreeRegionInf(out);
+  }
+  EXPECT_TRUE(p.Get(40, 40));  // the caller's bits are never inverted
+  EXPECT_FALSE(p.Get(0, 0));
+}
