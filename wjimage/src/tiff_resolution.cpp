@@ -35,7 +35,9 @@ int CDIB::TIFFChangeResolution(char* src, _RESOLUTION res, char* dest) {
     // A page without a resolution keeps its size.
     double fx = m_Resolution.x > 0 ? static_cast<double>(target.x) / m_Resolution.x : 1.0;
     double fy = m_Resolution.y > 0 ? static_cast<double>(target.y) / m_Resolution.y : 1.0;
-    int w = static_cast<int>(fx * m_sizeDIB.cx), h = static_cast<int>(fy * m_sizeDIB.cy);
+    // Sizes outside 1..65535 are refused by the scaler (never cast out of range).
+    auto side = [](double v) { return v < 1.0 ? 0 : v > 65535.0 ? 65536 : static_cast<int>(v); };
+    int w = side(fx * m_sizeDIB.cx), h = side(fy * m_sizeDIB.cy);
     BITMAPINFOHEADER* scaled = ResizeDIBNearest(m_pOrgDIB, w, h);
     if (!scaled) return 0;
     FreeDIB(m_pZoomDIB);

@@ -108,6 +108,13 @@ TEST_F(FilePages, ChangeResolutionHalvesEveryPage) {
   EXPECT_EQ(Widths(Path("half.tif")), (std::vector<int>{5, 6, 6, 7, 7}));
   EXPECT_NE(info.find("Image Length: 6"), std::string::npos);
   EXPECT_NE(info.find("Resolution: 100, 100 pixels/inch"), std::string::npos);
+  // Sizes a page cannot take are refused with 2001, nothing stored.
+  for (int dpi : {1, 2000000000}) {
+    std::string out = Path("res", dpi % 1000, ".tif");
+    EXPECT_EQ(dib.TIFFChangeResolution(C(five), _RESOLUTION{dpi, dpi, 2}, C(out)), 0) << dpi;
+    EXPECT_EQ(dib.GetErrorInformation(), 2001u) << dpi;
+    EXPECT_FALSE(std::ifstream(out).good()) << dpi;
+  }
 }
 
 TEST_F(FilePages, FormatsAreKnownByContent) {
