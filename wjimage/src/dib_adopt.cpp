@@ -123,7 +123,8 @@ int CDIB::SetDIBObject(BITMAPINFOHEADER* image, _RESOLUTION& res) {
       std::memcpy(copy, image, head);
       copy->biCompression = BI_RGB;
       const BYTE* data = reinterpret_cast<const BYTE*>(image) + head;
-      size_t dataLen = ReadableSize(image, head + image->biSizeImage) - head;
+      size_t readable = ReadableSize(image, head + image->biSizeImage);
+      size_t dataLen = readable > head ? readable - head : 0;
       if (!ExpandRLE(data, dataLen, copy, image->biCompression)) {
         FreeDIB(copy);
         return 0;

@@ -80,8 +80,9 @@ int ExpandRLE4(const BYTE* data, size_t len, BITMAPINFOHEADER* t) {
 }
 
 int ExpandRLE(const BYTE* data, size_t len, BITMAPINFOHEADER* target, DWORD compression) {
-  if (compression == BI_RLE8) return ExpandRLE8(data, len, target);
-  if (compression == BI_RLE4) return ExpandRLE4(data, len, target);
+  // Each coding only for its own depth: its rows would not fit another.
+  if (compression == BI_RLE8 && target->biBitCount == 8) return ExpandRLE8(data, len, target);
+  if (compression == BI_RLE4 && target->biBitCount == 4) return ExpandRLE4(data, len, target);
   SetLastError(kErrFormat);
   return 0;
 }

@@ -143,6 +143,24 @@ TEST(PackedDib, RunLengthImageIsExpandedOnAdoption) {
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixel(got, x, y), want[y][x]);
   FreeDIB(img);
+
+  // Run-length codes of another depth than the image's are refused with 2001
+  // (their rows would be expanded past the image).
+  const BYTE wide[] = {64, 0xAA, 0, 0, 64, 0x55, 0, 1};
+  struct Case {
+    WORD bits;
+    DWORD compression;
+  } cases[] = {{1, BI_RLE8}, {4, BI_RLE8}, {8, BI_RLE4}, {1, BI_RLE4}};
+  for (const Case& c : cases) {
+    HGLOBAL m = GlobalAlloc(GHND, 40 + 1024 + sizeof wide);
+    auto* bad = static_cast<BITMAPINFOHEADER*>(GlobalLock(m));
+    *bad = BITMAPINFOHEADER{40, 64, 2, 1, c.bits, c.compression, sizeof wide, 0, 0, 0, 0};
+    std::memcpy(reinterpret_cast<BYTE*>(bad) + 40 + PaletteSize(bad), wide, sizeof wide);
+    dib.GetErrorInformation();
+    EXPECT_EQ(dib.SetDIBObject(bad, r), 0) << c.bits;
+    EXPECT_EQ(dib.GetErrorInformation(), 2001u) << c.bits;
+    FreeDIB(bad);
+  }
 }
 
 TEST(PackedDib, CreateImageIsWhite) {
