@@ -358,3 +358,23 @@ TEST_F(RegionsTest, LineDrawingIsAFigure) {
   ExpectGolden(v, {{kKindHori, 100, 100, 1052, 380}, {kKindDiagram, 300, 600, 704, 804}, {kKindDiagram, 848, 600, 1056, 804}});
   TYR2FreeRegionInf(v.empty() ? nullptr : v[0]);
 }
+
+TEST_F(RegionsTest, SeparatorRuleCutsTheBands) {
+  // Without a rule the visits start with the leftmost block that nothing
+  // precedes; a free rule across the page puts the band above it first and
+  // itself after the ordered regions.
+  for (bool rule : {false, true}) {
+    SCOPED_TRACE(rule);
+    Page p(1200, 900);
+    for (int i = 0; i < 3; ++i) TextLine(p, 700, 100 + i * 80, 8);  // upper block, right
+    for (int i = 0; i < 3; ++i) TextLine(p, 100, 500 + i * 80, 8);  // lower block, left
+    if (rule) p.Fill(50, 420, 1100, 6);
+    auto v = Analyse(lay, p);
+    const Golden upper{kKindHori, 700, 100, 1076, 300}, lower{kKindHori, 100, 500, 476, 700};
+    if (rule)
+      ExpectGolden(v, {upper, lower, {kKindRuleH, 48, 420, 1152, 428}});
+    else
+      ExpectGolden(v, {lower, upper});
+    TYR2FreeRegionInf(v.empty() ? nullptr : v[0]);
+  }
+}
