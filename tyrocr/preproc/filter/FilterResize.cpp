@@ -4,13 +4,19 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "preproc/filter/FilterDib.h"
 #include "preproc/filter/IFilterEngine.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
+#include "velko/image/TYRDib.h"
 
 namespace {
+
+struct Freer {
+  void operator()(void* p) const { TYR2MemFree(p); }
+};
 
 // One interpolated row: output position i walks the source pair (p, p + 1)
 // in steps of 256 / scale; `step` is the distance between samples of one
@@ -38,6 +44,7 @@ void ResizeRow(unsigned char* out, int outWidth, const unsigned char* in, int in
 BITMAPINFOHEADER* IFilterEngine::Resize(IMem* mem, const BITMAPINFOHEADER* src, double fx, double fy,
                                         const unsigned char* bits) {
   TYRFilterDib::Check(src, u"IFilterEngine::Resize");
+  if (mem == nullptr) mem = IMem::Create();
   if (!(fx > 0 && fy > 0) || fx > 256 || fy > 256) TYR_THROW(2, u"IFilterEngine::Resize");
   const int ex = static_cast<int>(fx * 256);
   const int ey = static_cast<int>(fy * 256);
@@ -56,17 +63,26 @@ BITMAPINFOHEADER* IFilterEngine::Resize(IMem* mem, const BITMAPINFOHEADER* src, 
   const int sign = src->biHeight < 0 ? -1 : 1;
   BITMAPINFOHEADER* dst =
       TYRFilterDib::NewLike(mem, src, newWidth, sign * newRows, bitCount, std::max(rows, newRows));
+  std::unique_ptr<BITMAPINFOHEADER, Freer> owned(dst);
   const unsigned char* in = TYRFilterDib::Bits(src, bits);
   unsigned char* out = TYRFilterDib::Bits(dst, nullptr);
   const int inStride = TYRFilterDib::Stride(src);
   const int outStride = TYRFilterDib::Stride(dst);
   const int channels = bitCount / 8;
-  // Growing rows are placed lower in the buffer so that the in-place pass
-  // between rows never overwrites a row it still needs.
-  const int offset = newRows > rows ? newRows - rows : 0;
+  // The rows of the first pass: in place when the height shrinks or stays
+  // (an output row never lies below the rows it is made from); a growing
+  // image takes them from a work copy, since its output rows would
+  // overwrite source rows that later output rows still need.
+  std::unique_ptr<unsigned char, Freer> work;
+  unsigned char* stage = out;
+  if (newRows > rows) {
+    work.reset(static_cast<unsigned char*>(
+        mem->MemAllocNoInit(TYRDibBlockSize(static_cast<uint64_t>(outStride) * static_cast<uint64_t>(rows)))));
+    stage = work.get();
+  }
   const int copyBytes = std::min(inStride, outStride);
   for (int y = 0; y < rows; ++y) {
-    unsigned char* o = out + static_cast<ptrdiff_t>(y + offset) * outStride;
+    unsigned char* o = stage + static_cast<ptrdiff_t>(y) * outStride;
     const unsigned char* i = in + static_cast<ptrdiff_t>(y) * inStride;
     if (newWidth == width)
       std::memcpy(o, i, static_cast<size_t>(copyBytes));
@@ -78,8 +94,8 @@ BITMAPINFOHEADER* IFilterEngine::Resize(IMem* mem, const BITMAPINFOHEADER* src, 
     int f = 0;
     for (int y = 0; y < newRows; ++y) {
       const int b = a + 1 < rows ? a + 1 : rows - 1;
-      const unsigned char* ra = out + static_cast<ptrdiff_t>(a + offset) * outStride;
-      const unsigned char* rb = out + static_cast<ptrdiff_t>(b + offset) * outStride;
+      const unsigned char* ra = stage + static_cast<ptrdiff_t>(a) * outStride;
+      const unsigned char* rb = stage + static_cast<ptrdiff_t>(b) * outStride;
       unsigned char* o = out + static_cast<ptrdiff_t>(y) * outStride;
       for (int x = 0; x < outStride; ++x)
         o[x] = static_cast<unsigned char>(ra[x] + ((rb[x] - ra[x]) * f + ey / 2) / ey);
@@ -90,5 +106,5 @@ BITMAPINFOHEADER* IFilterEngine::Resize(IMem* mem, const BITMAPINFOHEADER* src, 
       }
     }
   }
-  return dst;
+  return owned.release();
 }

@@ -196,6 +196,31 @@ TEST_F(FilterTest, ResizeCases) {
   EXPECT_EQ(grown->biWidth, 202);
   EXPECT_EQ(Px(grown.get(), 21, 150), 21);
 
+  // Growing in height: every output row interpolates between the two
+  // source rows it falls between (row a + ((row b - row a) * f + ey / 2) /
+  // ey, f advancing by 256 a row), whatever the factor.
+  for (const double fy : {1.5234375, 1.3, 2.0, 3.3}) {
+    for (const int h : {3, 7, 20}) {
+      Dib col(Gray(3, h));
+      std::mt19937 rng(h);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < 3; ++x) Px(col.get(), x, y) = static_cast<unsigned char>(rng() % 256);
+      Dib tall(IFilterEngine::Resize(mem, col.get(), 1.0, fy));
+      const int ey = static_cast<int>(fy * 256);
+      ASSERT_EQ(tall->biHeight, h * ey / 256);
+      if (tall->biHeight == h) continue;  // same height: rows copied
+      int a = 0, f = 0;
+      for (int y = 0; y < tall->biHeight; ++y) {
+        const int b = std::min(a + 1, h - 1);
+        for (int x = 0; x < 3; ++x) {
+          const int pa = Px(col.get(), x, a), pb = Px(col.get(), x, b);
+          ASSERT_EQ(Px(tall.get(), x, y), pa + ((pb - pa) * f + ey / 2) / ey) << fy << " " << h << " " << x << "," << y;
+        }
+        for (f += 256; f >= ey; f -= ey) a = std::min(a + 1, h - 1);
+      }
+    }
+  }
+
   // A 1-bit image keeps its width and interpolates its row bytes.
   Dib mono(TYRCreateDIBArea(mem, 16, -2, 1));
   GetDIBBitsPtr(mono.get())[0] = 0;
