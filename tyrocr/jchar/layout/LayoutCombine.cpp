@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "jchar/layout/TYRLayout.h"
+#include "velko/debug/ITYRDebug.h"
 
 using namespace layout;
 
@@ -142,6 +143,9 @@ class RegionCombiner {
   }
 
   void CombChar() {
+    if (ITYRDebug* log = TYRLoggerAbove(3))
+      for (const _REGN* r = m_list; r; r = r->next)
+        log->FLog("Regn:(%d,%d,%d,%d),%d\n", r->left, r->top, r->right, r->bottom, r->kind);
     for (_REGN* r = m_list; r; r = r->next)
       if (IsText(r)) {
         IncludeRegions(r);
