@@ -5,7 +5,7 @@ namespace {
 int TableIndex(unsigned code) {
   unsigned lead = code >> 8;
   unsigned trail = code & 0xFF;
-  if (lead < 0x81 || trail < 0x40 || trail > 0xFC) return -1;
+  if (lead < 0x81 || lead > 0xFF || trail < 0x40 || trail > 0xFC) return -1;  // not a double-byte code
   int row = lead >= 0xE0 ? static_cast<int>(lead) - 0xC1 : static_cast<int>(lead) - 0x81;
   if (lead < 0xE0 && row > 3) row -= 1;
   int t = trail > 0x7F ? static_cast<int>(trail) - 1 : static_cast<int>(trail);

@@ -83,6 +83,11 @@ TEST(VelkoSjisTable, EveryDoubleByteCode) {
   }
   EXPECT_EQ(TYRSjis::ToUnicode(0x10000 | 0x8140), kFiller);
   EXPECT_EQ(TYRSjis::ToUnicode2(0x0140), 0xFFFF);
+  // Codes far beyond two bytes are refused without overflowing the index.
+  for (unsigned code : {0xFFFFFFFFu, 0x80008140u, 0x01238140u}) {
+    EXPECT_EQ(TYRSjis::ToUnicode(code), kFiller) << std::hex << code;
+    EXPECT_EQ(TYRSjis::ToUnicode2(code), 0xFFFF) << std::hex << code;
+  }
 }
 
 TEST(VelkoSjisTable, NamedCodes) {
