@@ -92,18 +92,22 @@ int tools::HanbetsuThreshold(IMem* mem, const int* v, int count, int levels) {
 }
 
 namespace {
+// Sums, squares and products in 128 bits: values anywhere in the int range
+// cannot overflow them.
+using Wide = __int128;
+
 struct Moments {
-  int64_t n = 0, s = 0, q = 0;
+  Wide n = 0, s = 0, q = 0;
   void Add(int v) {
     ++n;
     s += v;
-    q += static_cast<int64_t>(v) * v;
+    q += static_cast<Wide>(v) * v;
   }
-  int64_t Mean1024() const { return s * 1024 / n; }
+  Wide Mean1024() const { return s * 1024 / n; }
   // Population variance, truncated.
-  int64_t Variance() const { return (q * n - s * s) / (n * n); }
+  Wide Variance() const { return (q * n - s * s) / (n * n); }
 };
-int Clamp(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v); }
+int Clamp(Wide v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v); }
 }  // namespace
 
 int tools::Average(int* mean, int count, int* values, int k, bool replace) {
@@ -115,38 +119,38 @@ int tools::Average(int* mean, int count, int* values, int k, bool replace) {
   if (m.n == 0) return kMissing;
   if (k > 0) {
     // Keep the values near the mean: squared distance at most k x variance.
-    const int64_t var = m.Variance();
-    const int64_t mean1024 = m.Mean1024();
+    const Wide var = m.Variance();
+    const Wide mean1024 = m.Mean1024();
     Moments kept;
     for (int i = 0; i < count; ++i) {
       if (values[i] == kMissing) continue;
-      int64_t d = (static_cast<int64_t>(values[i]) * 1024 - mean1024) / 1024;
+      Wide d = (static_cast<Wide>(values[i]) * 1024 - mean1024) / 1024;
       if (d * d <= k * var) kept.Add(values[i]);
     }
     if (kept.n > 0) m = kept;
   }
   if (mean != nullptr) *mean = Clamp(m.Mean1024());
   if (replace) {
-    const int64_t mean1024 = m.Mean1024();
+    const Wide mean1024 = m.Mean1024();
     for (int i = 0; i < count; ++i)
-      if (values[i] != kMissing) values[i] = Clamp((static_cast<int64_t>(values[i]) * 1024 - mean1024) / 1024);
+      if (values[i] != kMissing) values[i] = Clamp((static_cast<Wide>(values[i]) * 1024 - mean1024) / 1024);
   }
   return Clamp(m.Variance());
 }
 
 namespace {
 struct Fit {
-  int64_t slope = 0, intercept = 0;
+  Wide slope = 0, intercept = 0;
   bool ok = false;
 };
 
 // Least squares over the points that `use` accepts; fixed point x 1024.
 template <class Use>
 Fit FitLine(int count, const int* y, const int* x, Use use) {
-  int64_t n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+  Wide n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
   for (int i = 0; i < count; ++i) {
     if (!use(i)) continue;
-    int64_t xi = x != nullptr ? x[i] : i;
+    Wide xi = x != nullptr ? x[i] : i;
     ++n;
     sx += xi;
     sy += y[i];
@@ -154,16 +158,43 @@ Fit FitLine(int count, const int* y, const int* x, Use use) {
     sxy += xi * y[i];
   }
   Fit f;
-  int64_t d = n * sxx - sx * sx;
-  if (n == 0 || d == 0) return f;
-  f.slope = (1024 * (n * sxy - sx * sy) + d / 2) / d;
-  f.intercept = (1024 * (sxx * sy - sxy * sx) + d / 2) / d;
+  if (n == 0) return f;
+  // Exact 128-bit arithmetic while every sum stays below 2^63 (so no product
+  // reaches 2^126 and no difference overflows) and the numerators below
+  // 2^110 (so their 1024 multiples fit); long double beyond.
+  const Wide small = static_cast<Wide>(1) << 63, scaled = static_cast<Wide>(1) << 110;
+  auto fits = [&](Wide v, Wide bound) { return v > -bound && v < bound; };
+  if (fits(sx, small) && fits(sy, small) && fits(sxx, small) && fits(sxy, small)) {
+    const Wide d = n * sxx - sx * sx;
+    if (d == 0) return f;
+    const Wide a = n * sxy - sx * sy, b = sxx * sy - sxy * sx;
+    if (fits(a, scaled) && fits(b, scaled)) {
+      const Wide bound = static_cast<Wide>(1) << 90;  // as below
+      f.slope = std::clamp((1024 * a + d / 2) / d, -bound, bound);
+      f.intercept = std::clamp((1024 * b + d / 2) / d, -bound, bound);
+      f.ok = true;
+      return f;
+    }
+  }
+  using LD = long double;
+  const LD N = static_cast<LD>(n), SX = static_cast<LD>(sx), SY = static_cast<LD>(sy);
+  const LD SXX = static_cast<LD>(sxx), SXY = static_cast<LD>(sxy);
+  const LD D = N * SXX - SX * SX;
+  if (D == 0) return f;
+  // Held within 2^90 (far beyond any int result), so the conversion and the
+  // residuals (a slope times an x) stay within 128 bits.
+  auto toWide = [](LD v) {
+    const LD bound = 1237940039285380274899124224.0L;  // 2^90
+    return std::isnan(v) ? Wide{0} : static_cast<Wide>(v > bound ? bound : v < -bound ? -bound : v);
+  };
+  f.slope = toWide(1024 * (N * SXY - SX * SY) / D);
+  f.intercept = toWide(1024 * (SXX * SY - SXY * SX) / D);
   f.ok = true;
   return f;
 }
 
 // Residual of one point in raw units: fit minus y.
-int64_t Residual(const Fit& f, int64_t xi, int yi) { return (f.slope * xi + f.intercept) / 1024 - yi; }
+Wide Residual(const Fit& f, Wide xi, int yi) { return (f.slope * xi + f.intercept) / 1024 - yi; }
 }  // namespace
 
 int tools::Linest(int* slope, int* intercept, int count, int* y, const int* x, int k, bool replace) {
@@ -173,22 +204,24 @@ int tools::Linest(int* slope, int* intercept, int count, int* y, const int* x, i
   auto present = [y](int i) { return y[i] != kMissing; };
   Fit f = FitLine(count, y, x, present);
   if (!f.ok) return kMissing;
-  auto xOf = [x](int i) -> int64_t { return x != nullptr ? x[i] : i; };
+  auto xOf = [x](int i) -> Wide { return x != nullptr ? x[i] : i; };
+  // Squares of residuals summed in long double: a residual may pass 64 bits
+  // for extreme inputs; the result is clamped to the int range anyway.
   auto meanSquare = [&](const Fit& fit, auto use) {
-    int64_t n = 0, sum = 0;
+    long double n = 0, sum = 0;
     for (int i = 0; i < count; ++i)
       if (use(i)) {
-        int64_t r = Residual(fit, xOf(i), y[i]);
+        long double r = static_cast<long double>(Residual(fit, xOf(i), y[i]));
         sum += r * r;
         ++n;
       }
-    return n == 0 ? int64_t{0} : sum / n;
+    return n == 0 ? 0.0L : std::floor(sum / n);  // truncated, as the integer mean
   };
   if (k > 0) {
-    const int64_t limit = k * meanSquare(f, present);
+    const long double limit = k * meanSquare(f, present);
     auto near = [&](int i) {
       if (!present(i)) return false;
-      int64_t r = Residual(f, xOf(i), y[i]);
+      long double r = static_cast<long double>(Residual(f, xOf(i), y[i]));
       return r * r <= limit;
     };
     Fit refit = FitLine(count, y, x, near);
@@ -196,7 +229,8 @@ int tools::Linest(int* slope, int* intercept, int count, int* y, const int* x, i
   }
   if (slope != nullptr) *slope = Clamp(f.slope);
   if (intercept != nullptr) *intercept = Clamp(f.intercept);
-  int result = Clamp(64 * meanSquare(f, present));
+  const long double ms = 64 * meanSquare(f, present);
+  int result = ms >= INT32_MAX ? INT32_MAX : static_cast<int>(ms);
   if (replace)
     for (int i = 0; i < count; ++i)
       if (present(i)) y[i] = Clamp(Residual(f, xOf(i), y[i]));

@@ -106,6 +106,28 @@ TEST(VelkoTools, AverageAndLinest) {
   EXPECT_EQ(slope, 0);
 }
 
+// Values near the ends of the int range: sums of squares and products pass
+// 64 bits, and the results stay exact.
+TEST(VelkoTools, AverageAndLinestOfLargeValues) {
+  int big[] = {2000000000, 2000000000, 2000000000};
+  int mean = 0;
+  EXPECT_EQ(tools::Average(&mean, 3, big, 0, false), 0);
+  EXPECT_EQ(mean, INT32_MAX);  // 2e9 x 1024 is held at the int range
+  int spread[] = {-2000000000, 2000000000};
+  EXPECT_EQ(tools::Average(&mean, 2, spread, 0, false), INT32_MAX);  // variance 4e18, held
+  EXPECT_EQ(mean, 0);
+
+  const int x[] = {1000000000, 1000000001, 1000000002, 1000000003};
+  int y[] = {2000000000, 2000000001, 2000000002, 2000000003};
+  int slope = 0, intercept = 0;
+  EXPECT_EQ(tools::Linest(&slope, &intercept, 4, y, x, 2, true), 0);  // y = x + 1e9 exactly
+  EXPECT_EQ(slope, 1024);
+  EXPECT_EQ(intercept, INT32_MAX);  // 1e9 x 1024, held
+  for (int r : y) EXPECT_EQ(r, 0);
+  int far[] = {-2147483647, 2147483647, -2147483647, 2147483647};
+  EXPECT_GE(tools::Linest(&slope, &intercept, 4, far, nullptr, 1, false), 0);
+}
+
 TEST(VelkoTools, FileWrappersAndDump) {
   std::string path = Home() + "/wrap.txt";
   void* f = TYRFOpen(path.c_str(), TYR_FOPEN_WRITE | TYR_FOPEN_BINARY);
