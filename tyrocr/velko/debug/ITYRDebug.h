@@ -89,7 +89,8 @@ class DLL_EXPORT ITYRDebug : public ITYRUnitTest {
 
 class DLL_EXPORT ITYRDebugEx : public ITYRDebug {
  public:
-  // Writes a packed DIB (header, colour table, pixel rows) as a BMP file;
+  // Writes a DIB (header and colour table, then the pixel rows: `bits`, or
+  // when null the rows that follow the colour table) as a BMP file;
   // failures are swallowed.
   virtual void Save(IMem* mem, const char* path, const BITMAPINFOHEADER* header, const void* bits) const = 0;
   // Writes a 1-bit image (1 = black) as a 200 dpi BMP file.

@@ -15,7 +15,7 @@ constexpr LONG kDebugPixelsPerMetre = 7874;  // 200 dots per inch
 }  // namespace
 
 void TYRDebug::Save(IMem*, const char* path, const BITMAPINFOHEADER* header, const void* bits) const {
-  if (path == nullptr || header == nullptr || bits == nullptr) return;
+  if (path == nullptr || header == nullptr) return;
   if (header->biSize < sizeof(BITMAPINFOHEADER) || header->biSize > 1024) return;
   const int64_t height = header->biHeight < 0 ? -static_cast<int64_t>(header->biHeight) : header->biHeight;
   const uint64_t rows = static_cast<uint64_t>(platform::DibRowBytes(header->biWidth, header->biBitCount)) *
@@ -25,6 +25,8 @@ void TYRDebug::Save(IMem*, const char* path, const BITMAPINFOHEADER* header, con
                            (header->biCompression == BI_BITFIELDS ? 12 : 0);
   const uint64_t offset = sizeof(BITMAPFILEHEADER) + header->biSize + palette;
   if (rows == 0 || offset + image > 0x7FFFFFFF) return;
+  // Without pixel bytes the DIB's own follow its colour table (a packed DIB).
+  if (bits == nullptr) bits = reinterpret_cast<const unsigned char*>(header) + header->biSize + palette;
 
   BITMAPFILEHEADER file{};
   file.bfType = DIB_FILE_TYPE;

@@ -182,6 +182,16 @@ TEST(VelkoDebugLog, SaveWritesABitmapFile) {
   ASSERT_EQ(file.size(), 14u + 40 + 8 + 8);
   EXPECT_EQ(file.substr(0, 2), "BM");
   EXPECT_EQ(file.substr(14 + 48), std::string(reinterpret_cast<const char*>(rows), 8));
+
+  // Without pixel bytes, a packed DIB's own rows after its colour table.
+  struct {
+    BITMAPINFOHEADER h;
+    RGBQUAD palette[2];
+    unsigned char rows[8];
+  } packed{dib.h, {dib.palette[0], dib.palette[1]}, {0xFF, 0x80, 0, 0, 0x55, 0x00, 0, 0}};
+  std::string packedPath = Home() + "/packed.bmp";
+  TYRDebug().Save(nullptr, packedPath.c_str(), &packed.h, nullptr);
+  EXPECT_EQ(Read(packedPath), file);
 }
 
 TEST(VelkoDebugLog, DescriptorImagesAndPatterns) {
