@@ -8,7 +8,7 @@
 #include "velko/core/MemFaultInjection.h"
 #include "velko/core/TYRException.h"
 #include "velko/core/TYRThreadBlock.h"
-#include "velko/debug/ITYRDebug.h"
+#include "velko/debug/TYRDebug.h"
 
 IMem* g_pMemoryMng = nullptr;
 
@@ -94,7 +94,8 @@ int IMem::MemInfo(const char* path, int tag, const char*) const {
   int n = g_reportCounter.fetch_add(1) + 1;
   ITYRDebug* log = TYRThreadBlock::m_pLogger;
   if (log == nullptr || log->Level() <= 1 || path == nullptr) return 0;
-  FILE* f = std::fopen(path, "w");
+  // A diagnostics file like the logs: mode 0600, never through a link.
+  FILE* f = TYRDebug::OpenPrivate(path, false);
   if (f == nullptr) return 0;
   std::fprintf(f, "List, %d,---,%ld,%ld, %d\n", n, static_cast<long>(MemSize()), static_cast<long>(MemSizeMax()), tag);
   std::fprintf(f, "Phys, %d,---,%ld,%ld, %d\n", n, static_cast<long>(MemUnit()), static_cast<long>(MemUnitMax()), tag);

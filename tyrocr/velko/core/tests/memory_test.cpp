@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -134,6 +137,18 @@ TEST_F(VelkoMemory, MemInfoWritesTwoLinesAboveLevelOne) {
   ASSERT_EQ(std::sscanf(phys.c_str(), "Phys, %d,---,%ld,%ld, %d", &n2, &cur, &peak, &tag), 4) << phys;
   EXPECT_EQ(n1, n2);
   EXPECT_GE(n1, 2);  // the silent call counted too
+
+  // A second report replaces the first; a link at the path is not followed.
+  mem->MemInfo(path.c_str(), 8, nullptr);
+  std::string text;
+  ASSERT_TRUE(platform::ReadWholeFile(path, &text));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+  std::string target = dir + "/target.txt", link = dir + "/link.txt";
+  ASSERT_TRUE(platform::WriteFileAtomic(target, "keep"));
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  mem->MemInfo(link.c_str(), 9, nullptr);
+  ASSERT_TRUE(platform::ReadWholeFile(target, &text));
+  EXPECT_EQ(text, "keep");
   log->SetLevel(0);
   platform::DeleteTree(dir);
 }
