@@ -135,6 +135,31 @@ TEST_F(VelkoObjectTest, DeserializeRefusesWhatIsNotXml) {
   EXPECT_EQ(TYRGetConstObject()->GetLastExNo(), 0x10003);
 }
 
+// Cut or damaged documents are refused with 0x10003 (or read), never read
+// beyond the text.
+TEST_F(VelkoObjectTest, DamagedDocumentsAreRefusedSafely) {
+  Sample out;
+  out.name = u"x&y";
+  out.number = 7;
+  out.note = u"並";
+  const std::string whole = dir_ + "/whole.xml";
+  out.Serialize(whole.c_str());
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(whole, &bytes));
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    int code = DeserializeCode(Write("cut.xml", bytes.substr(0, cut)));
+    EXPECT_TRUE(code == 0 || code == 0x10003) << cut << ": " << code;
+  }
+  const char* const damaged[] = {
+      "<?xml ?><Sample name=\"", "<?xml ?><!--", "<?xml ?><![CDATA[", "<?xml ?><!DOCTYPE a [<!ELEMENT",
+      "<?xml ?><Sample>&#", "<?xml ?><Sample>&#x110000;</Sample>", "<?xml ?><Sample name='&#xD800;'/>",
+      "<?xml ?><?pi", "<?xml ?><Sample a=1/>", "<?xml ?><Sample><Note text=\"\xE3\x81\"/></Sample>"};
+  for (const char* text : damaged) {
+    int code = DeserializeCode(Write("damaged.xml", text));
+    EXPECT_TRUE(code == 0 || code == 0x10003) << text << ": " << code;
+  }
+}
+
 TEST_F(VelkoObjectTest, NullPathRaisesCodeTwo) {
   Sample s;
   for (int step = 0; step < 2; ++step) {

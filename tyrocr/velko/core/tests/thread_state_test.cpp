@@ -1,3 +1,4 @@
+#include <barrier>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -101,19 +102,24 @@ TEST(VelkoThreadSetUp, ThreadsKeepSeparateState) {
     int lastNo = 0;
     std::u16string lastText;
   } seen[2];
-  auto run = [&seen](int i) {
+  // Both threads are set up and have raised before either reads its state,
+  // and both have read before either is torn down (so no block is reused
+  // and a shared last error would show).
+  std::barrier raised(2), read(2);
+  auto run = [&seen, &raised, &read](int i) {
     TYRInitVelko(nullptr, nullptr, 0, 0);
     try {
       throw TYRException(10 + i, i == 0 ? u"first" : u"second");
     } catch (const TYRException&) {
     }
+    raised.arrive_and_wait();
     seen[i].context = TYRGetConstObject();
     seen[i].mem = TYRThreadBlock::m_pMem;
     seen[i].lastNo = TYRGetConstObject()->GetLastExNo();
     seen[i].lastText = TYRGetConstObject()->GetLastExMsg();
+    read.arrive_and_wait();
     TYRTermVelko();
   };
-  // Both threads alive at once, so their blocks cannot be reused.
   std::thread a(run, 0), b(run, 1);
   a.join();
   b.join();
