@@ -278,3 +278,64 @@ TEST_F(TiffWrite, AFailedAppendLeavesTheEarlierPagesAsTheyWere) {
     EXPECT_EQ(LibtiffBilevel(path, 0).width, 1728) << classF;
   }
 }
+
+TEST_F(TiffWrite, TagsTypesAndFileOrderOfEachPageKind) {
+  struct Kind {
+    const char* name;
+    int bits;
+    bool classF;
+    std::vector<uint16_t> tags;
+  } kinds[] = {
+      {"bilevel", 1, false, {254, 256, 257, 258, 259, 262, 266, 270, 273, 277, 278, 279, 282, 283, 296}},
+      {"palette", 8, false, {254, 256, 257, 258, 259, 262, 270, 273, 277, 278, 279, 282, 283, 296, 320}},
+      {"rgb", 24, false, {254, 256, 257, 258, 259, 262, 270, 273, 277, 278, 279, 282, 283, 296, 317}},
+      {"classf", 1, true,
+       {254, 256, 257, 258, 259, 262, 266, 270, 273, 277, 278, 279, 282, 283, 292, 296, 297, 305, 306}},
+  };
+  for (const Kind& k : kinds) {
+    TestDib dib;
+    Hold(dib, k.bits == 1 ? BitmapDib(ScannedPage(40, 9)) : MakeImage(k.bits, 40, 9));
+    dib.SetCompressMode(1);
+    char text[] = "a page description";
+    unsigned long len = sizeof text;
+    dib.SetDocument(text, len);
+    std::string path = Path(k.name) + ".tif";
+    ASSERT_EQ(Append(dib, path, k.classF), 1) << k.name;
+    wjimage::WjFile f;
+    ASSERT_TRUE(f.Open(path, wjimage::WjFile::kRead, nullptr));
+    wjimage::TiffStructure tiff(f);
+    ASSERT_TRUE(tiff.ReadHeader(nullptr));
+    std::vector<wjimage::TiffEntry> entries;
+    ASSERT_TRUE(tiff.ReadIFD(tiff.FirstIFD(), &entries, nullptr));
+    std::vector<uint16_t> tags;
+    for (const auto& e : entries) tags.push_back(e.tag);
+    EXPECT_EQ(tags, k.tags) << k.name;  // the Part's tags, in ascending order
+    auto entry = [&](uint16_t t) { return *wjimage::FindTag(entries, t); };
+    for (uint16_t t : {254, 256, 257, 273, 279}) EXPECT_EQ(entry(t).type, 4) << k.name << " " << t;  // LONG
+    for (uint16_t t : {258, 259, 262, 277, 278, 296}) EXPECT_EQ(entry(t).type, 3) << k.name << " " << t;  // SHORT
+    EXPECT_EQ(entry(270).count, sizeof text) << k.name;
+    uint32_t ifd = tiff.FirstIFD(), strip = entry(273).Long(), res = entry(282).Long();
+    if (k.classF) {
+      // [IFD] [ImageDescription] [XResolution] [YResolution] [Software] [DateTime] [strip]
+      EXPECT_LT(ifd, entry(270).Long());
+      EXPECT_LT(entry(270).Long(), res);
+      EXPECT_LT(res, entry(283).Long());
+      EXPECT_LT(entry(305).Long(), entry(306).Long());
+      EXPECT_LT(entry(306).Long(), strip);
+      EXPECT_EQ(entry(306).count, 20u);
+    } else {
+      // [BitsPerSample array] [ImageDescription] [strip] [resolutions] [ColorMap] [IFD]
+      if (k.bits == 24) EXPECT_LT(entry(258).Long(), entry(270).Long());
+      EXPECT_LT(entry(270).Long(), strip);
+      EXPECT_LT(strip, res);
+      EXPECT_EQ(entry(283).Long(), res + 8);
+      if (k.bits == 8) {
+        EXPECT_EQ(entry(320).count, 768u);
+        EXPECT_LT(res, entry(320).Long());
+        EXPECT_LT(entry(320).Long(), ifd);
+      }
+      EXPECT_LT(res, ifd);
+      if (k.bits == 24) EXPECT_EQ(entry(317).Value(), 2u);
+    }
+  }
+}
