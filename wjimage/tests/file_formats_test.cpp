@@ -460,3 +460,38 @@ TEST_F(FileFormats, AFailedStoreLeavesNoPartialFile) {
     ASSERT_EQ(dib.StoreFile(C(path), c.code), 1) << c.code;  // without the limit
   }
 }
+
+TEST_F(FileFormats, PcxHeaderFieldsOfEachDepth) {
+  struct Case {
+    int bits;
+    int bitsPerPlane, planes;
+    bool headerPalette, vgaPalette;
+  } cases[] = {{1, 1, 1, false, false}, {4, 1, 4, true, false}, {8, 8, 1, false, true}, {24, 8, 3, false, false}};
+  for (const Case& c : cases) {
+    CDIB dib;
+    _RESOLUTION r{300, 150, 2};
+    dib.SetDIBPointer(MakeImage(c.bits, 37, 5), r);
+    std::string path = Path("h", c.bits, ".pcx");
+    ASSERT_EQ(dib.StorePCXFile(C(path)), 1);
+    std::string pcx = Slurp(path);
+    auto u8 = [&](size_t o) { return static_cast<unsigned>(static_cast<uint8_t>(pcx[o])); };
+    auto u16 = [&](size_t o) { return u8(o) | (u8(o + 1) << 8); };
+    EXPECT_EQ(u8(0), 0x0Au);
+    EXPECT_EQ(u8(1), 5u);
+    EXPECT_EQ(u8(2), 1u);
+    EXPECT_EQ(u8(3), static_cast<unsigned>(c.bitsPerPlane)) << c.bits;
+    EXPECT_EQ(u16(4) | u16(6), 0u);
+    EXPECT_EQ(u16(8), 36u);   // Xmax
+    EXPECT_EQ(u16(10), 4u);   // Ymax
+    EXPECT_EQ(u16(12), 300u);
+    EXPECT_EQ(u16(14), 150u);
+    EXPECT_EQ(u8(65), static_cast<unsigned>(c.planes)) << c.bits;
+    EXPECT_EQ(u16(66), (c.bitsPerPlane * 37u + 15) / 16 * 2) << c.bits;  // bytes per plane line
+    EXPECT_EQ(u16(68), 1u);
+    EXPECT_EQ(pcx.substr(70, 58), std::string(58, '\0'));
+    bool palette = pcx.substr(16, 48) != std::string(48, '\0');
+    EXPECT_EQ(palette, c.headerPalette) << c.bits;
+    bool vga = pcx.size() > 128 + 769 && u8(pcx.size() - 769) == 12;
+    EXPECT_EQ(vga, c.vgaPalette) << c.bits;
+  }
+}
