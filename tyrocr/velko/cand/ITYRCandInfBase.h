@@ -16,7 +16,9 @@ class DLL_EXPORT ITYRCandInfBase : public TYR::tagITYRCandInf {
   explicit ITYRCandInfBase(const TYR::ITYRRect& r) : tagITYRCandInf(r) {}
   // Takes the horizontal flag of the source; state and second word 0.
   ITYRCandInfBase(const ITYRCandInfBase& other);
-  explicit ITYRCandInfBase(const ITYRCandInfBase* other) : ITYRCandInfBase(*other) {}
+  // Null gives the empty record.
+  explicit ITYRCandInfBase(const ITYRCandInfBase* other)
+      : tagITYRCandInf(other), m_bHorizontal(other == nullptr || other->m_bHorizontal) {}
   ~ITYRCandInfBase() override;
   using ITYRRect::operator=;
 

@@ -16,7 +16,10 @@ class DLL_EXPORT _TYRCandInf : public TYRObject, public IListElm, public ITYRCan
   explicit _TYRCandInf(const TYR::ITYRRect& r) : ITYRCandInfBase(r) {}
   // A copy that starts unlinked.
   _TYRCandInf(const _TYRCandInf& other) : TYRObject(other), IListElm(), ITYRCandInfBase(other) {}
-  explicit _TYRCandInf(const _TYRCandInf* other) : _TYRCandInf(*other) {}
+  // Null gives the empty record on the calling thread's manager.
+  explicit _TYRCandInf(const _TYRCandInf* other)
+      : TYRObject(other != nullptr ? static_cast<const TYRObject&>(*other) : TYRObject()), IListElm(),
+        ITYRCandInfBase(other) {}
   ~_TYRCandInf() override;
   using ITYRRect::operator=;
 

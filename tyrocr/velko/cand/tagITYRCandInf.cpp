@@ -58,7 +58,14 @@ tagITYRCandInf::tagITYRCandInf(const tagITYRCandInf& other) : ITYRRect(other) {
   CopyAttributes(other);
 }
 
-tagITYRCandInf::tagITYRCandInf(const tagITYRCandInf* other) : tagITYRCandInf(*other) {}
+// A null source gives the empty record, as a null rectangle does.
+tagITYRCandInf::tagITYRCandInf(const tagITYRCandInf* other) : ITYRRect(other) {
+  ClearFields();
+  if (other == nullptr) return;
+  for (int i = 0; i < kCands; ++i) cand[i] = other->cand[i];
+  inf = other->inf;
+  CopyAttributes(*other);
+}
 
 tagITYRCandInf::~tagITYRCandInf() = default;
 

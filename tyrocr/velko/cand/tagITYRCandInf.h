@@ -40,6 +40,7 @@ class DLL_EXPORT tagITYRCandInf : public ITYRRect {
   explicit tagITYRCandInf(const ITYRRect& r);
   // Every field but next, the sub-list (null) and the reset field (0).
   tagITYRCandInf(const tagITYRCandInf& other);
+  // The same; null gives the empty record.
   explicit tagITYRCandInf(const tagITYRCandInf* other);
   ~tagITYRCandInf() override;
   tagITYRCandInf& operator=(const tagITYRCandInf&) = delete;

@@ -72,6 +72,45 @@ TEST_F(Candidates, ConstructionAndLookup) {
   EXPECT_EQ(r->GetFirstNominated(u"xyz"), 0);
 }
 
+TEST_F(Candidates, CopiesTakeTheFieldsButNotTheLinks) {
+  std::unique_ptr<_TYRCandInf> src(Make({{u'a', 1}, {u'b', 2}}));
+  src->Set2(1, 2, 11, 22);
+  src->clr = 0x123456;
+  src->sz = 40;
+  std::strcpy(src->font, "Face");
+  src->SetHorizontal(false);
+  src->SetCenterOfRect(0x0105);
+  src->SetState(3);
+  src->work = 9;
+  _TYRCandInf other(u'z');
+  src->sub = &other;
+  src->next = &other;
+  for (const _TYRCandInf& copy : {_TYRCandInf(*src), _TYRCandInf(src.get())}) {
+    ExpectCands(copy, {{u'a', 1}, {u'b', 2}});
+    EXPECT_EQ(copy.Right(), 11);
+    EXPECT_EQ(copy.Height(), 20);
+    EXPECT_EQ(copy.clr, 0x123456);
+    EXPECT_EQ(copy.sz, 40);
+    EXPECT_STREQ(copy.font, "Face");
+    EXPECT_FALSE(copy.IsHorizontal());
+    EXPECT_EQ(copy.GetCenterOfRect(), 0);
+    EXPECT_EQ(copy.GetState(), 0);
+    EXPECT_EQ(copy.work, 0);
+    EXPECT_EQ(copy.sub, nullptr);
+    EXPECT_EQ(copy.next, nullptr);
+    EXPECT_EQ(copy.GetNext(), nullptr);
+  }
+  src->sub = nullptr;
+  src->next = nullptr;
+  // From a null pointer: the empty record, as a null rectangle gives zero.
+  const _TYRCandInf none(static_cast<const _TYRCandInf*>(nullptr));
+  EXPECT_EQ(none.GetCode(0), 0);
+  EXPECT_EQ(none.inf, 0x2000);
+  EXPECT_TRUE(none.IsHorizontal());
+  EXPECT_EQ(none.Width(), 0);
+  EXPECT_NE(none.GetMemory(), nullptr);
+}
+
 TEST_F(Candidates, SetLastGrowsTheValueByATenth) {
   _TYRCandInf r;
   const struct {
