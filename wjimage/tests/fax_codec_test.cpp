@@ -112,3 +112,15 @@ TEST(FaxCodec, MemoryImagesDecodeEveryCoding) {
   FreeDIB(img);
   EXPECT_EQ(wjimage::DecodeFaxImage(50, reinterpret_cast<char*>(t6.data()), t6.size(), 200, 9, 0), nullptr);
 }
+
+TEST(FaxCodec, T6CodeFillsWholeWordsAndDecodesBack) {
+  for (int width : {1, 7, 33, 517, 1728})
+    for (int height : {1, 2, 5, 19}) {
+      Bitmap page = ScannedPage(width, height, static_cast<unsigned>(width + height));
+      std::vector<BYTE> code = EncodeT6(page);
+      EXPECT_EQ(code.size() % 4, 0u) << width << "x" << height;
+      Bitmap got;
+      ASSERT_EQ(Decode(code, page, 4, &got), 0) << width << "x" << height;
+      EXPECT_EQ(got.black, page.black) << width << "x" << height;
+    }
+}
