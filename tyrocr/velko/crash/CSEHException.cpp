@@ -60,11 +60,12 @@ int CSEHException::EventLog(bool raise, const char* file, int line) {
   else
     Append(&at, "\nex : %x\nad : %08" PRIXPTR "\n", m_nCode, reinterpret_cast<uintptr_t>(address));
 
-  // The return addresses of the reporting thread, innermost first.
+  // The return addresses of the reporting thread, innermost first, in
+  // lower-case hexadecimal like the code line.
   void* frames[kMaxFrames + 1];
   int count = backtrace(frames, kMaxFrames + 1);
   for (int i = 1; i < count && i <= kMaxFrames; ++i)
-    Append(&at, "%08" PRIXPTR "\n", reinterpret_cast<uintptr_t>(frames[i]));
+    Append(&at, "%08" PRIxPTR "\n", reinterpret_cast<uintptr_t>(frames[i]));
 
   platform::ReportEventLog("ocrgate", platform::EventType::Warning, c_strLogMsg);
   if (raise) throw TYRException(static_cast<int>(TYR_EXCEPTION_REPORT));

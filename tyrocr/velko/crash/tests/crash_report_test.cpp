@@ -65,6 +65,13 @@ TEST_F(CrashReport, AtMostTenAddressesAndNeverPastTheBuffer) {
   EXPECT_EQ(text.substr(std::strlen(kList)).rfind("\nex : c0000005\nad : 00001234\n", 0), 0u) << text;
   EXPECT_LE(AddressLines(text), 10);
   EXPECT_GE(AddressLines(text), 3);
+  // Each address line: at least 8 lower-case hexadecimal digits.
+  std::string frames = text.substr(text.find('\n', text.find("ad : ")) + 1);
+  for (size_t at = 0, end; (end = frames.find('\n', at)) != std::string::npos; at = end + 1) {
+    std::string line = frames.substr(at, end - at);
+    EXPECT_GE(line.size(), 8u) << line;
+    EXPECT_EQ(line.find_first_not_of("0123456789abcdef"), std::string::npos) << line;
+  }
 
   std::string longName(3000, 'f');
   EXPECT_EQ(ExceptionFilter(longName.c_str(), 1, &fault_), 1);
