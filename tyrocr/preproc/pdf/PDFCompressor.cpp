@@ -94,8 +94,12 @@ PDFCompressor::Rgb PDFCompressor::ComponentColour(const tagTYR_IMAGE& image, con
 
 int PDFCompressor::MakeMasks(const TYRPdf::RegionNode& region, const tagTYR_IMAGE& image,
                              _TYR_MONO_IMAGE_DATA* record) {
-  const int pageW = image.width;
-  const int pageH = image.height;
+  // Positions in the records and in the labeller's boxes are 16-bit: masks
+  // cover the page up to column and row 32751 (the repaint's work masks are
+  // 16 columns wider than a region).
+  constexpr int kLastPosition = 32751;
+  const int pageW = std::min(image.width, kLastPosition + 1);
+  const int pageH = std::min(image.height, kLastPosition + 1);
   // The region clipped to the page.
   const int x = std::max<int>(region.x, 0);
   const int y = std::max<int>(region.y, 0);

@@ -234,6 +234,24 @@ TEST_F(PdfTest, RegionAtLeftEdgeNeitherReadsNorWritesBeyondIt) {
   }
 }
 
+TEST_F(PdfTest, TallPageBeyondSixteenBitRows) {
+  // Mask positions are 16-bit: a region reaching below row 32767 keeps its
+  // rows up to the cut, and nothing is read or written outside the page.
+  BITMAPINFOHEADER* page = Page(24, 32900, kWhite);
+  Fill(page, 4, 32735, 8, 12, kBlack);  // a letter the cut leaves whole
+  Fill(page, 4, 32750, 8, 20, kBlack);  // one that crosses the cut
+  Fill(page, 4, 32800, 8, 20, kBlack);  // one wholly below row 32767
+  _TYR_MONO_IMAGE_DATA* records = nullptr;
+  TYRPdfPreProcBinary(mem, page, Binarise(page), Regions({{0, 32730, 24, 150, 1}}), &records);
+  ASSERT_NE(records, nullptr);
+  ASSERT_EQ(records->entryCount, 1);
+  const _TYR_MONO_IMAGE_ENTRY& e = records->entries[0];
+  EXPECT_EQ(std::vector<int>({e.x, e.y, e.cx}), std::vector<int>({0, 32730, 24}));
+  EXPECT_LE(e.y + e.cy, 32767);
+  EXPECT_TRUE(MaskBit(e, 4, 32735 - 32730));
+  TYRFreeRegionImage0(regions.data(), records);
+}
+
 TEST_F(PdfTest, PaletteMergesSimilarColoursOfOneKind) {
   using C = PDFCompressor::Rgb;
   struct Case {
