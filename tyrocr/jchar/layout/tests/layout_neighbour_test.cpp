@@ -89,3 +89,18 @@ TEST_F(NeighbourTest, LineWalkJoinsAndKeepsEveryBox) {
   lay.MergeHoriOneLine(&many, 1);
   EXPECT_EQ(ListCount(many), kMaxPairs + 5);
 }
+
+TEST_F(NeighbourTest, VerticalWalkLeavesLongHorizontalLinesAlone) {
+  for (int pieces : {4, 5}) {
+    SCOPED_TRACE(pieces);
+    lay.PrepareWork(blank.im, R(0, 0, 1024, 1024), 300, 4);
+    lay.DocInfo()->charSize = 10;
+    _BOXLIS* list = nullptr;
+    ListAppend(list, Box(100, 100, 112, 160, kKindVert, 12));         // a vertical line
+    _BOXLIS* h = Box(100, 163, 124, 175, kKindHori, 12);                // a short horizontal line below it
+    h->count = static_cast<int16_t>(pieces);
+    ListAppend(list, h);
+    lay.MergeVertOneLine(&list, 7);
+    EXPECT_EQ(ListCount(list), pieces >= 5 ? 2 : 1);
+  }
+}
