@@ -279,6 +279,9 @@ TEST_F(ImageFiles, TiffPagesCompressionAndTags) {
   ITYRImage::FromDIB(mem, &back, second.p, nullptr);
   EXPECT_EQ(std::memcmp(back.bits, bits.data(), bits.size()), 0);
   TYR2MemFree(back.bits);
+  DibGuard third(TYRLoadImage(mem, tif.c_str(), 2, &pages));  // pages count from 0
+  EXPECT_EQ(pages, 3);
+  EXPECT_EQ(Rows(third.p), 20);
   std::u16string text;
   EXPECT_EQ(CodeOf([&] { TYRLoadImage(mem, tif.c_str(), 3, nullptr); }, &text), 1537);
   EXPECT_EQ(text.substr(0, 15), u"TYRTiff::Dir   ");
