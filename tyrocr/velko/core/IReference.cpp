@@ -4,12 +4,12 @@
 
 #include "velko/debug/ITYRDebug.h"
 
-IReference::IReference(const IReference& other) : m_nRef(other.RefCount()) {}
+// A copy is a new object with one holder, its maker; an assignment changes
+// the content, not who holds the object. (Copying the count would leave a
+// copy that its only holder can never release.)
+IReference::IReference(const IReference&) {}
 
-IReference& IReference::operator=(const IReference& other) {
-  std::atomic_ref<int32_t>(m_nRef).store(other.RefCount());
-  return *this;
-}
+IReference& IReference::operator=(const IReference&) { return *this; }
 
 IReference::~IReference() {
   if (RefCount() != 0) {

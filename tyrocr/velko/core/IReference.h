@@ -10,6 +10,7 @@
 class DLL_EXPORT IReference : public TYRThreadHeapAlloc {
  public:
   IReference() = default;
+  // A copy starts with the count 1; assignment keeps the target's count.
   IReference(const IReference& other);
   IReference& operator=(const IReference& other);
   // Destroying an object whose count is not 0 is a caller's error: it is

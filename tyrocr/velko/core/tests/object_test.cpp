@@ -208,6 +208,20 @@ TEST_F(VelkoObjectTest, ReleaseRefDeletesAtZero) {
   misused->GetRef();
   delete misused;
   EXPECT_EQ(deaths, 3);
+
+  // A copy is a new object with one holder; assignment keeps the counts.
+  Counted* original = new Counted(&deaths);
+  original->GetRef();
+  Counted* copy = new Counted(*original);
+  EXPECT_EQ(copy->RefCount(), 1);
+  *copy = *original;
+  EXPECT_EQ(copy->RefCount(), 1);
+  EXPECT_EQ(original->RefCount(), 2);
+  EXPECT_EQ(IReference::ReleaseRef(copy), 0);
+  EXPECT_EQ(deaths, 4);
+  EXPECT_EQ(IReference::ReleaseRef(original), 1);
+  EXPECT_EQ(IReference::ReleaseRef(original), 0);
+  EXPECT_EQ(deaths, 5);
 }
 
 TEST(VelkoLockFlags, EnterNeverWaits) {
