@@ -85,7 +85,9 @@ void TYRDebug::SaveGray(IMem* mem, const char* path, const TYR::tagTYR_IMAGE* im
 }
 
 void TYRDebug::NextImagePath(char* path, const char* name) {
-  int number = m_nImageCount++ & 0x1FFF;
+  int number = m_nImageCount & 0x1FFF;
+  // The counter runs on past 2^31 - 1 to 0 (its low 13 bits run on alike).
+  m_nImageCount = static_cast<int>((static_cast<unsigned>(m_nImageCount) + 1u) & 0x7FFFFFFFu);
   char numbered[260];
   std::snprintf(numbered, sizeof numbered, "VRNQ-%04d-%s", number, name != nullptr ? name : "");
   tools::GetTmpFileName(path, numbered, m_szTrailer);

@@ -153,6 +153,7 @@ class RecordingLog : public TYRDebug {
  public:
   mutable std::vector<std::string> paths;
   void Save(IMem*, const char* path, const BITMAPINFOHEADER*, const void*) const override { paths.push_back(path); }
+  void SetCount(int n) { m_nImageCount = n; }
 };
 }  // namespace
 
@@ -166,6 +167,12 @@ TEST(VelkoDebugLog, Save2NumbersWrapAfter8191) {
   EXPECT_EQ(log.paths[8191].rfind(home + "VRNQ-8191-bin-", 0), 0u) << log.paths[8191];
   EXPECT_EQ(log.paths[8192].rfind(home + "VRNQ-0000-bin-", 0), 0u) << log.paths[8192];
   EXPECT_EQ(log.paths[0].substr(log.paths[0].size() - 9), "-page.bmp");
+
+  log.SetCount(0x7FFFFFFF);  // the counter's own end
+  log.Save2(nullptr, "end", nullptr, nullptr);
+  log.Save2(nullptr, "end", nullptr, nullptr);
+  EXPECT_EQ(log.paths[8193].rfind(home + "VRNQ-8191-end-", 0), 0u) << log.paths[8193];
+  EXPECT_EQ(log.paths[8194].rfind(home + "VRNQ-0000-end-", 0), 0u) << log.paths[8194];
 }
 
 TEST(VelkoDebugLog, SaveWritesABitmapFile) {
