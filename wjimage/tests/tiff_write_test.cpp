@@ -299,7 +299,7 @@ TEST_F(TiffWrite, TagsTypesAndFileOrderOfEachPageKind) {
     char text[] = "a page description";
     unsigned long len = sizeof text;
     dib.SetDocument(text, len);
-    std::string path = Path(k.name) + ".tif";
+    std::string path = Path(std::string(k.name).append(".tif"));
     ASSERT_EQ(Append(dib, path, k.classF), 1) << k.name;
     wjimage::WjFile f;
     ASSERT_TRUE(f.Open(path, wjimage::WjFile::kRead, nullptr));
@@ -325,7 +325,9 @@ TEST_F(TiffWrite, TagsTypesAndFileOrderOfEachPageKind) {
       EXPECT_EQ(entry(306).count, 20u);
     } else {
       // [BitsPerSample array] [ImageDescription] [strip] [resolutions] [ColorMap] [IFD]
-      if (k.bits == 24) EXPECT_LT(entry(258).Long(), entry(270).Long());
+      if (k.bits == 24) {
+        EXPECT_LT(entry(258).Long(), entry(270).Long());
+      }
       EXPECT_LT(entry(270).Long(), strip);
       EXPECT_LT(strip, res);
       EXPECT_EQ(entry(283).Long(), res + 8);
@@ -335,7 +337,9 @@ TEST_F(TiffWrite, TagsTypesAndFileOrderOfEachPageKind) {
         EXPECT_LT(entry(320).Long(), ifd);
       }
       EXPECT_LT(res, ifd);
-      if (k.bits == 24) EXPECT_EQ(entry(317).Value(), 2u);
+      if (k.bits == 24) {
+        EXPECT_EQ(entry(317).Value(), 2u);
+      }
     }
   }
 }
