@@ -1,5 +1,6 @@
 // The logger's debug images and bit patterns.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -117,7 +118,7 @@ void TYRDebug::DispPattern(const char* path, const unsigned char* bits, int byte
   // Only the part of the rectangle inside the image is drawn.
   left = std::max(left, 0);
   top = std::max(top, 0);
-  right = std::min(right, bytesPerRow * 8);
+  right = static_cast<int>(std::min<int64_t>(right, int64_t{bytesPerRow} * 8));
   bottom = std::min(bottom, height);
   FILE* f = OpenPrivate(path, false);
   if (f == nullptr) return;

@@ -146,6 +146,9 @@ TEST(VelkoDebugLog, DispPatternDrawsTheColumns) {
   EXPECT_EQ(Read(path), "   XXXXXXXXX    \n"
                         "        X X     \n"
                         "\n");
+  // Rows wider than 2^31 bits: only the rectangle's columns are read.
+  TYRDebug().DispPattern(path.c_str(), bits, 0x20000000, 1, 0, 0, 16, 1);
+  EXPECT_EQ(Read(path), "XXXXXXXXXXXXXXXX\n\n");
 }
 
 namespace {
