@@ -145,7 +145,8 @@ bool TYRTableEngine::TestLineFeat(const int16_t* c, int n, int* kind) const {
       }
       int j = i;
       bool zeros = true;
-      while (j <= lastOne && c[j] != 1) zeros = zeros && c[j++] == 0;
+      for (; j <= lastOne && c[j] != 1; ++j)
+        if (c[j] != 0) zeros = false;
       if (zeros && j - i < 16) E += j - i;
       i = j;
     }

@@ -86,6 +86,7 @@ TEST_F(LineTest, FeatureTestKinds) {
       {"gap of 16 in a short line", Codes({{1, 40}, {0, 16}, {1, 40}}), false, TYR_LINE_BROKEN},
       {"gap of 60 with a long run: exactly 80 percent", Codes({{1, 120}, {0, 60}, {1, 120}}), true, TYR_LINE_BROKEN},
       {"gap of 70: below 80 percent", Codes({{1, 115}, {0, 70}, {1, 115}}), false, TYR_LINE_BROKEN},
+      {"gap of other codes between runs", Codes({{1, 100}, {0, 3}, {5, 2}, {0, 3}, {1, 100}}), true, TYR_LINE_BROKEN},
       {"gap longer than a quarter", Codes({{1, 5}, {0, 5}, {1, 5}, {0, 5}, {1, 5}, {0, 60}, {1, 5}, {0, 5}, {1, 5}}),
        false, TYR_LINE_DASHED},
   };
