@@ -1,3 +1,0 @@
-// Stages still to come.
-#include "jchar/table/TYRTableEngine.h"
-using namespace tbl;
