@@ -9,6 +9,9 @@ void DecodeBMPRLE(BITMAPINFOHEADER* dib, const unsigned char* data, size_t dataB
   if (dib == nullptr || data == nullptr) return;
   const bool rle8 = dib->biCompression == BI_RLE8;
   if (!rle8 && dib->biCompression != BI_RLE4) return;
+  // The rows are laid out for the depth the coding names; any other depth
+  // would give rows of another length than the block holds.
+  if (dib->biBitCount != (rle8 ? 8 : 4)) return;
   if (dib->biWidth <= 0) return;
   const uint64_t w = static_cast<uint64_t>(dib->biWidth);
   const uint64_t rows = static_cast<uint64_t>(std::llabs(static_cast<long long>(dib->biHeight)));

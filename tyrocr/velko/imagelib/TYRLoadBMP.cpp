@@ -56,6 +56,10 @@ BITMAPINFOHEADER* TYRLoadBMP(IMem* mem, void* file, unsigned short magic, BITMAP
   }
   if (h->biSize != 40 && h->biSize != 64 && h->biSize != 108 && h->biSize != 124) return dropBlock();
   if (h->biSize > bytes) return dropBlock();
+  // BMP files hold one plane; the engine's several-plane layout (raw "CF"
+  // pages) never comes from a BMP, and its rows would not match what the
+  // image objects walk.
+  if (h->biPlanes != 1) return dropBlock();
   // Sanity of the fields before anything is measured from them.
   BITMAPINFOHEADER probe = *h;
   probe.biSizeImage = 0;
@@ -75,7 +79,11 @@ BITMAPINFOHEADER* TYRLoadBMP(IMem* mem, void* file, unsigned short magic, BITMAP
     std::memcpy(masks, base + 40, 12);
     if (h->biBitCount == 32) {
       if (masks[0] != 0xFF0000u || masks[1] != 0xFF00u || masks[2] != 0xFFu) return dropBlock();
+      // The DIB keeps no colour table for these pixels: a table count left
+      // behind would place the rows after a table that is not there.
       h->biCompression = BI_RGB;
+      h->biClrUsed = 0;
+      h->biClrImportant = 0;
     } else if (h->biBitCount != 16) {
       return dropBlock();
     }
@@ -89,7 +97,7 @@ BITMAPINFOHEADER* TYRLoadBMP(IMem* mem, void* file, unsigned short magic, BITMAP
     h->biSize = 40;
   }
   const uint64_t head = GetDIBBitsPtr(h) - base;
-  if (head > bytes || defaultStart > bytes) return dropBlock();
+  if (head > bytes || defaultStart > bytes || head > defaultStart) return dropBlock();
   // The pixels start at the file header's offset when it points inside the
   // file behind the header and colour table; they are moved up to follow
   // the table.
@@ -98,6 +106,7 @@ BITMAPINFOHEADER* TYRLoadBMP(IMem* mem, void* file, unsigned short magic, BITMAP
   const bool rle = h->biCompression != BI_RGB && h->biCompression != BI_BITFIELDS;
   if (rle) {
     if (h->biCompression != BI_RLE8 && h->biCompression != BI_RLE4) return dropBlock();
+    if (h->biBitCount != (h->biCompression == BI_RLE8 ? 8 : 4)) return dropBlock();
     if (h->biHeight < 0) return dropBlock();
     probe = *h;
     probe.biCompression = BI_RGB;

@@ -80,7 +80,12 @@ void TYRTiff::LoadFile(const char* path, tagTYR_IMGEXTRA* extra, BITMAPINFOHEADE
   const bool grayOrPalette = (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK ||
                               photometric == PHOTOMETRIC_PALETTE) &&
                              samples == 1 && (bits == 1 || bits == 4 || bits == 8);
-  const bool rgb = photometric == PHOTOMETRIC_RGB && samples >= 3 && (bits == 8 || bits == 16);
+  // RGB samples are read interleaved; pages stored as separate planes are
+  // refused rather than handed back scrambled.
+  uint16_t planar = PLANARCONFIG_CONTIG;
+  if (!TIFFGetField(s.tif, TIFFTAG_PLANARCONFIG, &planar)) planar = PLANARCONFIG_CONTIG;
+  const bool rgb = photometric == PHOTOMETRIC_RGB && samples >= 3 && (bits == 8 || bits == 16) &&
+                   planar == PLANARCONFIG_CONTIG;
   if (!grayOrPalette && !rgb) TYR_THROW(1547, u"format of image is not supported.");
   if (width == 0 || length == 0 || width > (1u << 20) || length > (1u << 20)) Fail(1547);
   const int bitCount = rgb ? 24 : pixelSamples * bits;

@@ -195,6 +195,52 @@ TEST_F(ImageFiles, LargerHeadersAndBitFields) {
   }
 }
 
+// A BMP file built by hand: file header, 40-byte info header, `extra`
+// (masks or table), then `pixels`.
+std::vector<unsigned char> HandBmp(int32_t w, int32_t h, uint16_t bpp, uint32_t compression, uint32_t clrUsed,
+                                   const std::vector<unsigned char>& extra, const std::vector<unsigned char>& pixels) {
+  std::vector<unsigned char> f(14 + 40);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&f[at], &v, 4); };
+  f[0] = 'B', f[1] = 'M';
+  put32(10, static_cast<uint32_t>(14 + 40 + extra.size()));
+  put32(14, 40), put32(18, static_cast<uint32_t>(w)), put32(22, static_cast<uint32_t>(h));
+  f[26] = 1, f[28] = static_cast<unsigned char>(bpp);
+  put32(30, compression), put32(46, clrUsed);
+  f.insert(f.end(), extra.begin(), extra.end());
+  f.insert(f.end(), pixels.begin(), pixels.end());
+  put32(2, static_cast<uint32_t>(f.size()));
+  return f;
+}
+
+TEST_F(ImageFiles, DamagedBmpHeadersStayInsideTheBlock) {
+  // 32-bit bit fields with a colour-table count: the rows follow the masks.
+  std::vector<unsigned char> masks = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0};
+  std::vector<unsigned char> pixels(16 * 8 * 4);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 7);
+  WriteAll(Path("bf32.bmp"), HandBmp(16, 8, 32, BI_BITFIELDS, 100, masks, pixels));
+  DibGuard bf(TYRLoadImage(mem, Path("bf32.bmp").c_str(), 0, nullptr));
+  ASSERT_NE(bf.p, nullptr);
+  EXPECT_EQ(bf.p->biClrUsed, 0u);
+  EXPECT_EQ(std::memcmp(GetDIBBitsPtr(bf.p), pixels.data(), pixels.size()), 0);
+
+  // Run-length codes whose depth does not match the coding are refused
+  // (RLE8 rows are eight times longer than 1-bit rows).
+  std::vector<unsigned char> runs;
+  for (int y = 0; y < 4; ++y) runs.insert(runs.end(), {64, 1, 0, 0});
+  runs.insert(runs.end(), {0, 1});
+  for (auto [bpp, coding] : {std::pair<uint16_t, uint32_t>{1, BI_RLE8}, {24, BI_RLE8}, {1, BI_RLE4}, {8, BI_RLE4}}) {
+    WriteAll(Path("rle.bmp"), HandBmp(64, 4, bpp, coding, 0, std::vector<unsigned char>(bpp <= 8 ? 4u << bpp : 0), runs));
+    EXPECT_EQ(CodeOf([&] { TYRLoadImage(mem, Path("rle.bmp").c_str(), 0, nullptr); }), 1538) << bpp << " " << coding;
+  }
+
+  // A BMP holds one plane: a 1-bit file declaring three planes would give
+  // rows shorter than the image objects walk.
+  auto planes = HandBmp(97, 4, 1, BI_RGB, 0, std::vector<unsigned char>(8), std::vector<unsigned char>(4 * 16));
+  planes[26] = 3;
+  WriteAll(Path("planes.bmp"), planes);
+  EXPECT_EQ(CodeOf([&] { TYRLoadImage(mem, Path("planes.bmp").c_str(), 0, nullptr); }), 1538);
+}
+
 TEST_F(ImageFiles, RleBmpFromImageMagickDecodes) {
   Shell("convert -size 10x6 gradient:black-white -type Palette -compress RLE 'BMP3:" + Path("rle.bmp") + "'");
   Shell("convert '" + Path("rle.bmp") + "' -type TrueColor 'BMP3:" + Path("plain.bmp") + "'");
@@ -328,6 +374,24 @@ TEST_F(ImageFiles, TiffWhiteIsZeroGrayIsNotInverted) {
   DibGuard b(TYRLoadImage(mem, Path("mib.tif").c_str(), 0, nullptr));
   EXPECT_EQ(PixelAt(b.p, 0, 0), 1u);
   EXPECT_EQ(PixelAt(b.p, 1, 0), 0u);
+}
+
+TEST_F(ImageFiles, TiffRgbInSeparatePlanesIsRefused) {
+  TIFF* t = TIFFOpen(Path("planes.tif").c_str(), "w");
+  ASSERT_NE(t, nullptr);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 4u);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, 2u);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(8));
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(3));
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(PHOTOMETRIC_RGB));
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, static_cast<uint16_t>(PLANARCONFIG_SEPARATE));
+  TIFFSetField(t, TIFFTAG_XRESOLUTION, 72.0f);
+  TIFFSetField(t, TIFFTAG_YRESOLUTION, 72.0f);
+  std::vector<unsigned char> row(4, 0x80);
+  for (uint16_t plane = 0; plane < 3; ++plane)
+    for (uint32_t y = 0; y < 2; ++y) TIFFWriteScanline(t, row.data(), y, plane);
+  TIFFClose(t);
+  EXPECT_EQ(CodeOf([&] { TYRLoadImage(mem, Path("planes.tif").c_str(), 0, nullptr); }), 1547);
 }
 
 TEST_F(ImageFiles, FailedWritesLeaveNoFile) {
