@@ -8,6 +8,7 @@
 #include "preproc/skew/TYRDetSkew.h"
 #include "velko/core/TYRException.h"
 #include "velko/core/VelkoInit.h"
+#include "velko/image/TYRBinary.h"
 
 namespace {
 
@@ -109,5 +110,29 @@ TEST_F(SkewTest, BoxFilterBounds) {
     _OUTBOX* head = &b;
     FilterSkewBoxes(&head);
     EXPECT_EQ(head != nullptr, c.kept);
+  }
+}
+
+TEST_F(SkewTest, DetectSkewTakesTheTableSlopeOfTheWholePage) {
+  Page p(1000, 700);
+  const double deg = 2.0;
+  for (int r = 0; r <= 5; ++r) p.Block(150, 40 + r * 90, 700, 2, deg, 500, 265);
+  for (int c = 0; c <= 5; ++c) p.Block(150 + c * 140, 40, 2, 452, deg, 500, 265);
+  TYRBinary page;
+  page.SetDIB(&p.im, 11811);  // 300 dpi
+  TYRLayout layout(TYR_LAYOUT_AUTO, false, 100);
+  const bool before = layout.SetReverseMode(true);
+  (void)before;
+  TYRDetSkew detector(nullptr, &layout);
+  const double a = detector.DetectSkew(&page, nullptr);
+  EXPECT_NEAR(a * 180 / M_PI, -deg, 0.1);
+  EXPECT_TRUE(layout.SetReverseMode(true));  // restored
+  TYR::ITYRRect tiny;
+  tiny.Set(5, 5, 0, 10);
+  try {
+    detector.DetectSkew(&page, &tiny);
+    ADD_FAILURE() << "no exception";
+  } catch (const TYRException& e) {
+    EXPECT_EQ(e.No(), 2);
   }
 }
