@@ -252,6 +252,22 @@ TEST_F(RegionsTest, FullWidthBlackBandGivesNoReversedRegion) {
   auto v = Analyse(lay, p);
   for (auto* r : v) EXPECT_FALSE(r->kind & kKindReversed) << r->kind;
   TYR2FreeRegionInf(v.empty() ? nullptr : v[0]);
+  // In an area narrower than the largest character the inverted background
+  // beside the band is character-sized: it spans the area and must not come
+  // back as white-on-black text covering everything.
+  Page n(360, 400);
+  n.Fill(0, 160, 360, 80);
+  for (int x = 40; x < 320; x += 48) {
+    n.Fill(x, 60, 36, 40);
+    n.Fill(x, 300, 36, 40);
+  }
+  TYRLayout narrow(TYR_LAYOUT_AUTO, false, 100);
+  v = Analyse(narrow, n);
+  ASSERT_EQ(v.size(), 3u);
+  for (auto* r : v) EXPECT_EQ(r->kind, kKindHori);
+  EXPECT_EQ(v[0]->Top(), 60);
+  EXPECT_EQ(v[2]->Bottom(), 340);
+  TYR2FreeRegionInf(v[0]);
 }
 
 TEST_F(RegionsTest, SmallTextRegionsJoinALineUpToTen) {
