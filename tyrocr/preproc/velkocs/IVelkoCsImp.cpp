@@ -124,6 +124,14 @@ int Bits(uint32_t m) {
   for (; m; m &= m - 1) ++n;
   return n;
 }
+// The 8-bit value of one channel of a 16-bit bit-field pixel: the masked
+// bits, widened or narrowed to 8 (masks come from files and may be wider).
+unsigned char Channel16(uint32_t pixel, uint32_t mask) {
+  mask &= 0xFFFF;
+  const uint32_t v = (pixel & mask) >> LowBit(mask);
+  const int n = Bits(mask);
+  return static_cast<unsigned char>(n >= 8 ? v >> (n - 8) : v << (8 - n));
+}
 }  // namespace
 
 template <class Conv>
@@ -160,9 +168,7 @@ void IVelkoCsImp::ConvertArea(tagTYR_IMAGE* out, int offset, Conv conv, bool las
           case 16: {
             const uint32_t p = row[2 * x] | (row[2 * x + 1] << 8);
             if (m_nCompression == BI_BITFIELDS) {
-              r = static_cast<unsigned char>((p >> LowBit(masks[0] & 0xFFFF)) << (8 - Bits(masks[0] & 0xFFFF)));
-              g = static_cast<unsigned char>((p >> LowBit(masks[1] & 0xFFFF)) << (8 - Bits(masks[1] & 0xFFFF)));
-              b = static_cast<unsigned char>(p << (8 - Bits(masks[2] & 0xFFFF)));
+              r = Channel16(p, masks[0]), g = Channel16(p, masks[1]), b = Channel16(p, masks[2]);
             } else {
               r = static_cast<unsigned char>(((p >> 10) & 31) << 3);
               g = static_cast<unsigned char>(((p >> 5) & 31) << 3);

@@ -152,6 +152,26 @@ TEST_F(Converters, WeightsAndHsvPixels) {
   EXPECT_EQ(hsv->GetVarThresh(), 100u);
 }
 
+TEST_F(Converters, WideBitFieldMasksGiveEightBitChannels) {
+  // 16-bit bit fields with a 10-bit red mask (masks come from files).
+  DibGuard page(TYRCreateDIBArea(mem, 4, -1, 16));
+  const uint32_t masks[3] = {0xFFC0, 0x0038, 0x0007};
+  std::memcpy(reinterpret_cast<unsigned char*>(page.p) + 40, masks, 12);
+  const uint16_t pixels[4] = {0xFFC0, 0x0000, 0x003F, 0x7FC0};
+  std::memcpy(GetDIBBitsPtr(page.p), pixels, 8);
+  auto cs2 = Make<VelkoCs2>();
+  cs2->SetRGBWeight(1024, 0, 0);  // the red channel alone
+  cs2->SetBlockSize(1);
+  cs2->SetImage(page.p, nullptr);
+  DibGuard gray(TYRCreateDIBArea(mem, 4, -1, 8));
+  cs2->GetGray(gray.p, nullptr);
+  const unsigned char* g = GetDIBBitsPtr(gray.p);
+  EXPECT_EQ(g[0], 255);
+  EXPECT_EQ(g[1], 0);
+  EXPECT_EQ(g[2], 0);
+  EXPECT_EQ(g[3], 127);  // 0x1FF of 10 bits
+}
+
 TEST_F(Converters, BlockThresholdsAtTheirEdges) {
   // A left half of 40 and a right half of 200, one block of one level.
   DibGuard page(GrayPage(mem, 64, 32, [](int x, int) { return x < 32 ? 40 : 200; }));
