@@ -276,6 +276,8 @@ void TYRLayout::RecogLayout(int dpi, const tagTYR_IMAGE& page, const TYR::ITYRRe
       if (AnalyzeLayout(&list, &work) != 0 || !list) list = kept;
     }
     if (code == 0) code = list ? ConvertLayoutInfo(list, nullptr, work, &result) : 256;
+    // A list of undecided (dropped) regions only is no region either.
+    if (code == 0 && !result) code = 256;
   } catch (...) {
     m_bReversePass = false;
     FreeBlock(GetMemory(), work.bits);

@@ -95,6 +95,32 @@ TEST_F(LayoutTest, RegionCapDeliversTheCappedCount) {
   }
 }
 
+// An analyser whose regions are two figures covering each other and most of
+// the area: nesting makes both undecided, so no region is left.
+class CoveringFigures : public TYRLayout {
+ public:
+  CoveringFigures() : TYRLayout(TYR_LAYOUT_AUTO, false, 100) { SetReverseMode(false); }
+  _REGN* DiscriminateRegion(_DOCINFO*, _REGN* parent) override {
+    _REGN* list = nullptr;
+    for (int i = 0; i < 2; ++i)
+      if (_REGN* g = NewRegion(R(i, i, 70 + i, 70 + i), parent)) {
+        g->kind = kKindDiagram;
+        ListPushHead(list, g);
+      }
+    return list;
+  }
+};
+
+TEST_F(LayoutTest, OnlyUndecidedRegionsLeftGiveNoRegion) {
+  Page p(300, 300);
+  p.Fill(40, 40, 40, 40);
+  CoveringFigures lay;
+  TYR::tagTYRRegn* sentinel = reinterpret_cast<TYR::tagTYRRegn*>(0x1234);
+  TYR::tagTYRRegn* out = sentinel;
+  EXPECT_EQ(Analyse(lay, 300, p, &out), 256);
+  EXPECT_EQ(out, sentinel);
+}
+
 TEST_F(LayoutTest, ChangedAttributesAndWhiteOnBlackText) {
   // A black label with a line of white characters, and black characters.
   Page p(800, 400);
