@@ -1,6 +1,8 @@
 // The image statics that write a DIB or a 1-bit descriptor as a BMP file.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
@@ -46,7 +48,18 @@ void ITYRImage::Save(IMem* mem, void* file, const tagTYR_IMAGE* image, int xppm,
   h->biXPelsPerMeter = xppm;
   h->biYPelsPerMeter = yppm;
   try {
-    TYRWriteBMP(file, h, image->bits);
+    // The writer walks DIB rows (padded to 4 bytes); rows of another
+    // stride are repacked first, so nothing is read beyond the image.
+    const size_t stride = platform::DibRowBytes(image->width, static_cast<int>(bitCount));
+    if (image->height > 0 && image->bytesPerRow >= 0 && static_cast<size_t>(image->bytesPerRow) != stride) {
+      std::vector<unsigned char> packed(stride * static_cast<size_t>(image->height), 0);
+      const size_t copy = std::min<size_t>(stride, static_cast<size_t>(image->bytesPerRow));
+      for (int y = 0; y < image->height; ++y)
+        std::memcpy(packed.data() + y * stride, image->bits + static_cast<size_t>(y) * image->bytesPerRow, copy);
+      TYRWriteBMP(file, h, packed.data());
+    } else {
+      TYRWriteBMP(file, h, image->bits);
+    }
   } catch (...) {
     TYR2MemFree(h);
     throw;

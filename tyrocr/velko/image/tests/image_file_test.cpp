@@ -241,6 +241,22 @@ TEST_F(ImageFiles, DamagedBmpHeadersStayInsideTheBlock) {
   EXPECT_EQ(CodeOf([&] { TYRLoadImage(mem, Path("planes.bmp").c_str(), 0, nullptr); }), 1538);
 }
 
+TEST_F(ImageFiles, OneBitImageOfATightStrideSavesAsBmp) {
+  // 10 x 3 pixels in rows of 2 bytes (the writer's rows are 4 bytes).
+  std::vector<unsigned char> rows = {0x80, 0x40, 0x00, 0xC0, 0xFF, 0x00};
+  tagTYR_IMAGE image;
+  image.bits = rows.data();
+  image.width = 10;
+  image.height = 3;
+  image.bytesPerRow = 2;
+  ITYRImage::Save(mem, Path("tight.bmp").c_str(), &image, 11811, 11811, 1, nullptr);
+  DibGuard back(TYRLoadImage(mem, Path("tight.bmp").c_str(), 0, nullptr));
+  ASSERT_EQ(Rows(back.p), 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 10; ++x)
+      EXPECT_EQ(PixelAt(back.p, x, y), (rows[y * 2 + x / 8] >> (7 - x % 8)) & 1u) << x << "," << y;
+}
+
 TEST_F(ImageFiles, RleBmpFromImageMagickDecodes) {
   Shell("convert -size 10x6 gradient:black-white -type Palette -compress RLE 'BMP3:" + Path("rle.bmp") + "'");
   Shell("convert '" + Path("rle.bmp") + "' -type TrueColor 'BMP3:" + Path("plain.bmp") + "'");
