@@ -198,7 +198,14 @@ int TYRLayout::ConvertLayoutInfo(_REGN* regions, TYR::tagTYRRegn* parent, const 
       *out = head;
       return 257;
     }
-    TYRRegnImp* g = new (GetMemory()) TYRRegnImp(GetMemory());
+    TYRRegnImp* g = nullptr;
+    try {
+      g = new (GetMemory()) TYRRegnImp(GetMemory());
+    } catch (...) {
+      // The regions made so far are nobody's yet.
+      TYR2FreeRegionInf(head);
+      throw;
+    }
     ++n;
     if (tail)
       tail->next = g;
@@ -210,7 +217,13 @@ int TYRLayout::ConvertLayoutInfo(_REGN* regions, TYR::tagTYRRegn* parent, const 
     scale(*r, pad, *g);
     scale(r->body, 0, *g->body);
     if (r->child) {
-      const int code = ConvertLayoutInfo(r->child, g, image, &g->child);
+      int code = 0;
+      try {
+        code = ConvertLayoutInfo(r->child, g, image, &g->child);
+      } catch (...) {
+        TYR2FreeRegionInf(head);
+        throw;
+      }
       if (code) {
         *out = head;
         return code;

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "layout_fixture.h"
+#include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
+#include "velko/core/TYRThreadBlock.h"
 #include "velko/geometry/ITYRRect.h"
 
 using namespace layout;
@@ -118,6 +120,62 @@ TEST_F(LayoutTest, OnlyUndecidedRegionsLeftGiveNoRegion) {
   TYR::tagTYRRegn* sentinel = reinterpret_cast<TYR::tagTYRRegn*>(0x1234);
   TYR::tagTYRRegn* out = sentinel;
   EXPECT_EQ(Analyse(lay, 300, p, &out), 256);
+  EXPECT_EQ(out, sentinel);
+}
+
+// A thread memory manager that fails its n-th allocation and counts the
+// blocks still given out.
+class FailingMem : public IMem {
+ public:
+  explicit FailingMem(int failAt) : m_failAt(failAt) {}
+  void* MemAllocNoInit(unsigned size) override {
+    if (++m_calls == m_failAt) throw TYRException(1);
+    ++live;
+    return IMem::MemAllocNoInit(size);
+  }
+  void MemFree(void* block) override {
+    if (block) --live;
+    IMem::MemFree(block);
+  }
+  int live = 0;
+
+ private:
+  int m_failAt;
+  int m_calls = 0;
+};
+
+class ConvertProbe : public TYRLayout {
+ public:
+  ConvertProbe() : TYRLayout(TYR_LAYOUT_AUTO, false, 100) {}
+  using TYRLayout::ConvertLayoutInfo;
+};
+
+TEST_F(LayoutTest, FailedConversionFreesTheRegionsMadeSoFar) {
+  Page blank(512, 512);
+  ConvertProbe lay;
+  lay.PrepareWork(blank.im, R(0, 0, 128, 128), 300, 4);
+  _REGN* list = nullptr;
+  for (int i = 0; i < 3; ++i) {
+    _REGN* g = lay.NewRegion(R(10, 10 + 30 * i, 100, 30 + 30 * i), nullptr);
+    g->kind = kKindHori;
+    ListAppend(list, g);
+  }
+  // The body rectangles come from the thread's manager: the second fails.
+  FailingMem mem(2);
+  IMem* old = TYRThreadBlock::m_pMem;
+  TYRThreadBlock::m_pMem = &mem;
+  TYR::tagTYRRegn* sentinel = reinterpret_cast<TYR::tagTYRRegn*>(0x1234);
+  TYR::tagTYRRegn* out = sentinel;
+  bool thrown = false;
+  try {
+    lay.ConvertLayoutInfo(list, nullptr, blank.im, &out);
+  } catch (const TYRException& e) {
+    thrown = e.No() == 1;
+  }
+  TYRThreadBlock::m_pMem = old;
+  lay.EndWork();
+  EXPECT_TRUE(thrown);
+  EXPECT_EQ(mem.live, 0);
   EXPECT_EQ(out, sentinel);
 }
 
