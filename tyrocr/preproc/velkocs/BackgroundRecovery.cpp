@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "preproc/velkocs/BitFieldChannel.h"
 #include "preproc/velkocs/IVelkoCsImp.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
@@ -20,17 +21,6 @@ inline bool MaskBit(const tagTYR_IMAGE* m, int x, int y) {
 struct Rgb {
   int b, g, r;
 };
-int LowBit(uint32_t m) {
-  int n = 0;
-  if (m == 0) return 0;
-  while (!(m & 1u)) m >>= 1, ++n;
-  return n;
-}
-int BitsIn(uint32_t m) {
-  int n = 0;
-  for (; m; m &= m - 1) ++n;
-  return n;
-}
 // A DIB's pixel (x, y from the top) as blue, green, red.
 Rgb ReadPixel(const BITMAPINFOHEADER* d, const unsigned char* bits, int x, int y) {
   const int h = std::abs(d->biHeight);
@@ -49,7 +39,7 @@ Rgb ReadPixel(const BITMAPINFOHEADER* d, const unsigned char* bits, int x, int y
       if (d->biCompression == BI_BITFIELDS) {
         uint32_t m[3];
         std::memcpy(m, t, 12);
-        auto ch = [&](uint32_t mask) { return static_cast<int>((((v & mask) >> LowBit(mask)) << (8 - BitsIn(mask & 0xFFFF))) & 0xFF); };
+        auto ch = [&](uint32_t mask) { return static_cast<int>(TYRBitFieldChannel16(v, mask)); };
         return {ch(m[2]), ch(m[1]), ch(m[0])};
       }
       return {static_cast<int>((v << 3) & 0xFF), static_cast<int>(((v >> 5) << 3) & 0xFF), static_cast<int>(((v >> 10) << 3) & 0xFF)};

@@ -8,6 +8,7 @@
 #include <numeric>
 #include <vector>
 
+#include "preproc/velkocs/BitFieldChannel.h"
 #include "preproc/velkocs/IVelkoCsImp.h"
 #include "velko/image/TYRDib.h"
 
@@ -146,17 +147,6 @@ bool TYRTextLikeProfile(const double* p, int n) {
 }
 
 namespace {
-int LowBit(uint32_t m) {
-  int n = 0;
-  if (m == 0) return 0;
-  while (!(m & 1u)) m >>= 1, ++n;
-  return n;
-}
-int BitsIn(uint32_t m) {
-  int n = 0;
-  for (; m; m &= m - 1) ++n;
-  return n;
-}
 
 // Reduced picture, blue-green-red bytes, rows from the top.
 std::vector<unsigned char> Reduce(const BITMAPINFOHEADER* dib, const unsigned char* bits, int* rw, int* rh) {
@@ -189,7 +179,7 @@ std::vector<unsigned char> Reduce(const BITMAPINFOHEADER* dib, const unsigned ch
       const uint32_t v = row[2 * x] | (row[2 * x + 1] << 8);
       if (dib->biCompression == BI_BITFIELDS) {
         for (int k = 0; k < 3; ++k)
-          c[2 - k] = static_cast<unsigned char>(((v & masks[k]) >> LowBit(masks[k])) << (8 - BitsIn(masks[k] & 0xFFFF)));
+          c[2 - k] = TYRBitFieldChannel16(v, masks[k]);
       } else {
         c[0] = (v & 31) * 8, c[1] = ((v >> 5) & 31) * 8, c[2] = ((v >> 10) & 31) * 8;
       }

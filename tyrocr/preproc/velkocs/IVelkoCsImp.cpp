@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "jchar/layout/TYRRegn.h"
+#include "preproc/velkocs/BitFieldChannel.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
 #include "velko/core/TYRThreadBlock.h"
@@ -112,27 +113,6 @@ void IVelkoCsImp::SetRect(const TYR::ITYRRect* area) {
   RaiseStage(2);
 }
 
-namespace {
-int LowBit(uint32_t m) {
-  int n = 0;
-  if (m == 0) return 0;
-  while (!(m & 1u)) m >>= 1, ++n;
-  return n;
-}
-int Bits(uint32_t m) {
-  int n = 0;
-  for (; m; m &= m - 1) ++n;
-  return n;
-}
-// The 8-bit value of one channel of a 16-bit bit-field pixel: the masked
-// bits, widened or narrowed to 8 (masks come from files and may be wider).
-unsigned char Channel16(uint32_t pixel, uint32_t mask) {
-  mask &= 0xFFFF;
-  const uint32_t v = (pixel & mask) >> LowBit(mask);
-  const int n = Bits(mask);
-  return static_cast<unsigned char>(n >= 8 ? v >> (n - 8) : v << (8 - n));
-}
-}  // namespace
 
 template <class Conv>
 void IVelkoCsImp::ConvertArea(tagTYR_IMAGE* out, int offset, Conv conv, bool lastImageRow) {
@@ -168,7 +148,8 @@ void IVelkoCsImp::ConvertArea(tagTYR_IMAGE* out, int offset, Conv conv, bool las
           case 16: {
             const uint32_t p = row[2 * x] | (row[2 * x + 1] << 8);
             if (m_nCompression == BI_BITFIELDS) {
-              r = Channel16(p, masks[0]), g = Channel16(p, masks[1]), b = Channel16(p, masks[2]);
+              r = TYRBitFieldChannel16(p, masks[0]), g = TYRBitFieldChannel16(p, masks[1]),
+              b = TYRBitFieldChannel16(p, masks[2]);
             } else {
               r = static_cast<unsigned char>(((p >> 10) & 31) << 3);
               g = static_cast<unsigned char>(((p >> 5) & 31) << 3);

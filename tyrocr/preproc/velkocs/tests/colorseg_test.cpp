@@ -1,4 +1,5 @@
 // Colour segmentation: text-like bar regions give boxes, flat pages none.
+#include <cstring>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,20 @@ TEST_F(ColourSegments, ThreeBarsGiveATextBoxTwoDoNotAndAFlatPageNone) {
     }
     TYR2MemFree(page);
   }
+}
+
+TEST_F(ColourSegments, WideBitFieldMasksAreRead) {
+  // A flat 16-bit page whose red mask is 10 bits wide: read without a
+  // negative shift, and flat, so no box.
+  BITMAPINFOHEADER* page = TYRCreateDIBArea(mem, 40, 30, 16);
+  const uint32_t masks[3] = {0xFFC0, 0x0038, 0x0007};
+  std::memcpy(reinterpret_cast<unsigned char*>(page) + 40, masks, 12);
+  auto* px = reinterpret_cast<uint16_t*>(GetDIBBitsPtr(page));
+  for (int i = 0; i < 40 * 30; ++i) px[i] = 0xFFC0;
+  std::unique_ptr<VelkoCs0> cs(new VelkoCs0());
+  cs->ColorSegmentation(page, nullptr);
+  EXPECT_EQ(cs->GetBlockPtr(), nullptr);
+  TYR2MemFree(page);
 }
 
 TEST_F(ColourSegments, ProfileAndHsvHelpers) {
