@@ -23,7 +23,7 @@ void TYRLayout::MergeBox(_BOXLIS* a, const _BOXLIS* b) {
   a->Add(*b);
   a->size = std::max(a->size, b->size);
   a->hgap = std::max(a->hgap, b->hgap);
-  a->count = static_cast<int16_t>(a->count + b->count);
+  a->count = static_cast<int16_t>(std::min(a->count + b->count, 32767));  // saturates, as the histogram does
   a->black += b->black;
 }
 

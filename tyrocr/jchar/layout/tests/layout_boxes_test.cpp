@@ -202,6 +202,19 @@ TEST_F(BoxesTest, OverlapMergeNeedsMoreThanOneCommonColumn) {
   }
 }
 
+TEST_F(BoxesTest, MergedBoxCountSaturates) {
+  // A box made of very many components keeps a large positive count: a
+  // wrapped (negative) count would read as "few pieces" in the line tests.
+  _BOXLIS a{}, b{};
+  a.Set2(0, 0, 10, 10);
+  b.Set2(5, 5, 20, 20);
+  a.count = 30000;
+  b.count = 30000;
+  TYRLayout::MergeBox(&a, &b);
+  EXPECT_EQ(a.count, 32767);
+  EXPECT_EQ(a.right, 20);
+}
+
 TEST_F(BoxesTest, ReductionsKeepEveryBlackPixelAndIgnoreThePadding) {
   Page src(37, 9);
   src.Set(0, 0);
