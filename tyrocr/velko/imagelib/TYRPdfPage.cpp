@@ -3,6 +3,7 @@
 // ends. The rasteriser hands the page back through a callback, whose
 // handle and resolutions are kept in thread-local slots under the
 // process-wide PDF lock.
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -50,6 +51,26 @@ HMODULE Rasteriser() {
 
 const char* const kTYRPdfRasteriserFile = "libpagerast.so";
 
+BITMAPINFOHEADER* TYRCopyPageBlock(IMem* mem, const BITMAPINFOHEADER* page, size_t bytes) {
+  // The page block is outside data: it must hold what its header says.
+  if (!TYRDibFits(page, bytes) || page->biPlanes != 1) return nullptr;
+  if (page->biCompression != BI_RGB && page->biCompression != BI_BITFIELDS) return nullptr;
+  const auto* base = reinterpret_cast<const unsigned char*>(page);
+  const uint64_t head = GetDIBBitsPtr(page) - base;
+  const uint64_t rows = static_cast<uint64_t>(std::llabs(static_cast<long long>(page->biHeight)));
+  // Rows may come unpadded (the row rule of the size field); they leave
+  // padded, the form every image object walks.
+  const uint64_t from = TYRDibLineBytes(page);
+  const uint64_t to = platform::DibRowBytes(page->biWidth, page->biBitCount);
+  if (from > to) return nullptr;
+  auto* dib = static_cast<BITMAPINFOHEADER*>(mem->MemAlloc(TYRDibBlockSize(head + to * rows)));
+  std::memcpy(dib, page, head);
+  unsigned char* out = GetDIBBitsPtr(dib);
+  for (uint64_t r = 0; r < rows; ++r) std::memcpy(out + r * to, base + head + r * from, from);
+  dib->biSizeImage = static_cast<DWORD>(to * rows);
+  return dib;
+}
+
 BITMAPINFOHEADER* TYRLoadPdfPage(IMem* mem, const char* path, int page, int* pageCount) {
   if (mem == nullptr) mem = IMem::Create();
   HMODULE lib = Rasteriser();
@@ -80,11 +101,8 @@ BITMAPINFOHEADER* TYRLoadPdfPage(IMem* mem, const char* path, int page, int* pag
   }
   BITMAPINFOHEADER* dib = nullptr;
   try {
-    // The page block is outside data: it must hold what its header says.
-    if (!TYRDibFits(locked, GlobalSize(handle))) TYR_THROW(1538, u"TYRLoadImage() - pPDFGetDIB()");
-    const uint64_t size = GetDIBTotalSize(locked);
-    dib = static_cast<BITMAPINFOHEADER*>(mem->MemAllocNoInit(TYRDibBlockSize(size)));
-    std::memcpy(dib, locked, size);
+    dib = TYRCopyPageBlock(mem, locked, GlobalSize(handle));
+    if (dib == nullptr) TYR_THROW(1538, u"TYRLoadImage() - pPDFGetDIB()");
   } catch (...) {
     GlobalUnlock(handle);
     GlobalFree(handle);

@@ -9,6 +9,7 @@
 #include "velko/core/TYRException.h"
 #include "velko/image/ITYRImage.h"
 #include "velko/imagelib/TYRImageFile.h"
+#include "velko/imagelib/TYRPdfPage.h"
 #include "velko/imagelib/TYRTiff.h"
 
 namespace {
@@ -423,6 +424,30 @@ TEST_F(ImageFiles, FailedWritesLeaveNoFile) {
   EXPECT_EQ(CodeOf([&] { dib.Save(Path("keep.tif").c_str(), TYR_IMAGE_TIFF, nullptr); }), 1537);
   EXPECT_EQ(ReadAll(Path("keep.tif")).size(), 8u);
   EXPECT_EQ(Shell("ls -A '" + dir + "' | grep -c tmp"), "0\n");
+}
+
+TEST_F(ImageFiles, RasteriserPageBlocksLeaveWithPaddedRows) {
+  // A 5 x 3 24-bit page whose size field declares unpadded rows of 15 bytes.
+  std::vector<unsigned char> block(40 + 45);
+  auto* h = reinterpret_cast<BITMAPINFOHEADER*>(block.data());
+  SetBitmapInfo(h, 5, 3, 24, 11811, nullptr);
+  h->biSizeImage = 45;
+  for (int i = 0; i < 45; ++i) block[40 + i] = static_cast<unsigned char>(i + 1);
+  DibGuard page(TYRCopyPageBlock(mem, h, block.size()));
+  ASSERT_NE(page.p, nullptr);
+  EXPECT_EQ(TYRDibLineBytes(page.p), 16u);
+  EXPECT_EQ(page.p->biSizeImage, 48u);
+  for (int r = 0; r < 3; ++r)
+    EXPECT_EQ(std::memcmp(GetDIBBitsPtr(page.p) + 16 * r, &block[40 + 15 * r], 15), 0) << r;
+  // A block shorter than its header says, several planes or RLE: refused.
+  EXPECT_EQ(TYRCopyPageBlock(mem, h, block.size() - 1), nullptr);
+  h->biPlanes = 3;
+  EXPECT_EQ(TYRCopyPageBlock(mem, h, block.size()), nullptr);
+  h->biPlanes = 1;
+  h->biBitCount = 8;
+  h->biCompression = BI_RLE8;
+  h->biClrUsed = 1;
+  EXPECT_EQ(TYRCopyPageBlock(mem, h, block.size()), nullptr);
 }
 
 TEST_F(ImageFiles, RawKindsAndPdfWithoutRasteriser) {
