@@ -36,16 +36,16 @@ _DOCINFO* TYRLayout::SetAutoDocInfo(_BOXLIS** list) {
   ModeShare(m_pHist, m_nM, vd, &vs, &vp);
   const bool mayH = m_eMode != 2, mayV = m_eMode != 1;
   int nH = 0, nV = 0;
-  int16_t cH = 0, cV = 0;
+  int cH = 0, cV = 0;  // wider than the 16-bit sums: a dense page holds more pieces
   for (_BOXLIS* b = *list; b; b = b->next) {
     if (b->width >= 2 * b->height && b->height >= 8 && mayH) {
       b->kind = kKindHori;
       ++nH;
-      cH = static_cast<int16_t>(cH + b->count);
+      cH += b->count;
     } else if (b->height >= 2 * b->width && b->width >= 8 && mayV) {
       b->kind = kKindVert;
       ++nV;
-      cV = static_cast<int16_t>(cV + b->count);
+      cV += b->count;
     } else {
       b->kind = kKindNone;
     }

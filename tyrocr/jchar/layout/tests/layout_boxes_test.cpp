@@ -333,6 +333,7 @@ TEST_F(BoxesTest, DirectionStatisticsDecideByPiecesOrGapModes) {
   } cases[] = {
       {"more than 50 boxes: pieces decide (horizontal)", 60, 5, 40, 3, TYR_LAYOUT_AUTO, 0},
       {"more than 50 boxes: pieces decide (vertical)", 60, 1, 40, 3, TYR_LAYOUT_AUTO, 1},
+      {"piece sums beyond 16 bits (dense page) still decide", 60, 1100, 40, 100, TYR_LAYOUT_AUTO, 0},
       {"few boxes, no gaps: equal strengths, equal modes give horizontal", 30, 5, 20, 1, TYR_LAYOUT_AUTO, 0},
       {"layout mode 2 forces vertical", 60, 5, 40, 1, TYR_LAYOUT_VERT, 1},
       {"layout mode 1 forces horizontal", 10, 1, 60, 5, TYR_LAYOUT_HORI, 0},
