@@ -7,8 +7,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "bench_text.h"
 
 #include "velko/core/IMem.h"
 #include "velko/core/VelkoInit.h"
@@ -37,33 +36,14 @@ BITMAPINFOHEADER* RenderPage(IMem* mem) {
       p[1] = static_cast<unsigned char>(std::clamp(shade - 10, 0.0, 255.0));
       p[2] = static_cast<unsigned char>(std::clamp(shade, 0.0, 255.0));
     }
-  FT_Library lib;
-  FT_Face face;
-  if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, kFont, 0, &face) != 0) return dib;
-  FT_Set_Pixel_Sizes(face, 0, 36);
-  const char* text = "The quick brown fox jumps over the lazy dog, 0123456789; pack my box with five dozen jugs. ";
-  const size_t len = std::strlen(text);
-  size_t k = 0;
-  for (int base = 200; base < kHeight - 150; base += 48) {
-    int pen = 150;
-    while (pen < kWidth - 200) {
-      if (FT_Load_Char(face, static_cast<unsigned char>(text[k++ % len]), FT_LOAD_RENDER) != 0) continue;
-      const FT_Bitmap& bm = face->glyph->bitmap;
-      const int x0 = pen + face->glyph->bitmap_left, y0 = base - face->glyph->bitmap_top;
-      for (unsigned r = 0; r < bm.rows; ++r)
-        for (unsigned c = 0; c < bm.width; ++c) {
-          const int a = bm.buffer[r * bm.pitch + c];
-          const int x = x0 + static_cast<int>(c), y = y0 + static_cast<int>(r);
-          if (a == 0 || x < 0 || x >= kWidth || y < 0 || y >= kHeight) continue;
-          unsigned char* p = bits + y * stride + 3 * x;
-          const int ink[3] = {80, 40, 40};
-          for (int ch = 0; ch < 3; ++ch) p[ch] = static_cast<unsigned char>((p[ch] * (255 - a) + ink[ch] * a) / 255);
-        }
-      pen += static_cast<int>(face->glyph->advance.x >> 6);
-    }
-  }
-  FT_Done_Face(face);
-  FT_Done_FreeType(lib);
+  const int ink[3] = {80, 40, 40};
+  bench::DrawText(kFont, 36, U"The quick brown fox jumps over the lazy dog, 0123456789; pack my box with five dozen jugs. ",
+                  {150, kWidth - 200, 200, kHeight - 150, 48}, false, [&](int x, int y, int a) {
+                    if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) return;
+                    unsigned char* p = bits + y * stride + 3 * x;
+                    for (int ch = 0; ch < 3; ++ch)
+                      p[ch] = static_cast<unsigned char>((p[ch] * (255 - a) + ink[ch] * a) / 255);
+                  });
   return dib;
 }
 

@@ -4,8 +4,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "bench_text.h"
 
 #include "jchar/layout/TYRLayout.h"
 #include "jchar/layout/TYRRegn.h"
@@ -27,28 +26,10 @@ void SetPixel(std::vector<unsigned char>& bits, int x, int y) {
 
 std::vector<unsigned char> RenderPage() {
   std::vector<unsigned char> bits(static_cast<size_t>(kStride) * kHeight, 0);
-  FT_Library lib;
-  FT_Face face;
-  if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, kFont, 0, &face) != 0) return bits;
-  FT_Set_Pixel_Sizes(face, 0, 44);
-  const size_t len = sizeof(kText) / sizeof(kText[0]) - 1;
-  size_t k = 0;
   const int columns[2][2] = {{200, 1180}, {1300, 2280}};
   for (const auto& col : columns)
-    for (int base = 900; base < kHeight - 250; base += 72) {
-      for (int pen = col[0]; pen < col[1] - 44;) {
-        if (FT_Load_Char(face, kText[k++ % len], FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) continue;
-        const FT_Bitmap& bm = face->glyph->bitmap;
-        for (unsigned r = 0; r < bm.rows; ++r)
-          for (unsigned c = 0; c < bm.width; ++c)
-            if (bm.buffer[r * bm.pitch + c / 8] & (0x80 >> (c % 8)))
-              SetPixel(bits, pen + face->glyph->bitmap_left + static_cast<int>(c),
-                       base - face->glyph->bitmap_top + static_cast<int>(r));
-        pen += static_cast<int>(face->glyph->advance.x >> 6);
-      }
-    }
-  FT_Done_Face(face);
-  FT_Done_FreeType(lib);
+    bench::DrawText(kFont, 44, kText, {col[0], col[1] - 44, 900, kHeight - 250, 72}, true,
+                    [&](int x, int y, int) { SetPixel(bits, x, y); });
   // A picture block and a ruled line above the text.
   for (int y = 250; y < 700; ++y)
     for (int x = 200; x < 1100; ++x)
