@@ -107,24 +107,27 @@ ITYRCandInfBase* TYRResizedB::ToOrg0(ITYRCandInfBase* c) {
   return c;
 }
 
-ITYRCandInfBase* TYRResizedB::FromOrg(ITYRCandInfBase* chain) {
-  if (chain == nullptr || (m_nXFactor == 1 && m_nYFactor == 1)) return chain;
+namespace {
+// Applies a step to every record of a candidate chain.
+template <typename Step>
+ITYRCandInfBase* ForEachCand(ITYRCandInfBase* chain, Step step) {
   for (ITYRCandInfBase* c = chain; c != nullptr;) {
-    FromOrg0(c);
+    step(c);
     auto* rec = dynamic_cast<_TYRCandInf*>(c);
     c = rec != nullptr ? static_cast<_TYRCandInf*>(rec->GetNext()) : nullptr;
   }
   return chain;
 }
+}  // namespace
+
+ITYRCandInfBase* TYRResizedB::FromOrg(ITYRCandInfBase* chain) {
+  if (chain == nullptr || (m_nXFactor == 1 && m_nYFactor == 1)) return chain;
+  return ForEachCand(chain, [this](ITYRCandInfBase* c) { FromOrg0(c); });
+}
 
 ITYRCandInfBase* TYRResizedB::ToOrg(ITYRCandInfBase* chain) {
   if (chain == nullptr || (m_nXFactor == 1 && m_nYFactor == 1)) return chain;
-  for (ITYRCandInfBase* c = chain; c != nullptr;) {
-    ToOrg0(c);
-    auto* rec = dynamic_cast<_TYRCandInf*>(c);
-    c = rec != nullptr ? static_cast<_TYRCandInf*>(rec->GetNext()) : nullptr;
-  }
-  return chain;
+  return ForEachCand(chain, [this](ITYRCandInfBase* c) { ToOrg0(c); });
 }
 
 BITMAPINFOHEADER* TYRResizedB::CreateResizedImage() {

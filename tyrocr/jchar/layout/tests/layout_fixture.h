@@ -8,29 +8,11 @@
 #include "jchar/layout/TYRLayout.h"
 #include "jchar/layout/TYRRegn.h"
 #include "velko/core/VelkoInit.h"
+#include "velko/testing/MonoPage.h"
 
-struct Page {
-  std::vector<unsigned char> bits;
-  tagTYR_IMAGE im;
-
-  Page(int w, int h) {
-    im.width = w;
-    im.height = h;
-    im.bytesPerRow = ((w + 31) / 32) * 4;
-    bits.assign(static_cast<size_t>(im.bytesPerRow) * h, 0);
-    im.bits = bits.data();
-  }
-  void Set(int x, int y) {
-    if (x < 0 || y < 0 || x >= im.width || y >= im.height) return;
-    bits[static_cast<size_t>(y) * im.bytesPerRow + x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
-  }
-  bool Get(int x, int y) const {
-    return (bits[static_cast<size_t>(y) * im.bytesPerRow + x / 8] >> (7 - x % 8)) & 1;
-  }
-  void Fill(int x, int y, int w, int h) {
-    for (int j = y; j < y + h; ++j)
-      for (int i = x; i < x + w; ++i) Set(i, j);
-  }
+// A page of the tests: a white 1-bit page with pixel helpers.
+struct Page : MonoPage {
+  using MonoPage::MonoPage;
 };
 
 inline layout::LayRect R(int l, int t, int r, int b) {

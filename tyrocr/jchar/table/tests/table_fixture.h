@@ -9,26 +9,10 @@
 
 #include "jchar/table/TYRTableEngine.h"
 #include "velko/core/VelkoInit.h"
+#include "velko/testing/MonoPage.h"
 
-struct TblPage {
-  std::vector<unsigned char> bits;
-  TYR::tagTYR_IMAGE im;
-
-  TblPage(int w, int h) {
-    im.width = w;
-    im.height = h;
-    im.bytesPerRow = ((w + 31) / 32) * 4;
-    bits.assign(static_cast<size_t>(im.bytesPerRow) * h, 0);
-    im.bits = bits.data();
-  }
-  void Set(int x, int y) {
-    if (x < 0 || y < 0 || x >= im.width || y >= im.height) return;
-    bits[static_cast<size_t>(y) * im.bytesPerRow + x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
-  }
-  void Fill(int x, int y, int w, int h) {
-    for (int j = y; j < y + h; ++j)
-      for (int i = x; i < x + w; ++i) Set(i, j);
-  }
+struct TblPage : MonoPage {
+  using MonoPage::MonoPage;
   // A line of thickness t from (x0, y0) to (x1, y1).
   void Line(double x0, double y0, double x1, double y1, int t) {
     const double len = std::hypot(x1 - x0, y1 - y0);

@@ -7,15 +7,10 @@
 #include "velko/core/IMem.h"
 #include "velko/core/VelkoInit.h"
 #include "velko/image/TYRDib.h"
+#include "velko/testing/EngineTest.h"
 
-class FilterTest : public ::testing::Test {
+class FilterTest : public EngineThreadTest {
  protected:
-  void SetUp() override {
-    TYRInitVelko(nullptr, nullptr, 0, 0);
-    mem = IMem::Create();
-  }
-  void TearDown() override { TYRTermVelko(); }
-
   BITMAPINFOHEADER* Gray(int w, int h, unsigned char fill = 0) {
     BITMAPINFOHEADER* d = TYRCreateDIBArea(mem, w, h, 8);
     for (int y = 0; y < std::abs(h); ++y)

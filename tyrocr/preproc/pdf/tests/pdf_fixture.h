@@ -12,20 +12,17 @@
 #include "velko/core/IMem.h"
 #include "velko/core/VelkoInit.h"
 #include "velko/image/TYRDib.h"
+#include "velko/testing/EngineTest.h"
 
 struct Rgb8 {
   int r, g, b;
 };
 
-class PdfTest : public ::testing::Test {
+class PdfTest : public EngineThreadTest {
  protected:
-  void SetUp() override {
-    TYRInitVelko(nullptr, nullptr, 0, 0);
-    mem = IMem::Create();
-  }
   void TearDown() override {
     for (BITMAPINFOHEADER* p : pages) TYR2MemFree(p);
-    TYRTermVelko();
+    EngineThreadTest::TearDown();
   }
 
   // A bottom-up page of one colour at 300 dpi.
@@ -93,7 +90,6 @@ class PdfTest : public ::testing::Test {
     return (e.bits[static_cast<size_t>(v) * e.stride + u / 8] >> (7 - u % 8)) & 1;
   }
 
-  IMem* mem = nullptr;
   std::vector<BITMAPINFOHEADER*> pages;
   std::vector<_APL_REGN> regions;
   tagTYR_IMAGE binary;

@@ -13,6 +13,7 @@
 #include "velko/core/TYRException.h"
 #include "velko/core/VelkoInit.h"
 #include "velko/image/TYRDib.h"
+#include "velko/testing/EngineTest.h"
 
 namespace {
 
@@ -21,13 +22,8 @@ struct DibFree {
 };
 using Dib = std::unique_ptr<BITMAPINFOHEADER, DibFree>;
 
-class TrapeziumTest : public ::testing::Test {
+class TrapeziumTest : public EngineThreadTest {
  protected:
-  void SetUp() override {
-    TYRInitVelko(nullptr, nullptr, 0, 0);
-    mem = IMem::Create();
-  }
-  void TearDown() override { TYRTermVelko(); }
   static unsigned char* Row(BITMAPINFOHEADER* d, int y) {
     return GetDIBBitsPtr(d) + static_cast<ptrdiff_t>(y) * TYRDibLineBytes(d);
   }

@@ -10,17 +10,10 @@
 #include "velko/core/TYRException.h"
 #include "velko/core/VelkoInit.h"
 #include "velko/image/TYRDib.h"
+#include "velko/testing/EngineTest.h"
 
 namespace {
-class Background : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TYRInitVelko(nullptr, nullptr, 0, 0);
-    mem = IMem::Create();
-  }
-  void TearDown() override { TYRTermVelko(); }
-  IMem* mem = nullptr;
-};
+class Background : public EngineThreadTest {};
 int Expand(tagTYR_IMAGE* im, const TYR::ITYRRect* r, int n) { return TYR2ImageExpansion(im, r, n); }
 uint32_t At(const BITMAPINFOHEADER* d, int x, int y) {  // y from the top, 24 bits
   const unsigned char* p = GetDIBBitsPtr(d) + static_cast<size_t>(std::abs(d->biHeight) - 1 - y) * TYRDibLineBytes(d) + 3 * x;

@@ -9,17 +9,10 @@
 #include "velko/core/IMem.h"
 #include "velko/core/VelkoInit.h"
 #include "velko/image/TYRDib.h"
+#include "velko/testing/EngineTest.h"
 
 namespace {
-class ColourSegments : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TYRInitVelko(nullptr, nullptr, 0, 0);
-    mem = IMem::Create();
-  }
-  void TearDown() override { TYRTermVelko(); }
-  IMem* mem = nullptr;
-};
+class ColourSegments : public EngineThreadTest {};
 
 // A 24-bit page of 400 x 300 at 50 dpi, pale yellow, with `bars` dark blue
 // bars of 6 rows every 11 rows from row 100, columns 60 to 339.

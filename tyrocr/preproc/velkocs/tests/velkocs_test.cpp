@@ -18,17 +18,10 @@
 #include "velko/core/VelkoInit.h"
 #include "velko/image/TYRDib.h"
 #include "velko/imagelib/TYRImageFile.h"
+#include "velko/testing/EngineTest.h"
 
 namespace {
-class Converters : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TYRInitVelko(nullptr, nullptr, 0, 0);
-    mem = IMem::Create();
-  }
-  void TearDown() override { TYRTermVelko(); }
-  IMem* mem = nullptr;
-};
+class Converters : public EngineThreadTest {};
 
 struct CsDeleter {
   void operator()(IVelkoCs* cs) const { IVelkoCs::Delete(cs); }

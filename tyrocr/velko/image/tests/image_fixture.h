@@ -11,16 +11,9 @@
 #include "velko/core/VelkoInit.h"
 #include "velko/image/CDib.h"
 #include "velko/image/TYRDib.h"
+#include "velko/testing/EngineTest.h"
 
-class ImageTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TYRInitVelko(nullptr, nullptr, 0, 0);
-    mem = IMem::Create();
-  }
-  void TearDown() override { TYRTermVelko(); }
-  IMem* mem = nullptr;
-};
+class ImageTest : public EngineThreadTest {};
 
 // A DIB holder with the binary-image operations left empty.
 class TestDib : public CDib {
