@@ -34,6 +34,12 @@ double TYRDetSkew::DetectSkew(ITYRImage* image, const TYR::ITYRRect* area) {
 
 int TYRDetSkew::MeasureRegionSkew(const tagTYR_IMAGE* image, const TYR::tagTYRRegn* regions, double* sine,
                                   double* cosine, int dpi) {
+  bool levelLines = false;
+  return MeasureRegions(image, regions, sine, cosine, dpi, &levelLines);
+}
+
+int TYRDetSkew::MeasureRegions(const tagTYR_IMAGE* image, const TYR::tagTYRRegn* regions, double* sine,
+                               double* cosine, int dpi, bool* levelLines) {
   double S = 0, K = 0;
   int n = 0, status = 0;
   bool none = true;
@@ -51,7 +57,9 @@ int TYRDetSkew::MeasureRegionSkew(const tagTYR_IMAGE* image, const TYR::tagTYRRe
         int line = 0;
         m_pSeg->PartCharRecog(&line);
         int v = m_pSeg->GetLineSlope();
-        if (v != 0) {
+        if (v == 0) {
+          *levelLines = true;
+        } else {
           if (kind == 1) v = -v;
           const double a = v / 10000.0;
           S += std::sin(a);
@@ -95,6 +103,11 @@ int TYRDetSkew::MeasureRegionSkew(const tagTYR_IMAGE* image, const TYR::tagTYRRe
 
 void TYRDetSkew::GetAngleAndTurn3(const tagTYR_IMAGE* source, tagTYR_IMAGE* copy, const TYR::tagTYRRegn* regions,
                                   double* angle) {
+  TurnByBestCandidate(source, copy, regions, angle);
+}
+
+int TYRDetSkew::TurnByBestCandidate(const tagTYR_IMAGE* source, tagTYR_IMAGE* copy, const TYR::tagTYRRegn* regions,
+                                    double* angle) {
   std::vector<int> cand(m_nCount), total(m_nCount, 0);
   for (int i = 0; i < m_nCount; ++i) cand[i] = 2 * i - m_nCount;
   std::unique_ptr<ITYRLabel> label(ITYRLabel::CreateLabeler(GetMemory(), source));
@@ -135,6 +148,7 @@ void TYRDetSkew::GetAngleAndTurn3(const tagTYR_IMAGE* source, tagTYR_IMAGE* copy
     RotateBinaryImage(source, copy, s, c);
     *angle = r;
   }
+  return total[best];
 }
 
 double TYRDetSkew::CheckImageAngle(ITYRImage* image, const TYR::ITYRRect* area) {
@@ -162,7 +176,7 @@ double TYRDetSkew::CheckImageAngle(ITYRImage* image, const TYR::ITYRRect* area) 
   tagTYR_IMAGE C = *B;
   C.bits = bits.data();
   double angle = 0;
-  GetAngleAndTurn3(B, &C, &whole, &angle);
+  const int evidence = TurnByBestCandidate(B, &C, &whole, &angle);
   TYR::tagTYRRegn* list = nullptr;
   if (m_pLayout != nullptr) {
     TYR::ITYRRect all;
@@ -177,13 +191,17 @@ double TYRDetSkew::CheckImageAngle(ITYRImage* image, const TYR::ITYRRect* area) 
     }
   }
   int e = -1;
+  bool levelLines = false;
   try {
-    e = MeasureRegionSkew(&C, list, &s, &c, dpi);
+    e = MeasureRegions(&C, list, &s, &c, dpi, &levelLines);
   } catch (...) {
     TYR2FreeRegionInf(list);
     throw;
   }
   TYR2FreeRegionInf(list);
-  if (e == -1) return 0;
+  // Nothing measured on the turned copy: no angle, unless its text lines
+  // were measured and found level (the best candidate was the skew itself);
+  // then the candidate stands when the profiles chose it.
+  if (e == -1) return levelLines && evidence > 0 ? angle : 0;
   return angle + std::asin(s);
 }

@@ -41,6 +41,15 @@ class DLL_EXPORT TYRDetSkew : public TYRObject, public ITYRDetSkew {
   virtual void dummy() {}
 
  private:
+  // MeasureRegionSkew that also tells whether a text region's lines were
+  // measured level (slope 0).
+  int MeasureRegions(const tagTYR_IMAGE* image, const TYR::tagTYRRegn* regions, double* sine, double* cosine, int dpi,
+                     bool* levelLines);
+  // GetAngleAndTurn3 returning the best candidate's profile total (0: no
+  // candidate scored).
+  int TurnByBestCandidate(const tagTYR_IMAGE* source, tagTYR_IMAGE* copy, const TYR::tagTYRRegn* regions,
+                          double* angle);
+
   int32_t m_nCount = 44;
   ITYRCellSegmenter* m_pSeg;
   ITYRLayout* m_pLayout;

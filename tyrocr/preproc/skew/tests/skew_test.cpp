@@ -1,31 +1,25 @@
 // Skew detection: the fine measure over a table region, the coarse search
-// over candidate angles, the profile scores and the box filter.
+// over candidate angles, the profile scores and the box filter, and whole
+// A4 pages turned by the engine's own rotation.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include "jchar/table/ITYRTableEngine.h"
+#include "preproc/mono/RotateBinaryImage.h"
 #include "preproc/skew/TYRDetSkew.h"
 #include "velko/core/TYRException.h"
 #include "velko/core/VelkoInit.h"
 #include "velko/image/TYRBinary.h"
+#include "velko/testing/RenderedGlyphs.h"
 
 namespace {
 
-struct Page {
-  std::vector<unsigned char> bits;
-  tagTYR_IMAGE im;
-  Page(int w, int h) {
-    im.width = w;
-    im.height = h;
-    im.bytesPerRow = (w + 31) / 32 * 4;
-    bits.assign(static_cast<size_t>(im.bytesPerRow) * h, 0);
-    im.bits = bits.data();
-  }
-  void Set(int x, int y) {
-    if (x >= 0 && y >= 0 && x < im.width && y < im.height)
-      bits[static_cast<size_t>(y) * im.bytesPerRow + x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
-  }
+struct Page : MonoPage {
+  using MonoPage::MonoPage;
   // A filled rectangle turned by deg about (cx, cy).
   void Block(double x, double y, double w, double h, double deg, double cx, double cy) {
     const double a = deg * M_PI / 180, c = std::cos(a), s = std::sin(a);
@@ -144,4 +138,174 @@ TEST_F(SkewTest, DetectSkewTakesTheTableSlopeOfTheWholePage) {
   } catch (const TYRException& e) {
     EXPECT_EQ(e.No(), 2);
   }
+}
+
+namespace {
+
+constexpr int kA4W = 2480, kA4H = 3508;  // A4 at 300 dpi
+constexpr int k300Dpi = 11811;           // pixels per metre
+
+// The page turned clockwise (y down) by deg about its centre.
+MonoPage Turned(const MonoPage& up, double deg) {
+  MonoPage p(up.im.width, up.im.height);
+  const double a = deg * M_PI / 180;
+  RotateBinaryImage(&up.im, &p.im, std::sin(a), std::cos(a));
+  return p;
+}
+
+// An upright A4 page holding a ruled table of 10 x 6 cells (lines 3 pixels
+// wide) with five character-sized blots in every cell.
+MonoPage TablePage() {
+  MonoPage p(kA4W, kA4H);
+  for (int r = 0; r <= 10; ++r) p.Fill(300, 800 + r * 120, 1881, 3);
+  for (int c = 0; c <= 6; ++c) p.Fill(300 + c * 313, 800, 3, 1203);
+  for (int r = 0; r < 10; ++r)
+    for (int c = 0; c < 6; ++c)
+      for (int k = 0; k < 5; ++k) p.Fill(320 + c * 313 + k * 50, 840 + r * 120, 36, 40);
+  return p;
+}
+
+// An upright A4 page of Japanese text: 40 lines of 46 characters, or 28
+// columns of 64 characters.
+MonoPage TextPage(bool vertical) {
+  MonoPage p(kA4W, kA4H);
+  const auto& gl = testglyphs::Glyphs();
+  const int lines = vertical ? 28 : 40, chars = vertical ? 64 : 46;
+  for (int line = 0; line < lines; ++line)
+    for (int i = 0; i < chars; ++i) {
+      const testglyphs::Glyph& g = gl[(line * 5 + i) % testglyphs::kChars];
+      if (vertical)
+        testglyphs::Draw(p, g, kA4W - 220 - (line + 1) * 72, 300 + i * 44, 44);
+      else
+        testglyphs::Draw(p, g, 220 + i * 44, 300 + line * 72, 44);
+    }
+  return p;
+}
+
+// The layout analyser, counting its runs.
+class CountingLayout : public TYRLayout {
+ public:
+  CountingLayout() : TYRLayout(TYR_LAYOUT_AUTO, false, 100) {}
+  void RecogLayout(ITYRImage& image, const TYR::ITYRRect& area, TYR::tagTYRRegn** out, const tagTYR_IMAGE* image1,
+                   bool reversed, bool unused) override {
+    ++runs;
+    TYRLayout::RecogLayout(image, area, out, image1, reversed, unused);
+  }
+  int runs = 0;
+};
+
+// A segmenter that measures the slope of the text lines of an area as the
+// trial slope whose profile of component centres across the lines is the
+// sharpest (trial slopes up to 0.04, that is 2.3 degrees, either way).
+// Slopes within the tolerance read as 0, as the engine's segmenter does
+// under its don't-care angle.
+class SlopeSegmenter : public ITYRCellSegmenter {
+ public:
+  explicit SlopeSegmenter(int tolerance = 0) : m_tolerance(tolerance) {}
+  void InitPartCharRecog(const TYR::tagTYR_IMAGE* image, const TYR::ITYRRect* area, bool horizontal,
+                         _OUTBOX*) override {
+    ++starts;
+    std::unique_ptr<ITYRLabel> label(ITYRLabel::CreateLabeler(nullptr, image));
+    _OUTBOX* b = nullptr;
+    label->GetRect(*area, &b);
+    std::vector<std::pair<double, double>> centres;  // along and across the lines
+    for (; b != nullptr; b = b->next) {
+      const double x = (b->x0 + b->x1) / 2.0 - area->Left(), y = (b->y0 + b->y1) / 2.0 - area->Top();
+      centres.emplace_back(horizontal ? x : y, horizontal ? y : x);
+    }
+    long best = -1;
+    m_slope = 0;
+    std::vector<int> bins((area->Width() + area->Height()) / 3 + 200);
+    for (int t = -400; t <= 400; t += 2) {
+      std::fill(bins.begin(), bins.end(), 0);
+      long score = 0;
+      for (const auto& c : centres) {
+        const int k = static_cast<int>(std::floor((c.second - c.first * t / 10000.0) / 3)) + 100;
+        if (k >= 0 && k < static_cast<int>(bins.size())) score += 2 * bins[k]++ + 1;  // sum of squared counts
+      }
+      if (score > best) best = score, m_slope = t;
+    }
+    if (std::abs(m_slope) <= m_tolerance) m_slope = 0;
+  }
+  void PartCharRecog(int* line) override { *line = -1; }
+  TYR::tagITYRCandInf* TermPartCharRecog(bool, int) override { return nullptr; }
+  int GetLineSlope() override { return m_slope; }
+  int MinCharSize() override { return 14; }
+  void SetCandLineRect(TYR::tagITYRCandInf*, bool, const TYR::ITYRRect*) override {}
+  int starts = 0;
+
+ private:
+  int m_tolerance;
+  int m_slope = 0;
+};
+
+double DetectDegrees(const MonoPage& p, ITYRCellSegmenter* seg, ITYRLayout* layout) {
+  TYRBinary page;
+  page.SetDIB(&p.im, k300Dpi);
+  TYRDetSkew detector(seg, layout);
+  return detector.DetectSkew(&page, nullptr) * 180 / M_PI;
+}
+
+const double kAngles[] = {-3, -1, 0.5, 2, 5};
+
+}  // namespace
+
+TEST_F(SkewTest, TurnedTablePagesMeasureTheirAngle) {
+  const MonoPage up = TablePage();
+  for (double deg : kAngles) {
+    SCOPED_TRACE(deg);
+    const MonoPage p = Turned(up, deg);
+    // The table engine alone over the working area (the page less 10 pixels).
+    std::unique_ptr<ITYRTableEngine> tables(ITYRTableEngine::Create(nullptr));
+    TYR::ITYRRect work;
+    work.Set(10, 10, kA4W - 20, kA4H - 20);
+    TYR_TABLECTL* t = tables->RecogTblStructure(p.im, work, 300);
+    const int sine = t->sine;
+    tables->FreeTblInf(t);
+
+    CountingLayout layout;
+    const double found = DetectDegrees(p, nullptr, &layout);
+    EXPECT_NEAR(found, -deg, 0.1);
+    if (sine != 0) {
+      // The slope over the whole area stands: no coarse search, no layout.
+      EXPECT_EQ(layout.runs, 0);
+      EXPECT_DOUBLE_EQ(found, std::asin(sine / 10000.0) * 180 / M_PI);
+    } else {
+      EXPECT_EQ(layout.runs, 1);  // the turned copy laid out again
+    }
+  }
+}
+
+TEST_F(SkewTest, TurnedTextPagesMeasureTheirAngle) {
+  if (!testglyphs::Available()) GTEST_SKIP() << "ImageMagick or the IPA font is missing";
+  for (bool vertical : {false, true}) {
+    const MonoPage up = TextPage(vertical);
+    for (double deg : kAngles) {
+      SCOPED_TRACE(testing::Message() << (vertical ? "vertical " : "horizontal ") << deg);
+      TYRLayout layout(TYR_LAYOUT_AUTO, false, 100);
+      SlopeSegmenter seg;
+      EXPECT_NEAR(DetectDegrees(Turned(up, deg), &seg, &layout), -deg, 0.1);
+    }
+  }
+}
+
+TEST_F(SkewTest, LevelLinesOnTheTurnedCopyKeepTheCandidateAngle) {
+  // Turned by exactly a candidate angle: after the coarse turn the lines are
+  // level, and the segmenter (with a don't-care angle of 0.1 degree) reports
+  // no slope. The candidate is the skew, not "no skew".
+  if (!testglyphs::Available()) GTEST_SKIP() << "ImageMagick or the IPA font is missing";
+  const MonoPage p = Turned(TextPage(false), 4);
+  TYRLayout layout(TYR_LAYOUT_AUTO, false, 100);
+  SlopeSegmenter seg(20);
+  EXPECT_NEAR(DetectDegrees(p, &seg, &layout), -4, 0.1);
+  EXPECT_GT(seg.starts, 0);
+  // A turned copy without text lines to measure still gives no angle.
+  MonoPage blots(1200, 1200);
+  for (int y = 100; y < 1100; y += 9)
+    for (int x = 100; x < 1100; x += 9) blots.Fill(x + (y * 7) % 5, y, 6, 6);
+  CountingLayout counted;
+  const int before = seg.starts;
+  EXPECT_EQ(DetectDegrees(blots, &seg, &counted), 0);
+  EXPECT_EQ(counted.runs, 1);
+  EXPECT_EQ(seg.starts, before);
 }
