@@ -9,11 +9,25 @@
 #include "jchar/table/TableDirection.h"
 #include "velko/core/TYRException.h"
 #include "velko/debug/ITYRDebug.h"
+#include "velko/image/ITYRImage.h"
 
 ITYRCellSegmenter::~ITYRCellSegmenter() = default;
 
 namespace {
 constexpr const char* kCellJap = "jchar\\table\\Cell_jap";
+
+// At level 4 and above with image saving on: the cell's characters as a
+// debug image. A debug image that cannot be made is skipped.
+void SaveCellImage(IMem* mem, const TYR::tagTYR_IMAGE* image, const TYR::ITYRRect& area) {
+  auto* log = static_cast<ITYRDebugEx*>(TYRLoggerAbove(3));
+  if (log == nullptr || (log->GetLevel() & 0x20) == 0 || image == nullptr) return;
+  try {
+    tagTYR_IMAGE* part = ITYRImage::GetPartBinary(mem, image, &area, 4);
+    log->Save2(mem, "CelChr", part);
+    ITYRImage::FreeCopy(part);
+  } catch (const TYR::ITYRException&) {
+  }
+}
 }
 
 TYR::ITYRRect TYRCellRecog::GetCellRect(const TYR_Cell* c) const {
@@ -50,6 +64,8 @@ TYR::tagITYRCandInf* TYRCellRecog::CellCharRecogForField0(TYR_Cell* cell, bool l
   if (cell == nullptr) throw TYRException(2, u"TYRCellCharRecogForField0", kCellJap, 254);
   std::unique_ptr<ITYRLabel> labeller(ITYRLabel::CreateLabeler(m_pMem, m_pImage));
   TYR::tagITYRCandInf* list = nullptr;
+  TYR::ITYRRect area;  // the characters' bounding rectangle, once labelled
+  bool labelled = false;
   try {
     if (label) {
       m_pTables->LabelOneCell(cell, labeller.get());
@@ -64,8 +80,8 @@ TYR::tagITYRCandInf* TYRCellRecog::CellCharRecogForField0(TYR_Cell* cell, bool l
         r = std::max<int>(r, x->x1 + 1);
         b = std::max<int>(b, x->y1 + 1);
       }
-      TYR::ITYRRect area;
       area.Set2(l, t, r, b);
+      labelled = true;
       const int m = m_pSeg->MinCharSize();
       if (area.Width() >= m || area.Height() >= m) {
         if (cell->direction == 2) {
@@ -97,6 +113,8 @@ TYR::tagITYRCandInf* TYRCellRecog::CellCharRecogForField0(TYR_Cell* cell, bool l
   }
   cell->boxes = 0;
   if (ITYRDebug* log = TYRLoggerAbove(3)) log->FLog1(kCellJap, 322, "\n");
+  labeller.reset();
+  if (labelled) SaveCellImage(m_pMem, m_pImage, area);
   return list;
 }
 

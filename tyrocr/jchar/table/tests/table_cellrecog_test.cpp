@@ -1,12 +1,16 @@
 // Cell recognition through a stand-in segmenter that reads one record per
 // box it is given.
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "jchar/table/TYRCellRecog.h"
 #include "table_fixture.h"
 #include "velko/cand/tagITYRCandInf.h"
 #include "velko/core/TYRException.h"
+#include "velko/core/TYRThreadBlock.h"
+#include "velko/debug/TYRDebug.h"
 
 namespace {
 
@@ -126,4 +130,34 @@ TEST_F(CellRecogTest, EmptyCellSpeckAndBadCalls) {
       EXPECT_EQ(e.No(), c.code);
     }
   }
+}
+
+namespace {
+// A logger that records the debug images it is asked to save.
+class ImageLog : public TYRDebug {
+ public:
+  mutable std::vector<std::pair<std::string, TYR::ITYRRect>> saved;
+  void Save(IMem*, const char* path, const TYR::tagTYR_IMAGE* image) const override {
+    TYR::ITYRRect r;
+    r.Set(0, 0, image->width, image->height);
+    saved.emplace_back(path, r);
+  }
+};
+}  // namespace
+
+TEST_F(CellRecogTest, CellImageSavedAtLevelFourWithImagesOn) {
+  page.Fill(20, 20, 20, 20);
+  page.Fill(50, 25, 20, 20);
+  ImageLog log;
+  ITYRDebug* const own = TYRThreadBlock::m_pLogger;
+  TYRThreadBlock::m_pLogger = &log;
+  for (int word : {0x23, 0x04, 0x24}) {
+    log.SetLevel(word);
+    FreeList(recog->RecogCell(page.im, &cell, nullptr));
+  }
+  TYRThreadBlock::m_pLogger = own;
+  ASSERT_EQ(log.saved.size(), 1u);  // only at level 4 with bit 0x20
+  EXPECT_NE(log.saved[0].first.find("CelChr"), std::string::npos) << log.saved[0].first;
+  EXPECT_EQ(log.saved[0].second.Width(), 50);  // the characters' bounding box
+  EXPECT_EQ(log.saved[0].second.Height(), 25);
 }
