@@ -42,14 +42,26 @@ class CellLabelTest : public TableTest {
 }  // namespace
 
 TEST_F(CellLabelTest, CharacterStraddlingAPieceBorderIsOneBox) {
-  Cell(0, 0, 120, 40);  // exactly 2 x 60 wide: three side-by-side pieces
-  page.Fill(55, 10, 14, 20);  // across the border of the first two pieces
-  page.Fill(90, 10, 10, 20);
-  auto boxes = Label();
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0]->x0, 55);
-  EXPECT_EQ(boxes[0]->x1, 68);
-  EXPECT_EQ(boxes[1]->x0, 90);
+  // Pieces of a flat cell start 2 in (the inner corner 1 in, plus 1) and are
+  // inner width / n + 1 wide, the inner width being the cell's less 5.
+  struct Case {
+    int width, pieces;
+  } cases[] = {{60, 2}, {120, 3}};  // exactly 2 x L and 4 x L wide (L = 30)
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    page = TblPage(300, 120);
+    engine->m_pImage = &page.im;
+    label.reset(ITYRLabel::CreateLabeler(nullptr, &page.im));
+    Cell(0, 0, c.width, 40);
+    const int border = 2 + (c.width - 5) / c.pieces + 1;
+    page.Fill(border - 6, 10, 14, 20);  // across the first piece border
+    auto boxes = Label();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->x0, border - 6);
+    EXPECT_EQ(boxes[0]->x1, border + 7);
+    EXPECT_EQ(boxes[0]->y0, 10);
+    EXPECT_EQ(boxes[0]->y1, 29);
+  }
 }
 
 TEST_F(CellLabelTest, TallCellFollowsStackedPieces) {
