@@ -3,7 +3,6 @@
 #include "jchar/table/TYRCellRecog.h"
 
 #include <algorithm>
-#include <climits>
 #include <memory>
 
 #include "jchar/table/TableDirection.h"
@@ -64,8 +63,7 @@ TYR::tagITYRCandInf* TYRCellRecog::CellCharRecogForField0(TYR_Cell* cell, bool l
   if (cell == nullptr) throw TYRException(2, u"TYRCellCharRecogForField0", kCellJap, 254);
   std::unique_ptr<ITYRLabel> labeller(ITYRLabel::CreateLabeler(m_pMem, m_pImage));
   TYR::tagITYRCandInf* list = nullptr;
-  TYR::ITYRRect area;  // the characters' bounding rectangle, once labelled
-  bool labelled = false;
+  TYR::ITYRRect area;  // the characters' bounding rectangle (empty without characters)
   try {
     if (label) {
       m_pTables->LabelOneCell(cell, labeller.get());
@@ -73,15 +71,7 @@ TYR::tagITYRCandInf* TYRCellRecog::CellCharRecogForField0(TYR_Cell* cell, bool l
     }
     auto* boxes = cell->boxes == kTYRCellToLabel ? nullptr : reinterpret_cast<_OUTBOX*>(cell->boxes);
     if (boxes != nullptr) {
-      int l = INT_MAX, t = INT_MAX, r = INT_MIN, b = INT_MIN;
-      for (const _OUTBOX* x = boxes; x != nullptr; x = x->next) {
-        l = std::min<int>(l, x->x0);
-        t = std::min<int>(t, x->y0);
-        r = std::max<int>(r, x->x1 + 1);
-        b = std::max<int>(b, x->y1 + 1);
-      }
-      area.Set2(l, t, r, b);
-      labelled = true;
+      TyrGetBoxListRect(boxes, &area);
       const int m = m_pSeg->MinCharSize();
       if (area.Width() >= m || area.Height() >= m) {
         if (cell->direction == 2) {
@@ -113,8 +103,7 @@ TYR::tagITYRCandInf* TYRCellRecog::CellCharRecogForField0(TYR_Cell* cell, bool l
   }
   cell->boxes = 0;
   if (ITYRDebug* log = TYRLoggerAbove(3)) log->FLog1(kCellJap, 322, "\n");
-  labeller.reset();
-  if (labelled) SaveCellImage(m_pMem, m_pImage, area);
+  if (area.Width() > 0) SaveCellImage(m_pMem, m_pImage, area);
   return list;
 }
 

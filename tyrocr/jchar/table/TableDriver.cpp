@@ -2,7 +2,6 @@
 // brecog3 (skew estimate, boxes, character size, table rectangle, candidate
 // and shaping stages, column separators) and the work area.
 #include <algorithm>
-#include <climits>
 #include <vector>
 
 #include "jchar/table/TYRTableEngine.h"
@@ -96,16 +95,11 @@ void TYRTableEngine::brecog3(const TYR::ITYRRect& area) {
     Rect16 rect{static_cast<int16_t>(area.Left()), static_cast<int16_t>(area.Top()),
                 static_cast<int16_t>(area.Width()), static_cast<int16_t>(area.Height())};
     if (m_bRectChange && chain != nullptr) {
-      int l = INT_MAX, t = INT_MAX, r = INT_MIN, b = INT_MIN;
-      for (const Box* x = chain; x != nullptr; x = x->next) {
-        l = std::min<int>(l, x->x0);
-        t = std::min<int>(t, x->y0);
-        r = std::max<int>(r, x->x1);
-        b = std::max<int>(b, x->y1);
-      }
-      if (l < r && t < b)
-        rect = {static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r - l + 1),
-                static_cast<int16_t>(b - t + 1)};
+      TYR::ITYRRect all;
+      TyrGetBoxListRect(chain, &all);
+      if (all.Width() > 1 && all.Height() > 1)  // left < right and top < bottom, edges inclusive
+        rect = {static_cast<int16_t>(all.Left()), static_cast<int16_t>(all.Top()), static_cast<int16_t>(all.Width()),
+                static_cast<int16_t>(all.Height())};
     }
     m_pTable->x = rect.x;
     m_pTable->y = rect.y;

@@ -32,6 +32,21 @@ void Replace(_BLACKRUN* p, _BLACKRUN* c) {
 }
 }  // namespace
 
+void TyrGetBoxListRect(const _OUTBOX* boxes, TYR::ITYRRect* rect) {
+  if (boxes == nullptr) {
+    rect->Set(0, 0, 0, 0);
+    return;
+  }
+  int l = boxes->x0, t = boxes->y0, r = boxes->x1, b = boxes->y1;
+  for (const _OUTBOX* x = boxes->next; x != nullptr; x = x->next) {
+    l = std::min<int>(l, x->x0);
+    t = std::min<int>(t, x->y0);
+    r = std::max<int>(r, x->x1);
+    b = std::max<int>(b, x->y1);
+  }
+  rect->Set2(l, t, r + 1, b + 1);
+}
+
 ITYRLabel* ITYRLabel::CreateLabeler(IMem* mem, const tagTYR_IMAGE* image) {
   return new (mem) TYRLabel(image, nullptr);
 }

@@ -88,3 +88,7 @@ class DLL_EXPORT TYRLabel : public TYRObject, public ITYRLabel {
   _OUTBOX* m_pFirst = nullptr;
   _OUTBOX* m_pLast = nullptr;
 };
+
+// The bounding rectangle of a box chain: the smallest x0 and y0, the largest
+// x1 + 1 and y1 + 1 (right and bottom exclusive); empty for no chain.
+DLL_EXPORT void TyrGetBoxListRect(const _OUTBOX* boxes, TYR::ITYRRect* rect);

@@ -49,6 +49,11 @@ TEST_F(TableTest, RuledGridGivesItsLinesAndCells) {
   TYR_TABLECTL* t = engine->RecogTblStructure(p.im, TR(40, 40, 400, 280), 300);
   ASSERT_NE(t, nullptr);
   SCOPED_TRACE(Dump(t));
+  // The table rectangle is the grid's bounding box, not the area.
+  EXPECT_EQ(t->x, 50);
+  EXPECT_EQ(t->y, 50);
+  EXPECT_EQ(t->width, 302);
+  EXPECT_EQ(t->height, 182);
   EXPECT_EQ(t->hLines->count, 4);
   EXPECT_EQ(t->vLines->count, 4);
   EXPECT_EQ(Cells(t), 9);
