@@ -77,8 +77,10 @@ std::string KeepTail(const std::string& file) {
   return kept;
 }
 
+// A link at the log path is never followed (it could make the trim cut and
+// the append write any file of the user), and only a regular file is written.
 void AppendLocked(const std::string& logPath, const char* line) {
-  int fd = open(logPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  int fd = open(logPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (fd < 0) return;
   while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
   }

@@ -2,7 +2,8 @@
 // "<module base name>.log" beside the module; "<module base name>.ini" in the
 // same folder turns it off with [ErrorLog] Enable=0. The log is cut back to
 // its last 81920 bytes once it grows beyond 102400 bytes. Entries of all
-// threads and processes are serialised, so none is lost.
+// threads and processes are serialised, so none is lost. A symbolic link or
+// anything but a regular file at the log path receives nothing.
 #pragma once
 #include <string>
 #include "platform/wintypes.h"

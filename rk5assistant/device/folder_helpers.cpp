@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -83,4 +84,40 @@ int DeleteFolderTree(const std::string& folder) {
   struct stat st;
   if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
   return platform::DeleteTree(folder) ? 1 : 0;
+}
+
+namespace {
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// Same folder: the same file on the same device (links and doubled slashes
+// lead to the same folder).
+bool SameFolder(const struct stat& a, const std::string& other) {
+  struct stat b;
+  return !other.empty() && stat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+}  // namespace
+
+int GetFolderIcon(const std::string& path, bool useGivenPath, std::string* icon) {
+  if (!icon) return -1;
+  std::string folder = useGivenPath ? path : platform::GetDocumentsFolder();
+  if (folder.empty()) return -1;
+  folder = WithoutTrailingSlashes(folder);
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+  const char* home = std::getenv("HOME");
+  if (home && *home && SameFolder(st, home)) {
+    *icon = "user-home";
+  } else if (SameFolder(st, platform::GetDocumentsFolder())) {
+    *icon = "folder-documents";
+  } else {
+    // A mount point lies on another device than its parent, or is the root.
+    struct stat parent;
+    std::string up = platform::JoinPath(folder, "..");
+    bool mountPoint = stat(up.c_str(), &parent) == 0 && (parent.st_dev != st.st_dev || parent.st_ino == st.st_ino);
+    *icon = mountPoint ? "drive-harddisk" : "folder";
+  }
+  return 0;
 }

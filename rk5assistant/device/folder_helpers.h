@@ -22,6 +22,13 @@ int GetPathKind(const std::string& path);
 std::string GetFolderOfPath(const std::string& path);
 // The position of the last ".", -1 when there is none.
 int FindLastDot(const std::string& name);
+// The icon of a folder as a name of the desktop's icon theme, for the job
+// buttons and the check dialog (the view loads it with QIcon::fromTheme):
+// "user-home" for the home folder, "folder-documents" for the documents
+// folder, "drive-harddisk" for the root and other mount points, "folder"
+// for any other folder. Without useGivenPath the documents folder is taken.
+// 0, or -1 for an empty given path or a path that is not an existing folder.
+int GetFolderIcon(const std::string& path, bool useGivenPath, std::string* icon);
 // Deletes a folder with everything in it, depth first, never following a
 // symbolic link. Returns 1 when the folder was removed, 0 otherwise (and for
 // an empty path, or a path that is not a folder).

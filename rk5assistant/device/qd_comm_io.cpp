@@ -11,6 +11,7 @@
 #include "device/error_log.h"
 #include "device/qd_io_lock.h"
 #include "device/qd_log.h"
+#include "platform/folders.h"
 #include "platform/sync.h"
 
 namespace {
@@ -27,6 +28,7 @@ const char* const kModelNames[6] = {"QM-A100,QM-A200", "QM-B10C/VB,QM-B20C/VB", 
                                     "QV-70",           "QMK-4",                 "RW-31S/VL"};
 constexpr int kDevicesPerType = 16;
 constexpr char kDisconnect[] = "Disconnect";
+constexpr char kUnsafeFolder[] = "private runtime folder unsafe (not a folder of this user alone)";
 
 void LogStatus(const char* operation, int32_t status, uint32_t sysError) {
   WriteErrorLog(QdLog_Module(), "%-32s:Status=0x%08x:GetLastError=0x%08x", operation,
@@ -97,14 +99,19 @@ Found TryDevice(QD_IO_PORT* record, int n) {
   record->pathMutex = QdIoLock::Acquire(record->devicePath);
   record->modelMutex = record->pathMutex ? QdIoLock::Acquire(QdCommIo_ModelName(record->deviceType)) : nullptr;
   if (!record->pathMutex || !record->modelMutex) {
+    int err = errno;
     ReleaseLocks(record);
-    return Found::InUse;
+    if (err == EWOULDBLOCK) return Found::InUse;
+    record->lastError = static_cast<uint32_t>(err);  // a lock that cannot be made is no device in use
+    errno = err;
+    return Found::Failed;
   }
   int err = OpenHandles(record);
   if (err == 0) return Found::Opened;
   record->lastError = static_cast<uint32_t>(err);
   ReleaseLocks(record);
   errno = err;
+  if (err == EAGAIN) return Found::InUse;  // the device does not take a connection now
   return err == ENOENT ? Found::Next : Found::Failed;
 }
 
@@ -163,6 +170,15 @@ int32_t QdCommIo_OpenDevice(HQDIO* port, int32_t* deviceType) {
   if (!port || !deviceType || *deviceType < QDIO_DEVICE_PIPE || *deviceType > 5) {
     LogStatus("QdCommIo_OpenDevice", QDIO_STS_PARAM_ERR, static_cast<uint32_t>(errno));
     return QDIO_STS_PARAM_ERR;
+  }
+  // The device locks and the simulator socket live in the private runtime
+  // folder. When it cannot be had (without XDG_RUNTIME_DIR another user may
+  // have made it first), say so: that is not a device in use.
+  if (platform::GetRuntimeFolder().empty()) {
+    WriteErrorLog(QdLog_Module(), "%-32s:Status=0x%08x:GetLastError=0x%08x:%s", "QdCommIo_OpenDevice",
+                  static_cast<uint32_t>(QDIO_STS_EXECUTE_ERR), static_cast<uint32_t>(EACCES), kUnsafeFolder);
+    errno = EACCES;
+    return QDIO_STS_EXECUTE_ERR;
   }
   QD_IO_PORT* record = HasFreeSlot() ? new (std::nothrow) QD_IO_PORT : nullptr;
   if (!record) {

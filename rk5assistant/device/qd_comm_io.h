@@ -31,6 +31,9 @@ struct QD_IO_PORT {
 };
 using HQDIO = QD_IO_PORT*;
 
+// A device that does not take a connection now is in use; a private
+// runtime folder that is not this user's alone fails the open with
+// QDIO_STS_EXECUTE_ERR (EACCES) and a log line.
 int32_t QdCommIo_OpenDevice(HQDIO* port, int32_t* deviceType);
 // Retries every 20 ms while the device is in use, until waitMs have passed.
 int32_t QdCommIo_OpenDeviceWait(HQDIO* port, int32_t* deviceType, uint32_t waitMs);

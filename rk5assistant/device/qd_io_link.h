@@ -3,6 +3,7 @@
 // or a USB device through libusb. A link is owned by the port record that
 // opened it and lives until the port is closed.
 #pragma once
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,8 +18,10 @@ class QdIoLink {
   // Writes one frame. *done receives the count written; *sysError an errno
   // value on failure.
   virtual QdIoResult Write(const void* data, size_t size, uint32_t timeoutMs, size_t* done, int* sysError) = 0;
-  // Reads at most size bytes of the next frame (a longer frame leaves its
-  // rest for the next read). *done receives the count read.
+  // Reads the next frame whole. A frame longer than size fails as an
+  // overflow (EOVERFLOW) and is dropped, as a USB transfer into a short
+  // buffer does; its tail is never taken for the next frame. *done receives
+  // the count read.
   virtual QdIoResult Read(void* buffer, size_t size, uint32_t timeoutMs, size_t* done, int* sysError) = 0;
   // Abandons what a timed-out or failed transfer left behind.
   virtual void Cancel() {}
@@ -27,20 +30,16 @@ class QdIoLink {
   virtual bool Close(int* sysError) = 0;
 };
 
-// Serves a read from the current frame: when *rest is empty, fetch gets the
-// next frame into it first; at most size bytes are taken and the remainder
-// stays in *rest for the next read.
-template <class Fetch>
-QdIoResult QdReadFromFrame(std::string* rest, void* buffer, size_t size, size_t* done, Fetch&& fetch) {
+// Hands a received frame to a read: copied whole when it fits into size
+// bytes, else an overflow (EOVERFLOW), nothing copied.
+inline QdIoResult QdTakeFrame(const std::string& frame, void* buffer, size_t size, size_t* done, int* sysError) {
   *done = 0;
-  if (rest->empty()) {
-    QdIoResult r = fetch(rest);
-    if (r != QdIoResult::Ok) return r;
+  if (frame.size() > size) {
+    *sysError = EOVERFLOW;
+    return QdIoResult::Failed;
   }
-  size_t n = rest->size() < size ? rest->size() : size;
-  rest->copy(static_cast<char*>(buffer), n);
-  rest->erase(0, n);
-  *done = n;
+  frame.copy(static_cast<char*>(buffer), frame.size());
+  *done = frame.size();
   return QdIoResult::Ok;
 }
 
@@ -69,6 +68,9 @@ bool QdIo_FindDevicePath(int deviceType, int n, std::string* path);
 std::unique_ptr<QdIoLink> QdIo_OpenPath(const std::string& path, int part, int* sysError);
 
 // Back-end entry points.
+// The simulator socket is connected without blocking: a socket nobody
+// listens on is a device that is not there (ENOENT); a listener whose queue
+// is full has not taken the connection (EAGAIN: the device is busy).
 std::unique_ptr<QdIoLink> QdIo_OpenSocketLink(const std::string& socketPath, int* sysError);
 std::unique_ptr<QdIoLink> QdIo_OpenUsbLink(const std::string& path, int part, int* sysError);
 // USB device paths "usb:<bus>.<address>:vid_xxxx&pid_yyyy" of present devices, in bus order.

@@ -20,10 +20,16 @@ std::string QdIoLock::LockName(const std::string& text) {
 
 QdIoLock* QdIoLock::Acquire(const std::string& text) {
   std::string folder = platform::GetRuntimeFolder();
-  if (folder.empty()) return nullptr;
+  if (folder.empty()) {
+    errno = EACCES;  // no private folder to lock in: not a device in use
+    return nullptr;
+  }
   std::string path = platform::JoinPath(folder, LockName(text));
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    if (errno == EWOULDBLOCK) errno = EIO;  // EWOULDBLOCK stands for "held elsewhere" alone
+    return nullptr;
+  }
   int rc;
   while ((rc = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
   }
@@ -34,7 +40,10 @@ QdIoLock* QdIoLock::Acquire(const std::string& text) {
     return nullptr;
   }
   QdIoLock* lock = new (std::nothrow) QdIoLock(fd);
-  if (!lock) close(fd);
+  if (!lock) {
+    close(fd);
+    errno = ENOMEM;
+  }
   return lock;
 }
 

@@ -8,7 +8,8 @@
 class QdIoLock {
  public:
   // Takes the lock named "QdIoComm[<text>]" ("\" and "/" in the text become
-  // "@"); null when it is held elsewhere or cannot be made.
+  // "@"); null when it is held elsewhere (errno EWOULDBLOCK) or cannot be
+  // made (another errno; EACCES when the private runtime folder is unsafe).
   static QdIoLock* Acquire(const std::string& text);
   // The file name the text gives (at most 260 characters).
   static std::string LockName(const std::string& text);

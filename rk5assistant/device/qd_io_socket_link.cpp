@@ -1,6 +1,7 @@
 // The link to the simulator program: a Unix stream socket in the private
 // runtime folder carrying length-prefixed frames. The peer must run as the
-// same user.
+// same user. The connect never blocks: a stopped simulator whose listen
+// queue is full would otherwise hold the caller (the status timer) for good.
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -31,9 +32,10 @@ class SocketLink : public QdIoLink {
 
   QdIoResult Read(void* buffer, size_t size, uint32_t timeoutMs, size_t* done, int* sysError) override {
     std::lock_guard<std::mutex> lock(readMutex_);
-    return QdReadFromFrame(&rest_, buffer, size, done, [&](std::string* frame) {
-      return QdSocketReadFrame(fd_, &reader_, frame, timeoutMs, sysError);
-    });
+    *done = 0;
+    std::string frame;
+    QdIoResult r = QdSocketReadFrame(fd_, &reader_, &frame, timeoutMs, sysError);
+    return r == QdIoResult::Ok ? QdTakeFrame(frame, buffer, size, done, sysError) : r;
   }
 
   bool Close(int* sysError) override {
@@ -51,7 +53,6 @@ class SocketLink : public QdIoLink {
   std::mutex writeMutex_;
   std::mutex readMutex_;
   QdFrameReader reader_;
-  std::string rest_;  // the unread part of the current frame
 };
 
 }  // namespace
@@ -64,14 +65,19 @@ std::unique_ptr<QdIoLink> QdIo_OpenSocketLink(const std::string& socketPath, int
     return nullptr;
   }
   std::memcpy(addr.sun_path, socketPath.c_str(), socketPath.size() + 1);
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) {
     *sysError = errno;
     return nullptr;
   }
   if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    *sysError = errno;
+    int err = errno;
     close(fd);
+    // Nobody listens (the program has died): the device is not there.
+    if (err == ECONNREFUSED) err = ENOENT;
+    // The listener has not taken the connection: busy for now.
+    if (err == EINPROGRESS || err == EWOULDBLOCK) err = EAGAIN;
+    *sysError = err;
     return nullptr;
   }
   ucred cred{};

@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
   QdIoSettings settings;
   settings.simulatorSocket = name;
   QdCommIo_SetSettings(settings);
+  if (platform::GetRuntimeFolder().empty()) {
+    std::fprintf(stderr, "rk5scannersim: the private runtime folder is unsafe (not a folder of this user alone)\n");
+    return 1;
+  }
   std::string path = QdCommIo_SimulatorSocketPath();
   if (path.empty()) {
     std::fprintf(stderr, "rk5scannersim: the socket must be a plain file name in the runtime folder\n");

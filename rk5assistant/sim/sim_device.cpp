@@ -19,9 +19,10 @@ class SimLink : public QdIoLink {
   }
 
   QdIoResult Read(void* buffer, size_t size, uint32_t timeoutMs, size_t* done, int* sysError) override {
-    std::lock_guard<std::mutex> lock(readMutex_);
-    return QdReadFromFrame(&rest_, buffer, size, done,
-                           [&](std::string* frame) { return device_->HostRead(frame, timeoutMs, sysError); });
+    *done = 0;
+    std::string frame;
+    QdIoResult r = device_->HostRead(&frame, timeoutMs, sysError);
+    return r == QdIoResult::Ok ? QdTakeFrame(frame, buffer, size, done, sysError) : r;
   }
 
   bool Close(int* sysError) override {
@@ -32,8 +33,6 @@ class SimLink : public QdIoLink {
 
  private:
   std::shared_ptr<SimDevice> device_;
-  std::mutex readMutex_;
-  std::string rest_;
 };
 
 }  // namespace
@@ -115,6 +114,9 @@ std::unique_ptr<QdIoLink> SimDevice::Connect(int part, int* sysError) {
     return nullptr;
   }
   ++connections_;
+  // A new host (the whole device, or the first handle of a split open)
+  // starts with no replies meant for the one before.
+  if (part <= 0) toHost_.clear();
   return std::make_unique<SimLink>(shared_from_this());
 }
 

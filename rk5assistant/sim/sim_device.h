@@ -41,6 +41,7 @@ class SimDevice : public QdIoVirtualDevice, public std::enable_shared_from_this<
   int Connections();                // links connected so far
   int CloseError();
 
+  // A new host (part -1 or 0) finds no replies left for the one before.
   std::unique_ptr<QdIoLink> Connect(int part, int* sysError) override;
 
  private:

@@ -69,6 +69,8 @@ void SimServer::Run(bool watchParent) {
 }
 
 void SimServer::Serve(int fd) {
+  // Replies that a host which left could not take are not the next host's.
+  device_->ClearPending();
   QdFrameReader reader;
   const pid_t parent = getppid();
   while (!stop_) {

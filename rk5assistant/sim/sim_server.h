@@ -1,6 +1,6 @@
 // Serves a simulated scanner on a Unix socket, so that another process opens
-// it as a device. One host connection at a time; a peer of another user is
-// refused. The server owns its listening socket and removes the socket file
+// it as a device. One host connection at a time, each starting with an
+// empty reply queue; a peer of another user is refused. The server owns its listening socket and removes the socket file
 // when it stops.
 #pragma once
 #include <atomic>

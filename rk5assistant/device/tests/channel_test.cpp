@@ -137,3 +137,24 @@ TEST_F(Channel, OneDeviceObjectPerProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Channel, OversizedResponseBreaksThePortAndTheReopenedOneIsInStep) {
+  // 1024 bytes hold a response; more is an overflow of the transfer, never
+  // a reply split over two exchanges.
+  Fault(SimFaultKind::ExtraBytes, "ST", "", 2000);
+  uint8_t st = 0;
+  EXPECT_EQ(QdDv_ReqGetStatus(dev_, &st), QDIO_STS_EXECUTE_ERR);
+  EXPECT_EQ(QdDv_ReqGetStatus(dev_, &st), QDIO_STS_NONE_DEVICE);
+  ASSERT_EQ(QdDv_Close(dev_), 0);
+  dev_ = nullptr;
+  ASSERT_EQ(QdDv_OpenSingle(&dev_), 0);
+  QD_DV_INFO info{};
+  EXPECT_EQ(QdDv_GetInfo(dev_, &info), 0);
+  EXPECT_EQ(std::string(info.szSerialNo, 9), "K47000123");
+  EXPECT_EQ(QdDv_ReqGetStatus(dev_, &st), 0);
+  EXPECT_EQ(st, '0');
+}
+
+}  // namespace

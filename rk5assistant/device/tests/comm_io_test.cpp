@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -8,6 +11,7 @@
 
 #include "device/qd_comm_io.h"
 #include "device/qd_comm_io_testing.h"
+#include "device/qd_dv_interface.h"
 #include "sim/tests/sim_test_env.h"
 
 namespace {
@@ -164,13 +168,6 @@ TEST_F(CommIo, ReceiveClearsTheBufferAndTimeOutKeepsThePort) {
   len = sizeof buf;
   EXPECT_EQ(QdCommIo_RecvData(port, buf, &len, 30), QDIO_STS_WAIT_TIMEOUT);
   EXPECT_EQ(len, 0u);
-  dev->PushFrame("later");
-  len = 3;
-  ASSERT_EQ(QdCommIo_RecvData(port, buf, &len, 1000), 0);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), len), "lat");  // the rest waits for the next read
-  len = sizeof buf;
-  ASSERT_EQ(QdCommIo_RecvData(port, buf, &len, 1000), 0);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), len), "er");
 
   uint32_t zero = 0;
   EXPECT_EQ(QdCommIo_SendData(port, "x", &zero, 100), QDIO_STS_PARAM_ERR);
@@ -205,6 +202,7 @@ TEST_F(CommIo, FailedTransferBreaksThePortUntilReopened) {
   EXPECT_EQ(QdCommIo_CloseDevice(port), 0);
 
   ASSERT_EQ(Open(&port, 5), 0);
+  dev->PushFrame("ok");
   len = sizeof buf;
   EXPECT_EQ(QdCommIo_RecvData(port, buf, &len, 1000), 0);
   dev->FailNextTransfer(EPIPE);
@@ -212,6 +210,83 @@ TEST_F(CommIo, FailedTransferBreaksThePortUntilReopened) {
   EXPECT_EQ(QdCommIo_SendData(port, "ST", &n, 100), QDIO_STS_EXECUTE_ERR);
   EXPECT_EQ(QdCommIo_CloseDevice(port), 0);
   EXPECT_NE(LogText().find(IoLine("QdCommIo_SendData") + ":Status=0x20210001:GetLastError=0x00000020"),
+            std::string::npos);
+}
+
+TEST_F(CommIo, ReplyLongerThanTheReadOverflowsAndBreaksThePort) {
+  // A frame that does not fit is not split: its tail would be taken as the
+  // next reply and every later exchange would get the one before.
+  auto dev = Attach(5, "long");
+  HQDIO port = nullptr;
+  ASSERT_EQ(Open(&port, 5), 0);
+  dev->PushFrame("later");
+  dev->PushFrame("next");
+  char buf[8];
+  uint32_t len = 3;
+  EXPECT_EQ(QdCommIo_RecvData(port, buf, &len, 1000), QDIO_STS_EXECUTE_ERR);
+  EXPECT_EQ(len, 0u);
+  EXPECT_EQ(port->lastError, static_cast<uint32_t>(EOVERFLOW));
+  len = sizeof buf;
+  EXPECT_EQ(QdCommIo_RecvData(port, buf, &len, 100), QDIO_STS_NONE_DEVICE);
+  EXPECT_EQ(QdCommIo_CloseDevice(port), 0);
+
+  // The port opened again starts clean: nothing of the last host waits.
+  ASSERT_EQ(Open(&port, 5), 0);
+  EXPECT_EQ(dev->PendingFrames(), 0u);
+  uint32_t n = 2;
+  ASSERT_EQ(QdCommIo_SendData(port, "ST", &n, 500), 0);
+  len = sizeof buf;
+  ASSERT_EQ(QdCommIo_RecvData(port, buf, &len, 1000), 0);
+  EXPECT_EQ(std::string(buf, len), "\x06" "0");
+  EXPECT_EQ(QdCommIo_CloseDevice(port), 0);
+}
+
+// Sets an environment variable for a scope (unset when value is null).
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old) saved_ = old;
+    had_ = old != nullptr;
+    if (value) setenv(name, value, 1); else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had_) setenv(name_, saved_.c_str(), 1); else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string saved_;
+  bool had_ = false;
+};
+
+TEST_F(CommIo, UnsafeRuntimeFolderIsNotADeviceInUse) {
+  // Without XDG_RUNTIME_DIR the locks live in "lumidesk-<uid>/run" under
+  // the temporary folder, and someone else made that folder first.
+  auto dev = Attach(5, "squatted");
+  const std::string base = Path("tmp");
+  ASSERT_EQ(mkdir(base.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(Path("elsewhere").c_str(), 0700), 0);
+  const std::string squat = base + "/lumidesk-" + std::to_string(getuid());
+  ScopedEnv noRuntime("XDG_RUNTIME_DIR", nullptr);
+  ScopedEnv tmp("TMPDIR", base.c_str());
+  for (bool link : {true, false}) {
+    if (link) {
+      ASSERT_EQ(symlink(Path("elsewhere").c_str(), squat.c_str()), 0);
+    } else {
+      if (geteuid() != 0) continue;  // only root can give a folder away
+      ASSERT_EQ(mkdir(squat.c_str(), 0777), 0);
+      ASSERT_EQ(chown(squat.c_str(), 65534, 65534), 0);
+    }
+    HQDIO port = nullptr;
+    EXPECT_EQ(Open(&port, 5), QDIO_STS_EXECUTE_ERR) << link;
+    HQDDV device = nullptr;
+    EXPECT_EQ(QdDv_OpenSingleRetry(&device), QDIO_STS_EXECUTE_ERR) << link;
+    EXPECT_EQ(dev->Connections(), 0) << link;
+    EXPECT_EQ(link ? unlink(squat.c_str()) : rmdir(squat.c_str()), 0);
+  }
+  EXPECT_NE(LogText().find(IoLine("QdCommIo_OpenDevice") +
+                           ":Status=0x20210001:GetLastError=0x0000000d:private runtime folder unsafe"),
             std::string::npos);
 }
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -172,6 +174,35 @@ TEST_F(ErrorLog, ConcurrentWritersLoseNoLine) {
     pos = end + 2;
   }
   EXPECT_EQ(seen.size(), 4u * kPerThread);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ErrorLog, LinkAtTheLogPathIsNotFollowed) {
+  // A link to a big file must not get it trimmed and appended to; a dangling
+  // link must not create its target.
+  const std::string big = dir_ + "/victim.txt";
+  const std::string content(150000, 'v');
+  ASSERT_TRUE(platform::WriteFileAtomic(big, content));
+  const std::string log = dir_ + "/Rk5Assistant.log";
+  for (const std::string& target : {big, dir_ + "/created-by-link"}) {
+    ASSERT_EQ(symlink(target.c_str(), log.c_str()), 0);
+    WriteErrorLog(module_, "entry");
+    EXPECT_EQ(unlink(log.c_str()), 0);
+  }
+  std::string after;
+  ASSERT_TRUE(platform::ReadWholeFile(big, &after));
+  EXPECT_EQ(after, content);
+  EXPECT_FALSE(platform::FileExists(dir_ + "/created-by-link"));
+
+  // Nor is anything but a regular file written (a folder at the path here).
+  ASSERT_EQ(mkdir(log.c_str(), 0700), 0);
+  WriteErrorLog(module_, "entry");
+  EXPECT_EQ(rmdir(log.c_str()), 0);
+  WriteErrorLog(module_, "entry");  // a plain log is written again
+  EXPECT_NE(Log().find("entry\r\n"), std::string::npos);
 }
 
 }  // namespace

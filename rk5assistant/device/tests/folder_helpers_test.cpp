@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "device/folder_helpers.h"
@@ -89,6 +90,47 @@ TEST_F(FolderHelpers, TempFolderAndTextHelpers) {
     EXPECT_EQ(GetFolderOfPath(c.in), c.folder) << c.in;
     EXPECT_EQ(FindLastDot(c.in), c.dot) << c.in;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FolderHelpers, FolderIcons) {
+  ASSERT_EQ(CreateFolderPath(P("home/Docs")), 0);
+  ASSERT_EQ(CreateFolderPath(P("home/plain")), 0);
+  std::ofstream(P("home/file.txt")) << "x";
+  ASSERT_EQ(symlink(P("home").c_str(), P("homelink").c_str()), 0);
+  const char* oldHome = std::getenv("HOME");
+  const char* oldDocs = std::getenv("XDG_DOCUMENTS_DIR");
+  const std::string savedHome = oldHome ? oldHome : "", savedDocs = oldDocs ? oldDocs : "";
+  setenv("HOME", P("home").c_str(), 1);
+  setenv("XDG_DOCUMENTS_DIR", P("home/Docs").c_str(), 1);
+
+  struct {
+    std::string path;
+    bool useGiven;
+    int result;
+    const char* icon;
+  } cases[] = {
+      {P("home"), true, 0, "user-home"},
+      {P("homelink/"), true, 0, "user-home"},  // the same folder through a link
+      {P("home/Docs//"), true, 0, "folder-documents"},
+      {"", false, 0, "folder-documents"},       // no path: the documents folder
+      {P("home/plain"), true, 0, "folder"},
+      {"/", true, 0, "drive-harddisk"},
+      {"/proc", true, 0, "drive-harddisk"},     // a mount point
+      {"", true, -1, ""},
+      {P("home/missing"), true, -1, ""},
+      {P("home/file.txt"), true, -1, ""},
+  };
+  for (const auto& c : cases) {
+    std::string icon;
+    EXPECT_EQ(GetFolderIcon(c.path, c.useGiven, &icon), c.result) << c.path;
+    EXPECT_EQ(icon, c.icon) << c.path;
+  }
+  if (oldHome) setenv("HOME", savedHome.c_str(), 1); else unsetenv("HOME");
+  if (oldDocs) setenv("XDG_DOCUMENTS_DIR", savedDocs.c_str(), 1); else unsetenv("XDG_DOCUMENTS_DIR");
 }
 
 }  // namespace
