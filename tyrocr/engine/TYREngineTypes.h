@@ -14,17 +14,16 @@
 // languages; 5 to 255 are Tesseract languages; 256 to 1281 a native
 // language in the low byte with options in the second; 0x10000 and above
 // the ABBYY engine for the id minus 0x10000.
-enum tagTYRLanguageID : int32_t {
-  TYR_LANG_NONE = 0,
-  TYR_LANG_JAPANESE = 1,
-  TYR_LANG_CHINESE_TRADITIONAL = 2,
-  TYR_LANG_CHINESE_SIMPLIFIED = 3,
-  TYR_LANG_KOREAN = 4,
-  TYR_LANG_TESS_FIRST = 5,
-  TYR_LANG_TESS_LAST = 255,
-  TYR_LANG_LAST = 1281,
-  TYR_LANG_ABBYY_BASE = 0x10000,
-};
+using tagTYRLanguageID = int32_t;  // the same alias as the dictionary core's
+constexpr tagTYRLanguageID TYR_LANG_NONE = 0;
+constexpr tagTYRLanguageID TYR_LANG_JAPANESE = 1;
+constexpr tagTYRLanguageID TYR_LANG_CHINESE_TRADITIONAL = 2;
+constexpr tagTYRLanguageID TYR_LANG_CHINESE_SIMPLIFIED = 3;
+constexpr tagTYRLanguageID TYR_LANG_KOREAN = 4;
+constexpr tagTYRLanguageID TYR_LANG_TESS_FIRST = 5;
+constexpr tagTYRLanguageID TYR_LANG_TESS_LAST = 255;
+constexpr tagTYRLanguageID TYR_LANG_LAST = 1281;
+constexpr tagTYRLanguageID TYR_LANG_ABBYY_BASE = 0x10000;
 
 // Whether a language id passes the engine's check: 0 or 1 to 1281.
 constexpr bool TYRIsValidLanguage(int lang) { return lang >= 0 && lang <= TYR_LANG_LAST; }
