@@ -34,7 +34,7 @@ inline const auto* const g_startup = ::testing::AddGlobalTestEnvironment(new Sta
 inline std::string Folder() { return PrivateFolderEnvironment::Folder(); }
 
 // Output of a command (stdout and stderr).
-inline std::string Run(const std::string& command) {
+inline std::string RunTool(const std::string& command) {
   std::string out;
   FILE* p = popen((command + " 2>&1").c_str(), "r");
   if (p == nullptr) return out;
