@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/EngineFaults.h"
 #include "engine/TYRCandInfFactory.h"
 #include "jchar/table/TYRTableRecords.h"
 #include "velko/cand/TYRFreeCandInf.h"
@@ -151,11 +152,7 @@ void IEngineImp::CloseResultFile() {}
 
 void IEngineImp::MemFree(void* block) const {
   if (block == nullptr) return;
-  try {
-    IMem::FREE(block);
-  } catch (CSEHException& e) {
-    e.EventLog(false, __FILE__, __LINE__);
-  }
+  engine::SwallowingFaults([&] { IMem::FREE(block); });
 }
 
 void IEngineImp::FreeLoadedImage() {
@@ -250,13 +247,7 @@ void IEngineImp::FreeCandInf(TYR::tagITYRCandInf* list) { TYR2FreeCandInf(list);
 namespace {
 template <class... Args>
 TYR::ITYRRect* NewRect(IMem* mem, Args&&... args) {
-  try {
-    TYRRect* rect = new (mem) TYRRect(std::forward<Args>(args)...);
-    return rect;
-  } catch (CSEHException& e) {
-    e.EventLog(false, __FILE__, __LINE__);
-    throw;
-  }
+  return engine::ReportingFaults([&]() -> TYR::ITYRRect* { return new (mem) TYRRect(std::forward<Args>(args)...); });
 }
 }  // namespace
 

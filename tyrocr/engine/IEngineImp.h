@@ -15,6 +15,7 @@
 // the process.
 #pragma once
 #include <atomic>
+#include <functional>
 
 #include "engine/TYRMng.h"
 #include "engine/TYREngine.h"
@@ -195,6 +196,10 @@ class DLL_EXPORT IEngineImp : public TYRObject, public IEngineBase {
   // Rectifies a source DIB into a new one (DeTrapezoid's common part).
   BITMAPINFOHEADER* Rectify(const BITMAPINFOHEADER* source, const unsigned char* bits,
                             const tagTYR_TrapeCoord* coord, int width, int height);
+  // Rectifies the current image (corners detected when null) into a copy
+  // that the image object takes over; faults become code 0x7FFFFFFF.
+  void ReplaceRectified(const tagTYR_TrapeCoord* coord, const char16_t* operation,
+                        const std::function<BITMAPINFOHEADER*(const tagTYR_TrapeCoord*)>& rectify);
   void FreeLoadedImage();
 
   static constexpr int kPathBytes = 4096;

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/EngineFaults.h"
 #include "engine/IEngineImp.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
-#include "velko/crash/CSEHException.h"
 #include "velko/debug/ITYRDebug.h"
 #include "velko/image/ITYRImage.h"
 #include "velko/imagelib/TYRAtomicFile.h"
@@ -26,11 +26,10 @@ constexpr const char16_t* kNotSet = u"image is not Seted(TYREngine::Recognize)";
 // Quarter turns reduced to 0..3.
 tagTYRRotateDirection Quarter(int dir) { return static_cast<tagTYRRotateDirection>(((dir % 4) + 4) % 4); }
 
-// Debug images are written at level 2 and above with bit 0x20 set.
-ITYRDebugEx* ImageLogger() {
-  ITYRDebug* log = IEngineBase::GetDebug();
-  if (log == nullptr || (log->GetLevel() & 0x20) == 0 || log->Level() < 2) return nullptr;
-  return dynamic_cast<ITYRDebugEx*>(log);
+// The binarised page as a TIFF page at the page's resolution.
+void SaveBinaryTiff(IMem* mem, ITYRImage10* image, const char* path, tagTYRImageFileType type) {
+  const BITMAPINFOHEADER* dib = image->GetDIB();
+  TYRTiff(mem).SaveFile(path, type, image->GetBinaryImage(), dib->biXPelsPerMeter, dib->biYPelsPerMeter);
 }
 
 void WriteJpeg(IMem* mem, const char* path, const BITMAPINFOHEADER* dib, const unsigned char* bits) {
@@ -71,7 +70,7 @@ void IEngineImp::SetBmp(const char16_t* path, int page) {
 }
 
 void IEngineImp::SetBmp(const BITMAPINFOHEADER* dib, const unsigned char* bits) {
-  try {
+  engine::SwallowingFaults([&] {
     if (m_pLoaded != nullptr && m_pLoaded != dib) FreeLoadedImage();
     if (dib != nullptr) {
       if (dib->biWidth <= 0 || dib->biSizeImage == 0) TYR_THROW(2, u"IEngineImp::SetBmp");
@@ -85,9 +84,7 @@ void IEngineImp::SetBmp(const BITMAPINFOHEADER* dib, const unsigned char* bits) 
     m_pImage->SetDIB(dib, bits, false);
     SetDPI(m_pImage->DPI());
     if (dib != nullptr) ChangeResultFile(m_pImage->Width(), m_pImage->Height());
-  } catch (CSEHException& e) {
-    e.EventLog(false, __FILE__, __LINE__);
-  }
+  });
 }
 
 void IEngineImp::SaveImage(const char16_t* path, tagTYRImageFileType type) {
@@ -98,11 +95,9 @@ void IEngineImp::SaveImage(const char16_t* path, tagTYRImageFileType type) {
   const BITMAPINFOHEADER* dib = image->GetDIB();
   switch (type) {
     case TYR_IMAGE_TIFF:
-    case TYR_IMAGE_TIFF_RAW: {
-      TYRTiff tiff(GetMemory());
-      tiff.SaveFile(name, type, image->GetBinaryImage(), dib->biXPelsPerMeter, dib->biYPelsPerMeter);
+    case TYR_IMAGE_TIFF_RAW:
+      SaveBinaryTiff(GetMemory(), image, name, type);
       break;
-    }
     case TYR_IMAGE_TIFF_RAW2: {
       TYRTiff tiff(GetMemory());
       tiff.SaveFile(name, type, dib, image->BitData());
@@ -145,66 +140,47 @@ void IEngineImp::SaveImage(const char16_t* path, tagTYRImageFileType type, const
 
 void IEngineImp::SaveBinary(const char16_t* path, tagTYRImageFileType type) {
   if (path == nullptr) TYR_THROW(2, u"IEngineImp::SaveBinary");
-  try {
+  engine::ReportingFaults([&] {
     ITYRImage10* image = CheckImage(kNotInited, kNotSet);
     char name[kPathBytes];
     PathToUtf8(path, name, sizeof name);
-    const BITMAPINFOHEADER* dib = image->GetDIB();
     switch (type) {
       case TYR_IMAGE_TIFF:
       case TYR_IMAGE_TIFF_RAW:
-      case TYR_IMAGE_TIFF_RAW2: {
-        TYRTiff tiff(GetMemory());
-        tiff.SaveFile(name, type, image->GetBinaryImage(), dib->biXPelsPerMeter, dib->biYPelsPerMeter);
+      case TYR_IMAGE_TIFF_RAW2:
+        SaveBinaryTiff(GetMemory(), image, name, type);
         break;
-      }
       case TYR_IMAGE_BMP:
         image->SaveBinary(name);
         break;
       default:
         TYR_THROW(2, u"IEngineImp::SaveBinary");
     }
-  } catch (CSEHException& e) {
-    e.EventLog(false, __FILE__, __LINE__);
-    throw;
-  }
+  });
 }
 
 void IEngineImp::Despeckle(int size, TYR::ITYRRect* rect) {
   ITYRImage10* image = CheckImage(kNotInited, kNotSet);
-  try {
-    image->ClearNoise(size, rect);
-  } catch (CSEHException& e) {
-    e.EventLog(false, __FILE__, __LINE__);
-  }
+  engine::SwallowingFaults([&] { image->ClearNoise(size, rect); });
 }
 
 BITMAPINFOHEADER* IEngineImp::GetSkewedCopy(double radians) {
   ITYRImage10* image = CheckImage(u"image is not inited(TYREngine::GetSkewedCopy)",
                                   u"image is not Seted(TYREngine::GetSkewedCopy)");
-  try {
-    return image->Skew(radians, false);
-  } catch (CSEHException& e) {
-    e.EventLog(false, __FILE__, __LINE__);
-    throw;
-  }
+  return engine::ReportingFaults([&] { return image->Skew(radians, false); });
 }
 
 void IEngineImp::SkewManual(double radians) {
   ITYRImage10* image =
       CheckImage(u"image is not inited(TYREngine::SkewManual)", u"image is not Seted(TYREngine::SkewManual)");
   if (radians == 0) return;
-  try {
-    image->Skew0(radians, false);
-  } catch (CSEHException& e) {
-    e.EventLog(false, __FILE__, __LINE__);
-  }
+  engine::SwallowingFaults([&] { image->Skew0(radians, false); });
 }
 
 BITMAPINFOHEADER* IEngineImp::GetRotatedCopy(tagTYRRotateDirection dir) {
   ITYRImage10* image = CheckImage(u"image is not inited(TYREngine::GetRotatedCopy)",
                                   u"image is not Seted(TYREngine::GetRotatedCopy)");
-  return image->Rotate(Quarter(dir));
+  return engine::ReportingFaults([&] { return image->Rotate(Quarter(dir)); });
 }
 
 void IEngineImp::RotateManual(tagTYRRotateDirection dir) {
@@ -212,12 +188,10 @@ void IEngineImp::RotateManual(tagTYRRotateDirection dir) {
   ITYRImage10* image =
       CheckImage(u"image is not inited(TYREngine::RotateManual)", u"image is not Seted(TYREngine::RotateManual)");
   if (quarter == TYR_ROTATE_NONE) return;
-  try {
+  engine::SwallowingFaults([&] {
     image->Rotate0(quarter);
-    if (ITYRDebugEx* log = ImageLogger()) log->Save2(GetMemory(), "Rotate", image->GetDIB(), image->BitData());
-  } catch (CSEHException& e) {
-    e.EventLog(false, __FILE__, __LINE__);
-  }
+    if (ITYRDebugEx* log = engine::ImageLogger()) log->Save2(GetMemory(), "Rotate", image->GetDIB(), image->BitData());
+  });
 }
 
 IVelkoCreator* IEngineImp::SeBinarizer(IVelkoCreator* creator) {

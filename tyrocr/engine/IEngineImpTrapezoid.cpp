@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/EngineFaults.h"
 #include "engine/IEngineImp.h"
 #include "preproc/filter/IFilterEngine.h"
 #include "preproc/trapezium/DetTrapezium.h"
@@ -21,13 +22,6 @@ namespace {
 constexpr const char16_t* kNotInited = u"image is not inited(IEngineImp::CalcFontSize)";
 constexpr const char16_t* kNotSet = u"image is not Seted(IEngineImp::CalcFontSize)";
 constexpr const char16_t* kNoCorners = u"4 point is not Detected(TYREngine::GetTrapezoidCoodinate)";
-
-// Debug images are written at level 2 and above with bit 0x20 set.
-ITYRDebugEx* ImageLogger() {
-  ITYRDebug* log = IEngineBase::GetDebug();
-  if (log == nullptr || (log->GetLevel() & 0x20) == 0 || log->Level() < 2) return nullptr;
-  return dynamic_cast<ITYRDebugEx*>(log);
-}
 
 // Frees a DIB of engine memory at the end of a scope unless released.
 struct OwnedDib {
@@ -136,7 +130,7 @@ BITMAPINFOHEADER* IEngineImp::Rectify(const BITMAPINFOHEADER* source, const unsi
     DetTrapezium detector;
     if (m_nTrapeParam[0] >= 0) detector.SetDLineSideBrightness(m_nTrapeParam[0], m_nTrapeParam[1]);
     detector.TransToRect(result.p, p, source, nullptr, bits);
-    if (ITYRDebugEx* log = ImageLogger()) log->Save2(GetMemory(), "Traped", result.p, nullptr);
+    if (ITYRDebugEx* log = engine::ImageLogger()) log->Save2(GetMemory(), "Traped", result.p, nullptr);
   } catch (const TYR::ITYRException& e) {
     if (ITYRDebug* log = TYRLoggerAbove(1)) log->FLog("ERROR, %d\n", e.No());
     throw;
@@ -154,59 +148,48 @@ BITMAPINFOHEADER* IEngineImp::DeTrapezoid(const BITMAPINFOHEADER* dib, const tag
   return Rectify(dib, bits, coord, width, height);
 }
 
-void IEngineImp::DeTrapezoid(const tagTYR_TrapeCoord* coord, int width, int height) {
-  ITYRImage10* image =
-      CheckImage(u"image is not inited(IEngineImp::DeTrapezoid)", u"image is not Seted(IEngineImp::DeTrapezoid)");
+void IEngineImp::ReplaceRectified(const tagTYR_TrapeCoord* coord, const char16_t* operation,
+                                  const std::function<BITMAPINFOHEADER*(const tagTYR_TrapeCoord*)>& rectify) {
   tagTYR_TrapeCoord* detected = nullptr;
   try {
     if (coord == nullptr) coord = detected = DetectTrapezoid();
-    if (ITYRDebugEx* log = ImageLogger()) log->Save2(GetMemory(), "ClrImg", image->GetDIB(), image->BitData());
-    BITMAPINFOHEADER* copy = Rectify(image->GetDIB(), image->BitData(), coord, width, height);
+    BITMAPINFOHEADER* copy = rectify(coord);
     try {
-      image->SetDIB(copy, nullptr, true);
+      m_pImage->SetDIB(copy, nullptr, true);
     } catch (...) {
-      if (image->GetDIB() != copy) TYR2MemFree(copy);
+      if (m_pImage->GetDIB() != copy) TYR2MemFree(copy);
       throw;
     }
     MemFree(detected);
   } catch (CSEHException& e) {
     MemFree(detected);
     e.EventLog(false, __FILE__, __LINE__);
-    TYR_THROW(0x7FFFFFFF, u"IEngineImp::DeTrapezoid");
+    TYR_THROW(0x7FFFFFFF, operation);
   } catch (...) {
     MemFree(detected);
     throw;
   }
 }
 
+void IEngineImp::DeTrapezoid(const tagTYR_TrapeCoord* coord, int width, int height) {
+  ITYRImage10* image =
+      CheckImage(u"image is not inited(IEngineImp::DeTrapezoid)", u"image is not Seted(IEngineImp::DeTrapezoid)");
+  ReplaceRectified(coord, u"IEngineImp::DeTrapezoid", [&](const tagTYR_TrapeCoord* corners) {
+    if (ITYRDebugEx* log = engine::ImageLogger())
+      log->Save2(GetMemory(), "ClrImg", image->GetDIB(), image->BitData());
+    return Rectify(image->GetDIB(), image->BitData(), corners, width, height);
+  });
+}
+
 void IEngineImp::GrayDeTrapezoid(const tagTYR_TrapeCoord* coord, int width, int height) {
   ITYRImage10* image = CheckImage(u"image is not inited(IEngineImp::GrayDeTrapezoid)",
                                   u"image is not Seted(IEngineImp::GrayDeTrapezoid)");
-  tagTYR_TrapeCoord* detected = nullptr;
-  try {
-    if (coord == nullptr) coord = detected = DetectTrapezoid();
-    BITMAPINFOHEADER* copy = nullptr;
-    {
-      GrayHold hold{image};
-      const unsigned char* grayBits = nullptr;
-      hold.gray = image->GetGrayImage(&grayBits);
-      if (hold.gray == nullptr) TYR_THROW(18, u"image is not Seted(IEngineImp::GrayDeTrapezoid)");
-      if (ITYRDebugEx* log = ImageLogger()) log->Save2(GetMemory(), "GryImg", hold.gray, grayBits);
-      copy = Rectify(hold.gray, grayBits, coord, width, height);
-    }
-    try {
-      image->SetDIB(copy, nullptr, true);
-    } catch (...) {
-      if (image->GetDIB() != copy) TYR2MemFree(copy);
-      throw;
-    }
-    MemFree(detected);
-  } catch (CSEHException& e) {
-    MemFree(detected);
-    e.EventLog(false, __FILE__, __LINE__);
-    TYR_THROW(0x7FFFFFFF, u"IEngineImp::GrayDeTrapezoid");
-  } catch (...) {
-    MemFree(detected);
-    throw;
-  }
+  ReplaceRectified(coord, u"IEngineImp::GrayDeTrapezoid", [&](const tagTYR_TrapeCoord* corners) {
+    GrayHold hold{image};
+    const unsigned char* grayBits = nullptr;
+    hold.gray = image->GetGrayImage(&grayBits);
+    if (hold.gray == nullptr) TYR_THROW(18, u"image is not Seted(IEngineImp::GrayDeTrapezoid)");
+    if (ITYRDebugEx* log = engine::ImageLogger()) log->Save2(GetMemory(), "GryImg", hold.gray, grayBits);
+    return Rectify(hold.gray, grayBits, corners, width, height);
+  });
 }

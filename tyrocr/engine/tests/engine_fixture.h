@@ -17,6 +17,7 @@
 #include "velko/core/TYRThreadBlock.h"
 #include "velko/image/ITYRImage.h"
 #include "velko/image/TYRDib.h"
+#include "velko/image/tests/image_fixture.h"  // Shell
 #include "velko/testing/PrivateFolderEnvironment.h"
 
 namespace enginetest {
@@ -34,16 +35,7 @@ inline const auto* const g_startup = ::testing::AddGlobalTestEnvironment(new Sta
 inline std::string Folder() { return PrivateFolderEnvironment::Folder(); }
 
 // Output of a command (stdout and stderr).
-inline std::string RunTool(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[512];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+inline std::string RunTool(const std::string& command) { return Shell(command + " 2>&1"); }
 
 // Runs f on a thread of its own and waits for it.
 template <class F>
