@@ -347,6 +347,14 @@ TEST_F(EngineTest, LargePagesAreSearchedReducedAndAnswerAtFullSize) {
   EXPECT_EQ(copy->biWidth, w);
   EXPECT_EQ(copy->biHeight, h);
   EXPECT_EQ(CodeOf([&] { engine->DeTrapezoid(nullptr, 0, 0); }), -1);
+  // The gray page rectified into the given size replaces the page.
+  Dib colour(PatternPage(mem, 300, 200));
+  engine->SetBmp(colour.p, nullptr);
+  engine->GrayDeTrapezoid(&fine, 120, 80);
+  const BITMAPINFOHEADER* gray = engine->GetImage()->GetDIB();
+  EXPECT_EQ(gray->biBitCount, 8);
+  EXPECT_EQ(gray->biWidth, 120);
+  EXPECT_EQ(std::abs(gray->biHeight), 80);
 
   // A page without a document edge: a warning, no corners.
   Dib blank(TYRCreateDIBArea(mem, 400, 300, 8));
@@ -354,4 +362,48 @@ TEST_F(EngineTest, LargePagesAreSearchedReducedAndAnswerAtFullSize) {
   std::u16string text;
   EXPECT_EQ(CodeOf([&] { engine->DetectTrapezoid(); }, &text), 1550);
   EXPECT_EQ(text, u"4 point is not Detected(TYREngine::GetTrapezoidCoodinate)");
+}
+
+namespace {
+// Reaches the protected test hooks of a native engine.
+class HookEngine : public IEngineORG {
+ public:
+  explicit HookEngine(const tagTYRProcMode* mode) : IEngineORG(TYR_LANG_JAPANESE, mode, nullptr, nullptr) {}
+  using IEngineORG::DoHDException;
+  using IEngineORG::DoMemAlloc;
+};
+}  // namespace
+
+TEST_F(EngineTest, TestHooksAndMemoryFigures) {
+  const tagTYRProcMode mode = TYR::TYREngineCreator::c_DefaultMode;
+  const int before = IEngineImp::m_nReferenceCounter;
+  auto* hooks = new (mem) HookEngine(&mode);
+  EXPECT_EQ(IEngineImp::m_nReferenceCounter, before + 1);
+
+  unsigned a = 5;
+  unsigned char b[8] = {};
+  EXPECT_EQ(hooks->DoHDException(&a, reinterpret_cast<unsigned*>(b)), 1u);
+  EXPECT_EQ(a, 0u);
+  EXPECT_EQ(b[2], 1);
+  EXPECT_EQ(b[3] | b[4] | b[5] | b[0] | b[1], 0);
+  EXPECT_EQ(CodeOf([&] { hooks->DoHDException(nullptr, reinterpret_cast<unsigned*>(b)); }), 0x8559);
+  EXPECT_EQ(CodeOf([&] { hooks->DoHDException(&a, nullptr); }), 0x8559);
+
+  char* blocks[2] = {};
+  hooks->DoMemAlloc(blocks, 24);
+  ASSERT_NE(blocks[0], nullptr);
+  ASSERT_NE(blocks[1], nullptr);
+  EXPECT_NE(blocks[0], blocks[1]);
+  hooks->MemFree(blocks[0]);
+  hooks->MemFree(blocks[1]);
+  hooks->MemFree(nullptr);
+
+  unsigned area = 99;
+  hooks->SetMemSizeArea(&area);
+  hooks->MemSize();
+  EXPECT_EQ(area, 0u);
+  EXPECT_GE(hooks->MemSizeMax(), hooks->MemSize());
+  EXPECT_NE(std::string(hooks->GetAllocFileName()).find("alloc2"), std::string::npos);
+  delete hooks;
+  EXPECT_EQ(IEngineImp::m_nReferenceCounter, before);
 }
