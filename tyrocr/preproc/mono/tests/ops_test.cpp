@@ -188,3 +188,31 @@ TEST_F(MonoOps, WhiteOnBlackBlockBecomesBlackOnWhite) {
                             "................",
                         }));
 }
+
+TEST_F(MonoOps, RunsLongerThanTheRunEntryAreOneRun) {
+  // A run of more than 32767 pixels is stored as several entries; thinning
+  // and the margin restore still see one run.
+  constexpr int kLong = 40000;
+  TestImage row(kLong, 1);
+  row.Fill(0, 0, kLong, 1);
+  EXPECT_EQ(TYR2ImageContraction1Dir(row.get(), nullptr, 1, true), 0);
+  const std::string thinned = row.Rows()[0];
+  EXPECT_EQ(thinned.find('.', 1), static_cast<size_t>(kLong - 1));
+
+  TestImage column(16, kLong);
+  column.Fill(3, 0, 4, kLong);
+  EXPECT_EQ(TYR2ImageContraction1Dir(column.get(), nullptr, 1, false), 0);
+  int black = 0;
+  for (int y = 0; y < kLong; ++y) black += column.Get(3, y) ? 1 : 0;
+  EXPECT_EQ(black, kLong - 2);
+  EXPECT_TRUE(column.Get(3, 1) && column.Get(3, kLong - 2));
+
+  // A dark block whose middle row has a white margin of 35000 pixels: the
+  // whole margin is white again, the block's ground too.
+  TestImage block(kLong, 3);
+  block.Fill(0, 0, kLong, 1);
+  block.Fill(35000, 1, kLong, 2);
+  block.Fill(0, 2, kLong, 3);
+  EXPECT_EQ(ImageReverseForSironuki(block.get(), ITYRRect(0, 0, kLong, 3)), 0);
+  for (int y = 0; y < 3; ++y) EXPECT_EQ(block.Rows()[y].find('#'), std::string::npos) << y;
+}
