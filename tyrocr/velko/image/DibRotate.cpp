@@ -122,8 +122,7 @@ void RotateRows(const unsigned char* src, size_t ss, int w, int h, int bpp, unsi
 
 BITMAPINFOHEADER* CDib::Rotate(IMem* mem, tagTYRRotateDirection direction, const BITMAPINFOHEADER* dib,
                                const unsigned char* bits, unsigned char** outBits) {
-  if (dib == nullptr) TYR_THROW(18, u"CDib::Rotate0");
-  if (bits == nullptr) bits = GetDIBBitsPtr(dib);
+  if (dib == nullptr || bits == nullptr) TYR_THROW(18, u"CDib::Rotate0");
   if (mem == nullptr) mem = IMem::Create();
   const bool topDown = dib->biHeight < 0;
   int dir = static_cast<int>(direction) & 3;
