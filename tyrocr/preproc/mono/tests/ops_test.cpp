@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -215,4 +217,42 @@ TEST_F(MonoOps, RunsLongerThanTheRunEntryAreOneRun) {
   block.Fill(0, 2, kLong, 3);
   EXPECT_EQ(ImageReverseForSironuki(block.get(), ITYRRect(0, 0, kLong, 3)), 0);
   for (int y = 0; y < 3; ++y) EXPECT_EQ(block.Rows()[y].find('#'), std::string::npos) << y;
+}
+
+TEST_F(MonoOps, TurnsByWholeBytesMatchThePixelMaps) {
+  // Each turn against its pixel map on random images of many sizes and
+  // densities, with noise in the row padding that no turn may take: the
+  // whole new block (padding and spare rows included) must match.
+  std::mt19937 rng(11);
+  for (int round = 0; round < 300; ++round) {
+    const int w = 1 + static_cast<int>(rng() % 70), h = 1 + static_cast<int>(rng() % 45);
+    const int stride = (w + 31) / 32 * 4 + 4 * static_cast<int>(rng() % 2);
+    const int density = std::vector<int>{0, 3, 50, 97, 100}[rng() % 5];
+    TestImage img(w, h, stride);
+    img.Random(static_cast<unsigned>(round), density);
+    for (int y = 0; y < h; ++y)
+      for (int x = w; x < stride * 8; ++x)
+        if (rng() % 2) img.Set(x, y);
+    for (int turn = 0; turn < 3; ++turn) {
+      // The new size, stride and rows of the block, and where old (x, y) goes.
+      const bool quarter = turn < 2;
+      const int nw = quarter ? h : w, nh = quarter ? w : h;
+      const int nstride = quarter ? (h + 31) / 32 * 4 : stride;
+      const int nrows = turn == 1 ? (w + 7) / 8 * 8 : nh;
+      std::vector<uint8_t> expected(static_cast<size_t>(nstride) * nrows, 0);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          if (!img.Get(x, y)) continue;
+          const int tx = turn == 0 ? y : turn == 1 ? h - 1 - y : w - 1 - x;
+          const int ty = turn == 0 ? w - 1 - x : turn == 1 ? x : h - 1 - y;
+          expected[static_cast<size_t>(ty) * nstride + tx / 8] |= static_cast<uint8_t>(0x80 >> (tx % 8));
+        }
+      tagTYR_IMAGE t = HeapCopy(img);
+      (turn == 0 ? rot90 : turn == 1 ? rot270 : rot180)(nullptr, &t);
+      ASSERT_EQ(std::vector<int>({t.width, t.height, t.bytesPerRow}), std::vector<int>({nw, nh, nstride}));
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), t.bits))
+          << "turn " << turn << " w " << w << " h " << h << " stride " << stride << " density " << density;
+      TYR2MemFree(t.bits);
+    }
+  }
 }
