@@ -8,14 +8,24 @@
 #include "preproc/mono/TYRRunLen.h"
 
 namespace {
+// The run array stores a run longer than 32767 pixels as several entries of
+// one sign; these helpers join them back into one run. Reads the run at p
+// (p not at a line's 0) and moves p past it; positive black, negative white.
+int NextRun(const int16_t*& p) {
+  const bool black = *p > 0;
+  int length = 0;
+  for (; *p != 0 && (*p > 0) == black; ++p) length += black ? *p : -*p;
+  return black ? length : -length;
+}
+
 // Calls f(line, position, length, black) for every run of `lines` lines of
 // a run array (positions from 0 at the line's first pixel).
 template <class F>
 void WalkRuns(const int16_t* runs, int lines, F&& f) {
   for (int line = 0; line < lines; ++line) {
     int pos = 0;
-    for (; *runs != 0; ++runs) {
-      const int n = *runs;
+    while (*runs != 0) {
+      const int n = NextRun(runs);
       f(line, pos, n > 0 ? n : -n, n > 0);
       pos += n > 0 ? n : -n;
     }
@@ -138,23 +148,23 @@ int ImageReverseForSironuki(tagTYR_IMAGE* image, const TYR::ITYRRect& rect) {
     const int lines = columns ? rect.Width() : rect.Height();
     const int span = columns ? rect.Height() : rect.Width();
     for (int line = 0; line < lines; ++line) {
-      const int16_t* first = runs;
-      while (*runs != 0) ++runs;
-      const int16_t* last = runs - 1;
+      const int first = *runs != 0 ? NextRun(runs) : 0;
+      int last = first;
+      while (*runs != 0) last = NextRun(runs);
       ++runs;
       const int l = columns ? rect.Left() + line : rect.Left();
       const int t = columns ? rect.Top() : rect.Top() + line;
-      if (*first < 0) {
+      if (first < 0) {
         if (columns)
-          mono::PaintRect(*image, l, t, l + 1, t - *first, false);
+          mono::PaintRect(*image, l, t, l + 1, t - first, false);
         else
-          mono::PaintRect(*image, l, t, l - *first, t + 1, false);
+          mono::PaintRect(*image, l, t, l - first, t + 1, false);
       }
-      if (*last < 0 && -*last < span) {
+      if (last < 0 && -last < span) {
         if (columns)
-          mono::PaintRect(*image, l, rect.Bottom() + *last, l + 1, rect.Bottom(), false);
+          mono::PaintRect(*image, l, rect.Bottom() + last, l + 1, rect.Bottom(), false);
         else
-          mono::PaintRect(*image, rect.Right() + *last, t, rect.Right(), t + 1, false);
+          mono::PaintRect(*image, rect.Right() + last, t, rect.Right(), t + 1, false);
       }
     }
   };

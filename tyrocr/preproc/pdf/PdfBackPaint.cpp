@@ -39,24 +39,29 @@ bool GrayRamp(const BITMAPINFOHEADER* page) {
 }
 
 // Dark text: each 8 x 8 tile of U that holds text takes the mean background
-// value of the mask bytes that hold text.
+// value of the mask bytes that hold text. A tile is one whole mask byte
+// wide: the pixels of the last byte past the region's width count as
+// background when they lie in the page.
 void TileFill(const PagePixels& page, const Mask& U, int x, int y) {
   const int w = U.image.width;
   const int h = U.image.height;
+  const int columns = U.image.bytesPerRow * 8;
+  // Text lies inside the region's width only, as in M.
+  auto text = [&](int u, int v) { return u < w && U.At(u, v); };
   for (int ty = 0; ty < h; ty += 8)
     for (int tx = 0; tx < w; tx += 8) {
       long long sum = 0;
       int n = 0;
       bool any = false;
       const int yEnd = std::min(ty + 8, h);
-      const int xEnd = std::min(tx + 8, w);
+      const int xEnd = std::min(tx + 8, columns);
       for (int v = ty; v < yEnd; ++v) {
         bool byteHasText = false;
-        for (int u = tx; u < xEnd; ++u) byteHasText |= U.At(u, v);
+        for (int u = tx; u < xEnd; ++u) byteHasText |= text(u, v);
         if (!byteHasText) continue;
         any = true;
         for (int u = tx; u < xEnd; ++u) {
-          if (U.At(u, v) || !page.Inside(x + u, y + v)) continue;
+          if (text(u, v) || !page.Inside(x + u, y + v)) continue;
           const Colour c = page.Get(x + u, y + v);
           sum += page.Colour24() ? (c.r * 19595 + c.g * 38470 + c.b * 7471) >> 16 : c.r;
           ++n;
@@ -66,7 +71,7 @@ void TileFill(const PagePixels& page, const Mask& U, int x, int y) {
       const int value = n > 0 ? static_cast<int>(sum / n) : 128;
       for (int v = ty; v < yEnd; ++v)
         for (int u = tx; u < xEnd; ++u)
-          if (U.At(u, v) && page.Inside(x + u, y + v)) page.Set(x + u, y + v, {value, value, value});
+          if (text(u, v) && page.Inside(x + u, y + v)) page.Set(x + u, y + v, {value, value, value});
     }
 }
 

@@ -52,9 +52,12 @@ int Fill(IMem* mem, BITMAPINFOHEADER* pageDib, tagTYR_IMAGE* thickened, const ta
       const int py = pageY + v;
       for (int u = c.x0 - 2; u <= c.x1 + 2; ++u) {
         const int px = pageX + u;
-        if (!page.Inside(px, py)) continue;
+        // A pixel outside the page is neither read nor written, but it still
+        // takes its part in the scan: the fill colour it finds carries on
+        // to the pixels after it.
+        const bool inside = page.Inside(px, py);
         if (MaskAt(M, u, v)) {
-          if (reversed == 0) continue;  // dark text: the tile fill repaints it
+          if (reversed == 0 || !inside) continue;  // dark text: the tile fill repaints it
           int n = 0;
           Colour sum;
           for (auto [du, dv] : {std::pair{0, -1}, {-1, 0}, {-1, -1}}) {
@@ -79,13 +82,15 @@ int Fill(IMem* mem, BITMAPINFOHEADER* pageDib, tagTYR_IMAGE* thickened, const ta
             fill = page.Get(px, py - 1);
             fillSet = true;
             rowCopied = true;
-            page.Set(px, py, fill);
+            if (inside) page.Set(px, py, fill);
           }
           continue;
         }
         if (rowCopied) {
-          if (!colour) {
-            page.Set(px, py, fill);
+          // Outside the page the pixel's own colour is unknown: it takes the
+          // fill colour, as on 8-bit pages.
+          if (!colour || !inside) {
+            if (inside) page.Set(px, py, fill);
             continue;
           }
           const Colour p = page.Get(px, py);
@@ -106,8 +111,8 @@ int Fill(IMem* mem, BITMAPINFOHEADER* pageDib, tagTYR_IMAGE* thickened, const ta
         if (n > 0) {
           fill = {sum.r / n, sum.g / n, sum.b / n};
           fillSet = true;
-          page.Set(px, py, fill);
-        } else if (fillSet) {
+          if (inside) page.Set(px, py, fill);
+        } else if (fillSet && inside) {
           page.Set(px, py, fill);
         }
       }

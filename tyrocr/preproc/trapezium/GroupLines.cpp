@@ -22,11 +22,10 @@ struct Group {
   long long position = 0;  // tenths of a pixel across the image
   int ax = 0, ay = 0, bx = 0, by = 0;  // the extreme ends
 
+  // Rounded means, (sum + n / 2) / n with division toward zero, also for a
+  // negative angle sum (angles shifted across the wrap).
   int MeanDistance() const { return static_cast<int>((distanceSum + n / 2) / n); }
-  int MeanAngle() const {
-    const long long sum = angleSum;
-    return static_cast<int>(sum >= 0 ? (sum + n / 2) / n : -((-sum + n / 2) / n));
-  }
+  int MeanAngle() const { return static_cast<int>((angleSum + n / 2) / n); }
 };
 
 // The mean angle folded into 0 .. pi/2.

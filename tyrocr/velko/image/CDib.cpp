@@ -166,7 +166,7 @@ void CDib::SetDIB(const tagTYR_IMAGE* image, int ppm) {
   m_nWidth = image->width;
   m_nHeight = image->height;
   m_nByteBoundary = platform::DibRowBytes(m_nWidth, 1);
-  m_nResolution = ppm;
+  m_nResolution = ppm != 0 ? ppm : 11811;  // as for a header without resolution
   m_pPalette = GetDIBPalettePtr(m_pDib);
   m_bTopDown = true;
 }

@@ -106,8 +106,7 @@ void CDib::AffineNDIB(BITMAPINFOHEADER* dst, unsigned char* dstBits, const BITMA
 
 BITMAPINFOHEADER* CDib::Skew(IMem* mem, double radians, bool resize, const BITMAPINFOHEADER* dib,
                              const unsigned char* bits, unsigned char** outBits, bool whiteBackground) {
-  if (dib == nullptr) TYR_THROW(18, u"CDib::RotationNDIB0");
-  if (bits == nullptr) bits = GetDIBBitsPtr(dib);
+  if (dib == nullptr || bits == nullptr) TYR_THROW(18, u"CDib::RotationNDIB0");
   if (mem == nullptr) mem = IMem::Create();
   if (dib->biHeight < 0) radians = -radians;
   int w = dib->biWidth, h = dib->biHeight;

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -187,4 +189,70 @@ TEST_F(MonoOps, WhiteOnBlackBlockBecomesBlackOnWhite) {
                             "................",
                             "................",
                         }));
+}
+
+TEST_F(MonoOps, RunsLongerThanTheRunEntryAreOneRun) {
+  // A run of more than 32767 pixels is stored as several entries; thinning
+  // and the margin restore still see one run.
+  constexpr int kLong = 40000;
+  TestImage row(kLong, 1);
+  row.Fill(0, 0, kLong, 1);
+  EXPECT_EQ(TYR2ImageContraction1Dir(row.get(), nullptr, 1, true), 0);
+  const std::string thinned = row.Rows()[0];
+  EXPECT_EQ(thinned.find('.', 1), static_cast<size_t>(kLong - 1));
+
+  TestImage column(16, kLong);
+  column.Fill(3, 0, 4, kLong);
+  EXPECT_EQ(TYR2ImageContraction1Dir(column.get(), nullptr, 1, false), 0);
+  int black = 0;
+  for (int y = 0; y < kLong; ++y) black += column.Get(3, y) ? 1 : 0;
+  EXPECT_EQ(black, kLong - 2);
+  EXPECT_TRUE(column.Get(3, 1) && column.Get(3, kLong - 2));
+
+  // A dark block whose middle row has a white margin of 35000 pixels: the
+  // whole margin is white again, the block's ground too.
+  TestImage block(kLong, 3);
+  block.Fill(0, 0, kLong, 1);
+  block.Fill(35000, 1, kLong, 2);
+  block.Fill(0, 2, kLong, 3);
+  EXPECT_EQ(ImageReverseForSironuki(block.get(), ITYRRect(0, 0, kLong, 3)), 0);
+  for (int y = 0; y < 3; ++y) EXPECT_EQ(block.Rows()[y].find('#'), std::string::npos) << y;
+}
+
+TEST_F(MonoOps, TurnsByWholeBytesMatchThePixelMaps) {
+  // Each turn against its pixel map on random images of many sizes and
+  // densities, with noise in the row padding that no turn may take: the
+  // whole new block (padding and spare rows included) must match.
+  std::mt19937 rng(11);
+  for (int round = 0; round < 300; ++round) {
+    const int w = 1 + static_cast<int>(rng() % 70), h = 1 + static_cast<int>(rng() % 45);
+    const int stride = (w + 31) / 32 * 4 + 4 * static_cast<int>(rng() % 2);
+    const int density = std::vector<int>{0, 3, 50, 97, 100}[rng() % 5];
+    TestImage img(w, h, stride);
+    img.Random(static_cast<unsigned>(round), density);
+    for (int y = 0; y < h; ++y)
+      for (int x = w; x < stride * 8; ++x)
+        if (rng() % 2) img.Set(x, y);
+    for (int turn = 0; turn < 3; ++turn) {
+      // The new size, stride and rows of the block, and where old (x, y) goes.
+      const bool quarter = turn < 2;
+      const int nw = quarter ? h : w, nh = quarter ? w : h;
+      const int nstride = quarter ? (h + 31) / 32 * 4 : stride;
+      const int nrows = turn == 1 ? (w + 7) / 8 * 8 : nh;
+      std::vector<uint8_t> expected(static_cast<size_t>(nstride) * nrows, 0);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          if (!img.Get(x, y)) continue;
+          const int tx = turn == 0 ? y : turn == 1 ? h - 1 - y : w - 1 - x;
+          const int ty = turn == 0 ? w - 1 - x : turn == 1 ? x : h - 1 - y;
+          expected[static_cast<size_t>(ty) * nstride + tx / 8] |= static_cast<uint8_t>(0x80 >> (tx % 8));
+        }
+      tagTYR_IMAGE t = HeapCopy(img);
+      (turn == 0 ? rot90 : turn == 1 ? rot270 : rot180)(nullptr, &t);
+      ASSERT_EQ(std::vector<int>({t.width, t.height, t.bytesPerRow}), std::vector<int>({nw, nh, nstride}));
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), t.bits))
+          << "turn " << turn << " w " << w << " h " << h << " stride " << stride << " density " << density;
+      TYR2MemFree(t.bits);
+    }
+  }
 }

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "pdf_fixture.h"
 #include "preproc/pdf/PDFCompressor.h"
+#include "preproc/pdf/PdfBackPaint.h"
 #include "velko/core/TYRException.h"
 
 namespace {
@@ -271,4 +273,50 @@ TEST_F(PdfTest, PaletteMergesSimilarColoursOfOneKind) {
   EXPECT_TRUE(PDFCompressor::Achromatic({60, 60, 60}));
   EXPECT_TRUE(PDFCompressor::Achromatic({70, 60, 55}));  // squared spread 158
   EXPECT_FALSE(PDFCompressor::Achromatic({80, 60, 50}));
+}
+
+TEST_F(PdfTest, TileFillMeanTakesTheWholeLastMaskByte) {
+  // Text 5 pixels wide fills its part of the one mask byte; the 3 pixels of
+  // that byte past the region's width are background in the page.
+  for (int bits : {24, 8}) {
+    BITMAPINFOHEADER* page = Page(32, 16, {200, 200, 200}, bits);
+    Fill(page, 8, 4, 5, 8, kBlack);
+    std::vector<uint8_t> mask(8 * 4, 0);
+    for (int v = 0; v < 8; ++v) mask[v * 4] = 0xF8;
+    auto records = std::make_unique<_TYR_MONO_IMAGE_DATA>();
+    records->count = records->entryCount = 1;
+    _TYR_MONO_IMAGE_ENTRY& e = records->entries[0];
+    e.bits = mask.data();
+    e.width = 5, e.rows = 8, e.stride = 4;
+    e.x = 8, e.y = 4, e.cx = 5, e.cy = 8;
+    TYRPdf::RegionNode node;
+    node.x = 8, node.y = 4, node.width = 5, node.height = 8;
+    TYRPdf::RepaintBackground(mem, page, {node}, records.get());
+    for (int y = 4; y < 12; ++y)
+      for (int x = 8; x < 13; ++x) ASSERT_EQ(Get(page, x, y).g, 200) << bits << " " << x << "," << y;
+  }
+}
+
+TEST_F(PdfTest, NeighbourFillCarriesTheFillColourFoundOutsideThePage) {
+  // Masks reaching above and left of the page: mask pixel (u, v) is page
+  // pixel (u - 2, v - 3). Text at page (2, 0); the thickened mask covers page
+  // columns 0..4 and rows -1..2. The first fill colour is found above the
+  // page, next to page column 5; page pixel (0, 0) has no neighbour of its
+  // own outside T and takes it.
+  for (int bits : {24, 8}) {
+    BITMAPINFOHEADER* page = Page(8, 8, {200, 200, 200}, bits);
+    Fill(page, 5, 0, 1, 8, {40, 40, 40});
+    std::vector<uint8_t> mBits(16 * 4, 0), tBits(16 * 4, 0);
+    tagTYR_IMAGE M, T;
+    M.bits = mBits.data(), T.bits = tBits.data();
+    M.width = T.width = 16, M.height = T.height = 16, M.bytesPerRow = T.bytesPerRow = 4;
+    mBits[3 * 4] = 0x08;  // pixel (4, 3)
+    for (int v = 2; v <= 5; ++v) tBits[v * 4] = 0x3E;  // columns 2..6
+    if (bits == 24)
+      QHNBackPaint(mem, page, &T, &M, 0, 0, 15, 15, -2, -3, 1, 0);
+    else
+      QHNBackPaint8(mem, page, &T, &M, 0, 0, 15, 15, -2, -3, 1, 0);
+    EXPECT_EQ(Get(page, 0, 0).g, 40) << bits;
+    EXPECT_EQ(Get(page, 1, 0).g, 40) << bits;
+  }
 }

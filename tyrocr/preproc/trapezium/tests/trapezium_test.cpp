@@ -195,3 +195,17 @@ TEST_F(TrapeziumTest, TooSmallImages) {
     }
   }
 }
+
+TEST_F(TrapeziumTest, GroupedLineMeanAngleRoundsNegativeSumsTowardZero) {
+  // A level segment (0 mrad) and one just below level (3141 mrad, added to
+  // the line as -1): the angle sum -1 over 2 segments gives the mean
+  // (-1 + 1) / 2 = 0, so a segment at 99 mrad is within the 100 mrad
+  // tolerance and joins (it would not against a mean of -1).
+  Dib image(TYRCreateDIBArea(mem, 1200, 400, 8));
+  const LineSegment segments[] = {{0, 100, 1000, 100}, {0, 101, 1000, 99}, {0, 101, 1000, 200}};
+  LineSegment out[3 + 5];
+  int horizontal = 0, vertical = 0;
+  EXPECT_EQ(GroupLines(100, mem, out, &horizontal, &vertical, image.get(), segments, 3, 100), 1);
+  EXPECT_EQ(horizontal, 1);
+  EXPECT_EQ(vertical, 0);
+}

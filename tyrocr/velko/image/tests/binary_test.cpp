@@ -245,7 +245,7 @@ TEST_F(PageImages, ClearNoiseRemovesDotsAndDropsTheCurrentImage) {
   for (int y = 6; y < 14; ++y)
     for (int x = 10; x < 20; ++x) SetPixelAt(d.p, x, y, 1);
   // A bottom-up copy so that the binary image has bits of its own.
-  DibGuard up(CDib::Rotate(mem, TYR_ROTATE_180, d.p, nullptr, nullptr));
+  DibGuard up(CDib::Rotate(mem, TYR_ROTATE_180, d.p, GetDIBBitsPtr(d.p), nullptr));
   TYRBinary page;
   page.SetDIB(up.p, nullptr, false);
   page.GetCurrentImage();

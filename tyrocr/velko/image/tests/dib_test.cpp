@@ -135,7 +135,7 @@ TEST_F(DibHelpers, RotateTurnsThePictureAtEveryDepthAndOrientation) {
       for (int dir = 0; dir < 4; ++dir) {
         const int w = 13, h = 10;
         DibGuard src(MakePatternDib(mem, w, h, bpp, topDown, 7 + bpp));
-        DibGuard out(CDib::Rotate(mem, static_cast<tagTYRRotateDirection>(dir), src.p, nullptr, nullptr));
+        DibGuard out(CDib::Rotate(mem, static_cast<tagTYRRotateDirection>(dir), src.p, GetDIBBitsPtr(src.p), nullptr));
         EXPECT_EQ(out.p->biHeight < 0, topDown);
         const int nw = (dir % 2) ? h : w, nh = (dir % 2) ? w : h;
         ASSERT_EQ(out.p->biWidth, nw);
@@ -155,7 +155,7 @@ TEST_F(DibHelpers, RotateTurnsThePictureAtEveryDepthAndOrientation) {
 TEST_F(DibHelpers, RotateIntoCallerRows) {
   DibGuard src(MakePatternDib(mem, 9, 4, 1, false));
   unsigned char* rows = nullptr;
-  DibGuard head(CDib::Rotate(mem, TYR_ROTATE_90, src.p, nullptr, &rows));
+  DibGuard head(CDib::Rotate(mem, TYR_ROTATE_90, src.p, GetDIBBitsPtr(src.p), &rows));
   ASSERT_NE(rows, nullptr);
   EXPECT_EQ(head.p->biWidth, 4);
   EXPECT_EQ(PixelAt(head.p, 3, 0, rows), PixelAt(src.p, 0, 0));
@@ -165,7 +165,7 @@ TEST_F(DibHelpers, RotateIntoCallerRows) {
 TEST_F(DibHelpers, SkewByZeroCopiesAtTheSourceSize) {
   for (int bpp : {1, 8, 24}) {
     DibGuard src(MakePatternDib(mem, 13, 7, bpp, bpp == 8));
-    DibGuard out(CDib::Skew(mem, 0.0, true, src.p, nullptr, nullptr, true));
+    DibGuard out(CDib::Skew(mem, 0.0, true, src.p, GetDIBBitsPtr(src.p), nullptr, true));
     EXPECT_EQ(out.p->biWidth, 13);
     EXPECT_EQ(out.p->biHeight, src.p->biHeight);
     EXPECT_EQ(std::memcmp(GetDIBBitsPtr(out.p), GetDIBBitsPtr(src.p), src.p->biSizeImage), 0);
@@ -179,7 +179,7 @@ TEST_F(DibHelpers, SkewedOneBitPagesHaveWhiteCornersWithEitherPalette) {
     DibGuard src(TYRCreateDIBArea(mem, 40, 30, 1, inverted ? blackFirst : nullptr));
     // The whole page is ink (black) in both palette orders.
     std::memset(GetDIBBitsPtr(src.p), inverted ? 0x00 : 0xFF, src.p->biSizeImage);
-    DibGuard out(CDib::Skew(mem, 0.3, true, src.p, nullptr, nullptr, true));
+    DibGuard out(CDib::Skew(mem, 0.3, true, src.p, GetDIBBitsPtr(src.p), nullptr, true));
     ASSERT_GT(out.p->biWidth, 40);
     const RGBQUAD* t = GetDIBPalettePtr(out.p);
     auto isWhite = [&](int x, int y) { return t[PixelAt(out.p, x, y)].rgbRed == 255; };
@@ -193,7 +193,7 @@ TEST_F(DibHelpers, SkewedOneBitPagesHaveWhiteCornersWithEitherPalette) {
   EXPECT_EQ(w, 50);
   EXPECT_EQ(h, -100);
   DibGuard sixteen(TYRCreateDIBArea(mem, 4, 4, 16));
-  EXPECT_THROW(CDib::Skew(mem, 0.2, false, sixteen.p, nullptr, nullptr, true), TYRException);
+  EXPECT_THROW(CDib::Skew(mem, 0.2, false, sixteen.p, GetDIBBitsPtr(sixteen.p), nullptr, true), TYRException);
 }
 
 TEST_F(DibHelpers, SetPushPopAndCopies) {
@@ -264,4 +264,35 @@ TEST_F(DibHelpers, DrawLineStaysInsideAndExcludesTheEnd) {
   DrawLineDIB(e.p, 7, 2, 1, 6, 1);
   const unsigned char* r = GetDIBBitsPtr(e.p) + TYRDibLineBytes(e.p);
   EXPECT_EQ(std::vector<int>(r, r + 8), (std::vector<int>{0, 0, 7, 7, 7, 7, 0, 0}));
+}
+
+TEST_F(DibHelpers, TurnsWithoutBitsAndPushesWithoutResolution) {
+  // Rotate and Skew need both the header and the bits: 18.
+  DibGuard page(MakePatternDib(mem, 8, 4, 1, false));
+  auto codeOf = [](auto&& call) {
+    try {
+      call();
+    } catch (const TYRException& e) {
+      return e.No();
+    }
+    return -1;
+  };
+  EXPECT_EQ(codeOf([&] { CDib::Rotate(mem, TYR_ROTATE_90, page.p, nullptr, nullptr); }), 18);
+  EXPECT_EQ(codeOf([&] { CDib::Skew(mem, 0.1, true, page.p, nullptr, nullptr, true); }), 18);
+
+  // A page without resolution pushes an image of 300 dpi, as it reads itself.
+  page.p->biXPelsPerMeter = page.p->biYPelsPerMeter = 0;
+  TestDib dib;
+  dib.SetDIB(page.p, nullptr, false);
+  EXPECT_EQ(dib.Resolution(), 11811);
+  std::vector<unsigned char> bits(4, 0);
+  tagTYR_IMAGE one;
+  one.bits = bits.data();
+  one.width = 8;
+  one.height = 1;
+  one.bytesPerRow = 4;
+  dib.PushDIB(&one);
+  EXPECT_EQ(dib.Resolution(), 11811);
+  dib.PopDIB();
+  EXPECT_EQ(dib.Resolution(), 11811);
 }

@@ -77,7 +77,7 @@ TEST_F(ImageFiles, QuarterTurnsMatchImageMagick) {
       DibGuard src(MakePatternDib(mem, 13, 7, bpp, topDown, 3 + bpp));
       SaveBmp(mem, Path("src.bmp"), src.p);
       for (int dir = 1; dir < 4; ++dir) {
-        DibGuard out(CDib::Rotate(mem, static_cast<tagTYRRotateDirection>(dir), src.p, nullptr, nullptr));
+        DibGuard out(CDib::Rotate(mem, static_cast<tagTYRRotateDirection>(dir), src.p, GetDIBBitsPtr(src.p), nullptr));
         SaveBmp(mem, Path("ours.bmp"), out.p);
         const std::string cmd = "convert '" + Path("src.bmp") + "' -rotate " + std::to_string(90 * dir) + " '" +
                                 Path("im.bmp") + "' && compare -metric AE '" + Path("ours.bmp") + "' '" +
