@@ -242,6 +242,11 @@ int CAccessAPL_REGN::GetFontSizeY() const {
   return static_cast<int>(static_cast<int64_t>(Resolution()) * size / 720);
 }
 
+double CAccessAPL_REGN::ExactFontSizeY() const {
+  int size = attrs_ && attrs_->fontSize > 0 ? attrs_->fontSize : 1;
+  return std::max(1.0, Resolution() * static_cast<double>(size) / 720.0);
+}
+
 int CAccessAPL_REGN::GetFontSizeX() const {
   int res = region_ && region_->xRes > 0 ? region_->xRes : 400;
   int size = attrs_ && attrs_->fontSize > 0 ? attrs_->fontSize : 1;
@@ -266,6 +271,12 @@ std::string CAccessAPL_REGN::Face() const {
   std::string face = overrideFace_;
   if (face.empty() && attrs_ != nullptr) face.assign(attrs_->faceName, strnlen(attrs_->faceName, sizeof attrs_->faceName));
   if (face.empty()) face = kDefaultFace;
+  return Vertical() ? "@" + face : face;
+}
+
+std::string CAccessAPL_REGN::RegionFace() const {
+  if (!hasOverride_) return Face();
+  std::string face = overrideFace_.empty() ? std::string(kDefaultFace) : overrideFace_;
   return Vertical() ? "@" + face : face;
 }
 
@@ -323,6 +334,7 @@ bool CAccessAPL_REGN::NextRun(TextRun* run, int* error) {
   run->text = text_;
   run->charSpacing = attrs_->charSpacing;
   run->lineSpacing = attrs_->lineSpacing;
+  run->pitch = ExactFontSizeY();
   return true;
 }
 
@@ -431,8 +443,9 @@ bool CAccessAPL_REGN::GetBoxRun(TextRun* run) {
   int s = GetFontSizeY(), cs = attrs_->charSpacing, ls = attrs_->lineSpacing;
   bool vertical = Vertical();
   if (keepLine_) {
+    // The line goes on from the previous cell: not measured again, so it
+    // keeps its position and its empty-boxes mark.
     keepLine_ = false;
-    emptyBoxes_ = false;
     breakChar_ = nullptr;
   } else if (linePos_ == -1) {
     FindLine(s);

@@ -2,6 +2,9 @@
 // for them, table borders and what PDF readers make of the result.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
+
 #include "access_apl_regn_pdf.h"
 #include "glyph_boxes.h"
 #include "text_fixture.h"
@@ -204,6 +207,46 @@ TEST(Walker, ValidationRefusesBadRecords) {
   EXPECT_EQ(CAccessAPL_REGN_PDF::Validate(figure.First()), 0);
 }
 
+// The runs of a content stream as a reader sets them: font size, character
+// spacing, horizontal scaling (kept across runs), start and glyph advances
+// (full em for two-byte codes, half for single bytes).
+struct SetRun {
+  double size = 0, spacing = 0, scale = 100, x = 0, y = 0;
+  double ems = 0;
+  int glyphs = 0;
+  double Advance() const { return (ems * size + glyphs * spacing) * scale / 100; }
+};
+
+std::vector<SetRun> SetRuns(const std::string& content) {
+  std::vector<SetRun> runs;
+  SetRun state;
+  std::istringstream in(content);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    double a, b;
+    char font[16];
+    if (std::sscanf(line.c_str(), "\t/%15s %lf Tf", font, &a) == 2) state.size = a;
+    if (std::sscanf(line.c_str(), "\t%lf Tc", &a) == 1 && line.find(" Tc") != std::string::npos) state.spacing = a;
+    if (std::sscanf(line.c_str(), "\t%lf Tz", &a) == 1 && line.find(" Tz") != std::string::npos) state.scale = a;
+    if (std::sscanf(line.c_str(), "\t1 0 0 1 %lf %lf Tm", &a, &b) == 2) {
+      runs.push_back(state);
+      runs.back().x = a;
+      runs.back().y = b;
+    }
+    if (line.rfind("\t<", 0) == 0 && !runs.empty()) {
+      for (size_t i = 2; i + 1 < line.size() && line[i] != '>'; i += 2) {
+        unsigned byte = std::stoul(line.substr(i, 2), nullptr, 16);
+        bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+        runs.back().ems += lead ? 1 : 0.5;
+        runs.back().glyphs += 1;
+        if (lead) i += 2;
+      }
+    }
+  }
+  return runs;
+}
+
 TEST(TextOperators, KanjiLatinKanjiLineInMode1) {
   TestFolder dir;
   PageRecords page;
@@ -216,27 +259,46 @@ TEST(TextOperators, KanjiLatinKanjiLineInMode1) {
   EXPECT_EQ(Count(content, "ET\r\n"), 1u);
   EXPECT_EQ(Count(content, "\t3 Tr\r\n"), 2u);
   EXPECT_EQ(Count(content, "\t0.3 Tc\r\n"), 2u);
-  EXPECT_EQ(Count(content, "\t80 Tz\r\n"), 1u);
   EXPECT_EQ(Count(content, " Tm\r\n"), 2u);
-  EXPECT_NE(content.find("\t/F10 7 Tf\r\n"), std::string::npos) << content;
+  // The font size is not truncated: 7.2 points (40 pixels at 400 dpi).
+  EXPECT_NE(content.find("\t/F10 7.2 Tf\r\n"), std::string::npos) << content;
   EXPECT_NE(content.find("\t<93FA> Tj\r\n"), std::string::npos) << content;
   EXPECT_NE(content.find("\t<4142967B> Tj\r\n"), std::string::npos) << content;
   EXPECT_EQ(content.find(" m\r\n"), std::string::npos);
+  // Positions in fractional points; the kanji's advance ends where the
+  // condensed run starts, and that run's where its last character's box ends.
+  auto runs = SetRuns(content);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_NEAR(runs[0].x + runs[0].Advance(), runs[1].x, 0.01) << content;
+  EXPECT_NEAR(runs[1].x + runs[1].Advance(), (184 + 38) * 72.0 / 400, 0.5) << content;
+  EXPECT_LT(runs[1].scale, 100);
+  EXPECT_EQ(runs[0].y, runs[1].y);
 }
 
-TEST(TextOperators, RunAfterACondensedRunHasFullScaling) {
+TEST(TextOperators, ScalingIsWrittenWhereARunsDiffersFromTheStreams) {
   TestFolder dir;
   PageRecords page;
   auto* chain = page.Chain({{kNichi, 100, 200, 38, 38}, {'A', 142, 203, 18, 30}, {'B', 162, 203, 18, 30},
-                            {kHon, 184, 200, 38, 38}, {0x0D, 0, 0, 0, 0}, {kGo, 100, 300, 38, 38}});
+                            {kHon, 184, 200, 38, 38}, {0x0D, 0, 0, 0, 0}, {kGo, 100, 300, 38, 38},
+                            {kA, 140, 300, 38, 38}});
   page.Text(90, 190, 400, 160, 400, 72, chain);
   WriteJpeg(dir.File("page.jpg"), 17, 22, 3);
   std::string content = FirstContent(WritePage(dir, page.First(), 1, dir.File("page.jpg").c_str()));
-  EXPECT_EQ(Count(content, "\t80 Tz\r\n"), 1u);
-  EXPECT_EQ(Count(content, "\t100 Tz\r\n"), 1u);
-  size_t condensed = content.find("\t80 Tz\r\n"), full = content.find("\t100 Tz\r\n");
-  EXPECT_LT(condensed, full);
-  EXPECT_LT(full, content.find("\t<8CEA> Tj\r\n")) << content;
+  // Horizontal scaling stays in the graphics state beyond ET: each run's
+  // scaling holds as the reader sets it, written only where it changes.
+  auto runs = SetRuns(content);
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_NEAR(runs[2].x + runs[2].Advance(), runs[3].x, 0.01) << content;
+  EXPECT_LE(Count(content, " Tz\r\n"), 4u);
+  // A gap wider than half an em is a real gap: the run keeps its natural
+  // advance and a reader sees a space there.
+  PageRecords wide;
+  wide.Text(90, 190, 600, 60, 400, 72, wide.Chain({{kNichi, 100, 200, 38, 38}, {kHon, 200, 200, 38, 38}}));
+  std::string apart = FirstContent(WritePage(dir, wide.First(), 1, dir.File("page.jpg").c_str(), nullptr, 0, "w.pdf"));
+  auto far = SetRuns(apart);
+  ASSERT_EQ(far.size(), 2u);
+  EXPECT_EQ(far[0].scale, 100) << apart;
+  EXPECT_GT(far[1].x - far[0].x - far[0].Advance(), 0.5 * 7.2);
 }
 
 TEST(TextOperators, TableInMode0DrawsOneBorderPerCellAndLinesLeaveTheTextObject) {
