@@ -128,7 +128,7 @@ class CAccessAPL_REGN {
   uint32_t snapFlags_ = 0;
   // Line state.
   int line_ = 0;
-  int offset_ = 0;
+  int64_t offset_ = 0;  // running offset along the line (64 bits: it only grows)
   int linePos_ = -1;
   int prevCode_ = 0;
   bool keepLine_ = false;    // a cell continues the previous cell's line

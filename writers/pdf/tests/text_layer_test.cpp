@@ -2,7 +2,9 @@
 // for them, table borders and what PDF readers make of the result.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 #include "access_apl_regn_pdf.h"
@@ -408,4 +410,155 @@ TEST(TextOperators, UnknownLongOverrideFaceGivesAnEmptyBaseFontName) {
   std::memset(fo.faceName, 'x', sizeof fo.faceName);  // no terminator inside its 64 bytes
   std::string pdf = WritePage(dir, page.First(), 0, nullptr, &fo);
   EXPECT_NE(pdf.find("/BaseFont /\r\n"), std::string::npos);
+}
+
+TEST(TextOperators, OverrideRecordIsCopiedAtTheCall) {
+  TestFolder dir;
+  PageRecords page;
+  page.Text(100, 100, 600, 60, 400, 100, page.Chain({{kNichi, 110, 100, 50, 50}}));
+  std::string out = dir.File("o.pdf");
+  ASSERT_EQ(TyrSavePdfInit(9, out.c_str(), 0, nullptr), 0);
+  auto* fo = new _FONTOVERRIDEINFO{};
+  std::strcpy(fo->faceName, "\x82\x6c\x82\x72 \x96\xbe\x92\xa9");  // ＭＳ 明朝
+  ASSERT_EQ(TyrSavePdfFile4(9, nullptr, nullptr, page.First(), 1, 1700, 2200, 0, fo), 0);
+  std::memset(fo, 0x55, sizeof *fo);
+  delete fo;  // the caller's record is gone; the job keeps its own copy
+  ASSERT_EQ(TyrSavePdfFile4(9, nullptr, nullptr, page.First(), 2, 1700, 2200, 0, nullptr), 0);
+  _PROPERTYINFO p = EmptyProperties();
+  ASSERT_EQ(TyrSavePdfTerminate(9, &p), 0);
+  std::string pdf = ReadFile(out);
+  EXPECT_NE(pdf.find("/BaseFont /MSMincho\r\n"), std::string::npos);
+  EXPECT_EQ(pdf.find("MSGothic"), std::string::npos);
+}
+
+TEST(TextOperators, EmptyOverrideFaceRegistersTheDefaultFaceFirst) {
+  TestFolder dir;
+  PageRecords page;
+  std::strcpy(page.Text(100, 100, 600, 60, 400, 100, page.Chain({{kNichi, 110, 100, 50, 50}}))->dispAttr.faceName,
+              "\x82\x6c\x82\x72 \x96\xbe\x92\xa9");  // ＭＳ 明朝
+  // With a record whose face is empty the region registers "ＭＳ ゴシック"
+  // (index 0, /F10); its characters keep their own face (index 1, /F15).
+  _FONTOVERRIDEINFO fo{};
+  std::string content = FirstContent(WritePage(dir, page.First(), 1, nullptr, &fo));
+  EXPECT_NE(content.find("\t/F15 10 Tf\r\n"), std::string::npos) << content;
+  EXPECT_EQ(content.find("/F10 "), std::string::npos) << content;
+  // Without a record the region's own face is the first.
+  std::string plain = FirstContent(WritePage(dir, page.First(), 1, nullptr, nullptr, 0, "p.pdf"));
+  EXPECT_NE(plain.find("\t/F10 10 Tf\r\n"), std::string::npos) << plain;
+}
+
+namespace {
+
+std::vector<TextRun> CellRuns(const _APL_REGN* table, int mode) {
+  FakeSink sink;
+  CAccessAPL_REGN_PDF walker(&sink);
+  walker.SetPageMode(mode);
+  walker.SetAttributeMask(0);
+  std::vector<TextRun> runs;
+  EXPECT_TRUE(walker.FirstRegion(table));
+  const _APL_TABLE* t = table->extInf.tablePr;
+  for (int row = 0; row < t->rows; ++row)
+    for (int column = 0; column < t->columns; ++column) {
+      if (walker.CellTest(column, row) != 1) continue;
+      walker.BeginCell(column, row);
+      TextRun run;
+      int error = 0;
+      while (walker.NextRun(&run, &error)) runs.push_back(run);
+    }
+  return runs;
+}
+
+}  // namespace
+
+TEST(Walker, CellContinuingALineKeepsItsEmptyBoxesMark) {
+  PageRecords page;
+  // The first cell's line has a character without a box and no line end;
+  // the second cell goes on with that line, so its kanji join one run.
+  auto* first = page.Chain({{kHyou, 110, 110, 38, 38}, {kIchi, 0, 0, 0, 0}});
+  auto* second = page.Chain({{kNichi, 310, 110, 38, 38}, {kHon, 352, 110, 38, 38}});
+  auto runs = CellRuns(page.Table(100, 100, 1, 2, 200, 100, 400, 72, {first, second}), 1);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(Plain(runs[1].text), Sjis({kNichi, kHon}));
+  // The same cell alone measures its own line: no empty boxes there.
+  PageRecords alone;
+  auto* again = alone.Chain({{kNichi, 310, 110, 38, 38}, {kHon, 352, 110, 38, 38}});
+  EXPECT_EQ(CellRuns(alone.Table(100, 100, 1, 2, 200, 100, 400, 72, {nullptr, again}), 1).size(), 2u);
+}
+
+// Where the layout rules leave a choice, these are the ones made.
+TEST(Walker, ChoicesTheLayoutRulesLeaveOpen) {
+  // s = 40 pixels (400 dpi, 7.2 points).
+  // A run of boxed characters reaches to the right edge of its last box,
+  // which the underline and strike-out lines follow.
+  PageRecords boxed;
+  auto runs = Runs(boxed.Text(90, 190, 400, 60, 400, 72,
+                              boxed.Chain({{'A', 142, 203, 18, 30}, {'B', 162, 203, 18, 30}, {kHon, 184, 200, 38, 38}})),
+                   1, 0);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].x + runs[0].width, 184 + 38);
+  // An empty line gives no run but counts as a line, in both layouts.
+  for (int mode : {0, 1}) {
+    PageRecords empty;
+    auto lines = Runs(empty.Text(100, 100, 400, 400, 400, 72,
+                                 empty.Chain({{'a', 0, 0, 0, 0}, {0x0D, 0, 0, 0, 0}, {0x0D, 0, 0, 0, 0}, {'b', 0, 0, 0, 0}})),
+                      mode, 0);
+    ASSERT_EQ(lines.size(), 2u) << mode;
+    EXPECT_EQ(lines[0].y, 100) << mode;
+    EXPECT_EQ(lines[1].y, 100 + 2 * 40) << mode;
+  }
+  // Line coordinates and their average are cut toward zero: tops of
+  // 196.4 and 197.4 ("A": top 9 % of 40) average to 196.
+  PageRecords cut;
+  auto line = Runs(cut.Text(50, 150, 400, 100, 400, 72, cut.Chain({{'A', 100, 200, 18, 30}, {'A', 120, 201, 18, 30}})),
+                   1, 0);
+  ASSERT_EQ(line.size(), 1u);
+  EXPECT_EQ(line[0].y, 196);
+  // A 5 x 5 box at 0, 0 before any other box does not start the average:
+  // the line lies where the later box puts it (a run without a box of its
+  // own takes the line position).
+  PageRecords stray;
+  auto strayRuns = Runs(stray.Text(50, 150, 400, 300, 400, 72,
+                                   stray.Chain({{'x', 0, 0, 0, 0}, {'-', 0, 0, 5, 5}, {'A', 120, 301, 18, 30}})),
+                        1, 0);
+  ASSERT_FALSE(strayRuns.empty());
+  EXPECT_EQ(strayRuns[0].y, 297);
+}
+
+TEST(Walker, SizesNoPageHoldsAreRefusedAndTheLargestOnesDoNotOverflow) {
+  struct Case {
+    const char* name;
+    int32_t fontSize, charSpacing, lineSpacing;
+    int expected;
+  } cases[] = {{"largest font size", 100000, 0, 0, 0},
+               {"font size above it", 100001, 0, 0, 103},
+               {"font size near the int maximum", INT32_MAX, 0, 0, 103},
+               {"largest spacings", 100000, 32767, 32767, 0},
+               {"character spacing above it", 100, 32768, 0, 103},
+               {"character spacing near the int maximum", 100, INT32_MAX - 5, 0, 103},
+               {"line spacing near the int maximum", 100, 0, INT32_MAX, 103}};
+  // Three thousand lines of a character without a box and one with a box,
+  // at the largest resolution: positions far beyond 32 bits.
+  std::vector<CharSpec> chars;
+  for (int i = 0; i < 3000; ++i) {
+    chars.push_back({kNichi, 0, 0, 0, 0});
+    chars.push_back({kHon, 30000, 30000, 30, 30});
+    chars.push_back({0x0D, 0, 0, 0, 0});
+  }
+  for (const Case& c : cases) {
+    for (bool vertical : {false, true}) {
+      for (int mode : {0, 1}) {
+        SCOPED_TRACE(std::string(c.name) + (vertical ? " vertical" : " horizontal") + " mode " + std::to_string(mode));
+        TestFolder dir;
+        PageRecords page;
+        _APL_REGN* r = page.Text(10, 10, 32000, 32000, 32767, c.fontSize, page.Chain(chars), vertical);
+        r->dispAttr.charSpacing = c.charSpacing;
+        r->dispAttr.lineSpacing = c.lineSpacing;
+        ASSERT_EQ(TyrSavePdfInit(9, dir.File("o.pdf").c_str(), 0, nullptr), 0);
+        EXPECT_EQ(TyrSavePdfFile4(9, nullptr, nullptr, page.First(), 1, 1000, 1000, mode, nullptr), c.expected);
+        _PROPERTYINFO p = EmptyProperties();
+        TyrSavePdfTerminate(9, &p);
+        EXPECT_EQ(Exists(dir.File("o.pdf")), c.expected == 0);
+      }
+    }
+  }
 }
