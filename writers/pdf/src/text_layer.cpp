@@ -243,18 +243,21 @@ void CTextLayerWriter::EmitRun(const PendingRun& p, const PendingRun* next, bool
   }
   page_.fontSize = PtY(run.pitch > 0 ? run.pitch : std::max(run.fontSize, 1));
   page_.lineSpacing = PtY(run.lineSpacing);
-  // A run reaches the next run's start on its line, else its own extent.
+  // A run reaches the next run's start on its line, else its own extent
+  // (in the flow layout without the third of a font size added to it).
   double reach, x = PtX(run.x), y = PtY(run.y);
   const TextRun* n = next ? &next->run : nullptr;
+  bool flow = page_.mode == 0 && (options_.attributeMask & 0xF) == 0;
+  int slack = flow ? run.fontSize / 3 : 0;
   if (page_.vertical) {
     y = ColumnStart(run, *open);
     int glyphs = 0;
     RunEms(run.text, &glyphs);
     columnEnd_ = y + glyphs * page_.fontSize;
     bool sameLine = n && n->x == run.x && n->y > run.y;
-    reach = sameLine ? ColumnStart(*n, true) - y : PtY(run.height);
+    reach = sameLine ? ColumnStart(*n, true) - y : PtY(run.height - slack);
   } else {
-    reach = n && n->y == run.y && n->x > run.x ? PtX(n->x - run.x) : PtX(run.width);
+    reach = n && n->y == run.y && n->x > run.x ? PtX(n->x - run.x) : PtX(run.width - slack);
   }
   WriteRun(run, !*open, x, y, reach);
   *open = true;

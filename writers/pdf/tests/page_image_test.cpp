@@ -2,7 +2,6 @@
 // no regular file, and packed DIBs whose headers no image has.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <jpeglib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,30 +21,11 @@ const uint8_t kInks[4][4] = {{200, 30, 0, 0}, {0, 180, 160, 20}, {20, 0, 220, 60
 // A 64 x 64 CMYK JPEG; libjpeg writes the Adobe marker and the samples
 // inverted, as Adobe writers store them.
 void WriteCmykJpeg(const std::string& path) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  jpeg_stdio_dest(&c, f);
-  c.image_width = 64;
-  c.image_height = 64;
-  c.input_components = 4;
-  c.in_color_space = JCS_CMYK;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 100, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(64 * 4);
-  while (c.next_scanline < 64) {
-    int y = c.next_scanline;
+  std::vector<uint8_t> pixels(64 * 64 * 4);
+  for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x)
-      for (int k = 0; k < 4; ++k) row[x * 4 + k] = static_cast<uint8_t>(255 - kInks[(y / 32) * 2 + x / 32][k]);
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&c, &p, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::fclose(f);
+      for (int k = 0; k < 4; ++k) pixels[(y * 64 + x) * 4 + k] = static_cast<uint8_t>(255 - kInks[(y / 32) * 2 + x / 32][k]);
+  WriteJpegPixels(path, 64, 64, 4, pixels, 100);
 }
 
 // CMYK samples of a JPEG as ImageMagick decodes them.

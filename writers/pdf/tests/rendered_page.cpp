@@ -2,7 +2,6 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -89,26 +88,7 @@ bool RenderPage(const std::vector<std::string>& lines, bool vertical, const char
 }
 
 void WriteGreyJpeg(const std::string& path, const RenderedPage& page) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  jpeg_stdio_dest(&c, f);
-  c.image_width = page.width;
-  c.image_height = page.height;
-  c.input_components = 1;
-  c.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 90, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(page.grey.data()) + static_cast<size_t>(c.next_scanline) * page.width;
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::fclose(f);
+  WriteJpegPixels(path, page.width, page.height, 1, page.grey);
 }
 
 }  // namespace zqtest
