@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "access_apl_regn_pdf.h"
 #include "pdf_format.h"
@@ -53,6 +54,9 @@ inline constexpr double kMinScale = 10, kMaxScale = 400;
 // Vertical runs that start this part of an em or less away from where the
 // previous run's characters end continue them (see ColumnStart).
 inline constexpr double kSnapGap = 0.25;
+// A line's glyph pitch replaces the recorded font size when it lies within
+// these parts of it (a pitch much wider is spaced-out text, not a size).
+inline constexpr double kMinPitch = 0.8, kMaxPitch = 1.2;
 
 // Writes runs and table borders into one page's content stream. Lives for
 // one page call; serves the walker as its text sink.
@@ -88,7 +92,9 @@ class CTextLayerWriter : public ITextSink {
   PendingRun Pending(const TextRun& run) const {
     return PendingRun{run, page_.fontIndex, page_.bold, page_.italic, page_.underline, page_.strikeOut};
   }
-  void EmitRun(const PendingRun& p, const PendingRun* next, bool* open, int* previousKey);
+  void EmitRun(const PendingRun& p, const PendingRun* next, double fontSize, bool* open, int* previousKey);
+  // The font size in points of each run: the glyph pitch of its line.
+  std::vector<double> LineFontSizes(const std::vector<PendingRun>& runs) const;
 
   int Style() const { return (page_.bold ? 2 : 0) + (page_.italic ? 1 : 0); }
   double PtX(double pixels) const { return pixels * 72.0 / page_.xRes; }
@@ -167,14 +173,15 @@ void CTextLayerWriter::WriteRun(const TextRun& run, bool startsLine, double x, d
   double ems = RunEms(run.text, &glyphs);
   bool onePiece = run.text.find_first_of("\r\n") == std::string::npos;
   double spacing = 0.3, scale = run.condensed ? 80 : 100;
+  // The gap is measured from the unscaled advance: a condensed run's own
+  // 80 % is what leaves gaps.
   if (onePiece && glyphs > 0 && reach > 0) {
     if (page_.vertical) {
       double natural = glyphs * f - glyphs * spacing;
-      if (reach < natural || reach - natural < kClosableGap * f) spacing = (glyphs * f - reach) / glyphs;
+      if (reach - natural < kClosableGap * f) spacing = (glyphs * f - reach) / glyphs;
     } else {
       double natural = ems * f + glyphs * spacing;
-      if (reach < natural * scale / 100 || reach - natural * scale / 100 < kClosableGap * f)
-        scale = std::clamp(100 * reach / natural, kMinScale, kMaxScale);
+      if (reach - natural < kClosableGap * f) scale = std::clamp(100 * reach / natural, kMinScale, kMaxScale);
     }
   }
   if (startsLine) w_.Content("BT\n");
@@ -229,7 +236,54 @@ void CTextLayerWriter::EndTextObject() {
   pendingLines_.clear();
 }
 
-void CTextLayerWriter::EmitRun(const PendingRun& p, const PendingRun* next, bool* open, int* previousKey) {
+std::vector<double> CTextLayerWriter::LineFontSizes(const std::vector<PendingRun>& runs) const {
+  std::vector<double> sizes(runs.size());
+  for (size_t first = 0; first < runs.size();) {
+    const TextRun& r = runs[first].run;
+    int key = page_.vertical ? r.x : r.y;
+    size_t end = first + 1;
+    while (end < runs.size() && (page_.vertical ? runs[end].run.x : runs[end].run.y) == key) ++end;
+    // The pitch between consecutive runs of the line, per em of the
+    // earlier run's characters. Steps near their median (no gap between)
+    // give the line's pitch as their whole length over their ems, which
+    // evens out the boxes' one-pixel differences.
+    struct Step {
+      double along, ems;
+    };
+    std::vector<Step> steps;
+    std::vector<double> pitches;
+    for (size_t i = first; i + 1 < end; ++i) {
+      const TextRun& a = runs[i].run;
+      const TextRun& b = runs[i + 1].run;
+      int glyphs = 0;
+      double ems = RunEms(a.text, &glyphs);
+      if (page_.vertical) ems = glyphs;  // every character takes an em down a column
+      double along = page_.vertical ? PtY(b.y - a.y) : PtX(b.x - a.x);
+      if (ems > 0 && along > 0 && a.text.find_first_of("\r\n") == std::string::npos) {
+        steps.push_back({along, ems});
+        pitches.push_back(along / ems);
+      }
+    }
+    double size = PtY(r.pitch > 0 ? r.pitch : std::max(r.fontSize, 1));
+    if (!pitches.empty()) {
+      std::nth_element(pitches.begin(), pitches.begin() + pitches.size() / 2, pitches.end());
+      double median = pitches[pitches.size() / 2], along = 0, ems = 0;
+      for (const Step& step : steps) {
+        if (step.along / step.ems < kMinPitch * median || step.along / step.ems > kMaxPitch * median) continue;
+        along += step.along;
+        ems += step.ems;
+      }
+      double pitch = along / ems;
+      if (pitch > kMinPitch * size && pitch < kMaxPitch * size) size = pitch;
+    }
+    std::fill(sizes.begin() + first, sizes.begin() + end, size);
+    first = end;
+  }
+  return sizes;
+}
+
+void CTextLayerWriter::EmitRun(const PendingRun& p, const PendingRun* next, double fontSize, bool* open,
+                               int* previousKey) {
   page_.fontIndex = p.fontIndex;
   page_.bold = p.bold;
   page_.italic = p.italic;
@@ -241,7 +295,7 @@ void CTextLayerWriter::EmitRun(const PendingRun& p, const PendingRun* next, bool
     EndTextObject();
     *open = false;
   }
-  page_.fontSize = PtY(run.pitch > 0 ? run.pitch : std::max(run.fontSize, 1));
+  page_.fontSize = fontSize;
   page_.lineSpacing = PtY(run.lineSpacing);
   // A run reaches the next run's start on its line, else its own extent
   // (in the flow layout without the third of a font size added to it).
@@ -275,18 +329,16 @@ int CTextLayerWriter::RegionText(CAccessAPL_REGN& walker) {
   page_.vertical = walker.Vertical();
   RegisterFace(walker.RegionFace());
   page_.textColor = page_.mode == 0 ? walker.GetRegionColor() : -1;
-  bool open = false, pending = false;
+  bool open = false;
   int previousKey = 0, error = 0;
-  // One run of look-ahead: a run's advance depends on where the next starts.
-  PendingRun last{};
+  // The runs are taken first: a run's size comes from its line's pitch,
+  // its advance from where the next run starts.
+  std::vector<PendingRun> runs;
   TextRun run;
-  while (walker.NextRun(&run, &error)) {
-    PendingRun current = Pending(run);
-    if (pending) EmitRun(last, &current, &open, &previousKey);
-    last = std::move(current);
-    pending = true;
-  }
-  if (pending) EmitRun(last, nullptr, &open, &previousKey);
+  while (walker.NextRun(&run, &error)) runs.push_back(Pending(run));
+  std::vector<double> sizes = LineFontSizes(runs);
+  for (size_t i = 0; i < runs.size(); ++i)
+    EmitRun(runs[i], i + 1 < runs.size() ? &runs[i + 1] : nullptr, sizes[i], &open, &previousKey);
   if (open) EndTextObject();
   return error;
 }

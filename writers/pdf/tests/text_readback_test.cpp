@@ -27,9 +27,12 @@ struct Setting {
   const char* font;
   double points;
   int dpi;
+  double recorded = 1;  // the records' font size as a part of the real one
 };
-const Setting kSettings[] = {{kIpaGothic, 10.5, 150}, {kIpaMincho, 12, 150}, {kIpaGothic, 9, 300},
-                             {kIpaMincho, 10.5, 200}};
+// The last two: a recogniser that measured the font size a tenth too small
+// or too large.
+const Setting kSettings[] = {{kIpaGothic, 10.5, 150}, {kIpaMincho, 12, 150},     {kIpaGothic, 9, 300},
+                             {kIpaMincho, 10.5, 200}, {kIpaGothic, 11, 200, 0.9}, {kIpaMincho, 10, 200, 1.1}};
 
 struct Written {
   std::string pdf;
@@ -47,7 +50,7 @@ Written WriteRendered(TestFolder& dir, const std::vector<std::string>& lines, bo
   WriteGreyJpeg(dir.File(name + ".jpg"), image);
   PageRecords records;
   const RenderedPage& p = w.page;
-  records.Text(p.left, p.top, p.right - p.left, p.bottom - p.top, s.dpi, static_cast<int>(std::lround(s.points * 10)),
+  records.Text(p.left, p.top, p.right - p.left, p.bottom - p.top, s.dpi, static_cast<int>(std::lround(s.points * s.recorded * 10)),
                records.Chain(p.chars), vertical);
   w.pdf = dir.File(name + ".pdf");
   EXPECT_EQ(TyrSavePdfInit(11, w.pdf.c_str(), 0, nullptr), 0);
@@ -173,9 +176,11 @@ TEST(TextReadback, VerticalColumnsReadAsTheirTextInOrder) {
 
 TEST(TextReadback, VisibleLayerDrawsEachCharacterOnItsInk) {
   TestFolder dir;
-  for (bool vertical : {false, true}) {
-    const Setting s = kSettings[0];
-    SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+  for (int test = 0; test < 4; ++test) {
+    // The records' font size right, and a tenth too small.
+    bool vertical = test % 2 == 1;
+    const Setting s = kSettings[test < 2 ? 0 : 4];
+    SCOPED_TRACE(std::string(vertical ? "vertical " : "horizontal ") + std::to_string(s.recorded));
     Written w = WriteRendered(dir, vertical ? kVertical : kHorizontal, vertical, s, "o", true);
     // The invisible layer made visible: rendering mode 3 becomes 0 (same
     // length, so the file stays valid).
