@@ -69,7 +69,9 @@ int OnePage(TestFolder& dir, const char* jpeg, const BITMAPINFOHEADER* dib = nul
   int rc = TyrSavePdfFile4(40, dib, jpeg, &region, 1, 64, 64, 1, nullptr);
   _PROPERTYINFO p = EmptyProperties();
   int term = TyrSavePdfTerminate(40, &p);
-  if (rc == 0) EXPECT_EQ(term, 0);
+  if (rc == 0) {
+    EXPECT_EQ(term, 0);
+  }
   return rc;
 }
 
