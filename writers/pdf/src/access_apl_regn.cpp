@@ -15,6 +15,14 @@ namespace {
 // Bounds on what one page may hold, so that a looped list ends.
 inline constexpr int kMaxRegions = 100000;
 inline constexpr long kMaxSteps = 4000000;
+// Sizes no page could hold: a font size above 10000 points, spacings
+// beyond the largest 16-bit coordinate. Within them (and with positions
+// kept in 64 bits) no layout step can overflow.
+inline constexpr int32_t kMaxFontTenths = 100000;
+inline constexpr int32_t kMaxSpacing = 32767;
+
+// A layout position as a run holds it.
+int Clamp(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(int64_t{1} << 30), int64_t{1} << 30)); }
 
 const char kDefaultFace[] = "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e";  // ＭＳ ゴシック
 const char kMinchoPart[] = "\x96\xbe\x92\xa9";                                 // 明朝
@@ -35,7 +43,8 @@ int IndexOf(int code) { return code < 0x100 ? GlyphIndex(code, -1) : GlyphIndex(
 
 bool AttrsValid(const _APL_DISPATTR& a) {
   return a.direction >= 0 && a.direction <= 3 && a.attrCode1 >= 0 && a.attrCode1 <= 4 && a.attrCode2 >= 0 &&
-         a.attrCode2 <= 4 && a.charSpacing >= 0 && a.lineSpacing >= 0;
+         a.attrCode2 <= 4 && a.charSpacing >= 0 && a.lineSpacing >= 0 && a.charSpacing <= kMaxSpacing &&
+         a.lineSpacing <= kMaxSpacing && a.fontSize <= kMaxFontTenths;
 }
 
 // False when the chain runs into a loop (Brent's cycle search), which
@@ -242,6 +251,11 @@ int CAccessAPL_REGN::GetFontSizeY() const {
   return static_cast<int>(static_cast<int64_t>(Resolution()) * size / 720);
 }
 
+double CAccessAPL_REGN::ExactFontSizeY() const {
+  int size = attrs_ && attrs_->fontSize > 0 ? attrs_->fontSize : 1;
+  return std::max(1.0, Resolution() * static_cast<double>(size) / 720.0);
+}
+
 int CAccessAPL_REGN::GetFontSizeX() const {
   int res = region_ && region_->xRes > 0 ? region_->xRes : 400;
   int size = attrs_ && attrs_->fontSize > 0 ? attrs_->fontSize : 1;
@@ -266,6 +280,12 @@ std::string CAccessAPL_REGN::Face() const {
   std::string face = overrideFace_;
   if (face.empty() && attrs_ != nullptr) face.assign(attrs_->faceName, strnlen(attrs_->faceName, sizeof attrs_->faceName));
   if (face.empty()) face = kDefaultFace;
+  return Vertical() ? "@" + face : face;
+}
+
+std::string CAccessAPL_REGN::RegionFace() const {
+  if (!hasOverride_) return Face();
+  std::string face = overrideFace_.empty() ? std::string(kDefaultFace) : overrideFace_;
   return Vertical() ? "@" + face : face;
 }
 
@@ -323,6 +343,7 @@ bool CAccessAPL_REGN::NextRun(TextRun* run, int* error) {
   run->text = text_;
   run->charSpacing = attrs_->charSpacing;
   run->lineSpacing = attrs_->lineSpacing;
+  run->pitch = ExactFontSizeY();
   return true;
 }
 
@@ -334,13 +355,13 @@ bool CAccessAPL_REGN::GetFlowRun(TextRun* run) {
     *run = TextRun();
     run->fontSize = s;
     if (vertical) {
-      run->x = area_.x + area_.w - (ls + s) * line_ - s;
-      run->y = area_.y + offset_;
+      run->x = Clamp(int64_t{area_.x} + area_.w - int64_t{ls + s} * line_ - s);
+      run->y = Clamp(area_.y + offset_);
     } else {
-      run->x = area_.x + offset_;
-      run->y = area_.y + (ls + s) * line_;
+      run->x = Clamp(area_.x + offset_);
+      run->y = Clamp(area_.y + int64_t{ls + s} * line_);
     }
-    int extent = 0;
+    int64_t extent = 0;
     bool first = true;
     while (char_ != nullptr && ++steps < kMaxSteps) {
       const _TYR_CandInf* c = char_;
@@ -375,9 +396,9 @@ bool CAccessAPL_REGN::GetFlowRun(TextRun* run) {
     if (text_.empty()) continue;  // an empty line gives no run
     if (vertical) {
       run->width = s;
-      run->height = extent + s / 3;
+      run->height = Clamp(extent + s / 3);
     } else {
-      run->width = extent + s / 3;
+      run->width = Clamp(extent + s / 3);
       run->height = s;
     }
     return true;
@@ -431,8 +452,9 @@ bool CAccessAPL_REGN::GetBoxRun(TextRun* run) {
   int s = GetFontSizeY(), cs = attrs_->charSpacing, ls = attrs_->lineSpacing;
   bool vertical = Vertical();
   if (keepLine_) {
+    // The line goes on from the previous cell: not measured again, so it
+    // keeps its position and its empty-boxes mark.
     keepLine_ = false;
-    emptyBoxes_ = false;
     breakChar_ = nullptr;
   } else if (linePos_ == -1) {
     FindLine(s);
@@ -451,7 +473,7 @@ bool CAccessAPL_REGN::GetBoxRun(TextRun* run) {
   run->fontSize = s;
   bool mincho = Face().find(kMinchoPart) != std::string::npos;
   const _TYR_CandInf* first = char_;
-  int runEnd;
+  int64_t runEnd;
   if (HasBox(first)) {
     int left, top;
     if (vertical) {
@@ -470,14 +492,14 @@ bool CAccessAPL_REGN::GetBoxRun(TextRun* run) {
       runEnd = left + s + cs;
     }
   } else if (vertical) {
-    if (linePos_ == -1) linePos_ = area_.x + area_.w - (s + ls) * line_ - s;
-    *run = TextRun{{}, linePos_, area_.y + offset_, s, s + cs, 0, 0, s, false};
-    runEnd = run->y + s + cs;
+    if (linePos_ == -1) linePos_ = Clamp(int64_t{area_.x} + area_.w - int64_t{s + ls} * line_ - s);
+    *run = TextRun{{}, linePos_, Clamp(area_.y + offset_), s, s + cs, 0, 0, s, false};
+    runEnd = int64_t{run->y} + s + cs;
     offset_ += s + cs;
   } else {
-    if (linePos_ == -1) linePos_ = area_.y + (s + ls) * line_;
-    *run = TextRun{{}, area_.x + offset_, linePos_, s + cs, s, 0, 0, s, false};
-    runEnd = run->x + s + cs;
+    if (linePos_ == -1) linePos_ = Clamp(area_.y + int64_t{s + ls} * line_);
+    *run = TextRun{{}, Clamp(area_.x + offset_), linePos_, s + cs, s, 0, 0, s, false};
+    runEnd = int64_t{run->x} + s + cs;
     offset_ += s + cs;
   }
   Append(first);
@@ -531,7 +553,7 @@ bool CAccessAPL_REGN::GetBoxRun(TextRun* run) {
           break;
         }
       }
-      if (take) runEnd = std::max(runEnd, vertical ? c->y + c->height : c->x + c->width);
+      if (take) runEnd = std::max<int64_t>(runEnd, vertical ? c->y + c->height : c->x + c->width);
     }
     Append(c);
     prevCode_ = code;
@@ -540,9 +562,9 @@ bool CAccessAPL_REGN::GetBoxRun(TextRun* run) {
   }
   if (steps >= kMaxSteps) char_ = nullptr;
   if (vertical)
-    run->height = runEnd - run->y;
+    run->height = Clamp(runEnd - run->y);
   else
-    run->width = runEnd - run->x;
+    run->width = Clamp(runEnd - run->x);
   return true;
 }
 

@@ -31,6 +31,9 @@ struct TextRun {
   int x = 0, y = 0, width = 0, height = 0;
   int charSpacing = 0, lineSpacing = 0, fontSize = 0;
   bool condensed = false;
+  // The font size in pixels before truncation: the glyph pitch the text
+  // layer sets the run's characters at.
+  double pitch = 0;
 };
 
 // The escape byte that introduces a colour or font change in run text.
@@ -66,17 +69,29 @@ class CAccessAPL_REGN {
 
   void SetPageMode(int mode) { pageMode_ = mode; }
   void SetAttributeMask(int32_t mask) { attrMask_ = mask; }
-  void SetOverrideFace(const char* face) { overrideFace_ = face ? face : ""; }
+  // The job's font override record: whether there is one, and its face.
+  void SetOverride(bool present, const std::string& face) {
+    hasOverride_ = present;
+    overrideFace_ = face;
+  }
 
   // Sizes of the current region or cell in pixels.
   int GetFontSizeY() const;
+  // The same without truncation (at least 1 pixel).
+  double ExactFontSizeY() const;
   int GetFontSizeX() const;
   int32_t GetRegionColor() const;
   int32_t GetCharColor() const;
   uint32_t GetCharFlags() const;
   bool Vertical() const { return attrs_ != nullptr && attrs_->direction == 2; }
-  // The face of the current region or cell as the text layer names it.
+  // The face of the current region or cell as the text layer names it:
+  // the override's face when not empty, else the display attributes' face
+  // ("ＭＳ ゴシック" when empty), with "@" for vertical text.
   std::string Face() const;
+  // The face a region or cell registers before its first run: the
+  // override's face whenever the job has a record, even an empty one (then
+  // "ＭＳ ゴシック"), else the display attributes' face as in Face().
+  std::string RegionFace() const;
 
  protected:
   std::string lineSeparator_;
@@ -104,6 +119,7 @@ class CAccessAPL_REGN {
   const _TYR_CandInf* char_ = nullptr;
   Rect area_{};
   std::string text_;
+  bool hasOverride_ = false;
   std::string overrideFace_;
   // Attribute snapshot of the last appended character.
   bool snapshotSet_ = false;
@@ -112,7 +128,7 @@ class CAccessAPL_REGN {
   uint32_t snapFlags_ = 0;
   // Line state.
   int line_ = 0;
-  int offset_ = 0;
+  int64_t offset_ = 0;  // running offset along the line (64 bits: it only grows)
   int linePos_ = -1;
   int prevCode_ = 0;
   bool keepLine_ = false;    // a cell continues the previous cell's line

@@ -2,21 +2,33 @@
 
 #include <cstdlib>
 
+#include "zq/zqpdf.h"
+
 namespace zqpdf {
 
-bool CPdfDIB::Set(const BITMAPINFOHEADER* dib) {
-  if (dib == nullptr || dib->biSize < sizeof(BITMAPINFOHEADER) || dib->biWidth <= 0 || dib->biHeight == 0)
-    return false;
+namespace {
+
+inline constexpr int32_t kMaxDibSide = 65535;
+inline constexpr uint32_t kMaxHeaderSize = 124;  // the largest header (version 5)
+inline constexpr uint32_t kLastCompression = 6;
+
+}  // namespace
+
+int CPdfDIB::Set(const BITMAPINFOHEADER* dib) {
+  if (dib == nullptr || dib->biSize < sizeof(BITMAPINFOHEADER) || dib->biSize > kMaxHeaderSize) return ZQPDF_EARGUMENT;
+  if (dib->biWidth <= 0 || dib->biWidth > kMaxDibSide || dib->biHeight == 0 || dib->biHeight < -kMaxDibSide ||
+      dib->biHeight > kMaxDibSide || dib->biPlanes != 1)
+    return ZQPDF_EARGUMENT;
   int bits = dib->biBitCount;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24) return false;
-  if (dib->biCompression != BI_RGB) return false;
-  if (dib->biHeight == INT32_MIN) return false;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return ZQPDF_EARGUMENT;
+  if (dib->biCompression > kLastCompression) return ZQPDF_EARGUMENT;
   // The colour table has the colours-used count of entries (also in front
   // of 16- and 24-bit rows), else a full palette for 1, 4 and 8 bits.
   uint32_t entries = dib->biClrUsed != 0 ? dib->biClrUsed : (bits <= 8 ? (1u << bits) : 0);
-  if (bits <= 8 && entries > 256) return false;
+  if (entries > (bits <= 8 ? (1u << bits) : 256u)) return ZQPDF_EARGUMENT;
+  if (bits == 32 || dib->biCompression != BI_RGB) return ZQPDF_EPIXEL;
   stride_ = platform::DibRowBytes(dib->biWidth, bits);
-  if (stride_ == 0) return false;
+  if (stride_ == 0) return ZQPDF_EARGUMENT;
   width_ = dib->biWidth;
   height_ = std::abs(dib->biHeight);
   bottomUp_ = dib->biHeight > 0;
@@ -24,7 +36,7 @@ bool CPdfDIB::Set(const BITMAPINFOHEADER* dib) {
   paletteCount_ = entries;
   palette_ = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(dib) + dib->biSize);
   rows_ = reinterpret_cast<const uint8_t*>(palette_ + entries);
-  return true;
+  return ZQPDF_OK;
 }
 
 bool CPdfDIB::PaletteEntry(uint32_t index, uint8_t* r, uint8_t* g, uint8_t* b) const {

@@ -14,9 +14,12 @@ class CPdfDIB {
   CPdfDIB() = default;
   virtual ~CPdfDIB() = default;
 
-  // False for a null DIB or one whose header cannot describe an image this
-  // accessor reads (uncompressed rows of 1, 4, 8, 16 or 24 bits).
-  bool Set(const BITMAPINFOHEADER* dib);
+  // A packed DIB carries no size, so its header is held to sane bounds
+  // before any pixel is read: 0; 103 for a null DIB or a header no image
+  // has (header size, planes, width or height above 65535, depth,
+  // compression, colour count); 1001 for a sound header of an image this
+  // accessor does not read (other than uncompressed 1, 4, 8, 16 or 24 bits).
+  int Set(const BITMAPINFOHEADER* dib);
   int Width() const { return width_; }
   int Height() const { return height_; }  // rows, whatever the direction
   int BitCount() const { return bits_; }

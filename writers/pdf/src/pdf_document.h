@@ -38,6 +38,7 @@ struct JpegFrame {
   int height = 0;
   int components = 0;
   int64_t fileSize = 0;
+  bool adobe = false;  // APP14 "Adobe": four components are stored inverted
 };
 
 struct CPageInfo {
@@ -53,8 +54,8 @@ struct CPageInfo {
   // Text state.
   int32_t fontIndex = -1;
   int32_t textColor = -1;
-  int32_t fontSize = 0;     // points
-  int32_t lineSpacing = 0;  // points
+  double fontSize = 0;     // points
+  double lineSpacing = 0;  // points
   bool bold = false, italic = false, strikeOut = false, underline = false, vertical = false;
   int64_t streamStart = 0;
   bool hasText = false;
@@ -69,6 +70,9 @@ struct CPageInfo {
   std::string buffer;  // content stream of an encrypted document
   int32_t widthPt = 0;
   int32_t heightPt = 0;
+  // Where the page image's top edge lies, in points from the page's bottom
+  // (the page height without an image): the text layer's reference.
+  double imageTopPt = 0;
   int32_t widthPx = 0;
   int32_t heightPx = 0;
 };

@@ -22,7 +22,10 @@ class CPdfJob {
   bool opened = false;
   std::string outputPath;
   std::string tempPath;
-  const _FONTOVERRIDEINFO* fontOverride = nullptr;
+  // The last font override record given to a page call, copied at the call
+  // (the caller may free its record at once).
+  bool hasFontOverride = false;
+  std::string overrideFace;
   uint32_t attributeMask = 0;
   PdfEncryption crypt;
   bool initializing2 = false;

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -80,6 +81,7 @@ int CPdfPageWriter::BeginPage(int mode, int xRes, int yRes, int widthPx, int hei
   info_->heightPx = heightPx;
   info_->widthPt = widthPx > 0 ? PointsX(widthPx) : static_cast<int32_t>(210 / 10.0 / 2.54 * 72);
   info_->heightPt = heightPx > 0 ? PointsY(heightPx) : static_cast<int32_t>(297 / 10.0 / 2.54 * 72);
+  info_->imageTopPt = info_->heightPt;
   info_->contentObject = NewObject();
   Text("<<\n");
   lengthObject_ = ReserveObject();
@@ -94,15 +96,19 @@ int CPdfPageWriter::BeginPage(int mode, int xRes, int yRes, int widthPx, int hei
 
 int CPdfPageWriter::PlaceDib(const BITMAPINFOHEADER* dib) {
   CPdfDIB reader;
-  if (!reader.Set(dib)) return ZQPDF_EPIXEL;
+  if (int rc = reader.Set(dib); rc != ZQPDF_OK) return rc;
   info_->dib = dib;
   info_->hasImage = true;
   double w = reader.Width() * 72.0 / info_->xRes;
   double h = reader.Height() * 72.0 / info_->yRes;
+  // The text layer lies over the image as placed (to the tenth of a point
+  // the placement is written with).
   if (reader.IsBiLevel()) {
+    info_->imageTopPt = info_->heightPt;
     Content(Fmt("q %2.1f 0 0 -%2.1f 0 %ld cm /Im%ld Do Q\n", w, h, static_cast<long>(info_->heightPt),
                 static_cast<long>(page_)));
   } else {
+    info_->imageTopPt = std::round(h * 10) / 10;
     Content(Fmt("q %2.1f 0 0 %2.1f 0 0 cm /Im%ld Do Q\n", w, h, static_cast<long>(page_)));
   }
   return ZQPDF_OK;
@@ -114,8 +120,10 @@ int CPdfPageWriter::PlaceJpeg(const std::string& path) {
   info_->jpegPath = path;
   info_->hasImage = true;
   // The JPEG fills the page, whatever its own size.
-  Content(Fmt("q %2.1f 0 0 %2.1f 0 0 cm /Im%ld Do Q\n", info_->widthPx * 72.0 / info_->xRes,
-              info_->heightPx * 72.0 / info_->yRes, static_cast<long>(page_)));
+  double h = info_->heightPx * 72.0 / info_->yRes;
+  info_->imageTopPt = std::round(h * 10) / 10;
+  Content(Fmt("q %2.1f 0 0 %2.1f 0 0 cm /Im%ld Do Q\n", info_->widthPx * 72.0 / info_->xRes, h,
+              static_cast<long>(page_)));
   return ZQPDF_OK;
 }
 
@@ -154,7 +162,7 @@ int CPdfPageWriter::WriteStreamData(int32_t object, std::string& data) {
 }
 
 int CPdfPageWriter::WriteJpegData(int32_t object) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(info_->jpegPath.c_str(), "rb"), std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenRegularFile(info_->jpegPath), std::fclose);
   if (!in) return ZQPDF_EJPEGOPEN;
   std::string data;
   try {
@@ -175,7 +183,7 @@ int CPdfPageWriter::WriteImageObject() {
   const char* space = "/ColorSpace /DeviceRGB\n";
   if (info_->dib != nullptr) {
     CPdfDIB dib;
-    if (!dib.Set(info_->dib)) return ZQPDF_EPIXEL;
+    if (int rc = dib.Set(info_->dib); rc != ZQPDF_OK) return rc;
     width = dib.Width();
     height = dib.Height();
     std::string raw;
@@ -228,6 +236,9 @@ int CPdfPageWriter::WriteImageObject() {
     if (info_->jpeg.components == 1) space = "/ColorSpace /DeviceGray\n";
     if (info_->jpeg.components == 4) space = "/ColorSpace /DeviceCMYK\n";
   }
+  // Inverted CMYK (the Adobe form most writers produce) reads back through
+  // a decode array; without it the page would render as a negative.
+  bool invertedCmyk = info_->dib == nullptr && info_->jpeg.components == 4 && info_->jpeg.adobe;
   Text("<<\n");
   Text("/Type /XObject\n");
   Text("/Subtype /Image\n");
@@ -237,6 +248,7 @@ int CPdfPageWriter::WriteImageObject() {
   Text(Fmt("/Height %ld\n", static_cast<long>(height)));
   Text(Fmt("/BitsPerComponent %ld\n", static_cast<long>(bits)));
   Text(space);
+  if (invertedCmyk) Text("/Decode [1 0 1 0 1 0 1 0]\n");
   if (info_->dib == nullptr)
     Text("/Filter /DCTDecode\n");
   else if (deflated)

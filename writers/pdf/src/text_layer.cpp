@@ -1,7 +1,10 @@
 #include "text_layer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "access_apl_regn_pdf.h"
 #include "pdf_format.h"
@@ -9,6 +12,51 @@
 namespace zqpdf {
 
 namespace {
+
+// A number of points as the content stream writes it: at most three
+// decimals, no trailing zeros.
+std::string Number(double v) {
+  std::string out = Fmt("%.3f", v);
+  while (!out.empty() && out.back() == '0') out.pop_back();
+  if (!out.empty() && out.back() == '.') out.pop_back();
+  return out == "-0" ? "0" : out;
+}
+
+// The advance of a run's characters in em at 100 % scaling without
+// character spacing: the fonts' width array gives every single-byte code
+// half an em, every two-byte code a full em. Escapes take no room.
+double RunEms(const std::string& text, int* glyphs) {
+  double ems = 0;
+  *glyphs = 0;
+  for (size_t i = 0; i < text.size();) {
+    auto b = static_cast<unsigned char>(text[i]);
+    if (text[i] == kEscape && i + 1 < text.size()) {
+      i += text[i + 1] == 'C' ? 10 : 6;
+      continue;
+    }
+    bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    if (lead && i + 1 < text.size()) {
+      ems += 1;
+      i += 2;
+    } else {
+      ems += 0.5;
+      i += 1;
+    }
+    ++*glyphs;
+  }
+  return ems;
+}
+
+// Gaps up to this part of an em between a run's natural end and where it
+// should reach are closed; wider ones are real gaps and stay.
+inline constexpr double kClosableGap = 0.5;
+inline constexpr double kMinScale = 10, kMaxScale = 400;
+// Vertical runs that start this part of an em or less away from where the
+// previous run's characters end continue them (see ColumnStart).
+inline constexpr double kSnapGap = 0.25;
+// A line's glyph pitch replaces the recorded font size when it lies within
+// these parts of it (a pitch much wider is spaced-out text, not a size).
+inline constexpr double kMinPitch = 0.8, kMaxPitch = 1.2;
 
 // Writes runs and table borders into one page's content stream. Lives for
 // one page call; serves the walker as its text sink.
@@ -35,9 +83,30 @@ class CTextLayerWriter : public ITextSink {
   int Table(CAccessAPL_REGN& walker);
 
  private:
+  // A run with the page's style as the walker left it after the run.
+  struct PendingRun {
+    TextRun run;
+    int32_t fontIndex;
+    bool bold, italic, underline, strikeOut;
+  };
+  PendingRun Pending(const TextRun& run) const {
+    return PendingRun{run, page_.fontIndex, page_.bold, page_.italic, page_.underline, page_.strikeOut};
+  }
+  void EmitRun(const PendingRun& p, const PendingRun* next, double fontSize, bool* open, int* previousKey);
+  // The font size in points of each run: the glyph pitch of its line.
+  std::vector<double> LineFontSizes(const std::vector<PendingRun>& runs) const;
+
   int Style() const { return (page_.bold ? 2 : 0) + (page_.italic ? 1 : 0); }
+  double PtX(double pixels) const { return pixels * 72.0 / page_.xRes; }
+  double PtY(double pixels) const { return pixels * 72.0 / page_.yRes; }
   std::string FontLine(int index);
-  void WriteRun(const TextRun& run, bool startsLine);
+  // `reach`: where, in points along the line from the run's start, its
+  // advance should end (the next run's start, or its own extent).
+  void WriteRun(const TextRun& run, bool startsLine, double x, double y, double reach);
+  // Where a run starts along a vertical line: a start within a small part
+  // of an em of where the previous run's characters end is taken as that
+  // end, so that one-pixel differences of the boxes leave no gaps.
+  double ColumnStart(const TextRun& run, bool sameLine) const;
   std::string Strings(const std::string& piece);
   void EndTextObject();
   void Border(int x, int y, int width, int height);
@@ -46,7 +115,8 @@ class CTextLayerWriter : public ITextSink {
   CPageInfo& page_;
   const TextLayerOptions& options_;
   std::string pendingLines_;  // underline and strike-out, drawn after the text object
-  bool condensedScale_ = false;  // the content stream's horizontal scaling is 80
+  double scale_ = 100;  // the content stream's horizontal scaling
+  double columnEnd_ = 0;  // where the last vertical run's characters end
 };
 
 std::string CTextLayerWriter::FontLine(int index) {
@@ -57,7 +127,7 @@ std::string CTextLayerWriter::FontLine(int index) {
     font.styleFlags |= kFontUsedRegular >> style;
     w_.Doc()->fonts.Set(index, font);
   }
-  return Fmt("\t/F%ld %ld Tf\n", static_cast<long>(index) * 5 + style + 10, static_cast<long>(page_.fontSize));
+  return Fmt("\t/F%ld %s Tf\n", static_cast<long>(index) * 5 + style + 10, Number(page_.fontSize).c_str());
 }
 
 std::string CTextLayerWriter::Strings(const std::string& piece) {
@@ -88,57 +158,73 @@ std::string CTextLayerWriter::Strings(const std::string& piece) {
   return out;
 }
 
-void CTextLayerWriter::WriteRun(const TextRun& run, bool startsLine) {
-  long f = page_.fontSize, H = page_.heightPt;
-  long x = w_.PointsX(run.x), y = w_.PointsY(run.y);
-  long startX = x, startY = y;
+void CTextLayerWriter::WriteRun(const TextRun& run, bool startsLine, double x, double y, double reach) {
+  double f = page_.fontSize, H = page_.imageTopPt;
+  double startX = x, startY = y;
   if (page_.vertical) {
     startX += f / 2;
     startY -= f;
   }
   page_.hasText = true;
+  // The run's advance is fitted to end where it should reach along the
+  // line: horizontally through the scaling, vertically (where scaling does
+  // not move the pen) through the character spacing.
+  int glyphs = 0;
+  double ems = RunEms(run.text, &glyphs);
+  bool onePiece = run.text.find_first_of("\r\n") == std::string::npos;
+  double spacing = 0.3, scale = run.condensed ? 80 : 100;
+  // The gap is measured from the unscaled advance: a condensed run's own
+  // 80 % is what leaves gaps.
+  if (onePiece && glyphs > 0 && reach > 0) {
+    if (page_.vertical) {
+      double natural = glyphs * f - glyphs * spacing;
+      if (reach - natural < kClosableGap * f) spacing = (glyphs * f - reach) / glyphs;
+    } else {
+      double natural = ems * f + glyphs * spacing;
+      if (reach - natural < kClosableGap * f) scale = std::clamp(100 * reach / natural, kMinScale, kMaxScale);
+    }
+  }
   if (startsLine) w_.Content("BT\n");
   w_.Content(FontLine(page_.fontIndex));
-  w_.Content("\t0.3 Tc\n");
-  // Horizontal scaling stays in the graphics state beyond ET: a run after
-  // a condensed one sets it back.
-  if (run.condensed) {
-    w_.Content("\t80 Tz\n");
-    condensedScale_ = true;
-  } else if (condensedScale_) {
-    w_.Content("\t100 Tz\n");
-    condensedScale_ = false;
+  w_.Content("\t" + Number(spacing) + " Tc\n");
+  // Horizontal scaling stays in the graphics state beyond ET: it is written
+  // whenever a run's differs from the stream's.
+  if (Number(scale) != Number(scale_)) {
+    w_.Content("\t" + Number(scale) + " Tz\n");
+    scale_ = scale;
   }
   bool colored = page_.mode == 0 && page_.textColor != -1;
   w_.Content(colored ? "\t" + ColorOperands(static_cast<uint32_t>(page_.textColor)) + "rg\n" : "\t3 Tr\n");
-  long baseline = H - f - startY;
+  double baseline = H - f - startY;
   size_t pos = 0;
   for (long k = 0;; ++k) {
     size_t cut = run.text.find_first_of("\r\n", pos);
     std::string piece = run.text.substr(pos, cut == std::string::npos ? std::string::npos : cut - pos);
     if (!piece.empty()) {
       if (page_.mode != 0 || startsLine)
-        w_.Content(Fmt("\t1 0 0 1 %ld %ld Tm\n", startX, baseline - k * (page_.lineSpacing + f)));
+        w_.Content("\t1 0 0 1 " + Number(startX) + " " + Number(baseline - k * (page_.lineSpacing + f)) + " Tm\n");
       w_.Content(Strings(piece));
     }
     if (cut == std::string::npos) break;
     pos = cut + 1;
   }
   if (colored && (page_.underline || page_.strikeOut)) {
+    // Lines keep whole points, from the truncated run and font size.
+    long lx = w_.PointsX(run.x), ly = w_.PointsY(run.y), lf = static_cast<long>(f);
     long width = w_.PointsX(run.width), height = w_.PointsY(run.height);
-    std::string lines = Fmt("q\n\t1 0 0 -1 0 %ld cm\n\t%sRG\n\t0 w\n", H,
+    std::string lines = Fmt("q\n\t1 0 0 -1 0 %ld cm\n\t%sRG\n\t0 w\n", static_cast<long>(page_.heightPt),
                             ColorOperands(static_cast<uint32_t>(page_.textColor)).c_str());
     if (page_.underline) {
       if (page_.vertical)
-        lines += Fmt("\t%ld %ld m\n\t%ld %ld l\n", x, y, x, y + height);
+        lines += Fmt("\t%ld %ld m\n\t%ld %ld l\n", lx, ly, lx, ly + height);
       else
-        lines += Fmt("\t%ld %ld m\n\t%ld %ld l\n", x, y + f, x + width, y + f);
+        lines += Fmt("\t%ld %ld m\n\t%ld %ld l\n", lx, ly + lf, lx + width, ly + lf);
     }
     if (page_.strikeOut) {
       if (page_.vertical)
-        lines += Fmt("\t%ld %ld m\n\t%ld %ld l\n", x + f / 2, y, x + f / 2, y + height);
+        lines += Fmt("\t%ld %ld m\n\t%ld %ld l\n", lx + lf / 2, ly, lx + lf / 2, ly + height);
       else
-        lines += Fmt("\t%ld %ld m\n\t%ld %ld l\n", x, y + f / 2, x + width, y + f / 2);
+        lines += Fmt("\t%ld %ld m\n\t%ld %ld l\n", lx, ly + lf / 2, lx + width, ly + lf / 2);
     }
     pendingLines_ += lines + "\tS\nQ\n";
   }
@@ -150,27 +236,109 @@ void CTextLayerWriter::EndTextObject() {
   pendingLines_.clear();
 }
 
+std::vector<double> CTextLayerWriter::LineFontSizes(const std::vector<PendingRun>& runs) const {
+  std::vector<double> sizes(runs.size());
+  for (size_t first = 0; first < runs.size();) {
+    const TextRun& r = runs[first].run;
+    int key = page_.vertical ? r.x : r.y;
+    size_t end = first + 1;
+    while (end < runs.size() && (page_.vertical ? runs[end].run.x : runs[end].run.y) == key) ++end;
+    // The pitch between consecutive runs of the line, per em of the
+    // earlier run's characters. Steps near their median (no gap between)
+    // give the line's pitch as their whole length over their ems, which
+    // evens out the boxes' one-pixel differences.
+    struct Step {
+      double along, ems;
+    };
+    std::vector<Step> steps;
+    std::vector<double> pitches;
+    for (size_t i = first; i + 1 < end; ++i) {
+      const TextRun& a = runs[i].run;
+      const TextRun& b = runs[i + 1].run;
+      int glyphs = 0;
+      double ems = RunEms(a.text, &glyphs);
+      if (page_.vertical) ems = glyphs;  // every character takes an em down a column
+      double along = page_.vertical ? PtY(b.y - a.y) : PtX(b.x - a.x);
+      if (ems > 0 && along > 0 && a.text.find_first_of("\r\n") == std::string::npos) {
+        steps.push_back({along, ems});
+        pitches.push_back(along / ems);
+      }
+    }
+    double size = PtY(r.pitch > 0 ? r.pitch : std::max(r.fontSize, 1));
+    if (!pitches.empty()) {
+      std::nth_element(pitches.begin(), pitches.begin() + pitches.size() / 2, pitches.end());
+      double median = pitches[pitches.size() / 2], along = 0, ems = 0;
+      for (const Step& step : steps) {
+        if (step.along / step.ems < kMinPitch * median || step.along / step.ems > kMaxPitch * median) continue;
+        along += step.along;
+        ems += step.ems;
+      }
+      double pitch = along / ems;
+      if (pitch > kMinPitch * size && pitch < kMaxPitch * size) size = pitch;
+    }
+    std::fill(sizes.begin() + first, sizes.begin() + end, size);
+    first = end;
+  }
+  return sizes;
+}
+
+void CTextLayerWriter::EmitRun(const PendingRun& p, const PendingRun* next, double fontSize, bool* open,
+                               int* previousKey) {
+  page_.fontIndex = p.fontIndex;
+  page_.bold = p.bold;
+  page_.italic = p.italic;
+  page_.underline = p.underline;
+  page_.strikeOut = p.strikeOut;
+  const TextRun& run = p.run;
+  int key = page_.vertical ? run.x : run.y;
+  if (*open && key != *previousKey) {
+    EndTextObject();
+    *open = false;
+  }
+  page_.fontSize = fontSize;
+  page_.lineSpacing = PtY(run.lineSpacing);
+  // A run reaches the next run's start on its line, else its own extent
+  // (in the flow layout without the third of a font size added to it).
+  double reach, x = PtX(run.x), y = PtY(run.y);
+  const TextRun* n = next ? &next->run : nullptr;
+  bool flow = page_.mode == 0 && (options_.attributeMask & 0xF) == 0;
+  int slack = flow ? run.fontSize / 3 : 0;
+  if (page_.vertical) {
+    y = ColumnStart(run, *open);
+    int glyphs = 0;
+    RunEms(run.text, &glyphs);
+    columnEnd_ = y + glyphs * page_.fontSize;
+    bool sameLine = n && n->x == run.x && n->y > run.y;
+    reach = sameLine ? ColumnStart(*n, true) - y : PtY(run.height - slack);
+  } else {
+    reach = n && n->y == run.y && n->x > run.x ? PtX(n->x - run.x) : PtX(run.width - slack);
+  }
+  WriteRun(run, !*open, x, y, reach);
+  *open = true;
+  *previousKey = key;
+}
+
+double CTextLayerWriter::ColumnStart(const TextRun& run, bool sameLine) const {
+  double y = PtY(run.y);
+  return sameLine && std::abs(y - columnEnd_) <= kSnapGap * page_.fontSize ? columnEnd_ : y;
+}
+
 int CTextLayerWriter::RegionText(CAccessAPL_REGN& walker) {
   const _APL_DISPATTR* a = walker.Attributes();
   SetStyleFlags(static_cast<uint32_t>(a->style));
   page_.vertical = walker.Vertical();
-  RegisterFace(walker.Face());
+  RegisterFace(walker.RegionFace());
   page_.textColor = page_.mode == 0 ? walker.GetRegionColor() : -1;
   bool open = false;
   int previousKey = 0, error = 0;
+  // The runs are taken first: a run's size comes from its line's pitch,
+  // its advance from where the next run starts.
+  std::vector<PendingRun> runs;
   TextRun run;
-  while (walker.NextRun(&run, &error)) {
-    int key = page_.vertical ? run.x : run.y;
-    if (open && key != previousKey) {
-      EndTextObject();
-      open = false;
-    }
-    page_.fontSize = w_.PointsY(run.fontSize > 0 ? run.fontSize : 1);
-    page_.lineSpacing = w_.PointsY(run.lineSpacing);
-    WriteRun(run, !open);
-    open = true;
-    previousKey = key;
-  }
+  while (walker.NextRun(&run, &error)) runs.push_back(Pending(run));
+  std::vector<double> sizes = LineFontSizes(runs);
+  for (size_t i = 0; i < runs.size(); ++i)
+    EmitRun(runs[i], i + 1 < runs.size() ? &runs[i + 1] : nullptr, sizes[i], &open, &previousKey);
   if (open) EndTextObject();
   return error;
 }
@@ -212,7 +380,7 @@ int WriteTextLayer(CPdfPageWriter& writer, const _APL_REGN* regions, const TextL
   CAccessAPL_REGN_PDF walker(&layer);
   walker.SetPageMode(writer.Info()->mode);
   walker.SetAttributeMask(static_cast<int32_t>(options.attributeMask));
-  walker.SetOverrideFace(options.overrideFace.c_str());
+  walker.SetOverride(options.hasOverride, options.overrideFace);
   for (bool more = walker.FirstRegion(regions); more; more = walker.NextRegion()) {
     int kind = walker.Kind();
     if (kind < 0 || kind > 5) return 103;

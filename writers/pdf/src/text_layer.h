@@ -17,7 +17,8 @@ int ValidateRegionList(const _APL_REGN* regions);
 struct TextLayerOptions {
   bool writeText = true;       // false: walk only (high-compression mode 3)
   uint32_t attributeMask = 0;
-  std::string overrideFace;    // empty: no override
+  bool hasOverride = false;    // the job has an override record
+  std::string overrideFace;    // its face; empty: the regions' own faces
 };
 
 // Writes the regions in list order: 0, 100 or 103.

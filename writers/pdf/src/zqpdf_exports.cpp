@@ -96,10 +96,8 @@ int WritePage(CPdfJob* job, const PageCall& c) {
     // Mode 3 writes no text; an Init option that makes the page mode 1 does.
     options.writeText = !(c.highCompress && writer.Info()->mode == 3);
     options.attributeMask = job->attributeMask;
-    if (job->fontOverride != nullptr) {
-      const char* face = job->fontOverride->faceName;
-      options.overrideFace.assign(face, strnlen(face, sizeof job->fontOverride->faceName));
-    }
+    options.hasOverride = job->hasFontOverride;
+    options.overrideFace = job->overrideFace;
     rc = WriteTextLayer(writer, c.regions, options);
   }
   if (rc == ZQPDF_OK) rc = writer.EndPage();
@@ -111,7 +109,9 @@ int SavePageBody(int index, const PageCall& c) {
   CPdfJob* job = BindJob(index, false);
   if (job == nullptr) return index < 0 || index >= ZQPDF_MAX_JOBS ? ZQPDF_EARGUMENT : ZQPDF_ENOTOPEN;
   if (!Absent(c.fontOverride)) {
-    job->fontOverride = c.fontOverride;
+    const char* face = c.fontOverride->faceName;
+    job->hasFontOverride = true;
+    job->overrideFace.assign(face, strnlen(face, sizeof c.fontOverride->faceName));
     job->attributeMask = c.fontOverride->attributeMask;
   }
   job->lastError = 0;
@@ -247,6 +247,8 @@ int _PDF_Init2(const char* path, long option, unsigned char* ownerKey, unsigned 
 int PDF_Term(_PROPERTYINFO* properties) try {
   CPdfJob* job = CurrentJob();
   if (job == nullptr || !job->doc) return ZQPDF_ENOTOPEN;
+  // A document without pages is no PDF: nothing more is written.
+  if (job->doc->pages.Size() == 0) return ZQPDF_EARGUMENT;
   // Without properties the document is still finished, with empty entries.
   _PROPERTYINFO none{};
   const _PROPERTYINFO& p = Absent(properties) ? none : *properties;

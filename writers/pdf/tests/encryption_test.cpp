@@ -105,6 +105,8 @@ TEST(Encryption, PasswordRulesAndFreshIdentifiers) {
   std::string out = dir.File("retry.pdf");
   ASSERT_EQ(TyrSavePdfInit2(22, out.c_str(), 0, nullptr, p33.c_str()), 103);
   ASSERT_EQ(TyrSavePdfInit2(22, out.c_str(), 0, nullptr, "ok"), 0);
+  _APL_REGN region = MakeRegion(APL_KIND_PICTURE, 200);
+  ASSERT_EQ(TyrSavePdfFile4(22, nullptr, nullptr, &region, 1, 10, 10, 0, nullptr), 0);
   _PROPERTYINFO props = EmptyProperties();
   EXPECT_EQ(TyrSavePdfTerminate(22, &props), 0);
   EXPECT_EQ(ReadFile(out).substr(0, 8), "%PDF-1.4");

@@ -217,3 +217,18 @@ TEST(Jobs, AnExceptionInsideACallEndsTheJobWith100) {
   EXPECT_FALSE(Exists(out));
   EXPECT_TRUE(dir.TempFiles().empty());
 }
+
+TEST(Jobs, AJobWithoutPagesFailsAndLeavesNoFile) {
+  TestFolder dir;
+  std::string out = dir.File("empty.pdf");
+  _PROPERTYINFO p = EmptyProperties();
+  ASSERT_EQ(TyrSavePdfInit(6, out.c_str(), 0, nullptr), 0);
+  EXPECT_EQ(TyrSavePdfTerminate(6, &p), 103);
+  EXPECT_FALSE(Exists(out));
+  ASSERT_EQ(TyrSavePdfInit2(6, out.c_str(), 0, nullptr, "secret"), 0);
+  EXPECT_EQ(TyrSavePdfTerminate(6, nullptr), 103);
+  EXPECT_FALSE(Exists(out));
+  EXPECT_TRUE(dir.TempFiles().empty());
+  // The slot is free again.
+  EXPECT_EQ(TyrSavePdfTerminate(6, &p), 1000);
+}

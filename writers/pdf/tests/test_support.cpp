@@ -88,7 +88,8 @@ void WriteFile(const std::string& path, const std::string& data) {
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-void WriteJpeg(const std::string& path, int w, int h, int components, bool progressive, int quality) {
+void WriteJpegPixels(const std::string& path, int w, int h, int components, const std::vector<uint8_t>& pixels,
+                     int quality, bool progressive) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -98,22 +99,27 @@ void WriteJpeg(const std::string& path, int w, int h, int components, bool progr
   c.image_width = w;
   c.image_height = h;
   c.input_components = components;
-  c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  c.in_color_space = components == 1 ? JCS_GRAYSCALE : (components == 4 ? JCS_CMYK : JCS_RGB);
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, quality, TRUE);
   if (progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(w) * components);
   while (c.next_scanline < c.image_height) {
-    int y = c.next_scanline;
-    for (int x = 0; x < w; ++x)
-      for (int k = 0; k < components; ++k) row[x * components + k] = static_cast<uint8_t>((x * 7 + y * 3 + k * 60) & 0xFF);
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&c, &p, 1);
+    JSAMPROW row = const_cast<uint8_t*>(pixels.data()) + static_cast<size_t>(c.next_scanline) * w * components;
+    jpeg_write_scanlines(&c, &row, 1);
   }
   jpeg_finish_compress(&c);
   jpeg_destroy_compress(&c);
   std::fclose(f);
+}
+
+void WriteJpeg(const std::string& path, int w, int h, int components, bool progressive, int quality) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * components);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int k = 0; k < components; ++k)
+        pixels[(static_cast<size_t>(y) * w + x) * components + k] = static_cast<uint8_t>((x * 7 + y * 3 + k * 60) & 0xFF);
+  WriteJpegPixels(path, w, h, components, pixels, quality, progressive);
 }
 
 std::vector<uint8_t> ReadPnm(const std::string& path, int* w, int* h, int* channels) {

@@ -34,8 +34,12 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data);
 bool Exists(const std::string& path);
 
-// A JPEG file of w x h pixels; pixel(x, y) gives its grey or RGB value.
+// A JPEG file of w x h pixels in a fixed pattern of grey or RGB values.
 void WriteJpeg(const std::string& path, int w, int h, int components, bool progressive = false, int quality = 90);
+// A JPEG file of the given samples, rows top first: grey, RGB, or CMYK (4
+// components; libjpeg adds the Adobe marker, samples are stored as given).
+void WriteJpegPixels(const std::string& path, int w, int h, int components, const std::vector<uint8_t>& pixels,
+                     int quality = 90, bool progressive = false);
 // Decodes a JPEG (or a PGM/PPM) into 8-bit samples.
 std::vector<uint8_t> ReadPnm(const std::string& path, int* w, int* h, int* channels);
 

@@ -2,6 +2,11 @@
 // for them, table borders and what PDF readers make of the result.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
 #include "access_apl_regn_pdf.h"
 #include "glyph_boxes.h"
 #include "text_fixture.h"
@@ -204,6 +209,46 @@ TEST(Walker, ValidationRefusesBadRecords) {
   EXPECT_EQ(CAccessAPL_REGN_PDF::Validate(figure.First()), 0);
 }
 
+// The runs of a content stream as a reader sets them: font size, character
+// spacing, horizontal scaling (kept across runs), start and glyph advances
+// (full em for two-byte codes, half for single bytes).
+struct SetRun {
+  double size = 0, spacing = 0, scale = 100, x = 0, y = 0;
+  double ems = 0;
+  int glyphs = 0;
+  double Advance() const { return (ems * size + glyphs * spacing) * scale / 100; }
+};
+
+std::vector<SetRun> SetRuns(const std::string& content) {
+  std::vector<SetRun> runs;
+  SetRun state;
+  std::istringstream in(content);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    double a, b;
+    char font[16];
+    if (std::sscanf(line.c_str(), "\t/%15s %lf Tf", font, &a) == 2) state.size = a;
+    if (std::sscanf(line.c_str(), "\t%lf Tc", &a) == 1 && line.find(" Tc") != std::string::npos) state.spacing = a;
+    if (std::sscanf(line.c_str(), "\t%lf Tz", &a) == 1 && line.find(" Tz") != std::string::npos) state.scale = a;
+    if (std::sscanf(line.c_str(), "\t1 0 0 1 %lf %lf Tm", &a, &b) == 2) {
+      runs.push_back(state);
+      runs.back().x = a;
+      runs.back().y = b;
+    }
+    if (line.rfind("\t<", 0) == 0 && !runs.empty()) {
+      for (size_t i = 2; i + 1 < line.size() && line[i] != '>'; i += 2) {
+        unsigned byte = std::stoul(line.substr(i, 2), nullptr, 16);
+        bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+        runs.back().ems += lead ? 1 : 0.5;
+        runs.back().glyphs += 1;
+        if (lead) i += 2;
+      }
+    }
+  }
+  return runs;
+}
+
 TEST(TextOperators, KanjiLatinKanjiLineInMode1) {
   TestFolder dir;
   PageRecords page;
@@ -216,27 +261,46 @@ TEST(TextOperators, KanjiLatinKanjiLineInMode1) {
   EXPECT_EQ(Count(content, "ET\r\n"), 1u);
   EXPECT_EQ(Count(content, "\t3 Tr\r\n"), 2u);
   EXPECT_EQ(Count(content, "\t0.3 Tc\r\n"), 2u);
-  EXPECT_EQ(Count(content, "\t80 Tz\r\n"), 1u);
   EXPECT_EQ(Count(content, " Tm\r\n"), 2u);
-  EXPECT_NE(content.find("\t/F10 7 Tf\r\n"), std::string::npos) << content;
+  // The font size is not truncated: 7.2 points (40 pixels at 400 dpi).
+  EXPECT_NE(content.find("\t/F10 7.2 Tf\r\n"), std::string::npos) << content;
   EXPECT_NE(content.find("\t<93FA> Tj\r\n"), std::string::npos) << content;
   EXPECT_NE(content.find("\t<4142967B> Tj\r\n"), std::string::npos) << content;
   EXPECT_EQ(content.find(" m\r\n"), std::string::npos);
+  // Positions in fractional points; the kanji's advance ends where the
+  // condensed run starts, and that run's where its last character's box ends.
+  auto runs = SetRuns(content);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_NEAR(runs[0].x + runs[0].Advance(), runs[1].x, 0.01) << content;
+  EXPECT_NEAR(runs[1].x + runs[1].Advance(), (184 + 38) * 72.0 / 400, 0.5) << content;
+  EXPECT_LT(runs[1].scale, 100);
+  EXPECT_EQ(runs[0].y, runs[1].y);
 }
 
-TEST(TextOperators, RunAfterACondensedRunHasFullScaling) {
+TEST(TextOperators, ScalingIsWrittenWhereARunsDiffersFromTheStreams) {
   TestFolder dir;
   PageRecords page;
   auto* chain = page.Chain({{kNichi, 100, 200, 38, 38}, {'A', 142, 203, 18, 30}, {'B', 162, 203, 18, 30},
-                            {kHon, 184, 200, 38, 38}, {0x0D, 0, 0, 0, 0}, {kGo, 100, 300, 38, 38}});
+                            {kHon, 184, 200, 38, 38}, {0x0D, 0, 0, 0, 0}, {kGo, 100, 300, 38, 38},
+                            {kA, 140, 300, 38, 38}});
   page.Text(90, 190, 400, 160, 400, 72, chain);
   WriteJpeg(dir.File("page.jpg"), 17, 22, 3);
   std::string content = FirstContent(WritePage(dir, page.First(), 1, dir.File("page.jpg").c_str()));
-  EXPECT_EQ(Count(content, "\t80 Tz\r\n"), 1u);
-  EXPECT_EQ(Count(content, "\t100 Tz\r\n"), 1u);
-  size_t condensed = content.find("\t80 Tz\r\n"), full = content.find("\t100 Tz\r\n");
-  EXPECT_LT(condensed, full);
-  EXPECT_LT(full, content.find("\t<8CEA> Tj\r\n")) << content;
+  // Horizontal scaling stays in the graphics state beyond ET: each run's
+  // scaling holds as the reader sets it, written only where it changes.
+  auto runs = SetRuns(content);
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_NEAR(runs[2].x + runs[2].Advance(), runs[3].x, 0.01) << content;
+  EXPECT_LE(Count(content, " Tz\r\n"), 4u);
+  // A gap wider than half an em is a real gap: the run keeps its natural
+  // advance and a reader sees a space there.
+  PageRecords wide;
+  wide.Text(90, 190, 600, 60, 400, 72, wide.Chain({{kNichi, 100, 200, 38, 38}, {kHon, 200, 200, 38, 38}}));
+  std::string apart = FirstContent(WritePage(dir, wide.First(), 1, dir.File("page.jpg").c_str(), nullptr, 0, "w.pdf"));
+  auto far = SetRuns(apart);
+  ASSERT_EQ(far.size(), 2u);
+  EXPECT_EQ(far[0].scale, 100) << apart;
+  EXPECT_GT(far[1].x - far[0].x - far[0].Advance(), 0.5 * 7.2);
 }
 
 TEST(TextOperators, TableInMode0DrawsOneBorderPerCellAndLinesLeaveTheTextObject) {
@@ -346,4 +410,155 @@ TEST(TextOperators, UnknownLongOverrideFaceGivesAnEmptyBaseFontName) {
   std::memset(fo.faceName, 'x', sizeof fo.faceName);  // no terminator inside its 64 bytes
   std::string pdf = WritePage(dir, page.First(), 0, nullptr, &fo);
   EXPECT_NE(pdf.find("/BaseFont /\r\n"), std::string::npos);
+}
+
+TEST(TextOperators, OverrideRecordIsCopiedAtTheCall) {
+  TestFolder dir;
+  PageRecords page;
+  page.Text(100, 100, 600, 60, 400, 100, page.Chain({{kNichi, 110, 100, 50, 50}}));
+  std::string out = dir.File("o.pdf");
+  ASSERT_EQ(TyrSavePdfInit(9, out.c_str(), 0, nullptr), 0);
+  auto* fo = new _FONTOVERRIDEINFO{};
+  std::strcpy(fo->faceName, "\x82\x6c\x82\x72 \x96\xbe\x92\xa9");  // ＭＳ 明朝
+  ASSERT_EQ(TyrSavePdfFile4(9, nullptr, nullptr, page.First(), 1, 1700, 2200, 0, fo), 0);
+  std::memset(fo, 0x55, sizeof *fo);
+  delete fo;  // the caller's record is gone; the job keeps its own copy
+  ASSERT_EQ(TyrSavePdfFile4(9, nullptr, nullptr, page.First(), 2, 1700, 2200, 0, nullptr), 0);
+  _PROPERTYINFO p = EmptyProperties();
+  ASSERT_EQ(TyrSavePdfTerminate(9, &p), 0);
+  std::string pdf = ReadFile(out);
+  EXPECT_NE(pdf.find("/BaseFont /MSMincho\r\n"), std::string::npos);
+  EXPECT_EQ(pdf.find("MSGothic"), std::string::npos);
+}
+
+TEST(TextOperators, EmptyOverrideFaceRegistersTheDefaultFaceFirst) {
+  TestFolder dir;
+  PageRecords page;
+  std::strcpy(page.Text(100, 100, 600, 60, 400, 100, page.Chain({{kNichi, 110, 100, 50, 50}}))->dispAttr.faceName,
+              "\x82\x6c\x82\x72 \x96\xbe\x92\xa9");  // ＭＳ 明朝
+  // With a record whose face is empty the region registers "ＭＳ ゴシック"
+  // (index 0, /F10); its characters keep their own face (index 1, /F15).
+  _FONTOVERRIDEINFO fo{};
+  std::string content = FirstContent(WritePage(dir, page.First(), 1, nullptr, &fo));
+  EXPECT_NE(content.find("\t/F15 10 Tf\r\n"), std::string::npos) << content;
+  EXPECT_EQ(content.find("/F10 "), std::string::npos) << content;
+  // Without a record the region's own face is the first.
+  std::string plain = FirstContent(WritePage(dir, page.First(), 1, nullptr, nullptr, 0, "p.pdf"));
+  EXPECT_NE(plain.find("\t/F10 10 Tf\r\n"), std::string::npos) << plain;
+}
+
+namespace {
+
+std::vector<TextRun> CellRuns(const _APL_REGN* table, int mode) {
+  FakeSink sink;
+  CAccessAPL_REGN_PDF walker(&sink);
+  walker.SetPageMode(mode);
+  walker.SetAttributeMask(0);
+  std::vector<TextRun> runs;
+  EXPECT_TRUE(walker.FirstRegion(table));
+  const _APL_TABLE* t = table->extInf.tablePr;
+  for (int row = 0; row < t->rows; ++row)
+    for (int column = 0; column < t->columns; ++column) {
+      if (walker.CellTest(column, row) != 1) continue;
+      walker.BeginCell(column, row);
+      TextRun run;
+      int error = 0;
+      while (walker.NextRun(&run, &error)) runs.push_back(run);
+    }
+  return runs;
+}
+
+}  // namespace
+
+TEST(Walker, CellContinuingALineKeepsItsEmptyBoxesMark) {
+  PageRecords page;
+  // The first cell's line has a character without a box and no line end;
+  // the second cell goes on with that line, so its kanji join one run.
+  auto* first = page.Chain({{kHyou, 110, 110, 38, 38}, {kIchi, 0, 0, 0, 0}});
+  auto* second = page.Chain({{kNichi, 310, 110, 38, 38}, {kHon, 352, 110, 38, 38}});
+  auto runs = CellRuns(page.Table(100, 100, 1, 2, 200, 100, 400, 72, {first, second}), 1);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(Plain(runs[1].text), Sjis({kNichi, kHon}));
+  // The same cell alone measures its own line: no empty boxes there.
+  PageRecords alone;
+  auto* again = alone.Chain({{kNichi, 310, 110, 38, 38}, {kHon, 352, 110, 38, 38}});
+  EXPECT_EQ(CellRuns(alone.Table(100, 100, 1, 2, 200, 100, 400, 72, {nullptr, again}), 1).size(), 2u);
+}
+
+// Where the layout rules leave a choice, these are the ones made.
+TEST(Walker, ChoicesTheLayoutRulesLeaveOpen) {
+  // s = 40 pixels (400 dpi, 7.2 points).
+  // A run of boxed characters reaches to the right edge of its last box,
+  // which the underline and strike-out lines follow.
+  PageRecords boxed;
+  auto runs = Runs(boxed.Text(90, 190, 400, 60, 400, 72,
+                              boxed.Chain({{'A', 142, 203, 18, 30}, {'B', 162, 203, 18, 30}, {kHon, 184, 200, 38, 38}})),
+                   1, 0);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].x + runs[0].width, 184 + 38);
+  // An empty line gives no run but counts as a line, in both layouts.
+  for (int mode : {0, 1}) {
+    PageRecords empty;
+    auto lines = Runs(empty.Text(100, 100, 400, 400, 400, 72,
+                                 empty.Chain({{'a', 0, 0, 0, 0}, {0x0D, 0, 0, 0, 0}, {0x0D, 0, 0, 0, 0}, {'b', 0, 0, 0, 0}})),
+                      mode, 0);
+    ASSERT_EQ(lines.size(), 2u) << mode;
+    EXPECT_EQ(lines[0].y, 100) << mode;
+    EXPECT_EQ(lines[1].y, 100 + 2 * 40) << mode;
+  }
+  // Line coordinates and their average are cut toward zero: tops of
+  // 196.4 and 197.4 ("A": top 9 % of 40) average to 196.
+  PageRecords cut;
+  auto line = Runs(cut.Text(50, 150, 400, 100, 400, 72, cut.Chain({{'A', 100, 200, 18, 30}, {'A', 120, 201, 18, 30}})),
+                   1, 0);
+  ASSERT_EQ(line.size(), 1u);
+  EXPECT_EQ(line[0].y, 196);
+  // A 5 x 5 box at 0, 0 before any other box does not start the average:
+  // the line lies where the later box puts it (a run without a box of its
+  // own takes the line position).
+  PageRecords stray;
+  auto strayRuns = Runs(stray.Text(50, 150, 400, 300, 400, 72,
+                                   stray.Chain({{'x', 0, 0, 0, 0}, {'-', 0, 0, 5, 5}, {'A', 120, 301, 18, 30}})),
+                        1, 0);
+  ASSERT_FALSE(strayRuns.empty());
+  EXPECT_EQ(strayRuns[0].y, 297);
+}
+
+TEST(Walker, SizesNoPageHoldsAreRefusedAndTheLargestOnesDoNotOverflow) {
+  struct Case {
+    const char* name;
+    int32_t fontSize, charSpacing, lineSpacing;
+    int expected;
+  } cases[] = {{"largest font size", 100000, 0, 0, 0},
+               {"font size above it", 100001, 0, 0, 103},
+               {"font size near the int maximum", INT32_MAX, 0, 0, 103},
+               {"largest spacings", 100000, 32767, 32767, 0},
+               {"character spacing above it", 100, 32768, 0, 103},
+               {"character spacing near the int maximum", 100, INT32_MAX - 5, 0, 103},
+               {"line spacing near the int maximum", 100, 0, INT32_MAX, 103}};
+  // Three thousand lines of a character without a box and one with a box,
+  // at the largest resolution: positions far beyond 32 bits.
+  std::vector<CharSpec> chars;
+  for (int i = 0; i < 3000; ++i) {
+    chars.push_back({kNichi, 0, 0, 0, 0});
+    chars.push_back({kHon, 30000, 30000, 30, 30});
+    chars.push_back({0x0D, 0, 0, 0, 0});
+  }
+  for (const Case& c : cases) {
+    for (bool vertical : {false, true}) {
+      for (int mode : {0, 1}) {
+        SCOPED_TRACE(std::string(c.name) + (vertical ? " vertical" : " horizontal") + " mode " + std::to_string(mode));
+        TestFolder dir;
+        PageRecords page;
+        _APL_REGN* r = page.Text(10, 10, 32000, 32000, 32767, c.fontSize, page.Chain(chars), vertical);
+        r->dispAttr.charSpacing = c.charSpacing;
+        r->dispAttr.lineSpacing = c.lineSpacing;
+        ASSERT_EQ(TyrSavePdfInit(9, dir.File("o.pdf").c_str(), 0, nullptr), 0);
+        EXPECT_EQ(TyrSavePdfFile4(9, nullptr, nullptr, page.First(), 1, 1000, 1000, mode, nullptr), c.expected);
+        _PROPERTYINFO p = EmptyProperties();
+        TyrSavePdfTerminate(9, &p);
+        EXPECT_EQ(Exists(dir.File("o.pdf")), c.expected == 0);
+      }
+    }
+  }
 }

@@ -24,8 +24,9 @@ struct _PROPERTYINFO {
   uint8_t reserved[32];
 };
 
-// Optional face and attribute override of the page calls. The job keeps
-// the pointer of the last record given until it terminates.
+// Optional face and attribute override of the page calls. The job keeps a
+// copy of the last record given until it terminates; the caller's record
+// need not outlive the call.
 struct _FONTOVERRIDEINFO {
   char faceName[64];       // zero-terminated code page 932; empty: no override
   uint32_t attributeMask;  // 0x1 bold, 0x2 italic, 0x4 underline, 0x8 strike-out

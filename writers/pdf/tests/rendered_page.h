@@ -1,0 +1,33 @@
+// Japanese text pages drawn with FreeType in an IPA face, for the tests of
+// what PDF readers make of the text layer: the page image as a grey JPEG
+// and one candidate record per character on its ink box, lines (or columns
+// of vertical text) ended by a line-end record. Spaces get records without
+// a box, as the recogniser hands them out.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "text_fixture.h"
+
+namespace zqtest {
+
+inline constexpr const char* kIpaGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+inline constexpr const char* kIpaMincho = "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
+
+struct RenderedPage {
+  int width = 0, height = 0;    // pixels
+  std::vector<uint8_t> grey;    // rows top first, 0 black
+  std::vector<CharSpec> chars;  // the chain of the whole text
+  int left = 0, top = 0, right = 0, bottom = 0;  // the text's area
+};
+
+// Lays the UTF-8 lines out from (left, top) at `points` and `dpi`: lines
+// 1.5 em apart, or columns from the right, each character one em below the
+// last. False when the face cannot be loaded.
+bool RenderPage(const std::vector<std::string>& lines, bool vertical, const char* font, double points, int dpi,
+                int width, int height, RenderedPage* page);
+
+// Writes the page image as a grey JPEG.
+void WriteGreyJpeg(const std::string& path, const RenderedPage& page);
+
+}  // namespace zqtest
