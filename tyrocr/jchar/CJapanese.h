@@ -30,15 +30,11 @@ class DLL_EXPORT CJapanese : public CodePageBase {
     kEntry = 0x40,
   };
 
-  class DLL_EXPORT TYRWorkerJP : public CodePageBase::TYRWorker {
+  class DLL_EXPORT TYRWorkerJP : public CodePageBase::TYRBoxWorker {
    public:
     // Chooses the shape test from r = (w - h) * 100 / (h + w).
     void SetRecogParam(void* params) override;
     int IndivDetail(char16_t code) const override;
-    int32_t m_nWidth = 0;
-    int32_t m_nHeight = 0;
-    int32_t m_nRefSize = 0;
-    int32_t m_nOther = 0;
   };
 
   char16_t toLSBC(char16_t code) const override;

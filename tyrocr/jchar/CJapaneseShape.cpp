@@ -1,7 +1,5 @@
 // CJapanese: the Latin look-alike fold, the shape tests of tall, wide and
 // narrow characters, the box worker and the Latin revision test.
-#include <cstring>
-
 #include "jchar/CJapanese.h"
 #include "velko/cand/tagITYRCandInf.h"
 
@@ -55,12 +53,7 @@ CodePageBase::TYRWorker* CJapanese::GetWorker(IMem* mem) const { return new (mem
 CodePageBase::TYRWorker* CJapaneseHand::GetWorker(IMem* mem) const { return new (mem) TYRWorkerJPH(); }
 
 void CJapanese::TYRWorkerJP::SetRecogParam(void* params) {
-  int32_t v[4];
-  std::memcpy(v, params, sizeof v);
-  m_nWidth = v[0];
-  m_nHeight = v[1];
-  m_nRefSize = v[2];
-  m_nOther = v[3];
+  StoreBox(params);
   if (m_nHeight == 0 || m_nWidth + m_nHeight == 0) {
     m_pShapeTest = &IsNormalChar;
     return;

@@ -21,13 +21,17 @@ const CodePageBase* CodePageBase::Create(IMem* mem, unsigned codePage) {
   }
 }
 
-void CTraditional::TYRWorkerJP::SetRecogParam(void* params) {
+void CodePageBase::TYRBoxWorker::StoreBox(const void* params) {
   int32_t v[4];
   std::memcpy(v, params, sizeof v);
   m_nWidth = v[0];
   m_nHeight = v[1];
   m_nRefSize = v[2];
   m_nOther = v[3];
+}
+
+void CTraditional::TYRWorkerJP::SetRecogParam(void* params) {
+  StoreBox(params);
   m_pShapeTest = &CodePageBase::ReturnTrue;
 }
 

@@ -29,6 +29,18 @@ class DLL_EXPORT CodePageBase : public TYRObject {
     ShapeTest m_pShapeTest = &CodePageBase::ReturnTrue;
   };
 
+  // A worker that keeps the box it is given.
+  class DLL_EXPORT TYRBoxWorker : public TYRWorker {
+   public:
+    int32_t m_nWidth = 0;
+    int32_t m_nHeight = 0;
+    int32_t m_nRefSize = 0;
+    int32_t m_nOther = 0;
+
+   protected:
+    void StoreBox(const void* params);
+  };
+
   ~CodePageBase() override;
   virtual char16_t toLSBC(char16_t code) const;
   virtual TYRWorker* GetWorker(IMem* mem) const = 0;
@@ -44,13 +56,9 @@ class DLL_EXPORT CodePageBase : public TYRObject {
 // worker that accepts every shape.
 class DLL_EXPORT CTraditional : public CodePageBase {
  public:
-  class DLL_EXPORT TYRWorkerJP : public CodePageBase::TYRWorker {
+  class DLL_EXPORT TYRWorkerJP : public CodePageBase::TYRBoxWorker {
    public:
     void SetRecogParam(void* params) override;
-    int32_t m_nWidth = 0;
-    int32_t m_nHeight = 0;
-    int32_t m_nRefSize = 0;
-    int32_t m_nOther = 0;
   };
   TYRWorker* GetWorker(IMem* mem) const override;
 };
