@@ -8,6 +8,13 @@
 #include "jchar/DictionaryZul.h"
 #include "jchar/TYRDicCore.h"
 #include "velko/core/TYRException.h"
+#include "velko/core/VelkoInit.h"
+
+// The engine's thread set-up, as an engine thread has it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TYRInitVelko(nullptr, nullptr, 0, 0);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > (1u << 20)) return 0;

@@ -11,7 +11,7 @@ TYRDic::TYRDic(tagTYRLanguageID language, const Dictionary* main, const Dictiona
   m_pVariants = header->variants;
   m_nVariants = header->variantCount;
   m_pMesh = static_cast<const JOCR_MESH_DICT_t**>(
-      GetMemory()->MemAlloc(static_cast<unsigned>(sizeof(JOCR_MESH_DICT_t*) * (m_nCatSize + 1u))));
+      Mem()->MemAlloc(static_cast<unsigned>(sizeof(JOCR_MESH_DICT_t*) * (m_nCatSize + 1u))));
   for (int i = 0; i < m_nCatSize; ++i) m_pMesh[i] = &header->records[i];
 }
 

@@ -31,7 +31,7 @@ TYRDicCore::TYRDicCore(tagTYRLanguageID language, const Dictionary* main, const 
   m_nAll = m_pPrimary->GetAllClasses();
   m_nCodePageNo = m_pPrimary->GetCodePage();
   if (static_cast<int>(m_nCodePageNo) < 1 && second != nullptr) m_nCodePageNo = second->GetCodePage();
-  IMem* mem = GetMemory();
+  IMem* mem = Mem();
   try {
     if (static_cast<int>(m_nCodePageNo) > 0) m_pCodePage = CodePageBase::Create(mem, m_nCodePageNo);
     m_nAllowed = m_nAll;
@@ -52,6 +52,8 @@ TYRDicCore::~TYRDicCore() {
   if (m_pSavedClasses != nullptr) TYR2MemFree(const_cast<uint32_t*>(m_pClasses));
   delete m_pCodePage;
 }
+
+IMem* TYRDicCore::Mem() const { return GetMemory() != nullptr ? GetMemory() : IMem::Create(); }
 
 int TYRDicCore::MapIndex(char16_t code) const {
   if (m_pCd2Idx == nullptr) return -1;
@@ -213,7 +215,7 @@ void TYRDicCore::SetEngMode(bool english) {
     SetClass(static_cast<unsigned>(m_nMask));
   }
   if (english) {
-    auto* copy = static_cast<uint32_t*>(GetMemory()->MemAlloc(sizeof(uint32_t) * (m_nCatSize + 1u)));
+    auto* copy = static_cast<uint32_t*>(Mem()->MemAlloc(sizeof(uint32_t) * (m_nCatSize + 1u)));
     const uint32_t keep = m_nAll & 0x1C;
     for (int i = 0; i < m_nCatSize; ++i) copy[i] = (m_pDicClasses != nullptr ? m_pDicClasses[i] : 0) & keep;
     for (const char16_t* c = kEnglishSymbols; *c != 0; ++c) {

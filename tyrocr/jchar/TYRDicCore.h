@@ -71,6 +71,9 @@ class DLL_EXPORT TYRDicCore : public TYRObject, public ITYRDicCore {
   // value itself.
   int MapIndex(char16_t code) const;
   void ClearUserTargets();
+  // The object's memory manager (the process-wide one on a thread that was
+  // never set up).
+  IMem* Mem() const;
 
   int32_t m_nCatSize = 0;
   unsigned m_nCodePageNo = 0;

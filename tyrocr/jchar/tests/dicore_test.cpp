@@ -220,4 +220,15 @@ TEST_F(DicCoreTest, CoreNeedsADictionaryAndTakesTheSecondsCodePage) {
   EXPECT_THROW(TYRDic(1, nullptr, korean.dic.get()), TYRException);
 }
 
+// A core made on a thread that was never set up takes the process-wide
+// memory manager.
+TEST(DicCoreWithoutThreadSetUp, UsesTheProcessManager) {
+  Built b = ThreeClasses();
+  TYRDic dic(1, b.dic.get(), nullptr);
+  dic.SetEngMode(true);
+  EXPECT_TRUE(dic.IsEngMode());
+  dic.SetEngMode(false);
+  EXPECT_EQ(dic.GetRangeEnd(), 3);
+}
+
 }  // namespace
