@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "jchar/TYRUDBase.h"
+
 namespace dictest {
 
 // One class or variant record.
@@ -164,6 +166,44 @@ inline std::vector<uint8_t> BuildZul(const ZulDic& z) {
     for (int64_t i = 0; i < c; ++i) i32(static_cast<uint32_t>(pass * 100 + i));
   return b;
 }
+
+// A file image: version block (or none), sizes, data, index, time stamps.
+struct UserDicImage {
+  bool versionBlock = true;
+  uint32_t magic = TYRUDBase::kMagic;
+  uint16_t keyVersion = 1, recVersion = 1;
+  std::vector<uint8_t> data;
+  std::vector<TYRUDIndex> index;
+  std::vector<TYRUDTime> times;
+  bool other = false;
+  std::vector<uint8_t> tail;  // bytes after the time stamps
+  std::vector<uint8_t> Bytes() const {
+    std::vector<uint8_t> b;
+    auto p32 = [&](uint32_t v) { Put32(b, b.size(), v, other); };
+    auto p16 = [&](uint32_t v) { Put16(b, b.size(), v, other); };
+    if (versionBlock) {  // in the writer's byte order too
+      Put32(b, 0, magic, other);
+      Put16(b, 4, keyVersion, other);
+      Put16(b, 6, recVersion, other);
+    }
+    p32(static_cast<uint32_t>(data.size()));
+    p32(static_cast<uint32_t>(index.size() * 8));
+    p32(static_cast<uint32_t>(times.size()));
+    b.insert(b.end(), data.begin(), data.end());
+    for (const TYRUDIndex& x : index) {
+      p16(x.key);
+      p16(x.count);
+      p32(x.pos);
+    }
+    for (const TYRUDTime& t : times) {
+      p32(t.entry);
+      p32(t.pos);
+      p32(t.time);
+    }
+    b.insert(b.end(), tail.begin(), tail.end());
+    return b;
+  }
+};
 
 inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");

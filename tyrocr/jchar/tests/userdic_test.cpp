@@ -71,41 +71,7 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
   return b;
 }
 
-// A file image: version block (or none), sizes, data, index, time stamps.
-struct FileImage {
-  bool versionBlock = true;
-  uint32_t magic = TYRUDBase::kMagic;
-  uint16_t keyVersion = 1, recVersion = 1;
-  std::vector<uint8_t> data;
-  std::vector<TYRUDIndex> index;
-  std::vector<TYRUDTime> times;
-  bool other = false;
-  std::vector<uint8_t> Bytes() const {
-    std::vector<uint8_t> b;
-    auto p32 = [&](uint32_t v) { dictest::Put32(b, b.size(), v, other); };
-    auto p16 = [&](uint32_t v) { dictest::Put16(b, b.size(), v, other); };
-    if (versionBlock) {  // in the writer's byte order too
-      dictest::Put32(b, 0, magic, other);
-      dictest::Put16(b, 4, keyVersion, other);
-      dictest::Put16(b, 6, recVersion, other);
-    }
-    p32(static_cast<uint32_t>(data.size()));
-    p32(static_cast<uint32_t>(index.size() * 8));
-    p32(static_cast<uint32_t>(times.size()));
-    b.insert(b.end(), data.begin(), data.end());
-    for (const TYRUDIndex& x : index) {
-      p16(x.key);
-      p16(x.count);
-      p32(x.pos);
-    }
-    for (const TYRUDTime& t : times) {
-      p32(t.entry);
-      p32(t.pos);
-      p32(t.time);
-    }
-    return b;
-  }
-};
+using FileImage = dictest::UserDicImage;
 
 std::string ErrorOf(const std::string& path, int expectedCode) {
   try {
