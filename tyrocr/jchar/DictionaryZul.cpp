@@ -1,6 +1,7 @@
 #include "jchar/DictionaryZul.h"
 
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -221,6 +222,8 @@ void ProjectZulFeature(const DictionaryZul* dic, int* out, double* work, double*
     const float* row = matrix + static_cast<size_t>(i) * d;
     for (int j = 0; j < d; ++j) sum += row[j] * feature[j];
     work[i] = sum;
-    out[i] = static_cast<int>(work[i] * 16384 + 0.5);
+    // A damaged matrix may give values beyond int: they saturate (NaN gives 0).
+    const double v = work[i] * 16384 + 0.5;
+    out[i] = v != v ? 0 : v >= 2147483647.0 ? INT_MAX : v <= -2147483648.0 ? INT_MIN : static_cast<int>(v);
   }
 }

@@ -31,4 +31,34 @@ TEST(DictionaryFuzzSeeds, Write) {
   z.sjisCodes = {0x30, 0x41, 0x61, 0x82A0, 0x8341, 0x88EA};
   z.catSize = 6;
   dictest::WriteFile(zul + "version0", dictest::BuildZul(z));
+
+  // User pattern dictionaries: the current form and the two older ones.
+  const std::string user = std::string(folder) + "/user_dictionary/";
+  auto records = [](int size, bool sjisOther) {
+    std::vector<uint8_t> data;
+    for (uint16_t code : {sjisOther ? uint16_t{0x8341} : uint16_t{u'A'}, sjisOther ? uint16_t{0x41} : uint16_t{u'ア'}}) {
+      std::vector<uint8_t> r(static_cast<size_t>(size), 0x11);
+      dictest::Put16(r, 0, code, sjisOther);
+      data.insert(data.end(), r.begin(), r.end());
+    }
+    return data;
+  };
+  dictest::UserDicImage now;
+  now.data = records(568, false);
+  now.index = {{u'A', 1, 0}, {u'ア', 1, 1}, {0xFFF0, 0, 2}};
+  now.times = {{0, 0, 10}, {1, 1, 20}};
+  dictest::WriteFile(user + "current", now.Bytes());
+  dictest::UserDicImage old = now;
+  old.magic = 0x85585885u;
+  old.keyVersion = old.recVersion = 0;
+  old.other = true;
+  old.data = records(564, true);
+  old.index = {{0x41, 1, 1}, {0x8341, 1, 0}, {0xFFF0, 0, 2}};
+  old.times = {{1, 0, 100}, {0, 1, 200}};
+  old.tail = {0, 0, 0, 8, 0, 0, 0, 5, 0, 0, 0, 6};
+  dictest::WriteFile(user + "old564", old.Bytes());
+  old.versionBlock = false;
+  old.data = records(560, true);
+  old.tail = {0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 9, 0, 0, 0, 10};
+  dictest::WriteFile(user + "old560", old.Bytes());
 }

@@ -1,5 +1,6 @@
 // The statistical dictionary: both file forms, its limits, class bits by
 // index ranges, freeing and the feature projection.
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -201,6 +202,22 @@ TEST_F(ZulTest, ProjectionTakesRootsThenTheFirstKRows) {
   EXPECT_EQ(out[0], 4 * 16384);
   EXPECT_EQ(out[1], 16384);
   dic.Release();
+
+  // Values beyond int saturate instead of wrapping.
+  z.matrixScale = 1e30f;
+  DictionaryZul huge(Write("proj-huge.dic", dictest::BuildZul(z)));
+  ASSERT_NE(huge.Get(nullptr), nullptr);
+  double f3[4] = {4, 4, 0, 0};
+  ProjectZulFeature(&huge, out, work, f3);
+  EXPECT_EQ(out[0], INT_MAX);
+  z.matrixScale = -1e30f;
+  DictionaryZul negative(Write("proj-neg.dic", dictest::BuildZul(z)));
+  ASSERT_NE(negative.Get(nullptr), nullptr);
+  double f4[4] = {4, 4, 0, 0};
+  ProjectZulFeature(&negative, out, work, f4);
+  EXPECT_EQ(out[1], INT_MIN);
+  huge.Release();
+  negative.Release();
 }
 
 }  // namespace
