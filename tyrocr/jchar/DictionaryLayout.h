@@ -4,12 +4,10 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include "jchar/DicBytes.h"
 #include "jchar/DictionaryFormat.h"
 
 namespace dicfile {
-
-inline uint16_t Swap16(uint16_t v) { return static_cast<uint16_t>(v << 8 | v >> 8); }
-inline uint32_t Swap32(uint32_t v) { return __builtin_bswap32(v); }
 
 inline uint16_t Read16(const uint8_t* p, bool swapped) {
   uint16_t v;

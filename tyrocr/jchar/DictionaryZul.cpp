@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "jchar/DicBytes.h"
 #include "velko/core/IMem.h"
 #include "velko/core/ITYRConst.h"
 #include "velko/core/TYRException.h"
@@ -13,6 +14,7 @@
 #include "velko/text/TYRSjis.h"
 
 namespace {
+using dicfile::FileCloser;
 const char kSource[] = "..\\jchar\\DictionaryZul";
 constexpr uint32_t kVersionMask = 0xFFFFFF00u;
 constexpr uint32_t kVersionWord = 0x84210100u;
@@ -22,12 +24,6 @@ constexpr uint64_t kMaxTable = 0x7FFFFFF0u;
 
 double Param2Default() { return std::bit_cast<double>(uint64_t{0x3F414439E0000000}); }
 
-struct FileCloser {
-  FILE* f;
-  ~FileCloser() {
-    if (f != nullptr) std::fclose(f);
-  }
-};
 }  // namespace
 
 DictionaryZul::DictionaryZul(const char* name) : Dictionary(name) { ResetParams(); }

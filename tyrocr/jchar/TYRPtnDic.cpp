@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "jchar/DicBytes.h"
 #include "jchar/Dictionary.h"
 #include "jchar/char/CharFeatures.h"
 #include "preproc/mono/RowHelpers.h"
@@ -16,19 +17,14 @@
 bool TYRPtnDic::s_bEditCopy = false;
 
 namespace {
+using dicfile::FileCloser;
+using dicfile::Swap32;
 const char kSource[] = "..\\jchar\\TYRPtnDic";
 
 [[noreturn]] void Fail(int code, const char16_t* text, int line) { throw TYRException(code, text, kSource, line); }
 [[noreturn]] void Warn(const char16_t* text, int line) { throw TYRWarning(536, text, kSource, line); }
 
-uint32_t Swap32(uint32_t v) { return __builtin_bswap32(v); }
 
-struct FileCloser {
-  FILE* f;
-  ~FileCloser() {
-    if (f != nullptr) std::fclose(f);
-  }
-};
 
 bool ReadWord(FILE* f, uint32_t* v, bool swap) {
   if (std::fread(v, 4, 1, f) != 1) return false;

@@ -3,16 +3,18 @@
 #include <cstring>
 #include <string>
 
+#include "jchar/DicBytes.h"
 #include "platform/codepage.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
 #include "velko/text/TYRSjis.h"
 
 namespace {
+using dicfile::FileCloser;
+using dicfile::Swap16;
+using dicfile::Swap32;
 const char kSource[] = "..\\velko\\TYRUDBase";
 
-uint32_t Swap32(uint32_t v) { return __builtin_bswap32(v); }
-uint16_t Swap16(uint16_t v) { return static_cast<uint16_t>(v << 8 | v >> 8); }
 
 [[noreturn]] void Warn(int code, const char16_t* text, int line) { throw TYRWarning(code, text, kSource, line); }
 [[noreturn]] void Fail(int code, const char16_t* text, int line) { throw TYRException(code, text, kSource, line); }
@@ -30,12 +32,6 @@ void SwapIndex(TYRUDIndex* index, uint32_t count) {
   }
 }
 
-struct FileCloser {
-  FILE* f;
-  ~FileCloser() {
-    if (f != nullptr) std::fclose(f);
-  }
-};
 }  // namespace
 
 TYRUDBase::TYRUDBase(const char* fileName, int unitSize, int offset)
