@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   try {
-    void* buffer = dic->NewUsrRec();
-    for (int n = 0; n < dic->GetUDCnt(); ++n) dic->GetAt(buffer, n);
-    for (unsigned n = 0; n < static_cast<unsigned>(dic->GetUTCnt()); ++n) dic->GetUsrRecDate(buffer, n);
-    TYR2MemFree(buffer);
+    // Records the index does not reach are refused with code 2 by GetAt.
+    std::unique_ptr<void, void (*)(void*)> buffer(dic->NewUsrRec(), TYR2MemFree);
+    for (unsigned n = 0; n < static_cast<unsigned>(dic->GetUTCnt()); ++n) dic->GetUsrRecDate(buffer.get(), n);
+    for (int n = 0; n < dic->GetUDCnt(); ++n) dic->GetAt(buffer.get(), n);
     int count = 0;
     for (TYRUDBase::Iterator it(dic); it.Next() != nullptr;) ++count;
     if (count > dic->GetUDCnt()) std::abort();
