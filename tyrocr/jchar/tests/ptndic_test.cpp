@@ -14,6 +14,7 @@
 #include "platform/codepage.h"
 #include "velko/core/TYRException.h"
 #include "velko/testing/EngineTest.h"
+#include "velko/testing/MonoPage.h"
 #include "velko/testing/PrivateFolderEnvironment.h"
 
 namespace {
@@ -22,24 +23,6 @@ const auto* const kEnv =
     ::testing::AddGlobalTestEnvironment(new PrivateFolderEnvironment("jchar-ptn", {"TYR_LOG_PATH"}));
 
 std::string PathOf(const std::string& name) { return PrivateFolderEnvironment::Folder() + "/" + name; }
-
-// A white 1-bit image with a black rectangle.
-struct Page {
-  Page(int w, int h) : stride(((w + 31) / 32) * 4), bytes(static_cast<size_t>(stride) * h, 0) {
-    image.bits = bytes.data();
-    image.width = w;
-    image.height = h;
-    image.bytesPerRow = stride;
-  }
-  void Fill(int x0, int y0, int x1, int y1) {
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x)
-        bytes[static_cast<size_t>(y) * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-  }
-  int stride;
-  std::vector<uint8_t> bytes;
-  tagTYR_IMAGE image;
-};
 
 // Pattern distance by the mesh vectors alone.
 class MeshMeasure : public TYRPtnMeasure {
@@ -78,7 +61,7 @@ class PtnDicTest : public EngineThreadTest {
 
 TEST_F(PtnDicTest, AddStoresImageMeshAndCodeAndRefusesBadOnes) {
   TYRPtnDic* dic = Open("add.dic");
-  Page page(512, 420);
+  MonoPage page(512, 420);
   page.Fill(0, 0, 40, 30);
   const struct {
     char16_t code;
@@ -88,7 +71,7 @@ TEST_F(PtnDicTest, AddStoresImageMeshAndCodeAndRefusesBadOnes) {
   for (const auto& r : refused) {
     TYR::ITYRRect rect(0, 0, 10, r.height);
     try {
-      dic->ADD(&page.image, &rect, r.code, 0);
+      dic->ADD(&page.im, &rect, r.code, 0);
       ADD_FAILURE() << static_cast<int>(r.code);
     } catch (const TYRException& e) {
       EXPECT_EQ(e.No(), r.error);
@@ -98,7 +81,7 @@ TEST_F(PtnDicTest, AddStoresImageMeshAndCodeAndRefusesBadOnes) {
 
   // 40 x 30: 30 rows of 5 bytes of pixels.
   TYR::ITYRRect small(0, 0, 40, 30);
-  dic->ADD(&page.image, &small, u'\uFF21', 7);  // full-width A is stored as "A"
+  dic->ADD(&page.im, &small, u'\uFF21', 7);  // full-width A is stored as "A"
   const TYRPtnRecord* p = dic->GetPattern(0);
   EXPECT_EQ(p->code, u'A');
   EXPECT_EQ(p->attribute, 7u);
@@ -108,19 +91,19 @@ TEST_F(PtnDicTest, AddStoresImageMeshAndCodeAndRefusesBadOnes) {
   EXPECT_EQ(p->image[30][0], 0);
 
   // 100 x 100 reduced by 2: 50 rows of 50 pixels.
-  Page big(512, 420);
-  big.Fill(100, 100, 200, 200);
+  MonoPage big(512, 420);
+  big.Fill(100, 100, 100, 100);
   TYR::ITYRRect hundred(100, 100, 200, 200);
-  dic->ADD(&big.image, &hundred, u'B', 0);
+  dic->ADD(&big.im, &hundred, u'B', 0);
   p = dic->GetPattern(1);
   EXPECT_EQ(p->image[49][6], 0xC0);
   EXPECT_EQ(p->image[50][0], 0);
 
   // 404 high: reduced by 6, the first 64 of its 68 rows.
-  Page tall(64, 420);
+  MonoPage tall(64, 420);
   tall.Fill(0, 0, 10, 404);
   TYR::ITYRRect rect404(0, 0, 10, 404);
-  dic->ADD(&tall.image, &rect404, u'ア', 0);
+  dic->ADD(&tall.im, &rect404, u'ア', 0);
   p = dic->GetPattern(2);
   EXPECT_EQ(p->code, u'ア');
   EXPECT_EQ(p->image[63][0], 0xC0);
@@ -138,12 +121,12 @@ TEST_F(PtnDicTest, NearestPatternDeleteAndFindWord) {
   EXPECT_EQ(dic->FindNearestPtn(&distance, &measure, mesh), 0);
   EXPECT_EQ(distance, TYRPtnDic::kFar);
 
-  Page page(64, 64);
+  MonoPage page(64, 64);
   page.Fill(0, 0, 7, 7);
   TYR::ITYRRect black(0, 0, 7, 7), white(10, 10, 17, 17);
-  dic->ADD(&page.image, &black, u'A', 1);
-  dic->ADD(&page.image, &white, u'B', 2);
-  dic->ADD(&page.image, &white, u'ア', 3);  // ties with "B": the later one wins
+  dic->ADD(&page.im, &black, u'A', 1);
+  dic->ADD(&page.im, &white, u'B', 2);
+  dic->ADD(&page.im, &white, u'ア', 3);  // ties with "B": the later one wins
   EXPECT_EQ(dic->FindNearestPtn(&distance, &measure, mesh), u'ア');
   EXPECT_EQ(distance, 0u);
   std::memset(mesh, 250, sizeof mesh);
@@ -182,10 +165,10 @@ TEST_F(PtnDicTest, NearestPatternDeleteAndFindWord) {
 
 TEST_F(PtnDicTest, OneEditingCopyAtATime) {
   TYRPtnDic* dic = Open("copy.dic");
-  Page page(64, 64);
+  MonoPage page(64, 64);
   page.Fill(0, 0, 7, 7);
   TYR::ITYRRect rect(0, 0, 7, 7);
-  dic->ADD(&page.image, &rect, u'A', 1);
+  dic->ADD(&page.im, &rect, u'A', 1);
   auto* first = static_cast<TYRPtnDic*>(dic->Clone());
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->IsEditingCopy());

@@ -9,25 +9,9 @@
 #include "jchar/char/CharFeatures.h"
 #include "preproc/mono/TYRRunLen.h"
 #include "velko/testing/EngineTest.h"
+#include "velko/testing/MonoPage.h"
 
 namespace {
-
-// A white 1-bit image with a stride of whole 32-bit words.
-struct Page {
-  Page(int w, int h) : stride(((w + 31) / 32) * 4), bytes(static_cast<size_t>(stride) * h, 0) {
-    image.bits = bytes.data();
-    image.width = w;
-    image.height = h;
-    image.bytesPerRow = stride;
-  }
-  void Fill(int x0, int y0, int x1, int y1) {
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) bytes[static_cast<size_t>(y) * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-  }
-  int stride;
-  std::vector<uint8_t> bytes;
-  tagTYR_IMAGE image;
-};
 
 TEST(CharFeatures, CountBlackMasksTheEdgeBytes) {
   const unsigned char row[3] = {0xFF, 0xFF, 0xFF};
@@ -44,32 +28,32 @@ TEST(CharFeatures, CountBlackMasksTheEdgeBytes) {
 }
 
 TEST(CharFeatures, MeshOfBlackAndHalfBlackRectangles) {
-  Page p(40, 20);
+  MonoPage p(40, 20);
   p.Fill(0, 0, 7, 7);
   unsigned char mesh[49];
   TYR::ITYRRect all(0, 0, 7, 7);
-  CalcMeshFeat49(&p.image, &all, mesh);
+  CalcMeshFeat49(&p.im, &all, mesh);
   for (int i = 0; i < 49; ++i) EXPECT_EQ(mesh[i], 255) << i;
 
-  Page q(40, 20);
-  q.Fill(3, 2, 10, 9);  // the left half of a 14 x 7 rectangle at (3, 2)
+  MonoPage q(40, 20);
+  q.Fill(3, 2, 7, 7);  // the left half of a 14 x 7 rectangle at (3, 2)
   TYR::ITYRRect half(3, 2, 17, 9);
-  CalcMeshFeat49(&q.image, &half, mesh);
+  CalcMeshFeat49(&q.im, &half, mesh);
   for (int r = 0; r < 7; ++r) {
     const unsigned char expected[7] = {255, 255, 255, 128, 0, 0, 0};
     for (int c = 0; c < 7; ++c) EXPECT_EQ(mesh[7 * r + c], expected[c]) << r << "," << c;
   }
 
   // One pixel row: every mesh row shares it.
-  Page line(40, 20);
-  line.Fill(5, 4, 19, 5);
+  MonoPage line(40, 20);
+  line.Fill(5, 4, 14, 1);
   TYR::ITYRRect thin(5, 4, 19, 5);
-  CalcMeshFeat49(&line.image, &thin, mesh);
+  CalcMeshFeat49(&line.im, &thin, mesh);
   for (int i = 0; i < 49; ++i) EXPECT_EQ(mesh[i], 255) << i;
 
   TYR::ITYRRect empty(5, 4, 5, 9);
   std::memset(mesh, 7, sizeof mesh);
-  CalcMeshFeat49(&line.image, &empty, mesh);
+  CalcMeshFeat49(&line.im, &empty, mesh);
   for (int i = 0; i < 49; ++i) EXPECT_EQ(mesh[i], 0);
 }
 
@@ -97,20 +81,20 @@ TEST(CharFeatures, PeripheralDepthsOfOneLine) {
 class CharPeripheral : public EngineThreadTest {};
 
 TEST_F(CharPeripheral, WhiteAndBlackRectangles) {
-  Page p(64, 40);
+  MonoPage p(64, 40);
   TYRRunLen runs(30, 20);
   unsigned char peri[64];
   TYR::ITYRRect r(2, 3, 26, 19);
-  CalcPeriFeat64(&r, &p.image, peri, &runs);
+  CalcPeriFeat64(&r, &p.im, peri, &runs);
   for (int i = 0; i < 64; ++i) EXPECT_EQ(peri[i], 255) << i;
-  p.Fill(2, 3, 26, 19);
-  CalcPeriFeat64(&r, &p.image, peri, &runs);
+  p.Fill(2, 3, 24, 16);
+  CalcPeriFeat64(&r, &p.im, peri, &runs);
   for (int i = 0; i < 64; ++i) EXPECT_EQ(peri[i], i < 32 ? 0 : 255) << i;
   // A vertical bar at the left quarter: the left first depth is 0 on every
   // row, the right first depth three quarters of the width.
-  Page bar(64, 40);
-  bar.Fill(2, 3, 8, 19);
-  CalcPeriFeat64(&r, &bar.image, peri, &runs);
+  MonoPage bar(64, 40);
+  bar.Fill(2, 3, 6, 16);
+  CalcPeriFeat64(&r, &bar.im, peri, &runs);
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(peri[i], 0);
     EXPECT_EQ(peri[8 + i], 221);  // sqrt(18 / 24) x 255 = 220.8
