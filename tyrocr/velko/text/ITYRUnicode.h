@@ -64,6 +64,27 @@ class DLL_EXPORT ITYRUnicode {
   // 1 Latin letter, 2 digit or one of ",-./", 0 anything else.
   static int GetAsciiCharClass(char16_t ch);
 
+  // Width folds (ITYRUnicodeWidth.cpp). ToDic gives the form every
+  // dictionary look-up uses (full-width ASCII and half-width kana folded,
+  // U+FFFF to 0); ToFull the full-width form; ToHalf writes the half-width
+  // form into out (two units for a voiced or semi-voiced katakana, else the
+  // second unit 0) and returns out.
+  static char16_t ToDic(char16_t code);
+  static char16_t ToFull(char16_t code);
+  static char16_t* ToHalf(char16_t* out, char16_t code);
+  // U+FF61..U+FF9F to their full-width forms.
+  static const char16_t FullWidthTbl2[0x3F];
+  // U+00A2..U+00B7 to full width (the code itself where there is none).
+  static const char16_t FullWidthTbl[0x16];
+  // U+FFE0..U+FFE6 to their dictionary forms.
+  static const char16_t ToDicTbl[7];
+  // U+FFE0..U+FFEF to their half-width forms.
+  static const char16_t HalfWidthTbl2[0x10];
+  // U+3001, U+3002, U+300C, U+300D (and the codes between) to half width.
+  static const char16_t SymbolTbl3[0x0D];
+  // U+3099..U+30FA: half-width form and its sound mark (0 for none).
+  static const char16_t HalfWidthKataTbl[0x62][2];
+
  protected:
   unsigned m_nCodePage;
 };

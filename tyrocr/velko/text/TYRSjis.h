@@ -18,6 +18,17 @@ class DLL_EXPORT TYRSjis : public ITYRUnicode {
   // codes of the table.
   static char16_t ToUnicode2(unsigned code);
 
+  // UTF-16 to Shift-JIS (TYRSjisConvert.cpp): codes below 0xA0 stay single
+  // bytes; 0xFFFF where code page 932 has no code.
+  static unsigned ToSjis(char16_t code);
+  // The same, but the space and ASCII become their full-width double-byte
+  // codes and 0x7F..0x9F have none.
+  static unsigned ToSjis0(char16_t code);
+  // The half-width form of a double-byte code: ASCII for full-width
+  // letters and digits, single bytes for katakana and symbols (a voiced
+  // kana as base byte << 8 | mark byte); 0xFFFF for unassigned symbol codes.
+  static unsigned short ToHalf(unsigned short code);
+
   static constexpr char16_t kFiller = 0x9F97;
   static constexpr int kRowSize = 188;
   static constexpr int kTableSize = 7808;

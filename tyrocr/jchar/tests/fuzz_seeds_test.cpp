@@ -1,0 +1,64 @@
+// Writes the seed inputs of the dictionary fuzz targets (fuzz/corpus/
+// dictionary and dictionary_zul) into the folder named by
+// TYR_DICT_FUZZ_SEEDS; skipped when it is not set.
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "jchar/tests/DicBuilder.h"
+
+TEST(DictionaryFuzzSeeds, Write) {
+  const char* folder = std::getenv("TYR_DICT_FUZZ_SEEDS");
+  if (folder == nullptr) GTEST_SKIP() << "TYR_DICT_FUZZ_SEEDS not set";
+  const std::string recog = std::string(folder) + "/dictionary/";
+  const std::string zul = std::string(folder) + "/dictionary_zul/";
+  dictest::RecognitionDic d;
+  d.classes = {{u'A', 0x8}, {u'1', 0x4}, {u'あ', 0x100}, {u'ー', 0x200}, {u'、', 0x2}};
+  d.variants = {{u'ー', 0, 3}};
+  d.kana = {2};
+  dictest::WriteFile(recog + "host", dictest::Build(d));
+  d.otherOrder = true;
+  dictest::WriteFile(recog + "other-order", dictest::Build(d));
+  d.post = {1, 2, 3, 4, 5, 6, 7, 8};
+  d.variants.push_back({u'、', 0, 4});
+  d.variantCapacity = 1;
+  dictest::WriteFile(recog + "other-order-post-full", dictest::Build(d));
+
+  dictest::ZulDic z;
+  dictest::WriteFile(zul + "version3", dictest::BuildZul(z));
+  z.versionWord = false;
+  z.sjisCodes = {0x30, 0x41, 0x61, 0x82A0, 0x8341, 0x88EA};
+  z.catSize = 6;
+  dictest::WriteFile(zul + "version0", dictest::BuildZul(z));
+
+  // User pattern dictionaries: the current form and the two older ones.
+  const std::string user = std::string(folder) + "/user_dictionary/";
+  auto records = [](int size, bool sjisOther) {
+    std::vector<uint8_t> data;
+    for (uint16_t code : {sjisOther ? uint16_t{0x8341} : uint16_t{u'A'}, sjisOther ? uint16_t{0x41} : uint16_t{u'ア'}}) {
+      std::vector<uint8_t> r(static_cast<size_t>(size), 0x11);
+      dictest::Put16(r, 0, code, sjisOther);
+      data.insert(data.end(), r.begin(), r.end());
+    }
+    return data;
+  };
+  dictest::UserDicImage now;
+  now.data = records(568, false);
+  now.index = {{u'A', 1, 0}, {u'ア', 1, 1}, {0xFFF0, 0, 2}};
+  now.times = {{0, 0, 10}, {1, 1, 20}};
+  dictest::WriteFile(user + "current", now.Bytes());
+  dictest::UserDicImage old = now;
+  old.magic = 0x85585885u;
+  old.keyVersion = old.recVersion = 0;
+  old.other = true;
+  old.data = records(564, true);
+  old.index = {{0x41, 1, 1}, {0x8341, 1, 0}, {0xFFF0, 0, 2}};
+  old.times = {{1, 0, 100}, {0, 1, 200}};
+  old.tail = {0, 0, 0, 8, 0, 0, 0, 5, 0, 0, 0, 6};
+  dictest::WriteFile(user + "old564", old.Bytes());
+  old.versionBlock = false;
+  old.data = records(560, true);
+  old.tail = {0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 9, 0, 0, 0, 10};
+  dictest::WriteFile(user + "old560", old.Bytes());
+}
