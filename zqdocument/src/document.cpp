@@ -34,10 +34,8 @@ platform::SYSTEMTIME CurrentSystemTime() {
 CZqDocDocument::CZqDocDocument() : m_creationTime(CurrentSystemTime()), m_modificationTime(m_creationTime) {}
 
 CZqDocDocument::~CZqDocDocument() {
-  for (CZqDocPage* page : m_pages) delete page;
-  m_pages.clear();
-  for (CZqDocFont* font : m_fonts) delete font;
-  m_fonts.clear();
+  m_pages.RemoveAll();
+  m_fonts.RemoveAll();
 }
 
 int CZqDocDocument::FindFont(CZqDocFont* font) {
@@ -50,46 +48,41 @@ int CZqDocDocument::FindFont(CZqDocFont* font) {
 
 int CZqDocDocument::GetFontCount() {
   CSingleLock lock(&m_cs);
-  return static_cast<int>(m_fonts.size());
+  return m_fonts.GetSize();
 }
 
 CZqDocFont* CZqDocDocument::GetFont(int index) {
   CSingleLock lock(&m_cs);
-  if (index < 0 || index >= static_cast<int>(m_fonts.size())) AfxThrowInvalidArgException();
-  return m_fonts[index];
+  return m_fonts.GetAt(index);
 }
 
 int CZqDocDocument::AddFont(CZqDocFont* font) {
   CSingleLock lock(&m_cs);
-  m_fonts.push_back(font);
-  return static_cast<int>(m_fonts.size()) - 1;
+  return m_fonts.Add(font);
 }
 
 int CZqDocDocument::GetPageCount() {
   CSingleLock lock(&m_cs);
-  return static_cast<int>(m_pages.size());
+  return m_pages.GetSize();
 }
 
 CZqDocPage* CZqDocDocument::GetPage(int index) {
   CSingleLock lock(&m_cs);
-  if (index < 0 || index >= static_cast<int>(m_pages.size())) AfxThrowInvalidArgException();
-  return m_pages[index];
+  return m_pages.GetAt(index);
 }
 
 CZqDocPage* CZqDocDocument::AddPage(int index) {
   CSingleLock lock(&m_cs);
   if (index < 0) AfxThrowInvalidArgException();
   auto* page = new CZqDocPage;
-  if (static_cast<size_t>(index) >= m_pages.size()) m_pages.resize(static_cast<size_t>(index) + 1, nullptr);
   // A page already at the index is not deleted: callers add each index once.
-  m_pages[index] = page;
+  m_pages.SetAtGrow(index, page);
   return page;
 }
 
 int CZqDocDocument::AddPage() {
   CSingleLock lock(&m_cs);
-  m_pages.push_back(new CZqDocPage);
-  return static_cast<int>(m_pages.size()) - 1;
+  return m_pages.Add(new CZqDocPage);
 }
 
 void CZqDocDocument::SetProperty(CString& field, const char* value) {

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "model_stream.h"
@@ -19,8 +21,12 @@ constexpr int kScreenMicrometresX = 508000;
 constexpr int kScreenMicrometresY = 285750;
 
 uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
-int32_t Floor(double v) { return static_cast<int32_t>(std::floor(v)); }
-int32_t Ceil(double v) { return static_cast<int32_t>(std::ceil(v)); }
+// Device coordinates of the records are 32-bit; wider drawing is clamped.
+int32_t ToDevice(double v) {
+  return static_cast<int32_t>(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
+}
+int32_t Floor(double v) { return ToDevice(std::floor(v)); }
+int32_t Ceil(double v) { return ToDevice(std::ceil(v)); }
 }  // namespace
 
 EmfRecorder::~EmfRecorder() {
@@ -206,10 +212,10 @@ bool EmfRecorder::Close() {
   } else {
     int32_t l = Floor(bounds_.left), t = Floor(bounds_.top), r = Ceil(bounds_.right), b = Ceil(bounds_.bottom);
     bounds = {U(l), U(t), U(r), U(b)};
-    frame[0] = static_cast<int32_t>(std::lround(l * 100.0 * kScreenMillimetresX / zqdoc::kScreenWidth));
-    frame[1] = static_cast<int32_t>(std::lround(t * 100.0 * kScreenMillimetresY / zqdoc::kScreenHeight));
-    frame[2] = static_cast<int32_t>(std::lround(r * 100.0 * kScreenMillimetresX / zqdoc::kScreenWidth));
-    frame[3] = static_cast<int32_t>(std::lround(b * 100.0 * kScreenMillimetresY / zqdoc::kScreenHeight));
+    frame[0] = ToDevice(std::round(l * 100.0 * kScreenMillimetresX / zqdoc::kScreenWidth));
+    frame[1] = ToDevice(std::round(t * 100.0 * kScreenMillimetresY / zqdoc::kScreenHeight));
+    frame[2] = ToDevice(std::round(r * 100.0 * kScreenMillimetresX / zqdoc::kScreenWidth));
+    frame[3] = ToDevice(std::round(b * 100.0 * kScreenMillimetresY / zqdoc::kScreenHeight));
   }
   std::vector<uint32_t> header = {EMR_HEADER, kHeaderBytes};
   header.insert(header.end(), bounds.begin(), bounds.end());

@@ -13,17 +13,11 @@ IMPLEMENT_DYNAMIC(CZqDocRegionFigure, CZqDocRegion)
 CZqDocRegionFigure::CZqDocRegionFigure() : CZqDocRegion(Figure) {}
 CZqDocRegionFigure::CZqDocRegionFigure(double x1, double y1, double x2, double y2)
     : CZqDocRegion(Figure, x1, y1, x2, y2) {}
-CZqDocRegionFigure::~CZqDocRegionFigure() {
-  for (CZqDocFigOperator* op : m_operators) delete op;
-}
+CZqDocRegionFigure::~CZqDocRegionFigure() = default;
 
-void CZqDocRegionFigure::AddOperator(CZqDocFigOperator* op) { m_operators.push_back(op); }
-int CZqDocRegionFigure::GetOperatorCount() { return static_cast<int>(m_operators.size()); }
-
-CZqDocFigOperator* CZqDocRegionFigure::GetOperator(int index) {
-  if (index < 0 || index >= GetOperatorCount()) AfxThrowInvalidArgException();
-  return m_operators[index];
-}
+void CZqDocRegionFigure::AddOperator(CZqDocFigOperator* op) { m_operators.Add(op); }
+int CZqDocRegionFigure::GetOperatorCount() { return m_operators.GetSize(); }
+CZqDocFigOperator* CZqDocRegionFigure::GetOperator(int index) { return m_operators.GetAt(index); }
 
 void CZqDocRegionFigure::BeginPath() { AddOperator(new CZqDocBeginPath); }
 void CZqDocRegionFigure::EndPath() { AddOperator(new CZqDocEndPath); }

@@ -63,27 +63,11 @@ std::u16string LineUnits(const char* text) {
 CZqDocLine::CZqDocLine() = default;
 CZqDocLine::~CZqDocLine() { RemoveAllCharacter(); }
 
-int CZqDocLine::GetCharacterCount() { return static_cast<int>(m_chars.size()); }
-
-CZqDocCharacter* CZqDocLine::GetCharacter(int index) {
-  if (index < 0 || index >= GetCharacterCount()) AfxThrowInvalidArgException();
-  return m_chars[index];
-}
-
-int CZqDocLine::AddCharacter() {
-  m_chars.push_back(new CZqDocCharacter);
-  return GetCharacterCount() - 1;
-}
-
-void CZqDocLine::RemoveCharacter(int index) {
-  delete GetCharacter(index);
-  m_chars.erase(m_chars.begin() + index);
-}
-
-void CZqDocLine::RemoveAllCharacter() {
-  for (CZqDocCharacter* c : m_chars) delete c;
-  m_chars.clear();
-}
+int CZqDocLine::GetCharacterCount() { return m_chars.GetSize(); }
+CZqDocCharacter* CZqDocLine::GetCharacter(int index) { return m_chars.GetAt(index); }
+int CZqDocLine::AddCharacter() { return m_chars.Add(new CZqDocCharacter); }
+void CZqDocLine::RemoveCharacter(int index) { m_chars.RemoveAt(index); }
+void CZqDocLine::RemoveAllCharacter() { m_chars.RemoveAll(); }
 
 void CZqDocLine::SetText(const char* text, int font) {
   RemoveAllCharacter();
@@ -93,12 +77,12 @@ void CZqDocLine::SetText(const char* text, int font) {
 void CZqDocLine::AddText(const char* text, int font) { InsertText(GetCharacterCount(), text, font); }
 
 void CZqDocLine::InsertText(int position, const char* text, int font) {
-  size_t at = static_cast<size_t>(std::clamp(position, 0, GetCharacterCount()));
+  int at = std::clamp(position, 0, GetCharacterCount());
   for (char16_t unit : LineUnits(text)) {
     auto* c = new CZqDocCharacter;
     c->SetCode(unit);
     c->SetFont(font);
-    m_chars.insert(m_chars.begin() + static_cast<std::ptrdiff_t>(at++), c);
+    m_chars.InsertAt(at++, c);
   }
 }
 

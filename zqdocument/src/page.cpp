@@ -10,10 +10,7 @@ IMPLEMENT_DYNAMIC(CZqDocPage, CObject)
 
 CZqDocPage::CZqDocPage() = default;
 
-CZqDocPage::~CZqDocPage() {
-  for (CZqDocRegion* r : m_regions) delete r;
-  m_regions.clear();
-}
+CZqDocPage::~CZqDocPage() { m_regions.RemoveAll(); }
 
 void CZqDocPage::SetPageWidth(LONG width) { m_width = width; }
 LONG CZqDocPage::GetPageWidth() { return m_width; }
@@ -34,32 +31,21 @@ LONG CZqDocPage::GetMarginRight() { return m_marginRight; }
 void CZqDocPage::SetMarginBottom(LONG v) { m_marginBottom = v; }
 LONG CZqDocPage::GetMarginBottom() { return m_marginBottom; }
 
-int CZqDocPage::GetRegionCount() { return static_cast<int>(m_regions.size()); }
-
-CZqDocRegion* CZqDocPage::GetRegion(int index) {
-  if (index < 0 || index >= GetRegionCount()) return nullptr;
-  return m_regions[index];
-}
-
-int CZqDocPage::AddRegion(CZqDocRegion* region) {
-  m_regions.push_back(region);
-  return GetRegionCount() - 1;
-}
+int CZqDocPage::GetRegionCount() { return m_regions.GetSize(); }
+CZqDocRegion* CZqDocPage::GetRegion(int index) { return m_regions.Find(index); }
+int CZqDocPage::AddRegion(CZqDocRegion* region) { return m_regions.Add(region); }
 
 int CZqDocPage::InsertRegion(int index, CZqDocRegion* region) {
   if (index < 0) index = 0;
   if (index < GetRegionCount()) {
-    m_regions.insert(m_regions.begin() + index, region);
+    m_regions.InsertAt(index, region);
     return index;
   }
   return AddRegion(region);
 }
 
 void CZqDocPage::RemoveAtRegion(int index) {
-  if (CZqDocRegion* r = GetRegion(index)) {
-    delete r;
-    m_regions.erase(m_regions.begin() + index);
-  }
+  if (GetRegion(index)) m_regions.RemoveAt(index);
 }
 
 void CZqDocPage::Write(FILE* fp) {

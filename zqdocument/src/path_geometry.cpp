@@ -87,7 +87,7 @@ std::vector<PointD> PathGeometry::Arc(int left, int top, int right, int bottom, 
     double a0 = angle(startX, startY), a1 = angle(endX, endY);
     double sweep = a1 - a0;
     if (sweep <= 0) sweep += 2 * std::numbers::pi;
-    int steps = std::clamp(static_cast<int>(sweep * std::max(rx, ry) / 2), 8, 720);
+    int steps = static_cast<int>(std::clamp(sweep * std::max(rx, ry) / 2, 8.0, 720.0));
     for (int s = 0; s <= steps; ++s) {
       double a = a0 + sweep * s / steps;
       drawn.push_back(PointD{cx + rx * std::cos(a), cy - ry * std::sin(a)});

@@ -73,8 +73,8 @@ void CZqDocRegionCharacter::AddText(const char* text, int font) {
   if (!text) return;
   std::string s = text;
   for (size_t pos; (pos = s.find("\r\n")) != std::string::npos;) s.erase(pos, 1);
-  if (m_lines.empty()) AddLine();
-  CZqDocLine* line = m_lines.back();
+  if (GetLineCount() == 0) AddLine();
+  CZqDocLine* line = GetLine(GetLineCount() - 1);
   size_t start = 0;
   for (size_t i = 0; i <= s.size(); ++i) {
     if (i < s.size() && s[i] != '\n' && s[i] != '\r') continue;
@@ -84,27 +84,11 @@ void CZqDocRegionCharacter::AddText(const char* text, int font) {
   }
 }
 
-int CZqDocRegionCharacter::GetLineCount() { return static_cast<int>(m_lines.size()); }
-
-CZqDocLine* CZqDocRegionCharacter::GetLine(int index) {
-  if (index < 0 || index >= GetLineCount()) AfxThrowInvalidArgException();
-  return m_lines[index];
-}
-
-int CZqDocRegionCharacter::AddLine() {
-  m_lines.push_back(new CZqDocLine);
-  return GetLineCount() - 1;
-}
-
-void CZqDocRegionCharacter::RemoveLine(int index) {
-  delete GetLine(index);
-  m_lines.erase(m_lines.begin() + index);
-}
-
-void CZqDocRegionCharacter::RemoveAllLine() {
-  for (CZqDocLine* line : m_lines) delete line;
-  m_lines.clear();
-}
+int CZqDocRegionCharacter::GetLineCount() { return m_lines.GetSize(); }
+CZqDocLine* CZqDocRegionCharacter::GetLine(int index) { return m_lines.GetAt(index); }
+int CZqDocRegionCharacter::AddLine() { return m_lines.Add(new CZqDocLine); }
+void CZqDocRegionCharacter::RemoveLine(int index) { m_lines.RemoveAt(index); }
+void CZqDocRegionCharacter::RemoveAllLine() { m_lines.RemoveAll(); }
 
 void CZqDocRegionCharacter::WriteSubInfo(FILE* fp) {
   zqdoc::WriteI32(fp, m_direction);

@@ -13,10 +13,8 @@ CZqDocRegionTable::CZqDocRegionTable() : CZqDocRegion(Table) {}
 CZqDocRegionTable::CZqDocRegionTable(double x1, double y1, double x2, double y2)
     : CZqDocRegion(Table, x1, y1, x2, y2) {}
 
-CZqDocRegionTable::~CZqDocRegionTable() {
-  // Every cell the list holds, whatever the column and row counts say.
-  for (CZqDocRegionTableCell* cell : m_cells) delete cell;
-}
+// Every cell the list holds goes, whatever the column and row counts say.
+CZqDocRegionTable::~CZqDocRegionTable() = default;
 
 void CZqDocRegionTable::SetColumns(int columns) { m_columns = columns; }
 int CZqDocRegionTable::GetColumns() { return m_columns; }
@@ -49,15 +47,13 @@ CZqDocRegionTableCell* CZqDocRegionTable::GetCell(int column, int row) {
   long long index = CellIndex(column, row);
   // An index the list cannot hold is refused like a negative one.
   if (index < 0 || index >= INT_MAX) AfxThrowInvalidArgException();
-  while (static_cast<long long>(m_cells.size()) <= index) m_cells.push_back(new CZqDocRegionTableCell);
-  return m_cells[static_cast<size_t>(index)];
+  while (m_cells.GetSize() <= index) m_cells.Add(new CZqDocRegionTableCell);
+  return m_cells.GetAt(static_cast<int>(index));
 }
 
 void CZqDocRegionTable::RemoveCell(int column, int row) {
   long long index = CellIndex(column, row);
-  if (index < 0 || index >= static_cast<long long>(m_cells.size())) return;
-  delete m_cells[static_cast<size_t>(index)];
-  m_cells[static_cast<size_t>(index)] = nullptr;
+  if (index >= 0 && index < m_cells.GetSize()) m_cells.DeleteAt(static_cast<int>(index));
 }
 
 void CZqDocRegionTable::RemoveAllCell() {
@@ -65,10 +61,7 @@ void CZqDocRegionTable::RemoveAllCell() {
   // are the indexes below columns * rows.
   if (m_columns <= 0 || m_rows <= 0) return;
   long long end = static_cast<long long>(m_columns) * m_rows;
-  for (size_t i = 0; i < m_cells.size() && static_cast<long long>(i) < end; ++i) {
-    delete m_cells[i];
-    m_cells[i] = nullptr;
-  }
+  for (int i = 0; i < m_cells.GetSize() && i < end; ++i) m_cells.DeleteAt(i);
 }
 
 void CZqDocRegionTable::WriteSubInfo(FILE* fp) {
@@ -76,7 +69,7 @@ void CZqDocRegionTable::WriteSubInfo(FILE* fp) {
   zqdoc::WriteI32(fp, m_rows);
   for (int c = 0; c < m_columns; ++c) zqdoc::WriteI32(fp, GetColumnWidth(c));
   for (int r = 0; r < m_rows; ++r) zqdoc::WriteI32(fp, GetRowHeight(r));
-  zqdoc::WriteI32(fp, static_cast<int32_t>(m_cells.size()));
+  zqdoc::WriteI32(fp, m_cells.GetSize());
   for (CZqDocRegionTableCell* cell : m_cells) {
     // A removed cell is written as a default one so that the list keeps
     // its positions in the file.
@@ -108,6 +101,6 @@ void CZqDocRegionTable::Read(FILE* fp) {
   for (int32_t i = 0; i < count && !zqdoc::StreamEnded(fp); ++i) {
     CZqDocRegionTableCell* cell = zqdoc::ReadCell(fp);
     if (!cell) return;
-    m_cells.push_back(cell);
+    m_cells.Add(cell);
   }
 }

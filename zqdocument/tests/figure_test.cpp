@@ -170,6 +170,17 @@ TEST(ZqDocFigure, RectangleIsStoredOrDerived) {
   EXPECT_NEAR(box.b, 75, 1);  // the curve's extreme, not its control points
 }
 
+TEST(ZqDocFigure, ArcAcrossTheWholeCoordinateRangeIsMeasured) {
+  CZqDocRegionFigure figure;
+  figure.BeginPath();
+  figure.Arc(RECT{-2147483647, -2147483647, 2147483647, 2147483647}, POINT{1, 0}, POINT{0, 1});
+  figure.EndPath();
+  double l, t, r, b;
+  figure.GetRect(l, t, r, b);
+  EXPECT_LT(l, 0);
+  EXPECT_GT(r, 0);
+}
+
 namespace {
 uint32_t U32(const std::string& s, size_t at) {
   uint32_t v;

@@ -4,9 +4,8 @@
 // property operations of every document of the process serialise on m_cs.
 #pragma once
 #include <cstdio>
-#include <memory>
-#include <vector>
 #include "zqdocument/afx.h"
+#include "zqdocument/ob_array.h"
 
 class CZqDocFont;
 class CZqDocPage;
@@ -52,8 +51,8 @@ class ZQDOC_API CZqDocDocument : public CObject {
   void SetProperty(CString& field, const char* value);
   CString GetProperty(const CString& field);
 
-  std::vector<CZqDocFont*> m_fonts;
-  std::vector<CZqDocPage*> m_pages;  // a position may hold no page
+  CZqDocObArray<CZqDocFont> m_fonts;
+  CZqDocObArray<CZqDocPage> m_pages;  // a position may hold no page
   CString m_creatorName;
   CString m_lastModifiedBy;
   platform::SYSTEMTIME m_creationTime{};

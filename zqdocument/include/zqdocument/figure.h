@@ -7,6 +7,7 @@
 #include <vector>
 #include "zqdocument/fig_operator.h"
 #include "zqdocument/gdi.h"
+#include "zqdocument/ob_array.h"
 #include "zqdocument/region.h"
 
 namespace zqdoc {
@@ -58,6 +59,6 @@ class ZQDOC_API CZqDocRegionFigure : public CZqDocRegion {
   // alone and strokes and fills nothing.
   DLL_LOCAL void Replay(HDC dc, zqdoc::PathMeasureDC* measure);
 
-  std::vector<CZqDocFigOperator*> m_operators;
+  CZqDocObArray<CZqDocFigOperator> m_operators;
   POINT m_current{0, 0};
 };

@@ -3,9 +3,8 @@
 // its box in page pixels.
 #pragma once
 #include <cstdio>
-#include <string>
-#include <vector>
 #include "zqdocument/afx.h"
+#include "zqdocument/ob_array.h"
 
 class ZQDOC_API CZqDocCharacter : public CObject {
   DECLARE_DYNAMIC(CZqDocCharacter)
@@ -56,6 +55,6 @@ class ZQDOC_API CZqDocLine : public CObject {
   virtual void Write(FILE* fp);
 
  private:
-  std::vector<CZqDocCharacter*> m_chars;
+  CZqDocObArray<CZqDocCharacter> m_chars;
   double m_lineSpace = -1.0;
 };

@@ -2,8 +2,8 @@
 // the regions in reading order. The page owns its regions.
 #pragma once
 #include <cstdio>
-#include <vector>
 #include "zqdocument/afx.h"
+#include "zqdocument/ob_array.h"
 
 class CZqDocRegion;
 
@@ -54,5 +54,5 @@ class ZQDOC_API CZqDocPage : public CObject {
   LONG m_marginTop = 0;
   LONG m_marginRight = 0;
   LONG m_marginBottom = 0;
-  std::vector<CZqDocRegion*> m_regions;
+  CZqDocObArray<CZqDocRegion> m_regions;
 };

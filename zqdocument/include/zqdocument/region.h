@@ -3,8 +3,8 @@
 // model file. CZqDocRegionCharacter: a text region owning its lines.
 #pragma once
 #include <cstdio>
-#include <vector>
 #include "zqdocument/afx.h"
+#include "zqdocument/ob_array.h"
 
 class CZqDocLine;
 
@@ -71,5 +71,5 @@ class ZQDOC_API CZqDocRegionCharacter : public CZqDocRegion {
   float m_charSpace = 0;
   float m_wordSpace = 0;
   float m_lineSpace = 0;
-  std::vector<CZqDocLine*> m_lines;
+  CZqDocObArray<CZqDocLine> m_lines;
 };

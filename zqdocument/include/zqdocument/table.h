@@ -108,7 +108,7 @@ class ZQDOC_API CZqDocRegionTable : public CZqDocRegion {
 
   int m_columns = 0;
   int m_rows = 0;
-  std::vector<CZqDocRegionTableCell*> m_cells;
+  CZqDocObArray<CZqDocRegionTableCell> m_cells;  // a position may hold no cell
   std::vector<int> m_columnWidths;
   std::vector<int> m_rowHeights;
 };
