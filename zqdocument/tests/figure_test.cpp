@@ -1,6 +1,7 @@
 // Figure regions: the operator list, the replay into a device context, the
 // derived rectangle and the metafile.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/system.h"
 #include "zqdocument/figure.h"
 
 namespace {
@@ -241,5 +243,46 @@ TEST(ZqDocFigure, SaveWritesAnEnhancedMetafile) {
   EXPECT_EQ(types, expected);
 
   EXPECT_EQ(figure.Save((folder + "/missing/fig.emf").c_str()), 0);
+  platform::DeleteTree(folder);
+}
+
+TEST(ZqDocFigure, MetafileConvertsWithLibreOffice) {
+  // The real consumer of the figure pictures, where it is installed.
+  const char* candidates[] = {"/usr/bin/soffice", "/usr/bin/libreoffice", "/usr/lib/libreoffice/program/soffice"};
+  std::string office;
+  for (const char* c : candidates) {
+    if (platform::FileExists(c)) office = c;
+  }
+  if (office.empty()) GTEST_SKIP() << "LibreOffice is not installed";
+  std::string folder = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "zqfig");
+  ASSERT_FALSE(folder.empty());
+  CZqDocRegionFigure figure;
+  figure.BeginPath();
+  figure.MoveTo(10, 10);
+  figure.LineTo(200, 10);
+  figure.LineTo(100, 150);
+  figure.CloseFigure();
+  figure.EndPath();
+  figure.SetFillColor(0x0000FF);
+  figure.Fill(1);
+  ASSERT_EQ(figure.Save((folder + "/fig.emf").c_str()), 1);
+  int pid = platform::SpawnProcess({office, "--headless", "-env:UserInstallation=file://" + folder + "/profile",
+                                    "--convert-to", "png", "--outdir", folder, folder + "/fig.emf"});
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(platform::WaitProcess(pid), 0);
+  // The filled triangle comes out red (COLORREF 0x0000FF), and nothing blue.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, (folder + "/fig.png").c_str()));
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+  size_t red = 0, blue = 0;
+  for (size_t i = 0; i + 2 < pixels.size(); i += 3) {
+    red += pixels[i] > 200 && pixels[i + 1] < 50 && pixels[i + 2] < 50;
+    blue += pixels[i] < 50 && pixels[i + 1] < 50 && pixels[i + 2] > 200;
+  }
+  EXPECT_GT(red, 100u);
+  EXPECT_EQ(blue, 0u);
   platform::DeleteTree(folder);
 }
