@@ -181,21 +181,14 @@ BOOL EmfRecorder::DeleteObject(HGDIOBJ object) {
   return TRUE;
 }
 
-BOOL EmfRecorder::StrokePath() {
-  Bounds b = path_.PathBounds();
-  std::vector<uint32_t> fields;
-  PutBounds(fields, b);
-  Record(EMR_STROKEPATH, {fields[0], fields[1], fields[2], fields[3]});
-  AddDrawn(b, true);
-  return TRUE;
-}
+BOOL EmfRecorder::StrokePath() { return RecordPathDrawing(EMR_STROKEPATH, path_.PathBounds(), true); }
+BOOL EmfRecorder::FillPath() { return RecordPathDrawing(EMR_FILLPATH, path_.RegionBounds(), false); }
 
-BOOL EmfRecorder::FillPath() {
-  Bounds b = path_.RegionBounds();
+BOOL EmfRecorder::RecordPathDrawing(uint32_t type, const Bounds& bounds, bool stroked) {
   std::vector<uint32_t> fields;
-  PutBounds(fields, b);
-  Record(EMR_FILLPATH, {fields[0], fields[1], fields[2], fields[3]});
-  AddDrawn(b, false);
+  PutBounds(fields, bounds);
+  Record(type, {fields[0], fields[1], fields[2], fields[3]});
+  AddDrawn(bounds, stroked);
   return TRUE;
 }
 

@@ -62,6 +62,8 @@ class EmfRecorder : public CZqDocDC {
     int width;
   };
   void Record(uint32_t type, std::initializer_list<uint32_t> fields);
+  // A stroke or fill of the path, with the bounds it covers.
+  BOOL RecordPathDrawing(uint32_t type, const Bounds& bounds, bool stroked);
   void RecordWithPoints(uint32_t type, const Bounds& bounds, const POINT* points, DWORD count);
   static void PutBounds(std::vector<uint32_t>& out, const Bounds& b);
   // Adds drawn points to the picture's bounds, widened by the pen.

@@ -152,7 +152,7 @@ int CZqDocRegionFigure::Save(const char* path) {
 }
 
 void CZqDocRegionFigure::GetRect(double& left, double& top, double& right, double& bottom) {
-  if (m_left != 0 || m_top != 0 || m_right != 0 || m_bottom != 0) {
+  if (!m_rect.IsZero()) {
     CZqDocRegion::GetRect(left, top, right, bottom);
     return;
   }

@@ -112,7 +112,7 @@ CString CZqDocFont::ConvertFontName(const char* name) {
   };
   for (const Suffix& suffix : kSuffixes) {
     if (HasSuffix(s, suffix.dash) || HasSuffix(s, suffix.comma)) {
-      s.resize(s.size() - std::strlen(suffix.dash));
+      s.erase(s.size() - std::strlen(suffix.dash));
       if (suffix.bold) SetBold(1);
       if (suffix.italic) SetItalic(1);
       break;

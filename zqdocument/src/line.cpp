@@ -18,37 +18,26 @@ char16_t CZqDocCharacter::GetCode() { return m_code; }
 void CZqDocCharacter::SetFont(int font) { m_font = font; }
 int CZqDocCharacter::GetFont() { return m_font; }
 
-void CZqDocCharacter::SetRect(double x1, double y1, double x2, double y2) {
-  m_left = std::min(x1, x2);
-  m_top = std::min(y1, y2);
-  m_right = std::max(x1, x2);
-  m_bottom = std::max(y1, y2);
-}
+void CZqDocCharacter::SetRect(double x1, double y1, double x2, double y2) { m_rect.Set(x1, y1, x2, y2); }
 
 void CZqDocCharacter::GetRect(double& left, double& top, double& right, double& bottom) {
-  left = m_left;
-  top = m_top;
-  right = m_right;
-  bottom = m_bottom;
+  m_rect.Get(left, top, right, bottom);
 }
 
-double CZqDocCharacter::GetWidth() { return m_right - m_left; }
-double CZqDocCharacter::GetHeight() { return m_bottom - m_top; }
+double CZqDocCharacter::GetWidth() { return m_rect.right - m_rect.left; }
+double CZqDocCharacter::GetHeight() { return m_rect.bottom - m_rect.top; }
 
 void CZqDocCharacter::Write(FILE* fp) {
   zqdoc::WriteU16(fp, m_code);
   zqdoc::WriteI32(fp, m_font);
-  for (double v : {m_left, m_top, m_right, m_bottom}) zqdoc::WriteF64(fp, v);
+  m_rect.Write(fp);
 }
 
 void CZqDocCharacter::Read(FILE* fp) {
   uint16_t code = 0;
   if (!zqdoc::ReadU16(fp, &code)) return;
   m_code = code;
-  if (!zqdoc::ReadI32(fp, &m_font)) return;
-  for (double* v : {&m_left, &m_top, &m_right, &m_bottom}) {
-    if (!zqdoc::ReadF64(fp, v)) return;
-  }
+  if (zqdoc::ReadI32(fp, &m_font)) m_rect.Read(fp);
 }
 
 namespace {

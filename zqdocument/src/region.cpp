@@ -1,7 +1,6 @@
 // The region base and the text region with its lines and text operations.
 #include "zqdocument/region.h"
 
-#include <algorithm>
 #include <string>
 
 #include "model_stream.h"
@@ -22,23 +21,15 @@ int CZqDocRegion::IsImage() { return m_type == Image; }
 int CZqDocRegion::IsFigure() { return m_type == Figure; }
 CZqDocRegion::ZqDocRegionType CZqDocRegion::GetType() { return m_type; }
 
-void CZqDocRegion::SetRect(double x1, double y1, double x2, double y2) {
-  m_left = std::min(x1, x2);
-  m_top = std::min(y1, y2);
-  m_right = std::max(x1, x2);
-  m_bottom = std::max(y1, y2);
-}
+void CZqDocRegion::SetRect(double x1, double y1, double x2, double y2) { m_rect.Set(x1, y1, x2, y2); }
 
 void CZqDocRegion::GetRect(double& left, double& top, double& right, double& bottom) {
-  left = m_left;
-  top = m_top;
-  right = m_right;
-  bottom = m_bottom;
+  m_rect.Get(left, top, right, bottom);
 }
 
 void CZqDocRegion::Write(FILE* fp) {
   zqdoc::WriteI32(fp, m_type);
-  for (double v : {m_left, m_top, m_right, m_bottom}) zqdoc::WriteF64(fp, v);
+  m_rect.Write(fp);
   WriteSubInfo(fp);
 }
 

@@ -9,19 +9,13 @@
 
 namespace zqdoc {
 namespace {
-bool ReadHead(FILE* fp, int32_t* type, double rect[4]) {
-  if (!ReadI32(fp, type)) return false;
-  for (int i = 0; i < 4; ++i) {
-    if (!ReadF64(fp, &rect[i])) return false;
-  }
-  return true;
-}
+bool ReadHead(FILE* fp, int32_t* type, DocRect* rect) { return ReadI32(fp, type) && rect->Read(fp); }
 }  // namespace
 
 CZqDocRegion* ReadRegion(FILE* fp) {
   int32_t type = 0;
-  double r[4];
-  if (!ReadHead(fp, &type, r)) return nullptr;
+  DocRect r;
+  if (!ReadHead(fp, &type, &r)) return nullptr;
   CZqDocRegion* region = nullptr;
   switch (type) {
     case CZqDocRegion::Character: {
@@ -53,21 +47,21 @@ CZqDocRegion* ReadRegion(FILE* fp) {
       MarkMalformed(fp);
       return nullptr;
   }
-  region->SetRect(r[0], r[1], r[2], r[3]);
+  region->SetRect(r.left, r.top, r.right, r.bottom);
   return region;
 }
 
 CZqDocRegionTableCell* ReadCell(FILE* fp) {
   int32_t type = 0;
-  double r[4];
-  if (!ReadHead(fp, &type, r)) return nullptr;
+  DocRect r;
+  if (!ReadHead(fp, &type, &r)) return nullptr;
   if (type != CZqDocRegion::Character) {
     MarkMalformed(fp);
     return nullptr;
   }
   auto* cell = new CZqDocRegionTableCell;
   cell->Read(fp);
-  cell->SetRect(r[0], r[1], r[2], r[3]);
+  cell->SetRect(r.left, r.top, r.right, r.bottom);
   return cell;
 }
 }  // namespace zqdoc

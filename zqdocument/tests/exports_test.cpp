@@ -21,6 +21,7 @@ TEST(ZqDocExports, ClassesCarryTheLibraryVersion) {
            "_ZN17CZqDocRegionTable7GetCellEii",
            "_ZN10CZqDocPage15classCZqDocPageE",          // the run-time class record
            "_ZTV21CZqDocRegionTableCell",               // a vtable
+           "_ZTI20CInvalidArgException",                // callers catch it by type
        }) {
     EXPECT_NE(dlvsym(lib, name, "ZQDOCUMENT_1"), nullptr) << name;
   }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdio>
 #include "zqdocument/afx.h"
+#include "zqdocument/doc_rect.h"
 #include "zqdocument/ob_array.h"
 
 class ZQDOC_API CZqDocCharacter : public CObject {
@@ -27,7 +28,7 @@ class ZQDOC_API CZqDocCharacter : public CObject {
  private:
   char16_t m_code = 0;
   int m_font = -1;
-  double m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
+  zqdoc::DocRect m_rect;
 };
 
 class ZQDOC_API CZqDocLine : public CObject {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdio>
 #include "zqdocument/afx.h"
+#include "zqdocument/doc_rect.h"
 #include "zqdocument/ob_array.h"
 
 class CZqDocLine;
@@ -34,7 +35,7 @@ class ZQDOC_API CZqDocRegion : public CObject {
 
  protected:
   ZqDocRegionType m_type;
-  double m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
+  zqdoc::DocRect m_rect;
 };
 
 class ZQDOC_API CZqDocRegionCharacter : public CZqDocRegion {
