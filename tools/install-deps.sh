@@ -13,6 +13,8 @@ PACKAGES=(
   libzip-dev qt6-base-dev libusb-1.0-0-dev libharfbuzz-dev
   libtiff-tools qpdf poppler-utils poppler-data img2pdf imagemagick libxml2-utils
   python3 python3-openpyxl python3-docx
+  # LibreOffice headless: converts the figure metafiles of the document model in its tests
+  libreoffice-draw-nogui
 )
 
 missing=()
