@@ -6,8 +6,8 @@
 #include <vector>
 #include "fax_codec.h"
 #include "image_files.h"
-#include "wjimage/dib.h"
-#include "wjimage/errors.h"
+#include "dib_internal.h"
+#include "last_error.h"
 
 namespace wjimage {
 namespace {
