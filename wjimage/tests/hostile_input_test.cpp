@@ -344,3 +344,21 @@ TEST_F(HostileInput, InvertOfACoreHeaderImageComplementsItsColourTable) {
   EXPECT_EQ(p[22], 0x3C);
   FreeDIB(reinterpret_cast<BITMAPINFOHEADER*>(p));
 }
+
+TEST_F(HostileInput, RzvPagesThatCannotFillTheirSizeAreRefused) {
+  // 6144 x 65535 pages from 30 bytes: raw rows and T.6.
+  for (const char* coding : {"RZ", "MZ"}) {
+    std::string page(62, '\0');
+    page[0] = coding[0];
+    page[1] = coding[1];
+    Put32(page, 2, 30);
+    Put32(page, 6, 6144);
+    Put32(page, 10, 65535);
+    Put16(page, 14, 1);
+    Spit("big.rzv", page + std::string(30, '\0'));
+    Outcome o = Load("big.rzv");
+    EXPECT_EQ(o.result, 0) << coding;
+    EXPECT_EQ(o.code, 2003u) << coding;
+    EXPECT_LT(o.largest, kSmall) << coding;
+  }
+}
