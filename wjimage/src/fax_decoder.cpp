@@ -142,6 +142,8 @@ struct Decoder {
   std::vector<int> ref, cur;
 
   Decoder(const BYTE* data, size_t len, bool msb, int w) : src(data, len, msb), width(w) {
+    ref.reserve(static_cast<size_t>(w) + 4);
+    cur.reserve(static_cast<size_t>(w) + 4);
     ref.assign({w, w, w});
   }
 

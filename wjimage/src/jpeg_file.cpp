@@ -176,6 +176,9 @@ BITMAPINFOHEADER* ReadJPEGFile(const char* path, _RESOLUTION* res) {
     if (code) SetLastError(code);
     return nullptr;
   };
+  // libjpeg asks for 4 KiB at a time; a larger stream buffer saves calls
+  // into the system.
+  std::setvbuf(in, nullptr, _IOFBF, 1 << 16);
   jpeg_stdio_src(&cinfo, in);
   jpeg_read_header(&cinfo, TRUE);
   int bits;
@@ -203,20 +206,18 @@ BITMAPINFOHEADER* ReadJPEGFile(const char* path, _RESOLUTION* res) {
   _RESOLUTION r{0, 0, 1};
   if (cinfo.density_unit == 1) r = _RESOLUTION{cinfo.X_density, cinfo.Y_density, 2};
   if (cinfo.density_unit == 2) r = _RESOLUTION{(cinfo.X_density * 127 + 25) / 50, (cinfo.Y_density * 127 + 25) / 50, 2};
-  // Rows go straight into the image, several at a call; the row padding
-  // is cleared.
+  // Rows go straight into the image, all of them offered at each call;
+  // the row padding is cleared.
   size_t used = size_t{cinfo.output_width} * (bits / 8), stride = RowBytes(static_cast<unsigned>(bits), cinfo.output_width);
-  constexpr int kBatch = 16;
-  JSAMPROW rows[kBatch];
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JDIMENSION first = cinfo.output_scanline;
-    int n = static_cast<int>(std::min<JDIMENSION>(kBatch, cinfo.output_height - first));
-    for (int k = 0; k < n; ++k) {
-      rows[k] = DibRowFromTop(img, static_cast<long>(first) + k);
-      std::memset(rows[k] + used, 0, stride - used);
-    }
-    jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(n));
+  // (The row list comes from libjpeg's pool: an error's jump back frees it.)
+  auto* rows = static_cast<JSAMPROW*>((*cinfo.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                                 sizeof(JSAMPROW) * cinfo.output_height));
+  for (JDIMENSION y = 0; y < cinfo.output_height; ++y) {
+    rows[y] = DibRowFromTop(img, static_cast<long>(y));
+    std::memset(rows[y] + used, 0, stride - used);
   }
+  while (cinfo.output_scanline < cinfo.output_height)
+    jpeg_read_scanlines(&cinfo, &rows[cinfo.output_scanline], cinfo.output_height - cinfo.output_scanline);
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   std::fclose(in);

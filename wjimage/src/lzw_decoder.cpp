@@ -82,7 +82,11 @@ long DecodeInto(const BYTE* data, size_t len, BYTE* out, size_t size) {
         size_t n = std::min<size_t>(length[code], size - op);
         const BYTE* src = out + start[code];
         BYTE* dst = out + op;
-        if (n <= 16) {
+        if (n <= 16 && op + 16 <= size && op - start[code] >= 16) {
+          // Short strings as one 16-byte copy; the bytes past the string
+          // are written over by the ones that follow it.
+          std::memcpy(dst, src, 16);
+        } else if (n <= 16) {
           for (size_t k = 0; k < n; ++k) dst[k] = src[k];
         } else {
           std::memcpy(dst, src, n);
@@ -112,10 +116,41 @@ long DecodeInto(const BYTE* data, size_t len, BYTE* out, size_t size) {
     if (code == kEoi) return static_cast<long>(op);
   }
 }
+
+// Writes one decoded row (n bytes) into the image in the requested form.
+void PutRow(BYTE* dst, const BYTE* src, size_t n, LzwRows form) {
+  switch (form) {
+    case LzwRows::kAsStored: std::memcpy(dst, src, n); break;
+    case LzwRows::kDifferences: {
+      BYTE v = 0;
+      for (size_t k = 0; k < n; ++k) dst[k] = v = static_cast<BYTE>(v + src[k]);
+      break;
+    }
+    case LzwRows::kRgbToBgr:
+      for (size_t k = 0; k + 3 <= n; k += 3) {
+        dst[k] = src[k + 2];
+        dst[k + 1] = src[k + 1];
+        dst[k + 2] = src[k];
+      }
+      break;
+    case LzwRows::kRgbDifferencesToBgr: {
+      BYTE r = 0, g = 0, b = 0;
+      for (size_t k = 0; k + 3 <= n; k += 3) {
+        r = static_cast<BYTE>(r + src[k]);
+        g = static_cast<BYTE>(g + src[k + 1]);
+        b = static_cast<BYTE>(b + src[k + 2]);
+        dst[k] = b;
+        dst[k + 1] = g;
+        dst[k + 2] = r;
+      }
+      break;
+    }
+  }
+}
 }  // namespace
 
 int DecodeLZWStrip(const BYTE* data, size_t len, BITMAPINFOHEADER* image, int firstRow, int rows, int width,
-                   int bitsPerPixel) {
+                   int bitsPerPixel, LzwRows form) {
   long height = std::labs(image->biHeight);
   rows = static_cast<int>(std::min<long>(rows, height - firstRow));
   size_t rowBytes = (static_cast<size_t>(width) * bitsPerPixel + 7) / 8;
@@ -132,12 +167,14 @@ int DecodeLZWStrip(const BYTE* data, size_t len, BITMAPINFOHEADER* image, int fi
     SetLastError(kErrDecode);
     return -1;
   }
+  // Rows the data did not reach are 0 (as stored, before any form); the
+  // padding of each image row is cleared.
+  std::memset(strip.get() + got, 0, size - static_cast<size_t>(got));
+  size_t stride = RowBytes(image->biBitCount, image->biWidth);
   for (int r = 0; r < rows; ++r) {
     BYTE* dst = DibRowFromTop(image, firstRow + r);
-    size_t from = static_cast<size_t>(r) * rowBytes;
-    size_t n = static_cast<size_t>(got) > from ? std::min(rowBytes, static_cast<size_t>(got) - from) : 0;
-    std::memcpy(dst, strip.get() + from, n);
-    std::memset(dst + n, 0, rowBytes - n);
+    PutRow(dst, strip.get() + static_cast<size_t>(r) * rowBytes, rowBytes, form);
+    std::memset(dst + rowBytes, 0, stride - rowBytes);
   }
   return 0;
 }

@@ -131,9 +131,6 @@ bool StripsCanFill(const std::vector<uint32_t>& offsets, const std::vector<uint3
   return bytes * perByte >= need;
 }
 
-void UndoPredictor(BYTE* row, size_t bytes, int step) {
-  for (size_t k = static_cast<size_t>(step); k < bytes; ++k) row[k] = static_cast<BYTE>(row[k] + row[k - step]);
-}
 }  // namespace
 
 char* CDIB::ReadTIFF(WjFile& file, unsigned long page) {
@@ -241,7 +238,10 @@ char* CDIB::ReadTIFF(WjFile& file, unsigned long page) {
     if (!StripsCanFill(offsets, counts, fileLength, p.compression, rowsPerStrip, p.height, storedRow))
       throw Failure{kErrShortRead};
 
-    img = AllocDIB(bits, static_cast<int>(p.width), static_cast<int>(p.height));
+    // LZW strips write every byte of every row (the strips cover the page);
+    // other pages start cleared.
+    img = p.compression == 5 ? AllocDIBUnfilled(bits, static_cast<int>(p.width), static_cast<int>(p.height))
+                             : AllocDIB(bits, static_cast<int>(p.width), static_cast<int>(p.height));
     if (!img) throw Failure{kErrNoMemory};
     RGBQUAD* colors = DibColors(img);
     if (kind == kBilevel) {
@@ -297,18 +297,14 @@ char* CDIB::ReadTIFF(WjFile& file, unsigned long page) {
         // photometric interpretation, as libtiff writes them; the colour
         // table gives the bits their colours.
       } else if (p.compression == 5) {
+        // Rows leave the decoder with the predictor undone and RGB in the
+        // DIB's order.
+        LzwRows form = kind == kRgb ? (p.predictor == 2 ? LzwRows::kRgbDifferencesToBgr : LzwRows::kRgbToBgr)
+                       : kind == kGrey && p.predictor == 2 ? LzwRows::kDifferences
+                                                           : LzwRows::kAsStored;
         if (DecodeLZWStrip(strip.data(), strip.size(), img, static_cast<int>(row), static_cast<int>(r),
-                           static_cast<int>(p.width), kind == kRgb ? 24 : bits) != 0)
+                           static_cast<int>(p.width), kind == kRgb ? 24 : bits, form) != 0)
           throw Failure{LastError()};
-        for (uint32_t k = 0; k < r; ++k) {
-          BYTE* dst = DibRowFromTop(img, row + k);
-          if (kind == kRgb) {
-            if (p.predictor == 2) UndoPredictor(dst, storedRow, 3);
-            for (uint32_t x = 0; x < p.width; ++x) std::swap(dst[x * 3], dst[x * 3 + 2]);
-          } else if (kind == kGrey && p.predictor == 2) {
-            UndoPredictor(dst, storedRow, 1);
-          }
-        }
       } else {
         throw Failure{kErrCompression};
       }
