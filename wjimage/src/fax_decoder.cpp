@@ -20,7 +20,9 @@ constexpr int kEOL = -2, kInvalid = -3, kEnd = -4;
 class BitSource {
  public:
   BitSource(const BYTE* data, size_t len, bool msbFirst)
-      : data_(data), len_(len), msb_(msbFirst), lazy_(len == kUnknownLength) {}
+      : data_(data), len_(len), msb_(msbFirst), lazy_(len == kUnknownLength) {
+    for (int t = 0; t < 3; ++t) lookup_[t] = fax::LookupTable(static_cast<fax::Tree>(t));
+  }
 
   int Bit() {
     Fill();
@@ -42,7 +44,7 @@ class BitSource {
   int Code(fax::Tree tree) {
     Fill();
     if (bits_ == 0) return kEnd;
-    int32_t e = fax::LookupTable(tree)[acc_ >> (64 - fax::kLookupBits)];
+    int32_t e = lookup_[tree][acc_ >> (64 - fax::kLookupBits)];
     if (e >= 0 && (e & 15) <= bits_) {
       Skip(e & 15);
       return e >> 4;
@@ -105,6 +107,7 @@ class BitSource {
   size_t pos_ = 0;
   bool msb_;
   bool lazy_;
+  const int32_t* lookup_[3];  // the trees' code tables, looked up once
   uint64_t acc_ = 0;
   int bits_ = 0;
   uint64_t consumed_ = 0;
