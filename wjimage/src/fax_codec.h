@@ -3,6 +3,7 @@
 // The decoders read from a memory span that they never pass and write
 // only inside the rows of the image they are given. State is per call.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -62,5 +63,7 @@ void EncodeMHRow(const BYTE* row, int width, int padWidth, FaxBitWriter& writer,
 
 // Reverses the bit order of every byte.
 void ReverseBits(BYTE* data, size_t len);
+// Each byte value with its bit order reversed.
+extern const std::array<BYTE, 256> kBitReversed;
 
 }  // namespace wjimage

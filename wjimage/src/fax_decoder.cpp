@@ -60,14 +60,14 @@ class BitSource {
     if (lazy_) {
       if (bits_ == 0) {
         BYTE b = data_[pos_++];
-        acc_ = uint64_t{msb_ ? b : kReverse[b]} << 56;
+        acc_ = uint64_t{msb_ ? b : kBitReversed[b]} << 56;
         bits_ = 8;
       }
       return;
     }
     while (bits_ <= 56 && pos_ < len_) {
       BYTE b = data_[pos_++];
-      if (!msb_) b = kReverse[b];
+      if (!msb_) b = kBitReversed[b];
       acc_ |= uint64_t{b} << (56 - bits_);
       bits_ += 8;
     }
@@ -101,7 +101,6 @@ class BitSource {
     }
   }
 
-  static const std::array<BYTE, 256> kReverse;
   const BYTE* data_;
   size_t len_;
   size_t pos_ = 0;
@@ -125,17 +124,6 @@ class BitSource {
     }
   }
 };
-
-const std::array<BYTE, 256> BitSource::kReverse = [] {
-  std::array<BYTE, 256> t{};
-  for (int i = 0; i < 256; ++i) {
-    int r = 0;
-    for (int b = 0; b < 8; ++b)
-      if (i & (1 << b)) r |= 0x80 >> b;
-    t[i] = static_cast<BYTE>(r);
-  }
-  return t;
-}();
 
 enum class RowEnd { kDone, kEOLFirst, kEOLShort, kError, kEnd };
 

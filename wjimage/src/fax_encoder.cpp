@@ -47,17 +47,6 @@ void FindChangingElements(const BYTE* row, int width, bool invert, std::vector<i
   out.push_back(width);
 }
 
-const std::array<BYTE, 256> kReversed = [] {
-  std::array<BYTE, 256> t{};
-  for (int i = 0; i < 256; ++i) {
-    int r = 0;
-    for (int b = 0; b < 8; ++b)
-      if (i & (1 << b)) r |= 0x80 >> b;
-    t[i] = static_cast<BYTE>(r);
-  }
-  return t;
-}();
-
 // Codes given most significant bit first, stored least significant bit
 // first (TIFF FillOrder 2) through a 64-bit accumulator.
 class ReversedBitWriter {
@@ -68,12 +57,12 @@ class ReversedBitWriter {
     n_ += length;
     while (n_ >= 8) {
       n_ -= 8;
-      out_.push_back(kReversed[(acc_ >> n_) & 0xFF]);
+      out_.push_back(kBitReversed[(acc_ >> n_) & 0xFF]);
     }
   }
   // The last partial byte, its unused bits clear.
   void Finish() {
-    if (n_) out_.push_back(kReversed[(acc_ << (8 - n_)) & 0xFF]);
+    if (n_) out_.push_back(kBitReversed[(acc_ << (8 - n_)) & 0xFF]);
     n_ = 0;
   }
 
@@ -123,8 +112,19 @@ void FaxBitWriter::Put(uint32_t bits, int length) {
 
 void FaxBitWriter::AlignToByte() { pending_ = 0; }
 
+const std::array<BYTE, 256> kBitReversed = [] {
+  std::array<BYTE, 256> t{};
+  for (int i = 0; i < 256; ++i) {
+    int r = 0;
+    for (int b = 0; b < 8; ++b)
+      if (i & (1 << b)) r |= 0x80 >> b;
+    t[i] = static_cast<BYTE>(r);
+  }
+  return t;
+}();
+
 void ReverseBits(BYTE* data, size_t len) {
-  for (size_t i = 0; i < len; ++i) data[i] = kReversed[data[i]];
+  for (size_t i = 0; i < len; ++i) data[i] = kBitReversed[data[i]];
 }
 
 size_t EncodeMMRImage(const BYTE* topRow, std::vector<BYTE>& out, int width, ptrdiff_t stride, int rows,
