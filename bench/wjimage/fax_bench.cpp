@@ -10,7 +10,7 @@
 #include "fax_codec.h"
 #include "wj_file.h"
 #include "wjimage/cdib.h"
-#include "wjimage/dib.h"
+#include "dib_internal.h"
 
 namespace {
 constexpr int kWidth = 1728, kHeight = 2292;

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include "wjimage/cdib.h"
-#include "wjimage/dib.h"
+#include "dib_internal.h"
 
 namespace {
 constexpr int kA4Width = 2480, kA4Height = 3508;

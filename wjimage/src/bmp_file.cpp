@@ -7,8 +7,8 @@
 #include "platform/global_memory.h"
 #include "rle.h"
 #include "tiff_ifd_writer.h"
-#include "wjimage/dib.h"
-#include "wjimage/errors.h"
+#include "dib_internal.h"
+#include "last_error.h"
 
 namespace wjimage {
 

@@ -4,8 +4,8 @@
 #include "platform/global_memory.h"
 #include "wjimage/cdib.h"
 #include "wjimage/clipboard.h"
-#include "wjimage/dib.h"
-#include "wjimage/errors.h"
+#include "dib_internal.h"
+#include "last_error.h"
 
 using namespace wjimage;
 

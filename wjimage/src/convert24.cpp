@@ -1,8 +1,8 @@
 // Conversion of any packed DIB to a new 24-bit one.
 #include <cstdlib>
 #include <cstring>
-#include "wjimage/dib.h"
-#include "wjimage/errors.h"
+#include "dib_internal.h"
+#include "last_error.h"
 
 using namespace wjimage;
 

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <vector>
 #include "image_files.h"
-#include "wjimage/errors.h"
+#include "last_error.h"
 
 namespace wjimage {
 namespace {

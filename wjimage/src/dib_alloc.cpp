@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include "platform/global_memory.h"
-#include "wjimage/dib.h"
-#include "wjimage/errors.h"
+#include "dib_internal.h"
+#include "last_error.h"
 
 using namespace wjimage;
 
@@ -51,21 +51,24 @@ unsigned short PaletteSize(const BITMAPINFOHEADER* h) {
   return static_cast<unsigned short>(PaletteCount(h) * (IsCore(h) ? 3 : 4));
 }
 
-BITMAPINFOHEADER* AllocDIB(int bits, int width, int height) {
+namespace {
+// A new packed DIB; its pixel rows are zero-filled when zeroRows is set,
+// the header and colour table always.
+BITMAPINFOHEADER* NewDIB(int bits, int width, int height, bool zeroRows) {
   uint16_t w = static_cast<uint16_t>(width);
   uint16_t hgt = static_cast<uint16_t>(height);
   uint32_t row = RowBytes(static_cast<unsigned>(bits), w);
   // The colour table follows the header for the palette depths only.
   size_t table = (bits >= 1 && bits <= 8) ? (size_t{4} << bits) : 0;
   size_t size = static_cast<size_t>(hgt) * row + 40 + table;
-  // Zero-filled: no byte of a new image is ever left undefined.
-  HGLOBAL mem = GlobalAlloc(GHND, size);
+  HGLOBAL mem = GlobalAlloc(zeroRows ? GHND : GMEM_MOVEABLE, size);
   auto* h = static_cast<BITMAPINFOHEADER*>(GlobalLock(mem));
   if (!h) {
     GlobalFree(mem);
     SetLastError(kErrNoMemory);
     return nullptr;
   }
+  if (!zeroRows) std::memset(h, 0, 40 + table);
   h->biSize = 40;
   h->biWidth = w;
   h->biHeight = hgt;
@@ -75,6 +78,14 @@ BITMAPINFOHEADER* AllocDIB(int bits, int width, int height) {
   h->biSizeImage = static_cast<DWORD>(hgt) * row;
   return h;
 }
+}  // namespace
+
+// Zero-filled: no byte of a new image is ever left undefined.
+BITMAPINFOHEADER* AllocDIB(int bits, int width, int height) { return NewDIB(bits, width, height, true); }
+
+namespace wjimage {
+BITMAPINFOHEADER* AllocDIBUnfilled(int bits, int width, int height) { return NewDIB(bits, width, height, false); }
+}  // namespace wjimage
 
 void FreeDIB(BITMAPINFOHEADER* image) {
   if (!image) return;

@@ -1,7 +1,7 @@
 // The library's 256-colour display palette: the twenty fixed colours, the
 // 6x6x6 colour cube without its corners and a grey ramp.
 #include <new>
-#include "wjimage/dib.h"
+#include "dib_internal.h"
 
 HPALETTE CreateDisplayPalette() {
   auto* pal = new (std::nothrow) WjPalette{};

@@ -3,6 +3,7 @@
 // The decoders read from a memory span that they never pass and write
 // only inside the rows of the image they are given. State is per call.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -22,9 +23,14 @@ inline constexpr int kCompressionT6 = 4;   // T.6 (MMR)
 int DecodeCCITTStrip(const BYTE* data, size_t len, BITMAPINFOHEADER* image, int firstRow, int rows,
                      int compression, int fillOrder, bool twoDimensional);
 
-// Decodes a memory block into a new 1-bit packed DIB (entry 0 white, 1
-// black). coding: 0 raw rows, 1 T.4 one-dimensional, 2 T.4 two-dimensional,
-// 3 T.6. Null with the last error set on failure.
+// The length of coded data whose end the caller does not know: the
+// decoders then read no byte beyond the last one whose bits they use.
+inline constexpr size_t kUnknownLength = SIZE_MAX;
+
+// Decodes a memory block of len bytes (or kUnknownLength) into a new 1-bit
+// packed DIB (entry 0 white, 1 black). coding: 0 raw rows, 1 T.4
+// one-dimensional, 2 T.4 two-dimensional, 3 T.6. Null with the last error
+// set on failure.
 BITMAPINFOHEADER* DecodeFaxImage(unsigned rows, const char* data, size_t len, unsigned width, int coding,
                                  int fillOrder);
 
@@ -57,5 +63,7 @@ void EncodeMHRow(const BYTE* row, int width, int padWidth, FaxBitWriter& writer,
 
 // Reverses the bit order of every byte.
 void ReverseBits(BYTE* data, size_t len);
+// Each byte value with its bit order reversed.
+extern const std::array<BYTE, 256> kBitReversed;
 
 }  // namespace wjimage

@@ -6,8 +6,8 @@
 #include <vector>
 #include "fax_codec.h"
 #include "fax_tables.h"
-#include "wjimage/dib.h"
-#include "wjimage/errors.h"
+#include "dib_internal.h"
+#include "last_error.h"
 
 namespace wjimage {
 namespace {
@@ -19,7 +19,10 @@ constexpr int kEOL = -2, kInvalid = -3, kEnd = -4;
 
 class BitSource {
  public:
-  BitSource(const BYTE* data, size_t len, bool msbFirst) : data_(data), len_(len), msb_(msbFirst) {}
+  BitSource(const BYTE* data, size_t len, bool msbFirst)
+      : data_(data), len_(len), msb_(msbFirst), lazy_(len == kUnknownLength) {
+    for (int t = 0; t < 3; ++t) lookup_[t] = fax::LookupTable(static_cast<fax::Tree>(t));
+  }
 
   int Bit() {
     Fill();
@@ -41,7 +44,7 @@ class BitSource {
   int Code(fax::Tree tree) {
     Fill();
     if (bits_ == 0) return kEnd;
-    int32_t e = fax::LookupTable(tree)[acc_ >> (64 - fax::kLookupBits)];
+    int32_t e = lookup_[tree][acc_ >> (64 - fax::kLookupBits)];
     if (e >= 0 && (e & 15) <= bits_) {
       Skip(e & 15);
       return e >> 4;
@@ -51,11 +54,20 @@ class BitSource {
 
  private:
   // Keeps at least 57 bits in the accumulator while data remain; bits are
-  // held from its most significant end.
+  // held from its most significant end. Data of unknown length are read a
+  // byte at a time, only when a bit of the byte is needed.
   void Fill() {
+    if (lazy_) {
+      if (bits_ == 0) {
+        BYTE b = data_[pos_++];
+        acc_ = uint64_t{msb_ ? b : kBitReversed[b]} << 56;
+        bits_ = 8;
+      }
+      return;
+    }
     while (bits_ <= 56 && pos_ < len_) {
       BYTE b = data_[pos_++];
-      if (!msb_) b = kReverse[b];
+      if (!msb_) b = kBitReversed[b];
       acc_ |= uint64_t{b} << (56 - bits_);
       bits_ += 8;
     }
@@ -89,11 +101,12 @@ class BitSource {
     }
   }
 
-  static const std::array<BYTE, 256> kReverse;
   const BYTE* data_;
   size_t len_;
   size_t pos_ = 0;
   bool msb_;
+  bool lazy_;
+  const int32_t* lookup_[3];  // the trees' code tables, looked up once
   uint64_t acc_ = 0;
   int bits_ = 0;
   uint64_t consumed_ = 0;
@@ -112,17 +125,6 @@ class BitSource {
   }
 };
 
-const std::array<BYTE, 256> BitSource::kReverse = [] {
-  std::array<BYTE, 256> t{};
-  for (int i = 0; i < 256; ++i) {
-    int r = 0;
-    for (int b = 0; b < 8; ++b)
-      if (i & (1 << b)) r |= 0x80 >> b;
-    t[i] = static_cast<BYTE>(r);
-  }
-  return t;
-}();
-
 enum class RowEnd { kDone, kEOLFirst, kEOLShort, kError, kEnd };
 
 struct Decoder {
@@ -131,6 +133,8 @@ struct Decoder {
   std::vector<int> ref, cur;
 
   Decoder(const BYTE* data, size_t len, bool msb, int w) : src(data, len, msb), width(w) {
+    ref.reserve(static_cast<size_t>(w) + 4);
+    cur.reserve(static_cast<size_t>(w) + 4);
     ref.assign({w, w, w});
   }
 
@@ -238,22 +242,23 @@ struct Decoder {
   }
 };
 
-// Writes the changes of a decoded row as pixels (1 = black).
+// Writes the changes of a decoded row as pixels (1 = black): each black
+// run sets its partial end bytes by mask and its whole bytes at once.
 void Render(BYTE* row, size_t rowBytes, const std::vector<int>& changes, int width) {
   std::memset(row, 0, rowBytes);
   for (size_t i = 0; i < changes.size(); i += 2) {
-    int a = changes[i], b = i + 1 < changes.size() ? changes[i + 1] : width;
-    a = std::min(a, width);
-    b = std::min(b, width);
-    for (int x = a; x < b;) {
-      if ((x & 7) == 0 && x + 8 <= b) {
-        int n = (b - x) / 8;
-        std::memset(row + (x >> 3), 0xFF, static_cast<size_t>(n));
-        x += n * 8;
-      } else {
-        row[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
-        ++x;
-      }
+    int a = std::min(changes[i], width);
+    int b = i + 1 < changes.size() ? std::min(changes[i + 1], width) : width;
+    if (a >= b) continue;
+    int first = a >> 3, last = (b - 1) >> 3;
+    BYTE head = static_cast<BYTE>(0xFF >> (a & 7));
+    BYTE tail = static_cast<BYTE>(0xFF << (7 - ((b - 1) & 7)));
+    if (first == last) {
+      row[first] |= static_cast<BYTE>(head & tail);
+    } else {
+      row[first] |= head;
+      if (last > first + 1) std::memset(row + first + 1, 0xFF, static_cast<size_t>(last - first - 1));
+      row[last] |= tail;
     }
   }
 }

@@ -1,6 +1,7 @@
 // CCITT encoders: T.6 pages and one-dimensional modified Huffman rows.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 #include "fax_codec.h"
 #include "fax_tables.h"
@@ -8,31 +9,71 @@
 namespace wjimage {
 namespace {
 // Positions where the colour changes along a row, starting from white,
-// followed by three sentinels at width.
+// followed by three sentinels at width. Bytes (and groups of eight bytes)
+// of the current colour are skipped whole; a change inside a byte is found
+// by counting its leading bits.
 void FindChangingElements(const BYTE* row, int width, bool invert, std::vector<int>& out) {
   out.clear();
-  int colour = 0;
+  const int bytes = (width + 7) >> 3;
   BYTE flip = invert ? 0xFF : 0x00;
-  for (int x = 0; x < width;) {
-    BYTE b = static_cast<BYTE>(row[x >> 3] ^ flip);
-    // Skip whole bytes of the current colour.
-    if ((x & 7) == 0 && x + 8 <= width && b == (colour ? 0xFF : 0x00)) {
-      x += 8;
+  BYTE same = flip;  // XOR that turns the current colour's pixels into 0 bits
+  int x = 0;
+  for (;;) {
+    int p = x >> 3;
+    if ((x & 7) == 0) {
+      uint64_t group = 0x0101010101010101ull * same;
+      while (p + 8 <= bytes) {
+        uint64_t v;
+        std::memcpy(&v, row + p, 8);
+        if (v != group) break;
+        p += 8;
+      }
+      while (p < bytes && row[p] == same) ++p;
+      x = p << 3;
+    }
+    if (p >= bytes) break;
+    unsigned b = static_cast<BYTE>(row[p] ^ same) & (0xFFu >> (x & 7));
+    if (b == 0) {
+      x = (p + 1) << 3;
       continue;
     }
-    int px = (b >> (7 - (x & 7))) & 1;
-    if (px != colour) {
-      out.push_back(x);
-      colour = px;
-    }
-    ++x;
+    x = (p << 3) + __builtin_clz(b) - 24;
+    if (x >= width) break;
+    out.push_back(x);
+    same = static_cast<BYTE>(~same);
   }
   out.push_back(width);
   out.push_back(width);
   out.push_back(width);
 }
 
-void PutRun(FaxBitWriter& w, bool black, int run) {
+// Codes given most significant bit first, stored least significant bit
+// first (TIFF FillOrder 2) through a 64-bit accumulator.
+class ReversedBitWriter {
+ public:
+  explicit ReversedBitWriter(std::vector<BYTE>& out) : out_(out) {}
+  void Put(uint32_t bits, int length) {
+    acc_ = (acc_ << length) | bits;
+    n_ += length;
+    while (n_ >= 8) {
+      n_ -= 8;
+      out_.push_back(kBitReversed[(acc_ >> n_) & 0xFF]);
+    }
+  }
+  // The last partial byte, its unused bits clear.
+  void Finish() {
+    if (n_) out_.push_back(kBitReversed[(acc_ << (8 - n_)) & 0xFF]);
+    n_ = 0;
+  }
+
+ private:
+  std::vector<BYTE>& out_;
+  uint64_t acc_ = 0;
+  int n_ = 0;
+};
+
+template <typename Writer>
+void PutRun(Writer& w, bool black, int run) {
   while (run >= 2560) {
     fax::Code c = fax::RunCode(black, 2560);
     w.Put(c.bits, c.length);
@@ -47,7 +88,8 @@ void PutRun(FaxBitWriter& w, bool black, int run) {
   w.Put(c.bits, c.length);
 }
 
-void PutMode(FaxBitWriter& w, fax::Mode m) {
+template <typename Writer>
+void PutMode(Writer& w, fax::Mode m) {
   fax::Code c = fax::ModeCode(m);
   w.Put(c.bits, c.length);
 }
@@ -70,24 +112,25 @@ void FaxBitWriter::Put(uint32_t bits, int length) {
 
 void FaxBitWriter::AlignToByte() { pending_ = 0; }
 
+const std::array<BYTE, 256> kBitReversed = [] {
+  std::array<BYTE, 256> t{};
+  for (int i = 0; i < 256; ++i) {
+    int r = 0;
+    for (int b = 0; b < 8; ++b)
+      if (i & (1 << b)) r |= 0x80 >> b;
+    t[i] = static_cast<BYTE>(r);
+  }
+  return t;
+}();
+
 void ReverseBits(BYTE* data, size_t len) {
-  static const auto kTable = [] {
-    std::array<BYTE, 256> t{};
-    for (int i = 0; i < 256; ++i) {
-      int r = 0;
-      for (int b = 0; b < 8; ++b)
-        if (i & (1 << b)) r |= 0x80 >> b;
-      t[i] = static_cast<BYTE>(r);
-    }
-    return t;
-  }();
-  for (size_t i = 0; i < len; ++i) data[i] = kTable[data[i]];
+  for (size_t i = 0; i < len; ++i) data[i] = kBitReversed[data[i]];
 }
 
 size_t EncodeMMRImage(const BYTE* topRow, std::vector<BYTE>& out, int width, ptrdiff_t stride, int rows,
                       bool invert) {
   size_t start = out.size();
-  FaxBitWriter w(out);
+  ReversedBitWriter w(out);
   std::vector<int> ref{width, width, width}, cur;
   cur.reserve(static_cast<size_t>(width) + 3);
   for (int r = 0; r < rows; ++r) {
@@ -121,7 +164,7 @@ size_t EncodeMMRImage(const BYTE* topRow, std::vector<BYTE>& out, int width, ptr
   }
   w.Put(0x001, 12);  // EOFB: two EOLs
   w.Put(0x001, 12);
-  ReverseBits(out.data() + start, out.size() - start);
+  w.Finish();
   while ((out.size() - start) % 4) out.push_back(0);
   return out.size() - start;
 }

@@ -10,8 +10,8 @@
 #include "tiff_ifd.h"
 #include "wj_file.h"
 #include "wjimage/cdib.h"
-#include "wjimage/dib.h"
-#include "wjimage/errors.h"
+#include "dib_internal.h"
+#include "last_error.h"
 
 using namespace wjimage;
 

@@ -3,8 +3,8 @@
 #include "image_files.h"
 #include "wj_file.h"
 #include "wjimage/cdib.h"
-#include "wjimage/dib.h"
-#include "wjimage/errors.h"
+#include "dib_internal.h"
+#include "last_error.h"
 
 using namespace wjimage;
 

@@ -1,12 +1,12 @@
 // Histograms of images and the helpers over them.
-#include "wjimage/histogram.h"
+#include "histogram_internal.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include "platform/global_memory.h"
 #include "wjimage/cdib.h"
-#include "wjimage/dib.h"
-#include "wjimage/errors.h"
+#include "dib_internal.h"
+#include "last_error.h"
 
 namespace wjimage {
 void MakeLuminanceTables(int* red, int* green, int* blue) {

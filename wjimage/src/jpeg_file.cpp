@@ -1,5 +1,8 @@
 // JPEG files through libjpeg: baseline JFIF writing and reading of grey and
 // RGB images, with the codec's errors turned into the library's codes.
+#include <sys/stat.h>
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cerrno>
 #include <cstdio>
@@ -9,8 +12,8 @@
 #include <jpeglib.h>
 #include <jerror.h>
 #include "image_files.h"
-#include "wjimage/dib.h"
-#include "wjimage/errors.h"
+#include "dib_internal.h"
+#include "last_error.h"
 
 namespace wjimage {
 namespace {
@@ -27,7 +30,9 @@ void Silent(j_common_ptr, int) {}
 
 unsigned long CodeOf(int msg, bool writing) {
   switch (msg) {
-    case JERR_BAD_ALLOC_CHUNK: return kErrNoMemory;
+    case JERR_BAD_ALLOC_CHUNK:
+    case JERR_OUT_OF_MEMORY:
+    case JERR_NO_BACKING_STORE: return kErrNoMemory;
     case JERR_FILE_READ:
     case JERR_TFILE_CREATE: return 1001;
     case JERR_FILE_WRITE:
@@ -35,6 +40,23 @@ unsigned long CodeOf(int msg, bool writing) {
     case JERR_TFILE_SEEK: return 1009;
     default: return writing ? kErrJpegWrite : kErrDecode;
   }
+}
+
+// Working memory libjpeg may take besides twice the image (its buffers of
+// a few block rows, tables and the input buffer).
+constexpr uint64_t kJpegWorkBytes = 32u << 20;
+
+// Whether the file's bytes can hold the image: every block of every
+// component takes at least one bit of Huffman-coded data. Arithmetic-coded
+// data can be denser; only the memory cap bounds them.
+bool CanFill(const jpeg_decompress_struct& cinfo, FILE* in) {
+  if (cinfo.arith_code) return true;
+  struct stat st;
+  if (fstat(fileno(in), &st) != 0 || st.st_size < 0) return true;
+  uint64_t blocks = 0;
+  for (int c = 0; c < cinfo.num_components; ++c)
+    blocks += uint64_t{cinfo.comp_info[c].width_in_blocks} * cinfo.comp_info[c].height_in_blocks;
+  return blocks <= 8 * static_cast<uint64_t>(st.st_size);
 }
 
 unsigned long OpenFailure() { return 1000ul + static_cast<unsigned long>(WjFile::CauseOf(errno)); }
@@ -148,6 +170,15 @@ BITMAPINFOHEADER* ReadJPEGFile(const char* path, _RESOLUTION* res) {
     SetLastError(OpenFailure());
     return nullptr;
   }
+  auto refuse = [&](unsigned long code) {
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(in);
+    if (code) SetLastError(code);
+    return nullptr;
+  };
+  // libjpeg asks for 4 KiB at a time; a larger stream buffer saves calls
+  // into the system.
+  std::setvbuf(in, nullptr, _IOFBF, 1 << 16);
   jpeg_stdio_src(&cinfo, in);
   jpeg_read_header(&cinfo, TRUE);
   int bits;
@@ -155,36 +186,38 @@ BITMAPINFOHEADER* ReadJPEGFile(const char* path, _RESOLUTION* res) {
     bits = 8;
   } else if (cinfo.out_color_space == JCS_RGB) {
     bits = 24;
+    // libjpeg writes the DIB's blue, green, red order itself.
+    cinfo.out_color_space = JCS_EXT_BGR;
   } else {
-    jpeg_destroy_decompress(&cinfo);
-    std::fclose(in);
-    return nullptr;
+    return refuse(0);
   }
+  // The size is checked before libjpeg allocates anything for the image.
+  if (cinfo.image_width > 0xFFFF || cinfo.image_height > 0xFFFF) return refuse(kErrFormat);
+  if (!CanFill(cinfo, in)) return refuse(kErrDecode);
+  uint64_t imageBytes = uint64_t{RowBytes(static_cast<unsigned>(bits), cinfo.image_width)} * cinfo.image_height;
+  // libjpeg's own memory (the coefficients of a progressive image: two
+  // bytes a sample) stays within twice the image it makes.
+  cinfo.mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(2 * imageBytes + kJpegWorkBytes, LONG_MAX));
+  img = AllocDIBUnfilled(bits, static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height));
+  if (!img) return refuse(0);
+  if (bits == 8)
+    for (int i = 0; i < 256; ++i) DibColors(img)[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
   jpeg_start_decompress(&cinfo);
   _RESOLUTION r{0, 0, 1};
   if (cinfo.density_unit == 1) r = _RESOLUTION{cinfo.X_density, cinfo.Y_density, 2};
   if (cinfo.density_unit == 2) r = _RESOLUTION{(cinfo.X_density * 127 + 25) / 50, (cinfo.Y_density * 127 + 25) / 50, 2};
-  if (cinfo.output_width > 0xFFFF || cinfo.output_height > 0xFFFF) {
-    jpeg_destroy_decompress(&cinfo);
-    std::fclose(in);
-    SetLastError(kErrFormat);
-    return nullptr;
+  // Rows go straight into the image, all of them offered at each call;
+  // the row padding is cleared.
+  size_t used = size_t{cinfo.output_width} * (bits / 8), stride = RowBytes(static_cast<unsigned>(bits), cinfo.output_width);
+  // (The row list comes from libjpeg's pool: an error's jump back frees it.)
+  auto* rows = static_cast<JSAMPROW*>((*cinfo.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                                 sizeof(JSAMPROW) * cinfo.output_height));
+  for (JDIMENSION y = 0; y < cinfo.output_height; ++y) {
+    rows[y] = DibRowFromTop(img, static_cast<long>(y));
+    std::memset(rows[y] + used, 0, stride - used);
   }
-  img = AllocDIB(bits, static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
-  if (!img) {
-    jpeg_destroy_decompress(&cinfo);
-    std::fclose(in);
-    return nullptr;
-  }
-  if (bits == 8)
-    for (int i = 0; i < 256; ++i) DibColors(img)[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
-  while (cinfo.output_scanline < cinfo.output_height) {
-    BYTE* row = DibRowFromTop(img, cinfo.output_scanline);
-    JSAMPROW rows[1] = {row};
-    jpeg_read_scanlines(&cinfo, rows, 1);
-    if (bits == 24)
-      for (JDIMENSION x = 0; x < cinfo.output_width; ++x) std::swap(row[x * 3], row[x * 3 + 2]);
-  }
+  while (cinfo.output_scanline < cinfo.output_height)
+    jpeg_read_scanlines(&cinfo, &rows[cinfo.output_scanline], cinfo.output_height - cinfo.output_scanline);
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   std::fclose(in);

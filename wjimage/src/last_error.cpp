@@ -1,6 +1,6 @@
 // The library-wide last error and the message hook for reported errors.
 #include <atomic>
-#include "wjimage/errors.h"
+#include "last_error.h"
 
 namespace wjimage {
 namespace {

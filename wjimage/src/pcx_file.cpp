@@ -7,8 +7,8 @@
 #include <vector>
 #include "image_files.h"
 #include "tiff_ifd_writer.h"
-#include "wjimage/dib.h"
-#include "wjimage/errors.h"
+#include "dib_internal.h"
+#include "last_error.h"
 
 namespace wjimage {
 namespace {
@@ -27,21 +27,24 @@ class PlaneDecoder {
  public:
   PlaneDecoder(const uint8_t* d, size_t n) : data_(d), len_(n) {}
   // Decodes exactly n bytes of one plane line (a run reaching its end is
-  // cut there); false when the data end first (the rest stays as it was).
+  // cut there); false when the data end first (the rest of the line is 0).
   bool Line(uint8_t* out, size_t n) {
     size_t k = 0;
     while (k < n) {
-      if (pos_ >= len_) return false;
+      if (pos_ >= len_) break;
       uint8_t b = data_[pos_++];
       size_t count = 1;
       if (b >= 0xC0) {
         count = b & 0x3F;
-        if (pos_ >= len_) return false;
+        if (pos_ >= len_) break;
         b = data_[pos_++];
       }
-      for (size_t i = 0; i < count && k < n; ++i) out[k++] = b;
+      count = std::min(count, n - k);
+      std::memset(out + k, b, count);
+      k += count;
     }
-    return true;
+    std::memset(out + k, 0, n - k);
+    return k == n;
   }
 
  private:
@@ -62,6 +65,14 @@ void EncodeLine(const uint8_t* line, size_t n, std::vector<uint8_t>& out) {
     }
     i += run;
   }
+}
+
+// The fewest coded bytes that decode to a plane line of n bytes: runs of
+// 63 bytes in two bytes each, the rest in one run (one byte when it is a
+// single byte below 0xC0).
+uint64_t MinCodedLine(size_t n) {
+  uint64_t rest = n % 63;
+  return n / 63 * 2 + (rest == 0 ? 0 : rest == 1 ? 1 : 2);
 }
 
 unsigned ColourCount(const BITMAPINFOHEADER* img) {
@@ -88,10 +99,19 @@ BITMAPINFOHEADER* ReadPCXImage(_RESOLUTION* res, uint64_t offset, WjFile* file, 
     if (h[0] != 10 || h[2] != 1 || bits == 0) throw Failure{kErrFormat};
     int width = LE16(h + 8) - LE16(h + 4) + 1, height = LE16(h + 10) - LE16(h + 6) + 1;
     size_t bytesPerLine = LE16(h + 66);
-    if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF || bytesPerLine == 0) throw Failure{kErrFormat};
+    // A plane line holds at least the pixels of the width.
+    if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF ||
+        bytesPerLine < (size_t{bpp} * static_cast<size_t>(width) + 7) / 8)
+      throw Failure{kErrFormat};
     uint64_t length = file->GetLength();
     if (offset >= length) throw Failure{kErrFormat};
     uint64_t total = size ? std::min(size, length - offset) : length - offset;
+    uint64_t dataLen = total > 128 ? total - 128 : 0;
+    if (bits == 8) dataLen = dataLen > 769 ? dataLen - 769 : 0;
+    // Data that cannot fill the image even at the largest expansion of the
+    // run-length coding are refused before the image is allocated.
+    if (dataLen < uint64_t{planes} * static_cast<uint64_t>(height) * MinCodedLine(bytesPerLine))
+      throw Failure{kErrFormat};
     img = AllocDIB(bits, width, height);
     if (!img) throw Failure{kErrNoMemory};
     img->biClrUsed = bits == 24 ? 0 : 1u << bits;
@@ -110,8 +130,6 @@ BITMAPINFOHEADER* ReadPCXImage(_RESOLUTION* res, uint64_t offset, WjFile* file, 
     }
     if (res) *res = _RESOLUTION{LE16(h + 12), LE16(h + 14), 2};
 
-    uint64_t dataLen = total > 128 ? total - 128 : 0;
-    if (bits == 8) dataLen = dataLen > 769 ? dataLen - 769 : 0;
     std::vector<uint8_t> data(static_cast<size_t>(dataLen));
     file->Seek(offset + 128);
     data.resize(file->Read(data.data(), data.size()));
@@ -120,7 +138,11 @@ BITMAPINFOHEADER* ReadPCXImage(_RESOLUTION* res, uint64_t offset, WjFile* file, 
     size_t rowBytes = RowBytes(static_cast<unsigned>(bits), width);
     for (int y = 0; y < height; ++y) {
       bool more = true;
-      for (unsigned p = 0; p < planes && more; ++p) more = dec.Line(&line[p * bytesPerLine], bytesPerLine);
+      for (unsigned p = 0; p < planes; ++p)
+        if (more)
+          more = dec.Line(&line[p * bytesPerLine], bytesPerLine);
+        else
+          std::memset(&line[p * bytesPerLine], 0, bytesPerLine);
       BYTE* row = DibRowFromTop(img, y);
       if (bits == 1 || bits == 8) {
         std::memcpy(row, line.data(), std::min(bytesPerLine, rowBytes));

@@ -5,10 +5,12 @@
 
 namespace wjimage {
 namespace {
+// Looked up at every PDF open until it is found; once loaded it stays.
 HMODULE Rasteriser() {
+  static std::mutex lock;
   static HMODULE module = nullptr;
-  static std::once_flag once;
-  std::call_once(once, [] { module = platform::LoadLibraryBeside(reinterpret_cast<const void*>(&PdfTotalPages), "libpagerast.so"); });
+  std::lock_guard<std::mutex> hold(lock);
+  if (!module) module = platform::LoadLibraryBeside(reinterpret_cast<const void*>(&PdfTotalPages), "libpagerast.so");
   return module;
 }
 }  // namespace

@@ -1,6 +1,7 @@
 // Pages of image-only PDF files through the PDF page rasteriser, loaded at
-// run time from the library's own folder ("libpagerast.so") and kept
-// loaded for the life of the process. Without it, PDF files have no pages.
+// run time from the library's own folder ("libpagerast.so"), looked up at
+// every PDF open until it is found and then kept loaded for the life of
+// the process. Without it, PDF files have no pages.
 #pragma once
 
 namespace wjimage {

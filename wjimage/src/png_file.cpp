@@ -7,7 +7,7 @@
 #include <vector>
 #include <png.h>
 #include "image_files.h"
-#include "wjimage/dib.h"
+#include "dib_internal.h"
 
 namespace wjimage {
 

@@ -7,9 +7,9 @@
 #include <ctime>
 #include <vector>
 #include "wjimage/cdib.h"
-#include "wjimage/dib.h"
-#include "wjimage/errors.h"
-#include "wjimage/histogram.h"
+#include "dib_internal.h"
+#include "last_error.h"
+#include "histogram_internal.h"
 
 using namespace wjimage;
 
@@ -21,6 +21,12 @@ int CDIB::Invert(BITMAPINFOHEADER* img) {
   if (n && img->biSize >= 40) {
     auto* c = reinterpret_cast<uint32_t*>(DibColors(img));
     for (unsigned i = 0; i < n; ++i) c[i] = ~c[i] & 0x00FFFFFF;
+    return 1;
+  }
+  if (n) {
+    // A core header's colour table: three bytes an entry.
+    BYTE* c = reinterpret_cast<BYTE*>(img) + img->biSize;
+    for (unsigned k = 0; k < n * 3u; ++k) c[k] = static_cast<BYTE>(~c[k]);
     return 1;
   }
   size_t bytes = DibTotalSize(img) - img->biSize - PaletteSize(img);

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include "wjimage/cdib.h"
-#include "wjimage/dib.h"
-#include "wjimage/errors.h"
+#include "dib_internal.h"
+#include "last_error.h"
 
 using namespace wjimage;
 
@@ -146,28 +146,30 @@ int CDIB::NegaPosiDIBMono(BITMAPINFOHEADER* img, CRect r) {
   return 1;
 }
 
+namespace {
+// Which images ClearDIB/NegaPosiDIB act on and where: fn(image, rectangle).
 template <typename Fn>
-void CDIB::ForRegionTargets(int selector, Fn&& fn) {
-  const int x = m_rcRgn[0], y = m_rcRgn[1], w = m_rcRgn[2], h = m_rcRgn[3];
-  auto original = [&] { fn(m_pOrgDIB, CRect(x, y, x + w, y + h)); };
+void ForRegionTargets(CDIB& dib, int selector, Fn&& fn) {
+  const int x = dib.m_rcRgn[0], y = dib.m_rcRgn[1], w = dib.m_rcRgn[2], h = dib.m_rcRgn[3];
+  auto original = [&] { fn(dib.m_pOrgDIB, CRect(x, y, x + w, y + h)); };
   auto displayed = [&] {
-    float zx = m_fRgnXZoom, zy = m_fRgnYZoom;
+    float zx = dib.m_fRgnXZoom, zy = dib.m_fRgnYZoom;
     if (zx == 0.0f || zy == 0.0f) return;
-    if (m_nShowFlag == 1 || m_nShowFlag == 3) {
-      fn(m_nSrcDIB ? m_pBinaryDIB : m_pOrgDIB, CRect(x, y, x + w, y + h));
-    } else if (m_nShowFlag == 4) {
-      int ox = m_ptMagnify[0], oy = m_ptMagnify[1];
-      fn(m_pZoomDIB, CRect(static_cast<LONG>((x - ox) * zx + 0.5), static_cast<LONG>((y - oy) * zy + 0.5),
-                           static_cast<LONG>((x + w - ox) * zx + 0.5), static_cast<LONG>((y + h - oy) * zy + 0.5)));
+    if (dib.m_nShowFlag == 1 || dib.m_nShowFlag == 3) {
+      fn(dib.m_nSrcDIB ? dib.m_pBinaryDIB : dib.m_pOrgDIB, CRect(x, y, x + w, y + h));
+    } else if (dib.m_nShowFlag == 4) {
+      int ox = dib.m_ptMagnify[0], oy = dib.m_ptMagnify[1];
+      fn(dib.m_pZoomDIB, CRect(static_cast<LONG>((x - ox) * zx + 0.5), static_cast<LONG>((y - oy) * zy + 0.5),
+                               static_cast<LONG>((x + w - ox) * zx + 0.5), static_cast<LONG>((y + h - oy) * zy + 0.5)));
     } else {
-      fn(m_pZoomDIB, CRect(static_cast<LONG>(x * zx + 0.5), static_cast<LONG>(y * zy + 0.5),
-                           static_cast<LONG>((x + w) * zx + 0.5), static_cast<LONG>((y + h) * zy + 0.5)));
+      fn(dib.m_pZoomDIB, CRect(static_cast<LONG>(x * zx + 0.5), static_cast<LONG>(y * zy + 0.5),
+                               static_cast<LONG>((x + w) * zx + 0.5), static_cast<LONG>((y + h) * zy + 0.5)));
     }
   };
   switch (selector) {
     case 0: original(); break;
     case 1: displayed(); break;
-    case 2: fn(m_pBinaryDIB, CRect(x, y, x + w, y + h)); break;
+    case 2: fn(dib.m_pBinaryDIB, CRect(x, y, x + w, y + h)); break;
     case 3:
       original();
       displayed();
@@ -175,13 +177,14 @@ void CDIB::ForRegionTargets(int selector, Fn&& fn) {
     default: break;
   }
 }
+}  // namespace
 
 void CDIB::ClearDIB(int selector) {
   if (selector < 0 || selector > 3) {
     ErrorMessage(1001);
     return;
   }
-  ForRegionTargets(selector, [this](BITMAPINFOHEADER* img, CRect r) {
+  ForRegionTargets(*this, selector, [this](BITMAPINFOHEADER* img, CRect r) {
     if (!img || img->biSize < 40) return;
     bool mono = PaletteCount(img) == 2;
     auto clear = [&](CRect part) {
@@ -190,8 +193,9 @@ void CDIB::ClearDIB(int selector) {
       else
         ClearDIBColor(img, part);
     };
+    // The rectangle is clipped to the image before either variant sees it.
     if (m_nRgnFlag != 1) {
-      clear(r);
+      if (Clip(img, r)) clear(r);
       return;
     }
     // Everything but the rectangle: bands above and below, parts left and right.
@@ -209,8 +213,8 @@ void CDIB::ClearDIB(int selector) {
 }
 
 void CDIB::NegaPosiDIB(int selector) {
-  ForRegionTargets(selector, [this](BITMAPINFOHEADER* img, CRect r) {
-    if (!img || img->biSize < 40) return;
+  ForRegionTargets(*this, selector, [this](BITMAPINFOHEADER* img, CRect r) {
+    if (!img || img->biSize < 40 || !Clip(img, r)) return;
     if (img->biBitCount == 1 || img->biClrUsed == 2)
       NegaPosiDIBMono(img, r);
     else

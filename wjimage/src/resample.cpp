@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#include "wjimage/dib.h"
-#include "wjimage/errors.h"
+#include "dib_internal.h"
+#include "last_error.h"
 
 namespace wjimage {
 

@@ -1,8 +1,8 @@
 // BMP run-length decoders.
 #include "rle.h"
 #include <cstdlib>
-#include "wjimage/dib.h"
-#include "wjimage/errors.h"
+#include "dib_internal.h"
+#include "last_error.h"
 
 namespace wjimage {
 namespace {

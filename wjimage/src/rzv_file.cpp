@@ -6,8 +6,8 @@
 #include <vector>
 #include "fax_codec.h"
 #include "image_files.h"
-#include "wjimage/dib.h"
-#include "wjimage/errors.h"
+#include "dib_internal.h"
+#include "last_error.h"
 
 namespace wjimage {
 namespace {
@@ -97,7 +97,15 @@ BITMAPINFOHEADER* ReadRZVPage(WjFile* file, int page, _RESOLUTION* res) {
       return nullptr;
     }
     unsigned width = h.width & 0xFFFF;
-    BITMAPINFOHEADER* img = DecodeFaxImage(h.height, data.data(), data.size(), width, Coding(h.coding), h.fillOrder);
+    // Data that cannot fill the page are refused before it is allocated:
+    // raw rows byte for byte, coded rows at one bit a row at least.
+    int coding = Coding(h.coding);
+    uint64_t rowBytes = (uint64_t{width} + 7) / 8;
+    if (coding == 0 ? uint64_t{h.length} < rowBytes * h.height : uint64_t{h.length} * 8 < h.height) {
+      SetLastError(kErrDecode);
+      return nullptr;
+    }
+    BITMAPINFOHEADER* img = DecodeFaxImage(h.height, data.data(), data.size(), width, coding, h.fillOrder);
     if (img && res) *res = Resolution(h.h, h.v);
     return img;
   } catch (const FileError& e) {

@@ -6,7 +6,7 @@
 #include <vector>
 #include "tiff_ifd.h"
 #include "tiff_ifd_writer.h"
-#include "wjimage/errors.h"
+#include "last_error.h"
 
 namespace wjimage {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include "tiff_ifd.h"
-#include "wjimage/errors.h"
+#include "last_error.h"
 
 namespace wjimage {
 

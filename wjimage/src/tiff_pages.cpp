@@ -7,7 +7,7 @@
 #include "tiff_ifd_writer.h"
 #include "wj_file.h"
 #include "wjimage/cdib.h"
-#include "wjimage/errors.h"
+#include "last_error.h"
 
 using namespace wjimage;
 

@@ -11,8 +11,8 @@
 #include "tiff_ifd.h"
 #include "wj_file.h"
 #include "wjimage/cdib.h"
-#include "wjimage/dib.h"
-#include "wjimage/errors.h"
+#include "dib_internal.h"
+#include "last_error.h"
 
 using namespace wjimage;
 
@@ -27,7 +27,7 @@ struct Page {
   uint32_t width = 0, height = 0, bits = 1, compression = 1, photometric = 1, fillOrder = 1;
   uint32_t rowsPerStrip = 0xFFFFFFFF, unit = 2, predictor = 1, t4options = 0;
   const TiffEntry *description = nullptr, *offsets = nullptr, *counts = nullptr, *xres = nullptr,
-                  *yres = nullptr, *colormap = nullptr;
+                  *yres = nullptr, *colormap = nullptr, *bitsPerSample = nullptr;
 };
 
 // Reads n 32-bit values (or SHORTs when the entry's type is 3) of an array entry.
@@ -80,7 +80,7 @@ void ReadPageTags(const std::vector<TiffEntry>& entries, Page& p) {
         if (e.count == 1)
           p.bits = e.Value() & 0xFFFF;
         else if (e.count == 3)
-          p.bits = 24;
+          p.bitsPerSample = &e;  // the three values are read with the file
         else
           throw Failure{kErrFormat};
         break;
@@ -102,9 +102,35 @@ void ReadPageTags(const std::vector<TiffEntry>& entries, Page& p) {
   }
 }
 
-void UndoPredictor(BYTE* row, size_t bytes, int step) {
-  for (size_t k = static_cast<size_t>(step); k < bytes; ++k) row[k] = static_cast<BYTE>(row[k] + row[k - step]);
+// Largest output of one input byte: LZW strings grow by one byte a code up
+// to the 12-bit table's end (3840 bytes from 12 bits); a CCITT row takes
+// at least one bit.
+constexpr uint64_t kLzwMaxExpansion = 2600;
+
+// Whether the strips' bytes (within the file and their byte counts) can
+// fill rows of storedRow bytes of the page: uncompressed strips byte for
+// byte, coded strips at their coding's largest expansion. Bytes counted
+// twice by overlapping strips count once at most up to the file's length.
+bool StripsCanFill(const std::vector<uint32_t>& offsets, const std::vector<uint32_t>& counts, uint64_t fileLength,
+                   uint32_t compression, uint32_t rowsPerStrip, uint32_t height, size_t storedRow) {
+  uint64_t bytes = 0;
+  uint32_t row = 0;
+  for (size_t s = 0; s < offsets.size() && row < height; ++s) {
+    uint32_t r = std::min(rowsPerStrip, height - row);
+    uint64_t avail = offsets[s] < fileLength ? fileLength - offsets[s] : 0;
+    if (!counts.empty()) avail = std::min<uint64_t>(avail, counts[s]);
+    if (compression == 1) avail = std::min<uint64_t>(avail, uint64_t{r} * storedRow);
+    bytes += avail;
+    row += r;
+  }
+  bytes = std::min(bytes, fileLength);
+  uint64_t need = uint64_t{height} * storedRow;
+  if (row < height) return false;
+  if (compression == 1) return bytes >= need;
+  uint64_t perByte = compression == 5 ? kLzwMaxExpansion : 8 * uint64_t{storedRow};
+  return bytes * perByte >= need;
 }
+
 }  // namespace
 
 char* CDIB::ReadTIFF(WjFile& file, unsigned long page) {
@@ -122,6 +148,12 @@ char* CDIB::ReadTIFF(WjFile& file, unsigned long page) {
     if (!tiff.ReadIFD(ifds[page - 1], &entries, nullptr)) throw Failure{kErrShortRead};
     Page p;
     ReadPageTags(entries, p);
+    if (p.bitsPerSample) {
+      // Three samples of 8 bits make a 24-bit pixel; any other size (16 or
+      // 32 bits) leaves 0, which no page kind takes.
+      std::vector<uint32_t> sizes = ReadArray(file, tiff, *p.bitsPerSample);
+      p.bits = std::all_of(sizes.begin(), sizes.end(), [](uint32_t v) { return (v & 0xFFFF) == 8; }) ? 24 : 0;
+    }
     if (p.offsets && p.offsets->count == 1) p.rowsPerStrip = p.height;
     if (static_cast<int32_t>(p.compression) >= 6 || static_cast<int32_t>(p.compression) < 1)
       throw Failure{kErrCompression};
@@ -194,7 +226,22 @@ char* CDIB::ReadTIFF(WjFile& file, unsigned long page) {
     bool ccitt = p.compression >= 2 && p.compression <= 4;
     if (ccitt && kind != kBilevel) throw Failure{kErrCompression};
 
-    img = AllocDIB(bits, static_cast<int>(p.width), static_cast<int>(p.height));
+    // The strips are checked against the file and the page before the page
+    // is allocated: data that cannot fill it even at the coding's largest
+    // expansion are refused.
+    std::vector<uint32_t> offsets = ReadArray(file, tiff, *p.offsets);
+    std::vector<uint32_t> counts;
+    if (p.counts && p.counts->count == p.offsets->count) counts = ReadArray(file, tiff, *p.counts);
+    uint64_t fileLength = file.GetLength();
+    size_t storedRow = kind == kRgb ? size_t{p.width} * 3 : (size_t{p.width} * p.bits + 7) / 8;
+    uint32_t rowsPerStrip = std::max<uint32_t>(1, p.rowsPerStrip);
+    if (!StripsCanFill(offsets, counts, fileLength, p.compression, rowsPerStrip, p.height, storedRow))
+      throw Failure{kErrShortRead};
+
+    // LZW strips write every byte of every row (the strips cover the page);
+    // other pages start cleared.
+    img = p.compression == 5 ? AllocDIBUnfilled(bits, static_cast<int>(p.width), static_cast<int>(p.height))
+                             : AllocDIB(bits, static_cast<int>(p.width), static_cast<int>(p.height));
     if (!img) throw Failure{kErrNoMemory};
     RGBQUAD* colors = DibColors(img);
     if (kind == kBilevel) {
@@ -216,13 +263,7 @@ char* CDIB::ReadTIFF(WjFile& file, unsigned long page) {
                             static_cast<BYTE>(map[j] >> 8), 0};
     }
 
-    std::vector<uint32_t> offsets = ReadArray(file, tiff, *p.offsets);
-    std::vector<uint32_t> counts;
-    if (p.counts && p.counts->count == p.offsets->count) counts = ReadArray(file, tiff, *p.counts);
-    uint64_t fileLength = file.GetLength();
-    size_t storedRow = kind == kRgb ? size_t{p.width} * 3 : (size_t{p.width} * p.bits + 7) / 8;
     bool single = offsets.size() == 1;
-    uint32_t rowsPerStrip = std::max<uint32_t>(1, p.rowsPerStrip);
     uint32_t row = 0;
     std::vector<BYTE> strip;
     for (size_t s = 0; s < offsets.size() && row < p.height; ++s) {
@@ -256,18 +297,14 @@ char* CDIB::ReadTIFF(WjFile& file, unsigned long page) {
         // photometric interpretation, as libtiff writes them; the colour
         // table gives the bits their colours.
       } else if (p.compression == 5) {
+        // Rows leave the decoder with the predictor undone and RGB in the
+        // DIB's order.
+        LzwRows form = kind == kRgb ? (p.predictor == 2 ? LzwRows::kRgbDifferencesToBgr : LzwRows::kRgbToBgr)
+                       : kind == kGrey && p.predictor == 2 ? LzwRows::kDifferences
+                                                           : LzwRows::kAsStored;
         if (DecodeLZWStrip(strip.data(), strip.size(), img, static_cast<int>(row), static_cast<int>(r),
-                           static_cast<int>(p.width), kind == kRgb ? 24 : bits) != 0)
+                           static_cast<int>(p.width), kind == kRgb ? 24 : bits, form) != 0)
           throw Failure{LastError()};
-        for (uint32_t k = 0; k < r; ++k) {
-          BYTE* dst = DibRowFromTop(img, row + k);
-          if (kind == kRgb) {
-            if (p.predictor == 2) UndoPredictor(dst, storedRow, 3);
-            for (uint32_t x = 0; x < p.width; ++x) std::swap(dst[x * 3], dst[x * 3 + 2]);
-          } else if (kind == kGrey && p.predictor == 2) {
-            UndoPredictor(dst, storedRow, 1);
-          }
-        }
       } else {
         throw Failure{kErrCompression};
       }

@@ -2,8 +2,8 @@
 #include <sys/stat.h>
 #include "resample.h"
 #include "wjimage/cdib.h"
-#include "wjimage/dib.h"
-#include "wjimage/errors.h"
+#include "dib_internal.h"
+#include "last_error.h"
 
 using namespace wjimage;
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include "wjimage/cdib.h"
-#include "wjimage/dib.h"
-#include "wjimage/errors.h"
-#include "wjimage/histogram.h"
+#include "dib_internal.h"
+#include "last_error.h"
+#include "histogram_internal.h"
 
 using namespace wjimage;
 

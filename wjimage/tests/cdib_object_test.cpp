@@ -3,7 +3,7 @@
 #include "platform/global_memory.h"
 #include "test_images.h"
 #include "wjimage/cdib.h"
-#include "wjimage/errors.h"
+#include "last_error.h"
 
 using namespace wjtest;
 

@@ -4,7 +4,7 @@
 #include "test_images.h"
 #include "wjimage/cdib.h"
 #include "wjimage/clipboard.h"
-#include "wjimage/errors.h"
+#include "last_error.h"
 
 using namespace wjtest;
 

@@ -3,7 +3,7 @@
 #include <vector>
 #include "fax_codec.h"
 #include "file_fixture.h"
-#include "wjimage/errors.h"
+#include "last_error.h"
 
 using namespace wjtest;
 

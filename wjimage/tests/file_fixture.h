@@ -17,7 +17,7 @@
 #include <vector>
 #include "platform/files.h"
 #include "wjimage/cdib.h"
-#include "wjimage/dib.h"
+#include "dib_internal.h"
 #include "test_images.h"
 
 extern char** environ;

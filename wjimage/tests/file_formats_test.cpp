@@ -4,7 +4,7 @@
 #include "fax_codec.h"
 #include "file_fixture.h"
 #include "image_files.h"
-#include "wjimage/errors.h"
+#include "last_error.h"
 
 using namespace wjtest;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <fstream>
 #include "file_fixture.h"
-#include "wjimage/errors.h"
+#include "last_error.h"
 
 using namespace wjtest;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-#include "wjimage/dib.h"
+#include "dib_internal.h"
 
 namespace wjtest {
 struct DibDeleter {

@@ -4,7 +4,7 @@
 #include "file_fixture.h"
 #include "tiff_ifd.h"
 #include "wj_file.h"
-#include "wjimage/errors.h"
+#include "last_error.h"
 
 using namespace wjtest;
 

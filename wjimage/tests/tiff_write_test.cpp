@@ -6,7 +6,7 @@
 #include "tiff_copy.h"
 #include "tiff_ifd.h"
 #include "wj_file.h"
-#include "wjimage/errors.h"
+#include "last_error.h"
 
 using namespace wjtest;
 

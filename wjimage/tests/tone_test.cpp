@@ -2,8 +2,8 @@
 #include <cstring>
 #include "test_images.h"
 #include "wjimage/cdib.h"
-#include "wjimage/errors.h"
-#include "wjimage/histogram.h"
+#include "last_error.h"
+#include "histogram_internal.h"
 
 using namespace wjtest;
 

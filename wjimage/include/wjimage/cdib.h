@@ -190,9 +190,6 @@ class DLL_EXPORT CDIB {
   void SmoothingHistogram(const uint32_t* source, uint32_t* target);
   // Applies a tone table to the selected image (palette or pixels).
   int ApplyToneTable(const int* table);
-  // Which images ClearDIB/NegaPosiDIB act on and where.
-  template <typename Fn>
-  void ForRegionTargets(int selector, Fn&& fn);
 
  protected:
   char* ReadTIFF(wjimage::WjFile& file, unsigned long page);

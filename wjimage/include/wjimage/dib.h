@@ -25,12 +25,8 @@ EXTERN_C DLL_EXPORT BITMAPINFOHEADER* ConvertDIBTo24(BITMAPINFOHEADER* image);
 EXTERN_C DLL_EXPORT HPALETTE CreateDisplayPalette();
 EXTERN_C DLL_EXPORT void DeleteWjPalette(HPALETTE palette);
 
+// Inline helpers over packed DIBs (compiled into the caller).
 namespace wjimage {
-// Bit count of a header (core headers keep it at offset 10).
-unsigned BitCount(const BITMAPINFOHEADER* image);
-// Width and height of a header of either kind (height may be negative).
-long DibWidth(const BITMAPINFOHEADER* image);
-long DibHeight(const BITMAPINFOHEADER* image);
 // Bytes of one stored row: ((bits * width + 31) / 32) * 4.
 inline uint32_t RowBytes(unsigned bits, long width) {
   return static_cast<uint32_t>(((static_cast<uint64_t>(bits) * static_cast<uint64_t>(width) + 31) / 32) * 4);
@@ -57,8 +53,4 @@ inline BYTE* DibRowFromTop(BITMAPINFOHEADER* image, long y) {
   long h = image->biHeight;
   return h < 0 ? DibRow(image, y) : DibRow(image, h - 1 - y);
 }
-// Whole block size in bytes of an uncompressed DIB.
-size_t DibTotalSize(const BITMAPINFOHEADER* image);
-// Converts unit 3 (dots per centimetre) to dots per inch in place.
-void NormalizeResolution(_RESOLUTION& res);
 }  // namespace wjimage

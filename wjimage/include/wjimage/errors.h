@@ -1,5 +1,6 @@
-// The image library's last error: one process-wide code set by failing
-// operations and read (and cleared) by GetErrorInformation.
+// The image library's error codes: the last error is one process-wide code
+// set by failing operations and read (and cleared) by
+// CDIB::GetErrorInformation.
 #pragma once
 #include "platform/export.h"
 
@@ -15,13 +16,8 @@ inline constexpr unsigned long kErrShortRead = 2007;
 inline constexpr unsigned long kErrNoImage = 2008;
 inline constexpr unsigned long kErrNoMemory = 3001;
 
-void SetLastError(unsigned long code);
-unsigned long LastError();
-// The string id of a code's message text.
-int GetResNo(int code);
 // Called for every reported error while messages are enabled; tests and
 // front ends install their own (the default does nothing).
 using MessageHandler = void (*)(unsigned long code, int stringId);
 DLL_EXPORT void SetMessageHandler(MessageHandler handler);
-void ShowMessage(unsigned long code);
 }  // namespace wjimage

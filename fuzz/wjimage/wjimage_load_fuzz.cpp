@@ -1,0 +1,35 @@
+// Any bytes as an image file: LoadDIBObject picks the reader from the first
+// bytes (TIFF, BMP, JPEG, PCX, DCX, PDF) and takes everything else as RZV
+// (the file is named *.rzv). Pages 1 and 2 are loaded after the page
+// count; no read or write outside the buffers, no unbounded allocation.
+#include <unistd.h>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include "wjimage/cdib.h"
+#include "wjimage/histogram.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = "/tmp/wjimage_fuzz_" + std::to_string(getpid()) + ".rzv";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return 0;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  CDIB dib;
+  char* p = const_cast<char*>(path.c_str());
+  (void)dib.GetTotalPage(p);
+  (void)dib.GetFileFormat(p);
+  for (int page = 1; page <= 2; ++page) {
+    if (dib.LoadDIBObject(p, page)) {
+      // The loaded image is whole: its rows can be walked end to end
+      // (pages of up to 4 million pixels, to keep runs fast; BMP files may
+      // hold images 0 pixels wide).
+      BITMAPINFOHEADER* img = dib.GetOrgDIBPtr();
+      if (!img) __builtin_trap();
+      if (int64_t{img->biWidth} * (img->biHeight < 0 ? -int64_t{img->biHeight} : img->biHeight) <= (4 << 20))
+        wjimage::FreeHistogram(dib.HistogramDIB(0));
+    }
+    (void)dib.GetErrorInformation();
+  }
+  return 0;
+}
