@@ -74,6 +74,11 @@ class DLL_EXPORT TYRLayout : public TYRObject, public ITYRLayout {
   virtual bool CheckTableBoxInDiag(layout::_BOXLIS* diag, layout::_BOXLIS** h, layout::_BOXLIS** v,
                                    tagTYR_IMAGE* image);
   virtual int ClassifyCircumRect(layout::_DOCINFO** doc, tagTYR_IMAGE* image);
+  // Frames of stacks of aligned long horizontal rules (tables drawn without
+  // vertical rules), step 2 of ClassifyCircumRect: w is the reduced right
+  // edge of the area; byRight exchanges the roles of the two edges; new
+  // frames go to the head of `frames`, which may already hold some.
+  void RuleFrames(int w, bool byRight, layout::_BOXLIS*& frames);
   virtual int AnalyzeLayout(layout::_REGN** list, tagTYR_IMAGE* image);
   virtual layout::_REGN* DiscriminateRegion(layout::_DOCINFO* doc, layout::_REGN* parent);
 

@@ -41,8 +41,7 @@ void VelkoCs::SetRect(const TYR::ITYRRect* area) {
   const int oldStage = m_nStage;
   IVelkoCsImp::SetRect(area);
   const int bs = static_cast<int>(m_nBlockSize);
-  const bool direct = !m_bPartial && m_nBitCount == 8 && m_bGrayRamp && m_nImageWidth % bs == 0 &&
-                      m_nImageHeight % bs == 0;
+  const bool direct = !m_bPartial && CanViewInPlace();
   auto takeView = [&] {
     FreeBuffers();
     m_bOwnBuffer = false;
@@ -162,7 +161,15 @@ void VelkoCs::HanbetsuBlockThreshold(int x, int y, int width, int height, unsign
     for (int c = 0; c < width; ++c) ++h[p[c]];
   }
   if (m_bIgnoreGround) h[255] = 0;
-  for (int k = 0; k < 256; ++k) n += h[k];
+  // lo .. hi: the levels that occur; the sums below are worked out over them
+  // only (below lo the cumulative counts are 0, from hi on they are n).
+  int lo = 256, hi = -1;
+  for (int k = 0; k < 256; ++k)
+    if (h[k] != 0) {
+      if (lo > 255) lo = k;
+      hi = k;
+      n += h[k];
+    }
   if (n == 0) {
     *threshold = 0;
     *variance = 0;
@@ -170,24 +177,30 @@ void VelkoCs::HanbetsuBlockThreshold(int x, int y, int width, int height, unsign
   }
   if (m_nLogScale > 0) {
     n = 0;
-    for (int k = 0; k < 256; ++k) {
+    for (int k = lo; k <= hi; ++k) {
       if (h[k] != 0) h[k] = static_cast<int64_t>(std::floor(std::log(static_cast<double>(h[k])) * m_nLogScale + 0.5));
       n += h[k];
+    }
+    while (lo <= hi && h[lo] == 0) ++lo;
+    while (hi >= lo && h[hi] == 0) --hi;
+    if (lo > hi) {  // every count became 0: no level occurs
+      *threshold = 255;
+      *variance = 0;
+      return;
     }
   }
   int64_t cum[256], sum[256];
   int64_t c = 0, s = 0;
-  for (int k = 0; k < 256; ++k) {
+  for (int k = lo; k <= hi; ++k) {
     c += h[k];
     s += (k + 1) * h[k];
     cum[k] = c;
     sum[k] = s;
   }
-  int kmin = 0, kmax = 255, median = 0;
-  while (kmin < 255 && cum[kmin] <= 0) ++kmin;
-  for (kmax = 0; kmax < 255 && cum[kmax] != n; ++kmax) {
-  }
-  while (median < 255 && cum[median] * 2 < n) ++median;
+  sum[255] = s;
+  int kmin = lo;
+  int kmax = std::min(hi, 255), median = lo;
+  while (median < hi && cum[median] * 2 < n) ++median;
   const int64_t bs = m_nBlockSize;
   if (n > bs * bs) {
     // Cut the search range at the dominant peak with a sliding window of 8.
@@ -332,13 +345,15 @@ void VelkoCs::Binarize(unsigned char* bits, unsigned stride, int offset, const u
         if (x0 < 0) m = -x0;
         int64_t acc = left * bs * m_nScale + m * (right - left) * m_nScale;
         const int64_t step = (right - left) * m_nScale;
+        // p < acc / bs2 (acc is never negative) without the division:
+        // (p + 1) x bs2 <= acc.
         for (; m < bs; ++m, acc += step) {
           const int x = x0 + m;
           if (x >= w) break;
           const int p = src[x];
           if (p >= whole) continue;
           const unsigned char bit = static_cast<unsigned char>(0x80 >> (x & 7));
-          if (p < acc / bs2)
+          if ((p + 1) * bs2 <= acc)
             out[x >> 3] |= bit;
           else if (!m_bKeepBlack)
             out[x >> 3] &= static_cast<unsigned char>(~bit);
@@ -400,18 +415,26 @@ void VelkoCs::BinarizeBand(unsigned char* out, unsigned stride, int firstBlock, 
     const int i = floorDiv(y - half, bs), k = y - half - i * bs;
     const unsigned char* src = m_channel.bits + static_cast<size_t>(y) * m_channel.bytesPerRow;
     unsigned char* o = out + static_cast<size_t>(r) * stride;
-    for (int x = 0; x < w; ++x) {
-      const int j = floorDiv(x - half, bs), m = x - half - j * bs;
+    // Tile by tile along the row, the threshold moving by one addition a
+    // pixel as in the whole-area mode.
+    for (int j = -1; half + j * bs < w; ++j) {
+      const int x0 = half + j * bs;
       const int64_t tl = thr(i + 1, j), tr = thr(i + 1, j + 1), bl = thr(i + 2, j), br = thr(i + 2, j + 1);
       const int64_t left = tl * bs + k * (bl - tl), right = tr * bs + k * (br - tr);
-      const int64_t t = (left * bs * m_nScale + m * (right - left) * m_nScale) / bs2;
-      const int p = src[x];
-      if (p >= m_nWholeInUse) continue;
-      const unsigned char bit = static_cast<unsigned char>(0x80 >> (x & 7));
-      if (p < t)
-        o[x >> 3] |= bit;
-      else if (!m_bKeepBlack)
-        o[x >> 3] &= static_cast<unsigned char>(~bit);
+      int m = x0 < 0 ? -x0 : 0;
+      int64_t acc = left * bs * m_nScale + m * (right - left) * m_nScale;
+      const int64_t step = (right - left) * m_nScale;
+      for (; m < bs; ++m, acc += step) {
+        const int x = x0 + m;
+        if (x >= w) break;
+        const int p = src[x];
+        if (p >= m_nWholeInUse) continue;
+        const unsigned char bit = static_cast<unsigned char>(0x80 >> (x & 7));
+        if ((p + 1) * bs2 <= acc)  // p < acc / bs2
+          o[x >> 3] |= bit;
+        else if (!m_bKeepBlack)
+          o[x >> 3] &= static_cast<unsigned char>(~bit);
+      }
     }
   }
 }
