@@ -198,6 +198,9 @@ class DLL_EXPORT TYRLayout : public TYRObject, public ITYRLayout {
   uint16_t Mode2() const { return m_nMode2; }
   int BoxesUsed() const { return m_nBoxes; }
   layout::_DOCINFO* DocInfo() const { return m_pDoc; }
+  // The box array and the neighbour pairs of the careful line merge.
+  layout::_BOXLIS** BoxArray() { return m_ppBoxArray; }
+  int16_t* NeighbourPairs() { return m_pPairs; }
 
   // Test and benchmark seam: analyse the reduced image `small` (not owned,
   // kept as is) over `area` (reduced coordinates) as one pass would, up to
