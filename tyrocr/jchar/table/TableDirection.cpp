@@ -88,8 +88,8 @@ int TestCellDirection(IMem* mem, const _OUTBOX* boxes, const TYR::ITYRRect& cell
         const int w = b->x1 - b->x0 + 1, h = b->y1 - b->y0 + 1;
         if (w > g || h > g || b->x1 - b->x0 <= 3 || b->y1 - b->y0 <= 3) continue;
         const int dy = b->y0 - cell.Top() - H / 2, dx = b->x0 - cell.Left() - W / 2;
-        const int r0 = H / 2 + (dy * cosine + dx * sine) / 10000;
-        const int c0 = W / 2 + (dx * cosine - dy * sine) / 10000;
+        const int r0 = H / 2 + static_cast<int>((static_cast<int64_t>(dy) * cosine + static_cast<int64_t>(dx) * sine) / 10000);
+        const int c0 = W / 2 + static_cast<int>((static_cast<int64_t>(dx) * cosine - static_cast<int64_t>(dy) * sine) / 10000);
         for (int r = std::max(r0, 0); r < std::min(r0 + h, H); ++r) rows[r] += w;
         for (int k = std::max(c0, 0); k < std::min(c0 + w, W); ++k) cols[k] += h;
       }

@@ -156,14 +156,14 @@ TEST_F(TableTest, ManyBandsAtAStrongSkewStayInsideTheTable) {
 }
 
 TEST_F(TableTest, LineDashedOnItsLeftPartKeepsItsCells) {
-  // A 3 x 2 grid whose middle line is dotted over its first column: the
-  // dashed-line search re-tests the stretch from the first vertical line to
-  // the solid part and finds it.
+  // A 3 x 2 grid whose middle line is only sparsely dotted over its first
+  // column (too faint for the candidates): the dashed-line search re-tests
+  // the stretch from the first vertical line to the solid part and finds it.
   TblPage p(420, 300);
   Grid(p, 50, 50, 3, 2, 100, 80, 2);
-  for (int x = 50; x < 150; ++x)
+  for (int x = 52; x < 150; ++x)
     for (int y = 130; y < 132; ++y) p.bits[static_cast<size_t>(y) * p.im.bytesPerRow + x / 8] &= ~(0x80 >> (x % 8));
-  p.Dashed(52, 130, 149, 130, 2, 3, 4);
+  p.Dashed(54, 130, 149, 130, 2, 1, 14);
   TYR_TABLECTL* t = engine->RecogTblStructure(p.im, TR(40, 40, 400, 240), 300);
   ASSERT_NE(t, nullptr);
   SCOPED_TRACE(Dump(t));

@@ -103,10 +103,12 @@ TEST_F(Background, ThirtyTwoBitFieldsAreReadAndWrittenThroughTheirMasks) {
   const TYR::ITYRRect area(0, 0, w, h);
   BITMAPINFOHEADER* bg = cs->BackgroundRecovery(&current, &current, &area, page, nullptr, Expand);
   ASSERT_NE(bg, nullptr);
-  const unsigned char* q = GetDIBBitsPtr(bg) + static_cast<size_t>(h - 1 - 20) * TYRDibLineBytes(bg) + 4 * 15;
-  EXPECT_EQ(q[1], 200);  // red
-  EXPECT_EQ(q[2], 20);   // green
-  EXPECT_EQ(q[3], 20);   // blue: the stroke's blue is gone
+  for (int x : {15, 16}) {  // (16, 20) is also the sample of its reduced pixel
+    const unsigned char* q = GetDIBBitsPtr(bg) + static_cast<size_t>(h - 1 - 20) * TYRDibLineBytes(bg) + 4 * x;
+    EXPECT_EQ(q[1], 200) << x;  // red
+    EXPECT_EQ(q[2], 20) << x;   // green
+    EXPECT_EQ(q[3], 20) << x;   // blue: the stroke's blue is gone
+  }
   TYR2MemFree(bg);
   TYR2MemFree(page);
 }
