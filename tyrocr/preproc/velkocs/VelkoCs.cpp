@@ -154,27 +154,45 @@ void VelkoCs::ProcessText(unsigned char* bits, unsigned stride) {
 
 void VelkoCs::HanbetsuBlockThreshold(int x, int y, int width, int height, unsigned char* threshold, double* variance,
                                      const tagTYR_IMAGE* channel, int offset) {
-  int64_t h[256] = {};
-  int64_t n = 0;
+  // Two histograms, even and odd columns, so that runs of one level do not
+  // wait on their own counts; the smallest and largest level on the way.
+  uint32_t ha[256], hb[256];
+  std::memset(ha, 0, sizeof ha);
+  std::memset(hb, 0, sizeof hb);
+  unsigned mn = 255, mx = 0;
   for (int r = 0; r < height; ++r) {
     const unsigned char* p = channel->bits + offset + static_cast<size_t>(y + r) * channel->bytesPerRow + x;
-    for (int c = 0; c < width; ++c) ++h[p[c]];
+    int c = 0;
+    for (; c + 1 < width; c += 2) {
+      const unsigned a = p[c], b = p[c + 1];
+      ++ha[a];
+      ++hb[b];
+      mn = std::min(mn, std::min(a, b));
+      mx = std::max(mx, std::max(a, b));
+    }
+    if (c < width) {
+      ++ha[p[c]];
+      mn = std::min<unsigned>(mn, p[c]);
+      mx = std::max<unsigned>(mx, p[c]);
+    }
   }
-  if (m_bIgnoreGround) h[255] = 0;
   // lo .. hi: the levels that occur; the sums below are worked out over them
   // only (below lo the cumulative counts are 0, from hi on they are n).
-  int lo = 256, hi = -1;
-  for (int k = 0; k < 256; ++k)
-    if (h[k] != 0) {
-      if (lo > 255) lo = k;
-      hi = k;
-      n += h[k];
-    }
+  int64_t h[256];
+  int lo = static_cast<int>(mn), hi = static_cast<int>(mx);
+  if (width <= 0 || height <= 0) lo = 256, hi = -1;
+  if (m_bIgnoreGround && hi == 255) {
+    ha[255] = hb[255] = 0;
+    while (hi >= lo && ha[hi] + hb[hi] == 0) --hi;
+  }
+  int64_t n = 0;
+  for (int k = lo; k <= hi; ++k) n += h[k] = static_cast<int64_t>(ha[k]) + hb[k];
   if (n == 0) {
     *threshold = 0;
     *variance = 0;
     return;
   }
+  const int filledLo = lo, filledHi = hi;  // h holds these levels only
   if (m_nLogScale > 0) {
     n = 0;
     for (int k = lo; k <= hi; ++k) {
@@ -203,6 +221,9 @@ void VelkoCs::HanbetsuBlockThreshold(int x, int y, int width, int height, unsign
   while (median < hi && cum[median] * 2 < n) ++median;
   const int64_t bs = m_nBlockSize;
   if (n > bs * bs) {
+    // The windows below reach levels that do not occur.
+    for (int k = 0; k < filledLo; ++k) h[k] = 0;
+    for (int k = filledHi + 1; k < 256; ++k) h[k] = 0;
     // Cut the search range at the dominant peak with a sliding window of 8.
     int64_t largest = 0;
     if (median >= 128) {
