@@ -41,4 +41,22 @@ inline BITMAPINFOHEADER* RenderColourPage(IMem* mem) {
            });
   return dib;
 }
+
+// The same page as a bottom-up 32-bit DIB whose middle third is inverted:
+// light text on a dark band (reversed text for the background binarisers).
+inline BITMAPINFOHEADER* RenderReversedBandPage(IMem* mem) {
+  BITMAPINFOHEADER* src = RenderColourPage(mem);
+  BITMAPINFOHEADER* dib = TYRCreateDIBArea(mem, kPageWidth, kPageHeight, 32);
+  dib->biXPelsPerMeter = dib->biYPelsPerMeter = 11811;
+  const size_t ss = TYRDibLineBytes(src), ds = TYRDibLineBytes(dib);
+  for (int y = 0; y < kPageHeight; ++y) {
+    const bool band = y >= kPageHeight / 3 && y < 2 * kPageHeight / 3;
+    const unsigned char* s = GetDIBBitsPtr(src) + y * ss;  // top-down: picture row y
+    unsigned char* d = GetDIBBitsPtr(dib) + (kPageHeight - 1 - y) * ds;
+    for (int x = 0; x < kPageWidth; ++x)
+      for (int c = 0; c < 3; ++c) d[4 * x + c] = band ? 255 - s[3 * x + c] : s[3 * x + c];
+  }
+  TYR2MemFree(src);
+  return dib;
+}
 }  // namespace bench

@@ -1,5 +1,6 @@
 // Every colour converter type on one A4 colour page at 300 dpi (2480 x 3508,
-// 24 bits), side by side with Leptonica's pixOtsuAdaptiveThreshold on the
+// 24 bits; argument 0; argument 1 is the same page bottom-up in 32 bits with
+// a band of reversed text), side by side with Leptonica's pixOtsuAdaptiveThreshold on the
 // same page (luminance first, then Otsu thresholds by tiles). Each engine
 // benchmark reports the number of black pixels and a checksum of its 1-bit
 // result ("crc"), so that runs before and after a speed change can be
@@ -24,17 +25,20 @@
 
 namespace {
 
-// One page for every benchmark of the program.
+// The pages of the program, made once: 0 the A4 colour page (24 bits,
+// top-down), 1 the same page bottom-up in 32 bits with a reversed band.
 struct Page {
-  Page() {
+  explicit Page(int kind) {
     TYRInitVelko(nullptr, nullptr, 0, 0);
-    dib = bench::RenderColourPage(IMem::Create());
+    dib = kind == 0 ? bench::RenderColourPage(IMem::Create()) : bench::RenderReversedBandPage(IMem::Create());
   }
   BITMAPINFOHEADER* dib;
 };
-const Page& ThePage() {
-  static Page page;
-  return page;
+const Page& ThePage(int kind = 0) {
+  static Page colour(0);
+  if (kind == 0) return colour;
+  static Page reversed(1);
+  return reversed;
 }
 
 struct CsDeleter {
@@ -63,7 +67,7 @@ uint32_t Checksum(const tagTYR_IMAGE& im, long long* black) {
 }
 
 void RunConverter(benchmark::State& state, const Maker& make) {
-  const Page& page = ThePage();
+  const Page& page = ThePage(static_cast<int>(state.range(0)));
   tagTYR_IMAGE out;
   for (auto _ : state) {
     TYR2MemFree(out.bits);  // the previous page's result; the last one is kept
@@ -171,12 +175,12 @@ void BM_LeptonicaOtsuAdaptive(benchmark::State& state) {
   state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_VelkoCs0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VelkoCs0)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VelkoCs0Banded)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_VelkoCs2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_VelkoHSV)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_VelkoHSVCR)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_VelkoBack)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_VelkoBkHb)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VelkoCs2)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VelkoHSV)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VelkoHSVCR)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VelkoBack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VelkoBkHb)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LeptonicaOtsuAdaptive)->Arg(16)->Arg(96)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace

@@ -337,12 +337,37 @@ void VelkoCs::GetThreshHold(unsigned char* thresholds, int offset) {
     }
 }
 
+namespace {
+// One tile row of the bilinear thresholds: the pixels x0 + m (m from the
+// first inside the area to the block size, x below w) of src against the
+// threshold moving from left to right (both times the block size) in fixed
+// point with the scale, one addition a pixel. p < acc / bs2 (acc is never
+// negative) is tested without the division as (p + 1) x bs2 <= acc.
+void ThresholdTileRow(const unsigned char* src, unsigned char* out, int x0, int w, int bs, int64_t left, int64_t right,
+                      int64_t scale, int whole, bool keepBlack) {
+  const int64_t bs2 = static_cast<int64_t>(bs) * bs * scale;
+  int m = x0 < 0 ? -x0 : 0;
+  int64_t acc = left * bs * scale + m * (right - left) * scale;
+  const int64_t step = (right - left) * scale;
+  for (; m < bs; ++m, acc += step) {
+    const int x = x0 + m;
+    if (x >= w) break;
+    const int p = src[x];
+    if (p >= whole) continue;
+    const unsigned char bit = static_cast<unsigned char>(0x80 >> (x & 7));
+    if ((p + 1) * bs2 <= acc)
+      out[x >> 3] |= bit;
+    else if (!keepBlack)
+      out[x >> 3] &= static_cast<unsigned char>(~bit);
+  }
+}
+}  // namespace
+
 void VelkoCs::Binarize(unsigned char* bits, unsigned stride, int offset, const unsigned char* thresholds,
                        const TYR::ITYRRect& area) {
   const int bs = static_cast<int>(m_nBlockSize), half = bs / 2;
   const int bx = m_nBlocksX, by = m_nBlocksY;
   const int w = area.Width(), h = area.Height();
-  const int64_t bs2 = static_cast<int64_t>(bs) * bs * m_nScale;
   auto thr = [&](int r, int c) -> int64_t {
     r = std::clamp(r, 0, by - 1);
     c = std::clamp(c, 0, bx - 1);
@@ -359,26 +384,7 @@ void VelkoCs::Binarize(unsigned char* bits, unsigned stride, int offset, const u
       for (int j = -1; j < bx; ++j) {
         const int64_t tl = thr(i, j), tr = thr(i, j + 1), bl = thr(i + 1, j), br = thr(i + 1, j + 1);
         const int64_t left = tl * bs + k * (bl - tl), right = tr * bs + k * (br - tr);
-        // Fixed point: acc / (bs^2 x scale) is the pixel's threshold, one
-        // addition a column.
-        const int x0 = half + j * bs;
-        int m = 0;
-        if (x0 < 0) m = -x0;
-        int64_t acc = left * bs * m_nScale + m * (right - left) * m_nScale;
-        const int64_t step = (right - left) * m_nScale;
-        // p < acc / bs2 (acc is never negative) without the division:
-        // (p + 1) x bs2 <= acc.
-        for (; m < bs; ++m, acc += step) {
-          const int x = x0 + m;
-          if (x >= w) break;
-          const int p = src[x];
-          if (p >= whole) continue;
-          const unsigned char bit = static_cast<unsigned char>(0x80 >> (x & 7));
-          if ((p + 1) * bs2 <= acc)
-            out[x >> 3] |= bit;
-          else if (!m_bKeepBlack)
-            out[x >> 3] &= static_cast<unsigned char>(~bit);
-        }
+        ThresholdTileRow(src, out, half + j * bs, w, bs, left, right, m_nScale, whole, m_bKeepBlack);
       }
     }
   }
@@ -424,7 +430,6 @@ void VelkoCs::ProcessBand(unsigned char* bits, unsigned stride) {
 void VelkoCs::BinarizeBand(unsigned char* out, unsigned stride, int firstBlock, int rows) {
   const int bs = static_cast<int>(m_nBlockSize), half = bs / 2, bx = m_nBlocksX;
   const int w = m_clip.Width();
-  const int64_t bs2 = static_cast<int64_t>(bs) * bs * m_nScale;
   auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
   auto thr = [&](int a, int c) -> int64_t {
     a = std::clamp(a, 0, m_nArrayRows - 1);
@@ -439,23 +444,9 @@ void VelkoCs::BinarizeBand(unsigned char* out, unsigned stride, int firstBlock, 
     // Tile by tile along the row, the threshold moving by one addition a
     // pixel as in the whole-area mode.
     for (int j = -1; half + j * bs < w; ++j) {
-      const int x0 = half + j * bs;
       const int64_t tl = thr(i + 1, j), tr = thr(i + 1, j + 1), bl = thr(i + 2, j), br = thr(i + 2, j + 1);
       const int64_t left = tl * bs + k * (bl - tl), right = tr * bs + k * (br - tr);
-      int m = x0 < 0 ? -x0 : 0;
-      int64_t acc = left * bs * m_nScale + m * (right - left) * m_nScale;
-      const int64_t step = (right - left) * m_nScale;
-      for (; m < bs; ++m, acc += step) {
-        const int x = x0 + m;
-        if (x >= w) break;
-        const int p = src[x];
-        if (p >= m_nWholeInUse) continue;
-        const unsigned char bit = static_cast<unsigned char>(0x80 >> (x & 7));
-        if ((p + 1) * bs2 <= acc)  // p < acc / bs2
-          o[x >> 3] |= bit;
-        else if (!m_bKeepBlack)
-          o[x >> 3] &= static_cast<unsigned char>(~bit);
-      }
+      ThresholdTileRow(src, o, half + j * bs, w, bs, left, right, m_nScale, m_nWholeInUse, m_bKeepBlack);
     }
   }
 }
