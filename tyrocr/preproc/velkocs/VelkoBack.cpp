@@ -1,6 +1,7 @@
 // VelkoBack and VelkoBkHb.
 #include "preproc/velkocs/VelkoBack.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -14,6 +15,30 @@
 namespace {
 inline bool Bit(const unsigned char* row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
 inline void SetBit(unsigned char* row, int x) { row[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7)); }
+// The first pixel from x on (below w) whose bit is `value`, or w; whole
+// bytes of the other value are passed in one step.
+int NextBit(const unsigned char* row, int x, int w, bool value) {
+  const unsigned char other = value ? 0x00 : 0xFF;
+  while (x < w) {
+    if ((x & 7) == 0 && row[x >> 3] == other) {
+      x += 8;
+      continue;
+    }
+    if (Bit(row, x) == value) return x;
+    ++x;
+  }
+  return w;
+}
+// dst |= src (inverted when `invert`) over the pixels [from, to).
+void OrRange(unsigned char* dst, const unsigned char* src, int from, int to, bool invert) {
+  const unsigned char flip = invert ? 0xFF : 0x00;
+  while (from < to) {
+    const int byte = from >> 3, first = from & 7, last = std::min(8, first + (to - from));
+    const unsigned char keep = static_cast<unsigned char>((0xFF >> first) & (0xFF << (8 - last)));
+    dst[byte] |= static_cast<unsigned char>((src[byte] ^ flip) & keep);
+    from += last - first;
+  }
+}
 // Inverts a row of `width` pixels; the padding after them stays white.
 void InvertRow(unsigned char* row, int width, int stride) {
   for (int i = 0; i < stride; ++i) row[i] = static_cast<unsigned char>(~row[i]);
@@ -194,19 +219,13 @@ void VelkoBkHb::ProcessText(unsigned char* out, unsigned stride) {
   for (int y = 0; y + 2 < h; ++y) {
     unsigned char* o = out + static_cast<size_t>(y) * stride;
     const unsigned char* tr = t.bits + static_cast<size_t>(y) * stride;
-    for (int e = 0; e < w;) {
-      if (Bit(o, e)) {
-        ++e;
-        continue;
-      }
-      int j = e;
-      while (j < w && !Bit(o, j)) ++j;
+    for (int e = NextBit(o, 0, w, false); e < w; e = NextBit(o, e, w, false)) {
+      const int j = NextBit(o, e, w, true);
       const bool t1 = e >= 1 ? Bit(tr, e - 1) : Bit(tr, e);
       const bool t2 = e >= 2 ? Bit(tr, e - 2) : t1;
       const bool t0 = Bit(tr, e);
       const bool polarity = (t1 != t2 && t1 == t0) ? t2 : t1;
-      for (int x = e; x < j; ++x)
-        if (Bit(tr, x) == polarity) SetBit(o, x);
+      OrRange(o, tr, e, j, !polarity);  // the pixels of the run where T has the polarity
       e = j;
     }
   }
