@@ -103,12 +103,17 @@ void VelkoBack::SetRect(const TYR::ITYRRect* area) {
 }
 
 int VelkoBack::BlockBackgroundLevel(int x, unsigned y) {
-  int h[256] = {};
+  // Even and odd columns in histograms of their own, so that runs of one
+  // level do not wait on their own counts.
+  int ha[256] = {}, hb[256] = {}, h[256];
   const int bs = static_cast<int>(m_nBlockSize);
   for (int r = 0; r < bs; ++r) {
     const unsigned char* p = m_channel.bits + static_cast<size_t>(y + r) * m_channel.bytesPerRow + x;
-    for (int c = 0; c < bs; ++c) ++h[p[c]];
+    int c = 0;
+    for (; c + 1 < bs; c += 2) ++ha[p[c]], ++hb[p[c + 1]];
+    if (c < bs) ++ha[p[c]];
   }
+  for (int k = 0; k < 256; ++k) h[k] = ha[k] + hb[k];
   const int w = m_nWindow;
   int sum = 0;
   for (int k = 1; k <= w; ++k) sum += h[k];
