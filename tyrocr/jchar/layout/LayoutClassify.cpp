@@ -28,9 +28,8 @@ int64_t OverlapArea(const LayRect& a, const LayRect& b) {
 
 }  // namespace
 
-// Frames of stacks of long horizontal rules (tables drawn without vertical
-// rules); byRight exchanges the roles of the two edges.
-static void RuleFrames(TYRLayout& lay, int w, bool byRight, _BOXLIS*& frames) {
+void TYRLayout::RuleFrames(int w, bool byRight, _BOXLIS*& frames) {
+  TYRLayout& lay = *this;
   const int k = std::max(1, lay.Dpi() * 10 / 300);
   const int bins = w / 2 + 1;
   std::vector<_BOXLIS*> rules;
@@ -60,7 +59,9 @@ static void RuleFrames(TYRLayout& lay, int w, bool byRight, _BOXLIS*& frames) {
         for (size_t g = start; g <= i; ++g) ++h2[bin(e2(col[g]))];
         const std::vector<int> win2 = Windows(h2, k);
         int best = 0;
-        for (int t = 0; t < bins - k && t < static_cast<int>(win2.size()); ++t)
+        // Every window that starts a full k bins before the end, the last
+        // one (ending at the area's last column) included.
+        for (int t = 0; t <= bins - k && t < static_cast<int>(win2.size()); ++t)
           if (win2[t] > win2[best]) best = t;
         if (win2[best] > 2) {
           LayRect u{};
@@ -75,8 +76,7 @@ static void RuleFrames(TYRLayout& lay, int w, bool byRight, _BOXLIS*& frames) {
             }
           _BOXLIS* into = nullptr;
           for (_BOXLIS* f = frames; f; f = f->next)
-            if (u.width > 0 && u.height > 0 &&
-                OverlapArea(*f, u) * 1000 / (static_cast<int64_t>(u.width) * u.height) > 250) {
+            if (u.width > 0 && u.height > 0 && OverlapArea(*f, u) * 1000 > static_cast<int64_t>(u.width) * u.height * 250) {
               into = f;
               break;
             }
@@ -127,8 +127,8 @@ int TYRLayout::ClassifyCircumRect(_DOCINFO** doc, tagTYR_IMAGE* image) {
     return 256;
   if (m_rec.list[kListRuleH]) {
     _BOXLIS* frames = nullptr;
-    RuleFrames(*this, m_nW, false, frames);
-    RuleFrames(*this, m_nW, true, frames);
+    RuleFrames(m_nW, false, frames);
+    RuleFrames(m_nW, true, frames);
     if (frames) {
       _BOXLIS* tail = frames;
       while (tail->next) tail = tail->next;

@@ -96,7 +96,10 @@ static bool MergeLine(TYRLayout& lay, _BOXLIS** slots, int16_t* pairs, int i, in
   _BOXLIS* r = slots[k];
   int c = vert ? (r->top - l->bottom) / 2 : (r->left - l->right) / 2;
   c = std::clamp(c, 0, std::max(d, 0));
-  auto box = [&](int idx) { return idx >= 0 && idx != i && idx != k && idx < n ? slots[idx] : nullptr; };
+  // L's recorded neighbours, whatever they are: a neighbour recorded for L
+  // that is the candidate itself (recorded above or below L before L grew)
+  // takes part in the neighbour test as such.
+  auto box = [&](int idx) { return idx >= 0 && idx != i && idx < n ? slots[idx] : nullptr; };
   const int ulI = pairs[2 * i], dlI = pairs[2 * i + 1];
   _BOXLIS* ul = box(ulI);
   _BOXLIS* dl = box(dlI);

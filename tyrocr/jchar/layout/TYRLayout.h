@@ -74,6 +74,11 @@ class DLL_EXPORT TYRLayout : public TYRObject, public ITYRLayout {
   virtual bool CheckTableBoxInDiag(layout::_BOXLIS* diag, layout::_BOXLIS** h, layout::_BOXLIS** v,
                                    tagTYR_IMAGE* image);
   virtual int ClassifyCircumRect(layout::_DOCINFO** doc, tagTYR_IMAGE* image);
+  // Frames of stacks of aligned long horizontal rules (tables drawn without
+  // vertical rules), step 2 of ClassifyCircumRect: w is the reduced right
+  // edge of the area; byRight exchanges the roles of the two edges; new
+  // frames go to the head of `frames`, which may already hold some.
+  void RuleFrames(int w, bool byRight, layout::_BOXLIS*& frames);
   virtual int AnalyzeLayout(layout::_REGN** list, tagTYR_IMAGE* image);
   virtual layout::_REGN* DiscriminateRegion(layout::_DOCINFO* doc, layout::_REGN* parent);
 
@@ -193,6 +198,9 @@ class DLL_EXPORT TYRLayout : public TYRObject, public ITYRLayout {
   uint16_t Mode2() const { return m_nMode2; }
   int BoxesUsed() const { return m_nBoxes; }
   layout::_DOCINFO* DocInfo() const { return m_pDoc; }
+  // The box array and the neighbour pairs of the careful line merge.
+  layout::_BOXLIS** BoxArray() { return m_ppBoxArray; }
+  int16_t* NeighbourPairs() { return m_pPairs; }
 
   // Test and benchmark seam: analyse the reduced image `small` (not owned,
   // kept as is) over `area` (reduced coordinates) as one pass would, up to

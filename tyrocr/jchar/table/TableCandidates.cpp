@@ -115,10 +115,17 @@ void TYRTableEngine::brecog_sub(Rect16 rect, double* skew, const Box* boxes) {
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i) {
       Rect16& t = wk.tile[j][i];
-      t.x = static_cast<int16_t>(rect.x + i * tw);
-      t.y = static_cast<int16_t>(rect.y + j * th);
-      t.width = static_cast<int16_t>(i == nx - 1 ? W - (nx - 1) * tw : tw);
-      t.height = static_cast<int16_t>(j == ny - 1 ? H - (ny - 1) * th : th);
+      // The last tile takes the rest; with many bands the rounded-up tile
+      // size can pass the table's edge before the last band, so every tile
+      // is clipped to the table (a tile wholly past it is empty, at the edge).
+      t.x = static_cast<int16_t>(rect.x + std::min(i * tw, W));
+      t.y = static_cast<int16_t>(rect.y + std::min(j * th, H));
+      auto side = [](int k, int n, int size, int total) {
+        const int rest = total - k * size;
+        return static_cast<int16_t>(std::max(0, k == n - 1 ? rest : std::min(size, rest)));
+      };
+      t.width = side(i, nx, tw, W);
+      t.height = side(j, ny, th, H);
     }
   // Profiles of every band, tile by tile.
   for (int j = 0; j < ny; ++j)

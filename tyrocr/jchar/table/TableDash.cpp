@@ -84,7 +84,9 @@ void TYRTableEngine::ReTestDash(bool v, _TYR_lineTable* line, int ci, int si) {
   if (head->startLine != first) {
     int o, t, x, y;
     target(first, o, t);
-    meet(o, t, head->x1, head->y1, x, y);
+    // The first segment's start point is the point on the line (l, m); the
+    // source point on the first crossing line is the foot (o, t).
+    meet(head->x1, head->y1, o, t, x, y);
     ReTestDashSub(v, line, first, head->startLine, x, y, head->x1, head->y1);
   }
 }

@@ -205,7 +205,9 @@ int tbl::FindPieces(const int16_t* c, int n, Piece* out) {
       if (c[j] != 0) break;
       int k = j;
       while (k < n && c[k] == 0) ++k;
-      if (k - j > 15 || k >= n) break;
+      // Only a stretch of 0 that leads to another code 1 lies inside the
+      // piece; the stretch after its last code 1 ends it.
+      if (k - j > 15 || k >= n || c[k] != 1) break;
       ++zeroRuns;
       j = k;
     }

@@ -329,17 +329,28 @@ void IVelkoCsImp::ColorSegmentation(CBox* boxes, const BITMAPINFOHEADER* dib, co
         eroded[static_cast<size_t>(i) * w + j] = all ? 1 : 0;
       }
     const auto blobs = Blobs(eroded, w, h);
+    // Every blob is painted with its number (a byte: the 256th blob and the
+    // later ones wrap onto the numbers of earlier blobs) before any is judged;
+    // from the 256th blob on no box is made.
     std::vector<unsigned char> painted = eroded;
-    bool tooLarge = false;
+    struct Bounds {
+      int left, right, top, bottom;
+    };
+    std::vector<Bounds> bounds(blobs.size());
     for (size_t k = 0; k < blobs.size(); ++k) {
       const unsigned char number = static_cast<unsigned char>(k + 1);
-      int left = w, right = 0, top = h, bottom = 0;
+      Bounds& b = bounds[k];
+      b = {w, 0, h, 0};
       for (const Run& r : blobs[k]) {
         for (int x = r.start; x < r.end; ++x) painted[static_cast<size_t>(r.row) * w + x] = number;
-        left = std::min(left, r.start), right = std::max(right, r.end);
-        top = std::min(top, r.row), bottom = std::max(bottom, r.row);
+        b.left = std::min(b.left, r.start), b.right = std::max(b.right, r.end);
+        b.top = std::min(b.top, r.row), b.bottom = std::max(b.bottom, r.row);
       }
-      if (number == 0) continue;  // the 256th blob and every 256th after it
+    }
+    bool tooLarge = false;
+    for (size_t k = 0; k < blobs.size() && k < 255; ++k) {
+      const unsigned char number = static_cast<unsigned char>(k + 1);
+      const int left = bounds[k].left, right = bounds[k].right, top = bounds[k].top, bottom = bounds[k].bottom;
       const int bw = right - left, bh = bottom - top;
       int64_t count = 0;
       for (int r = top; r < bottom; ++r)

@@ -73,6 +73,16 @@ void IVelkoCsImp::SetImage(const BITMAPINFOHEADER* dib, const unsigned char* bit
   m_nCompression = dib->biCompression;
   m_pBits = bits;
   m_pDib = dib;
+  const uint32_t* table = nullptr;
+  if (dib->biCompression == BI_BITFIELDS) {
+    if (bpp == 16) table = reinterpret_cast<const uint32_t*>(m_pColors);
+    else if (bpp == 32 && dib->biSize >= 52) table = reinterpret_cast<const uint32_t*>(reinterpret_cast<const unsigned char*>(dib) + 40);
+  }
+  if (table != nullptr) {
+    std::memcpy(m_bitFields, table, sizeof m_bitFields);
+  } else {
+    m_bitFields[0] = 0xFF0000, m_bitFields[1] = 0xFF00, m_bitFields[2] = 0xFF;
+  }
   m_bGrayRamp = false;
   if (bpp == 8 && colors == 256 && m_pColors != nullptr) {
     m_bGrayRamp = true;
@@ -129,7 +139,13 @@ void IVelkoCsImp::ConvertArea(tagTYR_IMAGE* out, int offset, Conv conv, bool las
     if (y >= ch && lastImageRow) src = m_nImageHeight - 1;
     unsigned char* d = out->bits + offset + static_cast<size_t>(y) * stride;
     unsigned char last = 0;
-    if (ch > 0) {
+    if (ch > 0 && (bpp == 24 || bpp == 32)) {
+      // The common depths without a test of the depth a pixel.
+      const int n = bpp / 8;
+      const unsigned char* p = ImageRow(src) + static_cast<size_t>(left) * n;
+      for (int i = 0; i < cw; ++i, p += n) d[i] = conv(p[2], p[1], p[0]);
+      if (cw > 0) last = d[cw - 1];
+    } else if (ch > 0) {
       const unsigned char* row = ImageRow(src);
       for (int i = 0; i < cw; ++i) {
         const int x = left + i;

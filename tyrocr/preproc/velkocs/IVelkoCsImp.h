@@ -25,6 +25,15 @@ class DLL_EXPORT IVelkoCsImp : public TYRObject, public IVelkoCs {
   virtual void ColorSegmentation(CBox* boxes, const BITMAPINFOHEADER* dib, const unsigned char* bits);
   virtual BITMAPINFOHEADER* GetRectDIB(const BITMAPINFOHEADER* dib, const unsigned char* bits,
                                        const TYR::ITYRRect& rect);
+  // Background recovery (BackgroundRecovery.cpp): a 1-bit DIB of width x
+  // height sampling every fourth column of every fourth row (null when a
+  // side is 0); the same for 4- to 32-bit DIBs, pixel values copied; and
+  // out = a new zeroed 1-bit image whose pixels OR 4 columns and `factor`
+  // rows of source. Rows count from the top of the picture.
+  virtual BITMAPINFOHEADER* Reduce4(const BITMAPINFOHEADER* dib, unsigned short width, unsigned short height);
+  virtual BITMAPINFOHEADER* ReduceColor4(const BITMAPINFOHEADER* dib, unsigned short width, unsigned short height);
+  virtual void OrReduce(tagTYR_IMAGE* source, tagTYR_IMAGE* out, unsigned short width, unsigned short height,
+                        int factor);
   // (red x 306 + green x 601 + blue x 117) >> 10 here.
   virtual unsigned char Convert1Pix(unsigned char red, unsigned char green, unsigned char blue) const;
   // Writes the 1-bit result of the working area (nothing here).
@@ -64,6 +73,15 @@ class DLL_EXPORT IVelkoCsImp : public TYRObject, public IVelkoCs {
   const TYR::ITYRRect& ClippedArea() const { return m_clip; }
   // An 8-bit page whose colour table is the identity grey ramp.
   bool IsGrayRamp() const { return m_bGrayRamp; }
+  // The page can serve as the channel buffer itself: an 8-bit grey page of
+  // whole blocks whose rounded-up work area lies inside it (an area off the
+  // block grid would reach past the page's last row or column).
+  bool CanViewInPlace() const {
+    const int64_t bs = m_nBlockSize == 0 ? 1 : m_nBlockSize;
+    return m_nBitCount == 8 && m_bGrayRamp && m_nImageWidth % bs == 0 && m_nImageHeight % bs == 0 &&
+           m_work.Left() >= 0 && m_work.Top() >= 0 && m_work.Right() <= m_nImageWidth &&
+           m_work.Bottom() <= m_nImageHeight;
+  }
 
  protected:
   virtual void dummy() {}
@@ -72,6 +90,23 @@ class DLL_EXPORT IVelkoCsImp : public TYRObject, public IVelkoCs {
   // VelkoCs0) instead of the area's last row.
   template <class Conv>
   void ConvertArea(tagTYR_IMAGE* out, int offset, Conv conv, bool lastImageRow);
+  // Background recovery on the converter's current image (bits, stride):
+  // every pixel of `area` whose bit in `mask` (area-relative) is set takes
+  // the mean colour of the nearest unmasked pixels (UpdatePixel). A 1-bit
+  // image is filled white instead.
+  void BackgroundRecovery(const TYR::ITYRRect* area, const tagTYR_IMAGE* mask, unsigned char* bits, int stride,
+                          int colours);
+  // Pixel (x, y) of the w x h area at (left, top), y from the top of the
+  // picture; colours: the colour-table entries a 4- or 8-bit pixel may take.
+  void UpdatePixel(int colours, const unsigned char* maskBits, int maskStride, unsigned char* bits, int stride, int y,
+                   int x, int width, int height, int left, int top);
+  // One channel (0 blue, 1 green, 2 red) of a pixel of the current image
+  // by its bit count (the pixel value itself for 1, 4 and 8 bits); bit-field
+  // pixels of 16 and 32 bits go through their masks.
+  int GetValueFromImage(const unsigned char* bits, int bitCount, int row, int column, int stride, int channel) const;
+  // Writes one channel of a 4-, 8- (the index), 24- or 32-bit pixel.
+  void SetValueFromImage(unsigned char* bits, int bitCount, int row, int column, int stride, int channel,
+                         int value) const;
   // The common conversion with the fixed luminance in place (VelkoCs0).
   void ConvertLuminance(tagTYR_IMAGE* out, int offset, bool lastImageRow);
   void LowerStage(int most) {
@@ -104,4 +139,7 @@ class DLL_EXPORT IVelkoCsImp : public TYRObject, public IVelkoCs {
   CBox m_box;
   bool m_bGrayRamp = false;
   const BITMAPINFOHEADER* m_pDib = nullptr;  // the page set by SetImage (not owned)
+  // Red, green and blue masks of a 16- or 32-bit bit-field page (the table
+  // after the header, or inside a header of 52 bytes or more).
+  uint32_t m_bitFields[3] = {0, 0, 0};
 };

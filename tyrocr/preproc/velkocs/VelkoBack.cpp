@@ -1,10 +1,12 @@
 // VelkoBack and VelkoBkHb.
 #include "preproc/velkocs/VelkoBack.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "preproc/velkocs/BackgroundGrow.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
 #include "velko/debug/ITYRDebug.h"
@@ -13,6 +15,30 @@
 namespace {
 inline bool Bit(const unsigned char* row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
 inline void SetBit(unsigned char* row, int x) { row[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7)); }
+// The first pixel from x on (below w) whose bit is `value`, or w; whole
+// bytes of the other value are passed in one step.
+int NextBit(const unsigned char* row, int x, int w, bool value) {
+  const unsigned char other = value ? 0x00 : 0xFF;
+  while (x < w) {
+    if ((x & 7) == 0 && row[x >> 3] == other) {
+      x += 8;
+      continue;
+    }
+    if (Bit(row, x) == value) return x;
+    ++x;
+  }
+  return w;
+}
+// dst |= src (inverted when `invert`) over the pixels [from, to).
+void OrRange(unsigned char* dst, const unsigned char* src, int from, int to, bool invert) {
+  const unsigned char flip = invert ? 0xFF : 0x00;
+  while (from < to) {
+    const int byte = from >> 3, first = from & 7, last = std::min(8, first + (to - from));
+    const unsigned char keep = static_cast<unsigned char>((0xFF >> first) & (0xFF << (8 - last)));
+    dst[byte] |= static_cast<unsigned char>((src[byte] ^ flip) & keep);
+    from += last - first;
+  }
+}
 // Inverts a row of `width` pixels; the padding after them stays white.
 void InvertRow(unsigned char* row, int width, int stride) {
   for (int i = 0; i < stride; ++i) row[i] = static_cast<unsigned char>(~row[i]);
@@ -44,6 +70,12 @@ void VelkoBack::FreeBuffer() {
 
 void VelkoBack::SetBlockSize(unsigned size) { m_nBlockSize = (size + 31) & ~31u; }
 
+unsigned char VelkoBack::Convert1Pix(unsigned char red, unsigned char green, unsigned char blue) const {
+  return IVelkoCsImp::Convert1Pix(red, green, blue);
+}
+
+void VelkoBack::Conv2SingleCh(tagTYR_IMAGE* out, int offset) { ConvertLuminance(out, offset, false); }
+
 void VelkoBack::Terminate(bool all) {
   if (!all) return;
   FreeBuffer();
@@ -54,9 +86,8 @@ void VelkoBack::SetRect(const TYR::ITYRRect* area) {
   FreeBuffer();
   m_channel.width = m_work.Width();
   m_channel.height = m_work.Height();
-  const int bs = static_cast<int>(m_nBlockSize);
   // A grey page is viewed in place only when the work area lies inside it.
-  if (m_nBitCount == 8 && m_bGrayRamp && m_nImageWidth % bs == 0 && m_nImageHeight % bs == 0) {
+  if (CanViewInPlace()) {
     m_bOwnBuffer = false;
     m_channel.bits = const_cast<unsigned char*>(m_pBits) + static_cast<size_t>(m_work.Top()) * m_nStride + m_work.Left();
     m_channel.bytesPerRow = m_nStride;
@@ -72,12 +103,17 @@ void VelkoBack::SetRect(const TYR::ITYRRect* area) {
 }
 
 int VelkoBack::BlockBackgroundLevel(int x, unsigned y) {
-  int h[256] = {};
+  // Even and odd columns in histograms of their own, so that runs of one
+  // level do not wait on their own counts.
+  int ha[256] = {}, hb[256] = {}, h[256];
   const int bs = static_cast<int>(m_nBlockSize);
   for (int r = 0; r < bs; ++r) {
     const unsigned char* p = m_channel.bits + static_cast<size_t>(y + r) * m_channel.bytesPerRow + x;
-    for (int c = 0; c < bs; ++c) ++h[p[c]];
+    int c = 0;
+    for (; c + 1 < bs; c += 2) ++ha[p[c]], ++hb[p[c + 1]];
+    if (c < bs) ++ha[p[c]];
   }
+  for (int k = 0; k < 256; ++k) h[k] = ha[k] + hb[k];
   const int w = m_nWindow;
   int sum = 0;
   for (int k = 1; k <= w; ++k) sum += h[k];
@@ -98,38 +134,28 @@ void VelkoBack::MarkBackground(unsigned char* out, int outStride, bool invert) {
   const int rowBytes = w / 8 + (w % 8 != 0);
   std::vector<unsigned char> work(static_cast<size_t>(rowBytes) * h, 0);
   const int tol = 2 * m_nWindow;
-  auto grey = [&](int x, int y) { return m_channel.bits[static_cast<size_t>(y) * m_channel.bytesPerRow + x]; };
+  // Seeds: the pixels of each block near its background level, eight at a
+  // time through a table of the levels within the tolerance.
   for (int by = 0; by + bs <= h; by += bs)
     for (int bx = 0; bx + bs <= w; bx += bs) {
       const int g = BlockBackgroundLevel(bx, static_cast<unsigned>(by));
-      for (int y = by; y < by + bs; ++y)
-        for (int x = bx; x < bx + bs; ++x)
-          if (std::abs(grey(x, y) - g) < tol) SetBit(&work[static_cast<size_t>(y) * rowBytes], x);
-    }
-  // Grow the background into similar neighbours, forwards then backwards,
-  // until a forward pass changes nothing.
-  auto grow = [&](int x, int y) {
-    unsigned char* row = &work[static_cast<size_t>(y) * rowBytes];
-    if (Bit(row, x)) return false;
-    const int p = grey(x, y);
-    const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
-    for (int k = 0; k < 4; ++k) {
-      if (nx[k] < 0 || nx[k] >= w || ny[k] < 0 || ny[k] >= h) continue;
-      if (Bit(&work[static_cast<size_t>(ny[k]) * rowBytes], nx[k]) && std::abs(grey(nx[k], ny[k]) - p) < tol) {
-        SetBit(row, x);
-        return true;
+      unsigned char near[256];
+      for (int v = 0; v < 256; ++v) near[v] = std::abs(v - g) < tol;
+      for (int y = by; y < by + bs; ++y) {
+        const unsigned char* p = m_channel.bits + static_cast<size_t>(y) * m_channel.bytesPerRow;
+        unsigned char* row = &work[static_cast<size_t>(y) * rowBytes];
+        int x = bx;
+        for (; x < bx + bs && (x & 7) != 0; ++x)
+          if (near[p[x]]) SetBit(row, x);
+        for (; x + 8 <= bx + bs; x += 8)
+          row[x >> 3] = static_cast<unsigned char>(row[x >> 3] | near[p[x]] << 7 | near[p[x + 1]] << 6 |
+                                                   near[p[x + 2]] << 5 | near[p[x + 3]] << 4 | near[p[x + 4]] << 3 |
+                                                   near[p[x + 5]] << 2 | near[p[x + 6]] << 1 | near[p[x + 7]]);
+        for (; x < bx + bs; ++x)
+          if (near[p[x]]) SetBit(row, x);
       }
     }
-    return false;
-  };
-  for (;;) {
-    bool changed = false;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) changed = grow(x, y) || changed;
-    if (!changed) break;
-    for (int y = h - 1; y >= 0; --y)
-      for (int x = w - 1; x >= 0; --x) grow(x, y);
-  }
+  GrowBackground(work.data(), rowBytes, m_channel.bits, m_channel.bytesPerRow, w, h, tol);
   // Only the rows and bytes the output has (the clipped area) are copied.
   const int rows = m_clip.Height();
   const size_t copy = static_cast<size_t>(std::min(rowBytes, outStride));
@@ -155,15 +181,40 @@ void VelkoBkHb::ProcessText(unsigned char* out, unsigned stride) {
   if (out == nullptr) return;
   MarkBackground(out, static_cast<int>(stride), false);
   const int w = m_clip.Width(), h = m_clip.Height();
-  // The inner binariser reads the outer page and area.
+  // The inner binariser reads the outer channel buffer as an 8-bit grey page
+  // (the luminance of the same area, already converted; used in place) or,
+  // when the outer binariser views the page itself, that page and area.
+  struct GreyPage {
+    BITMAPINFOHEADER head;
+    RGBQUAD ramp[256];
+  } grey{};
+  if (m_bOwnBuffer) {
+    grey.head.biSize = sizeof(BITMAPINFOHEADER);
+    grey.head.biWidth = m_channel.width;
+    grey.head.biHeight = -m_channel.height;
+    grey.head.biPlanes = 1;
+    grey.head.biBitCount = 8;
+    grey.head.biSizeImage = static_cast<uint32_t>(m_channel.bytesPerRow) * static_cast<uint32_t>(m_channel.height);
+    grey.head.biClrUsed = 256;
+    for (int i = 0; i < 256; ++i) {
+      const auto v = static_cast<unsigned char>(i);
+      grey.ramp[i] = RGBQUAD{v, v, v, 0};
+    }
+  }
+  const TYR::ITYRRect area(0, 0, w, h);
   tagTYR_IMAGE t;
   t.width = w;
   t.height = h;
   t.bytesPerRow = static_cast<int32_t>(stride);
   t.bits = static_cast<unsigned char*>(GetMemory()->MemAlloc(TYRDibBlockSize(static_cast<uint64_t>(stride) * h)));
   try {
-    m_inner.SetImage(m_pDib, m_pBits);
-    m_inner.TextSegmentation(&t, &m_clip);
+    if (m_bOwnBuffer) {
+      m_inner.SetImage(&grey.head, m_channel.bits);
+      m_inner.TextSegmentation(&t, &area);
+    } else {
+      m_inner.SetImage(m_pDib, m_pBits);
+      m_inner.TextSegmentation(&t, &m_clip);
+    }
     m_inner.Terminate(true);
   } catch (...) {
     m_inner.Terminate(true);
@@ -173,19 +224,13 @@ void VelkoBkHb::ProcessText(unsigned char* out, unsigned stride) {
   for (int y = 0; y + 2 < h; ++y) {
     unsigned char* o = out + static_cast<size_t>(y) * stride;
     const unsigned char* tr = t.bits + static_cast<size_t>(y) * stride;
-    for (int e = 0; e < w;) {
-      if (Bit(o, e)) {
-        ++e;
-        continue;
-      }
-      int j = e;
-      while (j < w && !Bit(o, j)) ++j;
+    for (int e = NextBit(o, 0, w, false); e < w; e = NextBit(o, e, w, false)) {
+      const int j = NextBit(o, e, w, true);
       const bool t1 = e >= 1 ? Bit(tr, e - 1) : Bit(tr, e);
       const bool t2 = e >= 2 ? Bit(tr, e - 2) : t1;
       const bool t0 = Bit(tr, e);
       const bool polarity = (t1 != t2 && t1 == t0) ? t2 : t1;
-      for (int x = e; x < j; ++x)
-        if (Bit(tr, x) == polarity) SetBit(o, x);
+      OrRange(o, tr, e, j, !polarity);  // the pixels of the run where T has the polarity
       e = j;
     }
   }

@@ -18,6 +18,10 @@ class DLL_EXPORT VelkoBack : public IVelkoCsImp {
   void SetRect(const TYR::ITYRRect* area) override;
   void Terminate(bool all) override;
   void ProcessText(unsigned char* bits, unsigned stride) override;
+  // The luminance of the common implementation, computed in place (no call
+  // a pixel); final, so that the two always agree.
+  unsigned char Convert1Pix(unsigned char red, unsigned char green, unsigned char blue) const final;
+  void Conv2SingleCh(tagTYR_IMAGE* out, int offset) override;
   // The dominant grey level of the block at column x, row y of the buffer.
   virtual int BlockBackgroundLevel(int x, unsigned y);
   // 1 = background over the clipped area (inverted: 1 = text).

@@ -41,8 +41,7 @@ void VelkoCs::SetRect(const TYR::ITYRRect* area) {
   const int oldStage = m_nStage;
   IVelkoCsImp::SetRect(area);
   const int bs = static_cast<int>(m_nBlockSize);
-  const bool direct = !m_bPartial && m_nBitCount == 8 && m_bGrayRamp && m_nImageWidth % bs == 0 &&
-                      m_nImageHeight % bs == 0;
+  const bool direct = !m_bPartial && CanViewInPlace();
   auto takeView = [&] {
     FreeBuffers();
     m_bOwnBuffer = false;
@@ -155,41 +154,76 @@ void VelkoCs::ProcessText(unsigned char* bits, unsigned stride) {
 
 void VelkoCs::HanbetsuBlockThreshold(int x, int y, int width, int height, unsigned char* threshold, double* variance,
                                      const tagTYR_IMAGE* channel, int offset) {
-  int64_t h[256] = {};
-  int64_t n = 0;
+  // Two histograms, even and odd columns, so that runs of one level do not
+  // wait on their own counts; the smallest and largest level on the way.
+  uint32_t ha[256], hb[256];
+  std::memset(ha, 0, sizeof ha);
+  std::memset(hb, 0, sizeof hb);
+  unsigned mn = 255, mx = 0;
   for (int r = 0; r < height; ++r) {
     const unsigned char* p = channel->bits + offset + static_cast<size_t>(y + r) * channel->bytesPerRow + x;
-    for (int c = 0; c < width; ++c) ++h[p[c]];
+    int c = 0;
+    for (; c + 1 < width; c += 2) {
+      const unsigned a = p[c], b = p[c + 1];
+      ++ha[a];
+      ++hb[b];
+      mn = std::min(mn, std::min(a, b));
+      mx = std::max(mx, std::max(a, b));
+    }
+    if (c < width) {
+      ++ha[p[c]];
+      mn = std::min<unsigned>(mn, p[c]);
+      mx = std::max<unsigned>(mx, p[c]);
+    }
   }
-  if (m_bIgnoreGround) h[255] = 0;
-  for (int k = 0; k < 256; ++k) n += h[k];
+  // lo .. hi: the levels that occur; the sums below are worked out over them
+  // only (below lo the cumulative counts are 0, from hi on they are n).
+  int64_t h[256];
+  int lo = static_cast<int>(mn), hi = static_cast<int>(mx);
+  if (width <= 0 || height <= 0) lo = 256, hi = -1;
+  if (m_bIgnoreGround && hi == 255) {
+    ha[255] = hb[255] = 0;
+    while (hi >= lo && ha[hi] + hb[hi] == 0) --hi;
+  }
+  int64_t n = 0;
+  for (int k = lo; k <= hi; ++k) n += h[k] = static_cast<int64_t>(ha[k]) + hb[k];
   if (n == 0) {
     *threshold = 0;
     *variance = 0;
     return;
   }
+  const int filledLo = lo, filledHi = hi;  // h holds these levels only
   if (m_nLogScale > 0) {
     n = 0;
-    for (int k = 0; k < 256; ++k) {
+    for (int k = lo; k <= hi; ++k) {
       if (h[k] != 0) h[k] = static_cast<int64_t>(std::floor(std::log(static_cast<double>(h[k])) * m_nLogScale + 0.5));
       n += h[k];
+    }
+    while (lo <= hi && h[lo] == 0) ++lo;
+    while (hi >= lo && h[hi] == 0) --hi;
+    if (lo > hi) {  // every count became 0: no level occurs
+      *threshold = 255;
+      *variance = 0;
+      return;
     }
   }
   int64_t cum[256], sum[256];
   int64_t c = 0, s = 0;
-  for (int k = 0; k < 256; ++k) {
+  for (int k = lo; k <= hi; ++k) {
     c += h[k];
     s += (k + 1) * h[k];
     cum[k] = c;
     sum[k] = s;
   }
-  int kmin = 0, kmax = 255, median = 0;
-  while (kmin < 255 && cum[kmin] <= 0) ++kmin;
-  for (kmax = 0; kmax < 255 && cum[kmax] != n; ++kmax) {
-  }
-  while (median < 255 && cum[median] * 2 < n) ++median;
+  sum[255] = s;
+  int kmin = lo;
+  int kmax = std::min(hi, 255), median = lo;
+  while (median < hi && cum[median] * 2 < n) ++median;
   const int64_t bs = m_nBlockSize;
   if (n > bs * bs) {
+    // The windows below reach levels that do not occur.
+    for (int k = 0; k < filledLo; ++k) h[k] = 0;
+    for (int k = filledHi + 1; k < 256; ++k) h[k] = 0;
     // Cut the search range at the dominant peak with a sliding window of 8.
     int64_t largest = 0;
     if (median >= 128) {
@@ -303,12 +337,37 @@ void VelkoCs::GetThreshHold(unsigned char* thresholds, int offset) {
     }
 }
 
+namespace {
+// One tile row of the bilinear thresholds: the pixels x0 + m (m from the
+// first inside the area to the block size, x below w) of src against the
+// threshold moving from left to right (both times the block size) in fixed
+// point with the scale, one addition a pixel. p < acc / bs2 (acc is never
+// negative) is tested without the division as (p + 1) x bs2 <= acc.
+void ThresholdTileRow(const unsigned char* src, unsigned char* out, int x0, int w, int bs, int64_t left, int64_t right,
+                      int64_t scale, int whole, bool keepBlack) {
+  const int64_t bs2 = static_cast<int64_t>(bs) * bs * scale;
+  int m = x0 < 0 ? -x0 : 0;
+  int64_t acc = left * bs * scale + m * (right - left) * scale;
+  const int64_t step = (right - left) * scale;
+  for (; m < bs; ++m, acc += step) {
+    const int x = x0 + m;
+    if (x >= w) break;
+    const int p = src[x];
+    if (p >= whole) continue;
+    const unsigned char bit = static_cast<unsigned char>(0x80 >> (x & 7));
+    if ((p + 1) * bs2 <= acc)
+      out[x >> 3] |= bit;
+    else if (!keepBlack)
+      out[x >> 3] &= static_cast<unsigned char>(~bit);
+  }
+}
+}  // namespace
+
 void VelkoCs::Binarize(unsigned char* bits, unsigned stride, int offset, const unsigned char* thresholds,
                        const TYR::ITYRRect& area) {
   const int bs = static_cast<int>(m_nBlockSize), half = bs / 2;
   const int bx = m_nBlocksX, by = m_nBlocksY;
   const int w = area.Width(), h = area.Height();
-  const int64_t bs2 = static_cast<int64_t>(bs) * bs * m_nScale;
   auto thr = [&](int r, int c) -> int64_t {
     r = std::clamp(r, 0, by - 1);
     c = std::clamp(c, 0, bx - 1);
@@ -325,24 +384,7 @@ void VelkoCs::Binarize(unsigned char* bits, unsigned stride, int offset, const u
       for (int j = -1; j < bx; ++j) {
         const int64_t tl = thr(i, j), tr = thr(i, j + 1), bl = thr(i + 1, j), br = thr(i + 1, j + 1);
         const int64_t left = tl * bs + k * (bl - tl), right = tr * bs + k * (br - tr);
-        // Fixed point: acc / (bs^2 x scale) is the pixel's threshold, one
-        // addition a column.
-        const int x0 = half + j * bs;
-        int m = 0;
-        if (x0 < 0) m = -x0;
-        int64_t acc = left * bs * m_nScale + m * (right - left) * m_nScale;
-        const int64_t step = (right - left) * m_nScale;
-        for (; m < bs; ++m, acc += step) {
-          const int x = x0 + m;
-          if (x >= w) break;
-          const int p = src[x];
-          if (p >= whole) continue;
-          const unsigned char bit = static_cast<unsigned char>(0x80 >> (x & 7));
-          if (p < acc / bs2)
-            out[x >> 3] |= bit;
-          else if (!m_bKeepBlack)
-            out[x >> 3] &= static_cast<unsigned char>(~bit);
-        }
+        ThresholdTileRow(src, out, half + j * bs, w, bs, left, right, m_nScale, whole, m_bKeepBlack);
       }
     }
   }
@@ -388,7 +430,6 @@ void VelkoCs::ProcessBand(unsigned char* bits, unsigned stride) {
 void VelkoCs::BinarizeBand(unsigned char* out, unsigned stride, int firstBlock, int rows) {
   const int bs = static_cast<int>(m_nBlockSize), half = bs / 2, bx = m_nBlocksX;
   const int w = m_clip.Width();
-  const int64_t bs2 = static_cast<int64_t>(bs) * bs * m_nScale;
   auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
   auto thr = [&](int a, int c) -> int64_t {
     a = std::clamp(a, 0, m_nArrayRows - 1);
@@ -400,18 +441,12 @@ void VelkoCs::BinarizeBand(unsigned char* out, unsigned stride, int firstBlock, 
     const int i = floorDiv(y - half, bs), k = y - half - i * bs;
     const unsigned char* src = m_channel.bits + static_cast<size_t>(y) * m_channel.bytesPerRow;
     unsigned char* o = out + static_cast<size_t>(r) * stride;
-    for (int x = 0; x < w; ++x) {
-      const int j = floorDiv(x - half, bs), m = x - half - j * bs;
+    // Tile by tile along the row, the threshold moving by one addition a
+    // pixel as in the whole-area mode.
+    for (int j = -1; half + j * bs < w; ++j) {
       const int64_t tl = thr(i + 1, j), tr = thr(i + 1, j + 1), bl = thr(i + 2, j), br = thr(i + 2, j + 1);
       const int64_t left = tl * bs + k * (bl - tl), right = tr * bs + k * (br - tr);
-      const int64_t t = (left * bs * m_nScale + m * (right - left) * m_nScale) / bs2;
-      const int p = src[x];
-      if (p >= m_nWholeInUse) continue;
-      const unsigned char bit = static_cast<unsigned char>(0x80 >> (x & 7));
-      if (p < t)
-        o[x >> 3] |= bit;
-      else if (!m_bKeepBlack)
-        o[x >> 3] &= static_cast<unsigned char>(~bit);
+      ThresholdTileRow(src, o, half + j * bs, w, bs, left, right, m_nScale, m_nWholeInUse, m_bKeepBlack);
     }
   }
 }

@@ -69,10 +69,10 @@ void VelkoHSVCR::Learn() {
   }
   const int bytes = m_nBitCount == 24 ? 3 : m_nBitCount == 32 ? 4 : 1;
   int hsv[3] = {0, 0, 0};
+  // Window rows count from the area's visual top: on a bottom-up page that
+  // is the area's last stored row, so the window stays inside the area.
   for (int y = top; y < bottom; ++y) {
-    const int picRow = m_clip.Top() + y;
-    const int row = m_bTopDown ? picRow : m_nImageHeight - 1 - picRow;
-    if (row < 0 || row >= m_nImageHeight) continue;
+    const int row = m_clip.Top() + (m_bTopDown ? y : h - 1 - y);
     const unsigned char* r = ImageRow(row);
     for (int x = left; x < right; ++x) {
       const unsigned char* p = r + static_cast<size_t>(m_clip.Left() + x) * bytes;

@@ -424,3 +424,45 @@ TEST_F(BoxesTest, DiagramLikenessAndPairTestWithReversedAreas) {
     TYR2FreeRegionInf(out);
   }
 }
+
+TEST_F(BoxesTest, RuleStacksBecomeFramesAtTheAreaEdgeAndJustOverAQuarter) {
+  Page p(256, 256);
+  lay.PrepareWork(p.im, R(0, 0, 256, 256), 300, 4);
+  // Five aligned rules (left 50, 2 rows every 10 rows) up to right edge r.
+  auto stack = [&](int right) {
+    lay.Lists().list[kListRuleH] = nullptr;
+    for (int i = 0; i < 5; ++i) {
+      _BOXLIS* r = lay.SetPixboxData(50, right, 20 + 10 * i, 22 + 10 * i, nullptr);
+      ASSERT_NE(r, nullptr);
+      r->kind = kKindRuleH;
+      ListPushHead(lay.Lists().list[kListRuleH], r);
+    }
+  };
+  // Rules reaching the area's last column (250) still make a frame.
+  stack(250);
+  _BOXLIS* frames = nullptr;
+  lay.RuleFrames(250, false, frames);
+  ASSERT_NE(frames, nullptr);
+  EXPECT_EQ(frames->next, nullptr);
+  EXPECT_EQ(frames->left, 50);
+  EXPECT_EQ(frames->right, 250);
+  EXPECT_EQ(frames->bottom, 62);
+
+  // A frame covering 1581 of the stack's 6300 pixels (250.95 per mille)
+  // takes the stack in; one pixel row less (1530, 242.9) does not.
+  for (int rows : {31, 30}) {
+    SCOPED_TRACE(rows);
+    stack(200);
+    frames = lay.SetPixboxData(50, 101, 20, 20 + rows, nullptr);
+    ASSERT_NE(frames, nullptr);
+    lay.RuleFrames(250, false, frames);
+    if (rows == 31) {
+      EXPECT_EQ(frames->next, nullptr);
+      EXPECT_EQ(frames->right, 200);
+      EXPECT_EQ(frames->bottom, 62);
+    } else {
+      ASSERT_NE(frames->next, nullptr);
+      EXPECT_EQ(frames->next->right, 101);
+    }
+  }
+}

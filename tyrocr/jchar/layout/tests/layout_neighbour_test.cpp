@@ -1,4 +1,6 @@
 // Neighbour tests and the careful line merge.
+#include <algorithm>
+
 #include "layout_fixture.h"
 
 using namespace layout;
@@ -102,5 +104,25 @@ TEST_F(NeighbourTest, VerticalWalkLeavesLongHorizontalLinesAlone) {
     ListAppend(list, h);
     lay.MergeVertOneLine(&list, 7);
     EXPECT_EQ(ListCount(list), pieces >= 5 ? 2 : 1);
+  }
+}
+
+TEST_F(NeighbourTest, CandidateRecordedAsANeighbourTakesPartAsOne) {
+  // L grew down over R after R had been recorded as the box below it. As
+  // L's recorded lower neighbour R takes part in the neighbour test, and the
+  // rule for a line with a box below it refuses the pair; without the
+  // record the two single boxes join.
+  for (bool recorded : {true, false}) {
+    SCOPED_TRACE(recorded);
+    lay.PrepareWork(blank.im, R(0, 0, 1024, 1024), 300, 4);
+    lay.DocInfo()->charSize = 10;
+    _BOXLIS* l = Box(76, 95, 96, 128, kKindNone, 29);
+    _BOXLIS* r = Box(95, 118, 112, 129, kKindNone, 11);
+    lay.BoxArray()[0] = l;
+    lay.BoxArray()[1] = r;
+    int16_t* pairs = lay.NeighbourPairs();
+    std::fill(pairs, pairs + 4, static_cast<int16_t>(-1));
+    if (recorded) pairs[1] = 1;  // L's second (lower) neighbour is slot 1
+    EXPECT_EQ(lay.CheckMergeHoriLine(0, 1, 7, 2), !recorded);
   }
 }

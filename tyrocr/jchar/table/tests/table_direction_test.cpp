@@ -3,6 +3,8 @@
 
 #include "jchar/table/TableDirection.h"
 #include "table_fixture.h"
+#include "velko/core/IMem.h"
+#include "velko/core/TYRException.h"
 
 namespace {
 
@@ -42,4 +44,29 @@ TEST(CellDirection, DecidedFromTheBoxes) {
     r.Set(100, 200, c.w, c.h);
     EXPECT_EQ(TestCellDirection(nullptr, cells.Chain(), r, 10000, 0), c.direction);
   }
+}
+
+namespace {
+// A memory manager whose every allocation fails as the engine's does.
+class FailingMem : public IMem {
+ public:
+  void* MemAlloc(unsigned) override { TYR_THROW(1, u"out of memory"); }
+  void* MemAllocNoInit(unsigned) override { TYR_THROW(1, u"out of memory"); }
+};
+}  // namespace
+
+TEST(CellDirection, FailedProfilesAnswerHorizontal) {
+  // Two columns of vertical text: 1 with its profiles, 0 without them.
+  Cells cells;
+  for (int x : {20, 70})
+    for (int y : {10, 50, 90}) cells.Add(100 + x, 200 + y, 30, 30);
+  TYR::ITYRRect r;
+  r.Set(100, 200, 120, 150);
+  EXPECT_EQ(TestCellDirection(nullptr, cells.Chain(), r, 10000, 0), 1);
+  FailingMem failing;
+  EXPECT_EQ(TestCellDirection(&failing, cells.Chain(), r, 10000, 0), 0);
+  // A cell too large for its profiles answers 0 too, without allocating.
+  TYR::ITYRRect huge;
+  huge.Set(100, 0, 120, 0x7FFFFF00);
+  EXPECT_EQ(TestCellDirection(nullptr, cells.Chain(), huge, 10000, 0), 0);
 }

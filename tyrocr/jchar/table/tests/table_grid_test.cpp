@@ -130,3 +130,43 @@ TEST_F(TableTest, TableRotatedByOneDegreeStillGivesItsCells) {
   EXPECT_EQ(t->vLines->count, 5);
   EXPECT_EQ(Cells(t), 16);
 }
+
+TEST_F(TableTest, ManyBandsAtAStrongSkewStayInsideTheTable) {
+  // A table filling a 900 x 200 page at a skew of about 9.6 degrees: strips
+  // of 5, so 60 column bands of 16 pixels. 60 x 16 passes the table's width:
+  // the tiles past it must be cut at the table (and the page) edge.
+  TblPage p(900, 200);
+  for (int r = 0; r < 4; ++r) p.Line(0, 20 + r * 50, 899, 20 + r * 50 + 150, 2);
+  BareTable(900, 200);
+  engine->m_pImage = &p.im;
+  engine->m_pWork = static_cast<tbl::TableWork*>(engine->Alloc(sizeof(tbl::TableWork)));
+  double skew = 0.1668;
+  engine->brecog_sub({0, 0, 900, 200}, &skew, nullptr);
+  // Every tile that is tested lies inside the table (the others are empty).
+  for (int j = 0; j < 13; ++j)
+    for (int i = 0; i < 60; ++i) {
+      const tbl::Rect16& t = engine->m_pWork->tile[j][i];
+      if (t.width <= 0 || t.height <= 0) continue;
+      EXPECT_GE(t.x, 0) << i;
+      EXPECT_LE(t.x + t.width, 900) << i;
+      EXPECT_LE(t.y + t.height, 200) << j;
+    }
+  TYR2MemFree(engine->m_pWork);
+  engine->m_pWork = nullptr;
+}
+
+TEST_F(TableTest, LineDashedOnItsLeftPartKeepsItsCells) {
+  // A 3 x 2 grid whose middle line is only sparsely dotted over its first
+  // column (too faint for the candidates): the dashed-line search re-tests
+  // the stretch from the first vertical line to the solid part and finds it.
+  TblPage p(420, 300);
+  Grid(p, 50, 50, 3, 2, 100, 80, 2);
+  for (int x = 52; x < 150; ++x)
+    for (int y = 130; y < 132; ++y) p.bits[static_cast<size_t>(y) * p.im.bytesPerRow + x / 8] &= ~(0x80 >> (x % 8));
+  p.Dashed(54, 130, 149, 130, 2, 1, 14);
+  TYR_TABLECTL* t = engine->RecogTblStructure(p.im, TR(40, 40, 400, 240), 300);
+  ASSERT_NE(t, nullptr);
+  SCOPED_TRACE(Dump(t));
+  EXPECT_EQ(t->hLines->count, 3);
+  EXPECT_EQ(Cells(t), 6);
+}

@@ -1,5 +1,6 @@
 // Line tests, line features and the ruled-line tables.
 #include "table_fixture.h"
+#include "jchar/table/TableLineFeat.h"
 #include "velko/core/TYRException.h"
 
 namespace {
@@ -193,4 +194,24 @@ TEST_F(LineTest, FullLinesAndListsRaise768) {
     }
   }
   EXPECT_EQ(v->count, kTYRMaxSegments);
+}
+
+TEST(LinePieces, StretchesOfZeroCountOnlyBetweenLinePixels) {
+  // Four runs of code 1 with three gaps of 0 between them, then a stretch of
+  // 0 after the last run that ends at another code (or at a long blank):
+  // three gaps inside the piece, so a lone line of it stays solid.
+  for (int16_t after : {6, 5, 0}) {
+    std::vector<int16_t> codes;
+    for (int run = 0; run < 4; ++run) {
+      if (run > 0) codes.insert(codes.end(), 2, 0);
+      codes.insert(codes.end(), 20, 1);
+    }
+    codes.insert(codes.end(), after == 0 ? 20 : 3, 0);
+    if (after != 0) codes.insert(codes.end(), 5, after);
+    tbl::Piece pieces[10];
+    ASSERT_EQ(tbl::FindPieces(codes.data(), static_cast<int>(codes.size()), pieces), 1) << after;
+    EXPECT_EQ(pieces[0].start, 0);
+    EXPECT_EQ(pieces[0].end, 85);
+    EXPECT_EQ(pieces[0].zeroRuns, 3) << after;
+  }
 }

@@ -1,4 +1,5 @@
 // Background recovery: text painted over by the surrounding colour.
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -68,4 +69,78 @@ TEST_F(Background, TextTakesTheBackgroundColour) {
   EXPECT_EQ(GetDIBBitsPtr(white2)[0], 0xFF);  // index 1 = white
   TYR2MemFree(white2);
   TYR2MemFree(inverse);
+}
+
+TEST_F(Background, ThirtyTwoBitFieldsAreReadAndWrittenThroughTheirMasks) {
+  // A 64 x 48 page of 32 bits with a long header whose masks put red, green
+  // and blue in bytes 1, 2 and 3: red-brown paper with a blue stroke.
+  const int w = 64, h = 48, head = 108;
+  auto* page = static_cast<BITMAPINFOHEADER*>(mem->MemAlloc(head + 4 * w * h));
+  page->biSize = head;
+  page->biWidth = w;
+  page->biHeight = h;
+  page->biPlanes = 1;
+  page->biBitCount = 32;
+  page->biCompression = BI_BITFIELDS;
+  page->biSizeImage = 4 * w * h;
+  const uint32_t masks[3] = {0x0000FF00, 0x00FF0000, 0xFF000000};
+  std::memcpy(reinterpret_cast<unsigned char*>(page) + 40, masks, 12);
+  std::vector<unsigned char> bits(8 * h, 0);
+  tagTYR_IMAGE current;
+  current.bits = bits.data();
+  current.width = w;
+  current.height = h;
+  current.bytesPerRow = 8;
+  unsigned char* px = reinterpret_cast<unsigned char*>(page) + head;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool stroke = x >= 14 && x < 17 && y >= 10 && y < 38;
+      unsigned char* p = px + static_cast<size_t>(h - 1 - y) * 4 * w + 4 * x;
+      p[0] = 0, p[1] = stroke ? 0 : 200, p[2] = stroke ? 0 : 20, p[3] = stroke ? 255 : 20;
+      if (stroke) bits[y * 8 + x / 8] |= 0x80 >> (x % 8);
+    }
+  std::unique_ptr<VelkoCs0> cs(new VelkoCs0());
+  const TYR::ITYRRect area(0, 0, w, h);
+  BITMAPINFOHEADER* bg = cs->BackgroundRecovery(&current, &current, &area, page, nullptr, Expand);
+  ASSERT_NE(bg, nullptr);
+  for (int x : {15, 16}) {  // (16, 20) is also the sample of its reduced pixel
+    const unsigned char* q = GetDIBBitsPtr(bg) + static_cast<size_t>(h - 1 - 20) * TYRDibLineBytes(bg) + 4 * x;
+    EXPECT_EQ(q[1], 200) << x;  // red
+    EXPECT_EQ(q[2], 20) << x;   // green
+    EXPECT_EQ(q[3], 20) << x;   // blue: the stroke's blue is gone
+  }
+  TYR2MemFree(bg);
+  TYR2MemFree(page);
+}
+
+TEST_F(Background, ReductionsSampleAndOrByFours) {
+  // An 8 x 8 1-bit DIB with the pixels (0,0), (4,4) and (5,5) black (rows
+  // from the top): sampling keeps (0,0) and (1,1), ORing gives both blocks.
+  BITMAPINFOHEADER* one = TYRCreateDIBArea(mem, 8, 8, 1);
+  auto set = [&](int x, int y) { GetDIBBitsPtr(one)[(7 - y) * 4] |= static_cast<unsigned char>(0x80 >> x); };
+  set(0, 0), set(4, 4), set(5, 5);
+  std::unique_ptr<VelkoCs0> cs(new VelkoCs0());
+  BITMAPINFOHEADER* r = cs->Reduce4(one, 2, 2);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->biWidth, 2);
+  EXPECT_EQ(GetDIBBitsPtr(r)[4] & 0xC0, 0x80);  // top row (stored last): (0,0)
+  EXPECT_EQ(GetDIBBitsPtr(r)[0] & 0xC0, 0x40);  // bottom row: (1,1)
+  EXPECT_EQ(cs->Reduce4(one, 0, 2), nullptr);
+  TYR2MemFree(r);
+  TYR2MemFree(one);
+
+  std::vector<unsigned char> src(4 * 8, 0);
+  tagTYR_IMAGE s;
+  s.bits = src.data();
+  s.width = 9;
+  s.height = 8;
+  s.bytesPerRow = 4;
+  src[5 * 4] = 0x04;      // (5, 5)
+  src[7 * 4 + 1] = 0x80;  // (8, 7): the last, partial column group
+  tagTYR_IMAGE out;
+  cs->OrReduce(&s, &out, 3, 2, 4);
+  EXPECT_EQ(out.bytesPerRow, 4);
+  EXPECT_EQ(out.bits[0], 0x00);
+  EXPECT_EQ(out.bits[4] & 0xE0, 0x60);  // (1,1) and (2,1)
+  TYR2MemFree(out.bits);
 }

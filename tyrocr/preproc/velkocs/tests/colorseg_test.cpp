@@ -85,3 +85,37 @@ TEST_F(ColourSegments, ProfileAndHsvHelpers) {
   EXPECT_EQ(s, 0);
   EXPECT_EQ(v, 0);
 }
+
+TEST_F(ColourSegments, NoBoxFromTheTwoHundredFiftySixthBlobOn) {
+  // A 512 x 512 page at 10 dpi: `dots` small dark squares (one blob each,
+  // not text-like) in rows from the top, then three bars (a text-like blob)
+  // below them. The bars are blob dots + 1 in the order of discovery.
+  auto page = [&](int dots) {
+    BITMAPINFOHEADER* d = TYRCreateDIBArea(mem, 512, 512, 24);
+    d->biXPelsPerMeter = d->biYPelsPerMeter = 394;
+    unsigned char* b = GetDIBBitsPtr(d);
+    const size_t s = TYRDibLineBytes(d);
+    for (int y = 0; y < 512; ++y)
+      for (int x = 0; x < 512; ++x) {
+        const int i = (x - 10) / 20, j = (y - 10) / 20;
+        const bool dot = x >= 10 && y >= 10 && i < 24 && j * 24 + i < dots && (x - 10) % 20 < 4 && (y - 10) % 20 < 4;
+        const bool bar = y >= 420 && y < 420 + 33 && (y - 420) % 11 < 6 && x >= 100 && x < 400;
+        unsigned char* p = b + static_cast<size_t>(511 - y) * s + 3 * x;  // bottom-up: picture row y
+        p[0] = dot || bar ? 90 : 200, p[1] = dot || bar ? 30 : 240, p[2] = dot || bar ? 30 : 250;
+      }
+    return d;
+  };
+  struct Case {
+    int dots;
+    bool box;
+  } cases[] = {{254, true}, {256, false}, {300, false}};
+  for (const auto& c : cases) {
+    BITMAPINFOHEADER* d = page(c.dots);
+    std::unique_ptr<VelkoCs0> cs(new VelkoCs0());
+    cs->ColorSegmentation(d, nullptr);
+    const OCRBOX* box = cs->GetBlockPtr();
+    EXPECT_EQ(box != nullptr, c.box) << c.dots;
+    if (box != nullptr) EXPECT_GE(box->Top(), 400) << c.dots;
+    TYR2MemFree(d);
+  }
+}

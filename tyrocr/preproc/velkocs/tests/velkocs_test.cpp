@@ -449,3 +449,56 @@ TEST_F(Converters, BandedInputMatchesTheBars) {
   EXPECT_EQ(wrong, 0);
   TYR2MemFree(page);
 }
+
+TEST_F(Converters, AreaOffTheBlockGridIsNotReadInPlace) {
+  // A 32 x 32 grey page (whole blocks of 16 and of 32) with a dark square;
+  // the area (8,8)-(32,32) rounds up to (8,8)-(40,40), past the page.
+  DibGuard page(GrayPage(mem, 32, 32, [](int x, int y) { return x >= 16 && x < 24 && y >= 16 && y < 24 ? 30 : 220; }));
+  const TYR::ITYRRect area(8, 8, 32, 32);
+  struct Case {
+    const char* name;
+    IVelkoCs* cs;
+    unsigned block;
+  } cases[] = {{"VelkoCs0", new VelkoCs0(), 16}, {"VelkoBack", new VelkoBack(), 32}, {"VelkoBkHb", new VelkoBkHb(), 32}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<IVelkoCs, CsDeleter> cs(c.cs);
+    cs->SetBlockSize(c.block);
+    cs->SetImage(page.p, nullptr);
+    tagTYR_IMAGE out;
+    cs->TextSegmentation(&out, &area);
+    ASSERT_EQ(out.width, 24);
+    ASSERT_EQ(out.height, 24);
+    EXPECT_TRUE(Black(out, 12, 12));  // the square, at (16,16) on the page
+    EXPECT_FALSE(Black(out, 2, 2));
+    EXPECT_FALSE(Black(out, 20, 20));
+    TYR2MemFree(out.bits);
+    if (auto* v = dynamic_cast<VelkoCs*>(cs.get())) {
+      EXPECT_TRUE(v->OwnsBuffer());
+      v->SetRect(nullptr);  // the whole page is still used in place
+      EXPECT_FALSE(v->OwnsBuffer());
+    }
+  }
+}
+
+TEST_F(Converters, ColourLearningStaysInsideTheAreaOfABottomUpPage) {
+  // A bottom-up 24-bit page of 240 x 200: stored rows 0..99 (the area) are
+  // blue, rows 100..199 red. The area's sampling window must see blue only.
+  BITMAPINFOHEADER* page = TYRCreateDIBArea(mem, 240, 200, 24);
+  DibGuard guard(page);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 240; ++x) {
+      unsigned char* p = GetDIBBitsPtr(page) + static_cast<size_t>(y) * TYRDibLineBytes(page) + 3 * x;
+      const bool area = y < 100;
+      p[0] = area ? 200 : 30, p[1] = 30, p[2] = area ? 30 : 220;
+    }
+  auto cs = Make<VelkoHSVCR>();
+  cs->SetImage(page, nullptr);
+  const TYR::ITYRRect area(0, 0, 240, 100);
+  tagTYR_IMAGE out;
+  cs->TextSegmentation(&out, &area);
+  EXPECT_EQ(cs->LearntCount(), 1);
+  EXPECT_EQ(cs->Convert1Pix(30, 30, 200), 255);  // the area's blue is background
+  EXPECT_LT(cs->Convert1Pix(220, 30, 30), 200);  // the red outside is not
+  TYR2MemFree(out.bits);
+}
