@@ -37,11 +37,19 @@ struct LoadState {
   }
 };
 
+// Whole dots per unit to pixels per metre; a value that is not positive
+// and plausible (NaN, infinite, 1e30, 4294967295/1) is unknown: 0.
 int32_t ResolutionPpm(uint16_t unit, float value, int32_t created) {
+  if (unit != RESUNIT_CENTIMETER && unit != RESUNIT_INCH) return created;
+  if (!(value >= 1.0f) || value > static_cast<float>(kTYRMaxPpm)) return 0;
   const int64_t v = static_cast<int64_t>(value);
-  if (unit == RESUNIT_CENTIMETER) return static_cast<int32_t>(v * 100);
-  if (unit == RESUNIT_INCH) return static_cast<int32_t>((v * 10000 + 127) / 254);
-  return created;
+  return TYRPlausiblePpm(unit == RESUNIT_CENTIMETER ? v * 100 : (v * 10000 + 127) / 254);
+}
+
+// The file's value as a whole number for the caller's record (0 when it
+// does not fit).
+int32_t WholeResolution(float value) {
+  return value >= 0.0f && value < 2147483520.0f ? static_cast<int32_t>(value) : 0;
 }
 }  // namespace
 
@@ -117,8 +125,8 @@ void TYRTiff::LoadFile(const char* path, tagTYR_IMGEXTRA* extra, BITMAPINFOHEADE
   extra->resolutionUnit = static_cast<int16_t>(unit);
   float xres = 0, yres = 0;
   if (!TIFFGetField(s.tif, TIFFTAG_XRESOLUTION, &xres) || !TIFFGetField(s.tif, TIFFTAG_YRESOLUTION, &yres)) Fail(1547);
-  extra->xResolution = static_cast<int32_t>(xres);
-  extra->yResolution = static_cast<int32_t>(yres);
+  extra->xResolution = WholeResolution(xres);
+  extra->yResolution = WholeResolution(yres);
   s.dib->biXPelsPerMeter = ResolutionPpm(unit, xres, s.dib->biXPelsPerMeter);
   s.dib->biYPelsPerMeter = ResolutionPpm(unit, yres, s.dib->biYPelsPerMeter);
 
