@@ -14,19 +14,7 @@
 #include "velko/imagelib/TYRTiff.h"
 
 namespace {
-class HostileFiles : public ImageTest {
- protected:
-  void SetUp() override {
-    ImageTest::SetUp();
-    dir = TempDir();
-  }
-  void TearDown() override {
-    Shell("rm -rf '" + dir + "'");
-    ImageTest::TearDown();
-  }
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-  std::string dir;
-};
+using HostileFiles = ImageFileTest;
 
 void Put16(std::vector<unsigned char>& f, size_t at, uint16_t v) { std::memcpy(&f[at], &v, 2); }
 void Put32(std::vector<unsigned char>& f, size_t at, uint32_t v) { std::memcpy(&f[at], &v, 4); }

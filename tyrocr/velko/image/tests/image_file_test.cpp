@@ -9,19 +9,7 @@
 #include "velko/imagelib/TYRTiff.h"
 
 namespace {
-class ImageFiles : public ImageTest {
- protected:
-  void SetUp() override {
-    ImageTest::SetUp();
-    dir = TempDir();
-  }
-  void TearDown() override {
-    Shell("rm -rf '" + dir + "'");
-    ImageTest::TearDown();
-  }
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-  std::string dir;
-};
+using ImageFiles = ImageFileTest;
 
 uint32_t Le32(const std::vector<unsigned char>& b, size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);

@@ -168,3 +168,18 @@ inline std::vector<unsigned char> HandBmp(int32_t w, int32_t h, uint16_t bpp, ui
   put32(2, static_cast<uint32_t>(f.size()));
   return f;
 }
+
+// A test with a temporary folder for its files, removed afterwards.
+class ImageFileTest : public ImageTest {
+ protected:
+  void SetUp() override {
+    ImageTest::SetUp();
+    dir = TempDir();
+  }
+  void TearDown() override {
+    Shell("rm -rf '" + dir + "'");
+    ImageTest::TearDown();
+  }
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+  std::string dir;
+};
