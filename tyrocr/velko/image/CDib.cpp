@@ -178,7 +178,8 @@ const BITMAPINFOHEADER* CDib::PushDIB(const tagTYR_IMAGE* image) {
   m_pPushedBits = m_pBits;
   m_bPushedOwn = m_bOwn;
   m_bOwn = false;
-  SetDIB(image, m_pPushedDib != nullptr ? m_pPushedDib->biXPelsPerMeter : 11811);
+  const int32_t ppm = m_pPushedDib != nullptr ? TYRPlausiblePpm(m_pPushedDib->biXPelsPerMeter) : 0;
+  SetDIB(image, ppm != 0 ? ppm : 11811);
   return m_pPushedDib;
 }
 
