@@ -171,6 +171,7 @@ TEST_F(HostileFiles, JpegPagesAreBoundedBeforeTheLibraryAllocates) {
       TYR2MemFree(dib);
       return thrown;
     });
+    RecordProperty("peak_mb_" + std::to_string(c.w), static_cast<int>(peakMb));
     EXPECT_EQ(code, c.code & 0xFF) << c.w;
     EXPECT_GT(peakMb, 0) << c.w;
     EXPECT_LT(peakMb, 300) << c.w;
