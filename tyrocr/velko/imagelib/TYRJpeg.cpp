@@ -53,7 +53,7 @@ constexpr long kJpegWorkingMemory = 512L << 20;
 // Whether a page of w x h fits the engine's DIB (24 bits, below 2 GB).
 bool PageFits(uint32_t w, uint32_t h) {
   if (w == 0 || h == 0 || w > (1u << 20) || h > (1u << 20)) return false;
-  return platform::DibRowBytes(w, 24) * h + 40 <= 0x7FFFFFFFull;
+  return static_cast<uint64_t>(platform::DibRowBytes(w, 24)) * h + 40 <= 0x7FFFFFFFull;
 }
 
 int32_t DensityPpm(int unit, int density) {

@@ -19,10 +19,12 @@ using HostileFiles = ImageFileTest;
 void Put16(std::vector<unsigned char>& f, size_t at, uint16_t v) { std::memcpy(&f[at], &v, 2); }
 void Put32(std::vector<unsigned char>& f, size_t at, uint32_t v) { std::memcpy(&f[at], &v, 4); }
 
-// A 1 x 1 gray TIFF (little-endian) whose XResolution and YResolution are
-// given as a tag type (5 RATIONAL: value/1, 11 FLOAT: the float's bits)
-// and a raw value, in inches.
-std::vector<unsigned char> HandTiff(uint16_t type, uint32_t value) {
+// A gray TIFF (little-endian, 1 x 1 and uncompressed unless told) whose
+// XResolution and YResolution are given as a tag type (5 RATIONAL:
+// value/1, 11 FLOAT: the float's bits) and a raw value, in inches; one
+// byte of strip data.
+std::vector<unsigned char> HandTiff(uint16_t type, uint32_t value, uint16_t width = 1, uint16_t length = 1,
+                                    uint16_t compression = 1, uint16_t bits = 8) {
   const uint16_t entries = 12;
   const uint32_t data = 8 + 2 + 12 * entries + 4;  // the two rationals, then the pixel
   std::vector<unsigned char> f(data + 17, 0);
@@ -35,8 +37,8 @@ std::vector<unsigned char> HandTiff(uint16_t type, uint32_t value) {
     Put16(f, at, tag), Put16(f, at + 2, kind), Put32(f, at + 4, 1), Put32(f, at + 8, v);
     at += 12;
   };
-  entry(256, 3, 1), entry(257, 3, 1), entry(258, 3, 8), entry(259, 3, 1), entry(262, 3, 1);
-  entry(273, 4, data + 16), entry(277, 3, 1), entry(278, 4, 1), entry(279, 4, 1);
+  entry(256, 3, width), entry(257, 3, length), entry(258, 3, bits), entry(259, 3, compression), entry(262, 3, 1);
+  entry(273, 4, data + 16), entry(277, 3, 1), entry(278, 4, length), entry(279, 4, 1);
   for (uint16_t tag : {282, 283}) {
     const uint32_t slot = data + (tag - 282) * 8;
     if (type == 5) {
@@ -135,6 +137,33 @@ TEST_F(HostileFiles, TiffResolutionsOutsideThePlausibleRangeAreUnknown) {
   EXPECT_EQ(ok.p->biXPelsPerMeter, 11811);
 }
 
+// A page that the file's bytes cannot hold at its compression's best ratio
+// is refused before the page and strip blocks (hundreds of MB for these
+// 200-byte files) are allocated.
+TEST_F(HostileFiles, TiffPagesLargerThanTheFileCanHoldAreRefused) {
+  const struct {
+    const char* name;
+    uint16_t width, length, compression, bits;
+    int code;
+  } cases[] = {
+      {"none", 60000, 1, 1, 8, 1538},
+      {"group4", 62975, 48899, 4, 1, 1538},
+      {"lzw", 65535, 65535, 5, 8, 1538},
+      {"group4-holdable", 62975, 3, 4, 1, 0},  // one byte of V0 codes: three white rows
+  };
+  for (const auto& c : cases) {
+    WriteAll(Path("big.tif"), HandTiff(5, 300, c.width, c.length, c.compression, c.bits));
+    BITMAPINFOHEADER* dib = nullptr;
+    auto [peakMb, code] = PeakAndCode([&] {
+      const int thrown = CodeOf([&] { dib = TYRLoadImage(mem, Path("big.tif").c_str(), 0, nullptr); });
+      TYR2MemFree(dib);
+      return thrown;
+    });
+    EXPECT_EQ(code, c.code & 0xFF) << c.name;
+    EXPECT_LT(peakMb, 100) << c.name;
+  }
+}
+
 // A small progressive JPEG that declares a huge page: refused straight
 // after the header (before the library sets aside the page's coefficients),
 // and a page under the engine's size limit whose coefficients would pass the
@@ -156,6 +185,7 @@ TEST_F(HostileFiles, JpegPagesAreBoundedBeforeTheLibraryAllocates) {
     int code;
   } cases[] = {
       {65500, 65500, 1},     // 12 GB of pixels: over the size limit
+      {24579, 63233, 1},     // 4.6 GB, whose row bytes times rows wrap in 32 bits
       {16000, 16000, 1538},  // 768 MB of pixels, but 768 MB of coefficients
       {16, 16, 0},
   };
