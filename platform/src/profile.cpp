@@ -14,9 +14,10 @@ namespace {
 std::mutex g_profileMutex;
 
 struct Entry {
-  std::string key;    // empty for a line that is not "key=value"
+  std::string key;    // empty for a comment or a blank line
   std::string value;
   std::string raw;    // the line as read, kept for comments and blank lines
+  bool hasEquals = true;  // false for a bare word: looked up, never listed
 };
 struct Section {
   std::string name;
@@ -35,13 +36,15 @@ std::string Trim(std::string_view s) {
 }
 
 // ASCII case-insensitive comparison that never folds a trail byte of a
-// double-byte character.
+// double-byte character. A lead byte that ends the name has no trail and
+// is compared as it is.
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
     if (IsCp932LeadByte(x)) {
-      if (x != y || i + 1 >= a.size() || a[i + 1] != b[i + 1]) return false;
+      if (x != y) return false;
+      if (i + 1 < a.size() && a[i + 1] != b[i + 1]) return false;
       ++i;
       continue;
     }
@@ -59,11 +62,12 @@ Profile Parse(const std::string& text) {
   if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
       static_cast<unsigned char>(text[2]) == 0xBF)
     pos = 3;
+  // Lines end in CR LF, LF or a lone CR.
   while (pos < text.size()) {
-    size_t nl = text.find('\n', pos);
-    std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-    pos = nl == std::string::npos ? text.size() : nl + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t end = text.find_first_of("\r\n", pos);
+    std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+    pos = end == std::string::npos ? text.size() : end + 1;
+    if (end != std::string::npos && text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
     std::string t = Trim(line);
     if (!t.empty() && t[0] == '[') {
       size_t close = t.find(']');
@@ -80,6 +84,7 @@ Profile Parse(const std::string& text) {
         e.value = Trim(std::string_view(t).substr(eq + 1));
       } else {
         e.key = t;  // a key without '=' reads as an empty value
+        e.hasEquals = false;
       }
     }
     target->push_back(std::move(e));
@@ -134,6 +139,8 @@ std::string Unquote(const std::string& v) {
 }
 
 // Copies a null-separated list, cut so that it always ends in two nulls.
+// As on Windows, a list that fills the buffer exactly counts as cut off
+// (size - 2 comes back).
 DWORD CopyList(const std::vector<std::string>& names, LPSTR out, DWORD size) {
   if (!out || size == 0) return 0;
   if (size == 1) {
@@ -142,7 +149,7 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR out, DWORD size) {
   }
   DWORD used = 0;
   for (const std::string& n : names) {
-    if (used + n.size() + 1 > size - 1) {
+    if (used + n.size() + 1 >= size - 1) {
       DWORD room = size - 1 - used;
       if (room > 0) {
         std::memcpy(out + used, n.data(), room - 1 > 0 ? room - 1 : 0);
@@ -187,7 +194,7 @@ std::vector<std::string> GetProfileKeys(const std::string& file, const std::stri
   std::vector<std::string> keys;
   if (Section* s = FindSection(p, section))
     for (const Entry& e : s->entries)
-      if (!e.key.empty()) keys.push_back(e.key);
+      if (!e.key.empty() && e.hasEquals) keys.push_back(e.key);
   return keys;
 }
 
@@ -271,6 +278,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     if (e) {
       e->value = value;
       e->raw = e->key + "=" + value;
+      e->hasEquals = true;
     } else {
       // New keys go after the section's last key, before trailing blank lines.
       size_t at = s->entries.size();

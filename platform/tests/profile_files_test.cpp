@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "platform/dynload.h"
@@ -65,6 +66,58 @@ TEST_F(Profile, WritesDeletesAndKeepsTheRest) {
   ASSERT_TRUE(ReadWholeFile(ini, &text));
   EXPECT_EQ(text, "; keep me\r\n[S]\r\nC=3\r\n\r\n[New]\r\nK=日本\r\n");
   EXPECT_FALSE(WritePrivateProfileStringA("S", "A", "1", Path("missing/x.ini").c_str()));
+}
+
+// Key lists leave out lines without "=" (they are still looked up); a list
+// that fills the buffer exactly is reported as cut off, size - 2.
+TEST_F(Profile, ListsFollowWindows) {
+  std::string ini = Path("c.ini");
+  std::ofstream(ini) << "[S]\r\nA=1\r\nbare word\r\n; note\r\nB=2\r\n[Tt]\r\n";
+  char buf[32];
+  DWORD n = GetPrivateProfileStringA("S", nullptr, "", buf, sizeof buf, ini.c_str());
+  EXPECT_EQ(std::string(buf, n), std::string("A\0B\0", 4));
+  EXPECT_EQ(GetPrivateProfileStringA("S", "bare word", "d", buf, sizeof buf, ini.c_str()), 0u);
+  EXPECT_EQ(GetProfileKeys(ini, "s"), (std::vector<std::string>{"A", "B"}));
+  // "S\0Tt\0" and the closing null take 6 bytes.
+  const struct {
+    DWORD size, result;
+    bool cut;
+  } fits[] = {{7, 5, false}, {6, 4, true}, {5, 3, true}};
+  for (const auto& c : fits) {
+    std::memset(buf, 'x', sizeof buf);
+    n = GetPrivateProfileStringA(nullptr, nullptr, "", buf, c.size, ini.c_str());
+    EXPECT_EQ(n, c.result) << c.size;
+    // Two nulls end the list: the last name's and one more (behind the
+    // count when the list was cut off).
+    EXPECT_EQ(buf[n], '\0') << c.size;
+    EXPECT_EQ(buf[c.cut ? n + 1 : n - 1], '\0') << c.size;
+  }
+  // The same rule for a key list: "A\0B\0" and the closing null.
+  EXPECT_EQ(GetPrivateProfileStringA("S", nullptr, "", buf, 5, ini.c_str()), 3u);
+  EXPECT_EQ(GetPrivateProfileStringA("S", nullptr, "", buf, 6, ini.c_str()), 4u);
+}
+
+// Lines may end in a lone CR; names that end in a lone code page 932 lead
+// byte match themselves, so a write replaces the key instead of adding one.
+TEST_F(Profile, LineEndsAndNamesEndingInALeadByte) {
+  std::string ini = Path("d.ini");
+  std::ofstream(ini) << "[Mac]\rK=mac\r\r[Unix]\nK=unix\n[Mixed]\r\nK=mixed\rL=l\n";
+  char buf[16];
+  for (const char* s : {"Mac", "Unix", "Mixed"}) {
+    GetPrivateProfileStringA(s, "K", "", buf, sizeof buf, ini.c_str());
+    EXPECT_STREQ(buf, std::string(s) == "Mac" ? "mac" : std::string(s) == "Unix" ? "unix" : "mixed") << s;
+  }
+  EXPECT_EQ(GetProfileString(ini, "Mixed", "L"), "l");
+
+  std::string lead = Path("e.ini");
+  const std::string section = "Sec\x82", key = "Key\x81";
+  for (const char* v : {"1", "2"}) EXPECT_TRUE(WritePrivateProfileStringA(section.c_str(), key.c_str(), v, lead.c_str()));
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(lead, &text));
+  EXPECT_EQ(text, "[" + section + "]\r\n" + key + "=2\r\n");
+  EXPECT_EQ(GetProfileString(lead, section, key), "2");
+  EXPECT_EQ(GetProfileString(lead, "Sec\x83", key, "none"), "none");
+  EXPECT_EQ(GetProfileString(lead, "sec\x82", "KEY\x81"), "2");
 }
 
 TEST_F(Files, DeleteTreeNeverFollowsLinks) {

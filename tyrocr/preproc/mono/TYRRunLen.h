@@ -19,8 +19,9 @@ class DLL_EXPORT TYRRunLenA : public TYRObject {
  public:
   TYRRunLenA() : TYRRunLenA(10000) {}
   explicit TYRRunLenA(int capacity);
-  TYRRunLenA(const TYRRunLenA&) = default;
-  TYRRunLenA& operator=(const TYRRunLenA&) = default;
+  // The object owns its buffers: no copies.
+  TYRRunLenA(const TYRRunLenA&) = delete;
+  TYRRunLenA& operator=(const TYRRunLenA&) = delete;
   ~TYRRunLenA() override;
 
   // The row form of the rectangle (nothing written for a height <= 0).
@@ -42,8 +43,8 @@ class DLL_EXPORT TYRRunLen : public TYRRunLenA {
   // (w + 14) x (h + 5) entries for each form.
   TYRRunLen(int w, int h);
   TYRRunLen() : TYRRunLen(0, 0) {}
-  TYRRunLen(const TYRRunLen&) = default;
-  TYRRunLen& operator=(const TYRRunLen&) = default;
+  TYRRunLen(const TYRRunLen&) = delete;
+  TYRRunLen& operator=(const TYRRunLen&) = delete;
   ~TYRRunLen() override;
 
   // The column form; null for a height <= 0.

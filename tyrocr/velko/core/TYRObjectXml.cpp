@@ -22,6 +22,9 @@ const char16_t kNoPath[] = u"file name of xml must be specified.";
 const char16_t kNotXml[] = u"specified file is not valid xml format";
 // Larger files are refused as not XML rather than read.
 constexpr long kMaxXmlFile = 0x7FFFFFF0;
+// No object writes elements deeper than a few levels; deeper documents are
+// refused before the (recursive) parser sees them.
+constexpr int kMaxXmlDepth = 16;
 
 // A block of the object's manager, given back on every path.
 class ManagedBuffer {
@@ -82,6 +85,7 @@ void TYRObject::Deserialize(const char* path) {
   text[w] = '\0';
   if (w >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) text += 3;
   if (std::strncmp(text, "<?xml ", 6) != 0) TYR_THROW(0x10003, kNotXml);
+  if (!TYRXml::WithinDepth(text, kMaxXmlDepth)) TYR_THROW(0x10003, kNotXml);
 
   TYRXmlDocument doc;
   try {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/codepage.h"
@@ -50,6 +51,57 @@ std::u16string GetAttribute(const TYRXmlNode* node, const char* name, std::u16st
   const TYRXmlAttribute* a = node != nullptr ? node->first_attribute(name) : nullptr;
   if (a == nullptr) return std::u16string(def);
   return platform::Utf8ToUtf16(std::string_view(a->value(), a->value_size()));
+}
+
+namespace {
+// Moves p past the first occurrence of `end` (to the text's end when there
+// is none).
+const char* SkipPast(const char* p, const char* end) {
+  const char* at = std::strstr(p, end);
+  return at != nullptr ? at + std::strlen(end) : p + std::strlen(p);
+}
+}  // namespace
+
+bool WithinDepth(const char* text, int maxDepth) {
+  int depth = 0;
+  const char* p = text;
+  while ((p = std::strchr(p, '<')) != nullptr) {
+    if (std::strncmp(p, "<!--", 4) == 0) {
+      p = SkipPast(p + 4, "-->");
+    } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
+      p = SkipPast(p + 9, "]]>");
+    } else if (p[1] == '?') {
+      p = SkipPast(p + 2, "?>");
+    } else if (std::strncmp(p, "<!DOCTYPE", 9) == 0 && p[9] != '\0' && std::strchr(" \t\n\r", p[9]) != nullptr) {
+      // To its '>', past a bracketed internal subset.
+      int brackets = 0;
+      for (p += 9; *p != '\0' && (*p != '>' || brackets > 0); ++p) {
+        if (*p == '[') ++brackets;
+        else if (*p == ']' && brackets > 0) --brackets;
+      }
+      if (*p != '\0') ++p;
+    } else if (p[1] == '!') {
+      p = SkipPast(p + 2, ">");
+    } else if (p[1] == '/') {
+      if (depth > 0) --depth;
+      p = SkipPast(p + 2, ">");
+    } else {
+      // A start tag: to its '>', past quoted values; "/>" opens nothing.
+      const char* q = p + 1;
+      while (*q != '\0' && *q != '>') {
+        if (*q == '"' || *q == '\'') {
+          const char* close = std::strchr(q + 1, *q);
+          q = close != nullptr ? close + 1 : q + std::strlen(q);
+        } else {
+          ++q;
+        }
+      }
+      if (*q == '\0') return true;  // cut off: the parser refuses it without going deeper
+      if (q[-1] != '/' && ++depth > maxDepth) return false;
+      p = q + 1;
+    }
+  }
+  return true;
 }
 
 long long GetAttributeInt(const TYRXmlNode* node, const char* name, long long def) {

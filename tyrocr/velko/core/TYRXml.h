@@ -26,4 +26,10 @@ DLL_EXPORT void AddAttribute(TYRXmlNode* node, const char* name, long long value
 // Reads an attribute; the default when it is missing or not a number.
 DLL_EXPORT std::u16string GetAttribute(const TYRXmlNode* node, const char* name, std::u16string_view def = {});
 DLL_EXPORT long long GetAttributeInt(const TYRXmlNode* node, const char* name, long long def);
+// Whether no element of a document text (null-terminated) lies more than
+// maxDepth elements deep. The parser recurses once a level, so documents
+// are measured with this before they are parsed. Comments, CDATA,
+// processing instructions, the document type and quoted attribute values
+// are skipped as the parser skips them.
+DLL_EXPORT bool WithinDepth(const char* text, int maxDepth);
 }  // namespace TYRXml

@@ -1,7 +1,9 @@
 #include "velko/geometry/TYRRect.h"
 
+#include <climits>
 #include <cstdlib>
 
+#include "velko/core/TYRException.h"
 #include "velko/core/TYRXml.h"
 
 TYRRect::~TYRRect() = default;
@@ -16,18 +18,27 @@ void* TYRRect::ToXml(void* parent, const char16_t* name) const {
 }
 
 namespace {
-// The leading decimal digits of an attribute, 0 when missing.
-int LeadingInt(const TYRXmlNode* node, const char* name) {
+// The leading decimal digits of an attribute, 0 when missing (saturated
+// far outside the int range, so that range checks see them).
+long long LeadingInt(const TYRXmlNode* node, const char* name) {
   const TYRXmlAttribute* a = node->first_attribute(name);
   if (a == nullptr) return 0;
-  return static_cast<int>(std::strtol(a->value(), nullptr, 10));
+  return std::strtoll(a->value(), nullptr, 10);
 }
+
+bool InIntRange(long long v) { return v >= INT_MIN && v <= INT_MAX; }
 }  // namespace
 
 void TYRRect::FromXml(void* element) {
   const TYRXmlNode* node = static_cast<const TYRXmlNode*>(element);
   if (node == nullptr) return;
-  Set(LeadingInt(node, "x"), LeadingInt(node, "y"), LeadingInt(node, "w"), LeadingInt(node, "h"));
+  const long long x = LeadingInt(node, "x"), y = LeadingInt(node, "y");
+  const long long w = LeadingInt(node, "w"), h = LeadingInt(node, "h");
+  // Every edge, far ones included, must be an int.
+  if (!InIntRange(x) || !InIntRange(y) || !InIntRange(w) || !InIntRange(h) || !InIntRange(x + w) ||
+      !InIntRange(y + h))
+    TYR_THROW(0x10003, u"specified file is not valid xml format");
+  Set(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
 }
 
 TYRRectHV::TYRRectHV(const TYRRectHV* r) {

@@ -143,8 +143,9 @@ void CDib::SetDIB(const BITMAPINFOHEADER* dib, const unsigned char* bits, bool o
   m_nBitCount = header->biBitCount;
   m_nWidth = header->biWidth;
   m_nByteBoundary = platform::DibRowBytes(m_nWidth, static_cast<int>(m_nBitCount));
-  m_nResolution = std::max(header->biXPelsPerMeter, header->biYPelsPerMeter);
-  if (header->biXPelsPerMeter == 0 && header->biYPelsPerMeter == 0) m_nResolution = 11811;
+  // A resolution that is not plausible counts as missing.
+  m_nResolution = std::max(TYRPlausiblePpm(header->biXPelsPerMeter), TYRPlausiblePpm(header->biYPelsPerMeter));
+  if (m_nResolution == 0) m_nResolution = 11811;
   m_pPalette = GetDIBPalettePtr(header);
   m_pBits = const_cast<unsigned char*>(bits);
   m_bTopDown = header->biHeight < 0;
@@ -177,7 +178,8 @@ const BITMAPINFOHEADER* CDib::PushDIB(const tagTYR_IMAGE* image) {
   m_pPushedBits = m_pBits;
   m_bPushedOwn = m_bOwn;
   m_bOwn = false;
-  SetDIB(image, m_pPushedDib != nullptr ? m_pPushedDib->biXPelsPerMeter : 11811);
+  const int32_t ppm = m_pPushedDib != nullptr ? TYRPlausiblePpm(m_pPushedDib->biXPelsPerMeter) : 0;
+  SetDIB(image, ppm != 0 ? ppm : 11811);
   return m_pPushedDib;
 }
 

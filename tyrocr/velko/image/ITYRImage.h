@@ -105,7 +105,9 @@ class DLL_EXPORT ITYRImage : public TYRObject {
   bool IsTopDown() const { return m_bTopDown; }
   int32_t GetImgRev() const { return m_nImgRev; }
   int32_t ResizedResolution() const { return m_nResizedResolution; }
-  int32_t ResizedDPI() const { return (m_nResizedResolution * 254 + 5000) / 10000; }
+  int32_t ResizedDPI() const {
+    return static_cast<int32_t>((static_cast<int64_t>(m_nResizedResolution) * 254 + 5000) / 10000);
+  }
   void SetLowResolution(bool low) { m_bLowResolution = low; }
   bool IsLowResolution() const { return m_bLowResolution; }
   // Typographic points (1/72 inch) and pixels, rounded.

@@ -14,6 +14,11 @@ uint32_t AbsHeight(const BITMAPINFOHEADER* d) {
 }
 }  // namespace
 
+int32_t TYRPlausiblePpm(double ppm) {
+  if (!(ppm >= 1.0) || ppm > kTYRMaxPpm) return 0;
+  return static_cast<int32_t>(ppm);
+}
+
 unsigned TYRDibBlockSize(uint64_t bytes) {
   if (bytes > 0x7FFFFFFFull) TYR_THROW(1, u"image too large");
   return static_cast<unsigned>(bytes);

@@ -65,6 +65,11 @@ DLL_EXPORT void DrawLineDIB(BITMAPINFOHEADER* dib, unsigned char value, int x0, 
 inline bool TYRIsDarker(const RGBQUAD& a, const RGBQUAD& b) {
   return 587 * a.rgbGreen + 299 * a.rgbRed + 114 * a.rgbBlue < 587 * b.rgbGreen + 299 * b.rgbRed + 114 * b.rgbBlue;
 }
+// Pixels per metre as read from a file or handed in: 0 (unknown, as a
+// missing value) unless it is positive and at most kTYRMaxPpm (100,000
+// dots per inch). NaN and infinities are unknown too.
+constexpr int32_t kTYRMaxPpm = 3937008;
+DLL_EXPORT int32_t TYRPlausiblePpm(double ppm);
 // Size of a block the engine allocates, refusing anything above 2 GB with
 // code 1 (the memory manager takes 32-bit sizes).
 unsigned TYRDibBlockSize(uint64_t bytes);

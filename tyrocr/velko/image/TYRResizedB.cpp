@@ -47,12 +47,13 @@ void TYRResizedB::SetDIB(const BITMAPINFOHEADER* dib, const unsigned char* bits,
   TYRBinary::SetDIB(dib, bits, own);
   m_nXFactor = m_nYFactor = 1;
   if (m_pDib != nullptr) {
-    const int64_t x = m_pDib->biXPelsPerMeter, y = m_pDib->biYPelsPerMeter;
+    const int64_t x = TYRPlausiblePpm(m_pDib->biXPelsPerMeter), y = TYRPlausiblePpm(m_pDib->biYPelsPerMeter);
     if (y != 0 && (y / 2 + x) / y == 2) m_nYFactor = 2;
     if (x != 0 && (x / 2 + y) / x == 2) m_nXFactor = 2;
     if (m_nXFactor == 1 && m_nYFactor == 1 && NeedResize()) m_nXFactor = m_nYFactor = 2;
   }
-  m_nResizedResolution = m_nResolution * m_nXFactor;
+  m_nResizedResolution = static_cast<int32_t>(
+      std::min<int64_t>(static_cast<int64_t>(m_nResolution) * m_nXFactor, INT32_MAX));
 }
 
 void TYRResizedB::SetBinaryImage(const tagTYR_IMAGE* image) {

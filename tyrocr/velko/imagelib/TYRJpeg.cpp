@@ -1,6 +1,9 @@
 // JPEG reading and writing over libjpeg. A fatal library error jumps back
 // here (setjmp), where the library object and every block are freed before
 // the failure is reported; no exception travels through the library.
+// The page size is checked as soon as the header is read, before the
+// library allocates for the page (progressive and multi-scan files keep
+// the whole page's coefficients), and the library's own memory is capped.
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -43,9 +46,19 @@ void OnMessage(j_common_ptr cinfo) {
   }
 }
 
+// The most the library may allocate while decoding; a file that needs more
+// (a progressive page of well over 100 million pixels) fails cleanly.
+constexpr long kJpegWorkingMemory = 512L << 20;
+
+// Whether a page of w x h fits the engine's DIB (24 bits, below 2 GB).
+bool PageFits(uint32_t w, uint32_t h) {
+  if (w == 0 || h == 0 || w > (1u << 20) || h > (1u << 20)) return false;
+  return static_cast<uint64_t>(platform::DibRowBytes(w, 24)) * h + 40 <= 0x7FFFFFFFull;
+}
+
 int32_t DensityPpm(int unit, int density) {
-  if (unit == 1) return static_cast<int32_t>((static_cast<int64_t>(density) * 10000 + 127) / 254);
-  return static_cast<int32_t>(density * 100);
+  if (unit == 1) return TYRPlausiblePpm(static_cast<double>((static_cast<int64_t>(density) * 10000 + 127) / 254));
+  return TYRPlausiblePpm(static_cast<double>(density) * 100);
 }
 
 // The decoding steps; 0 on success, 1 for a colour space the engine does
@@ -53,6 +66,7 @@ int32_t DensityPpm(int unit, int density) {
 int Decode(IMem* mem, jpeg_decompress_struct* cinfo, JpegError* held) {
   BITMAPINFOHEADER** out = &held->dib;
   jpeg_read_header(cinfo, TRUE);
+  if (!PageFits(cinfo->image_width, cinfo->image_height)) return 2;
   if (cinfo->jpeg_color_space == JCS_GRAYSCALE) {
     cinfo->out_color_space = JCS_GRAYSCALE;
   } else if (cinfo->jpeg_color_space == JCS_RGB || cinfo->jpeg_color_space == JCS_YCbCr) {
@@ -63,9 +77,8 @@ int Decode(IMem* mem, jpeg_decompress_struct* cinfo, JpegError* held) {
   }
   jpeg_start_decompress(cinfo);
   const uint32_t w = cinfo->output_width, h = cinfo->output_height;
-  if (w == 0 || h == 0 || w > (1u << 20) || h > (1u << 20)) return 2;
+  if (!PageFits(w, h)) return 2;
   const uint64_t stride = platform::DibRowBytes(w, 24);
-  if (stride * h + 40 > 0x7FFFFFFFull) return 2;
   *out = static_cast<BITMAPINFOHEADER*>(mem->MemAlloc(static_cast<unsigned>(40 + stride * h)));
   SetBitmapInfo(*out, static_cast<int>(w), static_cast<int>(h), 24, 0, nullptr);
   if (cinfo->density_unit == 0) {
@@ -117,6 +130,7 @@ BITMAPINFOHEADER* TYRLoadJPG(IMem* mem, void* file) {
   held.mgr.error_exit = OnFatal;
   held.mgr.output_message = OnMessage;
   jpeg_create_decompress(&cinfo);
+  cinfo.mem->max_memory_to_use = kJpegWorkingMemory;
   jpeg_stdio_src(&cinfo, static_cast<FILE*>(file));
   int rc;
   try {

@@ -55,6 +55,9 @@ BITMAPINFOHEADER* TYRLoadBMP(IMem* mem, void* file, unsigned short magic, BITMAP
     Swap(h->biPlanes), Swap(h->biBitCount);
   }
   if (h->biSize != 40 && h->biSize != 64 && h->biSize != 108 && h->biSize != 124) return dropBlock();
+  // A resolution that is negative or implausibly large reads as missing.
+  h->biXPelsPerMeter = TYRPlausiblePpm(h->biXPelsPerMeter);
+  h->biYPelsPerMeter = TYRPlausiblePpm(h->biYPelsPerMeter);
   if (h->biSize > bytes) return dropBlock();
   // BMP files hold one plane; the engine's several-plane layout (raw "CF"
   // pages) never comes from a BMP, and its rows would not match what the

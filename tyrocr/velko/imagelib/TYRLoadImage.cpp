@@ -63,6 +63,9 @@ BITMAPINFOHEADER* TYRLoadImage(IMem* mem, const char* path, int page, int* pageC
   } else {
     TYR_THROW(1541, u"TYRLoadImage() - File type of image file is unknown.");
   }
+  // Every reader leaves an implausible resolution as 0 (unknown).
+  dib->biXPelsPerMeter = TYRPlausiblePpm(dib->biXPelsPerMeter);
+  dib->biYPelsPerMeter = TYRPlausiblePpm(dib->biYPelsPerMeter);
   if (dib->biXPelsPerMeter == 0) {
     dib->biXPelsPerMeter = dib->biYPelsPerMeter != 0 ? dib->biYPelsPerMeter : 15748;
     if (dib->biYPelsPerMeter == 0) dib->biYPelsPerMeter = 15748;

@@ -1,4 +1,5 @@
 // TYRTiff::LoadFile: one page of a TIFF file into a DIB.
+#include <sys/stat.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -37,11 +38,31 @@ struct LoadState {
   }
 };
 
+// Whole dots per unit to pixels per metre; a value that is not positive
+// and plausible (NaN, infinite, 1e30, 4294967295/1) is unknown: 0.
 int32_t ResolutionPpm(uint16_t unit, float value, int32_t created) {
+  if (unit != RESUNIT_CENTIMETER && unit != RESUNIT_INCH) return created;
+  if (!(value >= 1.0f) || value > static_cast<float>(kTYRMaxPpm)) return 0;
   const int64_t v = static_cast<int64_t>(value);
-  if (unit == RESUNIT_CENTIMETER) return static_cast<int32_t>(v * 100);
-  if (unit == RESUNIT_INCH) return static_cast<int32_t>((v * 10000 + 127) / 254);
-  return created;
+  return TYRPlausiblePpm(unit == RESUNIT_CENTIMETER ? v * 100 : (v * 10000 + 127) / 254);
+}
+
+// Whether a file of fileBytes can hold a page of rawBytes in rows at the
+// best ratio its compression reaches: the bytes themselves uncompressed,
+// 4096 bytes for each LZW code (9 bits at least), at least one bit a row
+// for the CCITT codings.
+bool FileCanHold(uint64_t fileBytes, uint16_t compression, uint64_t rawBytes, uint32_t rows) {
+  switch (compression) {
+    case COMPRESSION_NONE: return rawBytes <= fileBytes;
+    case COMPRESSION_LZW: return rawBytes / 4096 <= fileBytes * 8 / 9;
+    default: return rows <= fileBytes * 8;
+  }
+}
+
+// The file's value as a whole number for the caller's record (0 when it
+// does not fit).
+int32_t WholeResolution(float value) {
+  return value >= 0.0f && value < 2147483520.0f ? static_cast<int32_t>(value) : 0;
 }
 }  // namespace
 
@@ -89,6 +110,12 @@ void TYRTiff::LoadFile(const char* path, tagTYR_IMGEXTRA* extra, BITMAPINFOHEADE
   if (!grayOrPalette && !rgb) TYR_THROW(1547, u"format of image is not supported.");
   if (width == 0 || length == 0 || width > (1u << 20) || length > (1u << 20)) Fail(1547);
   const int bitCount = rgb ? 24 : pixelSamples * bits;
+  // A page the file's bytes cannot hold is refused before anything is
+  // allocated for it (its strips would fail to read).
+  struct stat info;
+  if (stat(path, &info) != 0 || !FileCanHold(static_cast<uint64_t>(info.st_size), compression,
+                                             static_cast<uint64_t>(TIFFScanlineSize64(s.tif)) * length, length))
+    Fail(1538);
 
   RGBQUAD table[256] = {};
   const RGBQUAD* palette = nullptr;
@@ -117,8 +144,8 @@ void TYRTiff::LoadFile(const char* path, tagTYR_IMGEXTRA* extra, BITMAPINFOHEADE
   extra->resolutionUnit = static_cast<int16_t>(unit);
   float xres = 0, yres = 0;
   if (!TIFFGetField(s.tif, TIFFTAG_XRESOLUTION, &xres) || !TIFFGetField(s.tif, TIFFTAG_YRESOLUTION, &yres)) Fail(1547);
-  extra->xResolution = static_cast<int32_t>(xres);
-  extra->yResolution = static_cast<int32_t>(yres);
+  extra->xResolution = WholeResolution(xres);
+  extra->yResolution = WholeResolution(yres);
   s.dib->biXPelsPerMeter = ResolutionPpm(unit, xres, s.dib->biXPelsPerMeter);
   s.dib->biYPelsPerMeter = ResolutionPpm(unit, yres, s.dib->biYPelsPerMeter);
 

@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,10 @@ Runs Take(const int16_t* p, int lines) {
 }  // namespace
 
 using RunLengths = SetUpThread;
+
+// The run objects own their buffers; a copy would free them twice.
+static_assert(!std::is_copy_constructible_v<TYRRunLenA> && !std::is_copy_assignable_v<TYRRunLenA>);
+static_assert(!std::is_copy_constructible_v<TYRRunLen> && !std::is_copy_assignable_v<TYRRunLen>);
 
 TEST_F(RunLengths, RowsAndColumns) {
   TestImage img({"##..#..........", "..........#####"});

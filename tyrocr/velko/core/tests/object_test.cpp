@@ -135,6 +135,37 @@ TEST_F(VelkoObjectTest, DeserializeRefusesWhatIsNotXml) {
   EXPECT_EQ(TYRGetConstObject()->GetLastExNo(), 0x10003);
 }
 
+// The parser recurses once a level: a document nested deeper than any
+// object writes is refused before it is parsed (50,000 levels would pass
+// the stack), whatever hides the nesting.
+TEST_F(VelkoObjectTest, DeeplyNestedDocumentsAreRefusedBeforeParsing) {
+  auto nested = [](int levels, const std::string& inner = "") {
+    std::string t = "<?xml version=\"1.0\"?>";
+    for (int i = 0; i < levels; ++i) t += "<Sample>";
+    t += inner;
+    for (int i = 0; i < levels; ++i) t += "</Sample>";
+    return t;
+  };
+  EXPECT_EQ(DeserializeCode(Write("deep.xml", nested(50000))), 0x10003);
+  EXPECT_EQ(DeserializeCode(Write("seventeen.xml", nested(17))), 0x10003);
+  EXPECT_EQ(DeserializeCode(Write("sixteen.xml", nested(16))), 0);
+
+  const struct {
+    std::string text;
+    bool within;  // at most 3 levels
+  } cases[] = {
+      {"<a><b/><b x='/'><c>t</c></b></a>", true},
+      {"<a><b><c><d/></c></b></a>", true},
+      {"<a><b><c><d></d></c></b></a>", false},
+      {"<a x=\"/>\"><b x='/>'><c><d>", false},               // "/>" inside values closes nothing
+      {"<a><!-- <b><c><d> --><![CDATA[<b><c><d>]]><?p <b><c><d> ?></a>", true},
+      {"<!DOCTYPE a [<!ELEMENT a ANY>]><a><b><c></c></b></a>", true},
+      {"<!x [><a><b><c><d>]>", false},  // only a real DOCTYPE has a bracketed subset
+      {"<a></a></a></a><b><c><d><e>", false},  // stray end tags do not go below zero
+  };
+  for (const auto& c : cases) EXPECT_EQ(TYRXml::WithinDepth(c.text.c_str(), 3), c.within) << c.text;
+}
+
 // Cut or damaged documents are refused with 0x10003 (or read), never read
 // beyond the text.
 TEST_F(VelkoObjectTest, DamagedDocumentsAreRefusedSafely) {

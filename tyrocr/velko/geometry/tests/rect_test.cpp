@@ -220,6 +220,35 @@ TEST_F(SetUpThread, RectXmlRoundTrip) {
   ExpectEdges(back, {12, 0, 12, -3});
 }
 
+// A rectangle whose far edges would leave the int range is refused.
+TEST_F(SetUpThread, XmlRectOutsideTheIntRangeIsRefused) {
+  const struct {
+    const char* text;
+    bool read;
+  } cases[] = {
+      {"<R x=\"2147483647\" y=\"0\" w=\"1\" h=\"1\"/>", false},
+      {"<R x=\"0\" y=\"-2147483648\" w=\"1\" h=\"-1\"/>", false},
+      {"<R x=\"4294967296\" w=\"0\"/>", false},
+      {"<R x=\"1\" w=\"99999999999999999999999\"/>", false},
+      {"<R x=\"2147483646\" y=\"-2147483647\" w=\"1\" h=\"-1\"/>", true},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    TYRXmlDocument in;
+    in.parse<0>(text.data());
+    TYRRect r(1, 2, 3, 4);
+    int code = 0;
+    try {
+      r.FromXml(in.first_node());
+    } catch (const TYRException& e) {
+      code = e.No();
+    }
+    EXPECT_EQ(code, c.read ? 0 : 0x10003) << c.text;
+    if (c.read) ExpectEdges(r, {2147483646, -2147483647, 2147483647, -2147483648});
+    else ExpectEdges(r, {1, 2, 3, 4});
+  }
+}
+
 TEST_F(SetUpThread, RectHVCarriesTheDirection) {
   TYRRectHV h;
   EXPECT_TRUE(h.IsHorizontal());

@@ -170,6 +170,11 @@ TEST_F(PageImages, ResizeFactorsFollowResolutionAndSize) {
       {2000, 2808, 24, 7874, 7874, true, 1, 1},  // too wide for the 200-dpi rule
       {1984, 2808, 24, 7874, 7874, true, 2, 2},
       {1984, 2808, 24, 7875, 7875, true, 1, 1},  // just above 200 dpi
+      // Implausible resolutions are unknown (300 dpi): a negative one is not
+      // a low resolution, and no product of them overflows.
+      {1024, 768, 24, -2835, -2835, true, 1, 1},
+      {64, 32, 1, 1 << 29, 1 << 30, true, 1, 1},
+      {64, 32, 1, INT32_MIN, 11811, true, 1, 1},
   };
   for (const auto& c : cases) {
     alignas(8) unsigned char block[64] = {};  // header and a 1-bit palette
@@ -182,7 +187,12 @@ TEST_F(PageImages, ResizeFactorsFollowResolutionAndSize) {
     page.SetDIB(&h, GetDIBBitsPtr(&h), false);
     EXPECT_EQ(page.XFactor(), c.fx) << c.w << "x" << c.h << " " << c.xppm;
     EXPECT_EQ(page.YFactor(), c.fy) << c.w << "x" << c.h << " " << c.xppm;
-    if (c.w == 1024 && c.low) EXPECT_EQ(page.ResizedResolution(), 5670);
+    if (c.w == 1024 && c.low) {
+      EXPECT_EQ(page.ResizedResolution(), c.xppm < 0 ? 11811 : 5670);
+    }
+    if (c.xppm >= (1 << 29) || c.xppm < 0) {
+      EXPECT_EQ(page.ResizedDPI(), 300);
+    }
     page.SetDIB(static_cast<const BITMAPINFOHEADER*>(nullptr), nullptr, false);
   }
 }

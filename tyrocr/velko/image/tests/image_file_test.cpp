@@ -2,52 +2,17 @@
 // libtiff's tools and ImageMagick where a real consumer exists.
 #include <tiffio.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "image_fixture.h"
-#include "velko/core/TYRException.h"
 #include "velko/image/ITYRImage.h"
 #include "velko/imagelib/TYRImageFile.h"
 #include "velko/imagelib/TYRPdfPage.h"
 #include "velko/imagelib/TYRTiff.h"
 
 namespace {
-class ImageFiles : public ImageTest {
- protected:
-  void SetUp() override {
-    ImageTest::SetUp();
-    dir = TempDir();
-  }
-  void TearDown() override {
-    Shell("rm -rf '" + dir + "'");
-    ImageTest::TearDown();
-  }
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-  std::string dir;
-};
+using ImageFiles = ImageFileTest;
 
-std::vector<unsigned char> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-}
-void WriteAll(const std::string& path, const std::vector<unsigned char>& data) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), data.size());
-}
 uint32_t Le32(const std::vector<unsigned char>& b, size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
-}
-
-// The code of the TYRException a call raises (0 when none).
-template <typename F>
-int CodeOf(F f, std::u16string* text = nullptr) {
-  try {
-    f();
-  } catch (const TYRException& e) {
-    if (text != nullptr) *text = e.ToString();
-    return e.No();
-  }
-  return 0;
 }
 
 // A one-row gray TIFF written directly with libtiff (72 dpi).
@@ -194,23 +159,6 @@ TEST_F(ImageFiles, LargerHeadersAndBitFields) {
     EXPECT_GE((PixelAt(c, 0, 0) >> 16) & 0xFF, 0xF8u) << name;  // red
     EXPECT_EQ(PixelAt(c, 0, 0) & 0xFF, 0u) << name;
   }
-}
-
-// A BMP file built by hand: file header, 40-byte info header, `extra`
-// (masks or table), then `pixels`.
-std::vector<unsigned char> HandBmp(int32_t w, int32_t h, uint16_t bpp, uint32_t compression, uint32_t clrUsed,
-                                   const std::vector<unsigned char>& extra, const std::vector<unsigned char>& pixels) {
-  std::vector<unsigned char> f(14 + 40);
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&f[at], &v, 4); };
-  f[0] = 'B', f[1] = 'M';
-  put32(10, static_cast<uint32_t>(14 + 40 + extra.size()));
-  put32(14, 40), put32(18, static_cast<uint32_t>(w)), put32(22, static_cast<uint32_t>(h));
-  f[26] = 1, f[28] = static_cast<unsigned char>(bpp);
-  put32(30, compression), put32(46, clrUsed);
-  f.insert(f.end(), extra.begin(), extra.end());
-  f.insert(f.end(), pixels.begin(), pixels.end());
-  put32(2, static_cast<uint32_t>(f.size()));
-  return f;
 }
 
 TEST_F(ImageFiles, DamagedBmpHeadersStayInsideTheBlock) {

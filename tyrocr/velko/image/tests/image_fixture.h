@@ -2,12 +2,16 @@
 // binary-image operations stubbed), DIB builders and pixel readers.
 #pragma once
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "velko/core/IMem.h"
+#include "velko/core/TYRException.h"
 #include "velko/core/VelkoInit.h"
 #include "velko/image/CDib.h"
 #include "velko/image/TYRDib.h"
@@ -126,3 +130,56 @@ inline std::string Shell(const std::string& command) {
   pclose(p);
   return out;
 }
+
+inline std::vector<unsigned char> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+inline void WriteAll(const std::string& path, const std::vector<unsigned char>& data) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), data.size());
+}
+
+// The code of the TYRException a call raises (0 when none).
+template <typename F>
+int CodeOf(F f, std::u16string* text = nullptr) {
+  try {
+    f();
+  } catch (const TYRException& e) {
+    if (text != nullptr) *text = e.ToString();
+    return e.No();
+  }
+  return 0;
+}
+
+// A BMP file built by hand: file header, 40-byte info header, `extra`
+// (masks or table), then `pixels`.
+inline std::vector<unsigned char> HandBmp(int32_t w, int32_t h, uint16_t bpp, uint32_t compression, uint32_t clrUsed,
+                                          const std::vector<unsigned char>& extra,
+                                          const std::vector<unsigned char>& pixels) {
+  std::vector<unsigned char> f(14 + 40);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&f[at], &v, 4); };
+  f[0] = 'B', f[1] = 'M';
+  put32(10, static_cast<uint32_t>(14 + 40 + extra.size()));
+  put32(14, 40), put32(18, static_cast<uint32_t>(w)), put32(22, static_cast<uint32_t>(h));
+  f[26] = 1, f[28] = static_cast<unsigned char>(bpp);
+  put32(30, compression), put32(46, clrUsed);
+  f.insert(f.end(), extra.begin(), extra.end());
+  f.insert(f.end(), pixels.begin(), pixels.end());
+  put32(2, static_cast<uint32_t>(f.size()));
+  return f;
+}
+
+// A test with a temporary folder for its files, removed afterwards.
+class ImageFileTest : public ImageTest {
+ protected:
+  void SetUp() override {
+    ImageTest::SetUp();
+    dir = TempDir();
+  }
+  void TearDown() override {
+    Shell("rm -rf '" + dir + "'");
+    ImageTest::TearDown();
+  }
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+  std::string dir;
+};

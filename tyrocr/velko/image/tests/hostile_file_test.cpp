@@ -1,0 +1,209 @@
+// Hostile image files: implausible resolutions read as unknown, JPEG pages
+// too large for the engine refused before the library allocates for them.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+
+#include "image_fixture.h"
+#include "velko/imagelib/TYRImageFile.h"
+#include "velko/imagelib/TYRTiff.h"
+
+namespace {
+using HostileFiles = ImageFileTest;
+
+void Put16(std::vector<unsigned char>& f, size_t at, uint16_t v) { std::memcpy(&f[at], &v, 2); }
+void Put32(std::vector<unsigned char>& f, size_t at, uint32_t v) { std::memcpy(&f[at], &v, 4); }
+
+// A gray TIFF (little-endian, 1 x 1 and uncompressed unless told) whose
+// XResolution and YResolution are given as a tag type (5 RATIONAL:
+// value/1, 11 FLOAT: the float's bits) and a raw value, in inches; one
+// byte of strip data.
+std::vector<unsigned char> HandTiff(uint16_t type, uint32_t value, uint16_t width = 1, uint16_t length = 1,
+                                    uint16_t compression = 1, uint16_t bits = 8) {
+  const uint16_t entries = 12;
+  const uint32_t data = 8 + 2 + 12 * entries + 4;  // the two rationals, then the pixel
+  std::vector<unsigned char> f(data + 17, 0);
+  f[0] = 'I', f[1] = 'I';
+  Put16(f, 2, 42);
+  Put32(f, 4, 8);
+  Put16(f, 8, entries);
+  size_t at = 10;
+  auto entry = [&](uint16_t tag, uint16_t kind, uint32_t v) {
+    Put16(f, at, tag), Put16(f, at + 2, kind), Put32(f, at + 4, 1), Put32(f, at + 8, v);
+    at += 12;
+  };
+  entry(256, 3, width), entry(257, 3, length), entry(258, 3, bits), entry(259, 3, compression), entry(262, 3, 1);
+  entry(273, 4, data + 16), entry(277, 3, 1), entry(278, 4, length), entry(279, 4, 1);
+  for (uint16_t tag : {282, 283}) {
+    const uint32_t slot = data + (tag - 282) * 8;
+    if (type == 5) {
+      Put32(f, slot, value), Put32(f, slot + 4, 1);
+      entry(tag, 5, slot);
+    } else {
+      entry(tag, type, value);
+    }
+  }
+  entry(296, 3, 2);
+  f[data + 16] = 0x80;
+  return f;
+}
+
+uint32_t FloatBits(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, 4);
+  return bits;
+}
+
+// Runs `work` in a child process; the child's peak resident size in MB and
+// the code of the TYRException it raised (0 for none, -1 for any other
+// end).
+std::pair<long, int> PeakAndCode(const std::function<int()>& work) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) _exit(work() & 0xFF);
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return {-1, -1};
+  return {usage.ru_maxrss / 1024, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+}  // namespace
+
+// A BMP whose pixels-per-metre fields are negative or absurd reads as a
+// page of unknown resolution (the 400-dpi default, or the other axis).
+TEST_F(HostileFiles, BmpResolutionsOutsideThePlausibleRangeAreUnknown) {
+  const struct {
+    int32_t x, y;
+    int32_t readX, readY;
+  } cases[] = {
+      {-1, -1, 15748, 15748},
+      {1 << 30, 1 << 30, 15748, 15748},
+      {std::numeric_limits<int32_t>::min(), 11811, 11811, 11811},
+      {11811, std::numeric_limits<int32_t>::max(), 11811, 11811},
+      {kTYRMaxPpm, kTYRMaxPpm + 1, kTYRMaxPpm, kTYRMaxPpm},
+  };
+  for (const auto& c : cases) {
+    auto f = HandBmp(8, 2, 24, BI_RGB, 0, {}, std::vector<unsigned char>(2 * 24, 0x7F));
+    Put32(f, 38, static_cast<uint32_t>(c.x));
+    Put32(f, 42, static_cast<uint32_t>(c.y));
+    WriteAll(Path("r.bmp"), f);
+    DibGuard d(TYRLoadImage(mem, Path("r.bmp").c_str(), 0, nullptr));
+    EXPECT_EQ(d.p->biXPelsPerMeter, c.readX) << c.x << " " << c.y;
+    EXPECT_EQ(d.p->biYPelsPerMeter, c.readY) << c.x << " " << c.y;
+  }
+}
+
+// TIFF resolutions that no float-to-integer conversion can hold (a rational
+// of 4294967295/1, FLOAT tags of 1e30 or infinity) or that are not numbers
+// are unknown or refused, never converted.
+TEST_F(HostileFiles, TiffResolutionsOutsideThePlausibleRangeAreUnknown) {
+  const struct {
+    const char* name;
+    uint16_t type;
+    uint32_t value;
+  } cases[] = {
+      {"rational-max", 5, 0xFFFFFFFFu},
+      {"float-1e30", 11, FloatBits(1e30f)},
+      {"float-inf", 11, FloatBits(std::numeric_limits<float>::infinity())},
+      {"float-nan", 11, FloatBits(std::numeric_limits<float>::quiet_NaN())},
+      {"float-negative", 11, FloatBits(-300.0f)},
+  };
+  for (const auto& c : cases) {
+    WriteAll(Path("r.tif"), HandTiff(c.type, c.value));
+    BITMAPINFOHEADER* dib = nullptr;
+    const int code = CodeOf([&] { dib = TYRLoadImage(mem, Path("r.tif").c_str(), 0, nullptr); });
+    DibGuard guard(dib);
+    if (code != 0) {
+      EXPECT_EQ(code, 1547) << c.name;  // the tag did not survive the library's checks
+      continue;
+    }
+    EXPECT_EQ(dib->biXPelsPerMeter, 15748) << c.name;
+    EXPECT_EQ(dib->biYPelsPerMeter, 15748) << c.name;
+    // The raw value handed back with the page stays in range too.
+    TYRTiff tiff(mem);
+    tagTYR_IMGEXTRA extra;
+    BITMAPINFOHEADER* again = nullptr;
+    tiff.LoadFile(Path("r.tif").c_str(), &extra, &again, nullptr);
+    DibGuard second(again);
+    EXPECT_EQ(extra.xResolution, 0) << c.name;
+  }
+  // A sane rational still reads.
+  WriteAll(Path("ok.tif"), HandTiff(5, 300));
+  DibGuard ok(TYRLoadImage(mem, Path("ok.tif").c_str(), 0, nullptr));
+  EXPECT_EQ(ok.p->biXPelsPerMeter, 11811);
+}
+
+// A page that the file's bytes cannot hold at its compression's best ratio
+// is refused before the page and strip blocks (hundreds of MB for these
+// 200-byte files) are allocated.
+TEST_F(HostileFiles, TiffPagesLargerThanTheFileCanHoldAreRefused) {
+  const struct {
+    const char* name;
+    uint16_t width, length, compression, bits;
+    int code;
+  } cases[] = {
+      {"none", 60000, 1, 1, 8, 1538},
+      {"group4", 62975, 48899, 4, 1, 1538},
+      {"lzw", 65535, 65535, 5, 8, 1538},
+      {"group4-holdable", 62975, 3, 4, 1, 0},  // one byte of V0 codes: three white rows
+  };
+  for (const auto& c : cases) {
+    WriteAll(Path("big.tif"), HandTiff(5, 300, c.width, c.length, c.compression, c.bits));
+    BITMAPINFOHEADER* dib = nullptr;
+    auto [peakMb, code] = PeakAndCode([&] {
+      const int thrown = CodeOf([&] { dib = TYRLoadImage(mem, Path("big.tif").c_str(), 0, nullptr); });
+      TYR2MemFree(dib);
+      return thrown;
+    });
+    EXPECT_EQ(code, c.code & 0xFF) << c.name;
+    EXPECT_LT(peakMb, 100) << c.name;
+  }
+}
+
+// A small progressive JPEG that declares a huge page: refused straight
+// after the header (before the library sets aside the page's coefficients),
+// and a page under the engine's size limit whose coefficients would pass the
+// library's memory cap fails cleanly; both stay far below 300 MB.
+TEST_F(HostileFiles, JpegPagesAreBoundedBeforeTheLibraryAllocates) {
+  DibGuard src(MakePatternDib(mem, 16, 16, 24, false));
+  FILE* out = std::fopen(Path("p.jpg").c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  ASSERT_TRUE(TYRWriteJPG(mem, out, 75, true, src.p));
+  std::fclose(out);
+  const auto good = ReadAll(Path("p.jpg"));
+  size_t sof = 0;
+  for (size_t i = 0; i + 9 < good.size() && sof == 0; ++i)
+    if (good[i] == 0xFF && good[i + 1] == 0xC2) sof = i;
+  ASSERT_NE(sof, 0u);
+
+  const struct {
+    uint16_t w, h;
+    int code;
+  } cases[] = {
+      {65500, 65500, 1},     // 12 GB of pixels: over the size limit
+      {24579, 63233, 1},     // 4.6 GB, whose row bytes times rows wrap in 32 bits
+      {16000, 16000, 1538},  // 768 MB of pixels, but 768 MB of coefficients
+      {16, 16, 0},
+  };
+  for (const auto& c : cases) {
+    auto f = good;
+    f[sof + 5] = c.h >> 8, f[sof + 6] = c.h & 0xFF;
+    f[sof + 7] = c.w >> 8, f[sof + 8] = c.w & 0xFF;
+    const std::string path = Path(std::to_string(c.w) + ".jpg");
+    WriteAll(path, f);
+    auto [peakMb, code] = PeakAndCode([&] {
+      BITMAPINFOHEADER* dib = nullptr;
+      const int thrown = CodeOf([&] { dib = TYRLoadImage(mem, path.c_str(), 0, nullptr); });
+      TYR2MemFree(dib);
+      return thrown;
+    });
+    RecordProperty("peak_mb_" + std::to_string(c.w), static_cast<int>(peakMb));
+    EXPECT_EQ(code, c.code & 0xFF) << c.w;
+    EXPECT_GT(peakMb, 0) << c.w;
+    EXPECT_LT(peakMb, 300) << c.w;
+  }
+}
