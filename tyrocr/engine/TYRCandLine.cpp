@@ -17,6 +17,13 @@ const char16_t kNoFactory[] = u"you must specify Factory class before using TYRC
 
 _TYRCandInf* Next(const _TYRCandInf* r) { return r->GetNextCand(); }
 
+// The line's memory manager; a line made where no thread manager exists
+// uses the process-wide one.
+IMem* MemoryOf(const TYRObject& object) {
+  if (object.GetMemory() != nullptr) return object.GetMemory();
+  return TYRThreadBlock::m_pMem != nullptr ? TYRThreadBlock::m_pMem : IMem::Create();
+}
+
 _TYRCandInf* Tail(_TYRCandInf* r) { return r != nullptr ? static_cast<_TYRCandInf*>(r->GetTail()) : nullptr; }
 }  // namespace
 
@@ -37,7 +44,7 @@ TYRCandLine::TYRCandLine(const TYRCandLine* source) {
   _TYRCandInf* tail = nullptr;
   try {
     for (const _TYRCandInf* r = source->m_pChars; r != nullptr; r = Next(r)) {
-      auto* copy = new (GetMemory()) _TYRCandInf(*r);
+      auto* copy = new (MemoryOf(*this)) _TYRCandInf(*r);
       copy->SetCenterOfRect(r->GetCenterOfRect());
       if (tail == nullptr) m_pChars = copy;
       else tail->PutNext(copy);
@@ -77,7 +84,7 @@ void TYRCandLine::FreeChars() {
   m_nLength = 0;
 }
 
-IListElm* TYRCandLine::CloneElm() const { return new (GetMemory()) TYRCandLine(this); }
+IListElm* TYRCandLine::CloneElm() const { return new (MemoryOf(*this)) TYRCandLine(this); }
 
 _TYRCandInf* TYRCandLine::GetAndEmptyChars() {
   _TYRCandInf* chars = m_pChars;
@@ -105,7 +112,7 @@ char16_t* TYRCandLine::GetString(char16_t* buffer, int* length, bool newline) co
       for (const _TYRCandInf* r = line->m_pChars; r != nullptr; r = Next(r)) ++capacity;
     for (const TYRCandLine* line = this; line != nullptr; line = line->GetNextLine()) capacity += 2;
     if (capacity > (INT_MAX - 2) / 2) TYR_THROW(1, u"TYRCandLine::GetString");
-    allocated = static_cast<char16_t*>(GetMemory()->MemAlloc(static_cast<unsigned>(capacity * 2 + 2)));
+    allocated = static_cast<char16_t*>(MemoryOf(*this)->MemAlloc(static_cast<unsigned>(capacity * 2 + 2)));
     buffer = allocated;
   } else {
     capacity = length != nullptr ? *length : 0;
