@@ -2,13 +2,16 @@
 // page image (set from a DIB or a file, saved, despeckled, skewed, turned,
 // rectified from four corners), the image size limit of the process mode's
 // size class, the skew limits, the candidate factory, memory reporting,
-// rectangles and colour sampling, and answers every recognition operation
-// with the "unsupported" exception (code 0x10000 and the operation's name).
+// rectangles, colour sampling, the result files of a page and the size
+// and alignment of recognised text blocks, and answers every recognition
+// operation with the "unsupported" exception (code 0x10000 and the
+// operation's name).
 //
 // An engine owns its image object (made by CreateImage at Initialize; null
 // for IEngineImp itself), the image it loaded from a file, its candidate
-// factory while it has not been replaced, and its file name buffer. The
-// caller's DIB given to SetBmp stays the caller's and must outlive its use.
+// factory and its result-file writer (ResultXML.h) while they have not
+// been replaced, and its file name buffer. The caller's DIB given to
+// SetBmp stays the caller's and must outlive its use.
 // Copies the engine makes (rotated, skewed, rectified, loaded) live in
 // engine memory and are freed with MemFree. An engine is used by the
 // thread that made it only; m_nReferenceCounter counts the live engines of

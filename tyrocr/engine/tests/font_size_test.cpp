@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -85,8 +86,15 @@ class FontSize : public EngineTest {
   // Lines of the rendered text at the given line numbers (pitch 1.5 em),
   // with a break record between lines; rect receives the block.
   _TYRCandInf* Block(double points, std::initializer_list<int> lineNumbers, TYR::ITYRRect* rect) {
-    int h = 0;
-    const std::vector<Box> boxes = RenderLine(kText, points, &h);
+    // Each size is drawn once per program.
+    static std::map<double, std::pair<std::vector<Box>, int>> drawn;
+    if (drawn.find(points) == drawn.end()) {
+      int height = 0;
+      std::vector<Box> b = RenderLine(kText, points, &height);
+      drawn[points] = {b, height};
+    }
+    const std::vector<Box>& boxes = drawn[points].first;
+    const int h = drawn[points].second;
     if (boxes.empty()) return nullptr;
     const std::u16string codes = platform::Utf8ToUtf16(kText);
     const double em = points * 300 / 72;
