@@ -243,3 +243,18 @@ TEST_F(CandDoc, TextOfLinesInFullWidthWithLineFeeds) {
   delete second;
   delete first;
 }
+
+TEST_F(CandDoc, OutsizedCoordinatesAreClampedWhereTheyAreRead) {
+  std::string text =
+      "<TYRString dir='H'><TYRRect x='2147483647' y='-99999999999' w='2147483647' h='4'/>"
+      "<TYRChar><Rect x='2147483647' y='0' w='2147483647' h='1'/><Cand No='0' cd='41' sv='0'/></TYRChar></TYRString>";
+  TYRXmlDocument in;
+  in.parse<0>(text.data());
+  TYRCandLine line;
+  line.SetCandFactory(&factory);
+  line.FromXml(in.first_node());
+  EXPECT_EQ(line.Left(), 0x1FFFFFFF);
+  EXPECT_EQ(line.Top(), -0x1FFFFFFF);
+  EXPECT_EQ(line.Right(), 0x3FFFFFFE);
+  EXPECT_EQ(line.GetChars()->Right(), 0x3FFFFFFE);
+}

@@ -16,11 +16,16 @@ void* TYRRect::ToXml(void* parent, const char16_t* name) const {
 }
 
 namespace {
-// The leading decimal digits of an attribute, 0 when missing.
+// Coordinates read from outside text are kept within +-2^29, so that a
+// rectangle's far edge and the union of two rectangles stay within int.
+constexpr long kCoordinateLimit = 0x1FFFFFFF;
+
+// The leading decimal digits of an attribute (clamped), 0 when missing.
 int LeadingInt(const TYRXmlNode* node, const char* name) {
   const TYRXmlAttribute* a = node->first_attribute(name);
   if (a == nullptr) return 0;
-  return static_cast<int>(std::strtol(a->value(), nullptr, 10));
+  const long v = std::strtol(a->value(), nullptr, 10);
+  return static_cast<int>(v < -kCoordinateLimit ? -kCoordinateLimit : v > kCoordinateLimit ? kCoordinateLimit : v);
 }
 }  // namespace
 
