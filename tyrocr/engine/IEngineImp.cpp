@@ -164,8 +164,13 @@ void IEngineImp::ChangeResultFile(int width, int height) {
   ITYRDebug* log = TYRThreadBlock::m_pLogger;
   const int level = log != nullptr ? log->GetLevel() : 0;
   if ((level & 0x200) == 0) return;
+  // The trailer names the files: it never adds a folder to their path.
+  char suffix[sizeof m_szTrailer];
+  std::strcpy(suffix, m_szTrailer);
+  for (char* c = suffix; *c != 0; ++c)
+    if (*c == '/') *c = '_';
   char path[kPathBytes];
-  tools::GetTmpFileName(path, "Res", m_szTrailer);
+  tools::GetTmpFileName(path, "Res", suffix);
   m_pResultXML->SetDetail((level & 0x800) != 0);
   m_pResultXML->Open(path, m_szTrailer, width, height);
 }

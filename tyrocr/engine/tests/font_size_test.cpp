@@ -185,6 +185,30 @@ TEST_F(FontSize, SetAttributeInsertsAnEmptyLineWhereALineIsMissingAndStoresTheSi
   EXPECT_EQ(engine->SetAttribute(nullptr, rect, false, true, 0), nullptr);
 }
 
+TEST_F(FontSize, VerticalTextStartingLeftOfItsRectangleGetsEmptyColumnsInFront) {
+  SetPage(500, 500);
+  _TYRCandInf* head = nullptr;
+  _TYRCandInf* tail = nullptr;
+  for (int i = 0; i < 5; ++i) {
+    auto* r = new _TYRCandInf(char16_t{0x6587});
+    r->inf = 0;
+    r->Set(100, 10 + 40 * i, 30, 30);
+    if (head == nullptr) head = r;
+    else tail->PutNext(r);
+    tail = r;
+  }
+  _TYRCandInf* out = engine->SetAttribute(head, TYR::ITYRRect(0, 0, 400, 220), false, false, 0);
+  ASSERT_NE(out, head);
+  int empty = 0;
+  for (const _TYRCandInf* r = out; r != head; r = r->GetNextCand()) {
+    ASSERT_TRUE(r->IsCR());
+    ++empty;
+  }
+  // S 3000, G 71 per cent of it, the gap (399 - 129 - 1) x 100.
+  EXPECT_EQ(empty, (5130 + 5 * 26900) * 2 / (10 * 5130));
+  TYR2FreeCandInf(out);
+}
+
 TEST_F(FontSize, EstimatesWithoutCountableCharactersAndTheirLimits) {
   SetPage(64, 64);
   // Only spaces and punctuation: the second pass weighs them by their larger side.

@@ -139,6 +139,17 @@ TEST_F(ResultFiles, WithoutAWriterResultFilesAreOff) {
   log->SetLevel(0);
   EXPECT_TRUE(FilesNamed(Folder(), "Res-", "-nowriter").empty());
 
+  // A trailer with a folder in it still names files in the result folder.
+  ResultXML writer;  // the caller's: the engine does not delete it
+  engine->SetResultXML(&writer);
+  log->SetLevel(0x200);
+  engine->SetTrailerOfResult("../up");
+  engine->SetBmp(page.p, nullptr);
+  engine->Reset();
+  log->SetLevel(0);
+  engine->SetResultXML(nullptr);
+  EXPECT_EQ(FilesNamed(Folder(), "Res-", ".._up").size(), 1u);
+
   std::u16string message;
   EXPECT_EQ(CodeOf([&] { engine->SetTrailerOfResult(std::string(128, 'x').c_str()); }, &message), 2);
   EXPECT_EQ(message, u"IEngineImp::SetTrailerOfResult, specified string is too long.");
