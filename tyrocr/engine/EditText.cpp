@@ -236,18 +236,92 @@ void EditText::Measure() {
 
 // --- Empty lines ----------------------------------------------------------------
 
+namespace {
+// The first record of a line that is neither a space nor a break (null
+// when the line has none).
+_TYRCandInf* FirstChar(_TYRCandInf* head) {
+  for (_TYRCandInf* r = head; r != nullptr && !IsBreak(r); r = Next(r))
+    if (!IsSpace(r)) return r;
+  return nullptr;
+}
+
+// The band of a line from its first record to its break.
+Band BandFrom(_TYRCandInf* head, const TYR::ITYRRect& rect, int slope) {
+  Band band;
+  for (_TYRCandInf* r = head; r != nullptr && !IsBreak(r); r = Next(r))
+    if (!IsSpace(r)) Grow(band, CharBand(r, rect, true, slope));
+  return band;
+}
+
+// Links r in front of `before` (taking it out of its place first).
+void MoveBefore(_TYRCandInf* r, _TYRCandInf* before) {
+  r->RemoveMe();
+  if (IListElm* previous = before->GetPrev()) previous->PutNext(r);
+  r->PutNext(before);
+}
+
+// A line the walk has passed: its first record, its band, where it begins.
+struct Passed {
+  _TYRCandInf* head;
+  Band band;
+  int begin;
+};
+
+// A tall first character that reaches up beside earlier lines (an initial
+// letter) belongs to the earliest line its top reaches into: the leading
+// characters that end left of where the previous line begins go to the
+// front of that line, marked with the doubled-size bit (0x100).
+void MoveLeadingCharacters(Line& line, std::vector<Passed>& passed, _TYRCandInf*& list, const TYR::ITYRRect& rect,
+                           int slope) {
+  if (passed.empty()) return;
+  const Passed& above = passed.back();
+  _TYRCandInf* lead = FirstChar(line.head);
+  if (lead == nullptr) return;
+  const int quarter = lead->Width() / 4;
+  if (!(lead->Right() - quarter < above.begin && 3 * line.band.lo < above.band.lo + 2 * above.band.hi &&
+        line.band.hi - line.band.lo > above.band.hi - above.band.lo))
+    return;
+  Passed* target = nullptr;
+  for (Passed& p : passed)
+    if (p.band.hi >= line.band.lo) {
+      target = &p;
+      break;
+    }
+  if (target == nullptr) return;
+  _TYRCandInf* r = lead;
+  _TYRCandInf* firstMoved = nullptr;
+  while (r != nullptr && !IsBreak(r) && r->Right() - quarter < above.begin && r->Top() > 0 &&
+         r->Top() < target->band.hi) {
+    _TYRCandInf* following = Next(r);
+    if (r == line.head) line.head = following;
+    MoveBefore(r, target->head);
+    r->eff |= 0x100;
+    if (firstMoved == nullptr) firstMoved = r;
+    r = following;
+  }
+  if (firstMoved == nullptr) return;
+  if (target->head == list) list = firstMoved;
+  target->head = firstMoved;
+  line.band = line.head != nullptr && !IsBreak(line.head) ? BandFrom(line.head, rect, slope) : Band{};
+}
+}  // namespace
+
 void EditText::InsertEmptyLines() {
   const int64_t pitch = m_nS + m_nG;
   if (pitch <= 0 || m_pFactory == nullptr) return;
-  const std::vector<Line> lines = LinesOf(m_pList, m_rect, m_bHorizontal, m_nSlope);
+  std::vector<Line> lines = LinesOf(m_pList, m_rect, m_bHorizontal, m_nSlope);
+  std::vector<Passed> passed;
   int64_t previous = m_bHorizontal ? 0 : m_rect.Right() - 1;
   bool first = true;
-  for (const Line& line : lines) {
+  for (Line& line : lines) {
     if (line.band.Empty()) break;
     int64_t gap;
     if (m_bHorizontal) {
+      if (!first) MoveLeadingCharacters(line, passed, m_pList, m_rect, m_nSlope);
+      if (line.band.Empty()) continue;
       gap = first ? (line.band.lo - m_rect.Top() - 1) * 100 : (line.band.lo - previous - 1) * 100 - m_nG;
       previous = line.band.hi;
+      passed.push_back(Passed{line.head, line.band, FirstChar(line.head)->Left()});
     } else {
       gap = (previous - line.band.hi - 1) * 100 - (first ? 0 : m_nG);
       previous = line.band.lo;

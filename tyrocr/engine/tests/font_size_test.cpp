@@ -209,6 +209,33 @@ TEST_F(FontSize, VerticalTextStartingLeftOfItsRectangleGetsEmptyColumnsInFront) 
   TYR2FreeCandInf(out);
 }
 
+TEST_F(FontSize, AnInitialLetterGoesToTheFrontOfTheLineItReachesInto) {
+  SetPage(600, 400);
+  _TYRCandInf* head = nullptr;
+  _TYRCandInf* tail = nullptr;
+  auto add = [&](char16_t code, int x, int y, int w, int h) {
+    auto* r = new _TYRCandInf(code);
+    r->inf = 0;
+    r->Set(x, y, w, h);
+    if (head == nullptr) head = r;
+    else tail->PutNext(r);
+    tail = r;
+    return r;
+  };
+  for (int i = 0; i < 6; ++i) add(u'\u3042' + i, 200 + 44 * i, 100, 40, 40);
+  add(0x0A, 0, 0, 0, 0);
+  _TYRCandInf* initial = add(u'\u5927', 100, 95, 80, 95);  // taller, left of where the line above begins
+  for (int i = 0; i < 6; ++i) add(u'\u304B' + i, 200 + 44 * i, 150, 40, 40);
+  _TYRCandInf* out = engine->SetAttribute(head, TYR::ITYRRect(90, 90, 480, 200), false, true, 0);
+  EXPECT_EQ(out, initial);
+  EXPECT_EQ(initial->eff & 0x100, 0x100);
+  EXPECT_EQ(initial->GetNextCand(), head);  // in front of the first line
+  std::u16string order;
+  for (const _TYRCandInf* r = out; r != nullptr; r = r->GetNextCand()) order += r->GetCode(0);
+  EXPECT_EQ(order, u"\u5927\u3042\u3043\u3044\u3045\u3046\u3047\n\u304B\u304C\u304D\u304E\u304F\u3050");
+  TYR2FreeCandInf(out);
+}
+
 TEST_F(FontSize, EstimatesWithoutCountableCharactersAndTheirLimits) {
   SetPage(64, 64);
   // Only spaces and punctuation: the second pass weighs them by their larger side.
