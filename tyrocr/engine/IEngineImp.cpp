@@ -7,10 +7,12 @@
 #include <cstring>
 
 #include "engine/EngineFaults.h"
+#include "engine/ResultXML.h"
 #include "engine/TYRCandInfFactory.h"
 #include "jchar/table/TYRTableRecords.h"
 #include "velko/cand/TYRFreeCandInf.h"
 #include "velko/core/IMem.h"
+#include "velko/core/ITYRConst.h"
 #include "velko/core/TYRException.h"
 #include "velko/core/TYRThreadBlock.h"
 #include "velko/crash/CSEHException.h"
@@ -55,6 +57,8 @@ IEngineImp::IEngineImp(tagTYRLanguageID lang, const tagTYRProcMode* mode, void* 
     GetMemory()->MemInfo(GetAllocFileName(), kReportCreate, nullptr);
     m_pCandFactory = new (GetMemory()) TYRCandInfFactory();
     m_bOwnCandFactory = true;
+    m_pResultXML = new (GetMemory()) ResultXML();
+    m_bOwnResultXML = true;
   } catch (CSEHException& e) {
     e.EventLog(false, __FILE__, __LINE__);
   } catch (...) {
@@ -73,6 +77,8 @@ IEngineImp::~IEngineImp() {
   }
   if (m_bOwnCandFactory) delete m_pCandFactory;
   m_pCandFactory = nullptr;
+  if (m_bOwnResultXML) delete m_pResultXML;
+  m_pResultXML = nullptr;
   FreeLoadedImage();
   delete m_pImage;
   m_pImage = nullptr;
@@ -132,21 +138,46 @@ void IEngineImp::SetSkewMaxLimit(double x) {
   }
 }
 
-// Result files: the page's writer is installed by the result-file layer;
-// without one there is nothing to start or close.
+// --- Result files -------------------------------------------------------------
+
 void IEngineImp::SetResultXML(IResultXML* writer) {
+  if (writer == m_pResultXML) return;
+  if (m_bOwnResultXML) delete m_pResultXML;
   m_pResultXML = writer;
   m_bOwnResultXML = false;
 }
 
 void IEngineImp::SetTrailerOfResult(const char* trailer) {
   if (trailer == nullptr) trailer = "";
-  std::strncpy(m_szTrailer, trailer, sizeof m_szTrailer - 1);
-  m_szTrailer[sizeof m_szTrailer - 1] = 0;
+  if (std::strlen(trailer) > sizeof m_szTrailer - 1)
+    TYR_THROW(2, u"IEngineImp::SetTrailerOfResult, specified string is too long.");
+  std::strcpy(m_szTrailer, trailer);
+  if (ITYRConst* context = TYRGetConstObject())
+    if (ITYRDebug* log = context->GetLogger()) log->SetTrailer(m_szTrailer);
 }
 
-void IEngineImp::ChangeResultFile(int, int) {}
-void IEngineImp::CloseResultFile() {}
+// A page's result files, when the thread's log level has bit 0x200 (0x800:
+// detail mode); without a writer result files are off.
+void IEngineImp::ChangeResultFile(int width, int height) {
+  if (m_pResultXML == nullptr) return;
+  m_pResultXML->Close();
+  ITYRDebug* log = TYRThreadBlock::m_pLogger;
+  const int level = log != nullptr ? log->GetLevel() : 0;
+  if ((level & 0x200) == 0) return;
+  // The trailer names the files: it never adds a folder to their path.
+  char suffix[sizeof m_szTrailer];
+  std::strcpy(suffix, m_szTrailer);
+  for (char* c = suffix; *c != 0; ++c)
+    if (*c == '/') *c = '_';
+  char path[kPathBytes];
+  tools::GetTmpFileName(path, "Res", suffix);
+  m_pResultXML->SetDetail((level & 0x800) != 0);
+  m_pResultXML->Open(path, m_szTrailer, width, height);
+}
+
+void IEngineImp::CloseResultFile() {
+  if (m_pResultXML != nullptr) m_pResultXML->Close();
+}
 
 // --- Memory -----------------------------------------------------------------
 

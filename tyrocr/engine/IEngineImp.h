@@ -2,13 +2,16 @@
 // page image (set from a DIB or a file, saved, despeckled, skewed, turned,
 // rectified from four corners), the image size limit of the process mode's
 // size class, the skew limits, the candidate factory, memory reporting,
-// rectangles and colour sampling, and answers every recognition operation
-// with the "unsupported" exception (code 0x10000 and the operation's name).
+// rectangles, colour sampling, the result files of a page and the size
+// and alignment of recognised text blocks, and answers every recognition
+// operation with the "unsupported" exception (code 0x10000 and the
+// operation's name).
 //
 // An engine owns its image object (made by CreateImage at Initialize; null
 // for IEngineImp itself), the image it loaded from a file, its candidate
-// factory while it has not been replaced, and its file name buffer. The
-// caller's DIB given to SetBmp stays the caller's and must outlive its use.
+// factory and its result-file writer (ResultXML.h) while they have not
+// been replaced, and its file name buffer. The caller's DIB given to
+// SetBmp stays the caller's and must outlive its use.
 // Copies the engine makes (rotated, skewed, rectified, loaded) live in
 // engine memory and are freed with MemFree. An engine is used by the
 // thread that made it only; m_nReferenceCounter counts the live engines of
@@ -141,13 +144,30 @@ class DLL_EXPORT IEngineImp : public TYRObject, public IEngineBase {
   void* GetResultXML() override { return m_pResultXML; }
   const void* GetDic() const override;
   const void* GetDictionary() const override;
-  void CalcFontSize(const TYR::tagITYRCandInf* chain, const TYR::ITYRRect& rect, bool vertical, bool flag) override;
-  void GetFontSize(int* a, int* b, int* c) override;
+  // Font size of a block (IEngineImpText.cpp): the list is not changed.
+  void CalcFontSize(const TYR::tagITYRCandInf* chain, const TYR::ITYRRect& rect, bool horizontal,
+                    bool variant) override;
+  // Size (tenths of a point), smallest extra spacing and line gap
+  // (pixels) of the last estimate.
+  void GetFontSize(int* size, int* gapMin, int* pitch) override;
+
   void FreeFigInf(short* figure) override;
   bool CheckCallBack() override { return true; }
   void SetCandFactory(ICandFactory* factory) override;
   ICandFactory* GetCandFactory() override { return m_pCandFactory; }
   void SetTrapezoidParam(void*) override {}
+
+  // Estimates a recognised block's size and line gap, inserts its empty
+  // line records, stores the size in every record and colours the
+  // characters; returns the (possibly new) head. Null gives null.
+  _TYRCandInf* SetAttribute(_TYRCandInf* list, const TYR::ITYRRect& rect, bool variant, bool horizontal, int slope);
+
+  // Cuts a list at its line breaks (deleted) into TYRCandLine objects on
+  // the engine's memory manager, chained after *link (which then names
+  // the first); type 1 vertical, type 3 attribute 3 (else 6). Returns the
+  // last line. The partial engine's TranslateToLine serves it; the other
+  // engine classes answer that operation as unsupported.
+  IListElm* CutIntoLines(IListElm** link, TYR::tagITYRCandInf* chain, int type);
 
   // Colour sampling of the page image (IEngineImpColor.cpp). Average page
   // colour (0x00BBGGRR) under the black pixels of a mask whose top-left

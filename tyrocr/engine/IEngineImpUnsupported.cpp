@@ -64,18 +64,3 @@ TYR::tagITYRCandInf* IEngineImp::NameKanaRecog(const TYR::ITYRRect*, KanaType_e)
 const void* IEngineImp::GetDic() const { TYR_UNSUPPORTED("IEngineBase::GetDic"); }
 const void* IEngineImp::GetDictionary() const { TYR_UNSUPPORTED("IEngineBase::GetDictionary"); }
 void IEngineImp::FreeFigInf(short*) { TYR_UNSUPPORTED("TYREngine::FreeFigInf"); }
-
-// Font sizes and text alignment come with the line attributes; until then
-// they are not served (the three results stay 0).
-void IEngineImp::CalcFontSize(const TYR::tagITYRCandInf*, const TYR::ITYRRect&, bool, bool) {
-  CheckImage(u"image is not inited(IEngineImp::CalcFontSize)", u"image is not Seted(IEngineImp::CalcFontSize)");
-  TYR_UNSUPPORTED("IEngineImp::CalcFontSize");
-}
-void IEngineImp::GetFontSize(int* a, int* b, int* c) {
-  if (a != nullptr) *a = m_nFontSize[0];
-  if (b != nullptr) *b = m_nFontSize[1];
-  if (c != nullptr) *c = m_nFontSize[2];
-}
-_TyrHAlign IEngineImp::DetAlign(const TYR::ITYRRect&, const _TYRCandInf*, _TyrVAlign*) {
-  TYR_UNSUPPORTED("IEngineImp::DetAlign");
-}

@@ -38,9 +38,12 @@ class TYRConstIterator;
 // 0 asks the engine to stop.
 using TYRProgressCallback = int (*)(int, unsigned, void*);
 
-// One recognised line as recognition with and without layout hands it out.
-// The rectangle is copied by the constructors, the links are not; deleting
-// a line takes it out of its chain.
+// Writing direction of a line.
+enum tagTYRDirection : int32_t { TYR_DIR_HORIZONTAL = 0, TYR_DIR_VERTICAL = 1 };
+
+// One recognised line as recognition with and without layout hands it out
+// (TYRCandLine.h). The rectangle is copied by the constructors, the links
+// are not; deleting a line takes it out of its chain.
 class DLL_EXPORT ITYRCandLine : public ITYRLinkRect {
  public:
   ITYRCandLine() = default;
@@ -48,6 +51,16 @@ class DLL_EXPORT ITYRCandLine : public ITYRLinkRect {
   ITYRCandLine(const ITYRCandLine& other) : ITYRLinkRect(other) {}
   ~ITYRCandLine() override = default;
   using ITYRRect::operator=;
+
+  // The text of this line and the lines after it (see TYRCandLine).
+  virtual char16_t* GetString(char16_t* buffer, int* length, bool newline) const = 0;
+  virtual tagTYRDirection Direction() const = 0;
+  // The number of characters.
+  virtual int GetLength() const = 0;
+  // The first character record.
+  virtual const _TYRCandInf* GetChars() const = 0;
+  // Gives the characters up: the line keeps none.
+  virtual _TYRCandInf* GetAndEmptyChars() = 0;
 };
 
 // Throws TYRException code 0x10000 with the operation's name as its text.

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "engine/TYREngineCreator.h"
+#include "engine/TYRFlat.h"
 #include "engine/TYRJCharParam.h"
 #include "velko/core/ITYRConst.h"
 #include "velko/core/TYRConstCreator.h"
@@ -23,8 +24,6 @@ std::once_flag g_startup;
 
 // The process constant root lives here for the life of the process.
 alignas(16) unsigned char g_processConstBlock[TYRConstCreator::kRequiredSize];
-
-const char* EngineVersion() { return TYR::TYREngine::GetVersion(); }
 
 void PublishThreadContext() {
   if (ITYRConst* context = TYRGetConstObject()) {
@@ -87,7 +86,7 @@ void TYRTermThread(bool final) {
 
 void TyrOcrInitializer0() {
   std::call_once(g_startup, [] {
-    g_pTYRGetVersion = &EngineVersion;
+    g_pTYRGetVersion = &TYRGetVersion;
     // The design switches the C locale to Japanese here; code page 932 goes
     // through the platform's converter instead, so the process locale is
     // left alone.

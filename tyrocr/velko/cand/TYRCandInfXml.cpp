@@ -52,11 +52,11 @@ void* _TYRCandInf::ToXml(void* parent, const char16_t* name) const {
   AddFormatted(node, "eff", "%04x", static_cast<unsigned>(eff));
   AddFormatted(node, "clr", "%04x", static_cast<unsigned>(clr));
 
-  // The face name: code page 932 to UTF-16, at most 16 characters.
+  // The face name: code page 932 to UTF-16, at most 15 characters.
   char face[sizeof font + 1] = {};
   std::memcpy(face, font, sizeof font);
-  char16_t wide[17] = {};
-  if (ITYRUnicode::unicode(GetMemory(), wide, face, 17) == nullptr) wide[0] = 0;
+  char16_t wide[16] = {};
+  if (ITYRUnicode::unicode(GetMemory(), wide, face, 16) == nullptr) wide[0] = 0;
   TYRXmlNode* f = AppendChild(node, "Font", platform::Utf16ToUtf8(wide));
   AddFormatted(f, "sz", "%d", static_cast<unsigned>(sz));
   AddFormatted(node, "cnt", "%04x", m_wCnt);
@@ -73,8 +73,9 @@ void _TYRCandInf::FromXml(void* element) {
   }
   for (TYRXmlNode* c = node->first_node("Cand"); c != nullptr; c = c->next_sibling("Cand")) {
     const TYRXmlAttribute* no = c->first_attribute("No");
-    const long n = no != nullptr ? std::strtol(no->value(), nullptr, 10) : -1;
-    if (n < 0 || n >= kCands) TYR_THROW(2, u"_TYRCandInf::FromXml - Cand No");
+    if (no == nullptr) TYR_THROW(2, u"_TYRCandInf::FromXml - Cand No");
+    const long n = std::strtol(no->value(), nullptr, 10);
+    if (n < 0 || n >= kCands) continue;  // not a candidate slot
     cand[n].Set(static_cast<uint16_t>(ReadNumber(c, "cd", 16)), static_cast<uint16_t>(ReadNumber(c, "sv", 10)));
   }
   inf = static_cast<uint16_t>(ReadNumber(node, "inf", 16));

@@ -18,6 +18,11 @@ void* TYRRect::ToXml(void* parent, const char16_t* name) const {
 }
 
 namespace {
+// Coordinates read from outside text must lie within +-2^29, far edges
+// included, so that edges, sizes and the union of any two rectangles stay
+// within int.
+constexpr long long kCoordinateLimit = 0x1FFFFFFF;
+
 // The leading decimal digits of an attribute, 0 when missing (saturated
 // far outside the int range, so that range checks see them).
 long long LeadingInt(const TYRXmlNode* node, const char* name) {
@@ -26,7 +31,7 @@ long long LeadingInt(const TYRXmlNode* node, const char* name) {
   return std::strtoll(a->value(), nullptr, 10);
 }
 
-bool InIntRange(long long v) { return v >= INT_MIN && v <= INT_MAX; }
+bool InRange(long long v) { return v >= -kCoordinateLimit && v <= kCoordinateLimit; }
 }  // namespace
 
 void TYRRect::FromXml(void* element) {
@@ -34,9 +39,8 @@ void TYRRect::FromXml(void* element) {
   if (node == nullptr) return;
   const long long x = LeadingInt(node, "x"), y = LeadingInt(node, "y");
   const long long w = LeadingInt(node, "w"), h = LeadingInt(node, "h");
-  // Every edge, far ones included, must be an int.
-  if (!InIntRange(x) || !InIntRange(y) || !InIntRange(w) || !InIntRange(h) || !InIntRange(x + w) ||
-      !InIntRange(y + h))
+  // Every edge, far ones included, must lie within the limit.
+  if (!InRange(x) || !InRange(y) || !InRange(w) || !InRange(h) || !InRange(x + w) || !InRange(y + h))
     TYR_THROW(0x10003, u"specified file is not valid xml format");
   Set(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
 }

@@ -376,19 +376,16 @@ TEST_F(Candidates, XmlHasTenCandsAndReadsBackEveryField) {
   EXPECT_EQ(back.GetCenterOfRect(), 0x5a0f);
 }
 
-TEST_F(Candidates, XmlRefusesACandidateNumberOutsideTheArray) {
+TEST_F(Candidates, XmlIgnoresACandidateNumberOutsideTheArrayAndRefusesNone) {
   for (const char* no : {"10", "-1", "99999"}) {
-    std::string text = std::string("<TYRChar><Cand No=\"") + no + "\" cd=\"0041\" sv=\"1\"/></TYRChar>";
+    std::string text = std::string("<TYRChar><Cand No=\"") + no + "\" cd=\"0041\" sv=\"1\"/>" +
+                       "<Cand No=\"1\" cd=\"0042\" sv=\"2\"/></TYRChar>";
     TYRXmlDocument in;
     in.parse<0>(text.data());
     _TYRCandInf r;
-    try {
-      r.FromXml(in.first_node());
-      ADD_FAILURE() << no;
-    } catch (const TYRException& e) {
-      EXPECT_EQ(e.No(), 2);
-    }
-    EXPECT_EQ(r.GetCode(0), 0);
+    r.FromXml(in.first_node());
+    EXPECT_EQ(r.GetCode(0), 0) << no;
+    EXPECT_EQ(r.GetCode(1), u'B') << no;
   }
   char text[] = "<TYRChar><Cand cd=\"0041\"/></TYRChar>";
   TYRXmlDocument in;

@@ -220,7 +220,8 @@ TEST_F(SetUpThread, RectXmlRoundTrip) {
   ExpectEdges(back, {12, 0, 12, -3});
 }
 
-// A rectangle whose far edges would leave the int range is refused.
+// A rectangle whose edges, far ones included, leave +-2^29 is refused, so
+// that unions of read rectangles stay within int.
 TEST_F(SetUpThread, XmlRectOutsideTheIntRangeIsRefused) {
   const struct {
     const char* text;
@@ -230,7 +231,8 @@ TEST_F(SetUpThread, XmlRectOutsideTheIntRangeIsRefused) {
       {"<R x=\"0\" y=\"-2147483648\" w=\"1\" h=\"-1\"/>", false},
       {"<R x=\"4294967296\" w=\"0\"/>", false},
       {"<R x=\"1\" w=\"99999999999999999999999\"/>", false},
-      {"<R x=\"2147483646\" y=\"-2147483647\" w=\"1\" h=\"-1\"/>", true},
+      {"<R x=\"2147483646\" y=\"0\" w=\"1\" h=\"1\"/>", false},
+      {"<R x=\"536870910\" y=\"-536870910\" w=\"1\" h=\"-1\"/>", true},
   };
   for (const auto& c : cases) {
     std::string text = c.text;
@@ -244,7 +246,7 @@ TEST_F(SetUpThread, XmlRectOutsideTheIntRangeIsRefused) {
       code = e.No();
     }
     EXPECT_EQ(code, c.read ? 0 : 0x10003) << c.text;
-    if (c.read) ExpectEdges(r, {2147483646, -2147483647, 2147483647, -2147483648});
+    if (c.read) ExpectEdges(r, {536870910, -536870910, 536870911, -536870911});
     else ExpectEdges(r, {1, 2, 3, 4});
   }
 }

@@ -1,0 +1,49 @@
+// The frame every flat function puts around its engine call: the timing
+// lines of the thread's log and the translation of engine exceptions into
+// a status. Internal to the flat interface.
+#pragma once
+#include <utility>
+
+#include "velko/core/TYRException.h"
+
+namespace TYR {
+class TYREngine;
+}
+class IEngineBase;
+
+namespace tyrflat {
+
+// ",PTime, <name>, <id>, <phase>, <file time>\n" to the calling thread's
+// log when its level is above 0 (phase 0 start, 1 end). The clock is read
+// only then.
+void TimeLine(const char* name, int id, int phase);
+// A trace text at levels above 1.
+void Trace(const char* text);
+
+// The engine behind a handle (the handle is the TYR::TYREngine part).
+inline TYR::TYREngine* Engine(void* handle) { return static_cast<TYR::TYREngine*>(handle); }
+IEngineBase* Base(void* handle);
+
+// Runs the call; 0, or the code of the engine exception it raised. Other
+// exceptions pass on.
+template <class F>
+int Guard(F&& call) {
+  try {
+    std::forward<F>(call)();
+    return 0;
+  } catch (const TYR::ITYRException& e) {
+    return e.No();
+  }
+}
+
+// The frame of a function with start and end lines: start line, the call,
+// the end line after success.
+template <class F>
+int Timed(const char* name, int id, F&& call) {
+  TimeLine(name, id, 0);
+  const int status = Guard(std::forward<F>(call));
+  if (status == 0) TimeLine(name, id, 1);
+  return status;
+}
+
+}  // namespace tyrflat

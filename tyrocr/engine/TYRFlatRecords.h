@@ -1,0 +1,65 @@
+// The flat records of the flat interface and their conversions.
+//
+// _TYR_CandInfW / _TYR_CandInf (zq/tyr_candinf.h): one recognised
+// character; a list is a chain through next. Made from engine records on
+// the memory manager that owns the engine record (cleared), handed to the
+// caller, freed with TYRFreeCand / TYR2FreeCandInf(A) from any thread.
+// Codes are the engine's UTF-16 codes; the Shift-JIS twin carries code
+// page 932 codes. Value A, the face name and value C travel only from a
+// flat record into an engine record.
+//
+// _TYR_REGN: one region of a flat region list. The records and their
+// rectangles are blocks of the engine's memory manager, attached to the
+// engine regions they were made from and freed with them (TYR2FreeRegionInf).
+#pragma once
+#include <cstdint>
+
+#include "platform/export.h"
+#include "velko/geometry/ITYRRect.h"  // _TYR_RECT
+#include "zq/tyr_candinf.h"
+
+namespace TYR {
+class TYREngine;
+class tagITYRCandInf;
+struct tagTYRRegn;
+}  // namespace TYR
+class ITYRCandLine;
+
+struct _TYR_REGN {
+  TYR::tagTYRRegn* engineList;  // top level: the engine region (the first: the list head); 0 in children
+  _TYR_RECT* rect;              // x, y, width, height of the region
+  uint32_t reserved8;
+  int16_t kind;                 // 0 horizontal text, 1 vertical text, 2 picture, 3 table, 4 figure, 5 line
+  uint8_t reserved14[10];
+  _TYR_REGN* next;              // next region of the same level
+  _TYR_REGN* parent;            // null for a top-level region
+  _TYR_REGN* child;             // first child region
+};
+// The engine region frees the record and the block at its second word.
+static_assert(offsetof(_TYR_REGN, rect) == sizeof(void*));
+
+// Engine records to flat records. The list forms follow the engine list;
+// an empty input gives null. The ToCandInf forms delete the engine records
+// they converted; their records keep no pointer to them.
+DLL_EXPORT _TYR_CandInfW* CreateCandInf(const TYR::tagITYRCandInf* record);
+DLL_EXPORT _TYR_CandInfW* CreateCandInfList(const TYR::tagITYRCandInf* record);
+DLL_EXPORT _TYR_CandInfW* ToCandInf(const TYR::tagITYRCandInf* record);
+DLL_EXPORT _TYR_CandInfW* CreateCandInfList(ITYRCandLine* lines);
+DLL_EXPORT _TYR_CandInfW* ToCandInf(ITYRCandLine* lines);
+DLL_EXPORT _TYR_CandInf* CreateCandInfA(const TYR::tagITYRCandInf* record, bool keepUnicode);
+DLL_EXPORT _TYR_CandInf* CreateCandInfListA(const TYR::tagITYRCandInf* record, bool keepUnicode);
+
+// Flat records to engine records made by the engine's candidate factory.
+DLL_EXPORT TYR::tagITYRCandInf* CreateCandInf(TYR::TYREngine* engine, _TYR_CandInfW* record);
+DLL_EXPORT TYR::tagITYRCandInf* CreateCandInfList(TYR::TYREngine* engine, _TYR_CandInfW* list);
+DLL_EXPORT TYR::tagITYRCandInf* CreateCandInfA(TYR::TYREngine* engine, _TYR_CandInf* record, bool keepCodes);
+DLL_EXPORT TYR::tagITYRCandInf* CreateCandInfListA(TYR::TYREngine* engine, _TYR_CandInf* list, bool keepCodes);
+
+// Cleared records from the engine's memory manager: one, or a chain of n.
+DLL_EXPORT _TYR_CandInfW* TYRCreateCandInf(void* handle);
+DLL_EXPORT _TYR_CandInfW* TYRCreateCandInfN(void* handle, int n);
+extern "C" DLL_EXPORT void TYRFreeCand(void* handle, _TYR_CandInfW* list);
+
+// The flat region list of an engine region list (one level of children),
+// on the engine's memory manager; null for an empty list.
+DLL_EXPORT _TYR_REGN* TYRMakeFlatRegions(TYR::TYREngine* engine, TYR::tagTYRRegn* list);
