@@ -115,7 +115,7 @@ TEST_F(HostileFiles, TiffResolutionsOutsideThePlausibleRangeAreUnknown) {
   for (const auto& c : cases) {
     WriteAll(Path("r.tif"), HandTiff(c.type, c.value));
     BITMAPINFOHEADER* dib = nullptr;
-    const int code = CodeOf([&] { dib = TYRLoadImage(mem, Path("r.tif").c_str(), 0, nullptr); });
+    const int code = RaisedCode([&] { dib = TYRLoadImage(mem, Path("r.tif").c_str(), 0, nullptr); });
     DibGuard guard(dib);
     if (code != 0) {
       EXPECT_EQ(code, 1547) << c.name;  // the tag did not survive the library's checks
@@ -155,7 +155,7 @@ TEST_F(HostileFiles, TiffPagesLargerThanTheFileCanHoldAreRefused) {
     WriteAll(Path("big.tif"), HandTiff(5, 300, c.width, c.length, c.compression, c.bits));
     BITMAPINFOHEADER* dib = nullptr;
     auto [peakMb, code] = PeakAndCode([&] {
-      const int thrown = CodeOf([&] { dib = TYRLoadImage(mem, Path("big.tif").c_str(), 0, nullptr); });
+      const int thrown = RaisedCode([&] { dib = TYRLoadImage(mem, Path("big.tif").c_str(), 0, nullptr); });
       TYR2MemFree(dib);
       return thrown;
     });
@@ -197,7 +197,7 @@ TEST_F(HostileFiles, JpegPagesAreBoundedBeforeTheLibraryAllocates) {
     WriteAll(path, f);
     auto [peakMb, code] = PeakAndCode([&] {
       BITMAPINFOHEADER* dib = nullptr;
-      const int thrown = CodeOf([&] { dib = TYRLoadImage(mem, path.c_str(), 0, nullptr); });
+      const int thrown = RaisedCode([&] { dib = TYRLoadImage(mem, path.c_str(), 0, nullptr); });
       TYR2MemFree(dib);
       return thrown;
     });

@@ -116,7 +116,7 @@ TEST_F(ImageFiles, BmpReaderCases) {
 
   // A caller buffer must hold the file.
   std::vector<unsigned char> small(100);
-  EXPECT_EQ(CodeOf([&] { TYRLoadImage(mem, Path("p.bmp").c_str(), 0, nullptr, reinterpret_cast<BITMAPINFOHEADER*>(small.data()), small.size()); }), 1538);
+  EXPECT_EQ(RaisedCode([&] { TYRLoadImage(mem, Path("p.bmp").c_str(), 0, nullptr, reinterpret_cast<BITMAPINFOHEADER*>(small.data()), small.size()); }), 1538);
   alignas(8) static unsigned char roomy[4096];
   BITMAPINFOHEADER* inPlace = TYRLoadImage(mem, Path("p.bmp").c_str(), 0, nullptr, reinterpret_cast<BITMAPINFOHEADER*>(roomy), sizeof roomy);
   EXPECT_EQ(static_cast<void*>(inPlace), static_cast<void*>(roomy));
@@ -126,22 +126,22 @@ TEST_F(ImageFiles, BmpReaderCases) {
   os2[14] = 12;
   WriteAll(Path("os2.bmp"), os2);
   std::u16string text;
-  EXPECT_EQ(CodeOf([&] { TYRLoadImage(mem, Path("os2.bmp").c_str(), 0, nullptr); }, &text), 1538);
+  EXPECT_EQ(RaisedCode([&] { TYRLoadImage(mem, Path("os2.bmp").c_str(), 0, nullptr); }, &text), 1538);
   EXPECT_EQ(text, u"TYRLoadImage() - TYRLoadBMP()");
   auto table = good;
   const uint32_t many = 200;
   std::memcpy(&table[46], &many, 4);
   table.resize(14 + 40 + 700);
   WriteAll(Path("table.bmp"), table);
-  EXPECT_EQ(CodeOf([&] { TYRLoadImage(mem, Path("table.bmp").c_str(), 0, nullptr); }), 1538);
+  EXPECT_EQ(RaisedCode([&] { TYRLoadImage(mem, Path("table.bmp").c_str(), 0, nullptr); }), 1538);
   Shell("convert -size 4x4 xc:red '" + Path("x.gif") + "'");
   Shell("convert -size 4x4 xc:red '" + Path("x.png") + "'");
   for (const char* name : {"x.gif", "x.png"}) {
-    EXPECT_EQ(CodeOf([&] { TYRLoadImage(mem, Path(name).c_str(), 0, nullptr); }), 1541) << name;
-    EXPECT_EQ(CodeOf([&] { ITYRImage::GetTotalPage(Path(name).c_str()); }), 1541) << name;
+    EXPECT_EQ(RaisedCode([&] { TYRLoadImage(mem, Path(name).c_str(), 0, nullptr); }), 1541) << name;
+    EXPECT_EQ(RaisedCode([&] { ITYRImage::GetTotalPage(Path(name).c_str()); }), 1541) << name;
   }
-  EXPECT_EQ(CodeOf([&] { TYRLoadImage(mem, Path("missing.bmp").c_str(), 0, nullptr); }), 1537);
-  EXPECT_EQ(CodeOf([&] { TYRLoadImage(mem, nullptr, 0, nullptr); }), 2);
+  EXPECT_EQ(RaisedCode([&] { TYRLoadImage(mem, Path("missing.bmp").c_str(), 0, nullptr); }), 1537);
+  EXPECT_EQ(RaisedCode([&] { TYRLoadImage(mem, nullptr, 0, nullptr); }), 2);
 }
 
 TEST_F(ImageFiles, LargerHeadersAndBitFields) {
@@ -179,7 +179,7 @@ TEST_F(ImageFiles, DamagedBmpHeadersStayInsideTheBlock) {
   runs.insert(runs.end(), {0, 1});
   for (auto [bpp, coding] : {std::pair<uint16_t, uint32_t>{1, BI_RLE8}, {24, BI_RLE8}, {1, BI_RLE4}, {8, BI_RLE4}}) {
     WriteAll(Path("rle.bmp"), HandBmp(64, 4, bpp, coding, 0, std::vector<unsigned char>(bpp <= 8 ? 4u << bpp : 0), runs));
-    EXPECT_EQ(CodeOf([&] { TYRLoadImage(mem, Path("rle.bmp").c_str(), 0, nullptr); }), 1538) << bpp << " " << coding;
+    EXPECT_EQ(RaisedCode([&] { TYRLoadImage(mem, Path("rle.bmp").c_str(), 0, nullptr); }), 1538) << bpp << " " << coding;
   }
 
   // A BMP holds one plane: a 1-bit file declaring three planes would give
@@ -187,7 +187,7 @@ TEST_F(ImageFiles, DamagedBmpHeadersStayInsideTheBlock) {
   auto planes = HandBmp(97, 4, 1, BI_RGB, 0, std::vector<unsigned char>(8), std::vector<unsigned char>(4 * 16));
   planes[26] = 3;
   WriteAll(Path("planes.bmp"), planes);
-  EXPECT_EQ(CodeOf([&] { TYRLoadImage(mem, Path("planes.bmp").c_str(), 0, nullptr); }), 1538);
+  EXPECT_EQ(RaisedCode([&] { TYRLoadImage(mem, Path("planes.bmp").c_str(), 0, nullptr); }), 1538);
 }
 
 TEST_F(ImageFiles, OneBitImageOfATightStrideSavesAsBmp) {
@@ -254,7 +254,7 @@ TEST_F(ImageFiles, JpegDensityAndWriting) {
   jpg.resize(jpg.size() / 3);
   jpg[jpg.size() - 1] = 0xFF;
   WriteAll(Path("bad.jpg"), std::vector<unsigned char>(jpg.begin(), jpg.begin() + 20));
-  EXPECT_EQ(CodeOf([&] { TYRLoadImage(mem, Path("bad.jpg").c_str(), 0, nullptr); }), 1538);
+  EXPECT_EQ(RaisedCode([&] { TYRLoadImage(mem, Path("bad.jpg").c_str(), 0, nullptr); }), 1538);
 }
 
 TEST_F(ImageFiles, TiffPagesCompressionAndTags) {
@@ -294,7 +294,7 @@ TEST_F(ImageFiles, TiffPagesCompressionAndTags) {
   EXPECT_EQ(pages, 3);
   EXPECT_EQ(Rows(third.p), 20);
   std::u16string text;
-  EXPECT_EQ(CodeOf([&] { TYRLoadImage(mem, tif.c_str(), 3, nullptr); }, &text), 1537);
+  EXPECT_EQ(RaisedCode([&] { TYRLoadImage(mem, tif.c_str(), 3, nullptr); }, &text), 1537);
   EXPECT_EQ(text.substr(0, 15), u"TYRTiff::Dir   ");
 
   // An 8-bit gray page: palette TIFF whose map ends at 65535.
@@ -320,12 +320,12 @@ TEST_F(ImageFiles, TiffPagesCompressionAndTags) {
 
   // Unsupported kinds and compressions are refused, never returned blank.
   Shell("convert -size 8x8 xc:gray -density 72 -compress jpeg '" + Path("jpeg.tif") + "'");
-  EXPECT_EQ(CodeOf([&] { TYRLoadImage(mem, Path("jpeg.tif").c_str(), 0, nullptr); }, &text), 1547);
+  EXPECT_EQ(RaisedCode([&] { TYRLoadImage(mem, Path("jpeg.tif").c_str(), 0, nullptr); }, &text), 1547);
   EXPECT_EQ(text, u"type of compression is not supported.");
   Shell("convert -size 8x8 xc:gray -density 72 -colorspace CMYK '" + Path("cmyk.tif") + "'");
-  EXPECT_EQ(CodeOf([&] { TYRLoadImage(mem, Path("cmyk.tif").c_str(), 0, nullptr); }), 1547);
+  EXPECT_EQ(RaisedCode([&] { TYRLoadImage(mem, Path("cmyk.tif").c_str(), 0, nullptr); }), 1547);
   WriteGrayTiff(Path("two.tif"), 2, PHOTOMETRIC_MINISBLACK, {0x1B});
-  EXPECT_EQ(CodeOf([&] { TYRLoadImage(mem, Path("two.tif").c_str(), 0, nullptr); }), 1547);
+  EXPECT_EQ(RaisedCode([&] { TYRLoadImage(mem, Path("two.tif").c_str(), 0, nullptr); }), 1547);
 }
 
 TEST_F(ImageFiles, TiffWhiteIsZeroGrayIsNotInverted) {
@@ -356,20 +356,20 @@ TEST_F(ImageFiles, TiffRgbInSeparatePlanesIsRefused) {
   for (uint16_t plane = 0; plane < 3; ++plane)
     for (uint32_t y = 0; y < 2; ++y) TIFFWriteScanline(t, row.data(), y, plane);
   TIFFClose(t);
-  EXPECT_EQ(CodeOf([&] { TYRLoadImage(mem, Path("planes.tif").c_str(), 0, nullptr); }), 1547);
+  EXPECT_EQ(RaisedCode([&] { TYRLoadImage(mem, Path("planes.tif").c_str(), 0, nullptr); }), 1547);
 }
 
 TEST_F(ImageFiles, FailedWritesLeaveNoFile) {
   DibGuard d(TYRCreateDIBArea(mem, 4, 4, 24));
   TestDib dib;
   dib.SetDIB(d.p, nullptr, false);
-  EXPECT_EQ(CodeOf([&] { dib.Save(Path("no/such/dir.bmp").c_str(), TYR_IMAGE_BMP, nullptr); }), 1537);
-  EXPECT_EQ(CodeOf([&] { dib.Save(Path("x.tif").c_str(), static_cast<tagTYRImageFileType>(3), nullptr); }), 2);
+  EXPECT_EQ(RaisedCode([&] { dib.Save(Path("no/such/dir.bmp").c_str(), TYR_IMAGE_BMP, nullptr); }), 1537);
+  EXPECT_EQ(RaisedCode([&] { dib.Save(Path("x.tif").c_str(), static_cast<tagTYRImageFileType>(3), nullptr); }), 2);
   TestDib empty;
-  EXPECT_EQ(CodeOf([&] { empty.Save(Path("x.bmp").c_str(), TYR_IMAGE_BMP, nullptr); }), 18);
+  EXPECT_EQ(RaisedCode([&] { empty.Save(Path("x.bmp").c_str(), TYR_IMAGE_BMP, nullptr); }), 18);
   // A TIFF append onto a file that is not TIFF fails and keeps the file.
   WriteAll(Path("keep.tif"), {'n', 'o', 't', ' ', 't', 'i', 'f', 'f'});
-  EXPECT_EQ(CodeOf([&] { dib.Save(Path("keep.tif").c_str(), TYR_IMAGE_TIFF, nullptr); }), 1537);
+  EXPECT_EQ(RaisedCode([&] { dib.Save(Path("keep.tif").c_str(), TYR_IMAGE_TIFF, nullptr); }), 1537);
   EXPECT_EQ(ReadAll(Path("keep.tif")).size(), 8u);
   EXPECT_EQ(Shell("ls -A '" + dir + "' | grep -c tmp"), "0\n");
 }
@@ -415,9 +415,9 @@ TEST_F(ImageFiles, RawKindsAndPdfWithoutRasteriser) {
   EXPECT_EQ(planes.p->biHeight, 1);
   EXPECT_EQ(GetDIBBitsPtr(planes.p)[4], 3);  // plane 1 starts on the next padded row
   WriteAll(Path("empty.cr"), {'C', 'R', 0, 0, 0, 0, 1, 2, 3});
-  EXPECT_EQ(CodeOf([&] { TYRLoadImage(mem, Path("empty.cr").c_str(), 0, nullptr); }), 1538);
+  EXPECT_EQ(RaisedCode([&] { TYRLoadImage(mem, Path("empty.cr").c_str(), 0, nullptr); }), 1538);
 
   WriteAll(Path("a.pdf"), {'%', 'P', 'D', 'F', '-', '1', '.', '4', '\n'});
-  EXPECT_EQ(CodeOf([&] { TYRLoadImage(mem, Path("a.pdf").c_str(), 0, nullptr); }), 65539);
-  EXPECT_EQ(CodeOf([&] { ITYRImage::GetTotalPage(Path("a.pdf").c_str()); }), 1541);
+  EXPECT_EQ(RaisedCode([&] { TYRLoadImage(mem, Path("a.pdf").c_str(), 0, nullptr); }), 65539);
+  EXPECT_EQ(RaisedCode([&] { ITYRImage::GetTotalPage(Path("a.pdf").c_str()); }), 1541);
 }

@@ -141,7 +141,7 @@ inline void WriteAll(const std::string& path, const std::vector<unsigned char>& 
 
 // The code of the TYRException a call raises (0 when none).
 template <typename F>
-int CodeOf(F f, std::u16string* text = nullptr) {
+int RaisedCode(F f, std::u16string* text = nullptr) {
   try {
     f();
   } catch (const TYRException& e) {
