@@ -15,8 +15,8 @@ class CZqDocRegionTable;
 
 namespace zqaplrgn {
 
-// A caller's list or chain longer than these is taken as broken (a cycle):
-// the walk stops there.
+// A caller's list or chain ends at a record met before (a cycle) and after
+// at most these many records.
 inline constexpr int kMaxRegions = 65536;
 inline constexpr int kMaxChainRecords = 65536;
 

@@ -1,9 +1,10 @@
 // Records to model: one model page from a caller's region list, and the
 // text of a text region or table cell from its candidate chain. The
-// caller's list and chains are walked at most kMaxRegions and
-// kMaxChainRecords records deep, so a cyclic list ends instead of looping.
+// caller's list and chains end at the first record met a second time (a
+// cycle) and after at most kMaxRegions and kMaxChainRecords records.
 #include <new>
 #include <string>
+#include <unordered_set>
 
 #include "aplrgn_internal.h"
 #include "platform/codepage.h"
@@ -53,8 +54,9 @@ int FontIndex(CZqDocDocument* doc, const _TYR_CandInf& cand, const FontSource& f
 void CandidatesToLines(CZqDocDocument* doc, CZqDocRegionCharacter* region, const _TYR_CandInf* chain,
                        const FontSource& fonts, bool breakNeedsFollower) {
   CZqDocLine* line = nullptr;
-  int count = 0;
-  for (const _TYR_CandInf* cand = chain; cand && count < kMaxChainRecords; cand = cand->next, ++count) {
+  std::unordered_set<const _TYR_CandInf*> seen;
+  for (const _TYR_CandInf* cand = chain; cand && seen.size() < kMaxChainRecords && seen.insert(cand).second;
+       cand = cand->next) {
     if (!line) line = region->GetLine(region->AddLine());
     std::u16string units = CodeToUtf16(cand->cand[0].code);
     if (units.empty()) continue;
@@ -123,10 +125,10 @@ int CZqAplrgn::AplrgnToZqDoc(int pageIndex, CZqDocDocument* doc, _APL_REGN* firs
 
   // Each region joins the page as soon as it is made, so that it belongs to
   // the document whatever its filling does.
-  int count = 0;
+  std::unordered_set<const _APL_REGN*> seen;
   for (_APL_REGN* record = first; record; record = record->next) {
-    // A list this long is a cycle: what was added stays, the call fails.
-    if (++count > zqaplrgn::kMaxRegions) return 1;
+    // A cyclic or endless list fails the call; what was added stays.
+    if (seen.size() >= zqaplrgn::kMaxRegions || !seen.insert(record).second) return 1;
     double left = record->rect.x, top = record->rect.y;
     double right = left + record->rect.width, bottom = top + record->rect.height;
     int16_t kind = record->attr.kind;

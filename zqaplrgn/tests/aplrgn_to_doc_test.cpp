@@ -165,8 +165,17 @@ TEST_F(ToDoc, CyclicListEndsWithAFailure) {
   _APL_REGN* a = rb.Region(APL_KIND_PICTURE, 0, 0, 10, 10);
   a->next = a;
   EXPECT_EQ(conv.AplrgnToZqDoc(0, &doc, a, CSize(10, 10), nullptr, 0), 1);
-  EXPECT_EQ(doc.GetPage(0)->GetRegionCount(), 65536);
+  EXPECT_EQ(doc.GetPage(0)->GetRegionCount(), 1);
   EXPECT_EQ(conv.AplrgnToZqDoc(1, &doc, nullptr, CSize(10, 10), nullptr, 0), 1);
+}
+
+TEST_F(ToDoc, CyclicChainEndsAtTheRepeatedRecord) {
+  _APL_REGN* r = rb.Region(APL_KIND_TEXT, 0, 0, 10, 10);
+  _TYR_CandInf* chain = rb.Chain("ab");
+  chain->next->next = chain;
+  r->recogPr = chain;
+  Convert();
+  EXPECT_EQ(Lines(RegionAt<CZqDocRegionCharacter>(0)), std::vector<std::string>{"ab"});
 }
 
 }  // namespace

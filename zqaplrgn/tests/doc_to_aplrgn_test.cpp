@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <type_traits>
 
 #include "jchar/table/TYRTableRecords.h"
 #include "platform/codepage.h"
@@ -253,6 +254,10 @@ TEST_F(ToRgn, DetachedListOutlivesTheConverter) {
   other.GetAplrgn(1);
   EXPECT_NE(other.GetAplrgn(0), nullptr);
 }
+
+// A converter owns its list alone: it cannot be copied, so no list is
+// freed by two converters.
+static_assert(!std::is_copy_constructible_v<CZqAplrgn> && !std::is_copy_assignable_v<CZqAplrgn>);
 
 TEST_F(ToRgn, OversizedTableIsRefused) {
   auto* t = new CZqDocRegionTable(0, 0, 10, 10);
