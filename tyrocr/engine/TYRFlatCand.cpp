@@ -2,7 +2,6 @@
 // for a caller, and freed.
 #include <cstring>
 
-#include "engine/FlatCodes.h"
 #include "engine/IEngineImp.h"
 #include "engine/TYRFlatFrame.h"
 #include "engine/TYRFlatRecords.h"
@@ -11,6 +10,8 @@
 #include "velko/cand/TYRFreeCandInf.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRThreadBlock.h"
+#include "velko/text/ITYRUnicode.h"
+#include "velko/text/TYRSjis.h"
 #include "velko/debug/ITYRDebug.h"
 #include "velko/text/TYRSjis.h"
 
@@ -96,7 +97,8 @@ void AppendList(FlatChain& chain, const tagITYRCandInf* first, bool consume) {
 
 void ToShiftJis(_TYR_CandInf* f) {
   for (; f != nullptr; f = f->next)
-    for (int i = 0; i < TYR_CAND_MAX && f->cand[i].code != 0; ++i) f->cand[i].code = tyrflat::ToSjis(f->cand[i].code);
+    for (int i = 0; i < TYR_CAND_MAX && f->cand[i].code != 0; ++i)
+      f->cand[i].code = static_cast<uint16_t>(TYRSjis::ToSjis(f->cand[i].code));
 }
 
 ITYRCandLine* FirstLine(ITYRCandLine* line) {
@@ -119,7 +121,7 @@ tagITYRCandInf* MakeEngineRecord(ICandFactory* factory, const _TYR_CandInfW* f, 
   for (int i = 0; i < TYR_CAND_MAX; ++i) {
     char16_t code = f->cand[i].code;
     if (shiftJis) code = code == 0 ? 0 : TYRSjis::ToUnicode(code);
-    r->cand[i].Set(tyrflat::ToDic(code), f->cand[i].value);
+    r->cand[i].Set(ITYRUnicode::ToDic(code), f->cand[i].value);
   }
   r->inf = f->flags;
   if (auto* b = dynamic_cast<ITYRCandInfBase*>(r)) b->SetCenterOfRect(f->count);
