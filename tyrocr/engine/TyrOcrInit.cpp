@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "engine/TYREngineCreator.h"
-#include "engine/TYRJCharParam.h"
+#include "jchar/charseg/TYRJCharParam.h"
 #include "velko/core/ITYRConst.h"
 #include "velko/core/TYRConstCreator.h"
 #include "velko/core/TYRThreadBlock.h"
