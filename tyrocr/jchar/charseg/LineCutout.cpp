@@ -26,7 +26,7 @@ const CutoutParams& Params() {
     CutoutParams c;
     if (TYRParam* param = g_pParamInstance) {
       const int angle = param->GetParamInt("LineCutoutDontcareSlopeAngle");
-      c.slopeTolerance = static_cast<int>(angle * 100 * M_PI / 180);
+      c.slopeTolerance = SlopeTolerance(angle);
       c.overlapDot = param->GetParamInt("LineCutoutOverlapDot");
     }
     return c;
@@ -37,6 +37,13 @@ const CutoutParams& Params() {
 int Extent(const _LnCoord* r) { return r->far - r->nearb + 1; }
 
 }  // namespace
+
+int SlopeTolerance(int hundredthsOfDegree) { return static_cast<int>(hundredthsOfDegree * 100 * M_PI / 180); }
+
+int BandShift(int i, int N, int w, int s) {
+  return s > 0 ? static_cast<int>((static_cast<int64_t>(w) * (N - 1 - i) * s + 5000) / 10000)
+               : -static_cast<int>((5000 + static_cast<int64_t>(w) * i * s) / 10000);
+}
 
 int TYRJCharSeg::SegmentByLabels(TYRSegLineSet* lines, bool singleLine) {
   std::unique_ptr<TYRLabel> label(new (m_pMem) TYRLabel(m_pImage, &m_OutBoxes));
@@ -104,8 +111,7 @@ int TYRJCharSeg::LineCutout(TYRSegLineSet* lines, bool singleLine) {
   const int cells = breadth + std::abs(f);
   std::fill(m_pProjection, m_pProjection + cells, 0);
   for (int i = 0; i < N; ++i) {
-    const int h = s > 0 ? static_cast<int>((static_cast<int64_t>(w) * (N - 1 - i) * s + 5000) / 10000)
-                        : -static_cast<int>((5000 + static_cast<int64_t>(w) * i * s) / 10000);
+    const int h = BandShift(i, N, w, s);
     const int* band = BandProjection(i);
     for (int j = 0; j < breadth; ++j) m_pProjection[j + h] += band[j];
   }
@@ -133,31 +139,7 @@ int TYRJCharSeg::LineCutout(TYRSegLineSet* lines, bool singleLine) {
         append(all.back().nearb, all.front().far);
     }
   } else {
-    // Horizontal runs go top down, vertical ones right to left; ext(a, b)
-    // is the extent of the runs a..b together, gap(a, b) the blank
-    // between run a and the later run b.
-    auto ext = [&](int a, int b) { return hor ? all[b].far - all[a].nearb + 1 : all[a].far - all[b].nearb + 1; };
-    auto gap = [&](int a, int b) { return hor ? all[b].nearb - all[a].far : all[a].nearb - all[b].far; };
-    const int o = hor ? Params().overlapDot : 0;
-    for (int c = 0; c < n;) {
-      int last = c, e = ext(c, c), d = std::abs(pitch - e);
-      for (int q = c + 1; q < n; ++q) {
-        const int e2 = ext(c, q), d2 = std::abs(pitch - e2), g = gap(last, q);
-        if (d < d2 || e < g || (o > 0 && o + e2 > pitch && g + o > 1)) break;
-        last = q, e = e2, d = d2;
-      }
-      if (last > c) {
-        const int s1 = c + 1;
-        bool better = std::abs(pitch - ext(s1, s1)) < d;
-        for (int r = s1 + 1; r < n && !better; ++r) better = std::abs(pitch - ext(s1, r)) < d;
-        if (better) last = c;
-      }
-      if (hor)
-        append(all[c].nearb, all[last].far);
-      else
-        append(all[last].nearb, all[c].far);
-      c = last + 1;
-    }
+    GroupRunsIntoLines(all.data(), n, pitch, hor, hor ? Params().overlapDot : 0, append);
   }
   m_LineCoords.FreeAll();
   return pitch;
