@@ -54,8 +54,7 @@ TYR::tagITYRCandInf* TYRJCharSeg::TermPartCharRecog(bool build, int postMode) {
 
 void TYRJCharSeg::SetCandLineRect(TYR::tagITYRCandInf* chain, bool horizontal, const TYR::ITYRRect* area) {}
 
-// Underlines are taken out of a line before its characters are read.
-void TYRJCharSeg::CsUnderLine(TYRSegLine* line, int linePitch, int origin, int slope, tagTYR_IMAGE* image) {}
+// Side lines of vertical text stay in their boxes for now.
 void TYRJCharSeg::CsVUnderLine(TYRSegLine* line, int linePitch, int origin, int slope, tagTYR_IMAGE* image) {}
 
 TYRSegLine* TYRJCharSeg::MergeLineBoxes(TYRSegLine* line, int x0, int slope) { return nullptr; }

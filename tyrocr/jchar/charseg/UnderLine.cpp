@@ -1,0 +1,234 @@
+// Underline removal of horizontal lines: base boxes that carry a rule
+// along their lower edge get the rule blanked in the page image, the line
+// is labelled again so that its characters fall apart, the blanked bytes
+// are put back and the base boxes are built anew.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "jchar/charseg/SegWork.h"
+#include "jchar/charseg/TYRJCharSeg.h"
+#include "velko/core/TYRException.h"
+
+namespace {
+
+bool Pixel(const tagTYR_IMAGE* im, int x, int y) {
+  return (im->bits[static_cast<size_t>(y) * im->bytesPerRow + x / 8] >> (7 - x % 8)) & 1;
+}
+
+// One analysed row of a box: its segments' black percentages and mean.
+struct SegRow {
+  std::vector<int> pct;
+  std::vector<int> from, to;  // inclusive x of each segment
+  int mean = 0;
+  bool AnyFull() const { return std::find(pct.begin(), pct.end(), 100) != pct.end(); }
+};
+
+// The blanked bytes of one line, put back after the relabelling.
+struct SpanLog {
+  static constexpr int kSpans = 1000, kBytes = 4200;
+  struct Span {
+    uint8_t* at;
+    int count, saved;
+  };
+  std::vector<Span> spans;
+  std::vector<uint8_t> saved;
+  // false when the log is full (nothing more blanked).
+  bool Blank(tagTYR_IMAGE* im, int y, int x0, int x1) {
+    if (static_cast<int>(spans.size()) >= kSpans) return false;
+    uint8_t* row = im->bits + static_cast<size_t>(y) * im->bytesPerRow;
+    const int b0 = x0 / 8, b1 = std::min(x1 / 8, im->bytesPerRow - 1);
+    if (static_cast<int>(saved.size()) + (b1 - b0 + 1) > kBytes) return false;
+    spans.push_back({row + b0, b1 - b0 + 1, static_cast<int>(saved.size())});
+    for (int b = b0; b <= b1; ++b) saved.push_back(row[b]), row[b] = 0;
+    return true;
+  }
+  void Restore() {
+    for (const Span& s : spans)
+      for (int i = 0; i < s.count; ++i) s.at[i] = saved[s.saved + i];
+    spans.clear();
+    saved.clear();
+  }
+};
+
+class UnderlineBox {
+ public:
+  UnderlineBox(const tagTYR_IMAGE* im, const _BSBOX* b)
+      : m_im(im), m_l(b->left), m_t(b->top), m_r(b->right), m_b(b->bottom), m_w(m_r - m_l + 1), m_h(m_b - m_t + 1) {
+    m_seg = m_h <= 8 ? m_h : m_h / 4;
+  }
+
+  // Row k counted from the bottom (0 = the bottom row); false when it has
+  // more than 101 segments.
+  bool Row(int k, SegRow* row) const {
+    const int y = m_b - k;
+    int n = m_w / m_seg;
+    if (n == 0) n = 1;
+    if (m_w - n * m_seg >= (m_seg + 1) / 2 && m_w > n * m_seg) ++n;  // a long remainder is a segment
+    if (n > 101) return false;
+    row->pct.assign(n, 0), row->from.assign(n, 0), row->to.assign(n, 0);
+    int64_t total = 0;
+    for (int i = 0; i < n; ++i) {
+      const int x0 = m_l + i * m_seg, x1 = i == n - 1 ? m_r : x0 + m_seg - 1;
+      int black = 0;
+      for (int x = x0; x <= x1; ++x) black += Pixel(m_im, x, y);
+      row->from[i] = x0, row->to[i] = x1;
+      row->pct[i] = black * 100 / (x1 - x0 + 1);
+      total += row->pct[i];
+    }
+    row->mean = static_cast<int>(total / n);
+    return true;
+  }
+
+  bool HasRuleRow() const {
+    for (int r = 3 * m_h / 4; r <= m_h - 2; ++r) {
+      int black = 0;
+      for (int x = m_l; x <= m_r; ++x) black += Pixel(m_im, x, m_t + r);
+      if (black * 100 > 79 * m_w) return true;
+    }
+    return false;
+  }
+
+  // The underline test over the analysed rows (bottom first).
+  bool IsUnderline(std::vector<SegRow>* rows) const {
+    if (!HasRuleRow()) return false;
+    const int count = (m_h - 1) / 4 + 1;
+    rows->assign(count, SegRow());
+    for (int k = 0; k < count; ++k)
+      if (!Row(k, &(*rows)[k])) return false;
+    bool all = true;
+    for (const SegRow& r : *rows)
+      for (int p : r.pct) all = all && p == 100;
+    if (all) return true;
+    const int n = static_cast<int>((*rows)[0].pct.size());
+    int leftSeg = -1, leftRow = -1, rightSeg = -1, rightRow = -1;
+    for (int k = 0; k < count; ++k)
+      for (int i = 0; i < n; ++i)
+        if ((*rows)[k].pct[i] == 100) {
+          if (leftSeg < 0 || i < leftSeg) leftSeg = i, leftRow = k;
+          if (i > rightSeg) rightSeg = i, rightRow = k;
+        }
+    if (leftSeg < 0 || (leftRow >= 2 && rightRow >= 2) || n < 2) return false;
+    // Follow fully black segments rightward, a row up or down per step.
+    std::vector<bool> reach(count, false);
+    reach[leftRow] = true;
+    int reached = leftSeg;
+    for (int i = leftSeg + 1; i < n; ++i) {
+      std::vector<bool> next(count, false);
+      bool any = false;
+      for (int k = 0; k < count; ++k) {
+        if ((*rows)[k].pct[i] != 100) continue;
+        for (int d = -1; d <= 1; ++d)
+          if (k + d >= 0 && k + d < count && reach[k + d]) next[k] = true;
+        any = any || next[k];
+      }
+      if (!any) break;
+      reach.swap(next);
+      reached = i;
+    }
+    return (reached - leftSeg + 1) * 100 / (n - 1) > 90;
+  }
+
+  // Blanks the rule; -1 when the log is full, 0 when the rule is too thick
+  // to count, 1 when blanked.
+  int Blank(const std::vector<SegRow>& rows, tagTYR_IMAGE* image, SpanLog* log) const {
+    int start = 0;
+    for (int k = 1; k < static_cast<int>(rows.size()); ++k)
+      if (rows[k].mean >= rows[start].mean) start = k;
+    std::vector<SegRow> rule(rows.begin(), rows.begin() + start + 1);
+    for (int k = start + 1; k < m_h; ++k) {
+      SegRow next;
+      if (!Row(k, &next)) break;
+      const int cur = rule.back().mean;
+      if (!next.AnyFull() || next.mean * 100 <= cur * 50 || next.mean > cur) break;
+      rule.push_back(next);
+    }
+    if (static_cast<int>(rule.size()) - 1 > (m_h - 1) / 2) return 0;
+    for (int k = 0; k < static_cast<int>(rule.size()); ++k) {
+      const SegRow& r = rule[k];
+      const int n = static_cast<int>(r.pct.size());
+      int f = 0;
+      while (f < n && r.pct[f] != 100) ++f;
+      if (f == n) continue;
+      int l = n - 1;
+      while (r.pct[l] != 100) --l;
+      int a = f, b = l;
+      while (a > 0 && r.pct[a - 1] > 0) --a;
+      while (b < n - 1 && r.pct[b + 1] > 0) ++b;
+      const int x0 = a > 0 ? r.from[a - 1] : r.from[0];
+      const int x1 = b < n - 1 ? r.to[b + 1] : m_r;
+      if (!log->Blank(image, m_b - k, x0, x1)) return -1;
+    }
+    return 1;
+  }
+
+  int Height() const { return m_h; }
+  int Width() const { return m_w; }
+
+ private:
+  const tagTYR_IMAGE* m_im;
+  int m_l, m_t, m_r, m_b, m_w, m_h, m_seg;
+};
+
+}  // namespace
+
+void TYRJCharSeg::CsUnderLine(TYRSegLine* line, int linePitch, int origin, int slope, tagTYR_IMAGE* image) {
+  if (line->baseBoxes == nullptr) throw TYRExceptionJump(516, u"TYRJCharSeg::CsUnderLine", __FILE__, __LINE__);
+  if (image == nullptr || image->bits == nullptr) return;
+  SpanLog log;
+  int tallest = 0;
+  for (const _BSBOX* b = line->baseBoxes; b != nullptr; b = b->next) tallest = std::max(tallest, b->bottom - b->top + 1);
+  int counted = 0;
+  for (const _BSBOX* b = line->baseBoxes; b != nullptr; b = b->next) {
+    UnderlineBox box(image, b);
+    const int h = box.Height(), w = box.Width();
+    if (h >= m_nMaxCharSize || h < 8 || w / h < 2 || h <= tallest / 2) continue;
+    std::vector<SegRow> rows;
+    if (!box.IsUnderline(&rows)) continue;
+    const int r = box.Blank(rows, image, &log);
+    if (r < 0) {  // the log is full: the line stays as it was
+      log.Restore();
+      return;
+    }
+    counted += r;
+  }
+  if (counted == 0) {
+    log.Restore();
+    return;
+  }
+  TYR::ITYRRect rect;
+  int top = 1 << 30, bottom = -1, right = 0;
+  for (const _BSBOX* b = line->baseBoxes; b != nullptr; b = b->next)
+    top = std::min<int>(top, b->top), bottom = std::max<int>(bottom, b->bottom), right = b->right;
+  rect.Set2(line->baseBoxes->left, top, right + 1, bottom + 1);
+  _OUTBOX* chain = nullptr;
+  bool ok = false;
+  try {
+    std::unique_ptr<TYRLabel> label(new (m_pMem) TYRLabel(image, &m_OutBoxes));
+    ok = label->GetRect(rect, &chain);
+  } catch (...) {
+    log.Restore();
+    throw;
+  }
+  log.Restore();
+  if (!ok) throw TYRExceptionJump(516, u"TYRJCharSeg::CsUnderLine-2", __FILE__, __LINE__);
+  // Remnants of the rule and unfit boxes are dropped.
+  _OUTBOX* kept = nullptr;
+  _OUTBOX** tail = &kept;
+  for (_OUTBOX* o = chain; o != nullptr;) {
+    _OUTBOX* next = o->next;
+    const int ow = o->x1 - o->x0 + 1, oh = o->y1 - o->y0 + 1;
+    const bool drop = ow * oh <= 3 || (oh <= 2 && ow >= 5 * oh) || ow >= m_nMaxCharSize || oh >= m_nMaxCharSize ||
+                      std::min(ow, oh) * 100 / std::max(ow, oh) < 2;
+    if (!drop) {
+      *tail = o;
+      tail = &o->next;
+    }
+    o = next;
+  }
+  *tail = nullptr;
+  line->baseBoxes = nullptr;
+  line->outBoxes = kept;
+  Sort_x1_1(&line->outBoxes);
+  BuildBaseBoxes(line, linePitch, origin, slope);
+}
