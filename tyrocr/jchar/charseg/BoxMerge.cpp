@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "jchar/charseg/LineSplit.h"
 #include "jchar/charseg/SegWork.h"
 #include "jchar/charseg/TYRJCharSeg.h"
 #include "velko/core/IMem.h"
@@ -18,25 +19,6 @@ int BW(const _BSBOX* b) { return b->right - b->left + 1; }
 int BH(const _BSBOX* b) { return b->bottom - b->top + 1; }
 int AspectIndex(int w, int h) { return (w == 0 || h == 0) ? 10 : (w * 100 / h + 5) / 10; }
 
-// 1.5 times the mean of the extents of at least 11 pixels, raised to the
-// largest of them when at most 5 count and it lies below 1.5 times that
-// limit; 50 when none counts.
-template <class Ext>
-int SizeLimit(const _BSBOX* boxes, Ext ext) {
-  int64_t sum = 0;
-  int n = 0, largest = 0;
-  for (const _BSBOX* b = boxes; b != nullptr; b = b->next) {
-    const int e = ext(b);
-    if (e < 11) continue;
-    sum += e;
-    ++n;
-    largest = std::max(largest, e);
-  }
-  if (n == 0) return 50;
-  const int m = static_cast<int>(sum * 150 / n / 100);
-  if (largest > m && n <= 5 && largest < m * 3 / 2) return largest;
-  return m;
-}
 }  // namespace
 
 void TYRJCharSeg::FreeLineRecord(TYRSegLine* line) { m_pMem->MemFree(line); }
@@ -123,7 +105,7 @@ int TYRJCharSeg::BuildBaseBoxes(TYRSegLine* line, int pitch, int origin, int slo
     ++counted;
   }
   // 5.-6. Largest sizes and bounds within the size limits.
-  const int limW = SizeLimit(line->baseBoxes, BW), limH = SizeLimit(line->baseBoxes, BH);
+  const int limW = TypicalBoxWidth(line), limH = TypicalBoxHeight(line);
   widest = tallest = 0;
   upper = 10000, lower = -10000;
   for (const _BSBOX* b = line->baseBoxes; b != nullptr; b = b->next) {
@@ -256,13 +238,12 @@ bool TYRJCharSeg::MergeOutBoxAll(TYRSegLineSet* lines, int pitch, int origin) {
     const int cls = ClassifyLineShape(m_pWork->aspectHist, hor, hint, &window, m_pWork->windowCounts,
                                       m_pWork->windowSums);
     if (cls == 4) halfWidth = true;
-    for (TYRSegLine* seg = line; seg != nullptr; seg = seg->nextSeg, ++i) {
-      if (i >= kMaxLines) throw TYRExceptionJump(518, u"TYRJCharSeg::MergeOutBoxAll-2", __FILE__, __LINE__);
-      m_pWork->lineClass[i] = cls;
-      m_pWork->lineWindow[i] = window;
-      m_pWork->windowCount[i] = m_pWork->windowCounts[window];
-      m_pWork->windowSum[i] = m_pWork->windowSums[window];
-    }
+    // One entry per line; its segments share it.
+    m_pWork->lineClass[i] = cls;
+    m_pWork->lineWindow[i] = window;
+    m_pWork->windowCount[i] = m_pWork->windowCounts[window];
+    m_pWork->windowSum[i] = m_pWork->windowSums[window];
+    ++i;
     link = &line->nextLine;
   }
   if (lines->count <= 0) return false;

@@ -56,5 +56,3 @@ void TYRJCharSeg::SetCandLineRect(TYR::tagITYRCandInf* chain, bool horizontal, c
 
 // Side lines of vertical text stay in their boxes for now.
 void TYRJCharSeg::CsVUnderLine(TYRSegLine* line, int linePitch, int origin, int slope, tagTYR_IMAGE* image) {}
-
-TYRSegLine* TYRJCharSeg::MergeLineBoxes(TYRSegLine* line, int x0, int slope) { return nullptr; }
