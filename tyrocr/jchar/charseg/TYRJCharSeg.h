@@ -132,6 +132,11 @@ class DLL_EXPORT TYRJCharSeg : public ITYRJCharSeg, public ITYRCellSegmenter {
   // Builds a line's base boxes from its out-boxes; the number of counted
   // base boxes (0: the line has none).
   int BuildBaseBoxes(TYRSegLine* line, int linePitch, int origin, int slope);
+  // Removes lines too small and short to be text (ruby).
+  void RemoveRubyLines(TYRSegLineSet* lines);
+  // Marks a line's base boxes; returns its pitch.
+  int MarkLineBoxes(TYRSegLine* line, int origin, int slope);
+  void SetIndentClasses(TYRSegLineSet* lines);
   // Hands a line's base boxes back and frees the record.
   void FreeLineRecord(TYRSegLine* line);
   void FreeLines(TYRSegLineSet* lines);
@@ -170,9 +175,6 @@ class DLL_EXPORT TYRJCharSeg : public ITYRJCharSeg, public ITYRCellSegmenter {
   friend struct TYRSegWork;
   bool SpeckTest();
   void SortBands(bool byBottom, const char16_t* where);
-  void RemoveRubyLines(TYRSegLineSet* lines);
-  int MarkLineBoxes(TYRSegLine* line, int origin, int slope);
-  void SetIndentClasses(TYRSegLineSet* lines);
   void SetRegionCharSize(TYRSegLineSet* lines, int regions);
 
   bool m_bModeFlag;

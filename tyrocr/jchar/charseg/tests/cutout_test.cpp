@@ -100,7 +100,9 @@ TEST_F(BandsTest, BoxFiltersInEachDirection) {
       EXPECT_EQ(seg.BandList(1) == &b, kept) << horizontal;
       const int* cells = seg.BandProjection(1);
       const int cross = horizontal ? 130 : 120;
-      if (kept) EXPECT_EQ(cells[cross], horizontal ? (c.projected ? 1 : 0) : 1) << horizontal;
+      if (kept) {
+        EXPECT_EQ(cells[cross], horizontal ? (c.projected ? 1 : 0) : 1) << horizontal;
+      }
     }
   }
 }
