@@ -54,5 +54,3 @@ TYR::tagITYRCandInf* TYRJCharSeg::TermPartCharRecog(bool build, int postMode) {
 
 void TYRJCharSeg::SetCandLineRect(TYR::tagITYRCandInf* chain, bool horizontal, const TYR::ITYRRect* area) {}
 
-// Side lines of vertical text stay in their boxes for now.
-void TYRJCharSeg::CsVUnderLine(TYRSegLine* line, int linePitch, int origin, int slope, tagTYR_IMAGE* image) {}

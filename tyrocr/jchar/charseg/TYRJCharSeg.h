@@ -129,6 +129,10 @@ class DLL_EXPORT TYRJCharSeg : public ITYRJCharSeg, public ITYRCellSegmenter {
   void GetMaxBlkNo(int region, int* cls, int* window);
   void CsUnderLine(TYRSegLine* line, int linePitch, int origin, int slope, tagTYR_IMAGE* image);
   void CsVUnderLine(TYRSegLine* line, int linePitch, int origin, int slope, tagTYR_IMAGE* image);
+  // The line labelled again after its rules were blanked (spanLog: the
+  // saved bytes, put back here).
+  void RelabelLine(TYRSegLine* line, int linePitch, int origin, int slope, tagTYR_IMAGE* image, void* spanLog,
+                   bool hor);
   // Builds a line's base boxes from its out-boxes; the number of counted
   // base boxes (0: the line has none).
   int BuildBaseBoxes(TYRSegLine* line, int linePitch, int origin, int slope);

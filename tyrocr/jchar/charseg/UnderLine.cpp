@@ -1,7 +1,7 @@
-// Underline removal of horizontal lines: base boxes that carry a rule
-// along their lower edge get the rule blanked in the page image, the line
-// is labelled again so that its characters fall apart, the blanked bytes
-// are put back and the base boxes are built anew.
+// Underline removal: base boxes that carry a rule along their lower edge
+// (right edge in vertical lines) get the rule blanked in the page image,
+// the line is labelled again so that its characters fall apart, the
+// blanked bytes are put back and the base boxes are built anew.
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -196,11 +196,22 @@ void TYRJCharSeg::CsUnderLine(TYRSegLine* line, int linePitch, int origin, int s
     log.Restore();
     return;
   }
+  RelabelLine(line, linePitch, origin, slope, image, &log, true);
+}
+
+// Labels the line's rectangle with the rules blanked, puts the blanked
+// bytes back, keeps the fit boxes and builds the base boxes again.
+void TYRJCharSeg::RelabelLine(TYRSegLine* line, int linePitch, int origin, int slope, tagTYR_IMAGE* image,
+                              void* spanLog, bool hor) {
+  SpanLog& log = *static_cast<SpanLog*>(spanLog);
   TYR::ITYRRect rect;
-  int top = 1 << 30, bottom = -1, right = 0;
-  for (const _BSBOX* b = line->baseBoxes; b != nullptr; b = b->next)
-    top = std::min<int>(top, b->top), bottom = std::max<int>(bottom, b->bottom), right = b->right;
-  rect.Set2(line->baseBoxes->left, top, right + 1, bottom + 1);
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  for (const _BSBOX* b = line->baseBoxes; b != nullptr; b = b->next) {
+    left = std::min<int>(left, b->left), top = std::min<int>(top, b->top);
+    right = std::max<int>(right, b->right), bottom = std::max<int>(bottom, b->bottom);
+  }
+  rect.Set2(left, top, right + 1, bottom + 1);
+  const char16_t* failed = hor ? u"TYRJCharSeg::CsUnderLine-2" : u"TYRJCharSeg::CsVUnderLine-2";
   _OUTBOX* chain = nullptr;
   bool ok = false;
   try {
@@ -211,15 +222,16 @@ void TYRJCharSeg::CsUnderLine(TYRSegLine* line, int linePitch, int origin, int s
     throw;
   }
   log.Restore();
-  if (!ok) throw TYRExceptionJump(516, u"TYRJCharSeg::CsUnderLine-2", __FILE__, __LINE__);
+  if (!ok) throw TYRExceptionJump(516, failed, __FILE__, __LINE__);
   // Remnants of the rule and unfit boxes are dropped.
   _OUTBOX* kept = nullptr;
   _OUTBOX** tail = &kept;
   for (_OUTBOX* o = chain; o != nullptr;) {
     _OUTBOX* next = o->next;
     const int ow = o->x1 - o->x0 + 1, oh = o->y1 - o->y0 + 1;
-    const bool drop = ow * oh <= 3 || (oh <= 2 && ow >= 5 * oh) || ow >= m_nMaxCharSize || oh >= m_nMaxCharSize ||
-                      std::min(ow, oh) * 100 / std::max(ow, oh) < 2;
+    const bool drop = hor ? (ow * oh <= 3 || (oh <= 2 && ow >= 5 * oh) || ow >= m_nMaxCharSize ||
+                             oh >= m_nMaxCharSize || std::min(ow, oh) * 100 / std::max(ow, oh) < 2)
+                          : ((oh <= 2 && ow <= 1) || (oh <= 1 && ow <= 2));
     if (!drop) {
       *tail = o;
       tail = &o->next;
@@ -227,8 +239,144 @@ void TYRJCharSeg::CsUnderLine(TYRSegLine* line, int linePitch, int origin, int s
     o = next;
   }
   *tail = nullptr;
+  if (!hor && kept == nullptr) throw TYRExceptionJump(516, u"TYRJCharSeg::CsVUnderLine", __FILE__, __LINE__);
   line->baseBoxes = nullptr;
   line->outBoxes = kept;
-  Sort_x1_1(&line->outBoxes);
+  if (hor)
+    Sort_x1_1(&line->outBoxes);
+  else
+    Sort_y1_1(&line->outBoxes);
   BuildBaseBoxes(line, linePitch, origin, slope);
+}
+
+namespace {
+
+// The side-line analysis of one base box of a vertical line: columns from
+// the byte of the right quarter's start to the right edge, cut into
+// segments of 8 pixels down the box.
+class SideLineBox {
+ public:
+  SideLineBox(const tagTYR_IMAGE* im, const _BSBOX* b)
+      : m_im(im), m_l(b->left), m_t(b->top), m_r(b->right), m_b(b->bottom), m_w(m_r - m_l + 1), m_h(m_b - m_t + 1) {
+    m_seg = m_h <= 8 ? m_h : 8;
+    m_c0 = std::max(m_l, (m_l + 3 * m_w / 4) / 8 * 8);
+  }
+
+  SegRow Column(int x) const {
+    SegRow c;
+    int n = std::max(1, m_h / m_seg);
+    if (m_h - n * m_seg >= (m_seg + 1) / 2 && m_h > n * m_seg) ++n;
+    c.pct.assign(n, 0), c.from.assign(n, 0), c.to.assign(n, 0);
+    int64_t total = 0;
+    for (int i = 0; i < n; ++i) {
+      const int y0 = m_t + i * m_seg, y1 = i == n - 1 ? m_b : y0 + m_seg - 1;
+      int black = 0;
+      for (int y = y0; y <= y1; ++y) black += Pixel(m_im, x, y);
+      c.from[i] = y0, c.to[i] = y1;
+      c.pct[i] = black * 100 / (y1 - y0 + 1);
+      total += c.pct[i];
+    }
+    c.mean = static_cast<int>(total / n);
+    return c;
+  }
+
+  bool IsSideLine(std::vector<SegRow>* cols) const {
+    bool rule = false;
+    for (int x = m_l + 3 * m_w / 4; x <= m_r && !rule; ++x) {
+      int black = 0;
+      for (int y = m_t; y <= m_b; ++y) black += Pixel(m_im, x, y);
+      rule = black * 100 > 94 * m_h;
+    }
+    if (!rule || m_r - m_c0 + 1 > 100) return false;
+    cols->clear();
+    for (int x = m_c0; x <= m_r; ++x) cols->push_back(Column(x));
+    bool all = true;
+    for (const SegRow& c : *cols)
+      for (int p : c.pct) all = all && p == 100;
+    if (all) return true;
+    const int count = static_cast<int>(cols->size()), n = static_cast<int>((*cols)[0].pct.size());
+    if (n < 2) return false;
+    // The chain of fully black segments from the topmost one down, a column
+    // aside per step at most.
+    int i0 = -1;
+    std::vector<bool> reach(count, false);
+    for (int i = 0; i < n && i0 < 0; ++i)
+      for (int k = 0; k < count; ++k)
+        if ((*cols)[k].pct[i] == 100) reach[k] = true, i0 = i;
+    if (i0 < 0) return false;
+    int reached = i0;
+    for (int i = i0 + 1; i < n; ++i) {
+      std::vector<bool> next(count, false);
+      bool any = false;
+      for (int k = 0; k < count; ++k) {
+        if ((*cols)[k].pct[i] != 100) continue;
+        for (int d = -1; d <= 1; ++d)
+          if (k + d >= 0 && k + d < count && reach[k + d]) next[k] = true;
+        any = any || next[k];
+      }
+      if (!any) break;
+      reach.swap(next);
+      reached = i;
+    }
+    return (reached - i0 + 1) * 100 / (n - 1) > 90;
+  }
+
+  int Blank(const std::vector<SegRow>& cols, tagTYR_IMAGE* image, SpanLog* log) const {
+    int start = 0;
+    for (int k = 1; k < static_cast<int>(cols.size()); ++k)
+      if (cols[k].mean > cols[start].mean) start = k;
+    int leftmost = m_c0 + start;
+    for (int x = leftmost - 1; x >= m_l; --x) {
+      const SegRow c = Column(x), cur = Column(leftmost);
+      if (!c.AnyFull() || c.mean * 100 <= cur.mean * 60 || c.mean > cur.mean) break;
+      leftmost = x;
+    }
+    const int ruleColumns = m_r - leftmost + 1;
+    if ((m_w - 1) / 2 < ruleColumns) return 0;
+    for (int x = leftmost; x <= m_r; ++x) {
+      const SegRow c = Column(x);
+      for (size_t i = 0; i < c.pct.size(); ++i) {
+        if (c.pct[i] != 100) continue;
+        for (int y = c.from[i]; y <= c.to[i]; ++y)
+          if (!log->Blank(image, y, x, x)) return -1;
+      }
+    }
+    return 1;
+  }
+
+  int Height() const { return m_h; }
+  int Width() const { return m_w; }
+
+ private:
+  const tagTYR_IMAGE* m_im;
+  int m_l, m_t, m_r, m_b, m_w, m_h, m_seg, m_c0;
+};
+
+}  // namespace
+
+void TYRJCharSeg::CsVUnderLine(TYRSegLine* line, int linePitch, int origin, int slope, tagTYR_IMAGE* image) {
+  if (line->baseBoxes == nullptr) throw TYRExceptionJump(516, u"TYRJCharSeg::CsVUnderLine", __FILE__, __LINE__);
+  if (image == nullptr || image->bits == nullptr) return;
+  SpanLog log;
+  int widest = 0;
+  for (const _BSBOX* b = line->baseBoxes; b != nullptr; b = b->next) widest = std::max(widest, b->right - b->left + 1);
+  int counted = 0;
+  for (const _BSBOX* b = line->baseBoxes; b != nullptr; b = b->next) {
+    SideLineBox box(image, b);
+    const int h = box.Height(), w = box.Width();
+    if (w < 39 || h / w < 2 || w <= widest / 2 || w >= m_nMaxCharSize) continue;
+    std::vector<SegRow> cols;
+    if (!box.IsSideLine(&cols)) continue;
+    const int r = box.Blank(cols, image, &log);
+    if (r < 0) {
+      log.Restore();
+      return;
+    }
+    counted += r;
+  }
+  if (counted == 0) {
+    log.Restore();
+    return;
+  }
+  RelabelLine(line, linePitch, origin, slope, image, &log, false);
 }

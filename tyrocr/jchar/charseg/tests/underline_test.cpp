@@ -70,3 +70,31 @@ TEST_F(UnderlineTest, RuleThickerThanHalfTheBoxStays) {
   EXPECT_EQ(Boxes(seg, p), 1);
   EXPECT_EQ(p.bits, before);
 }
+
+TEST_F(UnderlineTest, SideLineOfAVerticalWordIsRemoved) {
+  // Three frames 36 wide stacked in a column, each with a stem to a side
+  // line 2 pixels wide on their right: one box 44 wide and 110 high.
+  for (int width : {36, 30}) {  // 30: the box is 38 wide, never examined
+    SCOPED_TRACE(width);
+    MonoPage p(200, 200);
+    for (int i = 0; i < 3; ++i) {
+      const int y = 40 + i * 38;
+      p.Fill(50, y, width, 2), p.Fill(50, y + 32, width, 2), p.Fill(50, y, 2, 34), p.Fill(48 + width, y, 2, 34);
+      p.Fill(50 + width, y + 16, 6, 2);  // the stem
+    }
+    p.Fill(56 + width, 40, 2, 110);  // the side line
+    const std::vector<unsigned char> before = p.bits;
+    TYRJCharSeg2 seg(4752, nullptr, nullptr, nullptr, 400);
+    TYR::ITYRRect area;
+    area.Set(0, 0, 200, 200);
+    seg.InitPartCharRecog(&p.im, &area, false, nullptr);
+    int n = 0;
+    for (const TYRSegLine* l = seg.LineSet().first; l != nullptr; l = l->nextLine)
+      for (const _BSBOX* b = l->baseBoxes; b != nullptr; b = b->next, ++n) {
+        if (width == 36) EXPECT_LT(b->right, 56 + width) << n;  // the side line is gone
+      }
+    seg.TermPartCharRecog(false, 0);
+    EXPECT_EQ(n, width == 36 ? 3 : 1);
+    EXPECT_EQ(p.bits, before);
+  }
+}
