@@ -24,6 +24,28 @@ struct SegRow {
   bool AnyFull() const { return std::find(pct.begin(), pct.end(), 100) != pct.end(); }
 };
 
+// Follows fully black segments from segment `from` on (the lines that
+// reach it marked in reach), each step one line aside at most; the last
+// segment reached.
+int ChainReach(const std::vector<SegRow>& lines, int from, std::vector<bool> reach) {
+  const int count = static_cast<int>(lines.size()), n = static_cast<int>(lines[0].pct.size());
+  int reached = from;
+  for (int i = from + 1; i < n; ++i) {
+    std::vector<bool> next(count, false);
+    bool any = false;
+    for (int k = 0; k < count; ++k) {
+      if (lines[k].pct[i] != 100) continue;
+      for (int d = -1; d <= 1; ++d)
+        if (k + d >= 0 && k + d < count && reach[k + d]) next[k] = true;
+      any = any || next[k];
+    }
+    if (!any) break;
+    reach.swap(next);
+    reached = i;
+  }
+  return reached;
+}
+
 // The blanked bytes of one line, put back after the relabelling.
 struct SpanLog {
   static constexpr int kSpans = 1000, kBytes = 4200;
@@ -112,20 +134,7 @@ class UnderlineBox {
     // Follow fully black segments rightward, a row up or down per step.
     std::vector<bool> reach(count, false);
     reach[leftRow] = true;
-    int reached = leftSeg;
-    for (int i = leftSeg + 1; i < n; ++i) {
-      std::vector<bool> next(count, false);
-      bool any = false;
-      for (int k = 0; k < count; ++k) {
-        if ((*rows)[k].pct[i] != 100) continue;
-        for (int d = -1; d <= 1; ++d)
-          if (k + d >= 0 && k + d < count && reach[k + d]) next[k] = true;
-        any = any || next[k];
-      }
-      if (!any) break;
-      reach.swap(next);
-      reached = i;
-    }
+    const int reached = ChainReach(*rows, leftSeg, reach);
     return (reached - leftSeg + 1) * 100 / (n - 1) > 90;
   }
 
@@ -304,20 +313,7 @@ class SideLineBox {
       for (int k = 0; k < count; ++k)
         if ((*cols)[k].pct[i] == 100) reach[k] = true, i0 = i;
     if (i0 < 0) return false;
-    int reached = i0;
-    for (int i = i0 + 1; i < n; ++i) {
-      std::vector<bool> next(count, false);
-      bool any = false;
-      for (int k = 0; k < count; ++k) {
-        if ((*cols)[k].pct[i] != 100) continue;
-        for (int d = -1; d <= 1; ++d)
-          if (k + d >= 0 && k + d < count && reach[k + d]) next[k] = true;
-        any = any || next[k];
-      }
-      if (!any) break;
-      reach.swap(next);
-      reached = i;
-    }
+    const int reached = ChainReach(*cols, i0, reach);
     return (reached - i0 + 1) * 100 / (n - 1) > 90;
   }
 

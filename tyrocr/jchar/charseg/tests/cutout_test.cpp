@@ -58,17 +58,32 @@ TEST(LineCutout, BandShiftsAndSlopeTolerance) {
   EXPECT_EQ(SlopeTolerance(0), 0);
 }
 
-class BandsTest : public CharSegTest {};
+// A controller bound to a white page; Bind sets the area and its bands.
+class BandsTest : public CharSegTest {
+ protected:
+  void Bind(int left, int top, int width, int height, bool horizontal) {
+    TYR::ITYRRect area;
+    area.Set(left, top, width, height);
+    seg.BindImage(&page.im, area, horizontal);
+    seg.InitBands(horizontal ? width : height, horizontal ? height : width);
+  }
+  template <size_t N>
+  static void Link(_OUTBOX (&boxes)[N]) {
+    for (size_t i = 0; i + 1 < N; ++i) boxes[i].next = &boxes[i + 1];
+  }
+  TYRJCharSeg2 seg{4752, nullptr, nullptr, nullptr, 400};
+  MonoPage page{600, 600};
+};
 
 TEST_F(BandsTest, InitBandsShrinksToTheProjectionStore) {
-  TYRJCharSeg2 seg(500, nullptr, nullptr, nullptr, 400);  // work 517 x 6 bands
-  ASSERT_EQ(seg.ProjCapacity(), 3102);
-  seg.InitBands(1000, 564);  // 3102 / 564 = 5.5
-  EXPECT_EQ(seg.BandCount(), 5);
-  EXPECT_EQ(seg.BandWidth(), 200);
-  seg.InitBands(250, 100);
-  EXPECT_EQ(seg.BandCount(), 3);
-  EXPECT_EQ(seg.BandWidth(), 100);
+  TYRJCharSeg2 small(500, nullptr, nullptr, nullptr, 400);  // work 517 x 6 bands
+  ASSERT_EQ(small.ProjCapacity(), 3102);
+  small.InitBands(1000, 564);  // 3102 / 564 = 5.5
+  EXPECT_EQ(small.BandCount(), 5);
+  EXPECT_EQ(small.BandWidth(), 200);
+  small.InitBands(250, 100);
+  EXPECT_EQ(small.BandCount(), 3);
+  EXPECT_EQ(small.BandWidth(), 100);
 }
 
 TEST_F(BandsTest, BoxFiltersInEachDirection) {
@@ -85,12 +100,7 @@ TEST_F(BandsTest, BoxFiltersInEachDirection) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
     for (bool horizontal : {true, false}) {
-      TYRJCharSeg2 seg(4752, nullptr, nullptr, nullptr, 400);
-      MonoPage page(600, 600);
-      TYR::ITYRRect area;
-      area.Set(0, 0, 600, 600);
-      seg.BindImage(&page.im, area, horizontal);
-      seg.InitBands(600, 600);
+      Bind(0, 0, 600, 600, horizontal);
       _OUTBOX b = Box(120, 130, c.w, c.h);
       if (horizontal)
         seg.HorSetOutBoxList(&b);
@@ -108,18 +118,13 @@ TEST_F(BandsTest, BoxFiltersInEachDirection) {
 }
 
 TEST_F(BandsTest, BandListsSortAndEmptyBandsEndTheArea) {
-  TYRJCharSeg2 seg(4752, nullptr, nullptr, nullptr, 400);
-  MonoPage page(400, 200);
-  TYR::ITYRRect area;
-  area.Set(0, 0, 400, 200);
-  seg.BindImage(&page.im, area, true);
-  seg.InitBands(400, 200);
+  Bind(0, 0, 400, 200, true);
   seg.Sort_y2_1();
   EXPECT_EQ(seg.BandCount(), 0);  // nothing to cut
 
   seg.InitBands(400, 200);
   _OUTBOX boxes[] = {Box(10, 50, 20, 20), Box(40, 10, 20, 20), Box(70, 90, 20, 20), Box(210, 5, 20, 20)};
-  for (int i = 0; i < 3; ++i) boxes[i].next = &boxes[i + 1];
+  Link(boxes);
   seg.HorSetOutBoxList(boxes);
   seg.Sort_y2_1();
   ASSERT_EQ(seg.BandCount(), 4);
@@ -130,9 +135,8 @@ TEST_F(BandsTest, BandListsSortAndEmptyBandsEndTheArea) {
 
   // Right, descending.
   _OUTBOX v[] = {Box(10, 5, 20, 20), Box(150, 30, 20, 20), Box(80, 60, 20, 20)};
-  v[0].next = &v[1], v[1].next = &v[2];
-  seg.BindImage(&page.im, area, false);
-  seg.InitBands(200, 400);
+  Link(v);
+  Bind(0, 0, 400, 200, false);
   seg.VerSetOutBoxList(v);
   seg.Sort_x2_2();
   std::vector<int> rights;
@@ -144,14 +148,9 @@ TEST_F(BandsTest, BandListsSortAndEmptyBandsEndTheArea) {
 }
 
 TEST_F(BandsTest, InCellFilingStopsAtABoxLeftOfTheArea) {
-  TYRJCharSeg2 seg(4752, nullptr, nullptr, nullptr, 400);
-  MonoPage page(400, 200);
-  TYR::ITYRRect area;
-  area.Set(20, 0, 380, 200);
-  seg.BindImage(&page.im, area, true);
-  seg.InitBands(380, 200);
+  Bind(20, 0, 380, 200, true);
   _OUTBOX boxes[] = {Box(30, 10, 20, 20), Box(5, 10, 20, 20), Box(60, 10, 20, 20)};
-  boxes[0].next = &boxes[1], boxes[1].next = &boxes[2];
+  Link(boxes);
   seg.HorSetOutBoxListInCell(boxes);
   EXPECT_EQ(seg.BandList(0), &boxes[0]);
   EXPECT_EQ(boxes[0].next, nullptr);  // the rest stays out
@@ -160,16 +159,11 @@ TEST_F(BandsTest, InCellFilingStopsAtABoxLeftOfTheArea) {
 TEST_F(BandsTest, SpecksAboveALineAreDroppedAsDust) {
   for (int gapAbove : {3, 4}) {
     SCOPED_TRACE(gapAbove);
-    TYRJCharSeg2 seg(4752, nullptr, nullptr, nullptr, 400);
-    MonoPage page(400, 200);
-    TYR::ITYRRect area;
-    area.Set(0, 0, 400, 200);
-    seg.BindImage(&page.im, area, true);
-    seg.InitBands(400, 200);
+    Bind(0, 0, 400, 200, true);
     // A line from row 50 to 90; a 2 x 2 speck whose bottom lies gapAbove
     // rows above its top.
     _OUTBOX boxes[] = {Box(10, 49 - gapAbove, 2, 2), Box(20, 50, 30, 41)};
-    boxes[0].next = &boxes[1];
+    Link(boxes);
     seg.HorSetOutBoxList(boxes);
     seg.Sort_y2_1();
     TYRSegLine line{};

@@ -7,10 +7,11 @@
 
 namespace {
 
-int Boxes(TYRJCharSeg& seg, MonoPage& p, std::vector<_BSBOX>* out = nullptr) {
+// The base boxes of the page's lines (the whole page one area).
+int Boxes(TYRJCharSeg& seg, MonoPage& p, std::vector<_BSBOX>* out = nullptr, bool horizontal = true) {
   TYR::ITYRRect area;
   area.Set(0, 0, p.im.width, p.im.height);
-  seg.InitPartCharRecog(&p.im, &area, true, nullptr);
+  seg.InitPartCharRecog(&p.im, &area, horizontal, nullptr);
   int n = 0;
   for (const TYRSegLine* l = seg.LineSet().first; l != nullptr; l = l->nextLine)
     for (const _BSBOX* b = l->baseBoxes; b != nullptr; b = b->next, ++n)
@@ -85,16 +86,11 @@ TEST_F(UnderlineTest, SideLineOfAVerticalWordIsRemoved) {
     p.Fill(56 + width, 40, 2, 110);  // the side line
     const std::vector<unsigned char> before = p.bits;
     TYRJCharSeg2 seg(4752, nullptr, nullptr, nullptr, 400);
-    TYR::ITYRRect area;
-    area.Set(0, 0, 200, 200);
-    seg.InitPartCharRecog(&p.im, &area, false, nullptr);
-    int n = 0;
-    for (const TYRSegLine* l = seg.LineSet().first; l != nullptr; l = l->nextLine)
-      for (const _BSBOX* b = l->baseBoxes; b != nullptr; b = b->next, ++n) {
-        if (width == 36) EXPECT_LT(b->right, 56 + width) << n;  // the side line is gone
-      }
-    seg.TermPartCharRecog(false, 0);
-    EXPECT_EQ(n, width == 36 ? 3 : 1);
+    std::vector<_BSBOX> boxes;
+    EXPECT_EQ(Boxes(seg, p, &boxes, false), width == 36 ? 3 : 1);
+    if (width == 36) {
+      for (const _BSBOX& b : boxes) EXPECT_LT(b.right, 56 + width);  // the side line is gone
+    }
     EXPECT_EQ(p.bits, before);
   }
 }
