@@ -112,7 +112,7 @@ class UnderlineBox {
   }
 
   // The underline test over the analysed rows (bottom first).
-  bool IsUnderline(std::vector<SegRow>* rows) const {
+  bool Find(std::vector<SegRow>* rows) const {
     if (!HasRuleRow()) return false;
     const int count = (m_h - 1) / 4 + 1;
     rows->assign(count, SegRow());
@@ -181,31 +181,38 @@ class UnderlineBox {
 
 }  // namespace
 
+// Blanks the rules of the line's candidate boxes (Box: UnderlineBox or
+// SideLineBox); true when at least one was counted and the line must be
+// labelled again. A full log puts everything back and gives false.
+template <class Box, class Candidate>
+static bool BlankRules(const TYRSegLine* line, tagTYR_IMAGE* image, SpanLog* log, Candidate candidate) {
+  int counted = 0;
+  for (const _BSBOX* b = line->baseBoxes; b != nullptr; b = b->next) {
+    Box box(image, b);
+    if (!candidate(box.Width(), box.Height())) continue;
+    std::vector<SegRow> lines;
+    if (!box.Find(&lines)) continue;
+    const int r = box.Blank(lines, image, log);
+    if (r < 0) {  // the log is full: the line stays as it was
+      log->Restore();
+      return false;
+    }
+    counted += r;
+  }
+  if (counted == 0) log->Restore();
+  return counted > 0;
+}
+
 void TYRJCharSeg::CsUnderLine(TYRSegLine* line, int linePitch, int origin, int slope, tagTYR_IMAGE* image) {
   if (line->baseBoxes == nullptr) throw TYRExceptionJump(516, u"TYRJCharSeg::CsUnderLine", __FILE__, __LINE__);
   if (image == nullptr || image->bits == nullptr) return;
   SpanLog log;
   int tallest = 0;
   for (const _BSBOX* b = line->baseBoxes; b != nullptr; b = b->next) tallest = std::max(tallest, b->bottom - b->top + 1);
-  int counted = 0;
-  for (const _BSBOX* b = line->baseBoxes; b != nullptr; b = b->next) {
-    UnderlineBox box(image, b);
-    const int h = box.Height(), w = box.Width();
-    if (h >= m_nMaxCharSize || h < 8 || w / h < 2 || h <= tallest / 2) continue;
-    std::vector<SegRow> rows;
-    if (!box.IsUnderline(&rows)) continue;
-    const int r = box.Blank(rows, image, &log);
-    if (r < 0) {  // the log is full: the line stays as it was
-      log.Restore();
-      return;
-    }
-    counted += r;
-  }
-  if (counted == 0) {
-    log.Restore();
-    return;
-  }
-  RelabelLine(line, linePitch, origin, slope, image, &log, true);
+  const bool found = BlankRules<UnderlineBox>(line, image, &log, [&](int w, int h) {
+    return h < m_nMaxCharSize && h >= 8 && w / h >= 2 && h > tallest / 2;
+  });
+  if (found) RelabelLine(line, linePitch, origin, slope, image, &log, true);
 }
 
 // Labels the line's rectangle with the rules blanked, puts the blanked
@@ -289,7 +296,7 @@ class SideLineBox {
     return c;
   }
 
-  bool IsSideLine(std::vector<SegRow>* cols) const {
+  bool Find(std::vector<SegRow>* cols) const {
     bool rule = false;
     for (int x = m_l + 3 * m_w / 4; x <= m_r && !rule; ++x) {
       int black = 0;
@@ -356,23 +363,8 @@ void TYRJCharSeg::CsVUnderLine(TYRSegLine* line, int linePitch, int origin, int 
   SpanLog log;
   int widest = 0;
   for (const _BSBOX* b = line->baseBoxes; b != nullptr; b = b->next) widest = std::max(widest, b->right - b->left + 1);
-  int counted = 0;
-  for (const _BSBOX* b = line->baseBoxes; b != nullptr; b = b->next) {
-    SideLineBox box(image, b);
-    const int h = box.Height(), w = box.Width();
-    if (w < 39 || h / w < 2 || w <= widest / 2 || w >= m_nMaxCharSize) continue;
-    std::vector<SegRow> cols;
-    if (!box.IsSideLine(&cols)) continue;
-    const int r = box.Blank(cols, image, &log);
-    if (r < 0) {
-      log.Restore();
-      return;
-    }
-    counted += r;
-  }
-  if (counted == 0) {
-    log.Restore();
-    return;
-  }
-  RelabelLine(line, linePitch, origin, slope, image, &log, false);
+  const bool found = BlankRules<SideLineBox>(line, image, &log, [&](int w, int h) {
+    return w >= 39 && h / w >= 2 && w > widest / 2 && w < m_nMaxCharSize;
+  });
+  if (found) RelabelLine(line, linePitch, origin, slope, image, &log, false);
 }

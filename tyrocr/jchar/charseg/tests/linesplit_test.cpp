@@ -1,34 +1,13 @@
 // Line splitting by character size: typical box sizes, a uniform line left
 // alone, and a short run of small boxes at the start of a line cut off by
 // the blank after it.
-#include <array>
-#include <vector>
 
 #include "charseg_fixture.h"
 #include "jchar/charseg/LineSplit.h"
 
 namespace {
 
-// Boxes (left, top, width, height) linked into a line record whose band
-// is rows 100 to 139.
-struct Line {
-  std::vector<_BSBOX> boxes;
-  TYRSegLine rec{};
-  explicit Line(std::initializer_list<std::array<int, 4>> spec) {
-    for (const auto& s : spec)
-      boxes.push_back(_BSBOX{static_cast<int16_t>(s[0]), static_cast<int16_t>(s[1]),
-                             static_cast<int16_t>(s[0] + s[2] - 1), static_cast<int16_t>(s[1] + s[3] - 1), 0,
-                             nullptr, nullptr});
-    for (size_t i = 0; i + 1 < boxes.size(); ++i) boxes[i].next = &boxes[i + 1];
-    rec.baseBoxes = &boxes[0];
-    rec.SetBounds(100, 139);
-  }
-  int Count(const TYRSegLine* l) const {
-    int n = 0;
-    for (const _BSBOX* b = l->baseBoxes; b != nullptr; b = b->next) ++n;
-    return n;
-  }
-};
+using Line = BoxLine;
 
 class LineSplitTest : public CharSegTest {};
 

@@ -7,20 +7,9 @@
 
 namespace {
 
-// A horizontal line (rows 100 to 139, expected width and height 40,
-// maximum extent 48) of boxes (left, top, width, height).
-struct Line {
-  std::vector<_BSBOX> boxes;
-  TYRSegLine rec{};
-  explicit Line(std::initializer_list<std::array<int, 4>> spec) {
-    boxes.reserve(spec.size());
-    for (const auto& s : spec)
-      boxes.push_back(_BSBOX{static_cast<int16_t>(s[0]), static_cast<int16_t>(s[1]),
-                             static_cast<int16_t>(s[0] + s[2] - 1), static_cast<int16_t>(s[1] + s[3] - 1), 0,
-                             nullptr, nullptr});
-    for (size_t i = 0; i + 1 < boxes.size(); ++i) boxes[i].next = &boxes[i + 1];
-    rec.baseBoxes = &boxes[0];
-    rec.SetBounds(100, 139);
+// A horizontal line (expected width and height 40, maximum extent 48).
+struct Line : BoxLine {
+  Line(std::initializer_list<std::array<int, 4>> spec) : BoxLine(spec) {
     rec.widthVal = rec.heightVal = 40;
     rec.maxExtent = 48;
   }
