@@ -38,6 +38,42 @@ void TYRJCharSeg::FreeLines(TYRSegLineSet* lines) {
   if (m_pLineRecognizer != nullptr) m_pLineRecognizer->ResetBaseBoxes();
 }
 
+// The isolated-speck rule of one base box: an out-box smaller than an
+// eighth of the line's extent across both ways is detached when it lies a
+// fifth of that extent off the other out-boxes and is under a twentieth
+// of their area. True when the box is to be dropped: its first out-box is
+// such a speck, all its out-boxes are, and they are more than 3.
+static bool DropIsolatedSpecks(_BSBOX* b, int across, bool hor) {
+  int n = 0;
+  for (const _OUTBOX* o = b->parts; o != nullptr; o = o->next) ++n;
+  if (n < 2 || n >= 200) return false;
+  const int lim = across / 8, off = across / 5;
+  auto speck = [&](const _OUTBOX* o) { return W(o) < lim && H(o) < lim; };
+  bool allSpecks = true;
+  for (const _OUTBOX* o = b->parts; o != nullptr; o = o->next) allSpecks = allSpecks && speck(o);
+  if (speck(b->parts) && allSpecks) return n > 3;
+  for (_OUTBOX** op = &b->parts; *op != nullptr;) {
+    _OUTBOX* o = *op;
+    if (!speck(o) || (o == b->parts && allSpecks)) {
+      op = &o->next;
+      continue;
+    }
+    int l = 1 << 20, t = 1 << 20, r = -(1 << 20), bt = -(1 << 20);
+    for (const _OUTBOX* x = b->parts; x != nullptr; x = x->next)
+      if (x != o) l = std::min<int>(l, x->x0), t = std::min<int>(t, x->y0), r = std::max<int>(r, x->x1), bt = std::max<int>(bt, x->y1);
+    const bool apart = hor ? (t - o->y1 >= off || o->y0 - bt >= off) : (l - o->x1 >= off || o->x0 - r >= off);
+    const int64_t area = static_cast<int64_t>(r - l + 1) * (bt - t + 1);
+    if (apart && static_cast<int64_t>(W(o)) * H(o) * 20 < area) {
+      *op = o->next;  // detached
+      b->left = static_cast<int16_t>(l), b->top = static_cast<int16_t>(t);
+      b->right = static_cast<int16_t>(r), b->bottom = static_cast<int16_t>(bt);
+      continue;
+    }
+    op = &o->next;
+  }
+  return false;
+}
+
 int TYRJCharSeg::BuildBaseBoxes(TYRSegLine* line, int pitch, int origin, int slope) {
   const bool hor = m_bHorizontal;
   auto shift = [&](const _OUTBOX* b) { return SlopeShift((hor ? b->x0 : b->y0) - origin, slope); };
@@ -93,10 +129,20 @@ int TYRJCharSeg::BuildBaseBoxes(TYRSegLine* line, int pitch, int origin, int slo
     b = next;
   }
   line->outBoxes = nullptr;
-  // 4. Aspect statistics.
+  // 4. Isolated specks off a base box, and the aspect statistics.
+  const int acrossExt = lower - upper + 1;
+  for (_BSBOX** bp = &line->baseBoxes; *bp != nullptr;) {
+    _BSBOX* b = *bp;
+    if (DropIsolatedSpecks(b, acrossExt, hor)) {
+      *bp = b->next;
+      continue;
+    }
+    bp = &b->next;
+  }
   std::vector<int>& aspect = m_pWork->aspectHist;
   aspect.assign(m_nMaxCharSize, 0);
   int counted = 0, widest = 0, tallest = 0;
+  if (line->baseBoxes == nullptr) return 0;
   for (const _BSBOX* b = line->baseBoxes; b != nullptr; b = b->next) {
     const int a = AspectIndex(BW(b), BH(b));
     if (a < m_nMaxCharSize) ++aspect[a];

@@ -204,3 +204,28 @@ TEST(SizeEstimate, PitchOfACharacter) {
   EXPECT_EQ(PitchOf(-1, 4, 10, 4, 10), -1);
   EXPECT_EQ(PitchOf(10, -1, 10, 4, 10), 14);
 }
+
+TEST_F(BandsTest, BaseBoxesOfALine) {
+  // Two characters; a 4 x 4 speck under the first lies apart and goes.
+  _OUTBOX boxes[] = {Box(0, 100, 30, 30), Box(10, 140, 4, 4), Box(40, 100, 30, 30)};
+  Link(boxes);
+  Bind(0, 0, 400, 200, true);
+  TYRSegLine line{};
+  line.outBoxes = boxes;
+  ASSERT_EQ(seg.BuildBaseBoxes(&line, 44, 0, 0), 2);
+  const _BSBOX* first = line.baseBoxes;
+  EXPECT_EQ(first->bottom, 129);
+  EXPECT_EQ(first->parts, &boxes[0]);
+  EXPECT_EQ(first->parts->next, nullptr);
+  EXPECT_EQ(first->next->left, 40);
+  EXPECT_EQ(line.near1, 100);
+  EXPECT_EQ(line.far1, 129);
+
+  // Nothing but 4 x 4 specks: no base boxes.
+  _OUTBOX specks[] = {Box(0, 100, 4, 4), Box(10, 100, 4, 4)};
+  Link(specks);
+  TYRSegLine dust{};
+  dust.outBoxes = specks;
+  EXPECT_EQ(seg.BuildBaseBoxes(&dust, 44, 0, 0), 0);
+  EXPECT_EQ(dust.baseBoxes, nullptr);
+}
