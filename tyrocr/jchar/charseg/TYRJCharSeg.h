@@ -259,6 +259,10 @@ class DLL_EXPORT TYRJCharSegTess : public TYRJCharSegJP {
   void SetLatinEngine(void* engine) { m_pLatinEngine = engine; }
 };
 
+class _TYRCandInf;
+// Half-width flags of a recognised horizontal area's characters (line
+// feeds between its lines).
+DLL_EXPORT void MarkHalfWidth(_TYRCandInf* chain);
 // The size of a group from a histogram of sizes (45 for an empty one).
 DLL_EXPORT int RepresentativeSize(int maxSize, int minSize, int half, const int* histogram);
 // Slope of the lines from the runs of the bands, tangent x 10000.

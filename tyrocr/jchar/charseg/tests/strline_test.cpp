@@ -120,3 +120,25 @@ TEST_F(StrLineTest, TextOfTheLine) {
   EXPECT_EQ(line.ToStr(buf, 0), 3);
   EXPECT_EQ(std::u16string(buf), u"ABC");  // half-width records keep their form
 }
+
+TEST_F(StrLineTest, HalfWidthMarkingOfAnArea) {
+  // 日本ABC日本 and a second line "AB": full-width characters 40 x 40 and
+  // letters 20 x 28, 4 pixels apart.
+  _TYRCandInf* chain = Chain({{u'日', 0, 0, 40, 40},
+                              {u'本', 44, 0, 84, 40},
+                              {u'A', 88, 12, 108, 40},
+                              {u'B', 112, 12, 132, 40},
+                              {u'C', 136, 12, 156, 40},
+                              {u'日', 160, 0, 200, 40},
+                              {u'本', 204, 0, 244, 40},
+                              {10, 0, 0, 0, 0},
+                              {u'A', 0, 60, 20, 88},
+                              {u'B', 24, 60, 44, 88}});
+  for (_TYRCandInf* c = chain; c != nullptr; c = c->GetNextCand()) c->inf |= TYR::tagITYRCandInf::kHankaku;
+  MarkHalfWidth(chain);
+  std::u16string marks;
+  for (_TYRCandInf* c = chain; c != nullptr; c = c->GetNextCand()) marks += c->IsCR() ? u'|' : c->IsHankaku() ? u'h' : u'f';
+  // The letters are half-width; the last of the chain never is.
+  EXPECT_EQ(marks, u"ffhhhff|hf");
+  TYRStrLine owner(chain);  // deletes the records
+}
