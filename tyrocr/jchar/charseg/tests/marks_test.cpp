@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "charseg_fixture.h"
+#include "velko/core/TYRException.h"
 
 namespace {
 
@@ -75,4 +76,29 @@ TEST_F(MarksTest, IndentClassesFollowTheLineStarts) {
   EXPECT_EQ(lines[1].rec.flags & LINE_INDENT, 0);
   EXPECT_EQ(lines[2].rec.flags & LINE_INDENT, 1);
   EXPECT_EQ(lines[3].rec.flags & LINE_INDENT, 0);
+}
+
+TEST_F(MarksTest, RegionsOfLikeSize) {
+  // Lines (top, size) one under the other.
+  auto regions = [&](std::initializer_list<std::array<int, 2>> spec) {
+    std::vector<TYRSegLine> lines(spec.size());
+    size_t k = 0;
+    for (const auto& s : spec) {
+      lines[k] = TYRSegLine{};
+      lines[k].SetBounds(s[0], s[0] + s[1] - 1);
+      lines[k].heightVal = static_cast<int16_t>(s[1]);
+      if (k > 0) lines[k - 1].nextLine = &lines[k];
+      ++k;
+    }
+    TYRSegLineSet set{};
+    set.first = &lines[0];
+    set.count = static_cast<int16_t>(lines.size());
+    return seg.HorSeparateRegion(&set);
+  };
+  EXPECT_EQ(regions({{0, 100}, {120, 80}}), 1);
+  EXPECT_EQ(regions({{0, 100}, {120, 79}}), 2);
+  // Equal sizes: the distance falling below 80 % of the one before splits.
+  EXPECT_EQ(regions({{0, 40}, {60, 40}, {120, 40}}), 1);
+  EXPECT_EQ(regions({{0, 40}, {60, 40}, {112, 40}}), 2);
+  EXPECT_THROW(regions({{0, 400}}), TYRExceptionJump);
 }
