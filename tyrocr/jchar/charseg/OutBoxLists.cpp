@@ -108,6 +108,11 @@ struct Filer {
 
 void TYRJCharSeg::HorSetOutBoxList(_OUTBOX* chain) {
   if (SpeckTest()) {
+    // The rows of the area are kept, so that the caller's page comes back
+    // unsmeared when the recognition ends.
+    const size_t from = static_cast<size_t>(m_Area.Top()) * m_pImage->bytesPerRow;
+    const size_t bytes = static_cast<size_t>(m_Area.Height()) * m_pImage->bytesPerRow;
+    m_SmearSave.assign(m_pImage->bits + from, m_pImage->bits + from + bytes);
     if (TyrSmearRectHori(m_pMem, m_pImage, &m_Area) != nullptr) m_bSmeared = true;
   }
   if (m_nBandCount <= 0) return;

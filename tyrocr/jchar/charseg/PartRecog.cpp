@@ -12,7 +12,8 @@ void TYRJCharSeg::InitPartCharRecog(const TYR::tagTYR_IMAGE* image, const TYR::I
     throw TYRException(2, u"TYRJCharSeg::InitPartCharRecog", __FILE__, __LINE__);
   FreeLines(&m_LineSet);
   m_OutBoxes.FreeAll();
-  // The speck test may smear the area in place, as the design has it.
+  // The speck test may smear the area in place; the pixels come back when
+  // the recognition ends.
   BindImage(const_cast<TYR::tagTYR_IMAGE*>(image), *area, horizontal);
   m_bInProgress = true;
   m_nLastRecord = 0;

@@ -3,6 +3,7 @@
 #include "jchar/charseg/TYRJCharSeg.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 #include "jchar/charseg/SegWork.h"
@@ -122,6 +123,7 @@ void TYRJCharSeg::RestoreModes() {
 }
 
 void TYRJCharSeg::BindImage(tagTYR_IMAGE* image, const TYR::ITYRRect& area, bool horizontal) {
+  if (m_pImage != nullptr) UnbindImage();
   m_pImage = image;
   m_bHorizontal = horizontal;
   TYR::ITYRRect a(area);
@@ -131,10 +133,14 @@ void TYRJCharSeg::BindImage(tagTYR_IMAGE* image, const TYR::ITYRRect& area, bool
     if (a.Width() < 0 || a.Height() < 0) a.Set(a.Left(), a.Top(), 0, 0);
   }
   m_Area = a;
-  m_bSmeared = false;
 }
 
 void TYRJCharSeg::UnbindImage() {
+  if (m_bSmeared && m_pImage != nullptr && !m_SmearSave.empty())
+    std::copy(m_SmearSave.begin(), m_SmearSave.end(),
+              m_pImage->bits + static_cast<size_t>(m_Area.Top()) * m_pImage->bytesPerRow);
+  m_SmearSave.clear();
+  m_bSmeared = false;
   m_pImage = nullptr;
   m_bInProgress = false;
 }

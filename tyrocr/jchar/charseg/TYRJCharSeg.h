@@ -9,6 +9,7 @@
 // never copied; image and area are bound only during one recognition.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "engine/TYREngineTypes.h"
 #include "jchar/charseg/CharSegTypes.h"
@@ -173,6 +174,7 @@ class DLL_EXPORT TYRJCharSeg : public ITYRJCharSeg, public ITYRCellSegmenter {
   MemBlk<_OUTBOX>& OutBoxes() { return m_OutBoxes; }
   // Binds an image and area without recognising (the line steps read them).
   void BindImage(tagTYR_IMAGE* image, const TYR::ITYRRect& area, bool horizontal);
+  // Unbinds them; a smeared area gets its pixels back.
   void UnbindImage();
 
  protected:
@@ -197,6 +199,7 @@ class DLL_EXPORT TYRJCharSeg : public ITYRJCharSeg, public ITYRCellSegmenter {
   int32_t m_nDpi = 300;
   tagTYR_IMAGE* m_pImage = nullptr;
   bool m_bSmeared = false;
+  std::vector<uint8_t> m_SmearSave;  // the area's rows before the smear
   TYRSegLineSet m_LineSet{};
   int32_t m_nWorkLength = 0;
   int32_t m_nBandCapacity = 0;

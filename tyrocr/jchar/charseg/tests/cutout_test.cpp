@@ -229,3 +229,54 @@ TEST_F(BandsTest, BaseBoxesOfALine) {
   EXPECT_EQ(seg.BuildBaseBoxes(&dust, 44, 0, 0), 0);
   EXPECT_EQ(dust.baseBoxes, nullptr);
 }
+
+TEST_F(BandsTest, RandomPagesSegmentWithoutFault) {
+  // Blots, rules and specks at random: every line found lies in the area
+  // and the page comes back as it was, in both directions.
+  unsigned state = 12345;
+  auto next = [&](int n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 8) % static_cast<unsigned>(n));
+  };
+  for (int round = 0; round < 12; ++round) {
+    MonoPage p(500, 400);
+    for (int k = 0; k < 120; ++k) p.Fill(next(500), next(400), 1 + next(60), 1 + next(next(2) ? 6 : 60));
+    const std::vector<unsigned char> before = p.bits;
+    const bool horizontal = round % 2 == 0;
+    TYRJCharSeg2 s(4752, nullptr, nullptr, nullptr, 400);
+    TYR::ITYRRect area;
+    area.Set(next(50), next(50), 300 + next(150), 250 + next(100));
+    try {
+      s.InitPartCharRecog(&p.im, &area, horizontal, nullptr);
+      for (const TYRSegLine* l = s.LineSet().first; l != nullptr; l = l->nextLine)
+        for (const TYRSegLine* g = l; g != nullptr; g = g->nextSeg)
+          for (const _BSBOX* b = g->baseBoxes; b != nullptr; b = b->next) {
+            EXPECT_GE(b->left, area.Left());
+            EXPECT_LT(b->right, area.Right());
+            EXPECT_GE(b->top, area.Top());
+            EXPECT_LT(b->bottom, area.Bottom());
+          }
+      s.TermPartCharRecog(false, 0);
+    } catch (const TYRException& e) {
+      EXPECT_TRUE(e.No() == 514 || e.No() == 516 || e.No() == 518) << e.No();
+    }
+    EXPECT_EQ(p.bits, before);
+  }
+}
+
+TEST_F(BandsTest, DottedPrintIsSmearedWhileTheAreaIsRecognised) {
+  // Screened print: isolated single pixels between the strokes.
+  MonoPage p(400, 200);
+  for (int i = 0; i < 6; ++i) p.Fill(20 + i * 50, 40, 40, 40);
+  for (int y = 100; y < 180; y += 6)
+    for (int x = 10; x < 390; x += 6) p.Set(x, y);
+  const std::vector<unsigned char> before = p.bits;
+  TYR::ITYRRect area;
+  area.Set(0, 0, 400, 200);
+  seg.InitPartCharRecog(&p.im, &area, true, nullptr);
+  EXPECT_TRUE(seg.Smeared());
+  EXPECT_NE(p.bits, before);
+  seg.TermPartCharRecog(false, 0);
+  EXPECT_FALSE(seg.Smeared());
+  EXPECT_EQ(p.bits, before);  // the caller's page as it was
+}
