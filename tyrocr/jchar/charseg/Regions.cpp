@@ -133,6 +133,19 @@ void TYRJCharSeg::SetRegionCharSize(TYRSegLineSet* lines, int regions) {
     int cls = 0, window = 0;
     GetMaxBlkNo(k, &cls, &window);
     const int from = m_pWork->regionFirst[k], to = m_pWork->regionFirst[k + 1];
+    // Lines of the region's window, and neighbours of its class, take the
+    // region class.
+    const int plain = m_bHorizontal ? 0 : 2;
+    for (int i = from; i < to; ++i) {
+      int& c = m_pWork->lineClass[i];
+      if (m_pWork->lineWindow[i] == window) {
+        c = cls;
+      } else if (c != 3 && cls != 3 && std::abs(c - cls) == 1) {
+        const bool prevOk = i == 0 || m_pWork->lineClass[i - 1] == cls;
+        const bool nextOk = i == to - 1 || m_pWork->lineClass[i + 1] == cls;
+        if (c == plain || (prevOk && nextOk)) c = cls;
+      }
+    }
     int64_t sum = 0, count = 0;
     for (int i = from; i < to; ++i)
       if (m_pWork->lineWindow[i] == window) sum += m_pWork->windowSum[i], count += m_pWork->windowCount[i];
