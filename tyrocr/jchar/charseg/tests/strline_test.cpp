@@ -39,12 +39,14 @@ TEST_F(StrLineTest, CalcLine) {
   EXPECT_EQ(line.Width(), 0);
   EXPECT_EQ(line.BaseLine(), 0);
 
-  TYRStrLine three(Chain({{u'a', 0, 10, 20, 31}, {u'b', 25, 12, 45, 31}, {u'c', 50, 14, 70, 32}}));
+  // Tops 10, 12, 14 and bottoms 30, 30, 31: three values or fewer are
+  // averaged without a deviation cut.
+  TYRStrLine three(Chain({{u'a', 0, 10, 20, 30}, {u'b', 25, 12, 45, 30}, {u'c', 50, 14, 70, 31}}));
   three.CalcLine(static_cast<_TYRCandInf*>(three.GetFirstElm()), 3);
   EXPECT_EQ(three.UpperLine(), 12);
-  EXPECT_EQ(three.BaseLine(), 31);  // bottoms 30, 30, 31 exclusive
+  EXPECT_EQ(three.BaseLine(), 30);
   EXPECT_EQ(three.Width(), 20);
-  EXPECT_EQ(three.UpperH(), 19);
+  EXPECT_EQ(three.UpperH(), 18);
   three.CalcLine(static_cast<_TYRCandInf*>(three.GetFirstElm()), 10);  // stops at the chain's end
   EXPECT_EQ(three.UpperLine(), 12);
 
