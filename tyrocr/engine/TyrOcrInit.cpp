@@ -10,7 +10,7 @@
 
 #include "engine/TYREngineCreator.h"
 #include "engine/TYRFlat.h"
-#include "engine/TYRJCharParam.h"
+#include "jchar/charseg/TYRJCharParam.h"
 #include "velko/core/ITYRConst.h"
 #include "velko/core/TYRConstCreator.h"
 #include "velko/core/TYRThreadBlock.h"

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "jchar/charseg/TYRJCharSeg.h"
 #include "jchar/table/ITYRTableEngine.h"
 #include "preproc/mono/RotateBinaryImage.h"
 #include "preproc/skew/TYRDetSkew.h"
@@ -279,8 +280,9 @@ TEST_F(SkewTest, TurnedTextPagesMeasureTheirAngle) {
     const MonoPage up = TextPage(vertical);
     for (double deg : kAngles) {
       SCOPED_TRACE(testing::Message() << (vertical ? "vertical " : "horizontal ") << deg);
+      // The engine's own segmenter measures the lines of the turned copy.
       TYRLayout layout(TYR_LAYOUT_AUTO, false, 100);
-      SlopeSegmenter seg;
+      TYRJCharSeg2 seg(4752, nullptr, nullptr, nullptr, 400);
       EXPECT_NEAR(DetectDegrees(Turned(up, deg), &seg, &layout), -deg, 0.1);
     }
   }

@@ -1,5 +1,0 @@
-#include "engine/TYRJCharParam.h"
-
-TYRJCharParam::TYRJCharParam() { SetParamInt("Image Param", "CheckOriginalImageSize", 1); }
-
-TYRJCharParam::~TYRJCharParam() = default;

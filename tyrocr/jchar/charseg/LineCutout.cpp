@@ -1,0 +1,203 @@
+// Line cut-out: the runs of the band profiles, the line pitch and slope,
+// the slope-corrected profile cut at empty cells and deep valleys, and the
+// grouping of its runs into lines that fit the pitch. Also the segmentation
+// steps that run it and the line cursor.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "jchar/charseg/ProfileSplit.h"
+#include "jchar/charseg/SegWork.h"
+#include "jchar/charseg/TYRJCharSeg.h"
+#include "velko/core/IMem.h"
+#include "velko/core/TYRException.h"
+#include "velko/param/TYRParam.h"
+
+namespace {
+
+// The two cut-out parameters, read once per process.
+struct CutoutParams {
+  int slopeTolerance = 0;  // tangent x 10000
+  int overlapDot = 0;
+};
+const CutoutParams& Params() {
+  static const CutoutParams p = [] {
+    CutoutParams c;
+    if (TYRParam* param = g_pParamInstance) {
+      const int angle = param->GetParamInt("LineCutoutDontcareSlopeAngle");
+      c.slopeTolerance = SlopeTolerance(angle);
+      c.overlapDot = param->GetParamInt("LineCutoutOverlapDot");
+    }
+    return c;
+  }();
+  return p;
+}
+
+int Extent(const _LnCoord* r) { return r->far - r->nearb + 1; }
+
+}  // namespace
+
+int SlopeTolerance(int hundredthsOfDegree) { return static_cast<int>(hundredthsOfDegree * 100 * M_PI / 180); }
+
+int BandShift(int i, int N, int w, int s) {
+  return s > 0 ? static_cast<int>((static_cast<int64_t>(w) * (N - 1 - i) * s + 5000) / 10000)
+               : -static_cast<int>((5000 + static_cast<int64_t>(w) * i * s) / 10000);
+}
+
+int TYRJCharSeg::SegmentByLabels(TYRSegLineSet* lines, bool singleLine) {
+  std::unique_ptr<TYRLabel> label(new (m_pMem) TYRLabel(m_pImage, &m_OutBoxes));
+  _OUTBOX* chain = nullptr;
+  if (!label->GetRect(m_Area, &chain)) return 2;
+  if (m_bHorizontal) {
+    InitBands(m_Area.Width(), m_Area.Height());
+    HorSetOutBoxList(chain);
+    Sort_y2_1();
+  } else {
+    InitBands(m_Area.Height(), m_Area.Width());
+    VerSetOutBoxList(chain);
+    Sort_x2_2();
+  }
+  label.reset();
+  BuildCharList(lines, singleLine);
+  return 0;
+}
+
+void TYRJCharSeg::BuildCharList(TYRSegLineSet* lines, bool singleLine) {
+  FreeLines(lines);
+  *lines = TYRSegLineSet{};
+  lines->horizontal = m_bHorizontal;
+  if (m_nBandCount <= 0) return;
+  if (m_pWork->sizeHist.empty()) m_pWork->sizeHist.assign(m_nMaxCharSize, 0);
+  const int pitch = LineCutout(lines, singleLine);
+  MakeLineBoxes(lines, pitch);
+  if (lines->first != nullptr) {
+    lines->current = lines->first;
+    lines->anchor = nullptr;
+    lines->segFirstBox = lines->first->baseBoxes;
+    lines->lastSize = lines->nextGap = -1;
+    lines->lastFlags = 0;
+  }
+}
+
+int TYRJCharSeg::LineCutout(TYRSegLineSet* lines, bool singleLine) {
+  const int breadth = m_nBreadth, N = m_nBandCount, w = m_nBandWidth;
+  const bool hor = m_bHorizontal;
+  // 1. The runs of every band.
+  std::vector<_LnCoord*> runs(std::max(N, 1), nullptr);
+  for (int b = 0; b < N; ++b) {
+    _LnCoord* tail = nullptr;
+    SplitProfile(BandProjection(b), breadth, !hor, [&](int nearb, int farb) {
+      _LnCoord* r = m_LineCoords.GetNew();
+      r->nearb = static_cast<int16_t>(nearb);
+      r->far = static_cast<int16_t>(farb);
+      r->next = nullptr;
+      (tail != nullptr ? tail->next : runs[b]) = r;
+      tail = r;
+    });
+  }
+  // 2.-4. Pitch and slope.
+  int maxExtent = 0;
+  const int pitch = EstimateLinePitch(runs.data(), N, &maxExtent);
+  int s = hor ? HorEstimateSlope(runs.data(), N, w) : VerEstimateSlope(runs.data(), N, w);
+  if (std::abs(s) <= Params().slopeTolerance) s = 0;
+  // The combined profile must fit the work store (slopes beyond the 2
+  // degrees it allows over the longest side read as level).
+  int f = static_cast<int>((static_cast<int64_t>(s) * N * w + 5000) / 10000);
+  if (breadth + std::abs(f) > m_nWorkLength) s = 0, f = 0;
+  lines->slope = static_cast<int16_t>(s);
+  m_LineCoords.FreeAll();
+  // 6.-7. The bands shifted into one profile.
+  const int cells = breadth + std::abs(f);
+  std::fill(m_pProjection, m_pProjection + cells, 0);
+  for (int i = 0; i < N; ++i) {
+    const int h = BandShift(i, N, w, s);
+    const int* band = BandProjection(i);
+    for (int j = 0; j < breadth; ++j) m_pProjection[j + h] += band[j];
+  }
+  // 8. Its runs, in reference coordinates, in scan order.
+  const int base = (hor ? m_Area.Top() : m_Area.Left()) - (f > 0 ? f : 0);
+  std::vector<_LnCoord> all;
+  SplitProfile(m_pProjection, cells, !hor, [&](int nearb, int farb) {
+    all.push_back(_LnCoord{static_cast<int16_t>(base + farb), static_cast<int16_t>(base + nearb), nullptr});
+  });
+  // 9. Lines.
+  TYRSegLine* tail = nullptr;
+  auto append = [&](int nearb, int farb) {
+    auto* line = static_cast<TYRSegLine*>(m_pMem->MemAlloc(sizeof(TYRSegLine)));
+    line->SetBounds(nearb, farb);
+    (tail != nullptr ? tail->nextLine : lines->first) = line;
+    tail = line;
+    ++lines->count;
+  };
+  const int n = static_cast<int>(all.size());
+  if (singleLine) {
+    if (n > 0) {
+      if (hor)
+        append(all.front().nearb, all.back().far);
+      else
+        append(all.back().nearb, all.front().far);
+    }
+  } else {
+    GroupRunsIntoLines(all.data(), n, pitch, hor, hor ? Params().overlapDot : 0, append);
+  }
+  m_LineCoords.FreeAll();
+  return pitch;
+}
+
+int TYRJCharSeg::EstimateLinePitch(_LnCoord** runs, int bandCount, int* maxOut) {
+  std::vector<int>& hist = m_pWork->sizeHist;
+  hist.assign(m_nMaxCharSize, 0);
+  int maxExt = 0, smallest = m_nMaxCharSize, count = 0;
+  auto take = [&](int e) {
+    if (e >= m_nMaxCharSize || e < 0) return;
+    ++hist[e];
+    maxExt = std::max(maxExt, e);
+    smallest = std::min(smallest, e);
+    ++count;
+  };
+  for (int b = 0; b < bandCount; ++b) {
+    for (const _LnCoord* r = runs[b]; r != nullptr;) {
+      if (bandCount != 1) {
+        take(Extent(r));
+        r = r->next;
+        continue;
+      }
+      // One band: runs closer than 4 pixels are one.
+      const _LnCoord* last = r;
+      if (m_bHorizontal) {
+        while (last->next != nullptr && last->next->nearb <= last->far + 3) last = last->next;
+        take(last->far - r->nearb + 1);
+      } else {
+        while (last->next != nullptr && last->next->far >= last->nearb - 3) last = last->next;
+        take(r->far - last->nearb + 1);
+      }
+      r = last->next;
+    }
+  }
+  if (maxOut != nullptr) *maxOut = maxExt;
+  return RepresentativeSize(maxExt, smallest, count / 2, hist.data());
+}
+
+int TYRJCharSegJP::EstimateLinePitch(_LnCoord** runs, int bandCount, int* maxOut) {
+  int maxExt = 0;
+  int pitch = TYRJCharSeg2::EstimateLinePitch(runs, bandCount, &maxExt);
+  if (m_pDic != nullptr && m_pDic->IsEnglishMode()) pitch = std::min(pitch * 115 / 100, maxExt);
+  if (maxOut != nullptr) *maxOut = maxExt;
+  return pitch;
+}
+
+bool TYRJCharSeg::SetNextLine(TYRSegLineSet* lines) {
+  bool nextLine = false;
+  if (lines->current != nullptr && lines->current->nextSeg != nullptr) {
+    lines->current = lines->current->nextSeg;
+  } else {
+    lines->current = lines->current != nullptr ? lines->current->nextLine : nullptr;
+    nextLine = true;
+  }
+  lines->anchor = nullptr;
+  lines->segFirstBox = lines->current != nullptr ? lines->current->baseBoxes : nullptr;
+  lines->lastSize = lines->nextGap = -1;
+  lines->lastFlags = 0;
+  return nextLine;
+}

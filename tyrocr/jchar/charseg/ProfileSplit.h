@@ -1,0 +1,96 @@
+// The line cut-out's work on profiles: the cut of a projection profile into
+// runs, the grouping of runs into lines that fit the line pitch, the shift
+// of each band into the slope-corrected profile and the slope tolerance.
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+
+#include "jchar/charseg/CharSegTypes.h"
+#include "platform/export.h"
+
+// Shift (cells) of band i of N bands of width w into the combined profile
+// for the slope s (tangent x 10000); never negative.
+DLL_EXPORT int BandShift(int i, int N, int w, int s);
+// The tangent x 10000 below which a slope reads as level, from
+// "LineCutoutDontcareSlopeAngle" (hundredths of a degree).
+DLL_EXPORT int SlopeTolerance(int hundredthsOfDegree);
+
+// Splits a profile of n cells into runs at empty cells and at valleys that
+// fall to 40 % of the level before and rise again to 2.5 times their
+// lowest value; the cut cell begins the next run. Cells are visited top
+// down (reverse: from the last cell back). Each run is handed over as its
+// lowest and highest cell index.
+template <class F>
+inline void SplitProfile(const int* cells, int n, bool reverse, F&& emit) {
+  int level = 0, v = 0, m = 0, start = -1;
+  bool valley = false;
+  auto close = [&](int from, int to) {  // scan positions
+    if (reverse)
+      emit(n - 1 - to, n - 1 - from);
+    else
+      emit(from, to);
+  };
+  for (int pos = 0; pos < n; ++pos) {
+    const int g = cells[reverse ? n - 1 - pos : pos];
+    if (g == 0) {
+      if (start >= 0) close(start, pos - 1);
+      start = -1;
+      valley = false;
+      level = 0;
+      continue;
+    }
+    if (start < 0) start = pos;
+    if (valley) {
+      if (g < m) {
+        v = pos;
+        m = g;
+      } else if (g >= m * 25 / 10) {
+        close(start, v - 1);
+        start = v;
+        level = 0;
+        valley = false;
+        continue;
+      }
+    } else if (level >= g) {
+      if (level * 10 / 25 >= g) {
+        valley = true;
+        v = pos;
+        m = g;
+      }
+    } else {
+      level = g;
+    }
+  }
+  if (start >= 0) close(start, n - 1);
+}
+
+// Groups the runs (reference coordinates; horizontal runs top down,
+// vertical ones right to left) into lines that fit the pitch; emit(near,
+// far) for each line in order. overlap: "LineCutoutOverlapDot" (0: none).
+template <class F>
+inline void GroupRunsIntoLines(const _LnCoord* runs, int n, int pitch, bool hor, int overlap, F&& emit) {
+  // ext(a, b): extent of the runs a..b together; gap(a, b): the blank
+  // between run a and the later run b.
+  auto ext = [&](int a, int b) { return hor ? runs[b].far - runs[a].nearb + 1 : runs[a].far - runs[b].nearb + 1; };
+  auto gap = [&](int a, int b) { return hor ? runs[b].nearb - runs[a].far : runs[a].nearb - runs[b].far; };
+  for (int c = 0; c < n;) {
+    int last = c, e = ext(c, c), d = std::abs(pitch - e);
+    for (int q = c + 1; q < n; ++q) {
+      const int e2 = ext(c, q), d2 = std::abs(pitch - e2), g = gap(last, q);
+      if (d < d2 || e < g || (overlap > 0 && overlap + e2 > pitch && g + overlap > 1)) break;
+      last = q, e = e2, d = d2;
+    }
+    if (last > c) {
+      // The runs after c may fit the pitch better on their own.
+      const int s1 = c + 1;
+      bool better = std::abs(pitch - ext(s1, s1)) < d;
+      for (int r = s1 + 1; r < n && !better; ++r) better = std::abs(pitch - ext(s1, r)) < d;
+      if (better) last = c;
+    }
+    if (hor)
+      emit(runs[c].nearb, runs[last].far);
+    else
+      emit(runs[last].nearb, runs[c].far);
+    c = last + 1;
+  }
+}

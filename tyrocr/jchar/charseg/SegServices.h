@@ -1,0 +1,77 @@
+// What the segmentation controller asks of its neighbours: the dictionary
+// core (language, writing direction, English mode, recognition targets,
+// the direction-dependent glyphs), the single-character classifier (speed
+// and full-search flags, user patterns) and the line string recogniser
+// (its base-box store, rotation check and candidate factory). The engine
+// owns the dictionary core; the controller owns its classifier and its line
+// recogniser.
+#pragma once
+#include "jchar/charseg/CharSegTypes.h"
+#include "velko/cand/ICandFactory.h"
+#include "velko/cand/ITYRDicCore.h"
+#include "velko/core/TYRObject.h"
+
+class DLL_EXPORT ITYRSegDic : public ITYRDicCore {
+ public:
+  using ITYRDicCore::ITYRDicCore;
+  // The writing direction the dictionary's glyphs are set for.
+  virtual bool IsHorizontal() = 0;
+  // Latin text only (the line pitch then allows wider lines).
+  virtual bool IsEnglishMode() = 0;
+  // Switches the direction-dependent glyphs to the given direction.
+  virtual void ExchgPartOfDct(bool horizontal) = 0;
+};
+
+// The classifier as the controller drives it. The user-pattern dictionary
+// interface is opaque here.
+class DLL_EXPORT ISegClassifier {
+ public:
+  virtual ~ISegClassifier();
+  virtual void SetSpeed(bool on) = 0;
+  // Returns the previous value.
+  virtual bool SetFullSearch(bool on) = 0;
+  virtual void* GetUserPtnDic() = 0;
+};
+
+// The classifier of the controller until the printed-character classifier
+// joins: it keeps its flags and has no user patterns.
+class DLL_EXPORT SegClassifierStandIn : public TYRObject, public ISegClassifier {
+ public:
+  SegClassifierStandIn(bool modeFlag, int maxImageSize, ITYRSegDic* dic, int maxCharSize) : m_bModeFlag(modeFlag) {}
+  void SetSpeed(bool on) override { m_bSpeed = on; }
+  bool SetFullSearch(bool on) override {
+    const bool was = m_bFullSearch;
+    m_bFullSearch = on;
+    return was;
+  }
+  void* GetUserPtnDic() override { return nullptr; }
+  bool Speed() const { return m_bSpeed; }
+  bool FullSearch() const { return m_bFullSearch; }
+
+ private:
+  bool m_bModeFlag;
+  bool m_bSpeed = false;
+  bool m_bFullSearch = false;
+};
+
+// The part of the line string recogniser that segmentation uses: the store
+// of base boxes, the rotation-check flag and the candidate factory.
+class DLL_EXPORT RecogLineStr : public TYRObject {
+ public:
+  RecogLineStr(int capacity, int language, int recordCapacity, bool modeFlag, ICandFactory* factory)
+      : m_nCapacity(capacity), m_pFactory(factory) {}
+  _BSBOX* NewBaseBox() { return m_BaseBoxes.GetNew(); }
+  // Every base box goes back at once.
+  void ResetBaseBoxes() { m_BaseBoxes.FreeAll(); }
+  void SetRotateCheck(bool on) { m_bRotateCheck = on; }
+  bool RotateCheck() const { return m_bRotateCheck; }
+  void SetCandFactory(ICandFactory* f) { m_pFactory = f; }
+  ICandFactory* CandFactory() const { return m_pFactory; }
+  int Capacity() const { return m_nCapacity; }
+
+ private:
+  MemBlk<_BSBOX> m_BaseBoxes;
+  int m_nCapacity;
+  bool m_bRotateCheck = false;
+  ICandFactory* m_pFactory;
+};

@@ -1,0 +1,282 @@
+// Line cut-out and out-box lists: the profile cut, the grouping of runs
+// into lines, band shifts and the slope tolerance, bands, box filters,
+// sorts, the assignment of boxes to lines, the line pitch and the
+// representative size.
+#include <utility>
+#include <vector>
+
+#include "charseg_fixture.h"
+#include "jchar/charseg/ProfileSplit.h"
+#include "velko/core/TYRException.h"
+
+namespace {
+std::vector<std::pair<int, int>> Split(std::vector<int> cells, bool reverse) {
+  std::vector<std::pair<int, int>> runs;
+  SplitProfile(cells.data(), static_cast<int>(cells.size()), reverse,
+               [&](int a, int b) { runs.emplace_back(a, b); });
+  return runs;
+}
+std::vector<std::pair<int, int>> Group(std::vector<_LnCoord> runs, int pitch, bool hor) {
+  std::vector<std::pair<int, int>> lines;
+  GroupRunsIntoLines(runs.data(), static_cast<int>(runs.size()), pitch, hor, 0,
+                     [&](int nearb, int farb) { lines.emplace_back(nearb, farb); });
+  return lines;
+}
+_OUTBOX Box(int l, int t, int w, int h) {
+  return _OUTBOX{0, 0, static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(l + w - 1),
+                 static_cast<int16_t>(t + h - 1), nullptr, nullptr};
+}
+using Pairs = std::vector<std::pair<int, int>>;
+}  // namespace
+
+TEST(LineCutout, ProfileIsCutAtDeepValleys) {
+  EXPECT_EQ(Split({0, 8, 9, 3, 9, 8, 0}, false), (Pairs{{1, 2}, {3, 5}}));
+  EXPECT_EQ(Split({0, 8, 9, 4, 9, 8, 0}, false), (Pairs{{1, 5}}));
+  EXPECT_EQ(Split({5, 5, 0, 0, 7}, false), (Pairs{{0, 1}, {4, 4}}));
+  // Visited from the last cell (columns right to left); runs still come as
+  // lowest and highest cell, in scan order.
+  EXPECT_EQ(Split({0, 8, 9, 3, 9, 8, 0}, true), (Pairs{{4, 5}, {1, 3}}));
+  EXPECT_EQ(Split({}, false), Pairs{});
+}
+
+TEST(LineCutout, RunsGroupedByThePitch) {
+  const std::vector<_LnCoord> hor = {{19, 0, nullptr}, {41, 22, nullptr}};
+  EXPECT_EQ(Group(hor, 42, true), (Pairs{{0, 41}}));
+  EXPECT_EQ(Group(hor, 20, true), (Pairs{{0, 19}, {22, 41}}));
+  // Vertical runs come right to left.
+  const std::vector<_LnCoord> ver = {{41, 22, nullptr}, {19, 0, nullptr}};
+  EXPECT_EQ(Group(ver, 42, false), (Pairs{{0, 41}}));
+  EXPECT_EQ(Group(ver, 20, false), (Pairs{{22, 41}, {0, 19}}));
+}
+
+TEST(LineCutout, BandShiftsAndSlopeTolerance) {
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(BandShift(i, 4, 100, 100), 3 - i);
+  const int down[] = {0, 0, 1, 2};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(BandShift(i, 4, 100, -100), down[i]);
+  // Total shifts: (100 x 4 x 100 + 5000) / 10000 = 4, and -3 for -100.
+  EXPECT_EQ(SlopeTolerance(100), 174);
+  EXPECT_EQ(SlopeTolerance(0), 0);
+}
+
+// A controller bound to a white page; Bind sets the area and its bands.
+class BandsTest : public CharSegTest {
+ protected:
+  void Bind(int left, int top, int width, int height, bool horizontal) {
+    TYR::ITYRRect area;
+    area.Set(left, top, width, height);
+    seg.BindImage(&page.im, area, horizontal);
+    seg.InitBands(horizontal ? width : height, horizontal ? height : width);
+  }
+  template <size_t N>
+  static void Link(_OUTBOX (&boxes)[N]) {
+    for (size_t i = 0; i + 1 < N; ++i) boxes[i].next = &boxes[i + 1];
+  }
+  TYRJCharSeg2 seg{4752, nullptr, nullptr, nullptr, 400};
+  MonoPage page{600, 600};
+};
+
+TEST_F(BandsTest, InitBandsShrinksToTheProjectionStore) {
+  TYRJCharSeg2 small(500, nullptr, nullptr, nullptr, 400);  // work 517 x 6 bands
+  ASSERT_EQ(small.ProjCapacity(), 3102);
+  small.InitBands(1000, 564);  // 3102 / 564 = 5.5
+  EXPECT_EQ(small.BandCount(), 5);
+  EXPECT_EQ(small.BandWidth(), 200);
+  small.InitBands(250, 100);
+  EXPECT_EQ(small.BandCount(), 3);
+  EXPECT_EQ(small.BandWidth(), 100);
+}
+
+TEST_F(BandsTest, BoxFiltersInEachDirection) {
+  struct Case {
+    int w, h;
+    bool hor, ver, projected;
+  } cases[] = {
+      // A short side of 2 % of the long one is the least that passes.
+      {1, 2, true, false, false},   {2, 1, true, false, false},   {1, 1, false, false, false},
+      {50, 1, true, true, true},    {51, 1, false, false, false}, {1, 51, false, false, false},
+      {3, 3, true, true, false},    {10, 12, true, true, true},   {30, 400, false, false, true},
+      {400, 30, true, false, true}, {30, 399, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    for (bool horizontal : {true, false}) {
+      Bind(0, 0, 600, 600, horizontal);
+      _OUTBOX b = Box(120, 130, c.w, c.h);
+      if (horizontal)
+        seg.HorSetOutBoxList(&b);
+      else
+        seg.VerSetOutBoxList(&b);
+      const bool kept = horizontal ? c.hor : c.ver;
+      EXPECT_EQ(seg.BandList(1) == &b, kept) << horizontal;
+      const int* cells = seg.BandProjection(1);
+      const int cross = horizontal ? 130 : 120;
+      if (kept) {
+        EXPECT_EQ(cells[cross], horizontal ? (c.projected ? 1 : 0) : 1) << horizontal;
+      }
+    }
+  }
+}
+
+TEST_F(BandsTest, BandListsSortAndEmptyBandsEndTheArea) {
+  Bind(0, 0, 400, 200, true);
+  seg.Sort_y2_1();
+  EXPECT_EQ(seg.BandCount(), 0);  // nothing to cut
+
+  seg.InitBands(400, 200);
+  _OUTBOX boxes[] = {Box(10, 50, 20, 20), Box(40, 10, 20, 20), Box(70, 90, 20, 20), Box(210, 5, 20, 20)};
+  Link(boxes);
+  seg.HorSetOutBoxList(boxes);
+  seg.Sort_y2_1();
+  ASSERT_EQ(seg.BandCount(), 4);
+  std::vector<int> bottoms;
+  for (const _OUTBOX* b = seg.BandList(0); b != nullptr; b = b->next) bottoms.push_back(b->y1);
+  EXPECT_EQ(bottoms, (std::vector<int>{29, 69, 109}));
+  EXPECT_EQ(seg.BandList(2), &boxes[3]);
+
+  // Right, descending.
+  _OUTBOX v[] = {Box(10, 5, 20, 20), Box(150, 30, 20, 20), Box(80, 60, 20, 20)};
+  Link(v);
+  Bind(0, 0, 400, 200, false);
+  seg.VerSetOutBoxList(v);
+  seg.Sort_x2_2();
+  std::vector<int> rights;
+  for (const _OUTBOX* b = seg.BandList(0); b != nullptr; b = b->next) rights.push_back(b->x1);
+  EXPECT_EQ(rights, (std::vector<int>{169, 99, 29}));
+
+  _OUTBOX* none = nullptr;
+  EXPECT_FALSE(seg.Sort_x1_1(&none));
+}
+
+TEST_F(BandsTest, InCellFilingStopsAtABoxLeftOfTheArea) {
+  Bind(20, 0, 380, 200, true);
+  _OUTBOX boxes[] = {Box(30, 10, 20, 20), Box(5, 10, 20, 20), Box(60, 10, 20, 20)};
+  Link(boxes);
+  seg.HorSetOutBoxListInCell(boxes);
+  EXPECT_EQ(seg.BandList(0), &boxes[0]);
+  EXPECT_EQ(boxes[0].next, nullptr);  // the rest stays out
+}
+
+TEST_F(BandsTest, SpecksAboveALineAreDroppedAsDust) {
+  for (int gapAbove : {3, 4}) {
+    SCOPED_TRACE(gapAbove);
+    Bind(0, 0, 400, 200, true);
+    // A line from row 50 to 90; a 2 x 2 speck whose bottom lies gapAbove
+    // rows above its top.
+    _OUTBOX boxes[] = {Box(10, 49 - gapAbove, 2, 2), Box(20, 50, 30, 41)};
+    Link(boxes);
+    seg.HorSetOutBoxList(boxes);
+    seg.Sort_y2_1();
+    TYRSegLine line{};
+    line.SetBounds(50, 90);
+    TYRSegLineSet set{};
+    set.first = &line;
+    set.count = 1;
+    EXPECT_EQ(seg.HorAssignBoxesToLines(&set), gapAbove >= 4 ? 1 : 2);
+  }
+}
+
+TEST(SizeEstimate, RepresentativeSize) {
+  std::vector<int> hist(400, 0);
+  EXPECT_EQ(RepresentativeSize(0, 400, 0, hist.data()), 45);
+  hist[40] = 5, hist[41] = 5;  // one cluster of 10 above half
+  EXPECT_EQ(RepresentativeSize(41, 40, 2, hist.data()), 40);
+  hist[20] = 30;  // the larger cluster has far fewer: the smaller wins
+  EXPECT_EQ(RepresentativeSize(41, 20, 20, hist.data()), 20);
+}
+
+TEST_F(CharSegTest, EnglishModeWidensThePitchUpToTheLargestExtent) {
+  StubDic dic;
+  dic.english = true;
+  TYRJCharSegJP seg(4752, &dic, nullptr, nullptr, 400, 0, 0);
+  // Runs of extent 40 (three) and 44 (one) in two bands.
+  _LnCoord r[] = {{39, 0, nullptr}, {139, 100, nullptr}, {239, 200, nullptr}, {343, 300, nullptr}};
+  r[0].next = &r[1], r[2].next = &r[3];
+  _LnCoord* bands[] = {&r[0], &r[2]};
+  int maxExt = 0;
+  EXPECT_EQ(seg.EstimateLinePitch(bands, 2, &maxExt), 44);  // 40 x 1.15 = 46, capped
+  EXPECT_EQ(maxExt, 44);
+  dic.english = false;
+  EXPECT_EQ(seg.EstimateLinePitch(bands, 2, &maxExt), 40);
+}
+
+TEST(SizeEstimate, PitchOfACharacter) {
+  EXPECT_EQ(PitchOf(10, 4, 10, 4, 10), 14);
+  EXPECT_EQ(PitchOf(-1, 4, 10, 4, 10), -1);
+  EXPECT_EQ(PitchOf(10, -1, 10, 4, 10), 14);
+}
+
+TEST_F(BandsTest, BaseBoxesOfALine) {
+  // Two characters; a 4 x 4 speck under the first lies apart and goes.
+  _OUTBOX boxes[] = {Box(0, 100, 30, 30), Box(10, 140, 4, 4), Box(40, 100, 30, 30)};
+  Link(boxes);
+  Bind(0, 0, 400, 200, true);
+  TYRSegLine line{};
+  line.outBoxes = boxes;
+  ASSERT_EQ(seg.BuildBaseBoxes(&line, 44, 0, 0), 2);
+  const _BSBOX* first = line.baseBoxes;
+  EXPECT_EQ(first->bottom, 129);
+  EXPECT_EQ(first->parts, &boxes[0]);
+  EXPECT_EQ(first->parts->next, nullptr);
+  EXPECT_EQ(first->next->left, 40);
+  EXPECT_EQ(line.near1, 100);
+  EXPECT_EQ(line.far1, 129);
+
+  // Nothing but 4 x 4 specks: no base boxes.
+  _OUTBOX specks[] = {Box(0, 100, 4, 4), Box(10, 100, 4, 4)};
+  Link(specks);
+  TYRSegLine dust{};
+  dust.outBoxes = specks;
+  EXPECT_EQ(seg.BuildBaseBoxes(&dust, 44, 0, 0), 0);
+  EXPECT_EQ(dust.baseBoxes, nullptr);
+}
+
+TEST_F(BandsTest, RandomPagesSegmentWithoutFault) {
+  // Blots, rules and specks at random: every line found lies in the area
+  // and the page comes back as it was, in both directions.
+  unsigned state = 12345;
+  auto next = [&](int n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 8) % static_cast<unsigned>(n));
+  };
+  for (int round = 0; round < 12; ++round) {
+    MonoPage p(500, 400);
+    for (int k = 0; k < 120; ++k) p.Fill(next(500), next(400), 1 + next(60), 1 + next(next(2) ? 6 : 60));
+    const std::vector<unsigned char> before = p.bits;
+    const bool horizontal = round % 2 == 0;
+    TYRJCharSeg2 s(4752, nullptr, nullptr, nullptr, 400);
+    TYR::ITYRRect area;
+    area.Set(next(50), next(50), 300 + next(150), 250 + next(100));
+    try {
+      s.InitPartCharRecog(&p.im, &area, horizontal, nullptr);
+      for (const TYRSegLine* l = s.LineSet().first; l != nullptr; l = l->nextLine)
+        for (const TYRSegLine* g = l; g != nullptr; g = g->nextSeg)
+          for (const _BSBOX* b = g->baseBoxes; b != nullptr; b = b->next) {
+            EXPECT_GE(b->left, area.Left());
+            EXPECT_LT(b->right, area.Right());
+            EXPECT_GE(b->top, area.Top());
+            EXPECT_LT(b->bottom, area.Bottom());
+          }
+      s.TermPartCharRecog(false, 0);
+    } catch (const TYRException& e) {
+      EXPECT_TRUE(e.No() == 514 || e.No() == 516 || e.No() == 518) << e.No();
+    }
+    EXPECT_EQ(p.bits, before);
+  }
+}
+
+TEST_F(BandsTest, DottedPrintIsSmearedWhileTheAreaIsRecognised) {
+  // Screened print: isolated single pixels between the strokes.
+  MonoPage p(400, 200);
+  for (int i = 0; i < 6; ++i) p.Fill(20 + i * 50, 40, 40, 40);
+  for (int y = 100; y < 180; y += 6)
+    for (int x = 10; x < 390; x += 6) p.Set(x, y);
+  const std::vector<unsigned char> before = p.bits;
+  TYR::ITYRRect area;
+  area.Set(0, 0, 400, 200);
+  seg.InitPartCharRecog(&p.im, &area, true, nullptr);
+  EXPECT_TRUE(seg.Smeared());
+  EXPECT_NE(p.bits, before);
+  seg.TermPartCharRecog(false, 0);
+  EXPECT_FALSE(seg.Smeared());
+  EXPECT_EQ(p.bits, before);  // the caller's page as it was
+}
