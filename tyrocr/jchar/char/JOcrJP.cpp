@@ -3,7 +3,11 @@
 #include "jchar/char/JOcrJP.h"
 
 #include <algorithm>
+#include <iterator>
+#include <cstdio>
 
+#include "jchar/char/ChainDicRecog.h"
+#include "jchar/char/CharFeatures.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
 #include "velko/text/TYRSjis.h"
@@ -21,12 +25,19 @@ bool SjisLow(char16_t c) { return TYRSjis::ToSjis(c) < 0x989F; }
 
 JOcrJP::JOcrJP(TYRDic* dic, int maxImageExtent, uint8_t flags, int maxCharSize)
     : JOcr(dic, maxImageExtent, flags, maxCharSize), m_pPairs(kNoPairs) {
+  const Dictionary* second = dic->GetZulDic();
+  if (second != nullptr && second->GetCatSize() >= 1) {
+    const Dictionary* main = dic->GetMeshDic();
+    const int limit = main != nullptr ? std::max(0, main->GetIndex(0x5F0C)) : 0;
+    m_pChain = new (GetMemory()) ChainDicRecog(dic, limit);
+  }
   m_nLastPass = 3;
   m_nFirstPassCands = 15;
 }
 
 JOcrJP::~JOcrJP() {
   if (m_pProfiles != nullptr) GetMemory()->MemFree(m_pProfiles);
+  delete m_pChain;
 }
 
 void JOcrJP::SetPairTable(const JOcrPair* pairs) {
@@ -189,7 +200,22 @@ void JOcrJP::BoostResult() {
   if (sure) c->inf |= 0x8000;
 }
 
-int JOcrJP::RecogByChainDic(ITYRCandInfBase*, const tagTYR_IMAGE*, int, int) {
+int JOcrJP::RecogByChainDic(ITYRCandInfBase* cand, const tagTYR_IMAGE* image, int a, int b) {
   if (m_pChain == nullptr) return 0;
+  if (int64_t{image->width} * image->height == 0) {
+    std::printf("ErrorM : %d, %d\n", image->width, image->height);
+    std::fflush(stdout);
+    return -1;
+  }
+  if (cand->Height() > 4 || cand->Width() > 4) {
+    const int result = m_pChain->Recognize(cand, image, a, b);
+    if (result != 0) return result;
+  } else {
+    cand->cand[0].Set(u'.', 100);
+  }
+  std::fill(std::begin(m_mesh), std::end(m_mesh), 0);
+  CalcMeshFeat49(image, cand, m_mesh);
+  m_bHorizontal = m_pDic->IsHorizontal();
+  ChoosePunctuation(cand, a, b);
   return 0;
 }

@@ -87,6 +87,9 @@ class DLL_EXPORT JOcrJP : public JOcr {
   int RegionRecog(char16_t c0, int x0, int w, int h);
   int ContourAnalysis(bool a, bool b, int type, bool c);
   void Rank(char16_t code) { m_pCand->SetRank(code, m_pDic); }
+  // Punctuation and small-kana look-alikes after the chain-dictionary
+  // reading (JOcrJPPunct.cpp).
+  void ChoosePunctuation(ITYRCandInfBase* cand, int a, int b);
   void Lower();
 
   const tagTYR_IMAGE* m_pImage = nullptr;

@@ -2,6 +2,7 @@
 // top-right corner of the character, first for a ring or a mark shape
 // (region recognition), then along the corner's outline (contour analysis).
 #include <algorithm>
+#include <iterator>
 
 #include "jchar/char/CharFeatures.h"
 #include "jchar/char/JOcrJP.h"
