@@ -143,7 +143,7 @@ int ChainDicRecog::Recognize(ITYRCandInfBase* cand, const tagTYR_IMAGE* image, i
   for (; out < std::min(m_nFineCount, 10); ++out) {
     const int c = m_index[out];
     if (m_dist[c] == kRefused) break;
-    cand->cand[out].Set(c < m_pCodeDic->GetCatSize() ? m_pCodeDic->GetCode(c) : 0, static_cast<uint16_t>(m_dist[c]));
+    cand->cand[out].Set(c < m_pCodeDic->GetCatSize() ? m_pCodeDic->GetCode(c) : 0, ToValue(m_dist[c]));
   }
   for (; out < 10; ++out) cand->cand[out].Set(0, 0);
   if (IsSure(cand->cand[0].value, cand->cand[1].value)) cand->inf |= 0x8000;

@@ -34,6 +34,11 @@ class DLL_EXPORT ChainDicRecog : public TYRObject {
   static bool IsSure(int first, int second) {
     return first < 3000 && (second == 0 || (second - first) * 1000 > first * 37);
   }
+  // A distance as a candidate value: clamped to 0 .. 65535 (a wider value
+  // would wrap in 16 bits and rank a far class first).
+  static uint16_t ToValue(int32_t distance) {
+    return static_cast<uint16_t>(distance < 0 ? 0 : distance > 65535 ? 65535 : distance);
+  }
   // The 392 features of the rectangle, scaled by its black extent; returns
   // 0 or the failure code.
   int Features(const tagTYR_IMAGE* image, const TYR::ITYRRect& rect, double* features);

@@ -78,6 +78,11 @@ TEST(ChainDicRecog, FixRuleBoundary) {
   EXPECT_FALSE(ChainDicRecog::IsSure(2999, 3109));  // 110,000
   EXPECT_TRUE(ChainDicRecog::IsSure(2999, 0));
   EXPECT_FALSE(ChainDicRecog::IsSure(3000, 0));
+  // Values wider than 16 bits are clamped, never wrapped.
+  EXPECT_EQ(ChainDicRecog::ToValue(65536), 65535);
+  EXPECT_EQ(ChainDicRecog::ToValue(70000), 65535);
+  EXPECT_EQ(ChainDicRecog::ToValue(65535), 65535);
+  EXPECT_EQ(ChainDicRecog::ToValue(-5), 0);
 }
 
 class ChainTest : public EngineThreadTest {
