@@ -16,8 +16,12 @@
 #include "velko/core/TYRException.h"
 #include "velko/testing/EngineTest.h"
 #include "velko/testing/MonoPage.h"
+#include "velko/testing/PrivateFolderEnvironment.h"
 
 namespace {
+
+const auto* const kEnv =
+    ::testing::AddGlobalTestEnvironment(new PrivateFolderEnvironment("jchar-ocr", {"TYR_LOG_PATH"}));
 
 // Opens the classifier's search state to the tests.
 class OpenJOcr : public JOcr {
@@ -325,6 +329,45 @@ TEST_F(JOcrTest, EmptyListGivesNoCandidates) {
     EXPECT_EQ(c.code, 0);
     EXPECT_EQ(c.value, 0);
   }
+}
+
+TEST_F(JOcrTest, UserPatternDictionarySwitch) {
+  clsdic::Dic d;
+  d.records[0].constant = 150;   // the best record: 300
+  d.records[5].constant = 50;    // its pattern: 100
+  d.records[5].meanWeight = 256; // its own mean is far from a black square
+  Make(d);
+  try {
+    ocr_->ChangeUsrPtnDic(nullptr);
+    FAIL();
+  } catch (const TYRException& e) {
+    EXPECT_EQ(e.No(), 2);
+    EXPECT_EQ(platform::Utf16ToUtf8(e.ToString()), "JOcr::ChangeUsrPtnDic() fileName must not be NULL");
+  }
+  const std::u16string name = platform::Utf8ToUtf16(PrivateFolderEnvironment::Folder() + "/patterns.dic");
+  ASSERT_TRUE(ocr_->ChangeUsrPtnDic(name.c_str()));
+  TYRPtnDic* attached = ocr_->GetUsrPtnDic();
+  EXPECT_FALSE(ocr_->ChangeUsrPtnDic(name.c_str()));  // the same file: kept
+  EXPECT_EQ(ocr_->GetUsrPtnDic(), attached);
+
+  TYRPtnDic* copy = ocr_->CloneUsrPtnDic();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(ocr_->GetUsrPtnDic(), copy);
+  EXPECT_EQ(ocr_->CloneUsrPtnDic(), nullptr);  // one editing copy at a time
+  EXPECT_EQ(ocr_->GetUsrPtnDic(), copy);
+
+  // A taught pattern closer than the best record becomes the first candidate.
+  MonoPage page(400, 400);
+  page.Fill(10, 10, 20, 20);
+  const TYR::ITYRRect rect(10, 10, 30, 30);
+  copy->ADD(&page.im, &rect, d.records[5].code, 0);
+  ITYRCandInfBase cand(rect);
+  ocr_->SetFullSearch(true);
+  ocr_->Recog(&cand, &page.im, 20, IJOcr::kNoPosition);
+  EXPECT_EQ(cand.cand[0].code, d.records[5].code);
+  EXPECT_EQ(cand.cand[0].value, 100);
+  EXPECT_EQ(cand.cand[1].code, d.records[0].code);
+  EXPECT_TRUE(cand.IsFix());
 }
 
 TEST_F(JOcrTest, PartialSortOrdersTheFirstK) {
