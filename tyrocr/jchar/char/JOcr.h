@@ -70,6 +70,7 @@ class DLL_EXPORT JOcr : public TYRObject, public IJOcr {
   unsigned FineDistOf(const JOCR_MESH_DICT_t& r, const unsigned char* meanMesh, const unsigned char* mesh,
                       bool withPenalty) const;
   bool PenaltyHolds(uint32_t condition) const;
+  bool StopRule(int pass, bool japanese) const;
   bool IsAllowed(int record) const { return m_pAllowed[record] != 0; }
   char16_t CodeOf(int record) const { return m_pRecords[record]->code; }
   bool Restricted() const;

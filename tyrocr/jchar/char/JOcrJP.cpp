@@ -17,8 +17,6 @@ namespace {
 // that dictionary; the program's own table is empty.
 constexpr JOcrPair kNoPairs[] = {{-1, 0}};
 
-constexpr char16_t kMiddleDot = 0xB7;
-
 bool IsKana(char16_t c) { return (c >= 0x3041 && c <= 0x3093) || (c >= 0x30A1 && c <= 0x30F6); }
 bool SjisLow(char16_t c) { return TYRSjis::ToSjis(c) < 0x989F; }
 }  // namespace
@@ -78,28 +76,7 @@ int JOcrJP::LimitCands(char16_t bestMesh, char16_t bestPeri, int sure, int n) {
   return std::min(n, 10);
 }
 
-bool JOcrJP::StopSearch(int pass) {
-  const int r = m_nAspectList, h = m_nHeightPct;
-  if (pass >= 2 && !(r >= 80 && r <= 125 && h >= 85)) return true;
-  if (pass == 1 && !(r >= 60 && r <= 150 && h >= 80)) return true;
-  const char16_t best = m_nResults > 0 ? static_cast<char16_t>(m_pResultCodes[0]) : 0;
-  if (pass >= 2) {
-    if (m_pCand->cand[0].code == 777) return true;
-    if (!(r > 90 && r < 120 && h > 95) && best < 0x4E00) return best != kMiddleDot;
-  }
-  const uint32_t d0 = m_nResults > 0 ? m_pFine[0] : 0;
-  if (pass >= 1 && d0 > 980) {
-    if (best == kMiddleDot) return false;
-    return r <= 70 || r >= 120 || h <= 75;
-  }
-  if (d0 == 0) return true;
-  if (pass >= 1 && (best == kMiddleDot || best == 0x3053 || best == 0x3057 || best == 0x305D || best == 0x30AA))
-    return false;
-  if (m_nResults > 1 && static_cast<double>(m_pFine[1] - d0) / d0 < 0.05) return false;
-  if (d0 >= 830) return false;
-  if (pass == 0 && m_nResults > 1 && m_pResultCodes[0] != m_pResultCodes[1]) return false;
-  return SjisLow(best);
-}
+bool JOcrJP::StopSearch(int pass) { return StopRule(pass, true); }
 
 void JOcrJP::PenalizeResult() {
   const char16_t c = m_pCand->cand[0].code;

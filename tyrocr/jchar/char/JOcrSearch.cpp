@@ -412,22 +412,34 @@ int JOcr::LimitCands(char16_t, char16_t, int sure, int n) {
   return std::min(n, 10);
 }
 
-bool JOcr::StopSearch(int pass) {
+bool JOcr::StopSearch(int pass) { return StopRule(pass, false); }
+
+// The stop rule of both classifiers; the Japanese one lets the middle dot
+// and a few kana go on and stops only for codes below the second-level
+// kanji.
+bool JOcr::StopRule(int pass, bool japanese) const {
+  constexpr char16_t kMiddleDot = 0xB7;
   const int r = m_nAspectList, h = m_nHeightPct;
   if (pass >= 2 && !(r >= 80 && r <= 125 && h >= 85)) return true;
   if (pass == 1 && !(r >= 60 && r <= 150 && h >= 80)) return true;
   const char16_t best = m_nResults > 0 ? static_cast<char16_t>(m_pResultCodes[0]) : 0;
   if (pass >= 2) {
     if (m_pCand->cand[0].code == 777) return true;
-    if (!(r > 90 && r < 120 && h > 95) && best < 0x4E00) return true;
+    if (!(r > 90 && r < 120 && h > 95) && best < 0x4E00) return !(japanese && best == kMiddleDot);
   }
   const uint32_t d0 = m_nResults > 0 ? m_pFine[0] : 0;
-  if (pass >= 1 && d0 > 980) return r <= 70 || r >= 120 || h <= 75;
+  if (pass >= 1 && d0 > 980) {
+    if (japanese && best == kMiddleDot) return false;
+    return r <= 70 || r >= 120 || h <= 75;
+  }
   if (d0 == 0) return true;
+  if (japanese && pass >= 1 &&
+      (best == kMiddleDot || best == 0x3053 || best == 0x3057 || best == 0x305D || best == 0x30AA))
+    return false;
   if (m_nResults > 1 && static_cast<double>(m_pFine[1] - d0) / d0 < 0.05) return false;
   if (d0 >= 830) return false;
   if (pass == 0 && m_nResults > 1 && m_pResultCodes[0] != m_pResultCodes[1]) return false;
-  return true;
+  return !japanese || TYRSjis::ToSjis(best) < 0x989F;
 }
 
 void JOcr::rcgchar() {
