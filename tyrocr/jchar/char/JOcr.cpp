@@ -157,7 +157,8 @@ void JOcr::SetCharSize(const tagTYR_IMAGE*, int refSize, int rawPosition) {
     m_nPosition = kNoPosition;
   } else {
     const int d = m_bHorizontal ? h : w;
-    m_nPosition = (((2 * rawPosition - d) * 25600 / refSize) + 256) / 512;
+    // 64-bit: a raw position far outside the line must not overflow.
+    m_nPosition = static_cast<int32_t>((((2 * int64_t{rawPosition} - d) * 25600 / refSize) + 256) / 512);
   }
 }
 

@@ -58,12 +58,13 @@ class JOcrTest : public EngineThreadTest {
     core_->SetClass(0xFFFFFFFF);
     ocr_.reset(new OpenJOcr(core_.get(), 4000, 0, 190));
   }
-  // Recognises a black w x h rectangle drawn at (10, 10).
-  ITYRCandInfBase Read(int w, int h, int ref, int raw = IJOcr::kNoPosition, bool fill = true) {
+  // Recognises a black w x h rectangle drawn at (10, 10); the record's sure
+  // bit starts as given.
+  ITYRCandInfBase Read(int w, int h, int ref, int raw = IJOcr::kNoPosition, uint16_t inf = 0x8000) {
     MonoPage page(400, 400);
-    if (fill) page.Fill(10, 10, w, h);
+    page.Fill(10, 10, w, h);
     ITYRCandInfBase cand(TYR::ITYRRect(10, 10, 10 + w, 10 + h));
-    cand.inf = 0x8000;
+    cand.inf = inf;
     ocr_->Recog(&cand, &page.im, ref, raw);
     return cand;
   }
@@ -319,6 +320,27 @@ TEST_F(JOcrTest, FullHeightSquareStartsAtThePrototypes) {
   EXPECT_EQ(ocr_->FirstPass(), 0);
   EXPECT_EQ(lower.cand[0].code, d.records[5].code);
   EXPECT_EQ(lower.cand[0].value, 20);
+}
+
+TEST_F(JOcrTest, DigitModeComparesFlatCharactersWithOneRecord) {
+  clsdic::Dic d;
+  for (int i : {2, 3, 5, 28, 142, 143, 144, 145, 146, 147, 148, 149, 150, 151}) {
+    d.records[i].bits = 0x4;
+    d.records[i].constant = static_cast<uint16_t>(1000 - i);
+  }
+  d.records[151].constant = 100;  // the nearest digit, clearly ahead
+  Make(d);
+  core_->SetClass(0x4);
+  for (int raw : {100, 60, 20, IJOcr::kNoPosition}) {
+    const ITYRCandInfBase cand = Read(150, 30, 100, raw, 0);  // 30 % high, aspect 20
+    EXPECT_EQ(cand.cand[0].code, d.records[28].code) << raw;
+    EXPECT_EQ(cand.cand[1].code, 0) << raw;
+    EXPECT_TRUE(cand.IsFix()) << raw;
+  }
+  const ITYRCandInfBase full = Read(90, 90, 90, IJOcr::kNoPosition, 0);  // a full-size digit: the ten digit records
+  EXPECT_EQ(full.cand[0].code, d.records[151].code);
+  EXPECT_EQ(full.cand[9].code, d.records[142].code);
+  EXPECT_TRUE(full.IsFix());
 }
 
 TEST_F(JOcrTest, EmptyListGivesNoCandidates) {
