@@ -327,8 +327,8 @@ void JOcr::MultiPassSearch() {
         const uint16_t* c = m_pHeader->centres + static_cast<size_t>(p) * m_pHeader->head.centreLength;
         uint32_t sum = 0;
         for (int k = 0; k < 64; ++k) {
-          const int32_t d = static_cast<int32_t>(c[k]) - static_cast<int32_t>(m_peri[k]);
-          sum += static_cast<uint32_t>(d * d);
+          const uint32_t d = static_cast<uint32_t>(c[k]) - m_peri[k];  // squares modulo 2^32
+          sum += d * d;
         }
         m_pProtoDist[p] = sum;
         m_pProtoRank[p] = p;
