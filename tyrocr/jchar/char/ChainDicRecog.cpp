@@ -4,6 +4,7 @@
 #include "jchar/char/ChainDicRecog.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +12,14 @@
 #include "velko/core/TYRException.h"
 
 namespace {
+// Truncation toward zero; values no 32-bit integer holds (a damaged
+// dictionary's) saturate, not-a-number counts as far.
+int32_t ToInt32(double v) {
+  if (std::isnan(v) || v >= 2147483647.0) return INT32_MAX - 1;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
 bool Pixel(const tagTYR_IMAGE* im, int x, int y) {
   if (x < 0 || y < 0 || x >= im->width || y >= im->height) return false;
   return (im->bits[static_cast<size_t>(y) * im->bytesPerRow + x / 8] >> (7 - x % 8)) & 1;
@@ -98,7 +107,7 @@ int ChainDicRecog::Recognize(ITYRCandInfBase* cand, const tagTYR_IMAGE* image, i
   for (int i = 0; i < m_nDim; ++i) {
     double sum = 0;
     for (int j = 0; j < kFeatures; ++j) sum += static_cast<double>(matrix[static_cast<size_t>(i) * kFeatures + j]) * features[j];
-    m_projected[i] = static_cast<int32_t>(sum * 16384 + 0.5);
+    m_projected[i] = ToInt32(sum * 16384 + 0.5);
   }
   const int32_t* means = m_pZul->GetMeans();
   const int32_t* coarse = m_pZul->GetCoarse();
@@ -129,8 +138,8 @@ int ChainDicRecog::Recognize(ITYRCandInfBase* cand, const tagTYR_IMAGE* image, i
         continue;
       }
       const int detail = m_pWorker != nullptr ? m_pWorker->IndivDetail(code) : 10;
-      const int64_t d = static_cast<int64_t>(std::trunc(Quadratic(c, m_projected)));
-      m_dist[c] = static_cast<int32_t>(detail * (d + 3000) / 10 + bias[c]);
+      const int64_t d = ToInt32(Quadratic(c, m_projected));
+      m_dist[c] = static_cast<int32_t>(std::clamp<int64_t>(detail * (d + 3000) / 10 + bias[c], INT32_MIN, INT32_MAX - 1));
     }
     const int best = m_index[0];
     std::sort(m_index, m_index + m_nFineCount, [this](int a, int b) { return m_dist[a] < m_dist[b]; });

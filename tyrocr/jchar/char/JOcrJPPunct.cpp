@@ -40,7 +40,8 @@ void JOcrJP::ChoosePunctuation(ITYRCandInfBase* cand, int a, int b) {
     if (ok(u'.')) chosen = u'.';
   } else {
     const int d = horizontal ? h : w, other = horizontal ? w : h;
-    const int above = a - b, below = b - d;
+    // 64-bit: the band measures come from the caller.
+    const int64_t above = int64_t{a} - b, below = int64_t{b} - d;
     const int e = d == 0 ? 0 : (other - d) * 100 / (d + other);
     const unsigned char* m = m_mesh;
     auto sum = [m](std::initializer_list<int> cells) {
@@ -88,7 +89,7 @@ void JOcrJP::ChoosePunctuation(ITYRCandInfBase* cand, int a, int b) {
       default:
         if (LargeKana(c0) || SmallKana(c0)) {
           const char16_t large = LargeKana(c0) ? c0 : LargeOf(c0);
-          chosen = 3 * d >= 2 * a ? large : SmallOf(large);
+          chosen = 3 * d >= 2 * int64_t{a} ? large : SmallOf(large);
         } else if (barKanji || c0 == u'-' || c0 == u'_' || c0 == u'~' || c0 == 0xAF || c0 == 0x2010 ||
                    c0 == 0x2015 || c0 == 0x30FC) {
           if (horizontal || e >= -55) {

@@ -331,7 +331,7 @@ void JOcrJP::ApplyRules(int refSize) {
       if (!DoubleRing()) Circles();
       break;
     case 0x25CF:
-      Rank(m_nHeight * 100 < 60 * m_nRefSize && m_nWidth * 100 < 60 * m_nRefSize ? 0xB7 : 0x25CF);
+      Rank(m_nHeight * 100 < 60 * int64_t{m_nRefSize} && m_nWidth * 100 < 60 * int64_t{m_nRefSize} ? 0xB7 : 0x25CF);
       break;
     case 0x300D: case 0x300F:
       ClosingCorner();
