@@ -23,6 +23,7 @@
 #include "jchar/TYRDic.h"
 #include "jchar/char/CharFeatures.h"
 #include "jchar/char/JOcr.h"
+#include "jchar/char/JOcrJP.h"
 #include "jchar/char/tests/ClassifierDic.h"
 #include "preproc/mono/TYRRunLen.h"
 #include "velko/testing/EngineTest.h"
@@ -186,6 +187,11 @@ TEST_F(HeldOutFont, MinchoCharactersComeBackAsTheirOwnClass) {
               exhaustive);
   EXPECT_EQ(searched, kChars) << "missed " << misses;
   EXPECT_EQ(exhaustive, kChars) << "missed " << fullMisses;
+  // The Japanese classifier (more passes, fewer first-pass candidates, its
+  // rules after every search) reads them the same way.
+  ocr_.reset(new JOcrJP(core_.get(), 4000, 0, 190));
+  std::string jpMisses;
+  EXPECT_EQ(Correct(mincho, &jpMisses), kChars) << "missed " << jpMisses;
 }
 
 }  // namespace
