@@ -444,6 +444,8 @@ bool JOcr::StopRule(int pass, bool japanese) const {
 
 void JOcr::rcgchar() {
   ITYRCandInfBase* c = m_pCand;
+  m_pList = nullptr;  // none until the general search chooses one
+  m_nListNo = -2;
   if (m_pDic->IsMode(TYR_CLASS_DIGIT)) {
     DigitSearch();
     c->inf |= 0x8000;

@@ -14,6 +14,7 @@
 #include "velko/core/TYRException.h"
 #include "velko/testing/EngineTest.h"
 #include "velko/testing/MonoPage.h"
+#include "velko/text/TYRSjis.h"
 
 namespace {
 
@@ -132,6 +133,37 @@ TEST_F(JOcrJPTest, VoicedMarkCorner) {
   Make({0x306F, 0x3070, 0x3071}, 42);
   MonoPage again = Ha(true);
   EXPECT_EQ(Read(again, 60, 60, 60).GetCenterCand(), 15);
+}
+
+TEST_F(JOcrJPTest, SecondLevelKanjiGoOnToTheNextPass) {
+  // Five prototypes at the square's own peripheral vector (ranked 0..4)
+  // hold records 20..24; a sixth, farther one (rank 5) holds record 25,
+  // the nearest record, which only the second pass gathers.
+  clsdic::Dic d;
+  d.centres.assign(6, {});
+  d.centres[5].fill(2000);
+  for (int i = 0; i < 6; ++i) d.members.push_back({static_cast<uint16_t>(20 + i)});
+  d.records[20].code = 0x9B31;  // a second-level kanji
+  d.records[20].constant = 100;
+  d.records[25].constant = 50;
+  ASSERT_GE(TYRSjis::ToSjis(0x9B31), 0x989Fu);
+  bytes_ = clsdic::Build(d);
+  dic_ = std::make_unique<Dictionary>(bytes_.data(), static_cast<uint32_t>(bytes_.size()));
+  core_ = std::make_unique<TYRDic>(1, dic_.get(), nullptr);
+  core_->SetClass(0xFFFFFFFF);
+  MonoPage page(300, 300);
+  page.Fill(10, 10, 90, 90);
+  {
+    JOcr general(core_.get(), 4000, 0, 190);
+    ITYRCandInfBase cand(TYR::ITYRRect(10, 10, 100, 100));
+    general.Recog(&cand, &page.im, 90, IJOcr::kNoPosition);
+    EXPECT_EQ(cand.cand[0].code, 0x9B31);  // stops after the first pass
+  }
+  ocr_ = std::make_unique<OpenJOcrJP>(core_.get(), 4000, 0, 190);
+  ITYRCandInfBase cand(TYR::ITYRRect(10, 10, 100, 100));
+  ocr_->Recog(&cand, &page.im, 90, IJOcr::kNoPosition);
+  EXPECT_EQ(cand.cand[0].code, d.records[25].code);
+  EXPECT_EQ(cand.cand[1].code, 0x9B31);
 }
 
 TEST_F(JOcrJPTest, PairTableJoinsTheFineQueue) {
