@@ -104,6 +104,48 @@ TEST_F(JOcrJPTest, FixedReplacementsAndShapes) {
   EXPECT_GE(v.IsNominated(0x2228), 0);
 }
 
+// A 40 x 60 frame, three pixels thick, with `bars` inner horizontal bars.
+MonoPage Frame(int bars) {
+  MonoPage page(300, 300);
+  page.Fill(10, 10, 40, 3);
+  page.Fill(10, 67, 40, 3);
+  page.Fill(10, 10, 3, 60);
+  page.Fill(47, 10, 3, 60);
+  for (int i = 1; i <= bars; ++i) page.Fill(10, 10 + i * 60 / (bars + 1), 40, 3);
+  return page;
+}
+
+TEST_F(JOcrJPTest, BoxStrokesCountTheBars) {
+  Make({0x76EE, 0x65E5, 0x53E3});
+  const char16_t expected[3] = {0x53E3, 0x65E5, 0x76EE};
+  for (int bars = 0; bars < 3; ++bars) {
+    MonoPage page = Frame(bars);
+    EXPECT_EQ(Read(page, 40, 60, 60).GetRankedChar(), expected[bars]) << bars;
+  }
+}
+
+TEST_F(JOcrJPTest, SizeRulesOfSingleCodes) {
+  struct Case {
+    std::vector<char16_t> codes;
+    int w, h, ref;
+    bool horizontal;
+    char16_t ranked;
+  } cases[] = {
+      {{0x25CF, 0x4E00, 0xB7}, 20, 20, 60, true, 0xB7},       // a small black circle is a middle dot
+      {{0x25CF, 0x4E00, 0xB7}, 40, 40, 60, true, 0x25CF},
+      {{0x30A8, 0x5DE5}, 40, 40, 100, true, 0x30A8},          // small: katakana
+      {{0x30A8, 0x5DE5}, 40, 40, 45, true, 0x5DE5},           // 89 % of the line: kanji
+      {{0x535C, 0x30C8}, 40, 40, 100, true, 0x30C8},
+      {{u'-', 0x4E00, 0xB7}, 20, 20, 100, false, 0xB7},       // a small bar in vertical writing
+      {{u'#', 0x4E95}, 90, 90, 100, true, 0x4E95},
+  };
+  for (const Case& c : cases) {
+    Make(c.codes);
+    core_->ExchgPartOfDct(c.horizontal);
+    EXPECT_EQ(ReadBox(c.w, c.h, c.ref).GetRankedChar(), c.ranked) << std::hex << int{c.codes[0]} << " " << c.w;
+  }
+}
+
 // は-like: a stroke on the left, a bar across, and a mark in the corner.
 MonoPage Ha(bool ring) {
   MonoPage page(300, 300);
