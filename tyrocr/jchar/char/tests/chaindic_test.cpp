@@ -149,6 +149,21 @@ TEST_F(ChainTest, ReadsACharacterIntoTheRecord) {
   EXPECT_TRUE(none.IsFix());
 }
 
+TEST_F(ChainTest, RefusedShapesLeaveTheCoarseWinnerAtZero) {
+  // A wide box admits only wide characters; the test dictionary's kanji
+  // are all refused, so the coarse winner is output alone with value 0.
+  std::unique_ptr<ChainDicRecog> chain(new ChainDicRecog(core_.get(), 0));
+  MonoPage page(100, 64);
+  page.Fill(10, 20, 60, 6);
+  ITYRCandInfBase cand(TYR::ITYRRect(10, 20, 70, 30));
+  ASSERT_EQ(chain->Recognize(&cand, &page.im, 63, 0), 0);
+  EXPECT_GE(main_->GetIndex(cand.cand[0].code), 0);
+  EXPECT_LT(main_->GetIndex(cand.cand[0].code), 3);
+  EXPECT_EQ(cand.cand[0].value, 0);
+  EXPECT_EQ(cand.cand[1].code, 0);
+  EXPECT_TRUE(cand.IsFix());
+}
+
 TEST_F(ChainTest, JapaneseClassifierReadsSmallBoxesAsDots) {
   std::unique_ptr<JOcrJP> ocr(new JOcrJP(core_.get(), 4000, 0, 190));
   MonoPage page(64, 64);
