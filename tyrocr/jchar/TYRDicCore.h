@@ -50,6 +50,8 @@ class DLL_EXPORT TYRDicCore : public TYRObject, public ITYRDicCore {
   void SetEngMode(bool english);
 
   unsigned GetTargeted() const { return m_nTargeted; }
+  // The union of the classes of the records that may be recognised.
+  unsigned GetInUse() const { return m_nInUse; }
   bool IsTargeted(unsigned mask) const { return (m_nTargeted & mask) == mask; }
   bool IsMode(unsigned mask) const { return m_nTargeted == mask && m_nInUse == mask; }
   bool IsEngMode() const { return m_pSavedClasses != nullptr; }

@@ -1,0 +1,154 @@
+// JOcr: the printed-character classifier. One character rectangle of a 1-bit
+// image becomes at most ten candidates with distances (smaller is better):
+// the character's size, aspect and place in its line pick a size-class list
+// of plausible records, a coarse distance on 20 selected features ranks it
+// (full-size characters gather prototypes' members over several passes), and
+// the best few dozen get the fine distance, a squared mesh difference
+// corrected by ten eigen-projections. Digit-only, alphanumeric-only and
+// exhaustive modes have searches of their own. The object is used by its
+// segmentation controller's thread only; the dictionary is shared read-only
+// except for the one edit of its kana cluster list made when the first
+// classifier over it is built.
+#pragma once
+#include <cstdint>
+#include "jchar/TYRDic.h"
+#include "jchar/char/IJOcr.h"
+#include "velko/core/TYRObject.h"
+
+class DLL_EXPORT JOcr : public TYRObject, public IJOcr {
+ public:
+  static constexpr int kSizeLists = 54;
+  static constexpr int kMaxRecords = 10000;
+  // The highest fixed record index the searches name (record 253).
+  static constexpr int kFixedRecordLimit = 254;
+  enum CoarseKind { kMesh = 0, kPeri = 1 };
+
+  // Refuses (TYRException 512) a dictionary whose record count cannot serve
+  // the fixed record indexes or the fine cache, or whose prototype tables
+  // run out of their bounds; 513 "Cluster elements must sorted.\n" for a
+  // size-class list (0 to 52) that is not ascending. flags is kept.
+  JOcr(TYRDic* dic, int maxImageExtent, uint8_t flags, int maxCharSize);
+  ~JOcr() override;
+
+  bool SetFullSearch(bool on) {
+    const bool previous = m_bFullSearch;
+    m_bFullSearch = on;
+    return previous;
+  }
+  // The size measures of the current character.
+  virtual void SetCharSize(const tagTYR_IMAGE* image, int refSize, int rawPosition);
+  virtual void BoostResult() {}
+  virtual void PenalizeResult() {}
+  // Records that must join the fine distance with those queued.
+  virtual int AddRelatedCands(int* queue, int length, int32_t* cache) { (void)queue, (void)cache; return length; }
+  virtual bool StopSearch(int pass);
+  virtual int LimitCands(char16_t bestMesh, char16_t bestPeri, int sure, int n);
+
+  bool Recog(ITYRCandInfBase* cand, const tagTYR_IMAGE* image, int refSize, int rawPosition) override;
+  TYRDic* GetDic() const override { return m_pDic; }
+  TYRPtnDic* GetUsrPtnDic() const override { return m_pUsrPtn; }
+  TYRPtnDic* CloneUsrPtnDic() override;
+  bool ChangeUsrPtnDic(const char16_t* fileName) override;
+  unsigned CalcPtnDist(const JOCR_MESH_DICT_t* record, const unsigned char* pattern,
+                       const unsigned char* mesh) const override;
+  using IJOcr::CalcPtnDist;
+
+  // The search for the current character (features computed).
+  void rcgchar();
+  // Fine distance of a record against a mesh vector, with its penalty.
+  unsigned FineDist(const unsigned char* mesh, int record) const;
+  // Coarse distance of a record against the current character.
+  unsigned CoarseDist(int record, CoarseKind kind) const;
+
+  // Kept for callers that sort candidate arrays the same way: orders
+  // positions start..end so that the first k hold the k smallest values.
+  static void PartialSort(uint32_t* values, uint16_t* companions, int start, int end, int k);
+
+ protected:
+  // Fine distance of mesh mean m with the record's other terms; penalty
+  // condition tested on the current character when withPenalty.
+  unsigned FineDistOf(const JOCR_MESH_DICT_t& r, const unsigned char* meanMesh, const unsigned char* mesh,
+                      bool withPenalty) const;
+  bool PenaltyHolds(uint32_t condition) const;
+  bool StopRule(int pass, bool japanese) const;
+  bool IsAllowed(int record) const { return m_pAllowed[record] != 0; }
+  char16_t CodeOf(int record) const { return m_pRecords[record]->code; }
+  bool Restricted() const;
+
+  void DigitSearch();
+  void AlphaSearch();
+  void FullSearch();
+  void GeneralSearch();
+  // The size-class list of the current character; multi-pass when the
+  // table says so. List numbers: 0..53, -1 a union, -2 none.
+  bool ChooseList();
+  void SingleListSearch();
+  void MultiPassSearch();
+  // Sorts index array `order` (count entries) by values[order[i]] for the
+  // first k (all when k is 0).
+  void SortRanking(int32_t* order, const uint32_t* values, int count, int k) const;
+  void UnionLists(const int* lists, int count);
+  // Both best codes and the sure count from the rankings over n entries.
+  int SureCount(int limit) const;
+  // Partial sort of the fine distances with their codes for the best 10.
+  void SortResults(int count);
+  void FillRecord();
+  void Gather(int firstRank, int lastRank);
+  bool InCurrentList(int record) const;
+
+  TYRDic* m_pDic;
+  const JOCR_DICT_HEADER_t* m_pHeader;
+  int32_t m_nProtoCount;
+  const uint8_t* m_pAllowed;
+  uint16_t* m_pKanaList;
+  const uint16_t* m_pSizeLists[kSizeLists];
+  TYRPtnDic* m_pUsrPtn = nullptr;
+  int32_t m_nMaxImageExtent;
+  uint8_t m_nFlags;
+
+  // State of the current character.
+  unsigned char m_mesh[64] = {};
+  unsigned char m_peri[64] = {};
+  const uint16_t* m_pList = nullptr;
+  int32_t m_nListNo = -2;
+  uint16_t* m_pWorkList = nullptr;
+  uint32_t* m_pSelect = nullptr;
+  uint8_t* m_pSelected = nullptr;
+  int32_t m_nSelect = 0;
+  uint16_t* m_pResultCodes = nullptr;
+  char16_t m_wBestPeri = 0;
+  char16_t m_wBestMesh = 0;
+  bool m_bHorizontal = true;
+  ITYRCandInfBase* m_pCand = nullptr;
+  int32_t m_nWidth = 0;
+  int32_t m_nHeight = 0;
+  int32_t m_nPosition = kNoPosition;
+  int32_t m_nHeightPct = 0;
+  int32_t m_nWidthPct = 0;
+  int32_t m_nAspect = 0;
+  int32_t m_nAspectList = 0;
+  int32_t m_nRefSize = 0;
+  int32_t m_nRawPosition = kNoPosition;
+  int32_t m_nLastPass = 2;
+  int32_t m_nFirstPassCands = 50;
+  int32_t m_nFirstPass = 0;
+  int32_t m_nResults = 0;
+  uint32_t* m_pProtoDist = nullptr;
+  uint32_t* m_pCoarseMesh = nullptr;
+  uint32_t* m_pCoarsePeri = nullptr;
+  uint32_t* m_pFine = nullptr;
+  int32_t* m_pMeshRank = nullptr;
+  int32_t* m_pPeriRank = nullptr;
+  int32_t* m_pQueue = nullptr;
+  int32_t* m_pCache = nullptr;
+  int32_t* m_pProtoRank = nullptr;
+  bool m_bFullSearch = false;
+  bool m_bMultiPass = false;
+  bool m_bWinner = false;
+
+ private:
+  void Validate() const;
+  void EditKanaList();
+  void Allocate();
+  void FreeAll();
+};

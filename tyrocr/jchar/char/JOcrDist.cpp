@@ -1,0 +1,118 @@
+// The classifier's distances: coarse distances on 20 selected features, the
+// fine distance with its eigen-projections and penalty, and the partial sort
+// that orders the few best of a distance array. All arithmetic is unsigned
+// 32-bit modulo 2^32 and must stay bit-exact (no fused multiply-add).
+#include <cstdlib>
+#include <utility>
+
+#include "jchar/char/JOcr.h"
+
+bool JOcr::PenaltyHolds(uint32_t condition) const {
+  switch (condition) {
+    case 0:
+      return true;
+    case 1:
+      return m_mesh[42] == 0 && m_mesh[43] == 0;
+    case 2:
+      return m_nAspect < 100;
+    case 3:
+      return m_nAspect >= 350;
+    case 4:
+      for (int i = 3; i < 49; i += 7)
+        if (m_mesh[i] != 0) return false;
+      return true;
+    default:
+      return false;
+  }
+}
+
+unsigned JOcr::FineDistOf(const JOCR_MESH_DICT_t& r, const unsigned char* meanMesh, const unsigned char* mesh,
+                          bool withPenalty) const {
+  int32_t d[49];
+  uint32_t n = 0;
+  for (int i = 0; i < 49; ++i) {
+    d[i] = static_cast<int32_t>(mesh[i]) - static_cast<int32_t>(meanMesh[i]);
+    n += static_cast<uint32_t>(d[i] * d[i]);
+  }
+  uint32_t e = 0;
+  for (int k = 0; k < 10; ++k) {
+    uint32_t g = 0;
+    for (int i = 0; i < 49; ++i) g += static_cast<uint32_t>(static_cast<int8_t>(r.eigen[k][i]) * d[i]);
+    const int32_t sg = static_cast<int32_t>(g);
+    const uint32_t u = (sg < 0 ? 0u - g : g) >> 4;
+    e += (((uint32_t{r.weight[k]} * u) >> 15) * u) >> 2;
+  }
+  uint32_t dist = 2u * ((((n >> 7) * r.meanWeight) >> 8) - ((uint32_t{r.eigenWeight} * (e >> 16)) >> 3) + r.constant);
+  if (withPenalty && PenaltyHolds(r.condition)) dist += r.penalty;
+  if (static_cast<int32_t>(dist) >= 65535) dist = 65535;
+  return dist;
+}
+
+unsigned JOcr::FineDist(const unsigned char* mesh, int record) const {
+  const JOCR_MESH_DICT_t& r = *m_pRecords[record];
+  return FineDistOf(r, r.meshMean, mesh, true);
+}
+
+unsigned JOcr::CalcPtnDist(const JOCR_MESH_DICT_t* record, const unsigned char* pattern,
+                           const unsigned char* mesh) const {
+  return FineDistOf(*record, pattern, mesh, true);
+}
+
+unsigned JOcr::CoarseDist(int record, CoarseKind kind) const {
+  const JOCR_MESH_DICT_t& r = *m_pRecords[record];
+  const uint8_t* table = (kind == kMesh ? m_pHeader->coarseMesh : m_pHeader->coarsePeri) + 32 * record;
+  const uint8_t* sel = kind == kMesh ? r.meshSel : r.periSel;
+  const unsigned char* x = kind == kMesh ? m_mesh : m_peri;
+  uint32_t sum = 0;
+  for (int j = 0; j < 20; ++j) sum += static_cast<uint32_t>(std::abs(int{table[j]} - int{x[sel[j] & 63]}));
+  return sum;
+}
+
+namespace {
+// The partial sort over positions start..end: the value at the middle is the
+// pivot; a left part smaller than k is sorted whole and the right part
+// continues with k reduced by it, otherwise only the left part continues.
+template <class Key, class Swap>
+void PartialSortBy(const Key& key, const Swap& swap, int start, int end, int k) {
+  for (;;) {
+    if (start >= end) return;
+    const uint32_t pivot = key((start + end) / 2);
+    int i = start, j = end;
+    while (i <= j) {
+      while (key(i) < pivot) ++i;
+      while (key(j) > pivot) --j;
+      if (i <= j) {
+        swap(i, j);
+        ++i;
+        --j;
+      }
+    }
+    const int left = j - start + 1;
+    if (left < k) {
+      if (left > 1) PartialSortBy(key, swap, start, j, left);
+      k -= left;
+      if (i >= end) return;
+      start = i;
+    } else {
+      if (start >= j) return;
+      end = j;
+    }
+  }
+}
+}  // namespace
+
+void JOcr::PartialSort(uint32_t* values, uint16_t* companions, int start, int end, int k) {
+  PartialSortBy([values](int i) { return values[i]; },
+                [values, companions](int a, int b) {
+                  std::swap(values[a], values[b]);
+                  if (companions != nullptr) std::swap(companions[a], companions[b]);
+                },
+                start, end, k);
+}
+
+void JOcr::SortRanking(int32_t* order, const uint32_t* values, int count, int k) const {
+  if (count <= 1) return;
+  if (k <= 0 || k > count) k = count;
+  PartialSortBy([order, values](int i) { return values[order[i]]; },
+                [order](int a, int b) { std::swap(order[a], order[b]); }, 0, count - 1, k);
+}

@@ -1,0 +1,368 @@
+// The rule dispatch of the Japanese classifier by the first candidate's code
+// and the shape rules that act on the candidate record.
+#include <algorithm>
+#include <cmath>
+
+#include "jchar/char/JOcrJP.h"
+
+namespace {
+constexpr uint16_t kAmbiguous = 0x8000;
+}  // namespace
+
+void JOcrJP::ChooseRanked(char16_t code) { Rank(code); }
+
+void JOcrJP::Bars(char16_t c0) {
+  ITYRCandInfBase* c = m_pCand;
+  c->OnCenterOfRect(kAmbiguous);
+  const int a = m_nAspect;
+  if (m_bHorizontal && a <= 100) {
+    switch (FlatBarTest()) {
+      case 0: Rank(0x4E00); break;
+      case 2: case 3: case 4: Rank(u'-'); break;
+      case 6: Rank(0x4E00); c->OffCenterOfRect(kAmbiguous); break;
+      default: break;
+    }
+  } else if (m_bHorizontal) {
+    switch (TallBarHorizontal(c0)) {
+      case 2: Rank(u'|'); break;
+      case 3: Rank(u'1'); break;
+      case 6: Rank(u'i'); c->OffCenterOfRect(kAmbiguous); break;
+      case 7: Rank(u'!'); c->OffCenterOfRect(kAmbiguous); break;
+      case 15: Rank(0x25A0); break;
+      case 30: Rank(u'1'); c->OffCenterOfRect(kAmbiguous); break;
+      default: break;
+    }
+  } else if (a > 100) {
+    switch (TallBarVertical(c0)) {
+      case 3: Rank(u'1'); break;
+      case 6: Rank(u'i'); break;
+      case 7: Rank(u'!'); break;
+      case 8: Rank(0x2010); break;
+      case 11: Rank(0x2015); break;
+      case 15: Rank(0x25A0); break;
+      case 20: Rank(u'~'); c->OffCenterOfRect(kAmbiguous); break;
+      default: break;
+    }
+  } else if (m_nHeightPct >= 50 || m_nWidthPct >= 50) {
+    switch (StrokeShapeClass()) {
+      case 0: Rank(0x3011); break;
+      case 1: Rank(0x4E00); break;
+      case 2: Rank(u']'); break;
+      case 3: {
+        const int d = ColumnDoubleStroke();
+        if (d == 0) Rank(0x300D);
+        else if (d == 1) Rank(0x300F);
+        break;
+      }
+      default: break;
+    }
+  } else {
+    Rank(0xB7);
+  }
+}
+
+void JOcrJP::Dots(char16_t c0) {
+  m_pCand->OnCenterOfRect(kAmbiguous);
+  const int tl = MeshSum({0, 1, 2, 7, 8, 9, 14, 15, 16}), tr = MeshSum({4, 5, 6, 11, 12, 13, 18, 19, 20});
+  const int bl = MeshSum({28, 29, 30, 35, 36, 37, 42, 43, 44}), br = MeshSum({32, 33, 34, 39, 40, 41, 46, 47, 48});
+  const int top = tl + tr, bottom = bl + br, d1 = tl + br, d2 = tr + bl;
+  if (bottom == 0 || d2 == 0) return;
+  const int centre = m_pCand->GetCenter();
+  const int a = m_nAspect;
+  char16_t code = 0;
+  auto twoRuns = [this] {
+    for (int y = 1; y <= m_nHeight; ++y)
+      if (RowRuns(y, 1, m_nWidth) > 1) return true;
+    return false;
+  };
+  if (d1 * 100 / d2 > 160 && top * 100 / bottom < 150) {
+    code = centre <= 33 ? 0x3001 : 0x30FD;
+  } else if (a < 130) {
+    if (m_bHorizontal && a < 33) code = u'-';
+    else if (m_nPosition > 30) code = a >= 50 ? 0xB7 : u'-';
+    else if (twoRuns()) code = 0x3002;
+    else if (centre >= 41 && centre <= 59) code = 0xB7;
+    else if (a < 115) code = u'.';
+    else code = c0 == u',' ? u',' : u'.';
+  } else {
+    if (!m_bHorizontal && a > 300) code = u'-';
+    else if (twoRuns()) code = u',';
+    else if (centre > 50) code = 0x2019;
+    else if (a < 140 && c0 == u'.') code = 0;
+    else if (a < 140 && c0 == 0x3002) code = u'.';
+    else if (a < 151 && d1 == 4590 && d2 == 4590) code = 0;
+    else code = u',';
+  }
+  if (code != 0) Rank(code);
+}
+
+void JOcrJP::Circles() {
+  static constexpr char16_t kCodes[6] = {0x25CB, u'0', u'O', 0x3002, 0x309C, u'o'};
+  const int centre = m_pCand->GetCenter(), a = m_nAspect, hp = m_nHeightPct;
+  int k;
+  if (centre > 50 && a > 80 && a < 110 && hp < 40) k = 4;
+  else if (a > 110) k = hp < 70 ? 5 : 1;
+  else if (m_nHeight * 100 / m_nRefSize < 62 - (4 * centre / 5)) k = 3;
+  else if (hp < 70) k = 5;
+  else if (StrokeWidthClass() == 2) k = 2;
+  else k = 0;
+  Rank(kCodes[k]);
+}
+
+void JOcrJP::Squares() {
+  bool empty = true;
+  for (int i : {14, 15, 16, 17, 21, 22, 23, 24, 28, 29, 30, 31})
+    if (m_mesh[i] != 0) empty = false;
+  if (empty) {
+    m_pCand->ChangeCode(0x30B3, m_pDic);
+    return;
+  }
+  static constexpr char16_t kCodes[4] = {0, 0x25A1, 0x53E3, 0x30ED};
+  const int k = SquareClass();
+  if (k >= 1 && k <= 3) {
+    Rank(kCodes[k]);
+    m_pCand->OnCenterOfRect(kAmbiguous);
+  }
+}
+
+void JOcrJP::Slash() {
+  const int w = m_nWidth, h = m_nHeight;
+  int xs[3];
+  const int ys[3] = {1, (h - 1) / 2, h};
+  int py[3];
+  for (int i = 0; i < 3; ++i) {
+    int x = 0;
+    while (x <= w + 1 && !Black(x, ys[i])) ++x;
+    if (x > w + 1) xs[i] = 0, py[i] = 0;
+    else xs[i] = x, py[i] = ys[i];
+    if (xs[i] == w + 1) return;
+  }
+  auto dist = [&](int i, int j) { return std::hypot(double(xs[i] - xs[j]), double(py[i] - py[j])); };
+  const double tb = dist(0, 2);
+  if (tb == 0) return;
+  const double d = (dist(0, 1) + dist(1, 2) - tb) / tb;
+  if (d < 0.005) Rank(u'/');
+  else if (m_wBestPeri == 0x30CE || m_wBestPeri == u'/') Rank(0x30CE);
+}
+
+void JOcrJP::LessThan(char16_t c0) {
+  const int a = m_nAspect;
+  const char16_t best = m_nResults > 0 ? static_cast<char16_t>(m_pResultCodes[0]) : 0;
+  if (m_bHorizontal) {
+    if (RowDoubleStroke() != 0) {
+      Rank(a <= 130 ? 0x226A : 0x300A);
+    } else if (best == 0x300A) {
+      Rank(u'(');
+    } else {
+      const int top = MeshRange(0, 13), middle = MeshRange(21, 34);
+      if (middle == 0) return;
+      if (top * 100 / middle > 100) Rank(0x304F);
+      else if (a < 110) Rank(u'<');
+    }
+    return;
+  }
+  if (c0 == 0x304F) return;
+  if (ColumnDoubleStroke() != 0) Rank(0x300A);
+  else Rank(a <= 90 ? 0x3008 : u'<');
+}
+
+void JOcrJP::GreaterThan() {
+  const int a = m_nAspect;
+  const char16_t best = m_nResults > 0 ? static_cast<char16_t>(m_pResultCodes[0]) : 0;
+  if (!m_bHorizontal) {
+    if (ColumnDoubleStroke() != 0) Rank(0x300B);
+    else Rank(a <= 90 ? 0x3009 : u'>');
+    return;
+  }
+  if (RowDoubleStroke() != 0) Rank(a > 130 ? 0x300B : 0x226B);
+  else if (best == 0x300B) Rank(u')');
+  else Rank(a <= 120 ? u'>' : 0x3009);
+}
+
+void JOcrJP::OpeningCorner(char16_t c0) {
+  if (m_bHorizontal) {
+    if (RowDoubleStroke() == 1) Rank(0x300E);
+    else Rank(HighPosition() ? 0x300C : u'r');
+    return;
+  }
+  if (c0 == u'r') return;
+  const int d = ColumnDoubleStroke();
+  if (d == 0) Rank(0x300C);
+  else if (d == 1) Rank(0x300E);
+}
+
+void JOcrJP::ClosingCorner() {
+  if (m_bHorizontal) {
+    if (RowDoubleStroke() == 1) Rank(0x300F);
+    return;
+  }
+  const int d = ColumnDoubleStroke();
+  if (d == 0) Rank(m_nAspect >= 80 ? u'L' : 0x300D);
+  else if (d == 1) Rank(0x300F);
+}
+
+void JOcrJP::ClosingSquare(char16_t c0) {
+  if (m_bHorizontal) {
+    if (c0 == 0x3011) return;
+    if (m_nAspect <= 150) Rank(0x30B3);
+    else if (MeshRange(14, 34) == 0) m_pCand->ChangeCode(u':', m_pDic);
+    else Rank(u']');
+    return;
+  }
+  if (c0 == 0x30B3) return;
+  switch (StrokeShapeClass()) {
+    case 0: Rank(0x3011); m_pCand->OnCenterOfRect(kAmbiguous); break;
+    case 1: Rank(0x4E00); break;
+    case 2: Rank(u']'); break;
+    default: {
+      const int d = ColumnDoubleStroke();
+      if (d == 0) Rank(0x300D);
+      else if (d == 1) Rank(0x300F);
+    }
+  }
+}
+
+void JOcrJP::VShape(char16_t mark, char16_t letter, char16_t vertical) {
+  if (!m_bHorizontal) {
+    Rank(m_nAspect < 50 ? vertical : letter);
+    return;
+  }
+  const int v = VTest();
+  if (v == 1) {
+    Rank(letter);
+  } else if (v == 2) {
+    Rank(mark);
+    Rank(letter);
+  }
+}
+
+void JOcrJP::ApplyRules(int refSize) {
+  (void)refSize;  // the size measures hold it
+  ITYRCandInfBase* c = m_pCand;
+  const char16_t c0 = c->cand[0].code;
+  const int a = m_nAspect, hp = m_nHeightPct, wp = m_nWidthPct;
+  if (m_nListNo == 27) {
+    bool diagonal = true;
+    for (int i : {0, 1, 2, 3, 4, 7, 8, 9, 10, 14, 15, 16, 21, 22, 27, 28, 33, 34, 39, 40, 41, 45, 46, 47, 48})
+      if (m_mesh[i] != 0) diagonal = false;
+    if (diagonal) {
+      c->ChangeCode(u'/', m_pDic);
+      return;
+    }
+  }
+  switch (c0) {
+    case u'!': case u'-': case u'1': case u'I': case u'i': case u'l': case u'|': case 0xB7: case 0x2010:
+    case 0x2015: case 0x22A5: case 0x30FC: case 0x4E00:
+      Bars(c0);
+      break;
+    case u'#': case 0x4E95:
+      if (wp * hp > 6889) Rank(0x4E95);
+      break;
+    case u',': case u'.': case 0x3001: case 0x3002: case 0x30FD:
+      Dots(c0);
+      break;
+    case u'/': case 0x3006: case 0x30CE:
+      Slash();
+      break;
+    case u'0': case u'O': case u'o': case 0x25CB: case 0x3007:
+      Circles();
+      break;
+    case u'<': case 0x226A: case 0x3008: case 0x300A: case 0x304F:
+      LessThan(c0);
+      break;
+    case u'>': case 0x226B: case 0x3009: case 0x300B:
+      GreaterThan();
+      break;
+    case u'U': case 0x222A:
+      VShape(0x222A, u'U', u')');
+      break;
+    case u'V': case 0x2228:
+      VShape(0x2228, u'V', 0x3009);
+      break;
+    case u']': case 0x3011: case 0x30B3:
+      ClosingSquare(c0);
+      break;
+    case u'b': {
+      bool rising = true;
+      for (int i = 25; i < 31; ++i) {
+        if (m_peri[i + 1] < m_peri[i]) rising = false;
+        if (i < 30 && m_peri[i + 1] == m_peri[i] && m_peri[i + 2] == m_peri[i + 1]) rising = false;
+      }
+      if (!rising) ChooseRanked(u'b');
+      break;
+    }
+    case u'c':
+      if (c->cand[1].code == u'e' && c->cand[1].value - c->cand[0].value <= 100) {
+        const int s = (m_nWidth + 5) / 10, y0 = m_nHeight - (3 * m_nHeight + 5) / 10;
+        if (s == 0 || y0 < 0) break;
+        int total = 0;
+        for (int x : {4 * s, 5 * s, 6 * s}) total += ColumnRuns(x, 1, y0);
+        Rank(total >= 5 ? u'e' : u'c');
+      }
+      break;
+    case u'r': case 0x300C: case 0x300E:
+      OpeningCorner(c0);
+      break;
+    case 0xAC:
+      if (!m_bHorizontal) Rank(ColumnDoubleStroke() == 1 ? 0x300E : 0x300C);
+      break;
+    case 0x39B: {
+      const int x = (m_nWidth - 2) / 2;
+      for (int y = m_nHeight; y >= m_nHeight - (7 * m_nHeight + 5) / 10 + 1; --y)
+        if (Black(x, y)) {
+          c->ChangeCode(u'A', m_pDic);
+          break;
+        }
+      break;
+    }
+    case 0x2207: case 0x25BD:
+      Rank(a > 100 ? 0x2207 : 0x25BD);
+      break;
+    case 0x2220:
+      Rank(MeshRange(45, 48) != 0 ? 0x2220 : u'/');
+      break;
+    case 0x2282:
+      if (a > 100) c->ChangeCode(u'C', m_pDic);
+      break;
+    case 0x25A1: case 0x30ED: case 0x53E3:
+      Squares();
+      break;
+    case 0x25CE:
+      if (!DoubleRing()) Circles();
+      break;
+    case 0x25CF:
+      Rank(m_nHeight * 100 < 60 * int64_t{m_nRefSize} && m_nWidth * 100 < 60 * int64_t{m_nRefSize} ? 0xB7 : 0x25CF);
+      break;
+    case 0x300D: case 0x300F:
+      ClosingCorner();
+      break;
+    case 0x309E: case 0x30FE:
+      if (!(m_peri[4] <= m_peri[5] && m_peri[5] <= m_peri[6] && m_peri[6] <= m_peri[7])) Rank(0x309E);
+      else ChooseRanked(0x30FE);
+      break;
+    case 0x30A8: case 0x5DE5:
+      Rank((hp * wp < 7501 || a <= 80) && hp <= 70 ? 0x30A8 : 0x5DE5);
+      break;
+    case 0x535C:
+      Rank(wp * hp < 8331 ? 0x30C8 : 0x535C);
+      break;
+    case 0x59F6:
+      Rank(0x59CB);
+      break;
+    case 0x76EE: {
+      const int w1 = m_nWidth - 1;
+      const int n1 = ColumnRuns(w1 / 4, 0, m_nHeight + 1), n2 = ColumnRuns(2 * w1 / 4, 0, m_nHeight + 1),
+                n3 = ColumnRuns(3 * w1 / 4, 0, m_nHeight + 1);
+      if (n1 == n2 && n2 == n3) {
+        if (n1 == 2) Rank(0x53E3);
+        else if (n1 == 3) Rank(0x65E5);
+        else if (n1 == 4) Rank(0x76EE);
+      }
+      break;
+    }
+    default:
+      VoicedTable(c0);
+      break;
+  }
+  VoicedPairs(c->cand[0].code);
+}
