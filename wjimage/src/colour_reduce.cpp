@@ -34,19 +34,22 @@ void SplitBox(const Box& box, const uint32_t* const hist[3], Box* first, Box* se
   int pick = 0;
   for (int c : kOrder)
     if (b.hi[c] - b.lo[c] > b.hi[pick] - b.lo[pick]) pick = c;
+  // The median of the whole range, lo to hi: the first child ends at it,
+  // the second starts after it, so two values always come apart.
   const uint32_t* h = hist[pick];
-  uint64_t total = 0;
-  for (int v = b.lo[pick]; v < b.hi[pick]; ++v) total += h[v];
-  uint64_t running = 0;
-  int cut = b.lo[pick];
-  for (; cut < b.hi[pick]; ++cut) {
-    running += h[cut];
-    if (2 * running > total) break;
-  }
   *first = b;
   *second = b;
+  if (b.lo[pick] == b.hi[pick]) return;
+  uint64_t total = 0;
+  for (int v = b.lo[pick]; v <= b.hi[pick]; ++v) total += h[v];
+  uint64_t running = 0;
+  int cut = b.lo[pick];
+  for (; cut < b.hi[pick] - 1; ++cut) {
+    running += h[cut];
+    if (2 * running >= total) break;
+  }
   first->hi[pick] = cut;
-  second->lo[pick] = cut;
+  second->lo[pick] = cut + 1;
 }
 }  // namespace
 

@@ -61,7 +61,7 @@ bool TwoColourMono(const BITMAPINFOHEADER* img) {
 int CDIB::Labelling(BITMAPINFOHEADER* image, int left, int top, int width, int height) {
   const int region[4] = {left, top, width, height};
   StoredArea area{};
-  if (!image || !GlobalHandle(image) || !TwoColourMono(image) || !AreaOfRegion(image, region, &area)) {
+  if (!image || !TwoColourMono(image) || !AreaOfRegion(image, region, &area)) {
     SetLastError(kErrArea);
     return 0;
   }
