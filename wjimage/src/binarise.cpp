@@ -71,6 +71,13 @@ bool Luminances(const Rgb24& rgb, std::vector<BYTE>& lum) {
   return true;
 }
 
+// The luminances of a converted image and a new 1-bit image of its size;
+// null when the conversion, the luminances or the image failed.
+BITMAPINFOHEADER* LuminancePage(const Rgb24& rgb, std::vector<BYTE>& lum) {
+  if (!rgb.Get() || !Luminances(rgb, lum)) return nullptr;
+  return NewMono(rgb);
+}
+
 // Sums of the luminance and of its square over the (2dx+1) x (2dy+1) windows
 // centred on the positions whose window lies inside the image; each pixel
 // gets the window of the nearest such position. visit(x, y, lum, sum,
@@ -186,14 +193,11 @@ BITMAPINFOHEADER* CDIB::AverageBinary(BITMAPINFOHEADER* image, int plane) {
 }
 
 BITMAPINFOHEADER* CDIB::AdaptiveBinary(BITMAPINFOHEADER* image) {
-  if (!image) return nullptr;
   Rgb24 rgb(image);
-  if (!rgb.Get()) return nullptr;
   std::vector<BYTE> lum;
-  if (!Luminances(rgb, lum)) return nullptr;
-  long w = rgb.Width(), h = rgb.Height();
-  BITMAPINFOHEADER* out = NewMono(rgb);
+  BITMAPINFOHEADER* out = LuminancePage(rgb, lum);
   if (!out) return nullptr;
+  long w = rgb.Width(), h = rgb.Height();
   ClampedWindows(lum, w, h, (w / 10) / 2, (h / 10) / 2,
                  [out](long x, long y, int v, int64_t sum, int64_t, int64_t area) {
                    if (sum / area >= v) SetBlack(DibRow(out, y), x);
@@ -202,14 +206,11 @@ BITMAPINFOHEADER* CDIB::AdaptiveBinary(BITMAPINFOHEADER* image) {
 }
 
 BITMAPINFOHEADER* CDIB::DynamicThreshold(BITMAPINFOHEADER* image) {
-  if (!image) return nullptr;
   Rgb24 rgb(image);
-  if (!rgb.Get()) return nullptr;
   std::vector<BYTE> lum;
-  if (!Luminances(rgb, lum)) return nullptr;
-  long w = rgb.Width(), h = rgb.Height();
-  BITMAPINFOHEADER* out = NewMono(rgb);
+  BITMAPINFOHEADER* out = LuminancePage(rgb, lum);
   if (!out) return nullptr;
+  long w = rgb.Width(), h = rgb.Height();
   // Windows of 16 x 16 (the whole extent of a smaller side), kept inside.
   long sideX = std::min(16L, w), sideY = std::min(16L, h);
   std::vector<int64_t> col(w, 0), colSq(w, 0);
@@ -313,12 +314,10 @@ int CDIB::ConstantVarianceEnhancement() {
     return 0;
   }
   Rgb24 rgb(img);
-  if (!rgb.Get()) return 0;
   std::vector<BYTE> lum;
-  if (!Luminances(rgb, lum)) return 0;
-  long w = rgb.Width(), h = rgb.Height();
-  BITMAPINFOHEADER* out = NewMono(rgb);
+  BITMAPINFOHEADER* out = LuminancePage(rgb, lum);
   if (!out) return 0;
+  long w = rgb.Width(), h = rgb.Height();
   // A pixel is black when it lies darker than its window's mean by more
   // than a fifth of the window's standard deviation (a flat window keeps
   // its pixels white unless they are darker than the mean).

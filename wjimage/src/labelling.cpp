@@ -69,17 +69,10 @@ int CDIB::Labelling(BITMAPINFOHEADER* image, int left, int top, int width, int h
   std::vector<PixelRun> runs;
   std::vector<uint32_t> labels, counts;
   try {
-    std::vector<size_t> rowStart;
-    for (long r = area.firstRow; r <= area.lastRow; ++r) {
-      rowStart.push_back(runs.size());
-      FindRowRuns(DibRow(image, r), area.left, area.right, blackIsZero, static_cast<int32_t>(r), runs);
-    }
-    rowStart.push_back(runs.size());
     // Runs on neighbouring rows whose ranges, widened by one column, overlap
     // belong to one component (corner contacts join).
-    RunSets sets(runs.size());
-    for (size_t k = 1; k + 1 < rowStart.size(); ++k)
-      sets.JoinRows(runs, rowStart[k - 1], rowStart[k], rowStart[k], rowStart[k + 1], 1);
+    RunSets sets;
+    ConnectRuns(image, area.firstRow, area.lastRow, area.left, area.right, blackIsZero, 1, runs, sets);
     // Labels 1, 2, ... in the order the components were first met.
     labels.resize(runs.size());
     counts.push_back(0);
@@ -174,15 +167,8 @@ int CDIB::DelNoiseDIB(int size) {
     // Components of set bits joined through shared columns of neighbouring
     // rows; the run table grows with the page, whatever its width.
     std::vector<PixelRun> runs;
-    std::vector<size_t> rowStart;
-    for (long r = area.firstRow; r <= area.lastRow; ++r) {
-      rowStart.push_back(runs.size());
-      FindRowRuns(DibRow(copy, r), area.left, area.right, false, static_cast<int32_t>(r), runs);
-    }
-    rowStart.push_back(runs.size());
-    RunSets sets(runs.size());
-    for (size_t k = 1; k + 1 < rowStart.size(); ++k)
-      sets.JoinRows(runs, rowStart[k - 1], rowStart[k], rowStart[k], rowStart[k + 1], 0);
+    RunSets sets;
+    ConnectRuns(copy, area.firstRow, area.lastRow, area.left, area.right, false, 0, runs, sets);
     // Bounding boxes, kept at each component's root run.
     std::vector<PixelRun> low(runs), high(runs);
     for (size_t k = 0; k < runs.size(); ++k) {

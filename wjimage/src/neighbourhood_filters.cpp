@@ -143,29 +143,24 @@ BITMAPINFOHEADER* Morphology(BITMAPINFOHEADER* img, bool eight, bool grow) {
 }
 }  // namespace
 
-int CDIB::ContractionDIB(int, int connectivity) {
-  BITMAPINFOHEADER*& slot = SelectedSlot();
+namespace {
+// Contraction or expansion of the selected two-colour 1-bit image in slot.
+int MorphologyDIB(BITMAPINFOHEADER*& slot, int connectivity, bool grow) {
   if (!IsPlainImage(slot) || slot->biBitCount != 1 || PaletteCount(slot) != 2) {
     SetLastError(kErrFormat);
     return 0;
   }
-  BITMAPINFOHEADER* out = Morphology(slot, connectivity == 8, false);
+  BITMAPINFOHEADER* out = Morphology(slot, connectivity == 8, grow);
   if (!out) return 0;
-  ReplaceSelected(out);
+  FreeDIB(slot);
+  slot = out;
   return 1;
 }
+}  // namespace
 
-int CDIB::ExpansionDIB(int, int connectivity) {
-  BITMAPINFOHEADER*& slot = SelectedSlot();
-  if (!IsPlainImage(slot) || slot->biBitCount != 1 || PaletteCount(slot) != 2) {
-    SetLastError(kErrFormat);
-    return 0;
-  }
-  BITMAPINFOHEADER* out = Morphology(slot, connectivity == 8, true);
-  if (!out) return 0;
-  ReplaceSelected(out);
-  return 1;
-}
+int CDIB::ContractionDIB(int, int connectivity) { return MorphologyDIB(SelectedSlot(), connectivity, false); }
+
+int CDIB::ExpansionDIB(int, int connectivity) { return MorphologyDIB(SelectedSlot(), connectivity, true); }
 
 void CDIB::ReplaceSelected(BITMAPINFOHEADER* image) {
   BITMAPINFOHEADER*& slot = SelectedSlot();

@@ -1,6 +1,7 @@
 // Runs of black pixels and the sets of connected runs.
 #include "runs.h"
 #include <algorithm>
+#include "dib_internal.h"
 
 namespace wjimage {
 void FindRowRuns(const BYTE* row, long left, long right, bool blackIsZero, int32_t storedRow,
@@ -32,7 +33,8 @@ void FindRowRuns(const BYTE* row, long left, long right, bool blackIsZero, int32
   if (runStart >= 0) runs.push_back(PixelRun{static_cast<int32_t>(runStart), storedRow, static_cast<int32_t>(right)});
 }
 
-RunSets::RunSets(size_t count) : parent_(count) {
+void RunSets::Reset(size_t count) {
+  parent_.resize(count);
   for (size_t k = 0; k < count; ++k) parent_[k] = static_cast<uint32_t>(k);
 }
 
@@ -61,5 +63,18 @@ void RunSets::JoinRows(const std::vector<PixelRun>& runs, size_t prev, size_t pr
     for (size_t q = p; q < prevEnd && runs[q].start <= runs[c].end + reach; ++q)
       Join(static_cast<uint32_t>(c), static_cast<uint32_t>(q));
   }
+}
+
+void ConnectRuns(BITMAPINFOHEADER* img, long first, long last, long left, long right, bool blackIsZero, int reach,
+                 std::vector<PixelRun>& runs, RunSets& sets) {
+  std::vector<size_t> rowStart;
+  for (long r = first; r <= last; ++r) {
+    rowStart.push_back(runs.size());
+    FindRowRuns(DibRow(img, r), left, right, blackIsZero, static_cast<int32_t>(r), runs);
+  }
+  rowStart.push_back(runs.size());
+  sets.Reset(runs.size());
+  for (size_t k = 1; k + 1 < rowStart.size(); ++k)
+    sets.JoinRows(runs, rowStart[k - 1], rowStart[k], rowStart[k], rowStart[k + 1], reach);
 }
 }  // namespace wjimage

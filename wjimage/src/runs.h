@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "platform/wintypes.h"
+#include "platform/bitmap.h"
 
 namespace wjimage {
 struct PixelRun {
@@ -22,7 +22,10 @@ void FindRowRuns(const BYTE* row, long left, long right, bool blackIsZero, int32
 // overlap: reach 1 joins corner contacts, reach 0 only shared columns.
 class RunSets {
  public:
-  explicit RunSets(size_t count);
+  RunSets() = default;
+  explicit RunSets(size_t count) { Reset(count); }
+  // count runs, each in a set of its own.
+  void Reset(size_t count);
   uint32_t Find(uint32_t k);
   void Join(uint32_t a, uint32_t b);
   void JoinRows(const std::vector<PixelRun>& runs, size_t prev, size_t prevEnd, size_t cur, size_t curEnd,
@@ -31,4 +34,10 @@ class RunSets {
  private:
   std::vector<uint32_t> parent_;
 };
+
+// Finds the black runs of the stored rows first ... last between columns
+// left and right, row by row, and joins the runs of neighbouring rows into
+// sets (reach as for JoinRows).
+void ConnectRuns(BITMAPINFOHEADER* img, long first, long last, long left, long right, bool blackIsZero, int reach,
+                 std::vector<PixelRun>& runs, RunSets& sets);
 }  // namespace wjimage

@@ -50,6 +50,20 @@ void ApplyTables(BITMAPINFOHEADER* img, const int* tb, const int* tg, const int*
 }
 
 int Clamp255(double v) { return v < 0 ? 0 : v > 255 ? 255 : static_cast<int>(v); }
+
+// The blue, green and red histograms of an image, freed on scope exit.
+struct ChannelHistograms {
+  uint32_t* h[3];
+  ~ChannelHistograms() {
+    for (uint32_t* p : h) FreeHistogram(p);
+  }
+  // False with 3001 set when one could not be had.
+  bool Ok() const {
+    if (h[0] && h[1] && h[2]) return true;
+    SetLastError(kErrNoMemory);
+    return false;
+  }
+};
 }  // namespace
 
 int CDIB::ApplyToneTable(const int* table) {
@@ -130,12 +144,9 @@ int CDIB::ContrastLinearDIB(int amount) {
 int CDIB::ContrastDIB() {
   BITMAPINFOHEADER* img = ToneTarget(SelectedSlot());
   if (!img) return 0;
-  uint32_t* hist[3] = {Histogram(img, 0), Histogram(img, 1), Histogram(img, 2)};
-  if (!hist[0] || !hist[1] || !hist[2]) {
-    for (uint32_t* h : hist) FreeHistogram(h);
-    SetLastError(kErrNoMemory);
-    return 0;
-  }
+  ChannelHistograms channels{{Histogram(img, 0), Histogram(img, 1), Histogram(img, 2)}};
+  if (!channels.Ok()) return 0;
+  uint32_t* const* hist = channels.h;
   int tables[3][256];
   for (int c = 0; c < 3; ++c) {
     int lo, hi;
@@ -144,7 +155,6 @@ int CDIB::ContrastDIB() {
     for (int i = 0; i < 256; ++i)
       tables[c][i] = keep ? i : i < lo ? 0 : i > hi ? 255 : (i - lo) * 255 / (hi - lo);
   }
-  for (uint32_t* h : hist) FreeHistogram(h);
   ApplyTables(img, tables[0], tables[1], tables[2]);
   return 1;
 }
@@ -227,12 +237,9 @@ int CDIB::GetVal(int v, int lo, int hi) {
 int CDIB::HistoContrastDIB(int amount) {
   BITMAPINFOHEADER* img = ToneTarget(SelectedSlot());
   if (!img) return 0;
-  uint32_t* hist[3] = {Histogram(img, 0), Histogram(img, 1), Histogram(img, 2)};
-  if (!hist[0] || !hist[1] || !hist[2]) {
-    for (uint32_t* h : hist) FreeHistogram(h);
-    SetLastError(kErrNoMemory);
-    return 0;
-  }
+  ChannelHistograms channels{{Histogram(img, 0), Histogram(img, 1), Histogram(img, 2)}};
+  if (!channels.Ok()) return 0;
+  uint32_t* const* hist = channels.h;
   int tables[3][256];
   for (int c = 0; c < 3; ++c) {
     int lo, hi;
@@ -252,7 +259,6 @@ int CDIB::HistoContrastDIB(int amount) {
     for (int i = 0; i < 256; ++i)
       tables[c][i] = Clamp255(std::trunc(static_cast<double>(ratio) * (i + outLow - inLow)));
   }
-  for (uint32_t* h : hist) FreeHistogram(h);
   ApplyTables(img, tables[0], tables[1], tables[2]);
   return 1;
 }
