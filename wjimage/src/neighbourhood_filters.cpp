@@ -49,6 +49,38 @@ int CDIB::SmoothingDIB() {
   return 1;
 }
 
+namespace {
+// The middle of nine values by a fixed exchange network.
+inline BYTE Middle9(BYTE* p) {
+  auto order = [p](int a, int b) {
+    BYTE lo = std::min(p[a], p[b]), hi = std::max(p[a], p[b]);
+    p[a] = lo;
+    p[b] = hi;
+  };
+  order(1, 2), order(4, 5), order(7, 8), order(0, 1), order(3, 4), order(6, 7);
+  order(1, 2), order(4, 5), order(7, 8), order(0, 3), order(5, 8), order(4, 7);
+  order(3, 6), order(1, 4), order(2, 5), order(4, 7), order(4, 2), order(6, 4);
+  order(4, 2);
+  return p[4];
+}
+
+// The 3 x 3 median of a 24- or 32-bit image in place, straight on its rows.
+void MedianOfNine(BITMAPINFOHEADER* img) {
+  long w = img->biWidth, h = std::labs(img->biHeight);
+  size_t step = img->biBitCount / 8;
+  for (long y = 1; y + 1 < h; ++y) {
+    BYTE* rows[3] = {DibRow(img, y - 1), DibRow(img, y), DibRow(img, y + 1)};
+    for (long x = 1; x + 1 < w; ++x)
+      for (size_t c = 0; c < 3; ++c) {
+        BYTE v[9];
+        for (int j = 0; j < 3; ++j)
+          for (int i = 0; i < 3; ++i) v[j * 3 + i] = rows[j][(x + i - 1) * step + c];
+        rows[1][x * step + c] = Middle9(v);
+      }
+  }
+}
+}  // namespace
+
 int CDIB::MedianDIB(int n) {
   BITMAPINFOHEADER* img = InPlaceTarget(SelectedSlot());
   if (!img) return 0;
@@ -69,6 +101,10 @@ int CDIB::MedianDIB(int n) {
   }
   BYTE* lists[3] = {blue.Get(), green.Get(), red.Get()};
   size_t pick = static_cast<size_t>(half) * static_cast<size_t>(n + 1);
+  if (n == 3 && img->biBitCount >= 24) {
+    MedianOfNine(img);
+    return 1;
+  }
   for (long y = half; y < h - half; ++y)
     for (long x = half; x < w - half; ++x) {
       size_t k = 0;

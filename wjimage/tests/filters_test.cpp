@@ -217,3 +217,28 @@ TEST(Edges, HistogramContrast) {
   EXPECT_EQ(Grey(dib, 0, 0), static_cast<int>(ratio * 50));
   EXPECT_EQ(Grey(dib, 1, 0), static_cast<int>(ratio * 150));
 }
+
+TEST(Median, InPlaceOnRandomImagesMatchesASortedWindow) {
+  // Each pixel takes the middle of its window's sorted channel values, the
+  // window already holding the results of the pixels before it.
+  for (int bits : {24, 32})
+    for (int n : {3, 4, 5}) {
+      CDIB dib;
+      BITMAPINFOHEADER* img = MakeImage(bits, 11, 9, false, static_cast<unsigned>(n + bits));
+      wjtest::DibPtr ref(MakeImage(bits, 11, 9, false, static_cast<unsigned>(n + bits)));
+      dib.SetSrcDIB(GlobalHandle(img), 0);  // adopted as it is, 32 bits included
+      ASSERT_EQ(dib.MedianDIB(n), 1);
+      size_t step = bits / 8;
+      int half = n / 2;
+      for (int y = half; y < 9 - half; ++y)
+        for (int x = half; x < 11 - half; ++x)
+          for (size_t c = 0; c < 3; ++c) {
+            std::vector<BYTE> v;
+            for (int j = y - half; j < y - half + n; ++j)
+              for (int i = x - half; i < x - half + n; ++i) v.push_back(wjimage::DibRow(ref.get(), j)[i * step + c]);
+            std::sort(v.begin(), v.end());
+            wjimage::DibRow(ref.get(), y)[x * step + c] = v[static_cast<size_t>(half) * (n + 1)];
+          }
+      EXPECT_EQ(Bytes(dib.GetOrgDIBPtr()), Bytes(ref.get())) << bits << " " << n;
+    }
+}
