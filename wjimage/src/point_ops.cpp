@@ -187,9 +187,18 @@ int CDIB::ColorChangeDIB(int bits) {
     converted = ExpandDIBTo8(img);
   } else if (bits == 24 && have < 24) {
     converted = ConvertDIBTo24(img);
+  } else if (bits == 1 && have > 1) {
+    // Error diffusion on the luminance.
+    converted = ErrorPropagation(img, 3);
+  } else if ((bits == 4 || bits == 8) && have > bits) {
+    // Median-cut reduction; as through DecreaseColorDIB, the binarised copy
+    // does not survive it.
+    converted = MedianCutColor(img, bits);
+    if (converted && &slot != &m_pBinaryDIB) {
+      FreeDIB(m_pBinaryDIB);
+      m_pBinaryDIB = nullptr;
+    }
   } else {
-    // Reductions to fewer bits belong to the binarisation and colour
-    // reduction operations.
     ErrorMessage(kErrFormat);
     return 0;
   }

@@ -50,6 +50,20 @@ void ApplyTables(BITMAPINFOHEADER* img, const int* tb, const int* tg, const int*
 }
 
 int Clamp255(double v) { return v < 0 ? 0 : v > 255 ? 255 : static_cast<int>(v); }
+
+// The blue, green and red histograms of an image, freed on scope exit.
+struct ChannelHistograms {
+  uint32_t* h[3];
+  ~ChannelHistograms() {
+    for (uint32_t* p : h) FreeHistogram(p);
+  }
+  // False with 3001 set when one could not be had.
+  bool Ok() const {
+    if (h[0] && h[1] && h[2]) return true;
+    SetLastError(kErrNoMemory);
+    return false;
+  }
+};
 }  // namespace
 
 int CDIB::ApplyToneTable(const int* table) {
@@ -130,12 +144,9 @@ int CDIB::ContrastLinearDIB(int amount) {
 int CDIB::ContrastDIB() {
   BITMAPINFOHEADER* img = ToneTarget(SelectedSlot());
   if (!img) return 0;
-  uint32_t* hist[3] = {Histogram(img, 0), Histogram(img, 1), Histogram(img, 2)};
-  if (!hist[0] || !hist[1] || !hist[2]) {
-    for (uint32_t* h : hist) FreeHistogram(h);
-    SetLastError(kErrNoMemory);
-    return 0;
-  }
+  ChannelHistograms channels{{Histogram(img, 0), Histogram(img, 1), Histogram(img, 2)}};
+  if (!channels.Ok()) return 0;
+  uint32_t* const* hist = channels.h;
   int tables[3][256];
   for (int c = 0; c < 3; ++c) {
     int lo, hi;
@@ -144,7 +155,6 @@ int CDIB::ContrastDIB() {
     for (int i = 0; i < 256; ++i)
       tables[c][i] = keep ? i : i < lo ? 0 : i > hi ? 255 : (i - lo) * 255 / (hi - lo);
   }
-  for (uint32_t* h : hist) FreeHistogram(h);
   ApplyTables(img, tables[0], tables[1], tables[2]);
   return 1;
 }
@@ -222,4 +232,33 @@ int CDIB::GetVal(int v, int lo, int hi, int r) {
 int CDIB::GetVal(int v, int lo, int hi) {
   if (lo == hi && v == lo) return 128;
   return GetVal(v, lo, hi, (hi - lo) / 2);
+}
+
+int CDIB::HistoContrastDIB(int amount) {
+  BITMAPINFOHEADER* img = ToneTarget(SelectedSlot());
+  if (!img) return 0;
+  ChannelHistograms channels{{Histogram(img, 0), Histogram(img, 1), Histogram(img, 2)}};
+  if (!channels.Ok()) return 0;
+  uint32_t* const* hist = channels.h;
+  int tables[3][256];
+  for (int c = 0; c < 3; ++c) {
+    int lo, hi;
+    GetHistogramRange(hist[c], &lo, &hi);
+    int middle = (lo + hi) / 2;
+    float a = static_cast<float>(amount);
+    int top = static_cast<int>(255.0f - static_cast<float>(255 - middle) / 100.0f * a);
+    if (top == amount) top = amount + 1;
+    int inLow = 0, inTop = 255, outLow = amount, outTop = top;
+    if (amount > 0) {
+      inLow = amount;
+      inTop = top;
+      outLow = 0;
+      outTop = 255;
+    }
+    float ratio = static_cast<float>(outTop - outLow) / static_cast<float>(inTop - inLow);
+    for (int i = 0; i < 256; ++i)
+      tables[c][i] = Clamp255(std::trunc(static_cast<double>(ratio) * (i + outLow - inLow)));
+  }
+  ApplyTables(img, tables[0], tables[1], tables[2]);
+  return 1;
 }

@@ -123,6 +123,42 @@ class DLL_EXPORT CDIB {
   uint32_t* HistogramDIB(int kind);
   void DifferenceHistogram(uint32_t* histogram);
 
+  // ---- filters and edges ----
+  int SmoothingDIB();
+  int MedianDIB(int n);
+  BITMAPINFOHEADER* Sharpness(BITMAPINFOHEADER* image, int strength);
+  int SharpnessDIB(int strength);
+  int ContractionDIB(int unused, int connectivity);
+  int ExpansionDIB(int unused, int connectivity);
+  BITMAPINFOHEADER* Gradient(BITMAPINFOHEADER* image, int kind);
+  int GradientDIB(int kind);
+  BITMAPINFOHEADER* TemplateEdge(BITMAPINFOHEADER* image, int set);
+  int TemplateEdgeDIB(int set);
+  BITMAPINFOHEADER* LaplacianEdge(BITMAPINFOHEADER* image);
+  int LaplacianEdgeDIB();
+  int HistoContrastDIB(int amount);
+
+  // ---- binarisation and dithering ----
+  int BinaryDIB(int plane, int family, int method, int level);
+  BITMAPINFOHEADER* ErrorDiffuseDither(BITMAPINFOHEADER* image, int plane, int method);
+  int ConstantVarianceEnhancement();
+  int Dither();
+
+  // ---- colour reduction and equalisation ----
+  int DecreaseColorDIB(int bits);
+  BITMAPINFOHEADER* MedianCutColor(BITMAPINFOHEADER* image, int bits);
+  int FindNearRGB(BITMAPINFOHEADER* image, unsigned char red, unsigned char green, unsigned char blue);
+  int PlaneLevelHistogramDIB();
+  BITMAPINFOHEADER* PlaneLevelHistogram(BITMAPINFOHEADER* image);
+  void LevelHistogram(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target, int* histogram, int channel);
+  int PlaneOrderAveHistogramDIB();
+  BITMAPINFOHEADER* PlaneOrderAveHistogram(BITMAPINFOHEADER* image);
+
+  // ---- labelling and noise removal ----
+  int Labelling(BITMAPINFOHEADER* image, int left, int top, int width, int height);
+  int DespeckleDIB(int size);
+  int DelNoiseDIB(int size);
+
   // ---- files ----
   int LoadDIBObject(char* path, int page);
   unsigned long GetTotalPage(char* path);
@@ -190,6 +226,20 @@ class DLL_EXPORT CDIB {
   void SmoothingHistogram(const uint32_t* source, uint32_t* target);
   // Applies a tone table to the selected image (palette or pixels).
   int ApplyToneTable(const int* table);
+
+  // Binarisers: each returns a new 1-bit image (0 white, 1 black) or null.
+  BITMAPINFOHEADER* FixThreshold(BITMAPINFOHEADER* image, int plane, int method, int level);
+  BITMAPINFOHEADER* AverageBinary(BITMAPINFOHEADER* image, int plane);
+  BITMAPINFOHEADER* AdaptiveBinary(BITMAPINFOHEADER* image);
+  BITMAPINFOHEADER* DynamicThreshold(BITMAPINFOHEADER* image);
+  BITMAPINFOHEADER* ModeThreshold(BITMAPINFOHEADER* image);
+  BITMAPINFOHEADER* ValueThreshold(BITMAPINFOHEADER* image, int plane, int level);
+  BITMAPINFOHEADER* DitherPattern(BITMAPINFOHEADER* image, int plane, int method);
+  BITMAPINFOHEADER* ErrorDiffuse(BITMAPINFOHEADER* image, int plane, int method);
+  BITMAPINFOHEADER* ErrorPropagation(BITMAPINFOHEADER* image, int plane);
+  BITMAPINFOHEADER* ErrorDiffuseFilter(BITMAPINFOHEADER* image, int plane, int method);
+  // Replaces the selected image with a new one (the old one is freed).
+  void ReplaceSelected(BITMAPINFOHEADER* image);
 
  protected:
   char* ReadTIFF(wjimage::WjFile& file, unsigned long page);

@@ -15,6 +15,7 @@ inline constexpr unsigned long kErrRectTooLarge = 2006;
 inline constexpr unsigned long kErrShortRead = 2007;
 inline constexpr unsigned long kErrNoImage = 2008;
 inline constexpr unsigned long kErrNoMemory = 3001;
+inline constexpr unsigned long kErrArea = 3002;     // area outside the image, or not a two-colour block
 
 // Called for every reported error while messages are enabled; tests and
 // front ends install their own (the default does nothing).

@@ -1,0 +1,237 @@
+// Binarisation by ordered dither and error diffusion, and the ordered
+// colour dither of the display copy.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+#include "wjimage/cdib.h"
+#include "binarise_internal.h"
+#include "last_error.h"
+#include "pixel_ops.h"
+
+using namespace wjimage;
+
+namespace {
+// The mean level of a plane: its channel's mean, or for the luminance the
+// luminance of the three means limited to 255. False with 3001 set.
+bool PlaneMean(BITMAPINFOHEADER* rgb, const PlaneReader& plane, int p, int* level) {
+  int means[3];
+  if (!ChannelMeans(rgb, means)) return false;
+  *level = plane.Luminance() ? std::min(255, plane.Luma(means[2], means[1], means[0])) : means[p];
+  return true;
+}
+}  // namespace
+
+BITMAPINFOHEADER* CDIB::DitherPattern(BITMAPINFOHEADER* image, int plane, int method) {
+  static const int kMatrices[6][4][4] = {
+      {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}},
+      {{10, 4, 6, 8}, {12, 0, 2, 14}, {7, 9, 11, 5}, {3, 15, 13, 1}},
+      {{13, 7, 6, 12}, {8, 1, 0, 5}, {9, 2, 3, 4}, {14, 10, 11, 15}},
+      {{15, 4, 8, 12}, {11, 0, 1, 5}, {7, 3, 2, 9}, {14, 10, 6, 13}},
+      {{12, 4, 8, 14}, {11, 0, 2, 6}, {7, 3, 1, 10}, {15, 9, 5, 13}},
+      {{13, 4, 8, 14}, {10, 0, 1, 7}, {6, 3, 2, 11}, {15, 9, 5, 13}}};
+  if (!image || method < 5 || method > 10) return nullptr;
+  Rgb24 rgb(image);
+  if (!rgb.Get()) return nullptr;
+  BITMAPINFOHEADER* out = NewMono(rgb);
+  if (!out) return nullptr;
+  const auto& m = kMatrices[method - 5];
+  // For each matrix entry, whether each plane value is black there.
+  bool black[4][4][256];
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i) {
+      float offset = static_cast<float>(m[j][i] - 8) / 16.5f;
+      for (int v = 0; v < 256; ++v)
+        black[j][i][v] = std::floor(static_cast<float>(v) / 255.0f + offset + 0.5f) == 0.0f;
+    }
+  PlaneReader reader(plane);
+  long w = rgb.Width(), h = rgb.Height();
+  for (long y = 0; y < h; ++y) {
+    const BYTE* p = DibRow(rgb.Get(), y);
+    BYTE* o = DibRow(out, y);
+    for (long x = 0; x < w; ++x, p += 3)
+      if (black[y & 3][x & 3][reader(p)]) SetBlack(o, x);
+  }
+  return out;
+}
+
+BITMAPINFOHEADER* CDIB::ErrorDiffuse(BITMAPINFOHEADER* image, int plane, int method) {
+  switch (method) {
+    case 11: return ErrorPropagation(image, plane);
+    case 12:
+    case 13: return ErrorDiffuseFilter(image, plane, method);
+    case 14:
+    case 15: return ErrorDiffuseDither(image, plane, method);
+    default: return nullptr;
+  }
+}
+
+BITMAPINFOHEADER* CDIB::ErrorPropagation(BITMAPINFOHEADER* image, int plane) {
+  if (!image) return nullptr;
+  Rgb24 rgb(image);
+  if (!rgb.Get()) return nullptr;
+  PlaneReader reader(plane);
+  int level;
+  if (!PlaneMean(rgb.Get(), reader, plane, &level)) return nullptr;
+  long w = rgb.Width(), h = rgb.Height();
+  // Errors of the row being processed and of the next one.
+  WorkBlock<int> errors(2 * static_cast<size_t>(w + 1));
+  if (!errors.Get()) {
+    SetLastError(kErrNoMemory);
+    return nullptr;
+  }
+  BITMAPINFOHEADER* out = NewMono(rgb);
+  if (!out) return nullptr;
+  int* cur = errors.Get();
+  int* next = cur + (w + 1);
+  for (long y = 0; y < h; ++y) {
+    const BYTE* p = DibRow(rgb.Get(), y);
+    BYTE* o = DibRow(out, y);
+    for (long x = 0; x < w; ++x, p += 3) {
+      int s = reader(p) + cur[x] / 8;
+      int output = s > level ? 255 : 0;
+      if (!output) SetBlack(o, x);
+      int d = s - output;
+      cur[x + 1] += 2 * d;
+      next[x] += 2 * d;
+      next[x + 1] += d;
+    }
+    std::swap(cur, next);
+    std::fill(next, next + w + 1, 0);
+  }
+  return out;
+}
+
+BITMAPINFOHEADER* CDIB::ErrorDiffuseFilter(BITMAPINFOHEADER* image, int plane, int method) {
+  struct Share {
+    int dx, dy;
+    float weight;
+  };
+  static const Share kFloyd[] = {{1, 0, 7.0f / 16}, {-1, 1, 3.0f / 16}, {0, 1, 5.0f / 16}, {1, 1, 1.0f / 16}};
+  static const Share kJarvis[] = {{1, 0, 0.1458f},  {2, 0, 0.1042f},  {-2, 1, 0.0625f}, {-1, 1, 0.1042f},
+                                  {0, 1, 0.1458f},  {1, 1, 0.1042f},  {2, 1, 0.0625f},  {-2, 2, 0.0208f},
+                                  {-1, 2, 0.0625f}, {0, 2, 0.1042f},  {1, 2, 0.0625f},  {2, 2, 0.0208f}};
+  if (!image || (method != 12 && method != 13)) return nullptr;
+  Rgb24 rgb(image);
+  if (!rgb.Get()) return nullptr;
+  const Share* shares = method == 12 ? kFloyd : kJarvis;
+  size_t count = method == 12 ? 4 : 12;
+  int rows = method == 12 ? 2 : 3;
+  long w = rgb.Width(), h = rgb.Height();
+  // A ring of error rows, each with 5 spare entries on either side.
+  size_t span = static_cast<size_t>(w) + 10;
+  WorkBlock<float> errors(span * rows);
+  if (!errors.Get()) {
+    SetLastError(kErrNoMemory);
+    return nullptr;
+  }
+  BITMAPINFOHEADER* out = NewMono(rgb);
+  if (!out) return nullptr;
+  float fr[256], fg[256], fb[256];
+  MakeLuminanceTablesFloat(fr, fg, fb);
+  bool luminance = plane < 0 || plane > 2;
+  for (long y = 0; y < h; ++y) {
+    const BYTE* p = DibRow(rgb.Get(), y);
+    BYTE* o = DibRow(out, y);
+    float* row[3];
+    for (int k = 0; k < rows; ++k) row[k] = errors.Get() + ((y + k) % rows) * span + 5;
+    for (long x = 0; x < w; ++x, p += 3) {
+      float value = luminance ? std::min(255.0f, fr[p[2]] + fg[p[1]] + fb[p[0]]) : static_cast<float>(p[plane]);
+      float s = value + row[0][x];
+      float output = 255.0f - 255.0f * std::floor((255.0f - s) / 255.0f);
+      if (output <= 0.0f) SetBlack(o, x);
+      float e = s - output;
+      for (size_t k = 0; k < count; ++k) row[shares[k].dy][x + shares[k].dx] += e * shares[k].weight;
+    }
+    // The row left behind is cleared for its next turn in the ring.
+    std::fill(row[0] - 5, row[0] - 5 + span, 0.0f);
+  }
+  return out;
+}
+
+BITMAPINFOHEADER* CDIB::ErrorDiffuseDither(BITMAPINFOHEADER* image, int plane, int method) {
+  if (!image || (method != 14 && method != 15)) return nullptr;
+  Rgb24 rgb(image);
+  if (!rgb.Get()) return nullptr;
+  bool wide = method == 14;
+  int edge = wide ? 2 : 1;
+  // Weights by row back (2, 1) and column offset -2 ... +2; the current
+  // row's weights for the pixels to the left.
+  static const int kBack14[2][5] = {{1, 3, 5, 3, 1}, {3, 5, 7, 5, 3}};
+  static const int kBack15[5] = {0, 1, 5, 3, 0};
+  int sum = wide ? 48 : 16;
+  long w = rgb.Width(), h = rgb.Height();
+  WorkBlock<int> errors(3 * static_cast<size_t>(w));
+  if (!errors.Get()) {
+    SetLastError(kErrNoMemory);
+    return nullptr;
+  }
+  BITMAPINFOHEADER* out = NewMono(rgb);
+  if (!out) return nullptr;
+  PlaneReader reader(plane);
+  for (long y = 0; y < h; ++y) {
+    const BYTE* p = DibRow(rgb.Get(), y);
+    BYTE* o = DibRow(out, y);
+    int* cur = errors.Get() + (y % 3) * w;
+    const int* back1 = errors.Get() + ((y + 2) % 3) * w;
+    const int* back2 = errors.Get() + ((y + 1) % 3) * w;
+    for (long x = 0; x < w; ++x, p += 3) {
+      int v = reader(p);
+      if (y < edge || x < edge || x >= w - edge) {
+        bool white = v > 127;
+        if (!white) SetBlack(o, x);
+        cur[x] = white ? v - 255 : v;
+        continue;
+      }
+      int acc = 0;
+      for (int d = -2; d <= 2; ++d) {
+        if (wide) {
+          acc += kBack14[0][d + 2] * back2[x + d] + kBack14[1][d + 2] * back1[x + d];
+        } else if (kBack15[d + 2]) {
+          acc += kBack15[d + 2] * back1[x + d];
+        }
+      }
+      acc += wide ? 5 * cur[x - 2] + 7 * cur[x - 1] : 7 * cur[x - 1];
+      int corrected = v + acc / sum;
+      int output = corrected >= 128 ? 255 : 0;
+      if (!output) SetBlack(o, x);
+      cur[x] = std::clamp(corrected, 0, 255) - output;
+    }
+  }
+  return out;
+}
+
+int CDIB::Dither() {
+  static const int kMatrix[4][4] = {{2, 27, 8, 33}, {40, 15, 46, 21}, {11, 36, 5, 30}, {49, 24, 43, 18}};
+  if (!m_pZoomDIB) {
+    ErrorMessage(kErrNoImage);
+    return 0;
+  }
+  if (!IsPlainImage(m_pZoomDIB)) return 0;
+  if (m_pZoomDIB->biBitCount == 8) {
+    BITMAPINFOHEADER* rgb = ConvertDIBTo24(m_pZoomDIB);
+    if (!rgb) {
+      ErrorMessage(kErrNoMemory);
+      return 0;
+    }
+    FreeDIB(m_pZoomDIB);
+    m_pZoomDIB = rgb;
+  }
+  if (m_pZoomDIB->biBitCount != 24) return 0;
+  // Level of each value at each matrix entry.
+  static const BYTE kLevels[6] = {0, 51, 102, 153, 204, 255};
+  BYTE map[16][256];
+  for (int t = 0; t < 16; ++t)
+    for (int v = 0; v < 256; ++v) map[t][v] = kLevels[v / 51 + (v % 51 >= kMatrix[t >> 2][t & 3] ? 1 : 0)];
+  long w = m_pZoomDIB->biWidth, h = std::labs(m_pZoomDIB->biHeight);
+  for (long y = 0; y < h; ++y) {
+    BYTE* p = DibRow(m_pZoomDIB, y);
+    for (long x = 0; x < w; ++x, p += 3) {
+      const BYTE* m = map[((y & 3) << 2) | (x & 3)];
+      p[0] = m[p[0]];
+      p[1] = m[p[1]];
+      p[2] = m[p[2]];
+    }
+  }
+  return 1;
+}
