@@ -1,6 +1,7 @@
 // The scan parameter block built from a profile and its paper size.
 #include "settings/scan_param.h"
 
+#include <array>
 #include <cstring>
 
 #include "platform/codepage.h"
@@ -9,7 +10,15 @@ namespace {
 
 const float kResolutionDpi[] = {600.0f, 300.0f, 200.0f, 150.0f, 100.0f};
 
-double HundredthsInchToMm(int value) { return value / 100.0 * 25.4; }
+// A cut-out rectangle in mm: the stored corners (hundredths of an inch) when
+// the side is cut out, else the whole paper.
+void SetCutOut(bool on, const std::array<int, 4>& corners, const RK5_SCAN_PARAM& p,
+               const std::array<double*, 4>& out) {
+  double values[4] = {0.0, 0.0, p.dPaperWidth, p.dPaperHeight};
+  if (on)
+    for (int i = 0; i < 4; ++i) values[i] = corners[i] / 100.0 * 25.4;
+  for (int i = 0; i < 4; ++i) *out[i] = values[i];
+}
 
 // Copies text into a zero-terminated field, cut so that no double-byte
 // character loses its second byte.
@@ -38,24 +47,10 @@ void MakeScanParam(const PaperSizeInfo* paper, const ProfileInfo* profile, RK5_S
   p.dPaperWidth = paper->Width * scale;
   p.dPaperHeight = paper->Height * scale;
 
-  if (f.CutOutFront == 1) {
-    p.dFrontSx = HundredthsInchToMm(f.CutOutFrontSx);
-    p.dFrontSy = HundredthsInchToMm(f.CutOutFrontSy);
-    p.dFrontEx = HundredthsInchToMm(f.CutOutFrontEx);
-    p.dFrontEy = HundredthsInchToMm(f.CutOutFrontEy);
-  } else {
-    p.dFrontEx = p.dPaperWidth;
-    p.dFrontEy = p.dPaperHeight;
-  }
-  if (f.CutOutBack == 1) {
-    p.dBackSx = HundredthsInchToMm(f.CutOutBackSx);
-    p.dBackSy = HundredthsInchToMm(f.CutOutBackSy);
-    p.dBackEx = HundredthsInchToMm(f.CutOutBackEx);
-    p.dBackEy = HundredthsInchToMm(f.CutOutBackEy);
-  } else {
-    p.dBackEx = p.dPaperWidth;
-    p.dBackEy = p.dPaperHeight;
-  }
+  SetCutOut(f.CutOutFront == 1, {f.CutOutFrontSx, f.CutOutFrontSy, f.CutOutFrontEx, f.CutOutFrontEy}, p,
+            {&p.dFrontSx, &p.dFrontSy, &p.dFrontEx, &p.dFrontEy});
+  SetCutOut(f.CutOutBack == 1, {f.CutOutBackSx, f.CutOutBackSy, f.CutOutBackEx, f.CutOutBackEy}, p,
+            {&p.dBackSx, &p.dBackSy, &p.dBackEx, &p.dBackEy});
 
   p.bAutoSize = p.dPaperWidth == 0.0 && p.dPaperHeight == 0.0;
   p.bMaxLength = p.dPaperWidth == 297.0 && p.dPaperHeight == 470.0;

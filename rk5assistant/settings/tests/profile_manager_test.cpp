@@ -7,7 +7,12 @@
 
 namespace {
 
-using ProfileStore = SettingsFile;
+// A store over a file that names one current profile, so that no
+// defaults are written.
+class ProfileStore : public SettingsFile {
+ protected:
+  void WriteSmallFile() { WriteFile("[ProfileListInfo]\nCurrentNum=1\n[ProfileCurrent0]\nType=2\n"); }
+};
 
 std::string Section(const char* name) { return "PROFILE_" + EncodeSectionName(name); }
 
@@ -83,6 +88,7 @@ TEST(SectionNames, EncodingKeepsCaseApartAndRemovesBrackets) {
 }
 
 TEST_F(ProfileStore, NamesThatDifferInCaseLiveInSeparateSections) {
+  WriteSmallFile();
   CProfileManager store(file_);
   for (const char* name : {"abc", "ABC", "a]"}) {
     auto* info = new ProfileInfo;
@@ -91,17 +97,17 @@ TEST_F(ProfileStore, NamesThatDifferInCaseLiveInSeparateSections) {
     info->Modified = 1;
     store.ProfileList.push_back(info);
   }
-  store.ProfileList[10]->ScanMode = 2;
-  store.ProfileList[11]->ScanMode = 3;
+  store.ProfileList[0]->ScanMode = 2;
+  store.ProfileList[1]->ScanMode = 3;
   store.Save(0);
   EXPECT_EQ(Value("PROFILE_%a%b%c", "ScanMode"), "2");
   EXPECT_EQ(Value("PROFILE_ABC", "ScanMode"), "3");
   EXPECT_EQ(Value("PROFILE_%a%5%d", "Name"), "a]");
   CProfileManager again(file_);
-  ASSERT_EQ(again.ProfileList.size(), 13u);
-  EXPECT_EQ(again.ProfileList[10]->ScanMode, 2);
-  EXPECT_EQ(again.ProfileList[11]->ScanMode, 3);
-  EXPECT_EQ(again.ProfileList[12]->Name, "a]");
+  ASSERT_EQ(again.ProfileList.size(), 3u);
+  EXPECT_EQ(again.ProfileList[0]->ScanMode, 2);
+  EXPECT_EQ(again.ProfileList[1]->ScanMode, 3);
+  EXPECT_EQ(again.ProfileList[2]->Name, "a]");
 }
 
 TEST_F(ProfileStore, ValuesOutOfRangeAreReplaced) {
@@ -139,6 +145,7 @@ TEST_F(ProfileStore, ValuesOutOfRangeAreReplaced) {
     double expected;
   } gammas[] = {{"0.05", 1.0}, {"5.0", 5.0}, {"5.01", 1.0}, {"0.1", 0.1}, {"", 1.0},
                 {"abc", 1.0},  {"nan", 1.0}, {"inf", 1.0}, {"1.5xyz", 1.5}, {"1e400", 1.0}};
+  WriteSmallFile();
   CProfileManager store(file_);
   for (const auto& c : ints) {
     if (*c.text) WritePrivateProfileStringA("PROFILE_T", c.key, c.text, file_.c_str());
@@ -167,8 +174,9 @@ TEST_F(ProfileStore, ValuesOutOfRangeAreReplaced) {
 }
 
 TEST_F(ProfileStore, GammaIsWrittenWithTwoDecimalsWhateverTheLocale) {
+  WriteSmallFile();
   CProfileManager store(file_);
-  ProfileInfo info = *store.ProfileList[0];
+  ProfileInfo info;
   info.GammaMaster = 2.345;
   info.GammaRed = 0.1;
   info.GammaGreen = 5.0;
