@@ -1,5 +1,11 @@
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 
 #include "settings/profile_manager.h"
 #include "settings/section_names.h"
@@ -173,6 +179,22 @@ TEST_F(ProfileStore, ValuesOutOfRangeAreReplaced) {
   EXPECT_EQ(info.Name.size(), 255u);
 }
 
+// Builds a German locale (decimal comma) into the test folder and makes
+// it the numeric locale, as a Qt program does with the user's locale.
+bool UseCommaLocale(const std::string& folder) {
+  std::string out = folder + "/de_DE.UTF-8";
+  const char* argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", out.c_str(), nullptr};
+  pid_t pid;
+  if (posix_spawnp(&pid, "localedef", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  setenv("LOCPATH", folder.c_str(), 1);
+  bool ok = setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  char text[16];
+  std::snprintf(text, sizeof(text), "%.1f", 1.5);
+  return ok && std::string(text) == "1,5";
+}
+
 TEST_F(ProfileStore, GammaIsWrittenWithTwoDecimalsWhateverTheLocale) {
   WriteSmallFile();
   CProfileManager store(file_);
@@ -180,18 +202,19 @@ TEST_F(ProfileStore, GammaIsWrittenWithTwoDecimalsWhateverTheLocale) {
   info.GammaMaster = 2.345;
   info.GammaRed = 0.1;
   info.GammaGreen = 5.0;
-  const char* old = setlocale(LC_NUMERIC, nullptr);
-  std::string saved = old ? old : "C";
-  setlocale(LC_NUMERIC, "de_DE.UTF-8");  // a decimal comma where installed
+  info.GammaBlue = 1.25;
+  bool comma = UseCommaLocale(dir_);
   ASSERT_EQ(store.WriteProfileKeys(info, "PROFILE_G"), 1);
   ProfileInfo back;
   store.ReadProfileKeys(&back, "PROFILE_G");
-  setlocale(LC_NUMERIC, saved.c_str());
+  setlocale(LC_NUMERIC, "C");
+  unsetenv("LOCPATH");
   EXPECT_EQ(Value("PROFILE_G", "GammaMaster"), "2.35");
   EXPECT_EQ(Value("PROFILE_G", "GammaRed"), "0.10");
   EXPECT_EQ(Value("PROFILE_G", "GammaGreen"), "5.00");
   EXPECT_DOUBLE_EQ(back.GammaMaster, 2.35);
-  EXPECT_DOUBLE_EQ(back.GammaGreen, 5.0);
+  EXPECT_DOUBLE_EQ(back.GammaBlue, 1.25);
+  if (!comma) GTEST_SKIP() << "no German locale could be built; checked in the C locale only";
 }
 
 TEST_F(ProfileStore, CurrentProfilesFollowTheirStoredProfile) {
