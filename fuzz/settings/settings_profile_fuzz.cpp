@@ -3,10 +3,11 @@
 // current profile is turned into its scan parameter block and its summary
 // texts, then the stores write back and cancel.
 //
-// Input: the file's bytes. A small tail that names one current profile and
-// one paper size follows them, so that inputs without those counts read
-// their own sections instead of writing the defaults (the input's own
-// [ProfileListInfo] and [PaperListInfo] come first and win).
+// Input: the file's bytes. An input that never mentions "CurrentNum" (or
+// "PaperSizeNum") gets a section with the count 1 in front, so that it reads
+// its own sections instead of writing the defaults, which takes some
+// hundred file rewrites; the seed without current profiles keeps that path
+// covered.
 #include <cstdint>
 #include <string>
 
@@ -45,7 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (Folder().empty()) return 0;
   const std::string file = Folder() + "/Rk5AssistantProfile.ini";
   std::string text(reinterpret_cast<const char*>(data), size);
-  text += "\r\n[ProfileListInfo]\r\nCurrentNum=1\r\n[PaperListInfo]\r\nPaperSizeNum=1\r\n";
+  std::string lower = text;
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  if (lower.find("currentnum") == std::string::npos) text = "[ProfileListInfo]\r\nCurrentNum=1\r\n" + text;
+  if (lower.find("papersizenum") == std::string::npos) text = "[PaperListInfo]\r\nPaperSizeNum=1\r\n" + text;
   if (!platform::WriteFileAtomic(file, text)) return 0;
 
   CPaperSizeManager papers(file);
