@@ -1,0 +1,4 @@
+// One scan profile.
+#include "settings/profile_info.h"
+
+void ProfileInfo::Reset() { *this = ProfileInfo(); }

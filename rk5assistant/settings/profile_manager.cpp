@@ -1,0 +1,285 @@
+// The profile store: load, save, cancel and the current profiles.
+#include "settings/profile_manager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "device/error_log.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "settings/section_names.h"
+#include "settings/settings_text.h"
+
+namespace {
+
+const char kListInfo[] = "ProfileListInfo";
+const char kList[] = "ProfileList";
+const char kCurrentPrefix[] = "ProfileCurrent";
+
+bool Contains(const std::vector<ProfileInfo*>& list, const ProfileInfo* info) {
+  return std::find(list.begin(), list.end(), info) != list.end();
+}
+
+// The highest n with a [ProfileCurrent<n>] section, -1 when there is none.
+int LastCurrentSection(const std::string& file) {
+  int last = -1;
+  const size_t prefix = sizeof(kCurrentPrefix) - 1;
+  for (const std::string& name : platform::GetProfileSectionNames(file)) {
+    if (name.size() <= prefix || name.size() > prefix + 9) continue;
+    bool sameName = true;
+    for (size_t i = 0; i < prefix && sameName; ++i) {
+      char a = name[i], b = kCurrentPrefix[i];
+      if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
+      if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
+      sameName = a == b;
+    }
+    if (!sameName || (name.size() > prefix + 1 && name[prefix] == '0')) continue;
+    int n = 0;
+    bool digits = true;
+    for (size_t i = prefix; i < name.size() && digits; ++i) {
+      digits = name[i] >= '0' && name[i] <= '9';
+      n = n * 10 + (name[i] - '0');
+    }
+    if (digits) last = std::max(last, n);
+  }
+  return last;
+}
+
+}  // namespace
+
+CProfileManager::CProfileManager(const std::string& fileName) : FileName(fileName) { Load(); }
+
+CProfileManager::~CProfileManager() {
+  Clear();
+  delete DefaultProfile;
+}
+
+void CProfileManager::Clear() {
+  for (ProfileInfo* p : ProfileList) delete p;
+  for (ProfileInfo* p : RemovedList) delete p;
+  for (ProfileInfo* p : CurrentArray) delete p;
+  ProfileList.clear();
+  RemovedList.clear();
+  CurrentArray.clear();
+  SavedList.clear();
+}
+
+std::string CProfileManager::GetProfileSectionName(const std::string& name) const {
+  return "PROFILE_" + EncodeSectionName(name);
+}
+
+std::string CProfileManager::GetCurrentSectionName(int slot) const {
+  return kCurrentPrefix + std::to_string(slot);
+}
+
+int CProfileManager::Load() {
+  Clear();
+  int currentNum = ReadProfileInt(FileName, kListInfo, "CurrentNum", -1);
+  if (!platform::FileExists(FileName) || currentNum <= 0) return CreateDefaults();
+
+  // Slots past the last section the file has would only read as empty
+  // records; they are filled from the job defaults below instead.
+  currentNum = std::min(currentNum, LastCurrentSection(FileName) + 1);
+  for (int n = 0; n < currentNum; ++n) {
+    std::string section = GetCurrentSectionName(n);
+    int type = ReadProfileInt(FileName, section, "Type", -1);
+    std::string name = ReadProfileText(FileName, section, "Name", "", 4095);
+    ProfileInfo* info = ReadProfile(type == PROFILE_TYPE_NOT_STORED ? section : GetProfileSectionName(name));
+    if (!info) return -1;
+    CurrentArray.push_back(info);
+  }
+
+  int profileNum = std::max(ReadProfileInt(FileName, kListInfo, "ProfileNum", -1), 1);
+  for (int p : ListPositions(FileName, kList, profileNum)) {
+    std::string name = ReadProfileText(FileName, kList, std::to_string(p), "", 4095);
+    if (name.empty()) continue;
+    ProfileInfo* info = ReadProfile(GetProfileSectionName(name));
+    if (!info) continue;  // logged; the list goes on without it
+    info->Added = 0;
+    ProfileList.push_back(info);
+    SavedList.push_back(info);
+  }
+
+  std::string defaultName = ReadProfileText(FileName, kListInfo, "DefaultName", "", 4095);
+  if (!defaultName.empty()) {
+    ProfileInfo* info = ReadProfile(GetProfileSectionName(defaultName));
+    if (!info) return -1;
+    delete DefaultProfile;
+    DefaultProfile = info;
+  }
+
+  int save = ReadProfileInt(FileName, kListInfo, "Save", 0);
+  SaveFlag = save == 0 || save == 1 ? save : 0;
+  FillMissingSlots();
+  return 0;
+}
+
+int CProfileManager::CreateDefaults() {
+  for (int row = 0; row < PROFILE_JOB_DEFAULT_COUNT; ++row) {
+    ProfileInfo* info = new (std::nothrow) ProfileInfo;
+    if (!info) {
+      WriteErrorLog(nullptr, "CProfileManager::Load() new error. code:%08x", PROFILE_STS_ALLOC);
+      return -1;
+    }
+    SetDefaultProfile(row, info);
+    ProfileList.push_back(info);
+    SavedList.push_back(info);
+  }
+  SetCurrentInfo(*ProfileList[0], 0);
+  if (!DefaultProfile) DefaultProfile = new (std::nothrow) ProfileInfo;
+  if (!DefaultProfile) {
+    WriteErrorLog(nullptr, "CProfileManager::Load() new error. code:%08x", PROFILE_STS_ALLOC);
+    return -1;
+  }
+  *DefaultProfile = *ProfileList[0];
+  Save(1);
+  SaveCurrentInfo();
+  WriteSaveFlag();
+  FillMissingSlots();
+  return 0;
+}
+
+// Every job slot needs a current profile; a file that names fewer (the
+// defaults write only slot 0) gets the rest from the job defaults.
+void CProfileManager::FillMissingSlots() {
+  for (int slot = static_cast<int>(CurrentArray.size()); slot < PROFILE_JOB_DEFAULT_COUNT; ++slot) {
+    ProfileInfo info;
+    SetDefaultProfile(slot, &info);
+    SetCurrentInfo(info, slot);
+  }
+}
+
+void CProfileManager::Save(int all) {
+  for (ProfileInfo* info : RemovedList) {
+    if (!info) continue;
+    WritePrivateProfileStringA(GetProfileSectionName(info->Name).c_str(), nullptr, nullptr, FileName.c_str());
+    delete info;
+  }
+  RemovedList.clear();
+  WritePrivateProfileStringA(kList, nullptr, nullptr, FileName.c_str());
+  int position = 0;
+  for (ProfileInfo* info : ProfileList) {
+    if (!info) {
+      WriteErrorLog(nullptr, "CProfileManager::Save() null entry. code:%08x", PROFILE_STS_NULL_ENTRY);
+      continue;
+    }
+    if (info->Type == PROFILE_TYPE_NOT_STORED) continue;
+    WriteProfileListEntry(*info, position);
+    if (info->Modified || all == 1) {
+      WriteProfile(*info);
+      info->Modified = 0;
+      info->Added = 0;
+      info->SavedName = info->Name;
+    }
+    ++position;
+  }
+  WritePrivateProfileInt(FileName, kListInfo, "ProfileNum", position);
+  SavedList = ProfileList;
+}
+
+void CProfileManager::Cancel() {
+  // A record added since the last save is deleted, unless the last save
+  // already listed it (an unnamed entry stays in the list through a save):
+  // the list is refilled from the saved one, which must not point at
+  // deleted records.
+  for (ProfileInfo* info : ProfileList) {
+    if (!info) {
+      WriteErrorLog(nullptr, "CProfileManager::Cancel() null entry. code:%08x", PROFILE_STS_NULL_ENTRY);
+      return;
+    }
+  }
+  for (ProfileInfo* info : ProfileList)
+    if (info->Added == 1 && !Contains(SavedList, info)) delete info;
+  ProfileList.clear();
+  for (ProfileInfo* info : RemovedList)
+    if (info && info->Added == 1 && !Contains(SavedList, info)) delete info;
+  RemovedList.clear();
+  ProfileList = SavedList;
+  for (ProfileInfo* info : ProfileList) {
+    if (!info) {
+      WriteErrorLog(nullptr, "CProfileManager::Cancel() null entry. code:%08x", PROFILE_STS_NULL_ENTRY);
+      continue;
+    }
+    if (info->Modified == 1) {
+      info->Name = info->SavedName;
+      info->Modified = 0;
+    }
+  }
+}
+
+void CProfileManager::SetCurrentInfo(const ProfileInfo& info, int slot) {
+  if (slot < 0) return;
+  if (slot < static_cast<int>(CurrentArray.size())) {
+    if (CurrentArray[slot]) {
+      *CurrentArray[slot] = info;
+      return;
+    }
+    CurrentArray[slot] = new (std::nothrow) ProfileInfo(info);
+    return;
+  }
+  ProfileInfo* copy = new (std::nothrow) ProfileInfo(info);
+  if (!copy) {
+    WriteErrorLog(nullptr, "CProfileManager::SetCurrentInfo() new error. code:%08x", PROFILE_STS_ALLOC);
+    return;
+  }
+  CurrentArray.push_back(copy);
+}
+
+ProfileInfo* CProfileManager::GetCurrentInfo(int slot) {
+  if (slot < 0 || slot >= static_cast<int>(CurrentArray.size())) return nullptr;
+  return CurrentArray[slot];
+}
+
+void CProfileManager::SaveCurrentInfo() {
+  for (size_t n = 0; n < CurrentArray.size(); ++n)
+    if (CurrentArray[n]) WriteProfileKeys(*CurrentArray[n], GetCurrentSectionName(static_cast<int>(n)));
+  WritePrivateProfileInt(FileName, kListInfo, "CurrentNum", static_cast<int>(CurrentArray.size()));
+}
+
+void CProfileManager::WriteCurrentInfo(int slot) {
+  ProfileInfo* info = GetCurrentInfo(slot);
+  if (info) WriteProfileKeys(*info, GetCurrentSectionName(slot));
+}
+
+int CProfileManager::WriteSaveFlag() {
+  char text[16];
+  std::snprintf(text, sizeof(text), "%d", SaveFlag);
+  return WritePrivateProfileStringA(kListInfo, "Save", text, FileName.c_str()) ? 1 : 0;
+}
+
+void CProfileManager::ReloadCurrentInfo(int slot) {
+  std::string name = ReadProfileText(FileName, kList, std::to_string(slot), "", 4095);
+  if (!name.empty()) {
+    ProfileInfo* info = ReadProfile(GetProfileSectionName(name));
+    if (!info) return;
+    SetCurrentInfo(*info, slot);
+    delete info;
+    return;
+  }
+  if (slot < 0 || slot >= PROFILE_JOB_DEFAULT_COUNT) return;
+  ProfileInfo info;
+  if (ProfileInfo* current = GetCurrentInfo(slot)) info = *current;
+  SetDefaultProfile(slot, &info);
+  SetCurrentInfo(info, slot);
+}
+
+int CProfileManager::WriteProfileListEntry(const ProfileInfo& info, int position) {
+  char key[64];
+  std::snprintf(key, sizeof(key), "%d", position);
+  return WritePrivateProfileStringA(kList, key, info.Name.c_str(), FileName.c_str()) ? 1 : 0;
+}
+
+int CProfileManager::WriteProfile(const ProfileInfo& info) {
+  return WriteProfileKeys(info, GetProfileSectionName(info.Name));
+}
+
+ProfileInfo* CProfileManager::ReadProfile(const std::string& section) {
+  ProfileInfo* info = new (std::nothrow) ProfileInfo;
+  if (!info) {
+    WriteErrorLog(nullptr, "CProfileManager::ReadProfile() new error. code:%08x", PROFILE_STS_ALLOC);
+    return nullptr;
+  }
+  ReadProfileKeys(info, section);
+  return info;
+}
