@@ -13,6 +13,7 @@ PACKAGES=(
   libzip-dev qt6-base-dev libusb-1.0-0-dev libharfbuzz-dev
   libtiff-tools qpdf poppler-utils poppler-data img2pdf imagemagick libxml2-utils
   python3 python3-openpyxl python3-docx
+  ocrmypdf  # pagerast tests: pages of OCRmyPDF output
 )
 
 missing=()

@@ -38,9 +38,20 @@ bool CPDFXRef::Read(CPDFFile& file, int64_t offset, int64_t& trailerPos) {
   std::vector<std::string> tokens;
   for (;;) {
     if (file.AtEnd()) return false;
+    const int64_t lineStart = file.GetPosition();
     std::string line = file.ReadLine();
     if (TrimText(line).empty()) continue;
-    if (EqualsNoCase(line, "trailer")) break;
+    if (EqualsNoCase(line, "trailer")) {
+      trailerPos = file.GetPosition();
+      break;
+    }
+    // "trailer << ... >>" on one line, as many writers put it: the
+    // dictionary starts after the keyword.
+    if (line.size() > 7 && strncasecmp(line.c_str(), "trailer", 7) == 0 &&
+        IsWhitespaceChar(static_cast<unsigned char>(line[7]))) {
+      trailerPos = lineStart + 7;
+      break;
+    }
     SplitTokens(line, tokens);
     if (headerDue) {
       if (tokens.size() < 2) return false;
@@ -59,7 +70,6 @@ bool CPDFXRef::Read(CPDFFile& file, int64_t offset, int64_t& trailerPos) {
     m_entries.push_back(e);
     if (++index >= count) headerDue = true;
   }
-  trailerPos = file.GetPosition();
   // Resolve the new entries by the object header found at their offset.
   for (size_t i = firstNew; i < m_entries.size(); ++i) {
     _XREF& e = m_entries[i];

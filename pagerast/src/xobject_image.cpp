@@ -40,6 +40,7 @@ bool CPDFXObjectImage::Load(const std::string& body, int64_t dataPosition) {
   m_colorSpace = 0;
   m_bitsPerComponent = 1;
   m_decode.Clear();
+  m_blackIs1 = false;
   if (!CPDFStream::Load(body, dataPosition)) return false;
   CPDFName name;
   std::string value;
@@ -65,12 +66,19 @@ bool CPDFXObjectImage::Load(const std::string& body, int64_t dataPosition) {
     const int code = GetFilterCode(filter.GetText());
     if (code == kFilterFax) {
       m_kind = kImageFaxG3;
+      // The parameters are an inline dictionary, or an array that gives
+      // each filter of the Filter array its own.
       CPDFDictionary parms;
+      CPDFArray parmsList;
       CPDFNumeric k;
-      if (GetDictionary("DecodeParms", parms) && parms.GetNumeric("K", k)) {
+      std::string black;
+      const bool haveParms = GetDictionary("DecodeParms", parms) ||
+                             (GetArray("DecodeParms", parmsList) && parms.Parse(parmsList.GetAt(i)));
+      if (haveParms && parms.GetNumeric("K", k)) {
         if (k.Value() < 0) m_kind = kImageFaxG4;
         else if (k.Value() > 0) m_kind = kImageFaxG32D;
       }
+      m_blackIs1 = haveParms && parms.GetValue("BlackIs1", black) && black == "true";
     } else if (code == kFilterDct) {
       m_kind = kImageJpeg;
     }
@@ -117,7 +125,7 @@ bool CPDFXObjectImage::WriteTiff(const std::string& path) {
                    {257, 4, static_cast<uint32_t>(h)},
                    {258, 3, 1},
                    {259, 3, m_kind == kImageFaxG4 ? 4u : 3u},
-                   {262, 3, 0},
+                   {262, 3, m_blackIs1 ? 1u : 0u},
                    {266, 3, 1},
                    {273, 4, 246},
                    {274, 3, 1},

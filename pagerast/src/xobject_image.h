@@ -29,6 +29,7 @@ class CPDFXObjectImage : public CPDFStream {
   int m_colorSpace = 0;  // 0 gray (and masks), 1 RGB
   int32_t m_bitsPerComponent = 1;
   CPDFArray m_decode;
+  bool m_blackIs1 = false;  // fax data codes black as 1 (TIFF photometric 1)
 
  private:
   bool WriteTiff(const std::string& path);

@@ -93,6 +93,14 @@ TEST_F(ComposeTest, FlipRotationAndPixels) {
   EXPECT_EQ(turned.Pixel(1, 0), 0u);
   EXPECT_EQ(turned.Pixel(0, 7), 0u);
 
+  // The same rows Flate-coded.
+  const PageImage inflated = Page(OnePage("[0 0 8 2]", "q 8 0 0 2 0 0 cm /Im0 Do Q",
+                                          {{"Im0", BitImage(8, 2, Deflate(rows), "/ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /FlateDecode")}}));
+  ASSERT_TRUE(inflated.ok);
+  EXPECT_EQ(inflated.Pixel(0, 0), 0u);
+  EXPECT_EQ(inflated.Pixel(7, 0), 0xFFFFFFu);
+  EXPECT_EQ(inflated.Pixel(0, 1), 0xFFFFFFu);
+
   const PageImage unturned = Page(OnePage("[0 0 8 4]", "q 8 0 0 4 0 0 cm /Im0 Do Q",
                                           {{"Im0", BitImage(8, 2, rows)}}, "/Rotate -90"));
   ASSERT_TRUE(unturned.ok);
