@@ -171,11 +171,8 @@ int CPagerast::SavePDFPage(CPDFPageTreeNode* node, const char16_t* workFolder, c
       if (!ComposePage(m_pDIBListener, m_pCallbackhDIB, page, outputPath ? output.c_str() : nullptr, p - 1))
         return 0;
     }
-    if (m_pListener) {
-      if (m_pListener->OnProgress(0, 100, p) == 0) return 1;
-    } else if (m_pCallbackProg) {
-      m_pCallbackProg(0, 100, p);
-    }
+    if (m_pListener && m_pListener->OnProgress(0, 100, p) == 0) return 1;
+    if (m_pCallbackProg) m_pCallbackProg(0, 100, p);
   }
   return 1;
 }

@@ -2,6 +2,7 @@
 // CPagerast, with listeners and callbacks.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "pagerast/pagerast.h"
@@ -169,7 +170,17 @@ TEST_F(DeliveryTest, ListenerAndCallbackShareTheHandle) {
 TEST_F(DeliveryTest, ConversionToTiffFileAndWorkFileNames) {
   const std::string path = Write("tree.pdf", TreeDoc().Build(kTreeTrailer));
   const std::string out = dir + "/out.tif";
-  EXPECT_EQ(Pagerast(path.c_str(), out.c_str(), dir.c_str(), nullptr, nullptr), 1);
+  static std::vector<std::array<int, 3>> progress;
+  progress.clear();
+  EXPECT_EQ(Pagerast(path.c_str(), out.c_str(), dir.c_str(),
+                     [](int kind, int value, int page) { progress.push_back({kind, value, page}); }, nullptr),
+            1);
+  // Start, then 40 and 100 for each kid of each node, numbered within its node.
+  ASSERT_EQ(progress.size(), 1u + 2 * (2 + 3 + 2));
+  EXPECT_EQ(progress[0], (std::array<int, 3>{1, 5, 0}));
+  EXPECT_EQ(progress[1], (std::array<int, 3>{0, 40, 1}));
+  EXPECT_EQ(progress[2], (std::array<int, 3>{0, 40, 1}));  // the first page of the first kid
+  EXPECT_EQ(progress[3], (std::array<int, 3>{0, 100, 1}));
   const std::string tiff = ReadFile(out);
   ASSERT_GE(tiff.size(), 8u);
   EXPECT_EQ(tiff.substr(0, 2), "II");
