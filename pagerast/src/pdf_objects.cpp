@@ -21,6 +21,17 @@ bool AllOf(std::string_view text, Pred pred) {
     if (!pred(static_cast<unsigned char>(c))) return false;
   return true;
 }
+// Adds a character of a value bracketed by one character (a hex string,
+// literal string or array) and counts its brackets; true when the value's
+// last bracket has closed.
+bool BracketStep(char open, unsigned char c, std::string& value, int& depth) {
+  const char close = open == '<' ? '>' : open == '(' ? ')' : ']';
+  value += static_cast<char>(c);
+  if (c == static_cast<unsigned char>(open)) ++depth;
+  else if (c == static_cast<unsigned char>(close)) --depth;
+  return depth == 0;
+}
+
 int HexValue(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -174,13 +185,8 @@ bool CPDFDictionary::Parse(std::string_view text) {
       case kHex:
       case kLiteral:
       case kArray: {
-        const char open = state == kHex ? '<' : state == kLiteral ? '(' : '[';
-        const char close = state == kHex ? '>' : state == kLiteral ? ')' : ']';
-        value += static_cast<char>(c);
-        if (c == static_cast<unsigned char>(open)) ++depth;
-        else if (c == static_cast<unsigned char>(close)) --depth;
         ++i;
-        if (depth == 0) push();
+        if (BracketStep(state == kHex ? '<' : state == kLiteral ? '(' : '[', c, value, depth)) push();
         break;
       }
       case kNameValue:
@@ -301,13 +307,8 @@ bool CPDFArray::Parse(std::string_view text) {
       case kHex:
       case kLiteral:
       case kArray: {
-        const char open = state == kHex ? '<' : state == kLiteral ? '(' : '[';
-        const char close = state == kHex ? '>' : state == kLiteral ? ')' : ']';
-        item += static_cast<char>(c);
-        if (c == static_cast<unsigned char>(open)) ++depth;
-        else if (c == static_cast<unsigned char>(close)) --depth;
         ++i;
-        if (depth == 0) push();
+        if (BracketStep(state == kHex ? '<' : state == kLiteral ? '(' : '[', c, item, depth)) push();
         break;
       }
       case kToken:
