@@ -3,6 +3,7 @@
 // delivered.
 #include "pdf_page.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,9 +54,17 @@ bool CPDF_Page::Load(const CPDFReference& ref, CPDFPageTreeNode* parent) {
     for (size_t i = 0; i < many.GetSize(); ++i)
       if (one.Parse(many.GetAt(i))) contents.push_back(one);
   }
+  // A page's contents may not copy more than a few times the file's bytes
+  // (an array naming one large stream over and over is cut short).
+  const int64_t budget = 8 * doc->m_file.GetLength();
+  int64_t copied = 0;
   for (const CPDFReference& r : contents) {
     auto stream = std::make_unique<CPDFStream>();
-    if (doc->ReadStreamObject(r, *stream)) m_contents.push_back(std::move(stream));
+    if (!doc->ReadStreamObject(r, *stream)) continue;
+    struct stat st {};
+    copied += stat(stream->GetWorkFileName().c_str(), &st) == 0 ? st.st_size : 0;
+    if (copied > budget) break;
+    m_contents.push_back(std::move(stream));
   }
   if (m_dictionary.GetReference("Thumb", one)) doc->ReadStreamObject(one, m_thumbnail);
   return true;
