@@ -2,6 +2,9 @@
 // CPagerast, with listeners and callbacks.
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <array>
 #include <vector>
 
@@ -71,8 +74,12 @@ TEST_F(DeliveryTest, TwoLevelTreeCountsAndFindsPages) {
   EXPECT_EQ(PDFGetDIB(path.c_str(), 6, Receive), 0);
   EXPECT_EQ(PDFGetDIB(path.c_str(), 4, nullptr), 0);  // no receiver
   EXPECT_EQ(g_deliveries.size(), 1u);
-  // No work file is left behind.
-  EXPECT_EQ(CountFiles(platform::GetPrivateTempFolder(), ".strm"), 0u);
+  // No work file of this thread is left behind (their names begin with
+  // the thread's id; other tests may run at the same time).
+  char tid[16];
+  std::snprintf(tid, sizeof tid, "%04X", static_cast<unsigned>(syscall(SYS_gettid)));
+  EXPECT_EQ(CountFiles(platform::GetPrivateTempFolder(), ".strm", tid), 0u);
+  EXPECT_EQ(CountFiles(platform::GetPrivateTempFolder(), ".img", tid), 0u);
 }
 
 TEST_F(DeliveryTest, FileWithoutInfoCountsButDeliversNothing) {

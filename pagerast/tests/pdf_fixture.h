@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -79,31 +80,23 @@ class ScratchTest : public ::testing::Test {
   }
   // Runs a command line of the test's own making (no outside input).
   static int Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
-  // Files of the folder whose names end with the suffix.
-  size_t CountFiles(const std::string& folder, const std::string& suffix) const;
+  // Files of the folder whose names end with the suffix (and begin with
+  // the prefix).
+  size_t CountFiles(const std::string& folder, const std::string& suffix, const std::string& prefix = "") const;
   std::string dir;
 };
 
-inline size_t ScratchTest::CountFiles(const std::string& folder, const std::string& suffix) const {
-  std::string list;
-  FILE* p = popen(("ls -1 '" + folder + "' 2>/dev/null").c_str(), "r");
-  if (!p) return 0;
-  char line[512];
+inline size_t ScratchTest::CountFiles(const std::string& folder, const std::string& suffix,
+                                      const std::string& prefix) const {
   size_t n = 0;
-  while (std::fgets(line, sizeof line, p)) {
-    std::string s(line);
-    if (!s.empty() && s.back() == '\n') s.pop_back();
-    if (s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0) ++n;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string s = entry.path().filename().string();
+    if (s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+        s.rfind(prefix, 0) == 0)
+      ++n;
   }
-  pclose(p);
   return n;
 }
-
-// A catalog and a flat page tree of one page per content stream, each page
-// drawing the image XObject 3 0 R as /Im0 over its MediaBox.
-struct SimpleDoc {
-  PdfBuilder pdf;
-  int pages = 0;
-};
 
 }  // namespace pagerast_test
