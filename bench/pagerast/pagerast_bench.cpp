@@ -19,10 +19,14 @@ constexpr int kPages = 50;
 struct Files {
   std::string folder, jpegPdf, faxPdf;
   bool ok = false;
+  ~Files() {
+    if (!folder.empty()) platform::DeleteTree(folder);
+  }
 };
 
 int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
+// One page picture of each kind, put on all 50 pages.
 const Files& TestFiles() {
   static Files files = [] {
     Files f;
@@ -30,18 +34,16 @@ const Files& TestFiles() {
     const std::string d = "'" + f.folder + "'";
     f.jpegPdf = f.folder + "/jpeg50.pdf";
     f.faxPdf = f.folder + "/fax50.pdf";
+    bool ok = !f.folder.empty() &&
+              Shell("convert -size 1240x1754 gradient:white-gray80 -fill black -pointsize 40 -annotate +100+200 "
+                    "'A page of the benchmark' -density 150 -units PixelsPerInch -quality 85 " + d + "/p.jpg") == 0 &&
+              Shell("convert -size 2480x3508 xc:white -fill black -pointsize 60 -annotate +200+300 "
+                    "'A page of the benchmark' -draw 'rectangle 200,2000 2200,2100' -type bilevel -depth 1 "
+                    "-density 300 -units PixelsPerInch -compress Group4 " + d + "/p.tif") == 0;
     std::string jpegs, tiffs;
-    bool ok = !f.folder.empty();
-    for (int i = 0; ok && i < kPages; ++i) {
-      const std::string n = std::to_string(i);
-      ok = Shell("convert -size 1240x1754 gradient:white-gray80 -fill black -pointsize 40 -annotate +100+" +
-                 std::to_string(200 + i * 20) + " 'Page " + n + " of the benchmark' -density 150 -units PixelsPerInch " +
-                 "-quality 85 " + d + "/p" + n + ".jpg") == 0 &&
-           Shell("convert -size 2480x3508 xc:white -fill black -pointsize 60 -annotate +200+" +
-                 std::to_string(300 + i * 40) + " 'Page " + n + " of the benchmark' -draw 'rectangle 200,2000 2200,2100' " +
-                 "-type bilevel -depth 1 -density 300 -units PixelsPerInch -compress Group4 " + d + "/p" + n + ".tif") == 0;
-      jpegs += " " + d + "/p" + n + ".jpg";
-      tiffs += " " + d + "/p" + n + ".tif";
+    for (int i = 0; i < kPages; ++i) {
+      jpegs += " " + d + "/p.jpg";
+      tiffs += " " + d + "/p.tif";
     }
     ok = ok && Shell("img2pdf -o '" + f.jpegPdf + "'" + jpegs) == 0 &&
          Shell("tiffcp" + tiffs + " " + d + "/all.tif") == 0 &&

@@ -89,7 +89,10 @@ class Compositor {
  private:
   bool DrawStream(CPDFStream& stream, const CPDFResources& resources);
   Placed PlaceImage(const std::string& nameToken);
+  // Records the canvas's size and resolution from the first image.
   bool CreateCanvas(int w, int h);
+  // Makes the canvas image: the given one (adopted), or a white one.
+  bool AllocateCanvas(BITMAPINFOHEADER* image);
 
   CPDF_Page& m_page;
   std::string m_workImage;
@@ -97,6 +100,8 @@ class Compositor {
   CPDFGraphicsStateStack m_state;
   CDIB m_canvas;
   bool m_created = false;
+  bool m_allocated = false;
+  _RESOLUTION m_canvasRes{0, 0, 0};
   int m_cw = 0, m_ch = 0;
   bool m_maskSeen = false;
   double m_bw = 0, m_bh = 0;
@@ -107,15 +112,22 @@ bool Compositor::CreateCanvas(int w, int h) {
   if (cw > 65535 || ch > 65535 || cw * ch > g_pagerastMaxCanvasPixels) return false;
   m_cw = static_cast<int>(cw);
   m_ch = static_cast<int>(ch);
-  _RESOLUTION res{TruncToInt(72 / (m_bw / m_cw)), TruncToInt(72 / (m_bh / m_ch)), 0};
-  BITMAPINFOHEADER* image = m_canvas.CreateImage(m_cw, m_ch, 24, res);
+  m_canvasRes = _RESOLUTION{TruncToInt(72 / (m_bw / m_cw)), TruncToInt(72 / (m_bh / m_ch)), 0};
+  m_created = true;
+  m_allocated = false;
+  return true;
+}
+
+bool Compositor::AllocateCanvas(BITMAPINFOHEADER* image) {
+  _RESOLUTION res = m_canvasRes;
+  if (!image) image = m_canvas.CreateImage(m_cw, m_ch, 24, res);
   if (!image) return false;
   if (m_canvas.SetDIBPointer(image, res) != 1) {
     FreeDIB(image);
     return false;
   }
   m_canvas.SetDIBResolution(res);
-  m_created = true;
+  m_allocated = true;
   return true;
 }
 
@@ -134,8 +146,7 @@ Placed Compositor::PlaceImage(const std::string& nameToken) {
   const CPDFGraphicsState& gs = m_state.Current();
   const double a = gs.a, d = gs.d, e = gs.e, f = gs.f;
   if (!m_created && !CreateCanvas(w, h)) return Placed::kPageFails;
-  const _RESOLUTION canvasRes = m_canvas.GetDIBResolution();
-  const double xr = canvasRes.x, yr = canvasRes.y;
+  const double xr = m_canvasRes.x, yr = m_canvasRes.y;
   double W = std::min(a * xr / 72, static_cast<double>(m_cw));
   double H = std::min(d * xr / 72, static_cast<double>(m_ch));
   const double X = e * xr / 72 + 0.5, Y = f * yr / 72;
@@ -162,8 +173,17 @@ Placed Compositor::PlaceImage(const std::string& nameToken) {
       return Placed::kSkipped;
     }
   }
-  BITMAPINFOHEADER* target = m_canvas.GetOrgDIBPtr();
   BITMAPINFOHEADER* source = obj.GetOrgDIBPtr();
+  if (!m_allocated) {
+    // A first image that fills the whole canvas becomes the canvas as it is
+    // (the same pixels as white plus a copy, made in one pass).
+    const bool fills = !image.IsImageMask() && bx == 0 && by == 0 && bw == m_cw && bh == m_ch &&
+                       obj.GetDIBSize().cx == m_cw && obj.GetDIBSize().cy == m_ch;
+    BITMAPINFOHEADER* copy = fills ? reinterpret_cast<BITMAPINFOHEADER*>(obj.GetCopyOrgDIB()) : nullptr;
+    if (!AllocateCanvas(copy)) return Placed::kPageFails;
+    if (copy) return Placed::kDone;
+  }
+  BITMAPINFOHEADER* target = m_canvas.GetOrgDIBPtr();
   // The block is clipped to the canvas and to the image.
   if (image.IsImageMask()) {
     obj.Invert();
@@ -245,7 +265,7 @@ bool Compositor::Run(CDIBListener* listener, CallbackhDIB callback, const char* 
     if (!resources && !(m_page.m_parent && m_page.m_parent->GetInheritedResources(&resources))) return false;
     if (!DrawStream(*stream, *resources)) return false;
   }
-  if (!m_created) return false;
+  if (!m_allocated) return false;
   int32_t rotate = 0;
   if (m_page.m_hasRotate) rotate = m_page.m_rotate;
   else if (m_page.m_parent) m_page.m_parent->GetInheritedRotate(rotate);
