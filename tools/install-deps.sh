@@ -15,6 +15,7 @@ PACKAGES=(
   python3 python3-openpyxl python3-docx
   # LibreOffice headless: converts the figure metafiles of the document model in its tests
   libreoffice-draw-nogui
+  ocrmypdf  # pagerast tests: pages of OCRmyPDF output
 )
 
 missing=()

@@ -1,0 +1,92 @@
+#include "dib_ops.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "wjimage/dib.h"
+
+namespace {
+long Height(const BITMAPINFOHEADER* image) { return std::labs(static_cast<long>(image->biHeight)); }
+const BYTE* RowFromTop(const BITMAPINFOHEADER* image, long y) {
+  return wjimage::DibRowFromTop(const_cast<BITMAPINFOHEADER*>(image), y);
+}
+bool Usable(const BITMAPINFOHEADER* image) {
+  return image && image->biBitCount == 24 && image->biWidth > 0 && image->biHeight != 0;
+}
+}  // namespace
+
+void FlipDIB24(BITMAPINFOHEADER* image) {
+  if (!Usable(image)) return;
+  const long h = Height(image);
+  const uint32_t row = wjimage::RowBytes(24, image->biWidth);
+  std::vector<BYTE> tmp(row);
+  for (long y = 0; y < h / 2; ++y) {
+    BYTE* a = wjimage::DibRow(image, y);
+    BYTE* b = wjimage::DibRow(image, h - 1 - y);
+    std::memcpy(tmp.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, tmp.data(), row);
+  }
+}
+
+BITMAPINFOHEADER* RotateDIB24(const BITMAPINFOHEADER* image, int turns) {
+  if (!Usable(image) || turns < 1 || turns > 3) return nullptr;
+  const long w = image->biWidth, h = Height(image);
+  const long nw = turns == 2 ? w : h, nh = turns == 2 ? h : w;
+  BITMAPINFOHEADER* out = AllocDIB(24, static_cast<int>(nw), static_cast<int>(nh));
+  if (!out) return nullptr;
+  for (long y = 0; y < nh; ++y) {
+    BYTE* d = wjimage::DibRowFromTop(out, y);
+    for (long x = 0; x < nw; ++x) {
+      long sx, sy;  // the source pixel, counted from the top left
+      if (turns == 1) {
+        sx = y;
+        sy = h - 1 - x;
+      } else if (turns == 2) {
+        sx = w - 1 - x;
+        sy = h - 1 - y;
+      } else {
+        sx = w - 1 - y;
+        sy = x;
+      }
+      std::memcpy(d + x * 3, RowFromTop(image, sy) + sx * 3, 3);
+    }
+  }
+  return out;
+}
+
+BITMAPINFOHEADER* ScaleDIB24(const BITMAPINFOHEADER* image, int width, int height) {
+  if (!Usable(image) || width <= 0 || height <= 0 || width > 65535 || height > 65535) return nullptr;
+  const long w = image->biWidth, h = Height(image);
+  BITMAPINFOHEADER* out = AllocDIB(24, width, height);
+  if (!out) return nullptr;
+  // Source span of each target column and row: [begin, end), at least one.
+  auto spans = [](long from, long to) {
+    std::vector<long> b(static_cast<size_t>(to) + 1);
+    for (long i = 0; i <= to; ++i) b[i] = static_cast<long>(static_cast<long long>(i) * from / to);
+    return b;
+  };
+  const std::vector<long> xs = spans(w, width), ys = spans(h, height);
+  std::vector<uint64_t> sum(static_cast<size_t>(width) * 3);
+  for (long y = 0; y < height; ++y) {
+    const long y0 = ys[y], y1 = std::max(ys[y + 1], y0 + 1);
+    std::fill(sum.begin(), sum.end(), 0);
+    for (long sy = y0; sy < y1; ++sy) {
+      const BYTE* s = RowFromTop(image, sy);
+      for (long x = 0; x < width; ++x) {
+        const long x0 = xs[x], x1 = std::max(xs[x + 1], x0 + 1);
+        for (long sx = x0; sx < x1; ++sx)
+          for (int c = 0; c < 3; ++c) sum[x * 3 + c] += s[sx * 3 + c];
+      }
+    }
+    BYTE* d = wjimage::DibRowFromTop(out, y);
+    for (long x = 0; x < width; ++x) {
+      const long x0 = xs[x], x1 = std::max(xs[x + 1], x0 + 1);
+      const uint64_t n = static_cast<uint64_t>((x1 - x0) * (y1 - y0));
+      for (int c = 0; c < 3; ++c) d[x * 3 + c] = static_cast<BYTE>((sum[x * 3 + c] + n / 2) / n);
+    }
+  }
+  return out;
+}

@@ -1,0 +1,282 @@
+// The exported interface: walks over the page tree that count, convert and
+// find pages, and the flat functions over one process-wide CPagerast.
+#include "pagerast/pagerast.h"
+
+#include <glob.h>
+
+#include <cstdio>
+#include <string>
+
+#include "pdf_document.h"
+#include "pdf_page.h"
+#include "platform/codepage.h"
+
+CDIBListener::CDIBListener() = default;
+CDIBListener::CDIBListener(const CDIBListener&) = default;
+CDIBListener& CDIBListener::operator=(const CDIBListener&) = default;
+CPDFListener::CPDFListener() = default;
+CPDFListener::CPDFListener(const CPDFListener&) = default;
+CPDFListener& CPDFListener::operator=(const CPDFListener&) = default;
+
+namespace {
+// Page trees deeper than this are refused (the walks recurse).
+constexpr int kMaxTreeDepth = 256;
+
+std::string Narrow(const char16_t* text) { return text ? platform::Utf16ToUtf8(text) : std::string(); }
+
+// Guards one walk over the tree: every Pages node is entered once, so a
+// Kids entry that leads back up, or a node shared by two parents, fails.
+struct WalkGuard {
+  std::set<CPDFReference> entered;
+  int depth = 0;
+};
+thread_local WalkGuard* t_walk = nullptr;
+
+class ScopedWalk {
+ public:
+  explicit ScopedWalk(CPDFUtils& doc) : m_previous(t_walk) { t_walk = &m_guard; }
+  ~ScopedWalk() { t_walk = m_previous; }
+
+ private:
+  WalkGuard m_guard;
+  WalkGuard* m_previous;
+};
+
+// Loads a Pages kid, entering it in the walk; false when it cannot be
+// loaded or was entered before.
+bool EnterKidNode(CPDFPageTreeNode* node, size_t index, CPDFPageTreeNode& kid) {
+  CPDFReference ref;
+  if (!node->KidReference(index, ref) || !node->LoadKidNode(index, kid)) return false;
+  if (!t_walk) return true;
+  return t_walk->depth < kMaxTreeDepth && t_walk->entered.insert(ref).second;
+}
+
+struct DepthStep {
+  DepthStep() {
+    if (t_walk) ++t_walk->depth;
+  }
+  ~DepthStep() {
+    if (t_walk) --t_walk->depth;
+  }
+};
+
+// A node's Count, truncated.
+int NodeCount(const CPDFPageTreeNode* node) { return TruncToInt(node->m_count.Value()); }
+
+// The trailer's Info must be a reference to a dictionary.
+bool HasInfo(CPDFUtils& doc) {
+  CPDFReference info;
+  CPDFDictionary dict;
+  return doc.m_trailer.GetReference("Info", info) && doc.ReadDictionaryObject(info, dict);
+}
+
+// Copies the box, resources and rotation a page inherits into the page.
+void TakeInherited(CPDF_Page& page) {
+  CPDFPageTreeNode* parent = page.m_parent;
+  page.m_parent = nullptr;
+  if (!parent) return;
+  if (page.m_mediaBox.IsEmpty()) parent->GetInheritedMediaBox(page.m_mediaBox);
+  const CPDFResources* resources = nullptr;
+  if (!page.m_hasResources && parent->GetInheritedResources(&resources)) {
+    page.m_resources.CopyFrom(*resources);
+    page.m_hasResources = true;
+  }
+  if (!page.m_hasRotate) page.m_hasRotate = parent->GetInheritedRotate(page.m_rotate);
+}
+
+CPagerast& Shared() {
+  static CPagerast shared;
+  return shared;
+}
+}  // namespace
+
+CPagerast::CPagerast() = default;
+CPagerast& CPagerast::operator=(const CPagerast&) = default;
+
+void CPagerast::AddListener(CPDFListener* listener) {
+  if (!m_pListener) m_pListener = listener;
+}
+void CPagerast::AddDIBListener(CDIBListener* listener) {
+  if (!m_pDIBListener) m_pDIBListener = listener;
+}
+void CPagerast::SetCallbackProg(CallbackProg callback) { m_pCallbackProg = callback; }
+void CPagerast::SetCallbackhDIB(CallbackhDIB callback) { m_pCallbackhDIB = callback; }
+
+int CPagerast::GetPDFPageCount(CPDFPageTreeNode* node) {
+  if (!node || node->m_count.Value() < 1) return 0;
+  DepthStep step;
+  int count = 0;
+  for (size_t i = 0; i < node->KidCount(); ++i) {
+    if (node->IsPagesKid(i)) {
+      CPDFPageTreeNode kid;
+      if (!EnterKidNode(node, i, kid)) return count;
+      const int below = GetPDFPageCount(&kid);
+      count = below > INT32_MAX - count ? INT32_MAX : count + below;
+    } else if (count < INT32_MAX) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+int CPagerast::GetTotalPage(const char16_t* pdfPath) {
+  CPDF context;
+  CPDFUtils& doc = context.Document();
+  doc.Close();
+  if (!pdfPath || !doc.Open(Narrow(pdfPath))) return 0;
+  ScopedWalk walk(doc);
+  return GetPDFPageCount(&doc.m_catalog.m_root);
+}
+
+int CPagerast::FindPage(CPDFPageTreeNode* node, int index, CPDF_Page** found, int* counter, CPDF_Page* page) {
+  if (!node || !counter || !page || node->m_count.Value() < 1) return 0;
+  DepthStep step;
+  for (size_t i = 0; i < node->KidCount(); ++i) {
+    if (node->IsPagesKid(i)) {
+      CPDFPageTreeNode kid;
+      if (!EnterKidNode(node, i, kid)) return -1;
+      const int r = FindPage(&kid, index, found, counter, page);
+      if (r != 0) return r;
+      continue;
+    }
+    if (!node->LoadKidPage(i, *page)) return -1;
+    if (*counter == index) {
+      // The nodes of the walk end with it: what the page inherits from
+      // them is taken over now, and the page keeps no parent pointer.
+      TakeInherited(*page);
+      if (found) *found = page;
+      return 1;
+    }
+    ++*counter;
+  }
+  return 0;
+}
+
+int CPagerast::SavePDFPage(CPDFPageTreeNode* node, const char16_t* workFolder, const char16_t* pdfPath,
+                           const char16_t* outputPath) {
+  if (!node || NodeCount(node) <= 0) return 1;
+  DepthStep step;
+  const std::string output = Narrow(outputPath);
+  for (size_t i = 0; i < node->KidCount(); ++i) {
+    const int p = static_cast<int>(i) + 1;
+    if (m_pListener) m_pListener->OnProgress(0, 40, p);
+    if (m_pCallbackProg) m_pCallbackProg(0, 40, p);
+    if (node->IsPagesKid(i)) {
+      CPDFPageTreeNode kid;
+      if (!EnterKidNode(node, i, kid)) return 0;
+      if (!SavePDFPage(&kid, workFolder, pdfPath, outputPath)) return 0;
+    } else {
+      CPDF_Page page;
+      if (!node->LoadKidPage(i, page)) return 0;
+      if (!ComposePage(m_pDIBListener, m_pCallbackhDIB, page, outputPath ? output.c_str() : nullptr, p - 1))
+        return 0;
+    }
+    if (m_pListener && m_pListener->OnProgress(0, 100, p) == 0) return 1;
+    if (m_pCallbackProg) m_pCallbackProg(0, 100, p);
+  }
+  return 1;
+}
+
+int CPagerast::ConvertToImage(const char16_t* pdfPath, const char16_t* outputPath, const char16_t* workFolder) {
+  CPDF context;
+  CPDFUtils& doc = context.Document();
+  if (!workFolder || !doc.SetWorkFolder(Narrow(workFolder))) return 0;
+  doc.Close();
+  if (!pdfPath || !doc.Open(Narrow(pdfPath))) return 0;
+  if (!HasInfo(doc)) return 0;
+  int count;
+  {
+    ScopedWalk walk(doc);
+    count = GetPDFPageCount(&doc.m_catalog.m_root);
+  }
+  if (count == 0) return 0;
+  if (m_pListener) m_pListener->OnProgress(1, count, 0);
+  if (m_pCallbackProg) m_pCallbackProg(1, count, 0);
+  ScopedWalk walk(doc);
+  return SavePDFPage(&doc.m_catalog.m_root, workFolder, pdfPath, outputPath);
+}
+
+int CPagerast::PDFGetDIB(const char16_t* pdfPath, int page) {
+  CPDF context;
+  CPDFUtils& doc = context.Document();
+  if (doc.WorkFolder().empty()) return 0;
+  doc.Close();
+  if (!pdfPath || !doc.Open(Narrow(pdfPath))) return 0;
+  if (!HasInfo(doc)) return 0;
+  {
+    ScopedWalk walk(doc);
+    if (GetPDFPageCount(&doc.m_catalog.m_root) == 0) return 0;
+  }
+  ScopedWalk walk(doc);
+  CPDF_Page object;
+  CPDF_Page* found = nullptr;
+  int counter = 0;
+  if (FindPage(&doc.m_catalog.m_root, page - 1, &found, &counter, &object) != 1 || !found) return 0;
+  return ComposePage(m_pDIBListener, m_pCallbackhDIB, object, nullptr, page - 1) ? 1 : 0;
+}
+
+std::u16string CPagerast::GetImageWorkFileName(const char16_t* folder, const char16_t* sourcePath, int page,
+                                               const char16_t* suffix) {
+  const std::string source = Narrow(sourcePath);
+  const size_t slash = source.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
+  std::string ext;
+  const size_t point = name.rfind('.');
+  if (point != std::string::npos) {
+    ext = name.substr(point + 1);
+    name.resize(point);
+  }
+  const std::string base = Narrow(folder) + "/IWF_" + name + "_" + ext + "_";
+  int run = 0;
+  for (;; ++run) {
+    char pattern[32];
+    std::snprintf(pattern, sizeof pattern, "%04d*", run);
+    glob_t g{};
+    const bool taken = glob((base + pattern).c_str(), GLOB_NOSORT, nullptr, &g) == 0 && g.gl_pathc > 0;
+    globfree(&g);
+    if (!taken) break;
+  }
+  char tail[32];
+  std::snprintf(tail, sizeof tail, "%04d_%04d", page > 1 && run > 0 ? run - 1 : run, page);
+  return platform::Utf8ToUtf16(base + tail) + (suffix ? std::u16string(suffix) : std::u16string());
+}
+
+// ---- flat functions ----
+
+namespace {
+std::u16string Widen(const char* text) { return platform::Utf8ToUtf16(text); }
+const char16_t* OrNull(const char* text, const std::u16string& wide) { return text ? wide.c_str() : nullptr; }
+}  // namespace
+
+int PagerastW(const char16_t* pdfPath, const char16_t* outputPath, const char16_t* workFolder, CallbackProg progress,
+              CallbackhDIB receiver) {
+  Shared().SetCallbackProg(progress);
+  Shared().SetCallbackhDIB(receiver);
+  CPagerast call = Shared();  // this call's callbacks stay its own
+  return call.ConvertToImage(pdfPath, outputPath, workFolder);
+}
+
+int Pagerast(const char* pdfPath, const char* outputPath, const char* workFolder, CallbackProg progress,
+             CallbackhDIB receiver) {
+  const std::u16string p = pdfPath ? Widen(pdfPath) : u"", o = outputPath ? Widen(outputPath) : u"",
+                       w = workFolder ? Widen(workFolder) : u"";
+  return PagerastW(OrNull(pdfPath, p), OrNull(outputPath, o), OrNull(workFolder, w), progress, receiver);
+}
+
+int GetTotalPageW(const char16_t* pdfPath) { return CPagerast(Shared()).GetTotalPage(pdfPath); }
+
+int GetTotalPage(const char* pdfPath) {
+  const std::u16string p = pdfPath ? Widen(pdfPath) : u"";
+  return GetTotalPageW(OrNull(pdfPath, p));
+}
+
+int PDFGetDIBW(const char16_t* pdfPath, int page, CallbackhDIB receiver) {
+  Shared().SetCallbackhDIB(receiver);
+  CPagerast call = Shared();
+  return call.PDFGetDIB(pdfPath, page);
+}
+
+int PDFGetDIB(const char* pdfPath, int page, CallbackhDIB receiver) {
+  const std::u16string p = pdfPath ? Widen(pdfPath) : u"";
+  return PDFGetDIBW(OrNull(pdfPath, p), page, receiver);
+}

@@ -1,0 +1,89 @@
+// The open document of one thread: the file, its cross-reference table and
+// trailer, the catalog and the work folder in which work files are made.
+// A CPDF on the stack of each exported operation gives the calling thread a
+// fresh document and discards it when the operation returns.
+#pragma once
+#include <cstdint>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "page_tree.h"
+#include "pdf_file.h"
+#include "pdf_objects.h"
+
+class CPDFStream;
+
+struct _XREF {
+  int32_t number = 0;       // first number of the subsection plus the index
+  int32_t numberFound = 0;  // read at the offset (0 until resolved)
+  int32_t generationFound = 0;
+  int64_t offset = 0;
+  int32_t generation = 0;
+  int32_t inUse = 0;
+  bool resolved = false;
+};
+
+class CPDFXRef {
+ public:
+  // Reads the section at the offset; trailerPos is the position after the
+  // "trailer" line.
+  bool Read(CPDFFile& file, int64_t offset, int64_t& trailerPos);
+  // Offset of the newest entry whose found number and generation match; 0
+  // when there is none.
+  int64_t Find(int32_t number, int32_t generation) const;
+  void Clear() {
+    m_entries.clear();
+    m_index.clear();
+  }
+  size_t GetSize() const { return m_entries.size(); }
+
+ private:
+  std::vector<_XREF> m_entries;
+  std::unordered_map<uint64_t, int64_t> m_index;
+};
+
+class CPDFUtils {
+ public:
+  bool Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return m_opened; }
+  bool ReadObject(const CPDFReference& ref, std::string& body);
+  bool ReadDictionaryObject(const CPDFReference& ref, CPDFDictionary& dict);
+  bool ReadStreamObject(const CPDFReference& ref, CPDFStream& stream);
+  bool ReadNumberObject(const CPDFReference& ref, CPDFNumeric& number);
+  // Creates a new, empty private work file and returns its path; empty on
+  // failure.
+  std::string MakeWorkFileName(const std::string& prefix, const std::string& extension);
+  bool SetWorkFolder(const std::string& folder);
+  bool SetTempWorkFolder();
+  const std::string& WorkFolder() const { return m_workFolder; }
+
+  CPDFFile m_file;
+  CPDFXRef m_xref;
+  CPDFDictionary m_trailer;
+  CPDFDocumentCatalog m_catalog;
+
+ private:
+  bool FindStartXRef(int64_t& offset);
+  bool ReadTrailer(int64_t position, CPDFDictionary& trailer);
+  std::string m_workFolder;
+  bool m_opened = false;
+};
+
+// The calling thread's document, or null outside an exported operation.
+CPDFUtils* GetThreadDocument();
+
+class CPDF {
+ public:
+  CPDF();
+  ~CPDF();
+  CPDF(const CPDF&) = delete;
+  CPDF& operator=(const CPDF&) = delete;
+  CPDFUtils& Document() { return *m_document; }
+
+ private:
+  CPDFUtils* m_document;
+  CPDFUtils* m_previous;
+};

@@ -1,0 +1,39 @@
+// CPDF_Page: one page dictionary with its resources and content streams,
+// and the compositor that draws the page's images onto one 24-bit canvas.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "page_tree.h"
+#include "pdf_stream.h"
+#include "wjimage/cdib.h"
+
+class CDIBListener;
+using CallbackhDIB = int (*)(int page, void* handle, int xres, int yres);
+
+class CPDF_Page {
+ public:
+  bool Load(const CPDFReference& ref, CPDFPageTreeNode* parent);
+  void FreeContents() { m_contents.clear(); }
+
+  CDIB m_image;  // receives each image in turn while the page is drawn
+  CPDFDictionary m_dictionary;
+  CPDFPageTreeNode* m_parent = nullptr;
+  bool m_hasResources = false;
+  CPDFResources m_resources;
+  CPDFRect m_mediaBox;
+  CPDFRect m_cropBox;
+  std::vector<std::unique_ptr<CPDFStream>> m_contents;
+  bool m_hasRotate = false;
+  int32_t m_rotate = 0;
+  CPDFStream m_thumbnail;
+};
+
+// Draws the loaded page and delivers it to the listener and the callback,
+// or stores it as a TIFF file at the output path when neither is given.
+bool ComposePage(CDIBListener* listener, CallbackhDIB callback, CPDF_Page& page, const char* outputPath,
+                 int pageIndex);
+
+// The largest canvas (in pixels) the compositor makes.
+extern int64_t g_pagerastMaxCanvasPixels;

@@ -1,0 +1,42 @@
+// CPDFStream: a stream object. Its own key and value lists are the stream
+// dictionary; the data lives in a work file in the thread document's work
+// folder, which the object owns and deletes when it is destroyed.
+#pragma once
+#include <string>
+
+#include "pdf_objects.h"
+
+// Filter codes of GetFilterCode.
+inline constexpr int kFilterAsciiHex = 0;
+inline constexpr int kFilterAscii85 = 1;
+inline constexpr int kFilterLzw = 2;
+inline constexpr int kFilterFlate = 3;
+inline constexpr int kFilterRunLength = 4;
+inline constexpr int kFilterFax = 5;
+inline constexpr int kFilterDct = 6;
+inline constexpr int kFilterOther = 0xFFFF;
+int GetFilterCode(std::string_view name);
+
+class CPDFStream : public CPDFDictionary {
+ public:
+  CPDFStream() = default;
+  ~CPDFStream() override;
+  CPDFStream(const CPDFStream&) = delete;
+  CPDFStream& operator=(const CPDFStream&) = delete;
+
+  // Parses the dictionary and copies Length bytes of data from the file
+  // position into a new work file.
+  bool Load(const std::string& body, int64_t dataPosition);
+  const std::string& GetWorkFileName() const { return m_workFile; }
+  bool Decode();
+  bool Inflate();
+
+  CPDFArray m_filters;            // filter names with their "/"
+  int m_decodeParmsKind = 0;      // 0 none, 1 array, 2 dictionary
+  CPDFArray m_decodeParmsArray;
+  CPDFDictionary m_decodeParms;
+
+ protected:
+  void DeleteWorkFile();
+  std::string m_workFile;
+};

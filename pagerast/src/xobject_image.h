@@ -1,0 +1,40 @@
+// CPDFXObjectImage: an image XObject turned into a file the image library
+// loads: JPEG data copied as it is, CCITT fax data wrapped in a one-page
+// TIFF file, one-bit raw samples written as a BMP file.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "pdf_stream.h"
+
+// Image kinds: how the data is written.
+inline constexpr int kImageRaw = -1;     // BMP, one bit per pixel only
+inline constexpr int kImageJpeg = 0;     // copied
+inline constexpr int kImageFaxG4 = 1;    // TIFF compression 4
+inline constexpr int kImageFaxG3 = 2;    // TIFF compression 3 (K = 0)
+inline constexpr int kImageFaxG32D = 3;  // TIFF compression 3 (K > 0)
+
+// The largest image (in pixels, by its dictionary or its JPEG frame) that
+// is handed to the image library. Tests and the fuzzer may lower it.
+extern int64_t g_pagerastMaxImagePixels;
+
+class CPDFXObjectImage : public CPDFStream {
+ public:
+  bool Load(const std::string& body, int64_t dataPosition);
+  bool WriteImageFile(const std::string& path);
+  bool IsImageMask() const;
+
+  int m_kind = kImageRaw;
+  double m_width = 0, m_height = 0;
+  int m_colorSpace = 0;  // 0 gray (and masks), 1 RGB
+  int32_t m_bitsPerComponent = 1;
+  CPDFArray m_decode;
+  bool m_blackIs1 = false;  // fax data codes black as 1 (TIFF photometric 1)
+
+ private:
+  bool WriteTiff(const std::string& path);
+  bool WriteBmp(const std::string& path);
+};
+
+// Width and height of a JPEG's first frame; false when none is found.
+bool ReadJpegFrameSize(const std::string& path, int* width, int* height);

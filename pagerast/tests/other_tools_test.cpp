@@ -1,0 +1,107 @@
+// Image-only PDF files made by other programs (img2pdf with JPEG, tiff2pdf
+// with CCITT G4, Flate and uncompressed one-bit images, ocrmypdf)
+// deliver their pages with the source pixels and resolution, through the
+// flat functions and through the image library's loader.
+#include <gtest/gtest.h>
+
+#include "page_image.h"
+#include "pdf_fixture.h"
+
+#include <unistd.h>
+
+namespace pagerast_test {
+namespace {
+
+class OtherToolsTest : public ScratchTest {
+ protected:
+  static bool Have(const char* tool) { return Run(std::string("command -v ") + tool) == 0; }
+  // A bilevel TIFF (compression as given) of a pattern at 200 dpi.
+  std::string MakeBilevelTiff(const std::string& name, const std::string& compression) {
+    const std::string path = dir + "/" + name;
+    const int r = Run("convert -size 600x400 pattern:checkerboard -fill black -draw 'circle 300,200 300,60' "
+                      "-type bilevel -depth 1 -density 200 -units PixelsPerInch -compress " + compression + " '" + path + "'");
+    return r == 0 ? path : std::string();
+  }
+};
+
+TEST_F(OtherToolsTest, Img2pdfJpegPages) {
+  if (!Have("img2pdf")) GTEST_SKIP() << "img2pdf is not installed";
+  const std::string jpeg = dir + "/photo.jpg";
+  ASSERT_TRUE(WriteTestJpeg(jpeg, 600, 400));
+  const std::string pdf = dir + "/photo.pdf", turned = dir + "/turned.pdf";
+  ASSERT_EQ(Run("img2pdf --imgsize 300dpi -o '" + pdf + "' '" + jpeg + "' '" + jpeg + "'"), 0);
+  ASSERT_EQ(Run("img2pdf --imgsize 300dpi --rotation 90 -o '" + turned + "' '" + jpeg + "'"), 0);
+  const PageImage source = PageImage::FromFile(jpeg);
+  ASSERT_TRUE(source.ok);
+
+  EXPECT_EQ(GetTotalPage(pdf.c_str()), 2);
+  const PageImage page = PageImage::Get(pdf, 2);
+  ASSERT_TRUE(page.ok);
+  EXPECT_EQ(page.xres, 300);
+  EXPECT_EQ(page.yres, 300);
+  EXPECT_TRUE(page.SamePixels(source));
+
+  // The same page through the image library's own loader.
+  const PageImage loaded = PageImage::FromFile(pdf, 2);
+  ASSERT_TRUE(loaded.ok);
+  EXPECT_TRUE(loaded.SamePixels(source));
+  EXPECT_EQ(loaded.xres, 300);
+
+  const PageImage rotated = PageImage::Get(turned, 1);
+  ASSERT_TRUE(rotated.ok);
+  EXPECT_EQ(rotated.width, 400);
+  EXPECT_EQ(rotated.height, 600);
+  EXPECT_EQ(rotated.Pixel(399, 0), source.Pixel(0, 0));  // a quarter turn clockwise
+  EXPECT_EQ(rotated.Pixel(0, 599), source.Pixel(599, 399));
+}
+
+TEST_F(OtherToolsTest, BilevelPagesOfTiff2pdfAndImg2pdf) {
+  if (!Have("tiff2pdf") || !Have("img2pdf") || !Have("convert")) GTEST_SKIP() << "tiff2pdf, img2pdf or convert is missing";
+  // tiff2pdf passes group 4 data through and codes other bilevel pages as
+  // group 4 with BlackIs1; img2pdf gives its fax parameters as an array.
+  const struct {
+    const char* tool;
+    const char* compression;
+  } cases[] = {{"tiff2pdf", "Group4"}, {"tiff2pdf", "None"}, {"img2pdf", "Group4"}, {"img2pdf", "None"}};
+  for (const auto& c : cases) {
+    const std::string tiff = MakeBilevelTiff("page.tif", c.compression);
+    ASSERT_FALSE(tiff.empty()) << c.compression;
+    const std::string pdf = dir + "/page.pdf";
+    unlink(pdf.c_str());
+    ASSERT_EQ(Run(std::string(c.tool) + " -o '" + pdf + "' '" + tiff + "'"), 0) << c.tool << c.compression;
+    const PageImage source = PageImage::FromFile(tiff);
+    ASSERT_TRUE(source.ok);
+    const PageImage page = PageImage::Get(pdf, 1);
+    ASSERT_TRUE(page.ok) << c.tool << c.compression;
+    EXPECT_EQ(page.xres, 200) << c.tool << c.compression;
+    EXPECT_EQ(page.yres, 200) << c.tool << c.compression;
+    EXPECT_TRUE(page.SamePixels(source)) << c.tool << c.compression;
+  }
+}
+
+TEST_F(OtherToolsTest, OcrmypdfOutput) {
+  if (!Have("ocrmypdf") || !Have("img2pdf") || !Have("qpdf")) GTEST_SKIP() << "ocrmypdf, img2pdf or qpdf is not installed";
+  const std::string jpeg = dir + "/text.jpg", pdf = dir + "/in.pdf", ocr = dir + "/ocr.pdf", classic = dir + "/classic.pdf";
+  ASSERT_EQ(Run("convert -size 1200x400 xc:white -fill black -pointsize 72 -annotate +100+200 'Pagerast 53' "
+                "-density 300 -units PixelsPerInch -quality 95 '" + jpeg + "'"), 0);
+  ASSERT_EQ(Run("img2pdf -o '" + pdf + "' '" + jpeg + "'"), 0);
+  ASSERT_EQ(Run("ocrmypdf --output-type pdf --optimize 0 '" + pdf + "' '" + ocr + "'"), 0);
+  // Its output may keep objects in object streams, which this reader does
+  // not read; written out with classic tables, the page comes through.
+  ASSERT_EQ(Run("qpdf --object-streams=disable '" + ocr + "' '" + classic + "'"), 0);
+  const PageImage source = PageImage::FromFile(jpeg);
+  ASSERT_TRUE(source.ok);
+  const PageImage page = PageImage::Get(classic, 1);
+  ASSERT_TRUE(page.ok);
+  EXPECT_EQ(page.xres, 300);
+  EXPECT_TRUE(page.SamePixels(source));
+  const std::string asIs = ReadFile(ocr);
+  if (asIs.find("/XRef") != std::string::npos) {
+    EXPECT_EQ(GetTotalPage(ocr.c_str()), 0);  // refused cleanly
+  } else {
+    EXPECT_TRUE(PageImage::Get(ocr, 1).SamePixels(source));
+  }
+}
+
+}  // namespace
+}  // namespace pagerast_test
