@@ -213,6 +213,7 @@ int TYRLayout::ConvertLayoutInfo(_REGN* regions, TYR::tagTYRRegn* parent, const 
       head = g;
     tail = g;
     g->kind = r->kind;
+    g->flat = nullptr;  // the flat interface attaches its copy later (TYRMakeFlatRegions)
     g->parent = parent;
     scale(*r, pad, *g);
     scale(r->body, 0, *g->body);

@@ -1,10 +1,13 @@
 #include "jchar/layout/LayoutTemplateDump.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "engine/TYRFlatRecords.h"
+#include "velko/debug/TYRDebug.h"
 #include "velko/tools/tools.h"
 
 namespace {
@@ -29,33 +32,37 @@ bool SafeSuffix(const char* s) {
   return s && !std::strchr(s, '/') && !std::strchr(s, '\\') && !std::strstr(s, "..");
 }
 
-}  // namespace
+// One region entry as the dump writes it.
+struct TemplateEntry {
+  int v[4];
+  int kind;
+};
 
-int DebugTyrSaveTemplateM(ILayoutRegnIterator* it, const char* suffix, int number) {
-  if (!it || !it->List() || !SafeSuffix(suffix)) return -1;
+// Writes the template file; next() fills the next entry and returns false
+// at the end. secondDirection gives the direction code of the second block.
+template <typename Next>
+int WriteTemplate(const char* suffix, int number, Next next, int (*secondDirection)(int)) {
   char name[32];
   std::snprintf(name, sizeof(name), "%04d", number);
   const std::string path = std::string(tools::GetHomePath()) + name + suffix + ".lay";
-  FILE* f = std::fopen(path.c_str(), "wb");
+  // Created private and never through a link, like the other debug files.
+  FILE* f = TYRDebug::OpenPrivate(path.c_str(), false);
   if (!f) return -1;
   unsigned char head[5] = {0, 0, 'R', 'Z', 'V'};
   std::fwrite(head, 1, sizeof(head), f);
   int n = 0;
   try {
-    do {
+    TemplateEntry region{};
+    while (n < 0xFFFF && next(region)) {
       unsigned char e[100] = {};
-      Put16(e + 0, it->Value1());
-      Put16(e + 2, it->Value2());
-      Put16(e + 4, it->Value3());
-      Put16(e + 6, it->Value4());
-      const int kind = it->Kind();
+      for (int i = 0; i < 4; ++i) Put16(e + 2 * i, region.v[i]);
       for (int block = 0; block < 2; ++block) {
-        Put32(e + 20 + 40 * block, TypeCode(kind));
-        Put32(e + 20 + 40 * block + 12, DirectionCode(kind));
+        Put32(e + 20 + 40 * block, TypeCode(region.kind));
+        Put32(e + 20 + 40 * block + 12, block == 0 ? DirectionCode(region.kind) : secondDirection(region.kind));
       }
       std::fwrite(e, 1, sizeof(e), f);
       ++n;
-    } while (it->Next() && n < 0xFFFF);
+    }
   } catch (...) {
     std::fclose(f);
     throw;
@@ -65,4 +72,46 @@ int DebugTyrSaveTemplateM(ILayoutRegnIterator* it, const char* suffix, int numbe
   std::fwrite(head, 1, 2, f);
   std::fclose(f);
   return n;
+}
+
+// The flat records' dump marks every region but vertical text horizontal
+// in its second block.
+int FlatSecondDirection(int kind) { return kind == 1 ? 2 : 1; }
+
+std::atomic<unsigned> g_templateNumber{0};
+
+}  // namespace
+
+int DebugTyrSaveTemplateM(ILayoutRegnIterator* it, const char* suffix, int number) {
+  if (!it || !it->List() || !SafeSuffix(suffix)) return -1;
+  bool first = true;
+  return WriteTemplate(
+      suffix, number,
+      [&](TemplateEntry& e) {
+        if (!first && !it->Next()) return false;
+        first = false;
+        e = TemplateEntry{{it->Value1(), it->Value2(), it->Value3(), it->Value4()}, it->Kind()};
+        return true;
+      },
+      DirectionCode);
+}
+
+int DebugTyrSaveTemplate0(const _TYR_REGN* list, const char* suffix, int number) {
+  if (!list || !SafeSuffix(suffix)) return -1;
+  const _TYR_REGN* r = list;
+  return WriteTemplate(
+      suffix, number,
+      [&](TemplateEntry& e) {
+        if (!r) return false;
+        const _TYR_RECT* rect = r->rect;
+        e = rect ? TemplateEntry{{rect->x, rect->y, rect->width, rect->height}, r->kind}
+                 : TemplateEntry{{0, 0, 0, 0}, r->kind};
+        r = r->next;
+        return true;
+      },
+      FlatSecondDirection);
+}
+
+int DebugTyrSaveTemplate0(const _TYR_REGN* list, const char* suffix) {
+  return DebugTyrSaveTemplate0(list, suffix, static_cast<int>((g_templateNumber.fetch_add(1) + 1) & 0x7FFFFFFFu));
 }

@@ -3,8 +3,11 @@
 // "RZV" and 100 bytes a region (its four 16-bit rectangle values, 12 zero
 // bytes, two blocks of ten 32-bit words holding the type and direction
 // codes). Nothing in the engine calls them; they serve the developers.
+// The file goes to the engine's private log folder.
 #pragma once
 #include "platform/export.h"
+
+struct _TYR_REGN;
 
 // Reads regions one after the other; the position starts at the first.
 class DLL_EXPORT ILayoutRegnIterator {
@@ -32,3 +35,11 @@ class DLL_EXPORT ILayoutRegnIterator {
 // a suffix holding a path separator or "..", or a file that cannot be made
 // writes nothing. Returns the number of regions written, -1 when nothing was.
 DLL_EXPORT int DebugTyrSaveTemplateM(ILayoutRegnIterator* it, const char* suffix, int number);
+
+// Writes the template of a flat region list (rectangle, kind, next record).
+// A null list or suffix, an unsafe suffix or a file that cannot be made
+// writes nothing. Returns the number of regions written, -1 when nothing
+// was. The form without a number takes the next value of a process-wide
+// counter.
+DLL_EXPORT int DebugTyrSaveTemplate0(const _TYR_REGN* list, const char* suffix, int number);
+DLL_EXPORT int DebugTyrSaveTemplate0(const _TYR_REGN* list, const char* suffix);

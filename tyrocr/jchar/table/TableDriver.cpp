@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "jchar/table/TYRTableEngine.h"
+#include "jchar/table/TableDebugImages.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
 #include "velko/debug/ITYRDebug.h"
@@ -30,6 +31,7 @@ TYR_TABLECTL* TYRTableEngine::RecogTblStructure(const TYR::tagTYR_IMAGE& image, 
     m_pTable->hLines = static_cast<_TYR_lineList*>(Alloc(sizeof(_TYR_lineList)));
     m_pTable->vLines = static_cast<_TYR_lineList*>(Alloc(sizeof(_TYR_lineList)));
     brecog3(area);
+    SaveTableDebugImages(m_pMem, image, m_pTable);
     return m_pTable;
   } catch (const TYRException& e) {
     if (ITYRDebug* log = TYRLoggerAbove(1)) log->FLog1(kStructty, 76, "catch TYRExceptionJump : %d", e.No());

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "figure_data.h"
 #include "glyph_boxes.h"
 #include "pdf_format.h"
 
@@ -67,46 +68,6 @@ bool ChainEnds(const _TYR_CandInf* c) {
 bool RectValid(const _APL_RECT16& r) { return r.x >= 0 && r.y >= 0 && r.width >= 0 && r.height >= 0; }
 bool BoxValid(const _TYR_CandInf* c) { return IsEnd(c) || (c->x >= 0 && c->y >= 0 && c->width >= 0 && c->height >= 0); }
 
-uint16_t U16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-
-bool FigureValid(const uint8_t* data) {
-  if (IsEnd(data)) return true;
-  int32_t length;
-  std::memcpy(&length, data, 4);
-  if (length <= 32) return true;
-  size_t end = static_cast<size_t>(length), pos = 32;
-  while (pos < end) {
-    if (pos + 2 > end) return false;
-    int op = U16(data + pos);
-    pos += 2;
-    size_t need = 0;
-    switch (op) {
-      case 1: case 2: case 34: case 35: need = 4; break;
-      case 3: case 4: {
-        if (pos + 2 > end) return false;
-        int points = static_cast<int16_t>(U16(data + pos));  // none when 0 or less
-        need = 2 + 4 * static_cast<size_t>(points > 0 ? points : 0);
-        break;
-      }
-      case 5: need = 10; break;
-      case 6: need = 12; break;
-      case 16: case 17: case 255: need = 0; break;
-      case 32: case 33: need = 2; break;
-      default: return false;
-    }
-    if (pos + need > end) return false;
-    if (op == 5 && static_cast<int16_t>(U16(data + pos + 4)) <= 0) return false;
-    if (op == 32 && U16(data + pos) > 255) return false;
-    if (op == 33 && U16(data + pos) > 5) return false;
-    pos += need;
-  }
-  return true;
-}
-
 bool HasContent(const _APL_REGN* r) {
   int kind = r->attr.kind;
   if (kind == 0 || kind == 1 || kind == 5) return !IsEnd(static_cast<const _TYR_CandInf*>(r->recogPr));
@@ -159,6 +120,7 @@ int CAccessAPL_REGN::Validate(const _APL_REGN* first) {
 
 bool CAccessAPL_REGN::Enter(const _APL_REGN* r) {
   while (!IsEnd(r) && !HasContent(r)) r = r->next;
+  ResetFigure();
   if (IsEnd(r)) {
     region_ = nullptr;
     return false;

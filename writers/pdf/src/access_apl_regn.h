@@ -36,6 +36,12 @@ struct TextRun {
   double pitch = 0;
 };
 
+// A point of a figure in page pixels.
+struct FigurePoint {
+  int x = 0, y = 0;
+  bool operator==(const FigurePoint&) const = default;
+};
+
 // The escape byte that introduces a colour or font change in run text.
 inline constexpr char kEscape = '\xFF';
 
@@ -93,6 +99,38 @@ class CAccessAPL_REGN {
   // "ＭＳ ゴシック"), else the display attributes' face as in Face().
   std::string RegionFace() const;
 
+  // Figure walk over the current figure region (kind 4); it starts again
+  // whenever another region becomes current. The PDF output draws no
+  // figures: these serve the other users of the records.
+  // The next operator code, its operands collected; 255 at the end, for a
+  // region without figure data or of another kind, and for figure data
+  // that the list validation refuses.
+  int NextFigureOp();
+  // The current point (after a move, a line, a poly-line or a curve).
+  FigurePoint GetFigurePoint() const { return fig_.current; }
+  // 0 after a stroke operator, 1 after a fill operator.
+  int GetFillFlag() const { return fig_.fill; }
+  int GetLineWidth() const { return fig_.lineWidth; }
+  // The line type; 0 reads as 1.
+  int GetLineType() const { return fig_.lineType == 0 ? 1 : fig_.lineType; }
+  int32_t GetFillColor() const { return fig_.fillColor; }
+  int32_t GetLineColor() const { return fig_.lineColor; }
+  // The from-point and to-point of the last line.
+  void GetLineSegment(FigurePoint* from, FigurePoint* to) const;
+  // Points of the last poly-line or curve: the point it starts from, then
+  // its own points (so their number plus 1). GetNextPoint gives them in
+  // turn and false after the last.
+  int GetPointCount() const { return static_cast<int>(fig_.points.size()); }
+  bool GetNextPoint(FigurePoint* p);
+  int GetPointCount2() const { return GetPointCount(); }
+  bool GetNextPoint2(FigurePoint* p) { return GetNextPoint(p); }
+  bool GetNextPoint3(FigurePoint* p) { return GetNextPoint(p); }
+  // The last arc: returns its operator code (5) with the centre, the
+  // radius, the start angle and the sweep in degrees. A negative sweep
+  // moves the start by the sweep and turns positive; the sweep is at most
+  // 360; the start lies in -180 (exclusive) to 180.
+  int GetArc(FigurePoint* centre, int* radius, int* start, int* sweep) const;
+
  protected:
   std::string lineSeparator_;
   int pageMode_ = -1;
@@ -102,6 +140,20 @@ class CAccessAPL_REGN {
   struct Rect {
     int x, y, w, h;
   };
+  // The cursor over the current region's figure data and what the last
+  // operators left.
+  struct FigureCursor {
+    bool started = false;
+    const uint8_t* data = nullptr;
+    size_t pos = 0, end = 0;
+    int op = 0;
+    FigurePoint current, from, to, arcCentre;
+    std::vector<FigurePoint> points;
+    size_t next = 0;
+    int fill = 0, lineWidth = 0, lineType = 0, arcRadius = 0, arcStart = 0, arcSweep = 0;
+    int32_t fillColor = 0, lineColor = 0;
+  };
+  void ResetFigure();
   bool Enter(const _APL_REGN* r);
   void ResetSnapshot();
   bool GetFlowRun(TextRun* run);
@@ -137,6 +189,7 @@ class CAccessAPL_REGN {
   std::vector<int> xEdges_, yEdges_;
   bool edgesBuilt_ = false;
   bool appendFailed_ = false;
+  FigureCursor fig_;
 };
 
 }  // namespace zqpdf

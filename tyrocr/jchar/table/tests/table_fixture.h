@@ -44,6 +44,12 @@ inline TYR::ITYRRect TR(int l, int t, int r, int b) {
   return x;
 }
 
+// A grid of cols x rows cells of size cw x ch at (x0, y0), lines t thick.
+inline void Grid(TblPage& p, int x0, int y0, int cols, int rows, int cw, int ch, int t) {
+  for (int r = 0; r <= rows; ++r) p.Fill(x0, y0 + r * ch, cols * cw + t, t);
+  for (int c = 0; c <= cols; ++c) p.Fill(x0 + c * cw, y0, t, rows * ch + t);
+}
+
 class TableTest : public ::testing::Test {
  protected:
   void SetUp() override {
