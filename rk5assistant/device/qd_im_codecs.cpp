@@ -154,6 +154,12 @@ bool QdIm_WriteGif(FILE* file, const QD_IM_IMAGE& image) {
 
 namespace {
 
+// A resolution as JPEG's 16-bit density.
+UINT16 Density(float dpi) {
+  if (!(dpi > 0)) return 0;
+  return dpi >= 65535 ? 65535 : static_cast<UINT16>(dpi);
+}
+
 struct JpegError {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
@@ -182,8 +188,8 @@ bool QdIm_WriteJpeg(FILE* file, const QD_IM_IMAGE& image, int32_t quality) {
   info.in_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
   jpeg_set_defaults(&info);
   info.density_unit = 1;
-  info.X_density = static_cast<UINT16>(image.xResolution > 65535 ? 65535 : image.xResolution);
-  info.Y_density = static_cast<UINT16>(image.yResolution > 65535 ? 65535 : image.yResolution);
+  info.X_density = Density(image.xResolution);
+  info.Y_density = Density(image.yResolution);
   jpeg_set_quality(&info, quality < 0 ? 0 : quality > 100 ? 100 : quality, TRUE);
   jpeg_start_compress(&info, TRUE);
   for (int32_t y = 0; y < image.height; ++y) {

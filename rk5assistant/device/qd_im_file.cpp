@@ -52,7 +52,7 @@ bool WriteByType(int fd, const QD_IM_IMAGE& image, int32_t type, int32_t encoder
 }  // namespace
 
 int32_t QdIm_DotsPerMetre(float dpi) {
-  double ppm = std::lround(static_cast<double>(dpi) / 0.0254);
+  double ppm = std::round(static_cast<double>(dpi) / 0.0254);
   if (!(ppm > 0)) return 0;
   return ppm > INT32_MAX ? INT32_MAX : static_cast<int32_t>(ppm);
 }

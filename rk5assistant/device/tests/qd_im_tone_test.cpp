@@ -55,6 +55,23 @@ TEST(QdImTone, ContrastExtremesAndSCurve) {
   EXPECT_EQ(MakeContrastTable(curve, -128), QDIM_STS_PARAM_ERR);
 }
 
+TEST(QdImTone, EveryCurveStaysWithinTheLevels) {
+  double curve[256];
+  for (int value = -127; value <= 127; ++value) {
+    for (auto make : {MakeBrightnessTable, MakeContrastTable}) {
+      ASSERT_EQ(make(curve, value), 0);
+      for (int v = 0; v < 256; ++v) {
+        ASSERT_TRUE(std::isfinite(curve[v])) << value << " at " << v;
+        ASSERT_GE(curve[v], -1e-9) << value << " at " << v;
+        ASSERT_LE(curve[v], 255 + 1e-9) << value << " at " << v;
+        if (v > 0) {
+          ASSERT_GE(curve[v], curve[v - 1] - 1e-9) << value << " at " << v;
+        }
+      }
+    }
+  }
+}
+
 TEST(QdImTone, GammaCurvesAndInvalidArguments) {
   double curves[3][256];
   const double base[3] = {1.43, 1.43, 1.43};
