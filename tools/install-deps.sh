@@ -15,6 +15,8 @@ PACKAGES=(
   python3 python3-openpyxl python3-docx
   # LibreOffice headless: converts the figure metafiles of the document model in its tests
   libreoffice-draw-nogui
+  # hand-written digits (and numpy) for training the digit network (tools/digitnet)
+  python3-sklearn
 )
 
 missing=()
