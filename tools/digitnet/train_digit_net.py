@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Trains the digit network and writes its weight file (ferun_jp.dic layout).
 
 Material: the hand-written digits that scikit-learn ships (1,797 images of
@@ -18,7 +18,9 @@ with a rectifier, 10 outputs), trained with softmax cross-entropy by SGD with
 momentum from a fixed seed; the engine ranks by the outputs, so the training
 loss needs no min-max layer.
 
-Usage: train_digit_net.py OUT.dic [--epochs N]
+Usage: train_digit_net.py OUT.dic [--epochs N] [--samples HELD_OUT.txt]
+(--samples writes the held-out images as lines "label v0 .. v63" for
+eval_digit_net.)
 """
 import argparse
 import struct
@@ -30,6 +32,7 @@ from sklearn.datasets import load_digits
 SCALE = 4
 CELLS = 22
 BLACK = np.float32(255.0 / 256.0)
+TRAIN_THRESHOLDS = (5, 8, 11)
 
 
 def cell_weights(origin, side, n):
@@ -40,8 +43,8 @@ def cell_weights(origin, side, n):
     return np.clip(hi - lo, 0, None)
 
 
-def network_input(image8):
-    bitmap = np.kron((image8 >= 8).astype(np.float64), np.ones((SCALE, SCALE)))
+def network_input(image8, threshold=8):
+    bitmap = np.kron((image8 >= threshold).astype(np.float64), np.ones((SCALE, SCALE)))
     rows = np.flatnonzero(bitmap.any(axis=1))
     cols = np.flatnonzero(bitmap.any(axis=0))
     out = np.zeros((28, 28), np.float32)
@@ -174,17 +177,23 @@ class Net:
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("out")
-    ap.add_argument("--epochs", type=int, default=12)
+    ap.add_argument("--epochs", type=int, default=6)
+    ap.add_argument("--samples")
     args = ap.parse_args()
     digits = load_digits()
     x = np.stack([network_input(im) for im in digits.images])[:, None, :, :]
     y = digits.target
     held = np.arange(len(y)) % 5 == 0
-    xt, yt, xh, yh = x[~held], y[~held], x[held], y[held]
+    xh, yh = x[held], y[held]
+    # Training sees each training image at several darkness thresholds (the
+    # stroke widths a scanner's binarisation gives); evaluation only at 8.
+    train_images = digits.images[~held]
+    xt = np.stack([network_input(im, t) for t in TRAIN_THRESHOLDS for im in train_images])[:, None, :, :]
+    yt = np.tile(y[~held], len(TRAIN_THRESHOLDS))
     rng = np.random.default_rng(2026)
     net = Net(rng)
     for epoch in range(args.epochs):
-        lr = 0.01 * (0.8 ** epoch)
+        lr = 0.01 * (0.7 ** epoch)
         order = rng.permutation(len(yt))
         for i in range(0, len(order), 32):
             batch = order[i:i + 32]
@@ -194,6 +203,10 @@ def main():
     print(f"held-out images {len(yh)}: accuracy {net.accuracy(xh, yh):.4f}")
     with open(args.out, "wb") as f:
         f.write(net.weight_file())
+    if args.samples:
+        with open(args.samples, "w") as f:
+            for image, label in zip(digits.images[held], yh):
+                f.write(" ".join([str(label)] + [str(int(v)) for v in image.ravel()]) + "\n")
 
 
 if __name__ == "__main__":
