@@ -1,7 +1,7 @@
 // eval_digit_net WEIGHTS SAMPLES: reads each sample (a line "label v0 .. v63"
 // of an 8 x 8 image, values 0 .. 16, as train_digit_net.py --samples writes
-// them) as the recognizer reads a box: drawn black where a value is at least
-// 8, four pixels a value, on a white page, then read by the network. Prints
+// them) as the recognizer reads a box: enlarged four times (bilinear) and drawn
+// black where at least 8 on a white page, then read by the network. Prints
 // the accuracy with the 256-bit vector kernels and with the portable ones,
 // and how many readings differ between the two.
 #include <cstdio>
@@ -39,6 +39,25 @@ struct Sample {
 
 constexpr int kScale = 4, kMargin = 6, kSide = 8 * kScale + 2 * kMargin;
 
+// The sample enlarged kScale times, bilinear over pixel centres (edges
+// clamped), as the trainer draws it.
+double Upsampled(const Sample& s, int px, int py) {
+  auto axis = [](int p, int& i0, double& f) {
+    double u = (p + 0.5) / kScale - 0.5;
+    u = u < 0 ? 0 : (u > 7 ? 7 : u);
+    i0 = static_cast<int>(u) < 6 ? static_cast<int>(u) : 6;
+    f = u - i0;
+  };
+  int x0, y0;
+  double fx, fy;
+  axis(px, x0, fx);
+  axis(py, y0, fy);
+  auto v = [&](int x, int y) { return static_cast<double>(s.values[y * 8 + x]); };
+  const double left = v(x0, y0) * (1 - fy) + v(x0, y0 + 1) * fy;
+  const double right = v(x0 + 1, y0) * (1 - fy) + v(x0 + 1, y0 + 1) * fy;
+  return left * (1 - fx) + right * fx;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,13 +92,12 @@ int main(int argc, char** argv) {
         page.bytesPerRow = (kSide + 31) / 32 * 4;
         std::vector<unsigned char> bits(static_cast<size_t>(page.bytesPerRow) * kSide, 0);
         page.bits = bits.data();
-        for (int i = 0; i < 64; ++i)
-          if (s.values[i] >= 8)
-            for (int y = 0; y < kScale; ++y)
-              for (int x = 0; x < kScale; ++x) {
-                const int px = kMargin + (i % 8) * kScale + x, py = kMargin + (i / 8) * kScale + y;
-                bits[static_cast<size_t>(py) * page.bytesPerRow + px / 8] |= static_cast<unsigned char>(0x80 >> (px % 8));
-              }
+        for (int py = 0; py < 8 * kScale; ++py)
+          for (int px = 0; px < 8 * kScale; ++px)
+            if (Upsampled(s, px, py) >= 8) {
+              const int x = kMargin + px, y = kMargin + py;
+              bits[static_cast<size_t>(y) * page.bytesPerRow + x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+            }
         std::unique_ptr<TYR::tagITYRCandInf> r(reader.Read(page, TYR::ITYRRect(0, 0, kSide, kSide), &factory));
         first[pass].push_back(r->GetCode(0));
         right += r->GetCode(0) == u'0' + s.label;

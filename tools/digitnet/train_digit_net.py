@@ -6,8 +6,8 @@ Material: the hand-written digits that scikit-learn ships (1,797 images of
 and never used in training; the rest trains. Accuracy is reported for both
 parts separately.
 
-Each image goes the way the recognizer takes a box: black where the pixel is
-at least half dark, enlarged 4 times to a 1-bit bitmap, cut to its black
+Each image goes the way the recognizer takes a box: enlarged 4 times
+(bilinear) and made black where at least half dark (value 8 of 16), cut to its black
 part, put into a square centred across its short side, resampled by covered
 area into 22 x 22 cells (a cell is black when more than half of it is black)
 and placed with a 3-cell white border into the 28 x 28 input, black = 255/256.
@@ -32,7 +32,8 @@ from sklearn.datasets import load_digits
 SCALE = 4
 CELLS = 22
 BLACK = np.float32(255.0 / 256.0)
-TRAIN_THRESHOLDS = (5, 8, 11)
+TRAIN_THRESHOLDS = (6, 10)
+TRAIN_SLANTS = (-1, 0, 1)
 
 
 def cell_weights(origin, side, n):
@@ -43,8 +44,29 @@ def cell_weights(origin, side, n):
     return np.clip(hi - lo, 0, None)
 
 
-def network_input(image8, threshold=8):
-    bitmap = np.kron((image8 >= threshold).astype(np.float64), np.ones((SCALE, SCALE)))
+def upsample(image8):
+    """Bilinear enlargement by SCALE over pixel centres (edges clamped)."""
+    u = np.clip((np.arange(8 * SCALE) + 0.5) / SCALE - 0.5, 0, 7)
+    i0 = np.minimum(np.floor(u).astype(int), 6)
+    f = u - i0
+    rows = image8[i0, :] * (1 - f)[:, None] + image8[i0 + 1, :] * f[:, None]
+    return rows[:, i0] * (1 - f)[None, :] + rows[:, i0 + 1] * f[None, :]
+
+
+def shear(bitmap, k):
+    """Rows shifted sideways by k x (distance from the middle row) / rows."""
+    out = np.zeros_like(bitmap)
+    n = bitmap.shape[0]
+    for y in range(n):
+        d = int(round(k * (y - n / 2) / n * SCALE * 2))
+        out[y] = np.roll(bitmap[y], d)
+    return out
+
+
+def network_input(image8, threshold=8, slant=0):
+    bitmap = (upsample(image8) >= threshold).astype(np.float64)
+    if slant:
+        bitmap = shear(np.pad(bitmap, ((0, 0), (8, 8))), slant)
     rows = np.flatnonzero(bitmap.any(axis=1))
     cols = np.flatnonzero(bitmap.any(axis=0))
     out = np.zeros((28, 28), np.float32)
@@ -177,7 +199,7 @@ class Net:
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("out")
-    ap.add_argument("--epochs", type=int, default=6)
+    ap.add_argument("--epochs", type=int, default=5)
     ap.add_argument("--samples")
     args = ap.parse_args()
     digits = load_digits()
@@ -188,8 +210,9 @@ def main():
     # Training sees each training image at several darkness thresholds (the
     # stroke widths a scanner's binarisation gives); evaluation only at 8.
     train_images = digits.images[~held]
-    xt = np.stack([network_input(im, t) for t in TRAIN_THRESHOLDS for im in train_images])[:, None, :, :]
-    yt = np.tile(y[~held], len(TRAIN_THRESHOLDS))
+    forms = [(t, k) for t in TRAIN_THRESHOLDS for k in TRAIN_SLANTS]
+    xt = np.stack([network_input(im, t, k) for t, k in forms for im in train_images])[:, None, :, :]
+    yt = np.tile(y[~held], len(forms))
     rng = np.random.default_rng(2026)
     net = Net(rng)
     for epoch in range(args.epochs):
