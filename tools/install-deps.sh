@@ -16,6 +16,8 @@ PACKAGES=(
   # LibreOffice headless: converts the figure metafiles of the document model in its tests
   libreoffice-draw-nogui
   ocrmypdf  # pagerast tests: pages of OCRmyPDF output
+  # hand-written digits (and numpy) for training the digit network (tools/digitnet)
+  python3-sklearn
 )
 
 missing=()

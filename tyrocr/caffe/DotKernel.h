@@ -1,0 +1,23 @@
+// The inner loops of the digit network: dot products of padded float rows in
+// eight single-precision lanes and the rectifier over groups of eight floats.
+// The 256-bit vector form runs where the processor offers it; the portable
+// form gives bit-for-bit the same results (the same lane order, single
+// precision products and sums without fused multiply-add, the lanes summed
+// in double precision).
+#pragma once
+#include "platform/export.h"
+
+namespace caffe {
+
+// ((lane 0 + lane 1) + ... + lane 7) + bias, the lanes summed and the bias
+// added in double precision and rounded once to single precision. groups is
+// the number of eight-float groups of both rows.
+float DotRows(const float* weights, const float* column, int groups, float bias);
+// top = max(bottom, 0) over groups of eight floats (may be in place).
+void RectifyRows(const float* bottom, float* top, int groups);
+
+// Whether the kernels use 256-bit vector instructions: true when the
+// processor has them. Tests switch it off to compare the portable kernels.
+DLL_EXPORT bool& UseVectorKernels();
+
+}  // namespace caffe
