@@ -20,6 +20,52 @@ int64_t NowMs() {
 
 }  // namespace
 
+void RecogLineStr::DecideCand(int start, int k) {
+  const int g = m_GroupLink[k];
+  if (g == -1) Jump(516, u"RecogLineStr::DecideCand");
+  const int first = start + k;
+  int end = start + g + 1;
+  if (first >= m_nRecordCapacity || end >= m_nRecordCapacity) Jump(518, u"RecogLineStr::DecideCand-2");
+  SetNextBox(first, start, end);
+  ApplyLineRules(first, end);
+  for (int i = first; i < end; ++i)
+    for (Rec* x = m_RecordTable[i]; x != nullptr; x = Alt(x)) {
+      const int n = NextIndex(x);
+      if (n < first || n > end) Jump(516, u"RecogLineStr::DecideCand-3");
+      if (n != end && m_RecordTable[n] == nullptr) x->cand[0].value = 1200;
+    }
+  Rec* path[kPathLength] = {};
+  CheckPath(m_RecordTable[first], path, end);
+  WriteLastCharNote(path, &end, g + 1);
+  CheckCharInf(first, path, end);
+  if (!m_bHorizontal) ReviseVerPath(path);
+  m_RecordTable[first]->SetState(5);
+  m_nDoneBox = g + 1;
+}
+
+// The note on the last character of a decided group for the pitch measures
+// of the following candidates; end drops to where the path stops.
+void RecogLineStr::WriteLastCharNote(Rec** path, int* end, int d) {
+  if (path[0] == nullptr) return;
+  int i = 0;
+  if (NextIndex(path[0]) < *end) {
+    while (i + 1 < kPathLength && NextIndex(path[i]) < *end) {
+      if (path[i + 1] == nullptr) {
+        *end = NextIndex(path[i]);
+        break;
+      }
+      ++i;
+    }
+  }
+  if (m_pCursor == nullptr) return;
+  const Rec* e = path[i];
+  m_pCursor->lastSize = static_cast<int16_t>(m_bHorizontal ? e->Width() : e->Height());
+  const _BSBOX* next = d < m_nBoxCount ? m_BaseBox[d] : nullptr;
+  const _BSBOX* prev = d > 0 ? m_BaseBox[d - 1] : nullptr;
+  m_pCursor->nextGap = static_cast<int16_t>(m_bHorizontal ? GetBoxGapH(next, prev) : GetBoxGapV(next, prev));
+  m_pCursor->lastFlags = static_cast<int16_t>(e->inf);
+}
+
 void RecogLineStr::SetNextBox(int first, int start, int end) {
   for (int p = first; p < end; ++p)
     for (Rec* x = m_RecordTable[p]; x != nullptr; x = Alt(x)) {

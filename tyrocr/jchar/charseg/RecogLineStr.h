@@ -70,7 +70,22 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   int GetRecogQueue(Rec** r, int* box);
   virtual int PopRecogQueue(Rec** r, int* box);
 
+  // Line entry pieces.
+  int CreateTopSpace(int start);
+  void SetArea(TYR::ITYRRect* area) { m_pArea = area; }
+  void SetCurBox(int b) { m_nCurBox = b; }
+
+  // Candidate creation.
+  Rec* MakeRecord(int first, int last);
+  int GetMergeRange(int b, int maxWidth);
+  int GetMaxMergeRange(int maxWidth);
+  void AdjustLineBand(_BSBOX* box);
+  bool CheckRectSize(int last, int* small, int* setApart);
+  bool IsSpacedSmallBox(int b, int e, int size);
+  Rec* AddAllMergeCand(Rec* r);
+
   // Best path search.
+  void DecideCand(int start, int box);
   void SetNextBox(int first, int start, int end);
   void CheckPath(Rec* r0, Rec** path, int end);
   int GetPartEndNo(Rec* cur, int target, int end);
@@ -80,6 +95,8 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   void CheckCharInf(int first, Rec** path, int end);
 
   // Rule operations (base forms).
+  virtual void ApplyLineRules(int, int) {}
+  virtual void ReviseVerPath(Rec**) {}
   virtual bool IsStrictChar(Rec*) { return false; }
   virtual bool IsHorPunct(Rec*) { return false; }
   virtual bool IsVerPunct(Rec*) { return false; }
@@ -110,6 +127,9 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   void RecogRecord(Rec* r, bool horizontalMeasure);
   bool NextIsMuchWider(int k) const;
   int ClaimSplit(int k, int n);
+  int GroupEnd(int b) const;
+  int Extent(int first, int last) const;
+  void WriteLastCharNote(Rec** path, int* end, int d);
   void ShrinkToParts(_BSBOX* piece, int pitch, bool trimLeft, bool trimRight) const;
   void LoadProjection();
 
