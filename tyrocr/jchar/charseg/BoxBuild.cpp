@@ -81,10 +81,23 @@ int RecogLineStr::SetBox(_BSBOX* first) {
   return i;
 }
 
-void RecogLineStr::LoadProjection() {
+// The black-pixel counts per column (per row) of a box that may be split,
+// or null when the box is single, too short, too long or too faint.
+int* RecogLineStr::BoxProfile(const _BSBOX* box, bool columns) {
+  const int length = columns ? box->right - box->left + 1 : box->bottom - box->top + 1;
+  if ((box->flags & BSBOX_COUNT) < 2 || length * 300 <= m_nDpi * 10 || length >= 4 * m_nMaxCharSize ||
+      m_pImage == nullptr)
+    return nullptr;
   const size_t n = static_cast<size_t>(4) * std::max(1, m_nMaxCharSize);
   if (m_Projection.size() != n) m_Projection.assign(n, 0);
   else std::fill(m_Projection.begin(), m_Projection.end(), 0);
+  TYR::ITYRRect rect;
+  rect.Set2(box->left, box->top, box->right + 1, box->bottom + 1);
+  if (columns) TYRTBF_AddPPv(&rect, m_pImage, m_Projection.data());
+  else TYRTBF_AddPPh(&rect, m_pImage, m_Projection.data());
+  int* p = m_Projection.data();
+  const int peak = *std::max_element(p, p + length + 1);
+  return peak * 300 <= m_nDpi * 10 ? nullptr : p;
 }
 
 // A piece becomes the bounding box of its components, leaving out a small
@@ -109,16 +122,9 @@ void RecogLineStr::ShrinkToParts(_BSBOX* p, int pitch, bool trimLeft, bool trimR
 int RecogLineStr::HorSeparateBaseBox(int i) {
   _BSBOX* box = m_BaseBox[i];
   const int c = box->flags & BSBOX_COUNT;
-  if (c < 2) return i;
   const int w = box->right - box->left + 1;
-  if (w * 300 <= m_nDpi * 10 || w >= 4 * m_nMaxCharSize || m_pImage == nullptr) return i;
-  LoadProjection();
-  TYR::ITYRRect rect;
-  rect.Set2(box->left, box->top, box->right + 1, box->bottom + 1);
-  TYRTBF_AddPPv(&rect, m_pImage, m_Projection.data());
-  int* col = m_Projection.data();
-  const int peak = *std::max_element(col, col + w + 1);
-  if (peak * 300 <= m_nDpi * 10) return i;
+  int* col = BoxProfile(box, true);
+  if (col == nullptr) return i;
   const int pitch = w / (c + 1);
   SplitProjection(col, w, pitch, 6);
 
@@ -152,16 +158,9 @@ int RecogLineStr::HorSeparateBaseBox(int i) {
 int RecogLineStr::VerSeparateBaseBox(int i) {
   _BSBOX* box = m_BaseBox[i];
   const int c = box->flags & BSBOX_COUNT;
-  if (c < 2) return i;
   const int h = box->bottom - box->top + 1;
-  if (h * 300 <= m_nDpi * 10 || h >= 4 * m_nMaxCharSize || m_pImage == nullptr) return i;
-  LoadProjection();
-  TYR::ITYRRect rect;
-  rect.Set2(box->left, box->top, box->right + 1, box->bottom + 1);
-  TYRTBF_AddPPh(&rect, m_pImage, m_Projection.data());
-  int* row = m_Projection.data();
-  const int peak = *std::max_element(row, row + h + 1);
-  if (peak * 300 <= m_nDpi * 10) return i;
+  int* row = BoxProfile(box, false);
+  if (row == nullptr) return i;
   const int pitch = h / c;
   SplitProjection(row, h, pitch, 6);
 

@@ -131,7 +131,7 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   int Extent(int first, int last) const;
   void WriteLastCharNote(Rec** path, int* end, int d);
   void ShrinkToParts(_BSBOX* piece, int pitch, bool trimLeft, bool trimRight) const;
-  void LoadProjection();
+  int* BoxProfile(const _BSBOX* box, bool columns);
 
   uint8_t m_nModeFlag;
   int32_t m_nMaxCharSize;
