@@ -4,6 +4,7 @@
 // split after a poor reading, and the blank between two boxes.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "jchar/charseg/RecogLineStr.h"
 #include "jchar/table/TableProfiles.h"
@@ -300,4 +301,109 @@ int RecogLineStr::GetBoxGapH(const _BSBOX* next, const _BSBOX* prev) {
 int RecogLineStr::GetBoxGapV(const _BSBOX* next, const _BSBOX* prev) {
   if (next == nullptr || prev == nullptr) return -1;
   return std::max(0, next->top - prev->bottom - 1);
+}
+
+// Splits box f while the line is being read (k is the box of the record
+// that failed): the pieces take new box numbers and every table indexed by
+// box number moves up behind them; the pieces join a group, and the record
+// ends past f move with them.
+void RecogLineStr::SetSepaBox(int start, int f, int k) {
+  if (f >= m_nBoxCount) Jump(516, u"RecogLineStr::SetSepaBox");
+  _BSBOX* box = m_BaseBox[f];
+  if ((box->flags & BSBOX_COUNT) + m_nBoxCount - 1 >= m_nBoxCapacity - 5) {
+    box->flags &= static_cast<uint16_t>(~BSBOX_COUNT);
+    return;
+  }
+  const int oldCount = m_nBoxCount;
+  std::vector<_BSBOX*> saved(m_BaseBox.begin() + f + 1, m_BaseBox.begin() + oldCount + 1);
+  const int e = m_bHorizontal ? HorSeparateBaseBox(f) : VerSeparateBaseBox(f);
+  if (e == f) {
+    box->flags &= static_cast<uint16_t>(~BSBOX_COUNT);
+    return;
+  }
+  const int d = e - f;
+  if (oldCount + d > m_nBoxCapacity) Jump(516, u"RecogLineStr::SetSepaBox-2");
+  if (start + oldCount + d >= m_nRecordCapacity) Jump(516, u"RecogLineStr::SetSepaBox-3");
+  m_nBoxCount = oldCount + d;
+  m_BaseBox[oldCount + d] = saved.back();
+  for (int j = oldCount - 1; j > f; --j) {
+    m_BaseBox[j + d] = saved[j - f - 1];
+    m_EndRec[j + d] = m_EndRec[j];
+    m_RecordTable[start + j + d] = m_RecordTable[start + j];
+    m_RecordTable[start + j] = nullptr;
+    const int link = m_GroupLink[j];
+    if (link == -1 || link > f) {
+      m_GroupLink[j + d] = link == -1 ? -1 : link + d;
+    } else {
+      m_GroupLink[j + d] = link;
+      m_GroupLink[link] = j + d;
+      for (int m = link + 1; m < j + d; ++m) m_GroupLink[m] = -1;
+    }
+  }
+  // A split piece that was itself a piece leaves the box array.
+  bool inList = false;
+  for (const _BSBOX* b = m_pLine != nullptr ? m_pLine->baseBoxes : nullptr; b != nullptr && !inList; b = b->next)
+    inList = b == box;
+  if (!inList && m_pLine != nullptr) {
+    box->next = nullptr;
+    RemoveBaseBoxes(box, this);
+  }
+  for (int j = f + 1; j <= e; ++j) {
+    m_RecordTable[start + j] = nullptr;
+    m_EndRec[j] = nullptr;
+  }
+  for (auto& job : m_RecogQueue.jobs)
+    if (job.record != nullptr && job.position > f) job.position += d;
+
+  int g0 = f, g1 = e;
+  int after = e + 1;
+  while (after < m_nBoxCount && m_GroupLink[after] == -1) ++after;
+  if (after >= m_nBoxCount) {
+    g1 = m_nBoxCount - 1;
+  } else if (m_GroupLink[after] < after) {
+    g1 = after;
+    g0 = m_GroupLink[after];
+  }
+  if (start + g1 >= m_nRecordCapacity) Jump(518, u"RecogLineStr::SetSepaBox-3");
+  m_GroupLink[g0] = g1;
+  m_GroupLink[g1] = g0;
+  m_EndRec[g1] = nullptr;
+  if (Rec* r = m_RecordTable[start + g1]; r != nullptr && g1 != g0) {
+    for (int i = m_RecogQueue.get; i != m_RecogQueue.put; i = (i + 1) % _MergeQueue::kSlots)
+      if (m_RecogQueue.jobs[i].record == r) m_RecogQueue.jobs[i].record = nullptr;
+    m_RecordTable[start + g1] = nullptr;
+    for (Rec* a = r; a != nullptr;) {
+      Rec* following = Alt(a);
+      delete a;
+      a = following;
+    }
+  }
+  for (int m = g0 + 1; m < g1; ++m) m_GroupLink[m] = -1;
+  if (g0 > 0 && (m_GroupLink[g0 - 1] == -1 || m_GroupLink[g0 - 1] >= g0)) {
+    int b = g0 - 1;
+    while (b > 0 && m_GroupLink[b] == -1) --b;
+    m_GroupLink[b] = g1;
+    m_GroupLink[g0] = -1;
+    m_GroupLink[g1] = b;
+    g0 = b;
+  }
+  if (g1 + 1 < m_nBoxCount && (m_GroupLink[g1 + 1] == -1 || m_GroupLink[g1 + 1] <= g1)) {
+    int b = g1 + 1;
+    while (b + 1 < m_nBoxCount && m_GroupLink[b] == -1) ++b;
+    m_GroupLink[g0] = b;
+    if (g1 != g0) m_GroupLink[g1] = -1;
+    m_GroupLink[b] = g0;
+    g1 = b;
+  }
+  if (f == k) m_nNextBox = g1 + 1;
+  // Record ends past f move with the boxes.
+  int s = 0;
+  for (int m = 0; m < m_nBoxCount; ++m) {
+    const bool decided = m_RecordTable[start + s] != nullptr && m_RecordTable[start + s]->GetState() == 5;
+    for (Rec* x = m_RecordTable[start + m]; x != nullptr; x = Alt(x)) {
+      const int n = NextIndex(x);
+      if (decided ? n - start - 1 >= f : n >= f) SetNextIndex(x, n + d);
+    }
+    if (m_GroupLink[s] == m) s = m + 1;
+  }
 }

@@ -56,6 +56,7 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   int SetBox(_BSBOX* first);
   int HorSeparateBaseBox(int i);
   int VerSeparateBaseBox(int i);
+  void SetSepaBox(int start, int f, int k);
   void SplitProjection(int* profile, int length, int pitch, int depthPercent) const;
   int HorGetSepaBoxNo(int k);
   int VerGetSepaBoxNo(int k);
@@ -122,6 +123,14 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   _MergeQueue& Queue() { return m_RecogQueue; }
   void SetCharSize(int w, int h) { m_nCharWidth = w, m_nCharHeight = h; }
   void ClearTable();
+  // Every record of the table and every base box go (after the driver has
+  // collected the region's result).
+  virtual void Reset() {
+    ClearTable();
+    ResetBaseBoxes();
+  }
+  int DoneBox() const { return m_nDoneBox; }
+  int NextBox() const { return m_nNextBox; }
 
  protected:
   void RecogRecord(Rec* r, bool horizontalMeasure);

@@ -282,3 +282,41 @@ TEST_F(RecogLineTest, LongGroupsAreSearchedInWindows) {
   rs.CheckCharInf(0, path, n);
   for (int p = 0; p < n; p += 2) EXPECT_EQ(rs.Record(p)->GetCode(0), u'b');
 }
+
+TEST_F(RecogLineTest, SplitDuringRecognitionShiftsTheTablesBehindIt) {
+  // Boxes: A, B (two blocks one blank column apart, suspected of two
+  // characters), C. C's record waits in the queue.
+  MonoPage page(300, 200);
+  page.Fill(0, 100, 30, 40);
+  page.Fill(40, 100, 30, 40);
+  page.Fill(71, 100, 30, 40);
+  page.Fill(120, 100, 30, 40);
+  BoxLine line({{0, 100, 30, 40}, {40, 100, 61, 40}, {120, 100, 30, 40}});
+  Recogniser rs;
+  rs.SetImage(&page.im, 300);
+  rs.BindLine(nullptr, &line.rec, true);
+  ASSERT_EQ(rs.SetBox(line.rec.baseBoxes), 3);
+  Rec* c = MakeRec(120, 150, u'c', 800, 2);
+  rs.Record(2) = c;
+  rs.Queue().Put(c, 2);
+  line.boxes[1].flags = 2;
+  rs.SetSepaBox(0, 1, 1);
+  ASSERT_EQ(rs.BoxCount(), 4);
+  EXPECT_EQ(rs.BaseBox(1)->right, 69);
+  EXPECT_EQ(rs.BaseBox(2)->left, 71);
+  EXPECT_EQ(rs.BaseBox(3), &line.boxes[2]);
+  EXPECT_EQ(rs.BaseBox(4), nullptr);
+  EXPECT_EQ(rs.Record(3), c);
+  EXPECT_EQ(rs.Record(2), nullptr);
+  EXPECT_EQ(RecogLineStr::NextIndex(c), 3);
+  EXPECT_EQ(rs.Queue().jobs[0].position, 3);
+  EXPECT_EQ(rs.GroupLink(1), 2);
+  EXPECT_EQ(rs.GroupLink(2), 1);
+  EXPECT_EQ(rs.GroupLink(3), 3);
+  EXPECT_EQ(rs.NextBox(), 3);
+  // A box that cannot be split loses its suspected count.
+  line.boxes[0].flags = 2;
+  rs.SetSepaBox(0, 0, 0);
+  EXPECT_EQ(line.boxes[0].flags & BSBOX_COUNT, 0);
+  EXPECT_EQ(rs.BoxCount(), 4);
+}
