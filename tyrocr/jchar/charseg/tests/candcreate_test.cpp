@@ -9,14 +9,6 @@
 
 namespace {
 
-struct Factory : ICandFactory {
-  TYR::tagITYRCandInf* Create(const TYR::tagITYRCandInf&, const TYR::ITYRRect&) override { return Create(); }
-  TYR::tagITYRCandInf* Create(const TYR::tagITYRCandInf*) override { return Create(); }
-  TYR::tagITYRCandInf* Create(const TYR::ITYRRect&, const TYR::tagITYRCandInf&) override { return Create(); }
-  TYR::tagITYRCandInf* Create(char16_t code) override { return new _TYRCandInf(code); }
-  TYR::tagITYRCandInf* Create() override { return new _TYRCandInf(); }
-};
-
 struct Recogniser : RecogLineStr {
   explicit Recogniser(ICandFactory* f) : RecogLineStr(2000 * 1000 / 4752, 0, 100, false, nullptr, f) {}
   ~Recogniser() override { ClearTable(); }
@@ -26,7 +18,7 @@ using Rec = RecogLineStr::Rec;
 
 class CandCreateTest : public CharSegTest {
  protected:
-  Factory factory;
+  RecordFactory factory;
   TYRSegLineSet set{};
 };
 

@@ -9,6 +9,7 @@
 // the fonts are missing.
 #include <gtest/gtest.h>
 
+#include "charseg_fixture.h"
 #include "jchar/char/tests/RenderedGlyphs.h"
 #include "jchar/charseg/RecogLineStr.h"
 #include "velko/cand/TYRCandInf.h"
@@ -17,14 +18,6 @@
 
 namespace {
 using namespace rendered;
-
-struct Factory : ICandFactory {
-  TYR::tagITYRCandInf* Create(const TYR::tagITYRCandInf&, const TYR::ITYRRect&) override { return Create(); }
-  TYR::tagITYRCandInf* Create(const TYR::tagITYRCandInf*) override { return Create(); }
-  TYR::tagITYRCandInf* Create(const TYR::ITYRRect&, const TYR::tagITYRCandInf&) override { return Create(); }
-  TYR::tagITYRCandInf* Create(char16_t code) override { return new _TYRCandInf(code); }
-  TYR::tagITYRCandInf* Create() override { return new _TYRCandInf(); }
-};
 
 class RenderedLine : public EngineThreadTest, public TrainedClassifier {
  protected:
@@ -61,7 +54,7 @@ TEST_F(RenderedLine, MinchoLineReadWithGothicDictionary) {
   line.baseBoxes = &boxes[0];
   TYRSegLineSet set{};
 
-  Factory factory;
+  RecordFactory factory;
   RecogLineStr rs(2000 * 1000 / 4752, 1, 200, false, ocr_.get(), &factory);
   EXPECT_EQ(rs.MaxCharSize(), ITYRConst::m_nMaxCharSize - 5);
   rs.SetImage(&page.im, 300);
