@@ -9,6 +9,7 @@
 #include "jchar/charseg/CharSegTypes.h"
 #include "velko/cand/ICandFactory.h"
 #include "velko/cand/ITYRDicCore.h"
+#include "jchar/charseg/RecogLineStr.h"
 #include "velko/core/TYRObject.h"
 
 class DLL_EXPORT ITYRSegDic : public ITYRDicCore {
@@ -52,26 +53,4 @@ class DLL_EXPORT SegClassifierStandIn : public TYRObject, public ISegClassifier 
   bool m_bModeFlag;
   bool m_bSpeed = false;
   bool m_bFullSearch = false;
-};
-
-// The part of the line string recogniser that segmentation uses: the store
-// of base boxes, the rotation-check flag and the candidate factory.
-class DLL_EXPORT RecogLineStr : public TYRObject {
- public:
-  RecogLineStr(int capacity, int language, int recordCapacity, bool modeFlag, ICandFactory* factory)
-      : m_nCapacity(capacity), m_pFactory(factory) {}
-  _BSBOX* NewBaseBox() { return m_BaseBoxes.GetNew(); }
-  // Every base box goes back at once.
-  void ResetBaseBoxes() { m_BaseBoxes.FreeAll(); }
-  void SetRotateCheck(bool on) { m_bRotateCheck = on; }
-  bool RotateCheck() const { return m_bRotateCheck; }
-  void SetCandFactory(ICandFactory* f) { m_pFactory = f; }
-  ICandFactory* CandFactory() const { return m_pFactory; }
-  int Capacity() const { return m_nCapacity; }
-
- private:
-  MemBlk<_BSBOX> m_BaseBoxes;
-  int m_nCapacity;
-  bool m_bRotateCheck = false;
-  ICandFactory* m_pFactory;
 };

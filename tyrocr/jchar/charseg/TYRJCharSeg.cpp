@@ -60,7 +60,7 @@ TYRJCharSeg::TYRJCharSeg(int maxImageSize, ITYRSegDic* dic, const tagTYRProcMode
     m_pWork->sortScratch.assign(kMaxBoxes, nullptr);
     m_pClassifier = new (m_pMem) SegClassifierStandIn(m_bModeFlag, maxImageSize, dic, maxCharSize);
     m_pLineRecognizer = new (m_pMem) RecogLineStr(static_cast<int>(static_cast<int64_t>(maxImageSize) * 1000 / 4752),
-                                                  static_cast<int>(m_nLangId), m_nRecordCapacity, m_bModeFlag, factory);
+                                                  static_cast<int>(m_nLangId), m_nRecordCapacity, m_bModeFlag, nullptr, factory);
   } catch (...) {
     delete m_pWork;
     delete static_cast<SegClassifierStandIn*>(m_pClassifier);

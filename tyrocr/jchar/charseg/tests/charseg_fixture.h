@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "jchar/charseg/TYRJCharSeg.h"
+#include "velko/cand/TYRCandInf.h"
 #include "velko/core/VelkoInit.h"
 #include "velko/testing/MonoPage.h"
 
@@ -25,6 +26,15 @@ class StubDic : public ITYRSegDic {
   }
   bool horizontal = true, english = false, dots = true, lastDirection = true;
   int exchanges = 0;
+};
+
+// Makes empty engine records (every copy form gives an empty one).
+struct RecordFactory : ICandFactory {
+  TYR::tagITYRCandInf* Create(const TYR::tagITYRCandInf&, const TYR::ITYRRect&) override { return Create(); }
+  TYR::tagITYRCandInf* Create(const TYR::tagITYRCandInf*) override { return Create(); }
+  TYR::tagITYRCandInf* Create(const TYR::ITYRRect&, const TYR::tagITYRCandInf&) override { return Create(); }
+  TYR::tagITYRCandInf* Create(char16_t code) override { return new _TYRCandInf(code); }
+  TYR::tagITYRCandInf* Create() override { return new _TYRCandInf(); }
 };
 
 class CharSegTest : public ::testing::Test {

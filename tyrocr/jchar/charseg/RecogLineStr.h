@@ -1,0 +1,181 @@
+// RecogLineStr: the line string recogniser. It reads one line segment at a
+// time: loads the segment's base boxes with their group links, splits boxes
+// that hold several characters, lets the classifier read candidate records
+// of one or more boxes through its recognition queue and keeps the best
+// path of records through each group of boxes. The records of a region go
+// into one table of positions; a record's alternative readings hang on its
+// next link and its work field holds its end (a box number while its group
+// is undecided, the position after it once decided).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "jchar/charseg/CharSegTypes.h"
+#include "jchar/charseg/MergeQueue.h"
+#include "velko/cand/ICandFactory.h"
+#include "velko/cand/ITYRCandInfBase.h"
+#include "velko/core/TYRObject.h"
+#include "velko/image/TYRImageDesc.h"
+
+class IJOcr;
+class TYRDic;
+namespace TYR {
+class ITYRRect;
+}
+
+class DLL_EXPORT RecogLineStr : public TYRObject {
+ public:
+  using Rec = ITYRCandInfBase;
+  static constexpr int kPathLength = 500;
+
+  // n is the controller's maxImageSize * 1000 / 4752. The classifier may be
+  // null (segmentation without recognition); maxCharSize then comes from
+  // ITYRConst.
+  RecogLineStr(int n, int language, int recordCapacity, bool modeFlag, IJOcr* classifier, ICandFactory* factory);
+  ~RecogLineStr() override;
+
+  // Base-box store shared with the line building.
+  _BSBOX* NewBaseBox() { return m_BaseBoxes.GetNew(); }
+  void ResetBaseBoxes() {
+    m_BaseBoxes.FreeAll();
+    m_PieceParts.FreeAll();
+  }
+  void SetRotateCheck(bool on) { m_bRotateCheck = on; }
+  bool RotateCheck() const { return m_bRotateCheck; }
+  void SetCandFactory(ICandFactory* f) { m_pFactory = f; }
+  ICandFactory* CandFactory() const { return m_pFactory; }
+  int Capacity() const { return m_nCapacity; }
+
+  // Binding of one line (the controller sets these before Recog).
+  void SetImage(const tagTYR_IMAGE* image, int dpi) { m_pImage = image, m_nDpi = dpi; }
+  // The out-box store of the components of split pieces (the controller's).
+  void SetOutBoxes(MemBlk<_OUTBOX>* boxes) { m_pOutBoxes = boxes; }
+  void BindLine(TYRSegLineSet* cursor, TYRSegLine* line, bool horizontal);
+
+  // Character box construction.
+  int SetBox(_BSBOX* first);
+  int HorSeparateBaseBox(int i);
+  int VerSeparateBaseBox(int i);
+  void SetSepaBox(int start, int f, int k);
+  void SplitProjection(int* profile, int length, int pitch, int depthPercent) const;
+  int HorGetSepaBoxNo(int k);
+  int VerGetSepaBoxNo(int k);
+  static void RemoveBaseBoxes(_BSBOX* chain, RecogLineStr* recogniser);
+  static int GetBoxGapH(const _BSBOX* next, const _BSBOX* prev);
+  static int GetBoxGapV(const _BSBOX* next, const _BSBOX* prev);
+
+  // Recognition queue.
+  void RecogAndQueue(int box, Rec* r);
+  bool RecogNowHor(Rec* r);
+  bool RecogNowVer(Rec* r);
+  int GetRecogQueue(Rec** r, int* box);
+  virtual int PopRecogQueue(Rec** r, int* box);
+
+  // Line entry pieces.
+  int CreateTopSpace(int start);
+  void SetArea(TYR::ITYRRect* area) { m_pArea = area; }
+  void SetCurBox(int b) { m_nCurBox = b; }
+
+  // Candidate creation.
+  Rec* MakeRecord(int first, int last);
+  int GetMergeRange(int b, int maxWidth);
+  int GetMaxMergeRange(int maxWidth);
+  void AdjustLineBand(_BSBOX* box);
+  bool CheckRectSize(int last, int* small, int* setApart);
+  bool IsSpacedSmallBox(int b, int e, int size);
+  Rec* AddAllMergeCand(Rec* r);
+
+  // Best path search.
+  void DecideCand(int start, int box);
+  void SetNextBox(int first, int start, int end);
+  void CheckPath(Rec* r0, Rec** path, int end);
+  int GetPartEndNo(Rec* cur, int target, int end);
+  void OcrCheckPath_sub(Rec* r, Rec** best, int cap, int* bestLen, Rec** scratch, int scratchCap, int depth,
+                        int endPos);
+  virtual bool IsBetterPath(Rec** a, int nA, Rec** b, int nB);
+  void CheckCharInf(int first, Rec** path, int end);
+
+  // Rule operations (base forms).
+  virtual void ApplyLineRules(int, int) {}
+  virtual void ReviseVerPath(Rec**) {}
+  virtual bool IsStrictChar(Rec*) { return false; }
+  virtual bool IsHorPunct(Rec*) { return false; }
+  virtual bool IsVerPunct(Rec*) { return false; }
+
+  // End of a record: box number or position.
+  static int NextIndex(const Rec* r) { return r->work; }
+  static void SetNextIndex(Rec* r, int v) { r->work = v; }
+  static Rec* Alt(const Rec* r) { return static_cast<Rec*>(r->next); }
+  static void SetAlt(Rec* r, Rec* alt) { r->next = alt; }
+
+  // Process-wide path search limits (read from the parameters once).
+  static int64_t s_nStepLimit;
+  static int64_t s_nTimeLimit;
+  static int64_t s_nLogInterval;
+
+  // Tables of the current line, open to the controller and the tests.
+  int BoxCount() const { return m_nBoxCount; }
+  int BoxCapacity() const { return m_nBoxCapacity; }
+  int MaxCharSize() const { return m_nMaxCharSize; }
+  _BSBOX* BaseBox(int i) const { return m_BaseBox[i]; }
+  int GroupLink(int i) const { return m_GroupLink[i]; }
+  Rec*& Record(int position) { return m_RecordTable[position]; }
+  _MergeQueue& Queue() { return m_RecogQueue; }
+  void SetCharSize(int w, int h) { m_nCharWidth = w, m_nCharHeight = h; }
+  void ClearTable();
+  // Every record of the table and every base box go (after the driver has
+  // collected the region's result).
+  virtual void Reset() {
+    ClearTable();
+    ResetBaseBoxes();
+  }
+  int DoneBox() const { return m_nDoneBox; }
+  int NextBox() const { return m_nNextBox; }
+
+ protected:
+  void RecogRecord(Rec* r, bool horizontalMeasure);
+  bool NextIsMuchWider(int k) const;
+  int ClaimSplit(int k, int n);
+  int GroupEnd(int b) const;
+  int Extent(int first, int last) const;
+  void WriteLastCharNote(Rec** path, int* end, int d);
+  void ShrinkToParts(_BSBOX* piece, int pitch, bool trimLeft, bool trimRight) const;
+  int* BoxProfile(const _BSBOX* box, bool columns);
+
+  uint8_t m_nModeFlag;
+  int32_t m_nMaxCharSize;
+  int32_t m_nRecordCapacity;
+  int32_t m_nBoxCapacity;
+  int32_t m_nBoxLimit;
+  int32_t m_nBoxCount = 0;
+  int32_t m_nCurBox = 0;
+  int32_t m_nLang;
+  int32_t m_nDpi = 300;
+  const tagTYR_IMAGE* m_pImage = nullptr;
+  IJOcr* m_pClassifier;
+  MemBlk<_BSBOX> m_BaseBoxes;
+  bool m_bHorizontal = true;
+  TYRSegLineSet* m_pCursor = nullptr;
+  TYRSegLine* m_pLine = nullptr;
+  int32_t m_nCharWidth = 0;
+  int32_t m_nCharHeight = 0;
+  TYR::ITYRRect* m_pArea = nullptr;
+  MemBlk<_OUTBOX>* m_pOutBoxes = nullptr;
+  MemBlk<_OUTBOX> m_PieceParts;  // used when no out-box store was given
+  bool m_bRotateCheck = false;
+  _MergeQueue m_RecogQueue;
+  std::vector<Rec*> m_RecordTable;
+  std::vector<_BSBOX*> m_BaseBox;
+  int32_t m_nDoneBox = 0;
+  int32_t m_nNextBox = 0;
+  std::vector<int32_t> m_GroupLink;
+  std::vector<Rec*> m_EndRec;
+  std::vector<int32_t> m_Projection;
+  int64_t m_nCallBudget = 0;
+  int32_t m_nNesting = 0;
+  int64_t m_nDeadline = 0;
+  Rec* m_ScratchPath[kPathLength] = {};
+  TYRDic* m_pDicCore = nullptr;
+  ICandFactory* m_pFactory;
+  int m_nCapacity;
+};

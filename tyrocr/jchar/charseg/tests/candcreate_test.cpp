@@ -1,0 +1,120 @@
+// Candidate creation and group decision of the line recogniser: leading
+// spaces of indented lines, merge ranges around punctuation-sized boxes,
+// the size check of small marks, all-merge alternatives, and the decision
+// of a group with the note on its last character.
+#include "charseg_fixture.h"
+#include "jchar/charseg/RecogLineStr.h"
+#include "velko/cand/TYRCandInf.h"
+#include "velko/core/TYRException.h"
+
+namespace {
+
+struct Recogniser : RecogLineStr {
+  explicit Recogniser(ICandFactory* f) : RecogLineStr(2000 * 1000 / 4752, 0, 100, false, nullptr, f) {}
+  ~Recogniser() override { ClearTable(); }
+};
+
+using Rec = RecogLineStr::Rec;
+
+class CandCreateTest : public CharSegTest {
+ protected:
+  RecordFactory factory;
+  TYRSegLineSet set{};
+};
+
+}  // namespace
+
+TEST_F(CandCreateTest, IndentedLineStartsWithFullWidthSpaces) {
+  BoxLine line({{0, 100, 30, 40}});
+  line.rec.flags = 3;
+  Recogniser rs(&factory);
+  rs.BindLine(&set, &line.rec, true);
+  EXPECT_EQ(rs.CreateTopSpace(10), 13);
+  for (int p = 10; p < 13; ++p) {
+    ASSERT_NE(rs.Record(p), nullptr);
+    EXPECT_EQ(rs.Record(p)->GetCode(0), u' ');
+    EXPECT_EQ(rs.Record(p)->GetValue(0), 0);
+    EXPECT_FALSE(rs.Record(p)->IsHankaku());
+    EXPECT_EQ(RecogLineStr::NextIndex(rs.Record(p)), p + 1);
+  }
+  line.rec.flags = 0;
+  EXPECT_EQ(rs.CreateTopSpace(20), 20);
+  EXPECT_EQ(rs.Record(20), nullptr);
+  EXPECT_THROW(rs.CreateTopSpace(100), TYRExceptionJump);
+}
+
+TEST_F(CandCreateTest, PunctuationBoxesMergeOnlyAmongThemselves) {
+  // A group of five: ordinary, ordinary, punct, punct, ordinary.
+  BoxLine line({{0, 100, 10, 40}, {12, 100, 10, 40}, {24, 130, 4, 4}, {30, 130, 4, 4}, {36, 100, 10, 40}});
+  line.boxes[0].flags = BSBOX_FIRST;
+  line.boxes[2].flags = line.boxes[3].flags = BSBOX_LOWERMARK;
+  line.boxes[4].flags = BSBOX_LAST;
+  Recogniser rs(&factory);
+  rs.BindLine(&set, &line.rec, true);
+  ASSERT_EQ(rs.SetBox(line.rec.baseBoxes), 5);
+  EXPECT_EQ(rs.GetMergeRange(0, 100), 1);
+  EXPECT_EQ(rs.GetMergeRange(2, 100), 3);
+  EXPECT_EQ(rs.GetMergeRange(0, 15), 0);  // the union would be 22 wide
+  rs.SetCurBox(0);
+  EXPECT_EQ(rs.GetMaxMergeRange(100), 4);
+  EXPECT_EQ(rs.GetMaxMergeRange(30), 2);
+}
+
+TEST_F(CandCreateTest, SmallSpeckWithWideGapsIsSetApart) {
+  // charWidth 40, pitch 52: gaps of at least (52 - 40) / 3 = 4 on both sides.
+  BoxLine line({{0, 100, 40, 40}, {44, 120, 2, 2}, {50, 100, 40, 40}});
+  line.rec.widthVal = 40, line.rec.heightVal = 40, line.rec.pitch = 52;
+  Recogniser rs(&factory);
+  rs.BindLine(&set, &line.rec, true);
+  rs.SetBox(line.rec.baseBoxes);
+  rs.SetCurBox(1);
+  int small = 0, apart = 0;
+  EXPECT_TRUE(rs.CheckRectSize(1, &small, &apart));
+  EXPECT_EQ(apart, 1);
+  // A 4-pixel mark close to its neighbours is small and refused.
+  BoxLine close({{0, 100, 40, 40}, {43, 120, 4, 4}, {51, 100, 40, 40}});
+  close.rec.widthVal = 40, close.rec.heightVal = 40, close.rec.pitch = 52;
+  rs.BindLine(&set, &close.rec, true);
+  rs.SetBox(close.rec.baseBoxes);
+  rs.SetCurBox(1);
+  small = apart = 0;
+  EXPECT_FALSE(rs.CheckRectSize(1, &small, &apart));
+  EXPECT_EQ(small, 1);
+  EXPECT_EQ(apart, 0);
+}
+
+TEST_F(CandCreateTest, GroupDecidedToItsBestReadingWithLastCharacterNote) {
+  // A group of two boxes at positions 5 and 6: two single readings (850)
+  // against one merged reading (760).
+  BoxLine line({{0, 100, 18, 40}, {20, 100, 18, 40}, {45, 100, 30, 40}});
+  line.boxes[0].flags = BSBOX_FIRST;
+  line.boxes[1].flags = BSBOX_LAST;
+  line.rec.widthVal = 40, line.rec.heightVal = 40, line.rec.pitch = 45, line.rec.maxExtent = 60;
+  Recogniser rs(&factory);
+  rs.BindLine(&set, &line.rec, true);
+  ASSERT_EQ(rs.SetBox(line.rec.baseBoxes), 3);
+  rs.SetCurBox(0);
+  Rec* single = rs.MakeRecord(0, 0);
+  RecogLineStr::SetNextIndex(single, 0);
+  single->cand[0].Set(u'a', 850);
+  Rec* merged = rs.AddAllMergeCand(single);
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(RecogLineStr::NextIndex(merged), 1);
+  EXPECT_EQ(merged->Right(), 38);
+  merged->cand[0].Set(u'b', 760);
+  rs.Record(5) = single;
+  rs.SetCurBox(1);
+  Rec* second = rs.MakeRecord(1, 1);
+  RecogLineStr::SetNextIndex(second, 1);
+  second->cand[0].Set(u'c', 850);
+  rs.Record(6) = second;
+
+  EXPECT_THROW(rs.DecideCand(5, 2), TYRExceptionJump);  // no record at box 2
+  rs.DecideCand(5, 0);
+  EXPECT_EQ(rs.Record(5), merged);
+  EXPECT_EQ(RecogLineStr::NextIndex(merged), 7);
+  EXPECT_EQ(RecogLineStr::NextIndex(single), 6);
+  EXPECT_EQ(rs.Record(5)->GetState(), 5);
+  EXPECT_EQ(set.lastSize, 38);
+  EXPECT_EQ(set.nextGap, 45 - 37 - 1);
+}
