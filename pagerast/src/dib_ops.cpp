@@ -90,3 +90,33 @@ BITMAPINFOHEADER* ScaleDIB24(const BITMAPINFOHEADER* image, int width, int heigh
   }
   return out;
 }
+
+BITMAPINFOHEADER* ExpandBilevelDIB24(const BITMAPINFOHEADER* image) {
+  if (!image || image->biSize < 40 || image->biBitCount != 1 || image->biCompression != BI_RGB ||
+      image->biWidth <= 0 || image->biWidth > 65535 || image->biHeight == 0 || Height(image) > 65535)
+    return nullptr;
+  const long w = image->biWidth, h = Height(image);
+  BITMAPINFOHEADER* out = AllocDIB(24, static_cast<int>(w), static_cast<int>(h));
+  if (!out) return nullptr;
+  // The two colours (missing entries are black), then the 24 bytes of the
+  // eight pixels of each source byte.
+  BYTE colors[2][3] = {};
+  const unsigned count = PaletteCount(image);
+  const RGBQUAD* table = wjimage::DibColors(image);
+  for (unsigned i = 0; i < count && i < 2; ++i) {
+    colors[i][0] = table[i].rgbBlue;
+    colors[i][1] = table[i].rgbGreen;
+    colors[i][2] = table[i].rgbRed;
+  }
+  std::vector<BYTE> eights(256 * 24);
+  for (int v = 0; v < 256; ++v)
+    for (int bit = 0; bit < 8; ++bit) std::memcpy(&eights[v * 24 + bit * 3], colors[(v >> (7 - bit)) & 1], 3);
+  const long whole = w / 8;
+  for (long y = 0; y < h; ++y) {
+    const BYTE* s = RowFromTop(image, y);
+    BYTE* d = wjimage::DibRowFromTop(out, y);
+    for (long i = 0; i < whole; ++i) std::memcpy(d + i * 24, &eights[s[i] * 24], 24);
+    for (long x = whole * 8; x < w; ++x) std::memcpy(d + x * 3, colors[(s[x >> 3] >> (7 - (x & 7))) & 1], 3);
+  }
+  return out;
+}

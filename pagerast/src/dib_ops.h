@@ -11,3 +11,7 @@ BITMAPINFOHEADER* RotateDIB24(const BITMAPINFOHEADER* image, int turns);
 // A new image of the given size (area average when reducing, nearest pixel
 // when enlarging); null on failure.
 BITMAPINFOHEADER* ScaleDIB24(const BITMAPINFOHEADER* image, int width, int height);
+// A new 24-bit image of a one-bit one, the same as the image library's
+// ConvertDIBTo24 gives but eight pixels a step; null when the image is not
+// a plain one-bit DIB (the caller converts it the general way).
+BITMAPINFOHEADER* ExpandBilevelDIB24(const BITMAPINFOHEADER* image);

@@ -169,7 +169,9 @@ Placed Compositor::PlaceImage(const std::string& nameToken) {
   // own (which a first image filling the page becomes without a copy).
   OwnedDIB converted;
   if (obj.GetDIBitCount() < 24) {
-    converted.Reset(ConvertDIBTo24(obj.GetOrgDIBPtr()));
+    BITMAPINFOHEADER* loaded = obj.GetOrgDIBPtr();
+    BITMAPINFOHEADER* wide = ExpandBilevelDIB24(loaded);
+    converted.Reset(wide ? wide : ConvertDIBTo24(loaded));
     if (!converted.image) return Placed::kSkipped;
   } else if (obj.GetDIBitCount() != 24) {
     return Placed::kSkipped;

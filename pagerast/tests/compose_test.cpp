@@ -4,6 +4,9 @@
 
 #include <map>
 
+#include <cstring>
+
+#include "dib_ops.h"
 #include "pagerast/pagerast.h"
 #include "page_image.h"
 #include "tree_doc.h"
@@ -133,6 +136,35 @@ TEST_F(ComposeTest, PagesWithoutPlaceableImagesFail) {
   const PageImage outside = Page(OnePage("[0 0 8 2]", "8 0 0 2 0 0 cm /Im0 Do 8 0 0 2 -50 -90 cm /Im0 Do 1e9 0 0 1e9 7 1 cm /Im0 Do",
                                          {{"Im0", BitImage(8, 2, "ab")}}));
   EXPECT_TRUE(outside.ok);
+}
+
+// The compositor's fast one-bit expansion gives the image library's
+// conversion byte for byte: widths around a byte, both row orders, a
+// palette of two colours or of one (the other black).
+TEST(ExpandBilevelTest, SameAsTheLibraryConversion) {
+  for (const int width : {1, 7, 8, 9, 33}) {
+    for (const bool topDown : {false, true}) {
+      for (const unsigned colours : {2u, 1u}) {
+        BITMAPINFOHEADER* image = AllocDIB(1, width, 5);
+        ASSERT_NE(image, nullptr);
+        if (topDown) image->biHeight = -image->biHeight;
+        image->biClrUsed = colours;
+        wjimage::DibColors(image)[0] = RGBQUAD{10, 20, 30, 0};
+        wjimage::DibColors(image)[1] = RGBQUAD{200, 150, 100, 0};
+        const uint32_t row = wjimage::RowBytes(1, width);
+        for (uint32_t i = 0; i < row * 5; ++i) wjimage::DibBits(image)[i] = static_cast<BYTE>(i * 37 + 11);
+        BITMAPINFOHEADER* fast = ExpandBilevelDIB24(image);
+        BITMAPINFOHEADER* general = ConvertDIBTo24(image);
+        ASSERT_NE(fast, nullptr);
+        ASSERT_NE(general, nullptr);
+        const size_t bytes = 40 + size_t{wjimage::RowBytes(24, width)} * 5;
+        EXPECT_EQ(std::memcmp(fast, general, bytes), 0) << width << " " << topDown << " " << colours;
+        FreeDIB(fast);
+        FreeDIB(general);
+        FreeDIB(image);
+      }
+    }
+  }
 }
 
 }  // namespace
