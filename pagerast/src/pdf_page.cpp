@@ -170,7 +170,7 @@ Placed Compositor::PlaceImage(const std::string& nameToken) {
   OwnedDIB converted;
   if (obj.GetDIBitCount() < 24) {
     BITMAPINFOHEADER* loaded = obj.GetOrgDIBPtr();
-    BITMAPINFOHEADER* wide = ExpandBilevelDIB24(loaded);
+    BITMAPINFOHEADER* wide = ExpandPaletteDIB24(loaded);
     converted.Reset(wide ? wide : ConvertDIBTo24(loaded));
     if (!converted.image) return Placed::kSkipped;
   } else if (obj.GetDIBitCount() != 24) {

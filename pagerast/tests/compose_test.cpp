@@ -138,30 +138,32 @@ TEST_F(ComposeTest, PagesWithoutPlaceableImagesFail) {
   EXPECT_TRUE(outside.ok);
 }
 
-// The compositor's fast one-bit expansion gives the image library's
-// conversion byte for byte: widths around a byte, both row orders, a
-// palette of two colours or of one (the other black).
-TEST(ExpandBilevelTest, SameAsTheLibraryConversion) {
-  for (const int width : {1, 7, 8, 9, 33}) {
-    for (const bool topDown : {false, true}) {
-      for (const unsigned colours : {2u, 1u}) {
-        BITMAPINFOHEADER* image = AllocDIB(1, width, 5);
-        ASSERT_NE(image, nullptr);
-        if (topDown) image->biHeight = -image->biHeight;
-        image->biClrUsed = colours;
-        wjimage::DibColors(image)[0] = RGBQUAD{10, 20, 30, 0};
-        wjimage::DibColors(image)[1] = RGBQUAD{200, 150, 100, 0};
-        const uint32_t row = wjimage::RowBytes(1, width);
-        for (uint32_t i = 0; i < row * 5; ++i) wjimage::DibBits(image)[i] = static_cast<BYTE>(i * 37 + 11);
-        BITMAPINFOHEADER* fast = ExpandBilevelDIB24(image);
-        BITMAPINFOHEADER* general = ConvertDIBTo24(image);
-        ASSERT_NE(fast, nullptr);
-        ASSERT_NE(general, nullptr);
-        const size_t bytes = 40 + size_t{wjimage::RowBytes(24, width)} * 5;
-        EXPECT_EQ(std::memcmp(fast, general, bytes), 0) << width << " " << topDown << " " << colours;
-        FreeDIB(fast);
-        FreeDIB(general);
-        FreeDIB(image);
+// The compositor's fast palette expansion gives the image library's
+// conversion byte for byte: one and eight bits, widths around a byte, both
+// row orders, a full palette or one of a single colour (the rest black).
+TEST(ExpandPaletteTest, SameAsTheLibraryConversion) {
+  for (const int bits : {1, 8}) {
+    for (const int width : {1, 7, 8, 9, 33}) {
+      for (const bool topDown : {false, true}) {
+        for (const unsigned colours : {0u, 1u}) {
+          BITMAPINFOHEADER* image = AllocDIB(bits, width, 5);
+          ASSERT_NE(image, nullptr);
+          if (topDown) image->biHeight = -image->biHeight;
+          image->biClrUsed = colours;
+          for (int i = 0; i < (1 << bits); ++i)
+            wjimage::DibColors(image)[i] = RGBQUAD{BYTE(i * 3 + 10), BYTE(i * 5 + 20), BYTE(255 - i), 0};
+          const uint32_t row = wjimage::RowBytes(bits, width);
+          for (uint32_t i = 0; i < row * 5; ++i) wjimage::DibBits(image)[i] = static_cast<BYTE>(i * 37 + 11);
+          BITMAPINFOHEADER* fast = ExpandPaletteDIB24(image);
+          BITMAPINFOHEADER* general = ConvertDIBTo24(image);
+          ASSERT_NE(fast, nullptr);
+          ASSERT_NE(general, nullptr);
+          const size_t bytes = 40 + size_t{wjimage::RowBytes(24, width)} * 5;
+          EXPECT_EQ(std::memcmp(fast, general, bytes), 0) << bits << " " << width << " " << topDown << " " << colours;
+          FreeDIB(fast);
+          FreeDIB(general);
+          FreeDIB(image);
+        }
       }
     }
   }
