@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <strings.h>
 
 #include "pdf_stream.h"
@@ -101,21 +102,28 @@ bool CPDFXRef::Read(CPDFFile& file, int64_t offset, int64_t& trailerPos) {
     if (++index >= count) headerDue = true;
   }
   // Resolve the new entries by the object header found at their offset.
+  std::set<int64_t> recorded;
+  for (size_t i = firstNew; i < m_entries.size(); ++i) recorded.insert(m_entries[i].offset);
   for (size_t i = firstNew; i < m_entries.size(); ++i) {
     _XREF& e = m_entries[i];
     if (e.number == 0 || !e.inUse) continue;
     if (e.offset <= 0 || e.offset >= file.GetLength() || !file.Seek(e.offset, CPDFFile::kBegin)) continue;
     std::string line = file.ReadLine(kHeaderLineLimit);
-    if (TrimText(line).empty()) continue;
     SplitTokens(line, tokens);
-    if (tokens.size() < 2 || !IsNumberText(tokens[0])) {
-      // Not at its offset: the entry's own header a few bytes on.
+    const bool header = tokens.size() >= 3 && tokens[2] == "obj" && IsNumberText(tokens[0]);
+    if (!header || ToInt32(tokens[0]) != e.number) {
+      // Not the entry's own header: it may be a few bytes on. Where another
+      // object's header is at the offset, one at an offset of the table is
+      // not taken (the table's numbering is off, not its offsets).
       const int64_t moved = FindAfter(file, e.offset, HeaderText(e.number, e.generation));
-      if (moved < 0 || !file.Seek(moved, CPDFFile::kBegin)) return false;
-      SplitTokens(file.ReadLine(kHeaderLineLimit), tokens);
-      if (tokens.size() < 2) return false;
-      e.offset = moved;
+      if (moved >= 0 && (!header || !recorded.count(moved)) && file.Seek(moved, CPDFFile::kBegin)) {
+        line = file.ReadLine(kHeaderLineLimit);
+        SplitTokens(line, tokens);
+        e.offset = moved;
+      }
     }
+    if (TrimText(line).empty()) continue;
+    if (tokens.size() < 2) return false;
     e.numberFound = ToInt32(tokens[0]);
     e.generationFound = ToInt32(tokens[1]);
     e.resolved = true;

@@ -99,20 +99,29 @@ TEST_F(OtherToolsTest, Tiff2pdfJpegPages) {
   // tiff2pdf -j passes the JPEG data through: the TIFF's tables as a stream
   // of their own, then the strip's stream (SOI tables SOI frame ...), in
   // a calibrated colour space ([/CalRGB ...] or [/CalGray ...]) where the
-  // TIFF gives a white point.
+  // TIFF gives a white point. It adds an end marker it does not count, so
+  // every offset after an image is two bytes further short: on page 12 the
+  // offsets point into the objects before.
+  constexpr int kPages = 12;
   for (const bool colour : {true, false}) {
     const std::string tiff = MakeJpegTiff("jpeg.tif", colour);
     ASSERT_FALSE(tiff.empty()) << colour;
-    const std::string pdf = dir + "/jpeg.pdf";
+    const std::string pages = dir + "/pages.tif", pdf = dir + "/jpeg.pdf";
+    std::string copies;
+    for (int i = 0; i < kPages; ++i) copies += " '" + tiff + "'";
+    unlink(pages.c_str());
     unlink(pdf.c_str());
-    ASSERT_EQ(Run("tiff2pdf -j -o '" + pdf + "' '" + tiff + "'"), 0) << colour;
-    const PageImage source = DecodeJpegTiff(tiff);
+    ASSERT_EQ(Run("tiffcp -c jpeg:90 -r 400" + copies + " '" + pages + "' && tiff2pdf -j -o '" + pdf + "' '" + pages + "'"), 0) << colour;
+    const PageImage source = DecodeJpegTiff(pages);  // tiffcp codes the pages anew
     ASSERT_TRUE(source.ok) << colour;
-    const PageImage page = PageImage::Get(pdf, 1);
-    ASSERT_TRUE(page.ok) << colour;
-    EXPECT_EQ(page.xres, 200) << colour;
-    EXPECT_EQ(page.yres, 200) << colour;
-    EXPECT_TRUE(page.SamePixels(source)) << colour;
+    EXPECT_EQ(GetTotalPage(pdf.c_str()), kPages);
+    for (const int number : {1, kPages}) {
+      const PageImage page = PageImage::Get(pdf, number);
+      ASSERT_TRUE(page.ok) << colour << number;
+      EXPECT_EQ(page.xres, 200) << colour << number;
+      EXPECT_EQ(page.yres, 200) << colour << number;
+      EXPECT_TRUE(page.SamePixels(source)) << colour << number;
+    }
   }
 }
 
