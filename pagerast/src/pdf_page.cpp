@@ -20,7 +20,7 @@
 
 int64_t g_pagerastMaxCanvasPixels = int64_t{1} << 28;
 
-bool CPDF_Page::Load(const CPDFReference& ref, CPDFPageTreeNode* parent) {
+bool CPDF_Page::Load(const CPDFReference& ref, CPDFPageTreeNode* parent, bool withContents) {
   FreeContents();
   m_hasResources = m_hasRotate = false;
   m_resources.Clear();
@@ -45,6 +45,7 @@ bool CPDF_Page::Load(const CPDFReference& ref, CPDFPageTreeNode* parent) {
     m_rotate = TruncToInt(rotate.Value());
     m_hasRotate = true;
   }
+  if (!withContents) return true;
   std::vector<CPDFReference> contents;
   CPDFReference one;
   CPDFArray many;
