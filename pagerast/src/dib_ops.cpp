@@ -90,3 +90,47 @@ BITMAPINFOHEADER* ScaleDIB24(const BITMAPINFOHEADER* image, int width, int heigh
   }
   return out;
 }
+
+BITMAPINFOHEADER* ExpandPaletteDIB24(const BITMAPINFOHEADER* image) {
+  if (!image || image->biSize < 40 || (image->biBitCount != 1 && image->biBitCount != 8) ||
+      image->biCompression != BI_RGB || image->biWidth <= 0 || image->biWidth > 65535 || image->biHeight == 0 ||
+      Height(image) > 65535)
+    return nullptr;
+  const long w = image->biWidth, h = Height(image);
+  BITMAPINFOHEADER* out = AllocDIB(24, static_cast<int>(w), static_cast<int>(h));
+  if (!out) return nullptr;
+  // The colours as blue, green, red (missing entries are black).
+  BYTE colors[256][3] = {};
+  const unsigned count = PaletteCount(image);
+  const RGBQUAD* table = wjimage::DibColors(image);
+  for (unsigned i = 0; i < count && i < 256; ++i) {
+    colors[i][0] = table[i].rgbBlue;
+    colors[i][1] = table[i].rgbGreen;
+    colors[i][2] = table[i].rgbRed;
+  }
+  if (image->biBitCount == 8) {
+    for (long y = 0; y < h; ++y) {
+      const BYTE* s = RowFromTop(image, y);
+      BYTE* d = wjimage::DibRowFromTop(out, y);
+      for (long x = 0; x < w; ++x, d += 3) {
+        const BYTE* c = colors[s[x]];
+        d[0] = c[0];
+        d[1] = c[1];
+        d[2] = c[2];
+      }
+    }
+    return out;
+  }
+  // One bit: the 24 bytes of the eight pixels of each source byte.
+  std::vector<BYTE> eights(256 * 24);
+  for (int v = 0; v < 256; ++v)
+    for (int bit = 0; bit < 8; ++bit) std::memcpy(&eights[v * 24 + bit * 3], colors[(v >> (7 - bit)) & 1], 3);
+  const long whole = w / 8;
+  for (long y = 0; y < h; ++y) {
+    const BYTE* s = RowFromTop(image, y);
+    BYTE* d = wjimage::DibRowFromTop(out, y);
+    for (long i = 0; i < whole; ++i) std::memcpy(d + i * 24, &eights[s[i] * 24], 24);
+    for (long x = whole * 8; x < w; ++x) std::memcpy(d + x * 3, colors[(s[x >> 3] >> (7 - (x & 7))) & 1], 3);
+  }
+  return out;
+}

@@ -11,3 +11,8 @@ BITMAPINFOHEADER* RotateDIB24(const BITMAPINFOHEADER* image, int turns);
 // A new image of the given size (area average when reducing, nearest pixel
 // when enlarging); null on failure.
 BITMAPINFOHEADER* ScaleDIB24(const BITMAPINFOHEADER* image, int width, int height);
+// A new 24-bit image of a one-bit or 8-bit palette one, the same as the
+// image library's ConvertDIBTo24 gives but without its per-pixel format
+// switch (eight pixels a step for one bit); null for any other image (the
+// caller converts it the general way).
+BITMAPINFOHEADER* ExpandPaletteDIB24(const BITMAPINFOHEADER* image);

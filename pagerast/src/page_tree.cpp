@@ -152,9 +152,9 @@ bool CPDFPageTreeNode::LoadKidNode(size_t index, CPDFPageTreeNode& node) {
   return KidReference(index, ref) && node.Load(ref, false, this);
 }
 
-bool CPDFPageTreeNode::LoadKidPage(size_t index, CPDF_Page& page) {
+bool CPDFPageTreeNode::LoadKidPage(size_t index, CPDF_Page& page, bool withContents) {
   CPDFReference ref;
-  return KidReference(index, ref) && page.Load(ref, this);
+  return KidReference(index, ref) && page.Load(ref, this, withContents);
 }
 
 bool CPDFPageTreeNode::GetInheritedResources(const CPDFResources** resources) const {

@@ -41,7 +41,7 @@ class CPDFPageTreeNode {
   void Reset();
   bool IsPagesKid(size_t index);
   bool LoadKidNode(size_t index, CPDFPageTreeNode& node);
-  bool LoadKidPage(size_t index, CPDF_Page& page);
+  bool LoadKidPage(size_t index, CPDF_Page& page, bool withContents = true);
   // The kid's reference; false outside Kids or when it is no reference.
   bool KidReference(size_t index, CPDFReference& ref) const;
   size_t KidCount() const { return m_kids.GetSize(); }

@@ -139,7 +139,8 @@ int CPagerast::FindPage(CPDFPageTreeNode* node, int index, CPDF_Page** found, in
       if (r != 0) return r;
       continue;
     }
-    if (!node->LoadKidPage(i, *page)) return -1;
+    // Pages before the one sought are checked but their contents not read.
+    if (!node->LoadKidPage(i, *page, *counter == index)) return -1;
     if (*counter == index) {
       // The nodes of the walk end with it: what the page inherits from
       // them is taken over now, and the page keeps no parent pointer.

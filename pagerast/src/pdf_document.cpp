@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <strings.h>
 
 #include "pdf_stream.h"
@@ -24,13 +25,43 @@ uint64_t IndexKey(int32_t number, int32_t generation) {
 
 // The line at an object's offset is a short header; a longer read is cut.
 constexpr size_t kHeaderLineLimit = 256;
+
+// Some writers miscount the bytes of the data they pass through (tiff2pdf
+// adds an uncounted end marker to each JPEG stream), so the offsets after
+// such a stream fall a few bytes short. A header that is not at its offset
+// is looked for this far after it.
+constexpr size_t kOffsetSlack = 1024;
+
+std::string HeaderText(int32_t number, int32_t generation) {
+  return std::to_string(number) + " " + std::to_string(generation) + " obj";
+}
+
+// The offset of the first `word` within the slack after `offset` that
+// stands between whitespace (or the window's start); -1 when there is none.
+int64_t FindAfter(CPDFFile& file, int64_t offset, const std::string& word) {
+  if (offset < 0 || !file.Seek(offset, CPDFFile::kBegin)) return -1;
+  std::string window(kOffsetSlack + word.size() + 1, '\0');
+  size_t got = 0;
+  if (!file.Read(window.data(), window.size(), &got)) return -1;
+  window.resize(got);
+  for (size_t at = window.find(word); at != std::string::npos && at <= kOffsetSlack; at = window.find(word, at + 1)) {
+    const bool starts = at == 0 || IsWhitespaceChar(static_cast<unsigned char>(window[at - 1]));
+    const bool ends = at + word.size() < window.size() &&
+                      IsWhitespaceChar(static_cast<unsigned char>(window[at + word.size()]));
+    if (starts && ends) return offset + static_cast<int64_t>(at);
+  }
+  return -1;
+}
 }  // namespace
 
 // ---- cross-reference sections ----
 
 bool CPDFXRef::Read(CPDFFile& file, int64_t offset, int64_t& trailerPos) {
   if (offset < 0 || offset >= file.GetLength() || !file.Seek(offset, CPDFFile::kBegin)) return false;
-  if (file.ReadLine(16) != "xref") return false;
+  if (file.ReadLine(16) != "xref") {
+    offset = FindAfter(file, offset, "xref");
+    if (offset < 0 || !file.Seek(offset, CPDFFile::kBegin) || file.ReadLine(16) != "xref") return false;
+  }
   const size_t firstNew = m_entries.size();
   bool headerDue = true;
   int32_t first = 0;
@@ -71,13 +102,27 @@ bool CPDFXRef::Read(CPDFFile& file, int64_t offset, int64_t& trailerPos) {
     if (++index >= count) headerDue = true;
   }
   // Resolve the new entries by the object header found at their offset.
+  std::set<int64_t> recorded;
+  for (size_t i = firstNew; i < m_entries.size(); ++i) recorded.insert(m_entries[i].offset);
   for (size_t i = firstNew; i < m_entries.size(); ++i) {
     _XREF& e = m_entries[i];
     if (e.number == 0 || !e.inUse) continue;
     if (e.offset <= 0 || e.offset >= file.GetLength() || !file.Seek(e.offset, CPDFFile::kBegin)) continue;
     std::string line = file.ReadLine(kHeaderLineLimit);
-    if (TrimText(line).empty()) continue;
     SplitTokens(line, tokens);
+    const bool header = tokens.size() >= 3 && tokens[2] == "obj" && IsNumberText(tokens[0]);
+    if (!header || ToInt32(tokens[0]) != e.number) {
+      // Not the entry's own header: it may be a few bytes on. Where another
+      // object's header is at the offset, one at an offset of the table is
+      // not taken (the table's numbering is off, not its offsets).
+      const int64_t moved = FindAfter(file, e.offset, HeaderText(e.number, e.generation));
+      if (moved >= 0 && (!header || !recorded.count(moved)) && file.Seek(moved, CPDFFile::kBegin)) {
+        line = file.ReadLine(kHeaderLineLimit);
+        SplitTokens(line, tokens);
+        e.offset = moved;
+      }
+    }
+    if (TrimText(line).empty()) continue;
     if (tokens.size() < 2) return false;
     e.numberFound = ToInt32(tokens[0]);
     e.generationFound = ToInt32(tokens[1]);
@@ -178,11 +223,17 @@ void CPDFUtils::Close() {
 bool CPDFUtils::ReadObject(const CPDFReference& ref, std::string& body) {
   body.clear();
   const int64_t offset = m_xref.Find(ref.Number(), ref.Generation());
-  if (offset == 0 || !m_file.Seek(offset, CPDFFile::kBegin)) return false;
-  const std::string number = m_file.ReadWord();
-  const std::string generation = m_file.ReadWord();
-  const std::string keyword = m_file.ReadWord();
-  if (!IsNumberText(number) || !IsNumberText(generation) || keyword != "obj") return false;
+  if (offset == 0) return false;
+  auto headerAt = [this](int64_t at) {
+    if (at < 0 || !m_file.Seek(at, CPDFFile::kBegin)) return false;
+    const std::string number = m_file.ReadWord();
+    const std::string generation = m_file.ReadWord();
+    const std::string keyword = m_file.ReadWord();
+    return IsNumberText(number) && IsNumberText(generation) && keyword == "obj";
+  };
+  if (!headerAt(offset) &&
+      !headerAt(FindAfter(m_file, offset, HeaderText(ref.Number(), ref.Generation()))))
+    return false;
   std::string text;
   for (;;) {
     std::string unit = m_file.ReadToken();

@@ -20,7 +20,7 @@
 
 int64_t g_pagerastMaxCanvasPixels = int64_t{1} << 28;
 
-bool CPDF_Page::Load(const CPDFReference& ref, CPDFPageTreeNode* parent) {
+bool CPDF_Page::Load(const CPDFReference& ref, CPDFPageTreeNode* parent, bool withContents) {
   FreeContents();
   m_hasResources = m_hasRotate = false;
   m_resources.Clear();
@@ -45,6 +45,7 @@ bool CPDF_Page::Load(const CPDFReference& ref, CPDFPageTreeNode* parent) {
     m_rotate = TruncToInt(rotate.Value());
     m_hasRotate = true;
   }
+  if (!withContents) return true;
   std::vector<CPDFReference> contents;
   CPDFReference one;
   CPDFArray many;
@@ -80,6 +81,31 @@ double Operand(const std::string& token) {
 
 enum class Placed { kSkipped, kDone, kPageFails };
 
+// An image block of the compositor's own, freed unless handed on.
+struct OwnedDIB {
+  BITMAPINFOHEADER* image = nullptr;
+  OwnedDIB() = default;
+  OwnedDIB(const OwnedDIB&) = delete;
+  OwnedDIB& operator=(const OwnedDIB&) = delete;
+  ~OwnedDIB() { FreeDIB(image); }
+  void Reset(BITMAPINFOHEADER* other) {
+    if (other != image) FreeDIB(image);
+    image = other;
+  }
+  BITMAPINFOHEADER* Release() {
+    BITMAPINFOHEADER* out = image;
+    image = nullptr;
+    return out;
+  }
+};
+
+// The resolution as an image object keeps it.
+_RESOLUTION Normalized(_RESOLUTION res) {
+  CDIB scratch;
+  scratch.SetDIBResolution(res);
+  return scratch.GetDIBResolution();
+}
+
 // The compositor's working state for one page.
 class Compositor {
  public:
@@ -93,12 +119,17 @@ class Compositor {
   bool CreateCanvas(int w, int h);
   // Makes the canvas image: the given one (adopted), or a white one.
   bool AllocateCanvas(BITMAPINFOHEADER* image);
+  // Hands the finished page on: stored, or given to the receivers.
+  bool Deliver(CDIBListener* listener, CallbackhDIB callback, const char* outputPath, int pageIndex);
 
   CPDF_Page& m_page;
   std::string m_workImage;
   CPDFResources m_resources;
   CPDFGraphicsStateStack m_state;
-  CDIB m_canvas;
+  // The page is drawn on a block of its own (handed over as it is when
+  // delivered, with no copy); m_tool combines images into it.
+  OwnedDIB m_canvas;
+  CDIB m_tool;
   bool m_created = false;
   bool m_allocated = false;
   _RESOLUTION m_canvasRes{0, 0, 0};
@@ -119,14 +150,9 @@ bool Compositor::CreateCanvas(int w, int h) {
 }
 
 bool Compositor::AllocateCanvas(BITMAPINFOHEADER* image) {
-  _RESOLUTION res = m_canvasRes;
-  if (!image) image = m_canvas.CreateImage(m_cw, m_ch, 24, res);
+  if (!image) image = m_tool.CreateImage(m_cw, m_ch, 24, m_canvasRes);
   if (!image) return false;
-  if (m_canvas.SetDIBPointer(image, res) != 1) {
-    FreeDIB(image);
-    return false;
-  }
-  m_canvas.SetDIBResolution(res);
+  m_canvas.Reset(image);
   m_allocated = true;
   return true;
 }
@@ -139,10 +165,20 @@ Placed Compositor::PlaceImage(const std::string& nameToken) {
     return Placed::kSkipped;
   CDIB& obj = m_page.m_image;
   std::string path = m_workImage;
-  if (obj.LoadDIBObject(path.data(), 1) != 1) return Placed::kSkipped;
-  if (obj.GetDIBitCount() < 24 && obj.ColorChangeDIB(24) != 1) return Placed::kSkipped;
-  if (obj.GetDIBitCount() != 24 || !obj.GetOrgDIBPtr()) return Placed::kSkipped;
-  const int w = obj.GetDIBSize().cx, h = obj.GetDIBSize().cy;
+  if (obj.LoadDIBObject(path.data(), 1) != 1 || !obj.GetOrgDIBPtr()) return Placed::kSkipped;
+  // The 24-bit image placed: the loaded one, or a converted block of our
+  // own (which a first image filling the page becomes without a copy).
+  OwnedDIB converted;
+  if (obj.GetDIBitCount() < 24) {
+    BITMAPINFOHEADER* loaded = obj.GetOrgDIBPtr();
+    BITMAPINFOHEADER* wide = ExpandPaletteDIB24(loaded);
+    converted.Reset(wide ? wide : ConvertDIBTo24(loaded));
+    if (!converted.image) return Placed::kSkipped;
+  } else if (obj.GetDIBitCount() != 24) {
+    return Placed::kSkipped;
+  }
+  auto source = [&] { return converted.image ? converted.image : obj.GetOrgDIBPtr(); };
+  const int w = source()->biWidth, h = std::abs(source()->biHeight);
   const CPDFGraphicsState& gs = m_state.Current();
   const double a = gs.a, d = gs.d, e = gs.e, f = gs.f;
   if (!m_created && !CreateCanvas(w, h)) return Placed::kPageFails;
@@ -157,7 +193,7 @@ Placed Compositor::PlaceImage(const std::string& nameToken) {
     T = m_ch - (Y + d) + 0.5;
   }
   if (H < 0) {
-    FlipDIB24(obj.GetOrgDIBPtr());
+    FlipDIB24(source());
     H = std::min(-H, static_cast<double>(m_ch));
     T = 0;
   }
@@ -165,34 +201,33 @@ Placed Compositor::PlaceImage(const std::string& nameToken) {
   const int bh = TruncToInt(H) > 1 ? TruncToInt(H) : h;
   const int bx = TruncToInt(X), by = TruncToInt(T);
   if (bw != w && bh != h) {
-    BITMAPINFOHEADER* scaled = ScaleDIB24(obj.GetOrgDIBPtr(), bw, bh);
-    _RESOLUTION res = obj.GetDIBResolution();
+    BITMAPINFOHEADER* scaled = ScaleDIB24(source(), bw, bh);
     if (!scaled) return Placed::kSkipped;
-    if (obj.SetDIBPointer(scaled, res) != 1) {
-      FreeDIB(scaled);
-      return Placed::kSkipped;
-    }
+    converted.Reset(scaled);
   }
-  BITMAPINFOHEADER* source = obj.GetOrgDIBPtr();
+  BITMAPINFOHEADER* placed = source();
+  const int pw = placed->biWidth, ph = std::abs(placed->biHeight);
   if (!m_allocated) {
     // A first image that fills the whole canvas becomes the canvas as it is
-    // (the same pixels as white plus a copy, made in one pass).
-    const bool fills = !image.IsImageMask() && bx == 0 && by == 0 && bw == m_cw && bh == m_ch &&
-                       obj.GetDIBSize().cx == m_cw && obj.GetDIBSize().cy == m_ch;
-    BITMAPINFOHEADER* copy = fills ? reinterpret_cast<BITMAPINFOHEADER*>(obj.GetCopyOrgDIB()) : nullptr;
-    if (!AllocateCanvas(copy)) return Placed::kPageFails;
-    if (copy) return Placed::kDone;
+    // (the same pixels as white plus a copy): a block of our own is taken
+    // over, the loaded one copied.
+    const bool fills =
+        !image.IsImageMask() && bx == 0 && by == 0 && bw == m_cw && bh == m_ch && pw == m_cw && ph == m_ch;
+    BITMAPINFOHEADER* whole = nullptr;
+    if (fills) whole = converted.image ? converted.Release() : reinterpret_cast<BITMAPINFOHEADER*>(obj.GetCopyOrgDIB());
+    if (!AllocateCanvas(whole)) return Placed::kPageFails;
+    if (whole) return Placed::kDone;
   }
-  BITMAPINFOHEADER* target = m_canvas.GetOrgDIBPtr();
+  BITMAPINFOHEADER* target = m_canvas.image;
   // The block is clipped to the canvas and to the image.
   if (image.IsImageMask()) {
-    obj.Invert();
-    m_canvas.CombineDIB(target, bx, by, bw, bh, source, 2);  // whiten under the marks
-    obj.Invert();
-    obj.ChangeColor(source, 0, gs.color);
-    m_canvas.CombineDIB(target, bx, by, bw, bh, source, 1);  // paint them in the fill colour
+    m_tool.Invert(placed);
+    m_tool.CombineDIB(target, bx, by, bw, bh, placed, 2);  // whiten under the marks
+    m_tool.Invert(placed);
+    m_tool.ChangeColor(placed, 0, gs.color);
+    m_tool.CombineDIB(target, bx, by, bw, bh, placed, 1);  // paint them in the fill colour
   } else {
-    m_canvas.CombineDIB(target, bx, by, bw, bh, source, 0);
+    m_tool.CombineDIB(target, bx, by, bw, bh, placed, 0);
   }
   return Placed::kDone;
 }
@@ -271,24 +306,29 @@ bool Compositor::Run(CDIBListener* listener, CallbackhDIB callback, const char* 
   else if (m_page.m_parent) m_page.m_parent->GetInheritedRotate(rotate);
   const int turns = rotate == 90 ? 1 : rotate == 180 ? 2 : rotate == 270 ? 3 : 0;
   if (turns) {
-    BITMAPINFOHEADER* turned = RotateDIB24(m_canvas.GetOrgDIBPtr(), turns);
+    BITMAPINFOHEADER* turned = RotateDIB24(m_canvas.image, turns);
     if (!turned) return false;
-    _RESOLUTION res = m_canvas.GetDIBResolution();
-    if (turns != 2) std::swap(res.x, res.y);
-    if (m_canvas.SetDIBPointer(turned, res) != 1) {
-      FreeDIB(turned);
-      return false;
-    }
-    m_canvas.SetDIBResolution(res);
+    m_canvas.Reset(turned);
+    if (turns != 2) std::swap(m_canvasRes.x, m_canvasRes.y);
   }
-  const _RESOLUTION res = m_canvas.GetDIBResolution();
+  return Deliver(listener, callback, outputPath, pageIndex);
+}
+
+bool Compositor::Deliver(CDIBListener* listener, CallbackhDIB callback, const char* outputPath, int pageIndex) {
+  _RESOLUTION res = Normalized(m_canvasRes);
   if (!listener && !callback) {
     if (!outputPath) return false;
+    CDIB page;
+    if (page.SetDIBPointer(m_canvas.image, res) != 1) return false;
+    m_canvas.Release();  // the page object owns it now
+    page.SetDIBResolution(res);
     std::string path = outputPath;
-    return m_canvas.StoreDIBObject(path.data()) == 1;
+    return page.StoreDIBObject(path.data()) == 1;
   }
-  void* handle = m_canvas.GetDIB();
+  // The canvas block itself is handed over, unlocked as a copied one is.
+  void* handle = GlobalHandle(m_canvas.Release());
   if (!handle) return false;
+  GlobalUnlock(handle);
   int kept = 0;
   if (listener) kept |= listener->OnDIB(pageIndex + 1, handle, res.x, res.y);
   if (callback) kept |= callback(pageIndex + 1, handle, res.x, res.y);

@@ -14,7 +14,9 @@ using CallbackhDIB = int (*)(int page, void* handle, int xres, int yres);
 
 class CPDF_Page {
  public:
-  bool Load(const CPDFReference& ref, CPDFPageTreeNode* parent);
+  // Without contents, the page dictionary is checked and read but its
+  // content streams and thumbnail are not copied out (a page walked past).
+  bool Load(const CPDFReference& ref, CPDFPageTreeNode* parent, bool withContents = true);
   void FreeContents() { m_contents.clear(); }
 
   CDIB m_image;  // receives each image in turn while the page is drawn

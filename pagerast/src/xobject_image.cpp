@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -51,9 +53,14 @@ bool CPDFXObjectImage::Load(const std::string& body, int64_t dataPosition) {
   m_width = width.Value();
   m_height = height.Value();
   if (!IsImageMask()) {
-    if (!GetName("ColorSpace", name)) return false;
-    if (name.Equals("DeviceGray")) m_colorSpace = 0;
-    else if (name.Equals("DeviceRGB")) m_colorSpace = 1;
+    // A calibrated space ([/CalGray <<...>>], [/CalRGB <<...>>], as tiff2pdf
+    // writes for images with a white point) is taken as its device space.
+    CPDFArray space;
+    if (!GetName("ColorSpace", name) &&
+        !(GetArray("ColorSpace", space) && space.GetSize() == 2 && name.Parse(space.GetAt(0))))
+      return false;
+    if (name.Equals("DeviceGray") || (space.GetSize() && name.Equals("CalGray"))) m_colorSpace = 0;
+    else if (name.Equals("DeviceRGB") || (space.GetSize() && name.Equals("CalRGB"))) m_colorSpace = 1;
     else return false;
     if (!GetNumeric("BitsPerComponent", bits)) return false;
     m_bitsPerComponent = TruncToInt(bits.Value());
@@ -89,11 +96,8 @@ bool CPDFXObjectImage::Load(const std::string& body, int64_t dataPosition) {
 bool CPDFXObjectImage::WriteImageFile(const std::string& path) {
   if (m_workFile.empty() || !platform::FileExists(m_workFile)) return false;
   switch (m_kind) {
-    case kImageJpeg: {
-      int w = 0, h = 0;
-      if (!ReadJpegFrameSize(m_workFile, &w, &h) || !SizeAllowed(w, h)) return false;
-      return CopyWorkFile(m_workFile, path);
-    }
+    case kImageJpeg:
+      return WriteJpeg(path);
     case kImageRaw:
       return WriteBmp(path);
     default:
@@ -214,18 +218,31 @@ bool CPDFXObjectImage::WriteBmp(const std::string& path) {
   return ok;
 }
 
-bool ReadJpegFrameSize(const std::string& path, int* width, int* height) {
-  File in = OpenRead(path);
-  if (!in) return false;
-  FILE* f = in.get();
+namespace {
+// Walks a JPEG stream's markers up to its first frame header. Tables given
+// as a stream of their own before the image's (SOI tables [EOI] SOI frame,
+// as tiff2pdf writes TIFF's JPEG tables) are one stream to the reader: the
+// inner markers' byte ranges are added to `inner`.
+bool ScanJpegHeader(FILE* f, int* width, int* height, std::vector<std::pair<long, long>>* inner) {
   if (std::fgetc(f) != 0xFF || std::fgetc(f) != 0xD8) return false;
   for (;;) {
     int c = std::fgetc(f);
+    while (c != 0xFF && c != EOF) c = std::fgetc(f);  // stray bytes, skipped as libjpeg does
+    const long at = std::ftell(f) - 1;
     while (c == 0xFF) c = std::fgetc(f);  // fill bytes
     if (c == EOF) return false;
     const int marker = c;
-    if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
-    if (marker == 0xD9 || marker == 0xDA) return false;  // no frame before the scan
+    if (marker == 0xD8 || marker == 0xD9) {
+      // An end of the tables must be followed at once by a new start.
+      if (marker == 0xD9) {
+        const int a = std::fgetc(f), b = std::fgetc(f);
+        if (a != 0xFF || b != 0xD8) return false;
+      }
+      if (inner) inner->emplace_back(at, std::ftell(f));
+      continue;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+    if (marker == 0xDA) return false;  // no frame before the scan
     const int hi = std::fgetc(f), lo = std::fgetc(f);
     if (hi == EOF || lo == EOF) return false;
     const int length = hi << 8 | lo;
@@ -240,4 +257,49 @@ bool ReadJpegFrameSize(const std::string& path, int* width, int* height) {
     }
     if (std::fseek(f, length - 2, SEEK_CUR) != 0) return false;
   }
+}
+
+// Copies a JPEG stream leaving out the given byte ranges (in order).
+bool CopyJpegWithout(FILE* in, const std::vector<std::pair<long, long>>& ranges, const std::string& path) {
+  WorkFileWriter out;
+  bool ok = out.Open(path) && std::fseek(in, 0, SEEK_SET) == 0;
+  long position = 0;
+  size_t next = 0;
+  char buffer[1 << 16];
+  while (ok) {
+    long want = sizeof buffer;
+    if (next < ranges.size()) {
+      if (position == ranges[next].first) {
+        ok = std::fseek(in, ranges[next].second, SEEK_SET) == 0;
+        position = ranges[next++].second;
+        continue;
+      }
+      want = std::min(want, ranges[next].first - position);
+    }
+    const size_t got = std::fread(buffer, 1, static_cast<size_t>(want), in);
+    if (got == 0) {
+      ok = !std::ferror(in);
+      break;
+    }
+    position += static_cast<long>(got);
+    ok = out.Write(buffer, got);
+  }
+  ok = out.Close() && ok;
+  if (!ok) unlink(path.c_str());
+  return ok;
+}
+}  // namespace
+
+bool ReadJpegFrameSize(const std::string& path, int* width, int* height) {
+  File in = OpenRead(path);
+  return in && ScanJpegHeader(in.get(), width, height, nullptr);
+}
+
+bool CPDFXObjectImage::WriteJpeg(const std::string& path) {
+  File in = OpenRead(m_workFile);
+  int w = 0, h = 0;
+  std::vector<std::pair<long, long>> inner;
+  if (!in || !ScanJpegHeader(in.get(), &w, &h, &inner) || !SizeAllowed(w, h)) return false;
+  if (inner.empty()) return CopyWorkFile(m_workFile, path);
+  return CopyJpegWithout(in.get(), inner, path);
 }

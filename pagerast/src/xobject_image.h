@@ -1,5 +1,5 @@
 // CPDFXObjectImage: an image XObject turned into a file the image library
-// loads: JPEG data copied as it is, CCITT fax data wrapped in a one-page
+// loads: JPEG data copied (tables given apart joined to the image's), CCITT fax data wrapped in a one-page
 // TIFF file, one-bit raw samples written as a BMP file.
 #pragma once
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 // Image kinds: how the data is written.
 inline constexpr int kImageRaw = -1;     // BMP, one bit per pixel only
-inline constexpr int kImageJpeg = 0;     // copied
+inline constexpr int kImageJpeg = 0;     // copied as one stream
 inline constexpr int kImageFaxG4 = 1;    // TIFF compression 4
 inline constexpr int kImageFaxG3 = 2;    // TIFF compression 3 (K = 0)
 inline constexpr int kImageFaxG32D = 3;  // TIFF compression 3 (K > 0)
@@ -32,6 +32,8 @@ class CPDFXObjectImage : public CPDFStream {
   bool m_blackIs1 = false;  // fax data codes black as 1 (TIFF photometric 1)
 
  private:
+  // The JPEG data as one well-formed stream.
+  bool WriteJpeg(const std::string& path);
   bool WriteTiff(const std::string& path);
   bool WriteBmp(const std::string& path);
 };

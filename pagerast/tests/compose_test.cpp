@@ -4,6 +4,9 @@
 
 #include <map>
 
+#include <cstring>
+
+#include "dib_ops.h"
 #include "pagerast/pagerast.h"
 #include "page_image.h"
 #include "tree_doc.h"
@@ -133,6 +136,37 @@ TEST_F(ComposeTest, PagesWithoutPlaceableImagesFail) {
   const PageImage outside = Page(OnePage("[0 0 8 2]", "8 0 0 2 0 0 cm /Im0 Do 8 0 0 2 -50 -90 cm /Im0 Do 1e9 0 0 1e9 7 1 cm /Im0 Do",
                                          {{"Im0", BitImage(8, 2, "ab")}}));
   EXPECT_TRUE(outside.ok);
+}
+
+// The compositor's fast palette expansion gives the image library's
+// conversion byte for byte: one and eight bits, widths around a byte, both
+// row orders, a full palette or one of a single colour (the rest black).
+TEST(ExpandPaletteTest, SameAsTheLibraryConversion) {
+  for (const int bits : {1, 8}) {
+    for (const int width : {1, 7, 8, 9, 33}) {
+      for (const bool topDown : {false, true}) {
+        for (const unsigned colours : {0u, 1u}) {
+          BITMAPINFOHEADER* image = AllocDIB(bits, width, 5);
+          ASSERT_NE(image, nullptr);
+          if (topDown) image->biHeight = -image->biHeight;
+          image->biClrUsed = colours;
+          for (int i = 0; i < (1 << bits); ++i)
+            wjimage::DibColors(image)[i] = RGBQUAD{BYTE(i * 3 + 10), BYTE(i * 5 + 20), BYTE(255 - i), 0};
+          const uint32_t row = wjimage::RowBytes(bits, width);
+          for (uint32_t i = 0; i < row * 5; ++i) wjimage::DibBits(image)[i] = static_cast<BYTE>(i * 37 + 11);
+          BITMAPINFOHEADER* fast = ExpandPaletteDIB24(image);
+          BITMAPINFOHEADER* general = ConvertDIBTo24(image);
+          ASSERT_NE(fast, nullptr);
+          ASSERT_NE(general, nullptr);
+          const size_t bytes = 40 + size_t{wjimage::RowBytes(24, width)} * 5;
+          EXPECT_EQ(std::memcmp(fast, general, bytes), 0) << bits << " " << width << " " << topDown << " " << colours;
+          FreeDIB(fast);
+          FreeDIB(general);
+          FreeDIB(image);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
