@@ -16,6 +16,34 @@ PACKAGES=(
   # LibreOffice headless: converts the figure metafiles of the document model in its tests
   libreoffice-draw-nogui
   ocrmypdf  # pagerast tests: pages of OCRmyPDF output
+  tesseract-ocr-osd  # Tesseract engine: page orientation detection
+  tesseract-ocr-fra  # Tesseract engine: language data of its language table
+  tesseract-ocr-spa  # Tesseract engine: language data of its language table
+  tesseract-ocr-ita  # Tesseract engine: language data of its language table
+  tesseract-ocr-deu  # Tesseract engine: language data of its language table
+  tesseract-ocr-nld  # Tesseract engine: language data of its language table
+  tesseract-ocr-dan  # Tesseract engine: language data of its language table
+  tesseract-ocr-nor  # Tesseract engine: language data of its language table
+  tesseract-ocr-swe  # Tesseract engine: language data of its language table
+  tesseract-ocr-fin  # Tesseract engine: language data of its language table
+  tesseract-ocr-por  # Tesseract engine: language data of its language table
+  tesseract-ocr-cat  # Tesseract engine: language data of its language table
+  tesseract-ocr-ces  # Tesseract engine: language data of its language table
+  tesseract-ocr-pol  # Tesseract engine: language data of its language table
+  tesseract-ocr-hun  # Tesseract engine: language data of its language table
+  tesseract-ocr-slk  # Tesseract engine: language data of its language table
+  tesseract-ocr-slv  # Tesseract engine: language data of its language table
+  tesseract-ocr-ron  # Tesseract engine: language data of its language table
+  tesseract-ocr-hrv  # Tesseract engine: language data of its language table
+  tesseract-ocr-lit  # Tesseract engine: language data of its language table
+  tesseract-ocr-est  # Tesseract engine: language data of its language table
+  tesseract-ocr-lav  # Tesseract engine: language data of its language table
+  tesseract-ocr-rus  # Tesseract engine: language data of its language table
+  tesseract-ocr-ukr  # Tesseract engine: language data of its language table
+  tesseract-ocr-bul  # Tesseract engine: language data of its language table
+  tesseract-ocr-ell  # Tesseract engine: language data of its language table
+  tesseract-ocr-tur  # Tesseract engine: language data of its language table
+  tesseract-ocr-heb  # Tesseract engine: language data of its language table
 )
 
 missing=()
