@@ -51,6 +51,8 @@ IEngineTess::~IEngineTess() {
   DropPix();
   if (m_pTess != nullptr) m_pTess->End();
   delete m_pTess;
+  if (m_pOsd != nullptr) m_pOsd->End();
+  delete m_pOsd;
 }
 
 tagTYRLayoutMode IEngineTess::SetLayoutMode(tagTYRLayoutMode) { return IEngineImp::SetLayoutMode(TYR_LAYOUT_HORI); }
@@ -67,6 +69,13 @@ void IEngineTess::DropPix() {
 }
 
 void IEngineTess::SetPixImage(int pageSegMode) {
+  m_pTess->SetImage(MakePix());
+  m_pTess->SetSourceResolution(m_nDPI);
+  if (m_pTess->GetPageSegMode() != pageSegMode)
+    m_pTess->SetPageSegMode(static_cast<tesseract::PageSegMode>(pageSegMode));
+}
+
+Pix* IEngineTess::MakePix() {
   ITYRImage10* image = GetImage();
   const tagTYR_IMAGE* page = image->GetResizedImage();
   if (page == nullptr || page->bits == nullptr || page->width <= 0 || page->height <= 0)
@@ -91,10 +100,8 @@ void IEngineTess::SetPixImage(int pageSegMode) {
     m_nPixImgRev = image->GetImgRev();
     m_nPixCurRev = image->GetCurrentRev();
   }
-  m_pTess->SetImage(m_pPix);
-  m_pTess->SetSourceResolution(m_nDPI);
-  if (m_pTess->GetPageSegMode() != pageSegMode)
-    m_pTess->SetPageSegMode(static_cast<tesseract::PageSegMode>(pageSegMode));
+  pixSetResolution(m_pPix, m_nDPI, m_nDPI);
+  return m_pPix;
 }
 
 tagTYRRotateDirection IEngineTess::RotateAuto(bool turn) {
@@ -102,9 +109,22 @@ tagTYRRotateDirection IEngineTess::RotateAuto(bool turn) {
   tagTYRRotateDirection dir = TYR_ROTATE_NONE;
   try {
     engine::ReportingFaults([&] {
-      SetPixImage(tesseract::PSM_OSD_ONLY);
+      // Orientation needs Tesseract's orientation data, which a language
+      // engine does not load: a second Tesseract object reads it, once.
+      if (m_pOsd == nullptr) {
+        auto* osd = new tesseract::TessBaseAPI();
+        if (osd->Init(kDataPath, "osd", tesseract::OEM_TESSERACT_ONLY) != 0) {
+          delete osd;
+          const std::string text = std::string("TessBaseAPI::Init() was failed. Dic file is ") + kDataPath;
+          throw TYRException(512, text.c_str());
+        }
+        osd->SetPageSegMode(tesseract::PSM_OSD_ONLY);
+        m_pOsd = osd;
+      }
+      m_pOsd->SetImage(MakePix());
+      m_pOsd->SetSourceResolution(m_nDPI);
       tesseract::OSResults result;
-      if (m_pTess->DetectOS(&result)) {
+      if (m_pOsd->DetectOS(&result)) {
         result.update_best_orientation();
         switch (result.best_result.orientation_id) {
           case 1: dir = TYR_ROTATE_270; break;

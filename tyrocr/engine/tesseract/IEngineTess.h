@@ -57,6 +57,7 @@ class DLL_EXPORT IEngineTess : public IEngineRcg {
   // page changed) given to Tesseract with the DPI setting and the mode.
   void SetPixImage(int pageSegMode);
   void DropPix();
+  Pix* MakePix();
   // Tesseract's recognition, cancelled when the callback answers 0.
   void RecognizeMonitored(TYRProgressCallback progress);
   // One rectangle (null: the whole page) in one page segmentation mode.
@@ -71,6 +72,7 @@ class DLL_EXPORT IEngineTess : public IEngineRcg {
   void ApplyCharFilter();
 
   tesseract::TessBaseAPI* m_pTess = nullptr;
+  tesseract::TessBaseAPI* m_pOsd = nullptr;  // orientation only, made on first use
   Pix* m_pPix = nullptr;
   int m_nPixImgRev = -1;
   int m_nPixCurRev = -1;

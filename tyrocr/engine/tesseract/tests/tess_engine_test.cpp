@@ -210,6 +210,22 @@ TEST_F(TessTest, SkewOfATurnedPageIsFound) {
   EXPECT_EQ(engine->SkewAuto(false), 0.0);
 }
 
+TEST_F(TessTest, OrientationOfATurnedPageIsFound) {
+  std::string text;
+  for (int i = 0; i < 6; ++i) text += "Orientation is found from the shapes of many letters\n";
+  const struct {
+    const char* turn;
+    tagTYRRotateDirection expected;
+  } cases[] = {{"", TYR_ROTATE_NONE}, {"-rotate 90", TYR_ROTATE_270}, {"-rotate 180", TYR_ROTATE_180},
+               {"-rotate 270", TYR_ROTATE_90}};
+  int i = 0;
+  for (const auto& c : cases) {
+    const std::string path = Render("osd" + std::to_string(i++), kFonts + "dejavu/DejaVuSans.ttf", 11, text, c.turn);
+    engine->SetBmp(U16(path).c_str(), 0);
+    EXPECT_EQ(engine->RotateAuto(false), c.expected) << c.turn;
+  }
+}
+
 TEST(TessLanguages, LanguageTable) {
   EXPECT_STREQ(IEngineTess::LanguageCode(5), "eng");
   EXPECT_STREQ(IEngineTess::LanguageCode(32), "");
