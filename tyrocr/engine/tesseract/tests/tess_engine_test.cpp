@@ -226,6 +226,30 @@ TEST_F(TessTest, OrientationOfATurnedPageIsFound) {
   }
 }
 
+namespace {
+int g_calls = 0;
+int Go(int, unsigned, void*) { return ++g_calls, 1; }
+int Stop(int, unsigned, void*) { return ++g_calls, 0; }
+}  // namespace
+
+TEST_F(TessTest, OneCharacterAndCancelledBlocks) {
+  const std::string one = Render("one", kFonts + "dejavu/DejaVuSerif.ttf", 12, "Q");
+  engine->SetBmp(U16(one).c_str(), 0);
+  Chain q{engine->RecogOne(nullptr)};
+  ASSERT_NE(q.p, nullptr);
+  EXPECT_EQ(Text(q.p), "Q");
+
+  const std::string path = Render("cancel", kFonts + "dejavu/DejaVuSans.ttf", 11, "A block that the caller\nstops while it is read");
+  engine->SetBmp(U16(path).c_str(), 0);
+  g_calls = 0;
+  EXPECT_EQ(CodeOf([&] { TYR2FreeCandInf(engine->RecogPartImage(nullptr, true, &Stop)); }), 519);
+  EXPECT_GT(g_calls, 0);
+  g_calls = 0;
+  Chain read{engine->RecogPartImage(nullptr, true, &Go)};
+  EXPECT_GT(g_calls, 0);
+  EXPECT_EQ(Normalise(Text(read.p)), "A block that the caller\nstops while it is read\n");
+}
+
 TEST(TessLanguages, LanguageTable) {
   EXPECT_STREQ(IEngineTess::LanguageCode(5), "eng");
   EXPECT_STREQ(IEngineTess::LanguageCode(32), "");
