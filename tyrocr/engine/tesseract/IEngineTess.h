@@ -60,9 +60,9 @@ class DLL_EXPORT IEngineTess : public IEngineRcg {
   Pix* MakePix();
   // Tesseract's recognition, cancelled when the callback answers 0.
   void RecognizeMonitored(TYRProgressCallback progress);
-  // One rectangle (null: the whole page) in one page segmentation mode.
-  TYR::tagITYRCandInf* RecogRect(const TYR::ITYRRect* rect, int pageSegMode, TYRProgressCallback progress,
-                                 ITYRImage10* image);
+  // One rectangle (null: the whole page) in one page segmentation mode,
+  // the first record coloured with the text's colour.
+  TYR::tagITYRCandInf* RecogRect(const TYR::ITYRRect* rect, int pageSegMode, ITYRImage10* image);
   // The records of the last recognition, chained; TYRWarning 514 when
   // nothing was recognised.
   TYR::tagITYRCandInf* ConvTessToTyr();

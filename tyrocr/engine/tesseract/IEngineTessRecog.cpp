@@ -56,16 +56,27 @@ void IEngineTess::RecognizeMonitored(TYRProgressCallback progress) {
     throw TYRException(monitor.desc.ocr_alive == 1 ? 519 : 516, u"TessErr::RecogPartImage", __FILE__, __LINE__);
 }
 
-TYR::tagITYRCandInf* IEngineTess::RecogRect(const TYR::ITYRRect* rect, int pageSegMode, TYRProgressCallback progress,
-                                            ITYRImage10* image) {
-  TYRRect area = PageArea(image, rect);
-  image->FromOrg(&area);
-  SetPixImage(pageSegMode);
-  m_pTess->SetRectangle(area.Left(), area.Top(), area.Width(), area.Height());
-  RecognizeMonitored(progress);
-  TYR::tagITYRCandInf* chain = ConvTessToTyr();
-  image->ToOrg(static_cast<ITYRCandInfBase*>(static_cast<_TYRCandInf*>(chain)));
-  return chain;
+TYR::tagITYRCandInf* IEngineTess::RecogRect(const TYR::ITYRRect* rect, int pageSegMode, ITYRImage10* image) {
+  return engine::ReportingFaults([&] {
+    TYRRect area = PageArea(image, rect);
+    image->FromOrg(&area);
+    SetPixImage(pageSegMode);
+    m_pTess->SetRectangle(area.Left(), area.Top(), area.Width(), area.Height());
+    RecognizeMonitored(nullptr);
+    TYR::tagITYRCandInf* chain = ConvTessToTyr();
+    try {
+      image->ToOrg(static_cast<ITYRCandInfBase*>(static_cast<_TYRCandInf*>(chain)));
+      // The colour of the text under the first record.
+      const bool reverse = image->IsReverseRect(*chain);
+      unsigned colour = 0;
+      if (GetColorFromRect(this, chain, &colour, 0) == -1) colour = reverse ? 0xFFFFFFu : 0u;
+      chain->clr = static_cast<int32_t>(SnapColor(colour, reverse));
+    } catch (...) {
+      TYR2FreeCandInf(chain);
+      throw;
+    }
+    return chain;
+  });
 }
 
 TYR::tagITYRCandInf* IEngineTess::RecogPartImage(const TYR::ITYRRect* rect, bool vertical,
@@ -107,23 +118,13 @@ TYR::tagITYRCandInf* IEngineTess::RecogPartImage(const TYR::ITYRRect* rect, bool
 
 TYR::tagITYRCandInf* IEngineTess::RecogOne(const TYR::ITYRRect* rect) {
   ITYRImage10* image = CheckImage(u"image is not inited(IEngineTess::RecogOne)", u"image is not Set(IEngineTess::RecogOne)");
-  TYR::tagITYRCandInf* chain =
-      engine::ReportingFaults([&] { return RecogRect(rect, tesseract::PSM_SINGLE_CHAR, nullptr, image); });
-  return chain;
+  return RecogRect(rect, tesseract::PSM_SINGLE_CHAR, image);
 }
 
 TYR::tagITYRCandInf* IEngineTess::RecogLine(const TYR::ITYRRect* rect, bool) {
   ITYRImage10* image =
       CheckImage(u"image is not inited(IEngineTess::RecogLine)", u"image is not Set(IEngineTess::RecogLine)");
-  TYR::tagITYRCandInf* chain =
-      engine::ReportingFaults([&] { return RecogRect(rect, tesseract::PSM_SINGLE_LINE, nullptr, image); });
-  if (chain != nullptr) {
-    const bool reverse = image->IsReverseRect(*chain);
-    unsigned colour = 0;
-    if (GetColorFromRect(this, chain, &colour, 0) == -1) colour = reverse ? 0xFFFFFFu : 0u;
-    chain->clr = static_cast<int32_t>(SnapColor(colour, reverse));
-  }
-  return chain;
+  return RecogRect(rect, tesseract::PSM_SINGLE_LINE, image);
 }
 
 double IEngineTess::Gradient() {

@@ -238,6 +238,7 @@ TEST_F(TessTest, OneCharacterAndCancelledBlocks) {
   Chain q{engine->RecogOne(nullptr)};
   ASSERT_NE(q.p, nullptr);
   EXPECT_EQ(Text(q.p), "Q");
+  EXPECT_EQ(q.p->clr, 0);  // black text on white
 
   const std::string path = Render("cancel", kFonts + "dejavu/DejaVuSans.ttf", 11, "A block that the caller\nstops while it is read");
   engine->SetBmp(U16(path).c_str(), 0);
