@@ -18,6 +18,15 @@ PACKAGES=(
   ocrmypdf  # pagerast tests: pages of OCRmyPDF output
   # hand-written digits (and numpy) for training the digit network (tools/digitnet)
   python3-sklearn
+  tesseract-ocr-osd  # Tesseract engine: page orientation detection
+  # Tesseract engine: language data of its language table
+  tesseract-ocr-fra tesseract-ocr-spa tesseract-ocr-ita tesseract-ocr-deu
+  tesseract-ocr-nld tesseract-ocr-dan tesseract-ocr-nor tesseract-ocr-swe
+  tesseract-ocr-fin tesseract-ocr-por tesseract-ocr-cat tesseract-ocr-ces
+  tesseract-ocr-pol tesseract-ocr-hun tesseract-ocr-slk tesseract-ocr-slv
+  tesseract-ocr-ron tesseract-ocr-hrv tesseract-ocr-lit tesseract-ocr-est
+  tesseract-ocr-lav tesseract-ocr-rus tesseract-ocr-ukr tesseract-ocr-bul
+  tesseract-ocr-ell tesseract-ocr-tur tesseract-ocr-heb
 )
 
 missing=()

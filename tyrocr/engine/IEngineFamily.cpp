@@ -19,8 +19,5 @@ IEngineORG::IEngineORG(tagTYRLanguageID lang, const tagTYRProcMode* mode, void* 
     : IEngineRcg(lang, mode, extra) {}
 IEngineORG::~IEngineORG() = default;
 
-IEngineTess::IEngineTess(tagTYRLanguageID lang, const tagTYRProcMode* mode, void*) : IEngineRcg(lang, mode, nullptr) {}
-IEngineTess::~IEngineTess() = default;
-
 IEngineAby::IEngineAby(tagTYRLanguageID lang, const tagTYRProcMode* mode, void*) : IEngineImp(lang, mode, nullptr) {}
 IEngineAby::~IEngineAby() = default;

@@ -39,13 +39,6 @@ class DLL_EXPORT IEngineORG : public IEngineRcg {
   ~IEngineORG() override;
 };
 
-// The Tesseract engine (language ids 5 to 255).
-class DLL_EXPORT IEngineTess : public IEngineRcg {
- public:
-  IEngineTess(tagTYRLanguageID lang, const tagTYRProcMode* mode, void* spare);
-  ~IEngineTess() override;
-};
-
 // The ABBYY engine (language ids from 0x10000; made with the id minus
 // 0x10000). The outside engine is not available here: it reports itself
 // not enabled.
@@ -58,3 +51,6 @@ class DLL_EXPORT IEngineAby : public IEngineImp {
  private:
   bool m_bEnable = false;
 };
+
+// The Tesseract engine (language ids 5 to 255).
+#include "engine/tesseract/IEngineTess.h"
