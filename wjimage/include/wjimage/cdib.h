@@ -159,6 +159,35 @@ class DLL_EXPORT CDIB {
   int DespeckleDIB(int size);
   int DelNoiseDIB(int size);
 
+  // ---- geometry ----
+  // Quarter turns: 1 = 90 degrees clockwise, 2 = 180, 3 = 270 clockwise.
+  int Rotate(int quarter);
+  int Rotate(BITMAPINFOHEADER* image, int quarter);
+  // Centred transforms into a target of the same depth (bilinear: L,
+  // nearest: N); a positive angle turns clockwise as seen.
+  void AffineLDIB(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target, float scaleX, float scaleY, float angle,
+                  float shiftX, float shiftY);
+  void AffineNDIB(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target, float scaleX, float scaleY, float angle,
+                  float shiftX, float shiftY);
+  int RotationLDIB(float angle, int enlarge);
+  int RotationNDIB(float angle, int enlarge);
+  int ShiftLDIB(float dx, float dy);
+  int ShiftNDIB(float dx, float dy);
+  int ScaleLDIB(float scaleX, float scaleY);
+  int ScaleNDIB(float scaleX, float scaleY);
+  int RotationSize(BITMAPINFOHEADER* image, float angle, int* width, int* height);
+  void PerspectLDIB(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target, float scaleX, float scaleY, float angleY,
+                    float angleZ, float angleX, float shiftX, float shiftY, float shiftZ, float viewpoint,
+                    float screen);
+  void Symmentry(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target, int unused1, int unused2, int unused3,
+                 int unused4, int kind, int a, int b);
+  int MirrorDIB();
+  int FlipDIB();
+  void Skew(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target, int vertical, float angle);
+  int SkewDIB(int vertical, float angle);
+  int Deskew(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target);
+  int DeskewDIB();
+
   // ---- files ----
   int LoadDIBObject(char* path, int page);
   unsigned long GetTotalPage(char* path);
@@ -240,6 +269,18 @@ class DLL_EXPORT CDIB {
   BITMAPINFOHEADER* ErrorDiffuseFilter(BITMAPINFOHEADER* image, int plane, int method);
   // Replaces the selected image with a new one (the old one is freed).
   void ReplaceSelected(BITMAPINFOHEADER* image);
+  // Perspective mapping of target to source positions and 4 x 4 products.
+  void PersParam(float out[9], float scaleX, float scaleY, float shiftX, float shiftY, float shiftZ, float angleX,
+                 float angleY, float angleZ, float viewpoint, float screen, int halfWidth, int halfHeight);
+  void matrix(float a[4][4], float b[4][4], float c[4][4]);
+  // The common body of the affine wrappers (width, height 0: the source's).
+  int TransformSelected(bool bilinear, float scaleX, float scaleY, float angle, float shiftX, float shiftY,
+                        int width, int height);
+  // A blank image shaped like img for a transform (2001 when img is not a
+  // usable image, 3001 when memory is short).
+  BITMAPINFOHEADER* BlankTargetOf(BITMAPINFOHEADER* img);
+  // Mirrors the selected image or its region (a: left-right, b: top-bottom).
+  int MirrorImage(int a, int b);
 
  protected:
   char* ReadTIFF(wjimage::WjFile& file, unsigned long page);
