@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include "dib_internal.h"
 
 namespace wjimage {
@@ -97,6 +98,12 @@ class PixelGrid {
   long width_, height_;
   bool topDown_;
 };
+
+// A packed DIB freed when the holder goes.
+struct DibDeleter {
+  void operator()(BITMAPINFOHEADER* p) const { FreeDIB(p); }
+};
+using DibHolder = std::unique_ptr<BITMAPINFOHEADER, DibDeleter>;
 
 // Depths the transforms handle.
 inline bool GeometryDepth(unsigned bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24; }

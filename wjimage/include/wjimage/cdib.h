@@ -188,6 +188,22 @@ class DLL_EXPORT CDIB {
   int Deskew(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target);
   int DeskewDIB();
 
+  // ---- margins, resolution change and thumbnails ----
+  // Margins in millimetres (left, right, top, bottom), kept with their pixels.
+  int SetMarginDIB(_RESOLUTION res, int left, int right, int top, int bottom);
+  void GetMarginDIB(int& left, int& right, int& top, int& bottom);
+  // New images with the margins (in pixels) added around, or made inside
+  // the page by reducing the image; width 0 or a page width limit.
+  char* ReduceMargin(BITMAPINFOHEADER* image, int left, int right, int top, int bottom, int width);
+  char* MagnifyMargin(BITMAPINFOHEADER* image, int left, int right, int top, int bottom, int width);
+  int ReduceMarginDIB(int width);
+  int MagnifyMarginDIB(int width);
+  // Resamples to a new resolution; faxLimit keeps the page within 1728 x 2338.
+  int ChangeResolutionDIB(_RESOLUTION res, int faxLimit);
+  int ChangeResolution(_RESOLUTION res, CSize size);
+  // Writes a thumbnail fitting rect (empty: 64 x 64); the extension picks the format.
+  int CreateThumbFile(char* path, CRect& rect);
+
   // ---- files ----
   int LoadDIBObject(char* path, int page);
   unsigned long GetTotalPage(char* path);
@@ -279,6 +295,14 @@ class DLL_EXPORT CDIB {
   // A blank image shaped like img for a transform (2001 when img is not a
   // usable image, 3001 when memory is short).
   BITMAPINFOHEADER* BlankTargetOf(BITMAPINFOHEADER* img);
+  // Paints the four margin bands (pixels) white.
+  int ClearMarginDIB(BITMAPINFOHEADER* image, int left, int right, int top, int bottom);
+  // A two-colour image with black first gets white first, looking the same.
+  void MakeWhiteFirst(BITMAPINFOHEADER* image);
+  // The margin operations on the selected image.
+  int ReplaceWithMargins(bool magnify, int width);
+  // Scales the selected image to a new size and resolution.
+  int Resample(int width, int height, const _RESOLUTION& res);
   // Mirrors the selected image or its region (a: left-right, b: top-bottom).
   int MirrorImage(int a, int b);
 
