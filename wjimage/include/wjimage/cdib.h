@@ -204,6 +204,29 @@ class DLL_EXPORT CDIB {
   // Writes a thumbnail fitting rect (empty: 64 x 64); the extension picks the format.
   int CreateThumbFile(char* path, CRect& rect);
 
+  // ---- hosted imaging control, format codes and file checks ----
+  // Own readers first, the control for other formats (page 1-based).
+  int Load(char* path, int page, int ownReadersOff);
+  // Codes 1-6 and 42 by the own writers; quality is JPEG's (over 100: 75).
+  int Save(char* path, int code, int quality, int controlOnly);
+  // File information: the control's answers, or the object's without it.
+  int GetFileInfo(char* path, int page);
+  int GetInfoBits();
+  int GetInfoWidth();
+  int GetInfoHeight();
+  int GetInfoPage();
+  std::string GetInfoCompress();
+  int GetInfoFormat();
+  // 1 for the library codes of multi-page formats, and of the formats the
+  // library writes itself.
+  int IsMultiPage(int code);
+  int IsStore(int code);
+  int IgnoreFilters(const std::string& list);
+  int PreloadFilters(int first, int second, const std::string& list);
+  // 1 when the file starts like an image the library reads (a BMP also
+  // has its exact length).
+  int IsDataOK(char* path);
+
   // ---- files ----
   int LoadDIBObject(char* path, int page);
   unsigned long GetTotalPage(char* path);
@@ -303,6 +326,14 @@ class DLL_EXPORT CDIB {
   int ReplaceWithMargins(bool magnify, int width);
   // Scales the selected image to a new size and resolution.
   int Resample(int width, int height, const _RESOLUTION& res);
+  // The hosted control's window (none exists: never usable) and the
+  // translation of format codes between the library and the control.
+  int InitLead();
+  int GetLeadFormat(int code);
+  int FormatConvToWjI(int controlFormat);
+  int IsSaveMultiPage(int controlFormat);
+  // String id of an error code's message.
+  int GetResNo(int code);
   // Mirrors the selected image or its region (a: left-right, b: top-bottom).
   int MirrorImage(int a, int b);
 
