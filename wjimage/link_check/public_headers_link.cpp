@@ -205,6 +205,7 @@ void Probe::UseMembers() {
   Use(static_cast<int (CDIB::*)(const std::string&)>(&Probe::IgnoreFilters));
   Use(static_cast<int (CDIB::*)(int, int, const std::string&)>(&Probe::PreloadFilters));
   Use(static_cast<int (CDIB::*)(char*)>(&Probe::IsDataOK));
+  Use(static_cast<int (CDIB::*)(char*, int, int*, int*, int*, _RESOLUTION*)>(&Probe::GetTiffImageSize));
   Use(static_cast<int (CDIB::*)()>(&Probe::InitLead));
   Use(static_cast<int (CDIB::*)(int)>(&Probe::GetLeadFormat));
   Use(static_cast<int (CDIB::*)(int)>(&Probe::FormatConvToWjI));

@@ -150,3 +150,33 @@ TEST_F(HostedControl, IsDataOK) {
   EXPECT_EQ(dib.IsDataOK(C(Path("missing"))), 0);
   EXPECT_EQ(dib.GetErrorInformation(), 1002u);
 }
+
+TEST_F(HostedControl, TiffPageSizeInEitherByteOrder) {
+  CDIB dib;
+  _RESOLUTION r{200, 100, 2};
+  BITMAPINFOHEADER* img = AllocDIB(1, 64, 40);
+  dib.SetDIBPointer(img, r);
+  ASSERT_EQ(dib.StoreDIBObject(C(Path("ours.tif"))), 1);
+  ASSERT_EQ(dib.StoreDIBObject(C(Path("ours.tif"))), 1);  // a second page
+  // The same pages uncompressed in each byte order, by libtiff.
+  ASSERT_EQ(Run({"tiffcp", "-c", "none", "-L", Path("ours.tif"), Path("le.tif")}), 0);
+  ASSERT_EQ(Run({"tiffcp", "-c", "none", "-B", Path("ours.tif"), Path("be.tif")}), 0);
+  for (const char* name : {"le.tif", "be.tif"}) {
+    int bits = 0, w = 0, h = 0;
+    _RESOLUTION res{};
+    int size = dib.GetTiffImageSize(C(Path(name)), 2, &bits, &w, &h, &res);
+    EXPECT_EQ(size, 8 * 40) << name;
+    EXPECT_EQ(bits, 1);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 40);
+    EXPECT_EQ(res.x, 200);
+    EXPECT_EQ(res.y, 100);
+    EXPECT_EQ(res.unit, 2);
+    EXPECT_EQ(dib.GetTiffImageSize(C(Path(name)), 3, &bits, &w, &h, &res), -1);
+  }
+  std::ofstream(Path("x.bin"), std::ios::binary) << "GIF89a";
+  int bits, w, h;
+  _RESOLUTION res;
+  EXPECT_EQ(dib.GetTiffImageSize(C(Path("x.bin")), 1, &bits, &w, &h, &res), -1);
+  EXPECT_EQ(dib.GetErrorInformation(), wjimage::kErrFormat);
+}

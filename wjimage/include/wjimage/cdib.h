@@ -226,6 +226,9 @@ class DLL_EXPORT CDIB {
   // 1 when the file starts like an image the library reads (a BMP also
   // has its exact length).
   int IsDataOK(char* path);
+  // Bytes of image data of a TIFF page (1-based) with its depth, size and
+  // resolution; -1 when the page cannot be read.
+  int GetTiffImageSize(char* path, int page, int* bits, int* width, int* height, _RESOLUTION* res);
 
   // ---- files ----
   int LoadDIBObject(char* path, int page);
