@@ -174,9 +174,25 @@ TEST_F(HostedControl, TiffPageSizeInEitherByteOrder) {
     EXPECT_EQ(res.unit, 2);
     EXPECT_EQ(dib.GetTiffImageSize(C(Path(name)), 3, &bits, &w, &h, &res), -1);
   }
-  std::ofstream(Path("x.bin"), std::ios::binary) << "GIF89a";
   int bits, w, h;
   _RESOLUTION res;
+  // A page claiming a billion strips: refused before their counts are read.
+  std::string tiff("II*\0\x08\0\0\0\x02\0", 10);
+  auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+    char e[12];
+    std::memcpy(e, &tag, 2);
+    std::memcpy(e + 2, &type, 2);
+    std::memcpy(e + 4, &count, 4);
+    std::memcpy(e + 8, &value, 4);
+    tiff.append(e, 12);
+  };
+  entry(273, 4, 0x40000000, 8);
+  entry(279, 4, 0x40000000, 8);
+  tiff.append(4, '\0');
+  std::ofstream(Path("strips.tif"), std::ios::binary) << tiff;
+  EXPECT_EQ(dib.GetTiffImageSize(C(Path("strips.tif")), 1, &bits, &w, &h, &res), -1);
+  EXPECT_EQ(dib.GetErrorInformation(), wjimage::kErrShortRead);
+  std::ofstream(Path("x.bin"), std::ios::binary) << "GIF89a";
   EXPECT_EQ(dib.GetTiffImageSize(C(Path("x.bin")), 1, &bits, &w, &h, &res), -1);
   EXPECT_EQ(dib.GetErrorInformation(), wjimage::kErrFormat);
 }
