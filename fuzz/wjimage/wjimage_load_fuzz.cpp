@@ -1,7 +1,8 @@
 // Any bytes as an image file: LoadDIBObject picks the reader from the first
 // bytes (TIFF, BMP, JPEG, PCX, DCX, PDF) and takes everything else as RZV
 // (the file is named *.rzv). Pages 1 and 2 are loaded after the page
-// count; no read or write outside the buffers, no unbounded allocation.
+// count, after the quick file check and the TIFF page sizes; no read or
+// write outside the buffers, no unbounded allocation.
 #include <unistd.h>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char* p = const_cast<char*>(path.c_str());
   (void)dib.GetTotalPage(p);
   (void)dib.GetFileFormat(p);
+  (void)dib.IsDataOK(p);
+  int bits, width, height;
+  _RESOLUTION res;
+  for (int page = 1; page <= 3; ++page) (void)dib.GetTiffImageSize(p, page, &bits, &width, &height, &res);
   for (int page = 1; page <= 2; ++page) {
     if (dib.LoadDIBObject(p, page)) {
       // The loaded image is whole: its rows can be walked end to end

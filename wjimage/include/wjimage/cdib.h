@@ -159,6 +159,77 @@ class DLL_EXPORT CDIB {
   int DespeckleDIB(int size);
   int DelNoiseDIB(int size);
 
+  // ---- geometry ----
+  // Quarter turns: 1 = 90 degrees clockwise, 2 = 180, 3 = 270 clockwise.
+  int Rotate(int quarter);
+  int Rotate(BITMAPINFOHEADER* image, int quarter);
+  // Centred transforms into a target of the same depth (bilinear: L,
+  // nearest: N); a positive angle turns clockwise as seen.
+  void AffineLDIB(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target, float scaleX, float scaleY, float angle,
+                  float shiftX, float shiftY);
+  void AffineNDIB(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target, float scaleX, float scaleY, float angle,
+                  float shiftX, float shiftY);
+  int RotationLDIB(float angle, int enlarge);
+  int RotationNDIB(float angle, int enlarge);
+  int ShiftLDIB(float dx, float dy);
+  int ShiftNDIB(float dx, float dy);
+  int ScaleLDIB(float scaleX, float scaleY);
+  int ScaleNDIB(float scaleX, float scaleY);
+  int RotationSize(BITMAPINFOHEADER* image, float angle, int* width, int* height);
+  void PerspectLDIB(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target, float scaleX, float scaleY, float angleY,
+                    float angleZ, float angleX, float shiftX, float shiftY, float shiftZ, float viewpoint,
+                    float screen);
+  void Symmentry(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target, int unused1, int unused2, int unused3,
+                 int unused4, int kind, int a, int b);
+  int MirrorDIB();
+  int FlipDIB();
+  void Skew(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target, int vertical, float angle);
+  int SkewDIB(int vertical, float angle);
+  int Deskew(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target);
+  int DeskewDIB();
+
+  // ---- margins, resolution change and thumbnails ----
+  // Margins in millimetres (left, right, top, bottom), kept with their pixels.
+  int SetMarginDIB(_RESOLUTION res, int left, int right, int top, int bottom);
+  void GetMarginDIB(int& left, int& right, int& top, int& bottom);
+  // New images with the margins (in pixels) added around, or made inside
+  // the page by reducing the image; width 0 or a page width limit.
+  char* ReduceMargin(BITMAPINFOHEADER* image, int left, int right, int top, int bottom, int width);
+  char* MagnifyMargin(BITMAPINFOHEADER* image, int left, int right, int top, int bottom, int width);
+  int ReduceMarginDIB(int width);
+  int MagnifyMarginDIB(int width);
+  // Resamples to a new resolution; faxLimit keeps the page within 1728 x 2338.
+  int ChangeResolutionDIB(_RESOLUTION res, int faxLimit);
+  int ChangeResolution(_RESOLUTION res, CSize size);
+  // Writes a thumbnail fitting rect (empty: 64 x 64); the extension picks the format.
+  int CreateThumbFile(char* path, CRect& rect);
+
+  // ---- hosted imaging control, format codes and file checks ----
+  // Own readers first, the control for other formats (page 1-based).
+  int Load(char* path, int page, int ownReadersOff);
+  // Codes 1-6 and 42 by the own writers; quality is JPEG's (over 100: 75).
+  int Save(char* path, int code, int quality, int controlOnly);
+  // File information: the control's answers, or the object's without it.
+  int GetFileInfo(char* path, int page);
+  int GetInfoBits();
+  int GetInfoWidth();
+  int GetInfoHeight();
+  int GetInfoPage();
+  std::string GetInfoCompress();
+  int GetInfoFormat();
+  // 1 for the library codes of multi-page formats, and of the formats the
+  // library writes itself.
+  int IsMultiPage(int code);
+  int IsStore(int code);
+  int IgnoreFilters(const std::string& list);
+  int PreloadFilters(int first, int second, const std::string& list);
+  // 1 when the file starts like an image the library reads (a BMP also
+  // has its exact length).
+  int IsDataOK(char* path);
+  // Bytes of image data of a TIFF page (1-based) with its depth, size and
+  // resolution; -1 when the page cannot be read.
+  int GetTiffImageSize(char* path, int page, int* bits, int* width, int* height, _RESOLUTION* res);
+
   // ---- files ----
   int LoadDIBObject(char* path, int page);
   unsigned long GetTotalPage(char* path);
@@ -240,6 +311,34 @@ class DLL_EXPORT CDIB {
   BITMAPINFOHEADER* ErrorDiffuseFilter(BITMAPINFOHEADER* image, int plane, int method);
   // Replaces the selected image with a new one (the old one is freed).
   void ReplaceSelected(BITMAPINFOHEADER* image);
+  // Perspective mapping of target to source positions and 4 x 4 products.
+  void PersParam(float out[9], float scaleX, float scaleY, float shiftX, float shiftY, float shiftZ, float angleX,
+                 float angleY, float angleZ, float viewpoint, float screen, int halfWidth, int halfHeight);
+  void matrix(float a[4][4], float b[4][4], float c[4][4]);
+  // The common body of the affine wrappers (width, height 0: the source's).
+  int TransformSelected(bool bilinear, float scaleX, float scaleY, float angle, float shiftX, float shiftY,
+                        int width, int height);
+  // A blank image shaped like img for a transform (2001 when img is not a
+  // usable image, 3001 when memory is short).
+  BITMAPINFOHEADER* BlankTargetOf(BITMAPINFOHEADER* img);
+  // Paints the four margin bands (pixels) white.
+  int ClearMarginDIB(BITMAPINFOHEADER* image, int left, int right, int top, int bottom);
+  // A two-colour image with black first gets white first, looking the same.
+  void MakeWhiteFirst(BITMAPINFOHEADER* image);
+  // The margin operations on the selected image.
+  int ReplaceWithMargins(bool magnify, int width);
+  // Scales the selected image to a new size and resolution.
+  int Resample(int width, int height, const _RESOLUTION& res);
+  // The hosted control's window (none exists: never usable) and the
+  // translation of format codes between the library and the control.
+  int InitLead();
+  int GetLeadFormat(int code);
+  int FormatConvToWjI(int controlFormat);
+  int IsSaveMultiPage(int controlFormat);
+  // String id of an error code's message.
+  int GetResNo(int code);
+  // Mirrors the selected image or its region (a: left-right, b: top-bottom).
+  int MirrorImage(int a, int b);
 
  protected:
   char* ReadTIFF(wjimage::WjFile& file, unsigned long page);

@@ -21,4 +21,6 @@ inline constexpr unsigned long kErrArea = 3002;     // area outside the image, o
 // front ends install their own (the default does nothing).
 using MessageHandler = void (*)(unsigned long code, int stringId);
 DLL_EXPORT void SetMessageHandler(MessageHandler handler);
+// The message text (UTF-8) of a string id; every id gives a text.
+DLL_EXPORT const char* MessageText(int stringId);
 }  // namespace wjimage
