@@ -40,7 +40,9 @@ BITMAPINFOHEADER* CDIB::DitherPattern(BITMAPINFOHEADER* image, int plane, int me
   bool black[4][4][256];
   for (int j = 0; j < 4; ++j)
     for (int i = 0; i < 4; ++i) {
-      float offset = static_cast<float>(m[j][i] - 8) / 16.5f;
+      // Offsets centred on zero, so that a grey level keeps its share of
+      // white (centred on -8 they sat half a step low: 3 % too dark).
+      float offset = (static_cast<float>(m[j][i]) - 7.5f) / 16.5f;
       for (int v = 0; v < 256; ++v)
         black[j][i][v] = std::floor(static_cast<float>(v) / 255.0f + offset + 0.5f) == 0.0f;
     }

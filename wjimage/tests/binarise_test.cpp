@@ -65,10 +65,8 @@ TEST(Binarise, EntryRefusesPlanesFamiliesAndMethodsOutsideThem) {
 }
 
 TEST(Binarise, DitherAndDiffusionKeepTheMeanLevelOfARamp) {
-  // The share of white against the ramp's mean level (127.5 / 255). Error
-  // diffusion keeps it within 2 %. The ordered dithers' offsets (e - 8) / 16.5
-  // run from -8 to +7 steps, centred half a step low, so they come out a
-  // little darker: within 3.5 %.
+  // The share of white against the ramp's mean level (127.5 / 255): the
+  // ordered dithers and error diffusion keep it within 2 %.
   for (int method = 5; method <= 15; ++method) {
     if (method == 11) continue;  // thresholds at the mean with part of the error: below
     int family = method <= 10 ? 1 : 2;
@@ -76,8 +74,7 @@ TEST(Binarise, DitherAndDiffusionKeepTheMeanLevelOfARamp) {
     Hold(dib, Ramp());
     ASSERT_EQ(dib.BinaryDIB(3, family, method, 0), 1);
     double white = 1.0 - BlackShare(dib.GetBinaryDIBPointer());
-    EXPECT_NEAR(white, 0.5, family == 1 ? 0.035 : 0.02) << "method " << method;
-    if (family == 1) EXPECT_LT(white, 0.5) << "method " << method;
+    EXPECT_NEAR(white, 0.5, 0.02) << "method " << method;
   }
 }
 
