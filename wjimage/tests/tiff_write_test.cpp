@@ -309,7 +309,7 @@ TEST_F(TiffWrite, TagsTypesAndFileOrderOfEachPageKind) {
     ASSERT_TRUE(tiff.ReadIFD(tiff.FirstIFD(), &entries, nullptr));
     std::vector<uint16_t> tags;
     for (const auto& e : entries) tags.push_back(e.tag);
-    EXPECT_EQ(tags, k.tags) << k.name;  // the Part's tags, in ascending order
+    EXPECT_EQ(tags, k.tags) << k.name;  // the page's tags, in ascending order
     auto entry = [&](uint16_t t) { return *wjimage::FindTag(entries, t); };
     for (uint16_t t : {254, 256, 257, 273, 279}) EXPECT_EQ(entry(t).type, 4) << k.name << " " << t;  // LONG
     for (uint16_t t : {258, 259, 262, 277, 278, 296}) EXPECT_EQ(entry(t).type, 3) << k.name << " " << t;  // SHORT
