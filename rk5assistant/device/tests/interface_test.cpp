@@ -102,7 +102,7 @@ TEST_F(Interface, ShadingFromTheSimulatorFollowsTheFormula) {
       ExpectShade(face == 0 ? *front : *back, white, reference.shading[c.r][face][4], c.step, light == 0 ? 3 : 1);
     }
   }
-  // The Part's worked values: white 200, black 40.
+  // Worked values: white 200, black 40.
   EXPECT_EQ(static_cast<int>(1277133.75 / 160), 7982);
   EXPECT_EQ(40 + static_cast<int>(160 * 0.02554216794669628), 44);
 }
