@@ -19,23 +19,6 @@ namespace {
 constexpr size_t kMaxInput = 1 << 16;
 constexpr int kMaxDepth = 16;
 
-// Element nesting deeper than the limit (a cheap scan: start tags open,
-// end tags and empty-element tags close).
-bool TooDeep(const std::string& text) {
-  int depth = 0;
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] == '<') {
-      const char next = text[i + 1];
-      if (next == '/') --depth;
-      else if (next != '?' && next != '!') ++depth;
-      if (depth > kMaxDepth) return true;
-    } else if (text[i] == '/' && text[i + 1] == '>') {
-      --depth;
-    }
-  }
-  return false;
-}
-
 void DeleteLines(TYRCandLine* line) {
   while (line != nullptr) {
     TYRCandLine* next = line->GetNextLine();
@@ -62,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)started;
   if (size > kMaxInput) return 0;
   std::string text(reinterpret_cast<const char*>(data), size);
-  if (TooDeep(text)) return 0;
+  // The engine refuses such documents before parsing (object XML).
+  if (!TYRXml::WithinDepth(text.c_str(), kMaxDepth)) return 0;
   TYRXmlDocument doc;
   try {
     doc.parse<0>(text.data());
