@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "../common/dictionary_block.h"
 #include "jchar/TYRDic.h"
 #include "jchar/char/JOcrJP.h"
 #include "velko/core/TYRException.h"
 #include "velko/core/VelkoInit.h"
 
 namespace {
-void PostSwapper(char*, bool) {}
 
 struct Page {
   std::vector<unsigned char> bits;
@@ -46,10 +46,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > (1u << 20)) return 0;
-  std::vector<uint64_t> storage((size + 7) / 8 + 1);
+  std::vector<uint64_t> storage = fuzzing::DictionaryBlock(data, size);
   uint8_t* block = reinterpret_cast<uint8_t*>(storage.data());
-  std::memcpy(block, data, size);
-  Dictionary::SetPostSwapper(PostSwapper);
   Page page;
   page.Fill(6, 6, 36, 4);
   page.Fill(20, 6, 4, 36);

@@ -7,13 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "../common/dictionary_block.h"
 #include "jchar/TYRDic.h"
 #include "velko/core/TYRException.h"
 #include "velko/core/VelkoInit.h"
-
-namespace {
-void PostSwapper(char*, bool) {}
-}  // namespace
 
 // The engine's thread set-up, as an engine thread has it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -23,11 +20,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > (1u << 20)) return 0;
-  // A block aligned like a loaded file, exactly as long as the input.
-  std::vector<uint64_t> storage((size + 7) / 8 + 1);
+  std::vector<uint64_t> storage = fuzzing::DictionaryBlock(data, size);
   uint8_t* block = reinterpret_cast<uint8_t*>(storage.data());
-  std::memcpy(block, data, size);
-  Dictionary::SetPostSwapper(PostSwapper);
   try {
     Dictionary dic(block, static_cast<uint32_t>(size));
     const uint32_t length = dic.GetDictHeader()->head.size;
