@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libjpeg-dev libtiff-dev libpng-dev libgif-dev nettle-dev
   librapidxml-dev
+  xz-utils  # unpacks the committed generated dictionaries
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-jpn tesseract-ocr-eng
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
   libzip-dev qt6-base-dev libusb-1.0-0-dev libharfbuzz-dev
