@@ -3,7 +3,6 @@
 #include <cstring>
 #include "geometry_internal.h"
 #include "last_error.h"
-#include "resample.h"
 #include "wjimage/cdib.h"
 
 using namespace wjimage;
@@ -62,7 +61,6 @@ char* CDIB::MagnifyMargin(BITMAPINFOHEADER* image, int left, int right, int top,
     return nullptr;
   }
   BITMAPINFOHEADER* inner = image;
-  DibHolder scaled;
   long w = image->biWidth, h = Height(image);
   if (width && width < w + left + right) {
     long iw = width - left - right;
@@ -70,14 +68,14 @@ char* CDIB::MagnifyMargin(BITMAPINFOHEADER* image, int left, int right, int top,
       ErrorMessage(kErrFormat);
       return nullptr;
     }
+    // Scaled through the display copy (a reduction: the page is narrower).
     float factor = static_cast<float>(iw) / static_cast<float>(w);
-    long ih = std::max(1L, static_cast<long>(factor * static_cast<float>(h) + 0.5f));
-    scaled.reset(ResizeDIBNearest(image, static_cast<int>(iw), static_cast<int>(ih)));
-    if (!scaled) {
+    CSize size(static_cast<LONG>(iw), static_cast<LONG>(std::max(1L, static_cast<long>(factor * static_cast<float>(h) + 0.5f))));
+    if (!SetZoom(image, size) || m_nShowFlag != 2 || !m_pZoomDIB) {
       ErrorMessage(kErrNoMemory);
       return nullptr;
     }
-    inner = scaled.get();
+    inner = m_pZoomDIB;
   }
   MakeWhiteFirst(inner);
   long iw = inner->biWidth, ih = Height(inner);
@@ -101,14 +99,15 @@ char* CDIB::ReduceMargin(BITMAPINFOHEADER* image, int left, int right, int top, 
   long iw = w - left - right, ih = h - top - bottom;
   long ow = w, oh = h;
   if (width && width < iw) {
-    // Fit the inner picture to the narrower width, keeping its proportions.
+    // The whole picture fitted to the narrower width.
     long fw = width - left - right;
     if (fw <= 0) {
       ErrorMessage(kErrFormat);
       return nullptr;
     }
-    ih = std::max(1L, static_cast<long>(static_cast<float>(ih) * static_cast<float>(fw) / static_cast<float>(iw) + 0.5f));
-    iw = fw;
+    CSize fit = GetFitWidthSize(CRect(0, 0, static_cast<LONG>(fw), static_cast<LONG>(ih)), CSize(w, h), m_Resolution);
+    iw = fit.cx;
+    ih = std::min<long>(fit.cy, h);
     ow = iw + left + right;
     oh = ih + top + bottom;
   }
@@ -118,7 +117,7 @@ char* CDIB::ReduceMargin(BITMAPINFOHEADER* image, int left, int right, int top, 
   }
   MakeWhiteFirst(image);
   BITMAPINFOHEADER* page = SameShapeDIB(image, static_cast<int>(ow), static_cast<int>(oh));
-  DibHolder reduced(ResizeDIBNearest(image, static_cast<int>(iw), static_cast<int>(ih)));
+  DibHolder reduced(ReduceDIB(image, CSize(static_cast<LONG>(iw), static_cast<LONG>(ih))));
   if (!page || !reduced) {
     FreeDIB(page);
     ErrorMessage(kErrNoMemory);

@@ -5,7 +5,6 @@
 #include <string>
 #include "geometry_internal.h"
 #include "last_error.h"
-#include "resample.h"
 #include "wjimage/cdib.h"
 
 using namespace wjimage;
@@ -15,16 +14,32 @@ constexpr long kFaxWidth = 1728;
 constexpr long kFaxHeight = 2338;
 }  // namespace
 
+// Makes the display copy of the selected image at size (zoom is the fit
+// rule to use: 0 the plain zoom, 1 the fit to the width) and adopts it in
+// place of the selected image with the new resolution.
 int CDIB::Resample(int width, int height, const _RESOLUTION& res) {
   BITMAPINFOHEADER* img = SelectedSlot();
-  int saved = m_bFlagMagnifyMemory;
-  m_bFlagMagnifyMemory = 1;
-  BITMAPINFOHEADER* scaled = ResizeDIBNearest(img, width, height);
-  m_bFlagMagnifyMemory = saved;
-  if (!scaled) {
-    ErrorMessage(kErrNoMemory);
-    return 0;
+  const bool sameSize = width == img->biWidth && height == std::labs(img->biHeight);
+  if (!sameSize) {
+    int saved = m_bFlagMagnifyMemory;
+    m_bFlagMagnifyMemory = 1;
+    CSize size(width, height);
+    int zoomed = SetZoom(img, size);
+    m_bFlagMagnifyMemory = saved;
+    if (!zoomed || m_nShowFlag != 2 || !m_pZoomDIB) {
+      ErrorMessage(kErrNoMemory);
+      return 0;
+    }
+    return AdoptScaled(res);
   }
+  m_Resolution = res;
+  return 1;
+}
+
+int CDIB::AdoptScaled(const _RESOLUTION& res) {
+  BITMAPINFOHEADER* scaled = m_pZoomDIB;
+  m_pZoomDIB = nullptr;
+  m_sizeShowDIB = CSize(1, 1);
   ReplaceSelected(scaled);
   m_Resolution = res;
   if (m_pOrgDIB) {
@@ -34,9 +49,6 @@ int CDIB::Resample(int width, int height, const _RESOLUTION& res) {
     std::memcpy(m_rcImage, rect, sizeof rect);
     std::memcpy(m_rcRgn, rect, sizeof rect);
   }
-  // The display copy no longer matches the image.
-  FreeDIB(m_pZoomDIB);
-  m_pZoomDIB = nullptr;
   return 1;
 }
 
@@ -80,7 +92,16 @@ int CDIB::ChangeResolution(_RESOLUTION res, CSize) {
   long w = static_cast<long>(static_cast<float>(res.x) / static_cast<float>(m_Resolution.x) * static_cast<float>(img->biWidth));
   long h = static_cast<long>(static_cast<float>(res.y) / static_cast<float>(m_Resolution.y) *
                              static_cast<float>(std::labs(img->biHeight)));
-  return Resample(static_cast<int>(std::max(1L, w)), static_cast<int>(std::max(1L, h)), res);
+  if (w == img->biWidth && h == std::labs(img->biHeight)) {
+    m_Resolution = res;
+    return 1;
+  }
+  CRect rect(0, 0, static_cast<LONG>(std::max(1L, w)), static_cast<LONG>(std::max(1L, h)));
+  if (!FitWidth(img, m_Resolution, rect) || m_nShowFlag != 2 || !m_pZoomDIB) {
+    ErrorMessage(kErrNoMemory);
+    return 0;
+  }
+  return AdoptScaled(res);
 }
 
 int CDIB::CreateThumbFile(char* path, CRect& rect) {
@@ -93,17 +114,12 @@ int CDIB::CreateThumbFile(char* path, CRect& rect) {
     return 0;
   }
   m_nZoomMode = 3;
-  // Fit the whole picture into the rectangle, keeping its proportions.
-  long w = img->biWidth, h = std::labs(img->biHeight);
-  double scale = std::min(static_cast<double>(rect.Width()) / static_cast<double>(w),
-                          static_cast<double>(rect.Height()) / static_cast<double>(h));
-  int tw = static_cast<int>(std::max(1.0, static_cast<double>(w) * scale));
-  int th = static_cast<int>(std::max(1.0, static_cast<double>(h) * scale));
-  DibHolder thumb(ResizeDIBNearest(img, tw, th));
-  if (!thumb) return 0;
+  if (!FitWindow(rect)) return 0;
+  // A picture that already fits is shown as it is: then it is the thumbnail.
+  BITMAPINFOHEADER* thumb = m_nShowFlag == 2 && m_pZoomDIB ? m_pZoomDIB : img;
   CDIB temp;
   _RESOLUTION res = m_Resolution;
-  if (!temp.SetDIBObject(thumb.get(), res)) return 0;
+  if (!temp.SetDIBObject(thumb, res)) return 0;
   std::string name(path);
   size_t dot = name.rfind('.');
   std::string ext = dot == std::string::npos ? "" : name.substr(dot);

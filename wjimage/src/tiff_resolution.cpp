@@ -1,6 +1,5 @@
 // Rewriting every page of a TIFF file at another resolution.
 #include <sys/stat.h>
-#include "resample.h"
 #include "wjimage/cdib.h"
 #include "dib_internal.h"
 #include "last_error.h"
@@ -35,18 +34,25 @@ int CDIB::TIFFChangeResolution(char* src, _RESOLUTION res, char* dest) {
     // A page without a resolution keeps its size.
     double fx = m_Resolution.x > 0 ? static_cast<double>(target.x) / m_Resolution.x : 1.0;
     double fy = m_Resolution.y > 0 ? static_cast<double>(target.y) / m_Resolution.y : 1.0;
-    // Sizes outside 1..65535 are refused by the scaler (never cast out of range).
+    // Sizes outside 1..65535 are refused by the zoom (never cast out of range).
     auto side = [](double v) { return v < 1.0 ? 0 : v > 65535.0 ? 65536 : static_cast<int>(v); };
-    int w = side(fx * m_sizeDIB.cx), h = side(fy * m_sizeDIB.cy);
-    BITMAPINFOHEADER* scaled = ResizeDIBNearest(m_pOrgDIB, w, h);
-    if (!scaled) return 0;
-    FreeDIB(m_pZoomDIB);
-    m_pZoomDIB = scaled;
-    m_sizeShowDIB = CSize(w, h);
+    CRect rect(0, 0, side(fx * m_sizeDIB.cx), side(fy * m_sizeDIB.cy));
+    if (rect.right < 1 || rect.bottom < 1 || rect.right > 0xFFFF || rect.bottom > 0xFFFF) {
+      ErrorMessage(kErrFormat);
+      return 0;
+    }
+    if (!FitWidth(m_pOrgDIB, m_Resolution, rect)) return 0;
+    // A page already at the asked size is written as it is.
+    if (m_nShowFlag == 1) {
+      FreeDIB(m_pZoomDIB);
+      m_pZoomDIB = reinterpret_cast<BITMAPINFOHEADER*>(CopyDIB(m_pOrgDIB));
+      if (!m_pZoomDIB) return 0;
+    }
+    if (!m_pZoomDIB) return 0;
     SetDIBResolution(target);
     int previous = m_nSrcDIB;
     m_nSrcDIB = 1;
-    m_nOrgBitCount = static_cast<int>(BitCount(scaled));
+    m_nOrgBitCount = static_cast<int>(BitCount(m_pZoomDIB));
     int stored = StoreDIBObject(dest);
     SetSrcDIB(previous);
     if (!stored) return 0;

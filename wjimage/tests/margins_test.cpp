@@ -141,13 +141,14 @@ TEST(ResolutionChange, FaxLimits) {
   EXPECT_EQ(none.ChangeResolutionDIB(_RESOLUTION{200, 200, 2}, 0), 1);  // nothing to do
   EXPECT_EQ(none.ChangeResolutionDIB(_RESOLUTION{100, 100, 2}, 0), 0);
   EXPECT_EQ(none.GetErrorInformation(), wjimage::kErrFormat);
-  // The plain form: sizes truncated, resolution as given.
+  // The plain form: the width truncated, the height fitted to it by the
+  // image's own proportions, the resolution as given.
   CDIB plain;
   _RESOLUTION r3{300, 300, 2};
   plain.SetDIBPointer(AllocDIB(8, 301, 99), r3);
   ASSERT_EQ(plain.ChangeResolution(_RESOLUTION{200, 100, 3}, CSize()), 1);
   EXPECT_EQ(plain.GetSrcDIBPointer()->biWidth, 200);
-  EXPECT_EQ(std::labs(plain.GetSrcDIBPointer()->biHeight), 33);
+  EXPECT_EQ(std::labs(plain.GetSrcDIBPointer()->biHeight), 200 * 99 / 301);
   EXPECT_EQ(plain.GetDIBResolution().unit, 3);
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 #include "platform/bitmap.h"
 #include "platform/export.h"
+#include "wjimage/cdc.h"
 #include "wjimage/wj_types.h"
 
 class CAnnDrawObj;
@@ -204,6 +205,57 @@ class DLL_EXPORT CDIB {
   // Writes a thumbnail fitting rect (empty: 64 x 64); the extension picks the format.
   int CreateThumbFile(char* path, CRect& rect);
 
+  // ---- display, zoom and printing ----
+  // Two-colour reduction kernel: 0 sample, 1 row OR, 2 block OR, 3 grey average.
+  void SetZoomMode(int mode);
+  // Makes the display copy of the selected (or a given) image at size; a
+  // width of 0 changes nothing, a height of 0 is taken as 1.
+  int SetZoom(CSize& size);
+  int SetZoom(BITMAPINFOHEADER* image, CSize& size);
+  // A new reduced copy owned by the caller, or null.
+  BITMAPINFOHEADER* GetReduceDIB(BITMAPINFOHEADER* image, int width, int height);
+  BITMAPINFOHEADER* GetZoomDIBAddress();
+  int FitActual(CDC* dc);
+  int FitActual(BITMAPINFOHEADER* image, CDC* dc);
+  int FitWindow(CRect& rect);
+  int FitWindow(BITMAPINFOHEADER* image, _RESOLUTION res, CRect& rect);
+  int FitWidth(CRect& rect);
+  int FitWidth(BITMAPINFOHEADER* image, _RESOLUTION res, CRect& rect);
+  int FitHeight(CRect& rect);
+  int FitHeight(BITMAPINFOHEADER* image, _RESOLUTION res, CRect& rect);
+  CSize GetFitSize(CRect rect, CSize image, _RESOLUTION res);
+  CSize GetFitWidthSize(CRect rect, CSize image, _RESOLUTION res);
+  CSize GetFitHeightSize(CRect rect, CSize image, _RESOLUTION res);
+  CSize GetSetZoomSize(CSize asked, CSize image);
+  void ShowDIB(CDC* dc, CPoint& point);
+  void ShowImage(CDC* dc, CPoint point);
+  void ShowRgnRectDIB(CDC* dc, int x, int y, int width, int height);
+  int PrintDIB(CDC* dc, int fit, int x1, int y1, int x2, int y2);
+  int SetDisplayRect(int left, int top, int width, int height);
+  CRect GetDisplayRect();
+  int SetSrcDisplayRect(int left, int top, int width, int height);
+  int SetDstDisplayRect(int left, int top, int width, int height);
+  int GetSrcDisplayLeft();
+  int GetSrcDisplayTop();
+  int GetSrcDisplayWidth();
+  int GetSrcDisplayHeight();
+  int GetDstDisplayLeft();
+  int GetDstDisplayTop();
+  int GetDstDisplayWidth();
+  int GetDstDisplayHeight();
+  void SetRgnRect(CRect rect, int flag);
+  void GetRgnRect(CRect& rect, int unused);
+  void SetRgnFlag(int flag);
+  void SetRgnStyle(int style);
+  void SetRgnDisplayType(int type);
+  void SetRgnDisplay(CRect rect);
+  void GetRgnDisplay(CRect& rect);
+  void GetRectImage(CRect& rect, int which);
+  int SetRectImage(CRect rect, CSize size, int mode);
+  int SetRectImage(CRect rect, CSize size, float zoom, int mode);
+  int MagnifyRectDIB(CRect rect, CSize size);
+  void SetZoomRect(CSize from, CSize to, CRect& rect);
+
   // ---- hosted imaging control, format codes and file checks ----
   // Own readers first, the control for other formats (page 1-based).
   int Load(char* path, int page, int ownReadersOff);
@@ -329,6 +381,8 @@ class DLL_EXPORT CDIB {
   int ReplaceWithMargins(bool magnify, int width);
   // Scales the selected image to a new size and resolution.
   int Resample(int width, int height, const _RESOLUTION& res);
+  // Adopts the display copy in place of the selected image, with res.
+  int AdoptScaled(const _RESOLUTION& res);
   // The hosted control's window (none exists: never usable) and the
   // translation of format codes between the library and the control.
   int InitLead();
@@ -337,6 +391,17 @@ class DLL_EXPORT CDIB {
   int IsSaveMultiPage(int controlFormat);
   // String id of an error code's message.
   int GetResNo(int code);
+  // The reduction kernel dispatch (two-colour images by the zoom mode).
+  BITMAPINFOHEADER* ReduceDIB(BITMAPINFOHEADER* image, CSize size);
+  // Shows the image itself (flag 1) or stretched when drawn (flag 3) at size.
+  void ShowAtOwnPixels(int flag, long width, long height, CSize size);
+  // Zooms for SetRectImage unless the display copy already has that zoom.
+  int ZoomForRectImage(CSize size, float zx, float zy);
+  // The fit to the rectangle's width or height.
+  int FitSide(BITMAPINFOHEADER* image, const _RESOLUTION& res, const CRect& rect, bool height);
+  // The image ShowDIB and ShowImage draw (zooming first when nothing is
+  // shown yet); null when the show flag names an image that is missing.
+  BITMAPINFOHEADER* ImageToShow();
   // Mirrors the selected image or its region (a: left-right, b: top-bottom).
   int MirrorImage(int a, int b);
 
