@@ -13,6 +13,14 @@ namespace {
 std::string DataSection(int slot) { return "ProgramData" + std::to_string(slot); }
 std::string DefaultSection(int slot) { return "ProgramDefault" + std::to_string(slot); }
 bool ValidSlot(int slot) { return slot >= 0 && slot < JOB_SLOT_COUNT; }
+
+// Fills the slot's record from the section when it is present.
+bool ReadPresentSection(CLaunchJobInfo* job, const std::string& file, const std::string& section, int slot) {
+  if (!SectionExists(file, section)) return false;
+  job->ReadSection(file, section);
+  job->JobNumber = slot + 1;
+  return true;
+}
 }  // namespace
 
 int SectionExists(const std::string& file, const std::string& section) {
@@ -41,24 +49,12 @@ int CLaunchJobManager::Load() {
 
 void CLaunchJobManager::ReadJob(int slot) {
   CLaunchJobInfo* job = GetJob(slot);
-  if (!job) return;
-  if (SectionExists(FileName, DataSection(slot))) {
-    job->ReadSection(FileName, DataSection(slot));
-    job->JobNumber = slot + 1;
-    return;
-  }
-  ResetJob(slot);
+  if (job && !ReadPresentSection(job, FileName, DataSection(slot), slot)) ResetJob(slot);
 }
 
 void CLaunchJobManager::ResetJob(int slot) {
   CLaunchJobInfo* job = GetJob(slot);
-  if (!job) return;
-  if (SectionExists(FileName, DefaultSection(slot))) {
-    job->ReadSection(FileName, DefaultSection(slot));
-    job->JobNumber = slot + 1;
-    return;
-  }
-  job->LoadPreset(slot);
+  if (job && !ReadPresentSection(job, FileName, DefaultSection(slot), slot)) job->LoadPreset(slot);
 }
 
 void CLaunchJobManager::SaveJob(int slot) {
