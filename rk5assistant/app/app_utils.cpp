@@ -48,9 +48,7 @@ std::string FormatLocalTime(const char* pattern, time_t when) {
   return std::string(buffer, n);
 }
 
-const char* GetDateTimePattern(int pattern) {
-  return pattern >= 0 && pattern < 8 ? kDatePatterns[pattern] : nullptr;
-}
+const char* GetDateTimePattern(int pattern) { return pattern >= 0 && pattern < 8 ? kDatePatterns[pattern] : nullptr; }
 
 std::string GetDateTimePatternSample(int pattern, time_t when) {
   const char* format = GetDateTimePattern(pattern);

@@ -4,7 +4,6 @@
 #include <dirent.h>
 
 #include <algorithm>
-
 #include <cstdint>
 #include <cstdio>
 
@@ -19,8 +18,7 @@ struct DatePatternSize {
   int prefixLength;
   int counterDigits;
 };
-constexpr DatePatternSize kDatePatternSizes[] = {{20, 2}, {18, 2}, {16, 2}, {14, 2},
-                                                 {11, 4}, {9, 4},  {9, 4},  {7, 4}};
+constexpr DatePatternSize kDatePatternSizes[] = {{20, 2}, {18, 2}, {16, 2}, {14, 2}, {11, 4}, {9, 4}, {9, 4}, {7, 4}};
 
 // Zero-padded decimal; the digit count is bounded by the longest path that
 // is ever written, so a count read from the file cannot run away.
@@ -156,8 +154,8 @@ int FindNextCounterSuffix(const CLaunchJobInfo* job, const ProfileInfo* profile,
 std::string ForceJobExtension(const std::string& chosen, const CLaunchJobInfo* job) {
   std::string extension;
   if (GetJobFileExtension(job, &extension) != 0) return chosen;
-  if (chosen.size() >= extension.size() && chosen.compare(chosen.size() - extension.size(), extension.size(),
-                                                          extension) == 0)
+  if (chosen.size() >= extension.size() &&
+      chosen.compare(chosen.size() - extension.size(), extension.size(), extension) == 0)
     return chosen;
   return chosen + extension;
 }

@@ -50,7 +50,8 @@ BOOL CLaunchAppApp::InitInstance(const std::function<void(CLaunchAppApp&)>& runM
   std::string folder = GetSettingsFolder();
   if (folder.empty()) return FALSE;
   if (CreateFolderPath(folder) != 0) {
-    ShowMessageBox(MB_OK, nullptr, nullptr, nullptr, "iniファイル用のフォルダの作成に失敗しました。", kAssistantCaption);
+    ShowMessageBox(MB_OK, nullptr, nullptr, nullptr, "iniファイル用のフォルダの作成に失敗しました。",
+                   kAssistantCaption);
     return FALSE;
   }
   ProfileName = platform::JoinPath(folder, kAssistantIniName);

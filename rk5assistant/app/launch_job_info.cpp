@@ -11,7 +11,7 @@
 
 namespace {
 constexpr const char* kFileFormatTexts[] = {"PDFマルチ", "PDF２ページ毎", "PDFシングル", "JPEG",      "BMP",
-                                            "PNG",       "GIF",          "TIFF圧縮",    "TIFF非圧縮"};
+                                            "PNG",       "GIF",           "TIFF圧縮",    "TIFF非圧縮"};
 constexpr const char* kCompressTexts[] = {"最低(1)", "低(2)", "中(3)", "高(4)", "最高(5)"};
 
 struct Preset {
@@ -114,7 +114,9 @@ void CLaunchJobInfo::ClampForWrite() {
 
 void CLaunchJobInfo::WriteSection(const std::string& file, const std::string& section) {
   ClampForWrite();
-  auto text = [&](const char* key, const std::string& value) { platform::WriteProfileString(file, section, key, value); };
+  auto text = [&](const char* key, const std::string& value) {
+    platform::WriteProfileString(file, section, key, value);
+  };
   auto number = [&](const char* key, int value) { WritePrivateProfileInt(file, section, key, value); };
   text("SetName", SetName);
   number("StartUp", StartUp);

@@ -122,7 +122,10 @@ int SavePageImage(int button, PageOutputHost& host, const CLaunchJobInfo* job, Q
 
 int WriteJpegFile(const std::string& path, const QD_IM_IMAGE* image, int quality) {
   if (!image || !image->data || path.empty()) return -1;
-  int32_t status = QdIm_SaveImageFile(path.c_str(), quality < 0 ? 0 : quality > 100 ? 100 : quality, image,
-                                      QDIM_TYPE_JPEG);
+  int32_t status = QdIm_SaveImageFile(path.c_str(),
+                                      quality < 0     ? 0
+                                      : quality > 100 ? 100
+                                                      : quality,
+                                      image, QDIM_TYPE_JPEG);
   return status == QDIM_STS_SUCCESS ? 0 : -1;
 }

@@ -17,7 +17,6 @@
 
 namespace {
 const char* const kNoFolder = "保存フォルダを指定してください。";
-const char* const kSaveFailed = "ファイルの保存に失敗しました。";
 
 int ClampSwitch(int value, int max) { return value < 0 || value > max ? 0 : value; }
 
@@ -113,7 +112,8 @@ int CheckSaveFolder(const CLaunchJobInfo* job, PageOutputHost& host) {
   struct stat st;
   bool found = stat(folder.c_str(), &st) == 0;
   if (found && S_ISDIR(st.st_mode)) return 0;
-  if (host.ShowMessage(MB_YESNO | MB_ICONQUESTION, "フォルダが存在しません。この保存先にフォルダを作成しますか？") != IDYES) {
+  if (host.ShowMessage(MB_YESNO | MB_ICONQUESTION, "フォルダが存在しません。この保存先にフォルダを作成しますか？") !=
+      IDYES) {
     if (found) host.ShowMessage(MB_OK, "フォルダを作成しませんでした。");
     return -1;
   }
@@ -128,7 +128,8 @@ int ConfirmDestinationName(const CLaunchJobInfo* job, const std::string& destina
   bool ask = job->FileNameChangeAtScan == 1;
   if (!ask && job->UpdateFileName == 0 && platform::FileExists(destination)) {
     host.ShowMessage(MB_OK,
-                     "同じファイル名がありました。\r\n自動で上書きする場合は、設定画面の、「ファイルに上書きする」にチェックを入れてください。");
+                     "同じファイル名がありました。\r\n自動で上書きする場合は、設定画面の、「ファイルに上書きする」にチ"
+                     "ェックを入れてください。");
     ask = true;
   }
   if (!ask) {
@@ -243,7 +244,7 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
         return 1;
       }
     }
-    if (skip) continue;  // the page's temporary file stays
+    if (skip) continue;                                      // the page's temporary file stays
     if (PathChars(destination) >= kMaxSavePathChars) break;  // failure
     if (!MoveSavedFile(source, destination)) {
       failedMove = true;  // not saved; the temporary file stays, the others go on

@@ -43,7 +43,7 @@ class ScriptedMessages : public MessageService {
   std::vector<std::string> texts;
   std::vector<std::string> captions;
   std::vector<std::string> dialogs;
-  std::deque<int> answers;           // for question boxes; IDCANCEL when empty
+  std::deque<int> answers;            // for question boxes; IDCANCEL when empty
   std::deque<std::string> savePaths;  // "" cancels the dialog; cancelled when empty
 };
 

@@ -1,6 +1,7 @@
+#include "app/file_naming.h"
+
 #include <gtest/gtest.h>
 
-#include "app/file_naming.h"
 #include "app/tests/output_fixture.h"
 #include "platform/profile.h"
 
@@ -26,7 +27,7 @@ TEST_F(FileNaming, SequenceNumbersWrapAndAreStoredAtOnce) {
     const char* suffix;
     int next;
   } cases[] = {
-      {3, 999, "999", 0}, {0, 5, "005", 6}, {1, 9, "9", 0}, {4, 0, "0001", 2}, {9, 999999999, "999999999", 0},
+      {3, 999, "999", 0},     {0, 5, "005", 6}, {1, 9, "9", 0}, {4, 0, "0001", 2}, {9, 999999999, "999999999", 0},
       {2, 12345, "12345", 0},  // a start longer than the digits is used as it is
   };
   for (const auto& c : cases) {
@@ -53,13 +54,12 @@ TEST_F(FileNaming, DateCounterFollowsTheHighestExistingName) {
       {{}, "Scan2024-01-05-0001.pdf"},
       {{"Scan2024-01-05-0001.pdf", "Scan2024-01-05-0002.pdf"}, "Scan2024-01-05-0003.pdf"},
       // Listing order does not matter; a gap is not filled.
-      {{"Scan2024-01-05-0010.pdf", "Scan2024-01-05-0002.pdf", "Scan2024-01-05-0007.pdf"},
-       "Scan2024-01-05-0011.pdf"},
+      {{"Scan2024-01-05-0010.pdf", "Scan2024-01-05-0002.pdf", "Scan2024-01-05-0007.pdf"}, "Scan2024-01-05-0011.pdf"},
       // Another letter case counts as the same name.
       {{"SCAN2024-01-05-0004.PDF", "scan2024-01-05-0002.pdf"}, "Scan2024-01-05-0005.pdf"},
       // Names that only look alike do not count.
-      {{"Scan2024-01-05-00a9.pdf", "Scan2024-01-05-00123.pdf", "Scan2024-01-05-0099.jpg",
-        "Scan2024-01-06-0050.pdf", "XScan2024-01-05-0070.pdf"},
+      {{"Scan2024-01-05-00a9.pdf", "Scan2024-01-05-00123.pdf", "Scan2024-01-05-0099.jpg", "Scan2024-01-06-0050.pdf",
+        "XScan2024-01-05-0070.pdf"},
        "Scan2024-01-05-0001.pdf"},
       // The last counter: the existing name, for the collision rules.
       {{"Scan2024-01-05-0003.pdf", "Scan2024-01-05-9999.pdf"}, "Scan2024-01-05-9999.pdf"},

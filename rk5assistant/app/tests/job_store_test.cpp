@@ -26,14 +26,20 @@ class JobStore : public AppFolders {
 TEST_F(JobStore, FirstStartWritesTheTenPresetJobsAndTheApplicationList) {
   Touch(P("program/Rk5Registry.ini"), "[SOFTWARE\\Tavrel\\Filoquick\\Path]\r\nInstPath=/opt/filo\r\n");
   CLaunchJobManager store(file_);
-  const char* names[] = {"A4 PDF（片面・グレースケール）", "A4 PDF（両面・グレースケール）", "A4 PDF（片面・フルカラー）",
-                         "A3 PDF（片面・グレースケール）", "A4 テキスト付きPDF", "A3/A4サイズ混載スキャン",
-                         "PDFをメール添付", "〈Filoquick〉に登録", "〈はがき Filoquick〉に登録",
+  const char* names[] = {"A4 PDF（片面・グレースケール）",
+                         "A4 PDF（両面・グレースケール）",
+                         "A4 PDF（片面・フルカラー）",
+                         "A3 PDF（片面・グレースケール）",
+                         "A4 テキスト付きPDF",
+                         "A3/A4サイズ混載スキャン",
+                         "PDFをメール添付",
+                         "〈Filoquick〉に登録",
+                         "〈はがき Filoquick〉に登録",
                          "A2サイズスキャン（キャリアシート使用）"};
   const int startUp[] = {0, 0, 0, 1, 0, 0, 1, 1, 1, 1};
   const int format[] = {0, 0, 0, 0, 0, 0, 3, 3, 3, 3};
-  const char* apps[] = {"Filoquick", "Velto! Cardwise", "はがき Filoquick", "新規メール", "新規メール",
-                        "新規メール", "新規メール", "Filoquick", "はがき Filoquick", "新規メール"};
+  const char* apps[] = {"Filoquick",  "Velto! Cardwise", "はがき Filoquick", "新規メール",       "新規メール",
+                        "新規メール", "新規メール",      "Filoquick",        "はがき Filoquick", "新規メール"};
   for (int slot = 0; slot < 10; ++slot) {
     std::string section = "ProgramData" + std::to_string(slot);
     SCOPED_TRACE(section);
@@ -54,9 +60,9 @@ TEST_F(JobStore, FirstStartWritesTheTenPresetJobsAndTheApplicationList) {
   // The keys in the order of the key table.
   EXPECT_EQ(platform::GetProfileKeys(file_, "ProgramData6"),
             (std::vector<std::string>{"SetName", "StartUp", "AceFoldarPath", "SaveFileName", "FileNameChangeAtScan",
-                                      "UpdateFileName", "OpenSaveFolder", "ApplicationName", "Compress",
-                                      "FileFormat", "PrefixType", "PrefixDateTimePattern", "PrefixNumberDigit",
-                                      "PrefixNumberStart", "Extract"}));
+                                      "UpdateFileName", "OpenSaveFolder", "ApplicationName", "Compress", "FileFormat",
+                                      "PrefixType", "PrefixDateTimePattern", "PrefixNumberDigit", "PrefixNumberStart",
+                                      "Extract"}));
   EXPECT_EQ(Value("ListCount", "Count"), "4");
   EXPECT_EQ(Value("APP_DATA", "3"), J("新規メール"));
   EXPECT_EQ(Value(EncodeSectionName(J("APP_はがき Filoquick")), "AppStartingType"), "3");
@@ -143,8 +149,10 @@ TEST_F(JobStore, FolderPlaceholdersAndTheSaveFolder) {
     std::string folder;
     std::string expanded;
   } cases[] = {
-      {"<MyDocuments>", P("docs")},   {"<MyPictures>", P("pics")},
-      {"<DeskTop>", P("desk")},       {"<mydocuments>", "<mydocuments>"},
+      {"<MyDocuments>", P("docs")},
+      {"<MyPictures>", P("pics")},
+      {"<DeskTop>", P("desk")},
+      {"<mydocuments>", "<mydocuments>"},
       {"<Temporary>/sub", "<Temporary>/sub"},
       {J("/data/スキャン"), "/data/スキャン"},
   };

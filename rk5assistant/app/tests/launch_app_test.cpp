@@ -1,7 +1,8 @@
+#include "app/launch_app.h"
+
 #include <gtest/gtest.h>
 
 #include "app/app_utils.h"
-#include "app/launch_app.h"
 #include "app/launch_job_info.h"
 #include "app/tests/app_fixture.h"
 #include "platform/profile.h"
@@ -26,7 +27,7 @@ TEST_F(LaunchApp, SettingsFilesInstalledAndUpgradedByVersion) {
   EXPECT_EQ(GetSettingsFileVersion(UserFile(kAssistantProfileName)), 1);
 
   struct {
-    std::string shipped;  // the shipped Rk5Assistant.ini
+    std::string shipped;   // the shipped Rk5Assistant.ini
     std::string expected;  // [Mark] From of the user's file afterwards
   } cases[] = {
       {"[Infomation]\r\nVersion=3\r\n[Mark]\r\nFrom=same\r\n", "user"},
@@ -62,7 +63,8 @@ TEST_F(LaunchApp, StartUpRunsOneInstanceWithItsSettingsFile) {
     second.ProgramFolder = P("program");
     EXPECT_EQ(second.InitInstance([&](CLaunchAppApp&) { ++secondRuns; }), FALSE);
     EXPECT_EQ(GetLaunchApp(), &running);
-  }), FALSE);
+  }),
+            FALSE);
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(secondRuns, 0);
   EXPECT_TRUE(messages_.texts.empty());

@@ -97,11 +97,8 @@ TEST_F(PageOutput, ImageFormatsGoToTheirTemporaryFiles) {
     const char* name;
     std::string magic;
   } cases[] = {
-      {4, "temp0.bmp", "BM"},
-      {5, "temp0.png", "\x89PNG"},
-      {6, "temp0.gif", "GIF8"},
-      {7, "temp0.tiff", "II*"},
-      {8, "temp0.tiff", "II*"},
+      {4, "temp0.bmp", "BM"},   {5, "temp0.png", "\x89PNG"}, {6, "temp0.gif", "GIF8"},
+      {7, "temp0.tiff", "II*"}, {8, "temp0.tiff", "II*"},
   };
   std::string folder = TempFile(0).substr(0, TempFile(0).rfind('/') + 1);
   for (const auto& c : cases) {
@@ -125,7 +122,7 @@ TEST_F(PageOutput, ImageFormatsGoToTheirTemporaryFiles) {
 }
 
 TEST_F(PageOutput, KindsQualitiesAndTemporaryNames) {
-  const int kinds[] = {OUTPUT_PDF, OUTPUT_PDF, OUTPUT_PDF, OUTPUT_JPEG, OUTPUT_BMP,
+  const int kinds[] = {OUTPUT_PDF, OUTPUT_PDF, OUTPUT_PDF,  OUTPUT_JPEG, OUTPUT_BMP,
                        OUTPUT_PNG, OUTPUT_GIF, OUTPUT_TIFF, OUTPUT_TIFF};
   const int subs[] = {1, 0, 0, 0, 0, 0, 0, 2, 6};
   for (int format = 0; format < 9; ++format) {

@@ -1,8 +1,9 @@
+#include "app/save_files.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "app/file_naming.h"
-#include "app/save_files.h"
 #include "app/tests/output_fixture.h"
 
 namespace {
@@ -198,6 +199,31 @@ TEST_F(SaveFiles, BuiltInApplicationTakesTheTemporaryFiles) {
   EXPECT_EQ(host_.SavedFiles, (std::vector<std::string>{TempFile(0), TempFile(1)}));
   EXPECT_TRUE(platform::FileExists(TempFile(1)));
   EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, nullptr, 0), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SaveFiles, NameChangeAfterScanAsksEveryPage) {
+  job_->FileNameChangeAtScan = 1;
+  job_->FileFormat = 0;
+  std::string path;
+  messages_.savePaths = {P("out/ABC.PDF")};
+  EXPECT_EQ(ConfirmDestinationName(job_, P("out/Scan.pdf"), host_, &path), CONFIRM_USE);
+  EXPECT_EQ(path, P("out/ABC.PDF.pdf"));  // the extension check heeds letter case
+  struct {
+    int answer;
+    int result;
+  } cases[] = {{IDYES, CONFIRM_USE}, {IDNO, CONFIRM_SKIP}, {IDCANCEL, CONFIRM_STOP}};
+  for (const auto& c : cases) {
+    messages_.answers = {c.answer};
+    path.clear();
+    EXPECT_EQ(ConfirmDestinationName(job_, P("out/Scan.pdf"), host_, &path), c.result) << c.answer;
+    if (c.result == CONFIRM_USE) EXPECT_EQ(path, P("out/Scan.pdf"));
+  }
+  EXPECT_EQ(messages_.captions.back(), kAssistantCaption);
+  EXPECT_EQ(ConfirmDestinationName(nullptr, P("out/Scan.pdf"), host_, &path), -1);
 }
 
 }  // namespace
