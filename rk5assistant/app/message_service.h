@@ -1,6 +1,8 @@
 // Message boxes and the save-as dialog of the scanner utility. Every box
 // goes through one service: the Qt view installs one that opens real boxes,
-// tests install one that answers. Texts are UTF-8.
+// tests install one that answers. Texts are UTF-8. The job thread calls it
+// too: a view's service runs its boxes on the user-interface thread and
+// waits for the answer.
 #pragma once
 #include <atomic>
 #include <string>
