@@ -57,11 +57,16 @@ std::string GetAppDataFolder() {
   return JoinPath(HomeFolder(), ".config");
 }
 
-std::string GetDocumentsFolder() {
-  const char* docs = std::getenv("XDG_DOCUMENTS_DIR");
-  if (docs && *docs == '/') return StripSlash(docs);
+// A user folder named by an absolute path in the variable, else the home folder.
+std::string UserFolder(const char* variable) {
+  const char* value = std::getenv(variable);
+  if (value && *value == '/') return StripSlash(value);
   return HomeFolder();
 }
+
+std::string GetDocumentsFolder() { return UserFolder("XDG_DOCUMENTS_DIR"); }
+std::string GetPicturesFolder() { return UserFolder("XDG_PICTURES_DIR"); }
+std::string GetDesktopFolder() { return UserFolder("XDG_DESKTOP_DIR"); }
 
 std::string GetPrivateTempFolder() {
   const char* tmp = std::getenv("TMPDIR");

@@ -62,9 +62,15 @@ int CreateFolderPath(const std::string& path) {
 int GetTempFolder(std::string* path) {
   std::string base = platform::GetPrivateTempFolder();
   if (base.empty()) return -1;
-  std::string folder = platform::JoinPath(base, "Tavrel/Lumidesk W RD-K47") + "/";
-  if (CreateFolderPath(folder) != 0) return -1;
-  if (path) *path = folder;
+  // Both levels are private like the base: page images of a run wait here.
+  std::string folder = base;
+  for (const char* level : {"Tavrel", "Lumidesk W RD-K47"}) {
+    folder = platform::JoinPath(folder, level);
+    struct stat st;
+    if (!platform::MakePrivateFolder(folder) || lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+    if ((st.st_mode & 0077) != 0 && chmod(folder.c_str(), 0700) != 0) return -1;
+  }
+  if (path) *path = folder + "/";
   return 0;
 }
 

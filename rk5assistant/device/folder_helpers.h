@@ -11,7 +11,8 @@ inline constexpr int PATH_KIND_ROOT = 6;          // the root folder alone
 inline constexpr int PATH_KIND_SHARE = 7;         // a network share named by a UNC path (never on Linux)
 
 // The program's private temporary folder "<private temp>/Tavrel/Lumidesk W
-// RD-K47/" (with a trailing "/"), created when missing. 0, or -1.
+// RD-K47/" (with a trailing "/"); both levels are made private (mode 0700)
+// when missing or open to others. 0, or -1.
 int GetTempFolder(std::string* path);
 // Creates every missing folder of an absolute path from the top down. 0 or -1.
 int CreateFolderPath(const std::string& path);

@@ -18,13 +18,15 @@ std::string QdIoLock::LockName(const std::string& text) {
   return name;
 }
 
-QdIoLock* QdIoLock::Acquire(const std::string& text) {
+QdIoLock* QdIoLock::Acquire(const std::string& text) { return AcquireFile(LockName(text)); }
+
+QdIoLock* QdIoLock::AcquireFile(const std::string& fileName) {
   std::string folder = platform::GetRuntimeFolder();
   if (folder.empty()) {
     errno = EACCES;  // no private folder to lock in: not a device in use
     return nullptr;
   }
-  std::string path = platform::JoinPath(folder, LockName(text));
+  std::string path = platform::JoinPath(folder, fileName);
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     if (errno == EWOULDBLOCK) errno = EIO;  // EWOULDBLOCK stands for "held elsewhere" alone

@@ -11,6 +11,9 @@ class QdIoLock {
   // "@"); null when it is held elsewhere (errno EWOULDBLOCK) or cannot be
   // made (another errno; EACCES when the private runtime folder is unsafe).
   static QdIoLock* Acquire(const std::string& text);
+  // Takes the lock file of that name in the private runtime folder, with
+  // the same results.
+  static QdIoLock* AcquireFile(const std::string& fileName);
   // The file name the text gives (at most 260 characters).
   static std::string LockName(const std::string& text);
   ~QdIoLock();

@@ -8,6 +8,10 @@ namespace platform {
 std::string GetAppDataFolder();
 // $XDG_DOCUMENTS_DIR, else $HOME.
 std::string GetDocumentsFolder();
+// $XDG_PICTURES_DIR, else $HOME.
+std::string GetPicturesFolder();
+// $XDG_DESKTOP_DIR, else $HOME.
+std::string GetDesktopFolder();
 // A private per-user folder (mode 0700) under $TMPDIR or /tmp, made on first
 // use. It is refused (empty result) when it exists but is a link or belongs
 // to another user.

@@ -80,6 +80,15 @@ TEST_F(FolderHelpers, TempFolderAndTextHelpers) {
   ASSERT_EQ(GetTempFolder(&temp), 0);
   EXPECT_TRUE(temp.ends_with("/Tavrel/Lumidesk W RD-K47/")) << temp;
   EXPECT_TRUE(platform::FolderExists(temp));
+  // Both levels are private, also when an earlier run left them open.
+  std::string upper = temp.substr(0, temp.size() - std::string("Lumidesk W RD-K47/").size());
+  ASSERT_EQ(chmod(temp.c_str(), 0755), 0);
+  ASSERT_EQ(GetTempFolder(&temp), 0);
+  for (const std::string& level : {upper, temp}) {
+    struct stat st;
+    ASSERT_EQ(stat(level.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << level;
+  }
 
   struct {
     const char* in;

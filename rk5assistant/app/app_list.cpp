@@ -1,0 +1,48 @@
+// The built-in application list.
+#include "app/app_list.h"
+
+#include "app/app_utils.h"
+#include "platform/profile.h"
+#include "settings/section_names.h"
+#include "settings/settings_text.h"
+
+namespace {
+struct DefaultApp {
+  const char* name;
+  const char* path;
+  int startingType;
+};
+constexpr DefaultApp kDefaultApps[] = {
+    {"Filoquick", "<SOFTWARE\\Tavrel\\Filoquick\\Path>:InstPath:TVLFile.exe", 2},
+    {"はがき Filoquick", "<SOFTWARE\\Tavrel\\はがき Filoquick\\Path>:InstPath:TVLPost.exe", 3},
+    {"Velto! Cardwise", "<SOFTWARE\\Vantorsoft\\Applications\\Velto! Cardwise>:Path1:Cardwise.exe", 4},
+    {"新規メール", "<>", 5},
+};
+}  // namespace
+
+bool IsBuiltInAppName(const std::string& name) {
+  for (int n = 0; n < 3; ++n)
+    if (name == SettingsText(kDefaultApps[n].name)) return true;
+  return false;
+}
+
+void WriteDefaultApps(const std::string& file) {
+  int position = 0;
+  for (const DefaultApp& app : kDefaultApps) {
+    std::string name = SettingsText(app.name);
+    std::string section = EncodeSectionName("APP_" + name);
+    platform::WriteProfileString(file, section, "Name", name);
+    WritePrivateProfileInt(file, section, "Type", 0);
+    platform::WriteProfileString(file, section, "AppPath", SettingsText(app.path));
+    platform::WriteProfileString(file, section, "CommandLine", "");
+    WritePrivateProfileInt(file, section, "AppStartingType", app.startingType);
+    platform::WriteProfileString(file, "APP_DATA", std::to_string(position++), name);
+  }
+  WritePrivateProfileInt(file, "ListCount", "Count", position);
+}
+
+std::string GetAppPathByName(const std::string& name) {
+  std::string path;
+  GetAppPath(name, &path);
+  return path;
+}

@@ -1,0 +1,141 @@
+// The application object and the settings files.
+#include "app/launch_app.h"
+
+#include <atomic>
+
+#include "app/message_service.h"
+#include "device/folder_helpers.h"
+#include "device/qd_io_lock.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/profile.h"
+#include "settings/paper_size.h"
+#include "settings/profile_manager.h"
+#include "settings/section_names.h"
+#include "settings/settings_text.h"
+
+namespace {
+std::atomic<CLaunchAppApp*> g_app{nullptr};
+
+constexpr const char* kSettingsSubfolder = "Tavrel/Lumidesk W RD-K47";
+
+// Installs the shipped file when the user has none, or replaces the user's
+// file when the shipped one carries a higher version. The user's file is
+// replaced in one step, so a failed copy leaves it as it was.
+void InstallSettingsFile(const std::string& shipped, const std::string& user) {
+  if (platform::FileExists(user) && GetSettingsFileVersion(shipped) <= GetSettingsFileVersion(user)) return;
+  std::string data;
+  if (!platform::ReadWholeFile(shipped, &data, size_t(64) << 20)) return;  // nothing shipped: ignored
+  platform::WriteFileAtomic(user, data);
+}
+}  // namespace
+
+CLaunchAppApp::CLaunchAppApp() {
+  CLaunchAppApp* none = nullptr;
+  g_app.compare_exchange_strong(none, this);
+}
+
+CLaunchAppApp::~CLaunchAppApp() {
+  ExitInstance();
+  CLaunchAppApp* self = this;
+  g_app.compare_exchange_strong(self, nullptr);
+}
+
+CLaunchAppApp* GetLaunchApp() { return g_app; }
+
+BOOL CLaunchAppApp::InitInstance(const std::function<void(CLaunchAppApp&)>& runMainWindow) {
+  m_hMutex = QdIoLock::AcquireFile(kSingleInstanceName);
+  if (!m_hMutex) return FALSE;  // another instance runs (or no private folder): end silently
+  if (ProgramFolder.empty()) ProgramFolder = platform::GetProgramFolder();
+  std::string folder = GetSettingsFolder();
+  if (folder.empty()) return FALSE;
+  if (CreateFolderPath(folder) != 0) {
+    ShowMessageBox(MB_OK, nullptr, nullptr, nullptr, "iniファイル用のフォルダの作成に失敗しました。",
+                   kAssistantCaption);
+    return FALSE;
+  }
+  ProfileName = platform::JoinPath(folder, kAssistantIniName);
+  UpdateSettingsFiles(ProgramFolder);
+  if (runMainWindow) runMainWindow(*this);
+  return FALSE;
+}
+
+int CLaunchAppApp::ExitInstance() {
+  ProfileName.clear();
+  delete m_hMutex;
+  m_hMutex = nullptr;
+  return 0;
+}
+
+int CLaunchAppApp::GetProfileInt(const std::string& section, const std::string& key, int defaultValue) const {
+  return ReadProfileInt(ProfileName, section, key, defaultValue);
+}
+
+std::string CLaunchAppApp::GetProfileString(const std::string& section, const std::string& key,
+                                            const std::string& defaultValue) const {
+  return platform::GetProfileString(ProfileName, section, key, defaultValue);
+}
+
+bool CLaunchAppApp::WriteProfileInt(const std::string& section, const std::string& key, int value) const {
+  return WriteProfileString(section, key, std::to_string(value));
+}
+
+bool CLaunchAppApp::WriteProfileString(const std::string& section, const std::string& key,
+                                       const std::string& value) const {
+  return !ProfileName.empty() && platform::WriteProfileString(ProfileName, section, key, value);
+}
+
+std::string GetSettingsFolder() {
+  std::string appData = platform::GetAppDataFolder();
+  return appData.empty() ? appData : platform::JoinPath(appData, kSettingsSubfolder);
+}
+
+int UpdateSettingsFiles(const std::string& programFolder) {
+  std::string program = programFolder;
+  while (program.size() > 1 && program.back() == '/') program.pop_back();
+  std::string folder = GetSettingsFolder();
+  if (folder.empty() || CreateFolderPath(folder) != 0) return 0;
+  for (const char* name : {kAssistantIniName, kAssistantProfileName})
+    InstallSettingsFile(platform::JoinPath(program, name), platform::JoinPath(folder, name));
+  return 0;
+}
+
+int GetSettingsFileVersion(const std::string& path) {
+  return ReadProfileInt(path, "Infomation", "Version", kNoSettingsVersion);
+}
+
+int ReadWindowInfo(int* mode, RECT* rect) {
+  if (!mode || !rect) return -1;
+  CLaunchAppApp* app = GetLaunchApp();
+  auto read = [app](const char* key) { return app ? app->GetProfileInt("WindowInfo", key, 0) : 0; };
+  *mode = read("WindowMode");
+  rect->top = read("WindowRectTop");
+  rect->left = read("WindowRectLeft");
+  return 0;
+}
+
+int WriteWindowInfo(const RECT& rect, int mode) {
+  CLaunchAppApp* app = GetLaunchApp();
+  if (!app) return -1;
+  bool ok = app->WriteProfileInt("WindowInfo", "WindowMode", mode) &&
+            app->WriteProfileInt("WindowInfo", "WindowRectTop", rect.top) &&
+            app->WriteProfileInt("WindowInfo", "WindowRectLeft", rect.left);
+  return ok ? 0 : -1;
+}
+
+int CreateDefaultPaperSizes(const std::string& profileFile) {
+  CPaperSizeManager papers(profileFile);
+  papers.Save(1);
+  return 0;
+}
+
+int CreateDefaultProfiles(const std::string& profileFile) {
+  CProfileManager profiles(profileFile);
+  profiles.Save(1);
+  profiles.WriteSaveFlag();
+  for (size_t n = 0; n < profiles.ProfileList.size(); ++n) {
+    if (profiles.ProfileList[n]) profiles.SetCurrentInfo(*profiles.ProfileList[n], static_cast<int>(n));
+  }
+  profiles.SaveCurrentInfo();
+  return 0;
+}

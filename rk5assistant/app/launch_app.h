@@ -1,0 +1,71 @@
+// The scanner utility's application object: one instance per user (a lock
+// file in the private runtime folder stands for the single-instance mutex),
+// the settings files in the per-user settings folder, their installation
+// and upgrade from the program folder, and the window position keys. The
+// object lives for the whole run of the program; while it lives it is the
+// application object that the settings readers reach through GetLaunchApp.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/wintypes.h"
+
+class QdIoLock;
+
+// The names of the settings files and of the single-instance lock.
+inline constexpr const char* kAssistantIniName = "Rk5Assistant.ini";
+inline constexpr const char* kAssistantProfileName = "Rk5AssistantProfile.ini";
+inline constexpr const char* kSingleInstanceName = "LumideskRD-K47 Assistant";
+// The version a file without [Infomation] Version reads as.
+inline constexpr int kNoSettingsVersion = -32767;
+
+class CLaunchAppApp {
+ public:
+  CLaunchAppApp();
+  virtual ~CLaunchAppApp();
+  CLaunchAppApp(const CLaunchAppApp&) = delete;
+  CLaunchAppApp& operator=(const CLaunchAppApp&) = delete;
+
+  // Start-up: takes the single-instance lock (a second instance returns at
+  // once, silently), makes the per-user settings folder (message on
+  // failure), installs or upgrades the settings files and runs the main
+  // window, which returns when its loop ends. Always FALSE.
+  BOOL InitInstance(const std::function<void(CLaunchAppApp&)>& runMainWindow);
+  // Releases the lock and forgets the settings file.
+  int ExitInstance();
+
+  // The application's profile functions on its settings file.
+  int GetProfileInt(const std::string& section, const std::string& key, int defaultValue) const;
+  std::string GetProfileString(const std::string& section, const std::string& key,
+                               const std::string& defaultValue = {}) const;
+  bool WriteProfileInt(const std::string& section, const std::string& key, int value) const;
+  bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value) const;
+
+  // Full path of Rk5Assistant.ini; empty until start-up has found it.
+  std::string ProfileName;
+  // The folder of the program and of the shipped settings files.
+  std::string ProgramFolder;
+  // The single-instance lock, held from start-up to ExitInstance.
+  QdIoLock* m_hMutex = nullptr;
+};
+
+// The application object of the process; null when there is none.
+CLaunchAppApp* GetLaunchApp();
+
+// The per-user settings folder "<application data>/Tavrel/Lumidesk W RD-K47";
+// empty when there is no application data folder.
+std::string GetSettingsFolder();
+// Makes the per-user settings folder and installs or upgrades the two
+// settings files from the program folder. Returns 0.
+int UpdateSettingsFiles(const std::string& programFolder);
+// [Infomation] Version of a settings file (kNoSettingsVersion when missing).
+int GetSettingsFileVersion(const std::string& path);
+// [WindowInfo] of the application's settings file: the panel mode and the
+// window's top-left corner. ReadWindowInfo: 0, -1 without an argument.
+// WriteWindowInfo: 0, or -1 when a write fails or there is no application.
+int ReadWindowInfo(int* mode, RECT* rect);
+int WriteWindowInfo(const RECT& rect, int mode);
+// First run: the standard paper sizes, then the default profiles made the
+// current profiles of the job slots, written to the profile file. 0.
+int CreateDefaultPaperSizes(const std::string& profileFile);
+int CreateDefaultProfiles(const std::string& profileFile);

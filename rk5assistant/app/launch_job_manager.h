@@ -1,0 +1,48 @@
+// The job store: the ten job records of the job buttons, read from and
+// written to the application's settings file (sections "ProgramData0..9";
+// "ProgramDefault0..9" are read, never written; the preset rows fill a slot
+// that has neither). The store owns its records for its whole life; the main
+// window makes it with the settings file's path.
+#pragma once
+#include <array>
+#include <memory>
+#include <string>
+
+#include "app/launch_job_info.h"
+
+class CProfileManager;
+class CPaperSizeManager;
+
+inline constexpr int JOB_SLOT_COUNT = 10;
+
+class CLaunchJobManager {
+ public:
+  explicit CLaunchJobManager(const std::string& fileName);
+  virtual ~CLaunchJobManager() = default;
+  CLaunchJobManager(const CLaunchJobManager&) = delete;
+  CLaunchJobManager& operator=(const CLaunchJobManager&) = delete;
+
+  // Makes the ten records: from the presets (written out at once, with the
+  // default application list) when the settings file does not exist, else
+  // read. 0, or -1 when a record cannot be made.
+  int Load();
+  void ReadJob(int slot);
+  // The slot's default job: its "ProgramDefault" section, else its preset.
+  void ResetJob(int slot);
+  void SaveJob(int slot);
+  // Copies a record into the slot, clamped as a write clamps it.
+  void SetJob(CLaunchJobInfo& source, int slot);
+  // The slot's record; null for a slot outside 0..9 or an empty slot.
+  CLaunchJobInfo* GetJob(int slot);
+
+  std::string FileName;
+
+ private:
+  std::array<std::unique_ptr<CLaunchJobInfo>, JOB_SLOT_COUNT> jobs_;
+};
+
+// Writes one slot: its job, its current profile, then the paper-size list.
+// 0, or 2 at the first missing store (the earlier writes stay done).
+int SaveJobSlot(int slot, CLaunchJobManager* jobs, CProfileManager* profiles, CPaperSizeManager* papers);
+// 1 when the section's "SetName" holds a non-empty text, else 0.
+int SectionExists(const std::string& file, const std::string& section);

@@ -1,0 +1,74 @@
+// Page output of a scan run: every page becomes a file in the private
+// temporary folder ("temp<n>" and the format's extension), written here for
+// the image formats. The run's state that the main window keeps for the
+// output (file counter, date prefixes, saved files, its stores and modal
+// counters) is the PageOutputHost; it lives as long as the main window.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "device/qd_im_image.h"
+
+class CLaunchJobInfo;
+class CLaunchJobManager;
+class CProfileManager;
+
+// The most files one run can make: 499 sheets, two pages each.
+inline constexpr int kMaxRunFiles = 998;
+
+struct PageOutputHost {
+  CLaunchJobManager* Jobs = nullptr;
+  CProfileManager* Profiles = nullptr;
+  void* Window = nullptr;          // owner of the boxes
+  void* ProgressWindow = nullptr;  // owner of the save-as dialogs
+  std::atomic<int> ModalCount{0};
+  std::atomic<int> ModalOpen{0};
+  // The run: the current file number (files 0..FileCounter-1 exist), the
+  // date prefix taken when each page was written, and the files that
+  // reached their destination.
+  int FileCounter = 0;
+  std::vector<std::string> DatePrefixes = std::vector<std::string>(kMaxRunFiles);
+  std::vector<std::string> SavedFiles;
+  // The sequence number the last name used, given back for a skipped page.
+  int UsedSequenceNumber = 0;
+  // Reports a status word of the writers to the running job.
+  std::function<void(uint32_t)> SetError;
+  // Redraws the job panel's file-name example after a change of the start.
+  std::function<void()> RefreshFileNameExample;
+
+  int ShowMessage(int type, const std::string& text);
+};
+
+// Logs that the temporary path of a page could not be made.
+void LogTempPathFailure(const char* function);
+
+// Output kinds of the file formats.
+inline constexpr int OUTPUT_PDF = 0;
+inline constexpr int OUTPUT_JPEG = 1;
+inline constexpr int OUTPUT_BMP = 2;
+inline constexpr int OUTPUT_PNG = 3;
+inline constexpr int OUTPUT_GIF = 4;
+inline constexpr int OUTPUT_TIFF = 5;
+
+// The kind of a format with its sub-option (PDF: 1 multi-page, 0 single;
+// TIFF: the compression value 2 or 6); -1 for a format outside 0..8.
+int GetOutputKind(int format, int* subOption);
+// The quality of a page of that depth at the job's Compress level.
+int GetOutputQuality(int compress, int bits);
+// The temporary file of file number n. 0, or -1 when the temporary folder
+// cannot be made or the format has no extension.
+int MakeTempFilePath(std::string* path, int fileNumber, const CLaunchJobInfo* job);
+// The date prefix of the job's pattern for the time; empty for a pattern
+// outside 0..7.
+std::string MakeDateTimePrefix(const CLaunchJobInfo* job, time_t when = std::time(nullptr));
+// Writes one page of an image format to its temporary file for the current
+// file number. 0, -1 on failure (a writer's status is also reported), 2
+// without the job, the profile store or the slot's profile.
+int SavePageImage(int button, PageOutputHost& host, const CLaunchJobInfo* job, QD_IM_IMAGE* page);
+// The JPEG writer: 24-bit pages as RGB, others as one grey component, with
+// the page's resolution; quality forced into 0..100. 0 or -1.
+int WriteJpegFile(const std::string& path, const QD_IM_IMAGE* image, int quality);

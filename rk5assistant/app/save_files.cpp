@@ -1,0 +1,261 @@
+// Saving a run's files.
+#include "app/save_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "app/file_naming.h"
+#include "app/launch_job_info.h"
+#include "app/message_service.h"
+#include "device/folder_helpers.h"
+#include "platform/files.h"
+
+namespace {
+const char* const kNoFolder = "保存フォルダを指定してください。";
+
+int ClampSwitch(int value, int max) { return value < 0 || value > max ? 0 : value; }
+
+// A sequence number taken by a page that is not saved goes back to the job.
+void GiveSequenceNumberBack(CLaunchJobInfo* job, const PageOutputHost& host) {
+  if (job->PrefixType == 1) job->PrefixNumberStart = host.UsedSequenceNumber;
+}
+
+void StopSaving(CLaunchJobInfo* job, PageOutputHost& host) {
+  GiveSequenceNumberBack(job, host);
+  if (host.RefreshFileNameExample) host.RefreshFileNameExample();
+}
+
+bool SaveAs(PageOutputHost& host, const std::string& initial, std::string* chosen) {
+  return ShowSaveAsDialog(host.ProgressWindow, &host.ModalCount, &host.ModalOpen, initial, chosen);
+}
+
+// Copies a file into a new file beside the target and renames it over the
+// target once it is complete.
+bool CopyOver(const std::string& from, const std::string& to) {
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (in < 0) return false;
+  std::string work;
+  int out = platform::CreateUniqueFile(GetFolderOfPath(to), ".save", ".tmp", &work);
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  mode_t mask = umask(0);
+  umask(mask);
+  bool ok = fchmod(out, 0666 & ~mask) == 0;
+  char buffer[65536];
+  while (ok) {
+    ssize_t n = read(in, buffer, sizeof(buffer));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < n;) {
+      ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      done += w > 0 ? w : 0;
+    }
+  }
+  ok = ok && fsync(out) == 0;
+  close(in);
+  if (close(out) != 0) ok = false;
+  if (ok && std::rename(work.c_str(), to.c_str()) != 0) ok = false;
+  if (!ok) unlink(work.c_str());
+  return ok;
+}
+}  // namespace
+
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
+}
+
+bool MoveSavedFile(const std::string& from, const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+  if (errno != EXDEV || !CopyOver(from, to)) return false;
+  unlink(from.c_str());
+  return true;
+}
+
+int RemoveTempFiles(int from, int to, const CLaunchJobInfo* job) {
+  if (!job) return 2;
+  for (int n = std::max(from, 0); n < to; ++n) {
+    std::string path;
+    if (MakeTempFilePath(&path, n, job) != 0) return -1;
+    unlink(path.c_str());
+  }
+  return 0;
+}
+
+int CheckSaveFolder(const CLaunchJobInfo* job, PageOutputHost& host) {
+  if (!job) return -1;
+  if (job->StartUp == 2) return 0;
+  std::string folder = job->GetSaveFolder();
+  if (folder.empty()) {
+    host.ShowMessage(MB_OK, kNoFolder);
+    return -1;
+  }
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  int kind = GetPathKind(folder);
+  if (kind == PATH_KIND_UNUSABLE || kind == PATH_KIND_UNKNOWN) {
+    host.ShowMessage(MB_OK, kNoFolder);
+    return -1;
+  }
+  if (kind == PATH_KIND_ROOT) return 0;
+  struct stat st;
+  bool found = stat(folder.c_str(), &st) == 0;
+  if (found && S_ISDIR(st.st_mode)) return 0;
+  if (host.ShowMessage(MB_YESNO | MB_ICONQUESTION, "フォルダが存在しません。この保存先にフォルダを作成しますか？") !=
+      IDYES) {
+    if (found) host.ShowMessage(MB_OK, "フォルダを作成しませんでした。");
+    return -1;
+  }
+  if (CreateFolderPath(folder) == 0) return 0;
+  host.ShowMessage(MB_OK, "フォルダの作成に失敗しました。");
+  return -1;
+}
+
+int ConfirmDestinationName(const CLaunchJobInfo* job, const std::string& destination, PageOutputHost& host,
+                           std::string* path) {
+  if (!job || !path) return -1;
+  bool ask = job->FileNameChangeAtScan == 1;
+  if (!ask && job->UpdateFileName == 0 && platform::FileExists(destination)) {
+    host.ShowMessage(MB_OK,
+                     "同じファイル名がありました。\r\n自動で上書きする場合は、設定画面の、「ファイルに上書きする」にチ"
+                     "ェックを入れてください。");
+    ask = true;
+  }
+  if (!ask) {
+    *path = destination;
+    return CONFIRM_USE;
+  }
+  for (;;) {
+    std::string chosen;
+    if (SaveAs(host, destination, &chosen)) {
+      *path = ForceJobExtension(chosen, job);
+      return CONFIRM_USE;
+    }
+    switch (host.ShowMessage(MB_YESNOCANCEL | MB_ICONQUESTION, destination + "でファイルを上書きしますか？")) {
+      case IDYES:
+        *path = destination;
+        return CONFIRM_USE;
+      case IDNO:
+        return CONFIRM_SKIP;
+      case IDCANCEL:
+        return CONFIRM_STOP;
+      default:
+        break;  // no answer: the dialog again
+    }
+  }
+}
+
+int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost& host, const ProfileInfo* profile,
+                     int button) {
+  if (!job || !profile) return 2;
+  const int count = std::min(host.FileCounter, kMaxRunFiles);
+  auto listSaved = [&host](const std::string& path) {
+    if (std::find(host.SavedFiles.begin(), host.SavedFiles.end(), path) == host.SavedFiles.end())
+      host.SavedFiles.push_back(path);
+  };
+
+  // A built-in application takes the files from the temporary folder.
+  if (job->StartUp == 1 && job->IsBuiltInApp == 1) {
+    for (int n = 0; n < count; ++n) {
+      std::string path;
+      if (MakeTempFilePath(&path, n, job) != 0) {
+        LogTempPathFailure("SaveScannedFiles()");
+        return -1;
+      }
+      listSaved(path);
+    }
+    return 0;
+  }
+
+  job->UpdateFileName = ClampSwitch(job->UpdateFileName, 1);
+  job->PrefixType = ClampSwitch(job->PrefixType, 2);
+  job->FileNameChangeAtScan = ClampSwitch(job->FileNameChangeAtScan, 1);
+  if (job->GetSaveFolder().empty()) {
+    host.ShowMessage(MB_OK, kNoFolder);
+    return -1;
+  }
+
+  bool failedMove = false;
+  int n = 0;
+  for (; n < count; ++n) {
+    std::string destination;
+    if (MakeDestinationPath(host, job, n, button, &destination) != 0) {
+      RemoveTempFiles(n, count, job);
+      return -1;
+    }
+    std::string confirmed;
+    int answer = ConfirmDestinationName(job, destination, host, &confirmed);
+    std::string source;
+    if (answer == CONFIRM_SKIP) {
+      if (MakeTempFilePath(&source, n, job) == 0) unlink(source.c_str());
+      GiveSequenceNumberBack(job, host);
+      continue;
+    }
+    if (answer == CONFIRM_STOP) {
+      StopSaving(job, host);
+      RemoveTempFiles(n, count, job);
+      return 1;
+    }
+    if (answer != CONFIRM_USE) {
+      RemoveTempFiles(n, count, job);
+      return -1;
+    }
+    destination = confirmed;
+    if (MakeTempFilePath(&source, n, job) != 0) {
+      LogTempPathFailure("SaveScannedFiles()");
+      return -1;
+    }
+    if (CheckSaveFolder(job, host) != 0) {
+      RemoveTempFiles(n, count, job);
+      return -1;
+    }
+    if (!platform::FolderExists(GetFolderOfPath(destination))) break;  // failure
+
+    // A read-only file of that name is never replaced: the user picks
+    // another name, skips the page or stops.
+    bool skip = false;
+    while (!skip && IsReadOnlyFile(destination)) {
+      host.ShowMessage(MB_OK, "同名の読み取り専用ファイルが存在します。ファイル名を変更してください。");
+      std::string chosen;
+      if (SaveAs(host, destination, &chosen)) {
+        destination = ForceJobExtension(chosen, job);
+        continue;
+      }
+      bool more = n + 1 < count;
+      int reply = more ? host.ShowMessage(MB_YESNOCANCEL | MB_ICONQUESTION,
+                                          "この原稿の保存を行わずに、次の原稿の保存を行いますか？")
+                       : host.ShowMessage(MB_YESNO | MB_ICONQUESTION, "この原稿は保存されません。よろしいですか？");
+      if (reply == IDYES) {
+        skip = true;
+      } else if (reply != IDNO) {
+        StopSaving(job, host);
+        RemoveTempFiles(n, count, job);
+        return 1;
+      }
+    }
+    if (skip) continue;                                      // the page's temporary file stays
+    if (PathChars(destination) >= kMaxSavePathChars) break;  // failure
+    if (!MoveSavedFile(source, destination)) {
+      failedMove = true;  // not saved; the temporary file stays, the others go on
+      continue;
+    }
+    listSaved(destination);
+    if (lastPath) *lastPath = destination;
+  }
+  if (n < count) {
+    RemoveTempFiles(n, count, job);
+    return -1;
+  }
+  return failedMove ? -1 : 0;
+}

@@ -1,0 +1,42 @@
+// Saving a run's files: after the last page every temporary file is moved
+// into the job's save folder under its generated name. Collisions and
+// read-only files are resolved with the user through the message service.
+// A file is moved by a rename (a copy into the folder and a rename across
+// file systems), so an existing file of that name is replaced only once the
+// new one is complete, and never deleted beforehand.
+#pragma once
+#include <string>
+
+#include "app/page_output.h"
+
+class CLaunchJobInfo;
+struct ProfileInfo;
+
+// Answers of ConfirmDestinationName.
+inline constexpr int CONFIRM_USE = 0;
+inline constexpr int CONFIRM_STOP = 2;
+inline constexpr int CONFIRM_SKIP = 7;
+
+// Moves all temporary files of the run (0..FileCounter-1) to their
+// destinations and lists those that arrived in host.SavedFiles. 0 done, 1
+// stopped by the user, -1 failure (shown, or left to the caller's "ファイル
+// の保存に失敗しました。" when a move failed), 2 without job or profile.
+int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost& host, const ProfileInfo* profile,
+                     int button);
+// Lets the user change a destination when the job asks for it or when the
+// name exists and may not be overwritten: CONFIRM_USE with the path,
+// CONFIRM_SKIP, CONFIRM_STOP, or -1 for bad arguments.
+int ConfirmDestinationName(const CLaunchJobInfo* job, const std::string& destination, PageOutputHost& host,
+                           std::string* path);
+// 0 when the save folder exists or was made (and for a job without
+// scanning); -1 after the messages otherwise.
+int CheckSaveFolder(const CLaunchJobInfo* job, PageOutputHost& host);
+// Deletes the temporary files from..to-1. 0; -1 when their paths cannot be
+// made; 2 without a job.
+int RemoveTempFiles(int from, int to, const CLaunchJobInfo* job);
+// Moves a file: rename, or across file systems a complete copy beside the
+// target renamed over it and the source removed. False when the file did
+// not arrive (the source then stays).
+bool MoveSavedFile(const std::string& from, const std::string& to);
+// A file that exists and carries no write permission for anybody.
+bool IsReadOnlyFile(const std::string& path);

@@ -1,0 +1,210 @@
+#include "app/launch_app.h"
+
+#include <gtest/gtest.h>
+
+#include "app/app_utils.h"
+#include "app/launch_job_info.h"
+#include "app/tests/app_fixture.h"
+#include "platform/profile.h"
+#include "settings/profile_manager.h"
+#include "settings/section_names.h"
+
+namespace {
+
+class LaunchApp : public AppFolders {
+ protected:
+  std::string UserFile(const char* name) { return GetSettingsFolder() + "/" + name; }
+  void Ship(const char* name, const std::string& text) { Touch(P("program/") + name, text); }
+};
+
+TEST_F(LaunchApp, SettingsFilesInstalledAndUpgradedByVersion) {
+  EXPECT_EQ(GetSettingsFolder(), P("config/Tavrel/Lumidesk W RD-K47"));
+  // First run: both shipped files are copied.
+  Ship(kAssistantIniName, "[Infomation]\r\nVersion=3\r\n[Mark]\r\nFrom=shipped3\r\n");
+  Ship(kAssistantProfileName, "[Infomation]\r\nVersion=1\r\n");
+  EXPECT_EQ(UpdateSettingsFiles(P("program/")), 0);
+  EXPECT_EQ(GetSettingsFileVersion(UserFile(kAssistantIniName)), 3);
+  EXPECT_EQ(GetSettingsFileVersion(UserFile(kAssistantProfileName)), 1);
+
+  struct {
+    std::string shipped;   // the shipped Rk5Assistant.ini
+    std::string expected;  // [Mark] From of the user's file afterwards
+  } cases[] = {
+      {"[Infomation]\r\nVersion=3\r\n[Mark]\r\nFrom=same\r\n", "user"},
+      {"[Infomation]\r\nVersion=2\r\n[Mark]\r\nFrom=older\r\n", "user"},
+      {"[Mark]\r\nFrom=noversion\r\n", "user"},
+      {"[Infomation]\r\nVersion=4\r\n[Mark]\r\nFrom=newer\r\n", "newer"},
+  };
+  for (const auto& c : cases) {
+    Touch(UserFile(kAssistantIniName), "[Infomation]\r\nVersion=3\r\n[Mark]\r\nFrom=user\r\n");
+    Ship(kAssistantIniName, c.shipped);
+    UpdateSettingsFiles(P("program"));
+    EXPECT_EQ(platform::GetProfileString(UserFile(kAssistantIniName), "Mark", "From"), c.expected) << c.shipped;
+  }
+  // A missing shipped file changes nothing.
+  unlink(P("program/Rk5Assistant.ini").c_str());
+  UpdateSettingsFiles(P("program"));
+  EXPECT_EQ(GetSettingsFileVersion(UserFile(kAssistantIniName)), 4);
+  EXPECT_EQ(GetSettingsFileVersion(P("missing.ini")), kNoSettingsVersion);
+}
+
+TEST_F(LaunchApp, StartUpRunsOneInstanceWithItsSettingsFile) {
+  Ship(kAssistantIniName, "[Infomation]\r\nVersion=5\r\n");
+  CLaunchAppApp app;
+  app.ProgramFolder = P("program");
+  int runs = 0;
+  int secondRuns = 0;
+  EXPECT_EQ(app.InitInstance([&](CLaunchAppApp& running) {
+    ++runs;
+    EXPECT_EQ(running.ProfileName, UserFile(kAssistantIniName));
+    EXPECT_EQ(running.GetProfileInt("Infomation", "Version", 0), 5);  // installed before the window
+    // A second start while this one runs ends at once, silently.
+    CLaunchAppApp second;
+    second.ProgramFolder = P("program");
+    EXPECT_EQ(second.InitInstance([&](CLaunchAppApp&) { ++secondRuns; }), FALSE);
+    EXPECT_EQ(GetLaunchApp(), &running);
+  }),
+            FALSE);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(secondRuns, 0);
+  EXPECT_TRUE(messages_.texts.empty());
+  // The lock is held until the end of the first instance.
+  app.ExitInstance();
+  CLaunchAppApp third;
+  EXPECT_EQ(third.InitInstance([&](CLaunchAppApp&) { ++secondRuns; }), FALSE);
+  EXPECT_EQ(secondRuns, 1);
+}
+
+TEST_F(LaunchApp, SettingsFolderThatCannotBeMadeEndsWithItsMessage) {
+  Touch(P("config/Tavrel"));  // a file where the folder belongs
+  CLaunchAppApp app;
+  int runs = 0;
+  app.InitInstance([&](CLaunchAppApp&) { ++runs; });
+  EXPECT_EQ(runs, 0);
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  EXPECT_EQ(messages_.texts[0], "iniファイル用のフォルダの作成に失敗しました。");
+}
+
+TEST_F(LaunchApp, WindowInfoRoundTrip) {
+  int mode = -1;
+  RECT rect{};
+  EXPECT_EQ(WriteWindowInfo(RECT{10, 20, 0, 0}, 1), -1);  // no application object
+  EXPECT_EQ(ReadWindowInfo(&mode, nullptr), -1);
+  CLaunchAppApp app;
+  app.ProfileName = P("config/Rk5Assistant.ini");
+  EXPECT_EQ(ReadWindowInfo(&mode, &rect), 0);
+  EXPECT_EQ(mode, 0);
+  EXPECT_EQ(WriteWindowInfo(RECT{-40, 300, 0, 0}, 1), 0);
+  EXPECT_EQ(ReadWindowInfo(&mode, &rect), 0);
+  EXPECT_EQ(mode, 1);
+  EXPECT_EQ(rect.left, -40);
+  EXPECT_EQ(rect.top, 300);
+  EXPECT_EQ(platform::GetProfileString(app.ProfileName, "WindowInfo", "WindowRectLeft"), "-40");
+}
+
+TEST_F(LaunchApp, MessageBoxRaisesTheModalCountWhileOpen) {
+  struct Probe : MessageService {
+    std::atomic<int>* count;
+    std::atomic<int>* flag;
+    int seenCount = -1, seenFlag = -1;
+    int ShowMessage(int, void*, const std::string&, const std::string&) override {
+      seenCount = *count;
+      seenFlag = *flag;
+      return IDYES;
+    }
+    bool AskSavePath(void*, const std::string&, std::string*) override { return false; }
+  } probe;
+  std::atomic<int> count{2}, flag{0};
+  probe.count = &count;
+  probe.flag = &flag;
+  SetMessageService(&probe);
+  EXPECT_EQ(ShowMessageBox(MB_YESNO, nullptr, &count, &flag, "text", kAssistantCaption), IDYES);
+  EXPECT_EQ(probe.seenCount, 3);
+  EXPECT_EQ(probe.seenFlag, 1);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(flag, 0);
+  SetMessageService(nullptr);  // without windows: OK boxes say OK, questions cancel
+  EXPECT_EQ(ShowMessageBox(MB_OK, nullptr, &count, &flag, "t", "c"), IDOK);
+  EXPECT_EQ(ShowMessageBox(MB_YESNOCANCEL, nullptr, &count, &flag, "t", "c"), IDCANCEL);
+}
+
+TEST_F(LaunchApp, AppPathsFromTheInstallationRegistry) {
+  CLaunchAppApp app;
+  app.ProgramFolder = P("program");
+  app.ProfileName = P("config/Rk5Assistant.ini");
+  std::string longValue(256, 'x');
+  Touch(P("program/Rk5Registry.ini"), J("[SOFTWARE\\Tavrel\\Filoquick\\Path]\r\nInstPath=/opt/filo\r\n"
+                                        "[SOFTWARE\\Tavrel\\はがき Filoquick\\Path]\r\nInstPath=/opt/post/\r\n"
+                                        "[SOFTWARE\\Long]\r\nValue=/") +
+                                          longValue + "\r\n");
+  struct {
+    std::string path;
+    std::string resolved;
+  } cases[] = {
+      {"<SOFTWARE\\Tavrel\\Filoquick\\Path>:InstPath:TVLFile.exe", "/opt/filo/TVLFile.exe"},
+      {J("<SOFTWARE\\Tavrel\\はがき Filoquick\\Path>:InstPath:TVLPost.exe"), "/opt/post/TVLPost.exe"},
+      {"<SOFTWARE\\Tavrel\\Filoquick\\Path>:Missing:TVLFile.exe", ""},
+      {"<SOFTWARE\\Nobody>:InstPath:a.exe", ""},
+      {"<SOFTWARE\\Long>:Value:a.exe", ""},  // longer than the value buffer
+      {"<>", ""},
+      {"/usr/bin/app", "/usr/bin/app"},
+      {"/opt/<odd>:x:y", "/opt/<odd>:x:y"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolveAppPath(c.path), c.resolved) << c.path;
+
+  platform::WriteProfileString(app.ProfileName, EncodeSectionName("APP_Filoquick"), "AppPath",
+                               "<SOFTWARE\\Tavrel\\Filoquick\\Path>:InstPath:TVLFile.exe");
+  std::string path = "old";
+  EXPECT_EQ(GetAppPath("Filoquick", &path), 0);
+  EXPECT_EQ(path, "/opt/filo/TVLFile.exe");
+  EXPECT_EQ(GetAppPath("Unknown", &path), 0);
+  EXPECT_EQ(path, "");
+}
+
+TEST_F(LaunchApp, DatePatternSamplesAndExtensions) {
+  time_t day = At(2025, 1, 31, 9, 8, 7);
+  EXPECT_EQ(GetDateTimePatternSample(4, day), "2025-01-31-0001");
+  EXPECT_EQ(GetDateTimePatternSample(0, day), "2025-01-31-09-08-07-01");
+  EXPECT_EQ(GetDateTimePatternSample(3, day), "250131-090807-01");
+  EXPECT_EQ(GetDateTimePatternSample(7, day), "250131-0001");
+  EXPECT_EQ(GetDateTimePatternSample(8, day), "");
+  EXPECT_EQ(GetDateTimePatternSample(-1, day), "");
+  EXPECT_EQ(FormatLocalTime(nullptr, day), "");
+
+  const char* extensions[] = {".pdf", ".pdf", ".pdf", ".jpg", ".bmp", ".png", ".gif", ".tiff", ".tiff", "", ""};
+  for (int format = 0; format <= 10; ++format) EXPECT_EQ(GetFormatExtension(format), extensions[format]) << format;
+  CLaunchJobInfo job;
+  std::string ext = "kept";
+  job.FileFormat = 9;
+  EXPECT_EQ(GetJobFileExtension(&job, &ext), -1);
+  EXPECT_EQ(ext, "kept");
+  job.FileFormat = 1;
+  EXPECT_EQ(GetJobFileExtension(&job, &ext), 0);
+  EXPECT_EQ(ext, ".pdf");
+  EXPECT_EQ(GetJobFileExtension(nullptr, &ext), 2);
+}
+
+TEST_F(LaunchApp, FirstRunProfilesBecomeTheSlotsCurrentProfiles) {
+  std::string file = P("config/Rk5AssistantProfile.ini");
+  EXPECT_EQ(CreateDefaultPaperSizes(file), 0);
+  EXPECT_EQ(CreateDefaultProfiles(file), 0);
+  CProfileManager profiles(file);
+  ASSERT_FALSE(profiles.ProfileList.empty());
+  for (size_t n = 0; n < profiles.ProfileList.size() && n < 10; ++n) {
+    ASSERT_NE(profiles.GetCurrentInfo(static_cast<int>(n)), nullptr);
+    EXPECT_EQ(profiles.GetCurrentInfo(static_cast<int>(n))->Name, profiles.ProfileList[n]->Name) << n;
+  }
+}
+
+TEST_F(LaunchApp, ShortcutsResolveToTheirTarget) {
+  Touch(P("docs/target.exe"));
+  ASSERT_EQ(symlink(P("docs/target.exe").c_str(), P("docs/link").c_str()), 0);
+  std::string path = "old";
+  EXPECT_EQ(ResolveShortcut(P("docs/link"), &path), 1);
+  EXPECT_EQ(path, P("docs/target.exe"));
+  EXPECT_EQ(ResolveShortcut(P("docs/target.exe"), &path), 0);
+  EXPECT_EQ(path, "");
+}
+
+}  // namespace

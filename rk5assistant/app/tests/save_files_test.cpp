@@ -1,0 +1,229 @@
+#include "app/save_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "app/file_naming.h"
+#include "app/tests/output_fixture.h"
+
+namespace {
+
+using SaveFiles = OutputRun;
+
+TEST_F(SaveFiles, PagesMoveToTheirNamesAndAreListed) {
+  job_->PrefixType = 1;
+  job_->PrefixNumberDigit = 3;
+  job_->PrefixNumberStart = 1;
+  MakeRun(3);
+  std::string last;
+  EXPECT_EQ(SaveScannedFiles(&last, job_, host_, Profile(), 0), 0);
+  std::vector<std::string> expected = {P("out/Scan001.jpg"), P("out/Scan002.jpg"), P("out/Scan003.jpg")};
+  EXPECT_EQ(host_.SavedFiles, expected);
+  EXPECT_EQ(last, expected.back());
+  for (int n = 0; n < 3; ++n) {
+    EXPECT_EQ(Read(expected[n]), "page" + std::to_string(n));
+    EXPECT_FALSE(platform::FileExists(TempFile(n)));
+  }
+  EXPECT_TRUE(messages_.texts.empty());
+}
+
+TEST_F(SaveFiles, ExistingNamesAreReplacedOnlyWhenAllowed) {
+  Touch(P("out/Scan.jpg"), "old");
+  job_->UpdateFileName = 1;
+  MakeRun(1);
+  EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), 0);
+  EXPECT_EQ(Read(P("out/Scan.jpg")), "page0");
+
+  // Without overwriting: the message, then the dialog; its name gets the
+  // job's extension.
+  job_->UpdateFileName = 0;
+  MakeRun(1);
+  host_.SavedFiles.clear();
+  messages_.savePaths = {P("out/Other.JPG")};
+  EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), 0);
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  EXPECT_EQ(messages_.texts[0].find("同じファイル名がありました。\r\n自動で上書きする場合は"), 0u);
+  EXPECT_EQ(messages_.dialogs, std::vector<std::string>{P("out/Scan.jpg")});
+  EXPECT_EQ(host_.SavedFiles, std::vector<std::string>{P("out/Other.JPG.jpg")});
+  EXPECT_EQ(Read(P("out/Scan.jpg")), "page0");
+
+  // Dialog cancelled: "no" skips the page (its temporary file deleted) and
+  // gives its sequence number to the next page, "yes" overwrites, "cancel"
+  // stops the run with the number given back.
+  job_->PrefixType = 1;
+  job_->PrefixNumberDigit = 1;
+  job_->PrefixNumberStart = 1;
+  Touch(P("out/Scan1.jpg"), "old1");
+  MakeRun(3);
+  host_.SavedFiles.clear();
+  messages_.texts.clear();
+  messages_.answers = {IDNO, IDYES};
+  EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), 0);
+  EXPECT_EQ(messages_.texts.back(), P("out/Scan1.jpg") + "でファイルを上書きしますか？");
+  EXPECT_EQ(host_.SavedFiles, (std::vector<std::string>{P("out/Scan1.jpg"), P("out/Scan2.jpg")}));
+  EXPECT_EQ(Read(P("out/Scan1.jpg")), "page1");
+  EXPECT_EQ(Read(P("out/Scan2.jpg")), "page2");
+  EXPECT_EQ(job_->PrefixNumberStart, 3);
+
+  int refreshed = 0;
+  host_.RefreshFileNameExample = [&refreshed] { ++refreshed; };
+  Touch(P("out/Scan3.jpg"), "old3");
+  MakeRun(2);
+  messages_.answers = {IDCANCEL};
+  EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), 1);
+  EXPECT_EQ(job_->PrefixNumberStart, 3);
+  EXPECT_EQ(refreshed, 1);
+  EXPECT_EQ(Read(P("out/Scan3.jpg")), "old3");
+  for (int n = 0; n < 2; ++n) EXPECT_FALSE(platform::FileExists(TempFile(n))) << n;
+}
+
+TEST_F(SaveFiles, ReadOnlyDestinationSkippedOnYesOthersStillSaved) {
+  job_->PrefixType = 1;
+  job_->PrefixNumberDigit = 1;
+  job_->PrefixNumberStart = 1;
+  job_->UpdateFileName = 1;
+  Touch(P("out/Scan1.jpg"), "kept");
+  ASSERT_EQ(chmod(P("out/Scan1.jpg").c_str(), 0444), 0);
+  MakeRun(2);
+  messages_.answers = {IDYES};
+  EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), 0);
+  EXPECT_EQ(messages_.texts[0], "同名の読み取り専用ファイルが存在します。ファイル名を変更してください。");
+  EXPECT_EQ(messages_.texts[1], "この原稿の保存を行わずに、次の原稿の保存を行いますか？");
+  EXPECT_EQ(Read(P("out/Scan1.jpg")), "kept");
+  EXPECT_EQ(host_.SavedFiles, std::vector<std::string>{P("out/Scan2.jpg")});
+  EXPECT_TRUE(platform::FileExists(TempFile(0)));  // the skipped page stays
+
+  // The last page: another name chosen in the dialog.
+  job_->PrefixNumberStart = 1;
+  Touch(TempFile(0), "again");
+  host_.FileCounter = 1;
+  messages_.texts.clear();
+  messages_.savePaths = {P("out/Renamed")};
+  EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), 0);
+  EXPECT_EQ(Read(P("out/Renamed.jpg")), "again");
+}
+
+TEST_F(SaveFiles, PathOverTheLimitFailsTheRunAndWritesNothing) {
+  std::string folder = P("out/") + std::string(200, 'd');
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  job_->AceFoldarPath = folder;
+  job_->SaveFileName = std::string(255 - PathChars(folder + "/.jpg"), 'n');
+  MakeRun(1);
+  std::string base;
+  ASSERT_EQ(MakeDestinationBase(job_, Profile(), &base), 0);
+  ASSERT_EQ(PathChars(base), 255u);
+  EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), 0);  // 255 characters are written
+
+  job_->SaveFileName += "n";
+  MakeRun(2);
+  host_.SavedFiles.clear();
+  EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), -1);
+  EXPECT_TRUE(host_.SavedFiles.empty());
+  EXPECT_FALSE(platform::FileExists(folder + "/" + job_->SaveFileName + ".jpg"));
+}
+
+TEST_F(SaveFiles, FailedMoveIsNotListedAndFailsTheRun) {
+  job_->PrefixType = 1;
+  job_->PrefixNumberDigit = 1;
+  job_->PrefixNumberStart = 1;
+  job_->UpdateFileName = 1;
+  ASSERT_EQ(mkdir(P("out/Scan1.jpg").c_str(), 0755), 0);  // a folder is in the way
+  Touch(P("out/Scan1.jpg/inside"));
+  MakeRun(2);
+  EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), -1);
+  EXPECT_EQ(host_.SavedFiles, std::vector<std::string>{P("out/Scan2.jpg")});
+  EXPECT_EQ(Read(TempFile(0)), "page0");  // the page is not lost
+  EXPECT_TRUE(platform::FileExists(P("out/Scan1.jpg/inside")));
+}
+
+TEST_F(SaveFiles, MoveAcrossFileSystemsReplacesOnlyWhenComplete) {
+  unsetenv("TMPDIR");  // the system's temporary folder, outside the test folder
+  std::string system = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "rk5move");
+  ASSERT_FALSE(system.empty());
+  struct stat a, b;
+  ASSERT_EQ(stat(dir_.c_str(), &a), 0);
+  ASSERT_EQ(stat(system.c_str(), &b), 0);
+  if (a.st_dev == b.st_dev) {
+    platform::DeleteTree(system);
+    GTEST_SKIP() << "the temporary folders share one file system";
+  }
+  Touch(P("from"), "new");
+  Touch(system + "/to", "old");
+  EXPECT_TRUE(MoveSavedFile(P("from"), system + "/to"));
+  EXPECT_EQ(Read(system + "/to"), "new");
+  EXPECT_FALSE(platform::FileExists(P("from")));
+  EXPECT_FALSE(MoveSavedFile(P("from"), system + "/to"));  // nothing to move: the old file stays
+  EXPECT_EQ(Read(system + "/to"), "new");
+  platform::DeleteTree(system);
+}
+
+TEST_F(SaveFiles, SaveFolderChecks) {
+  EXPECT_EQ(CheckSaveFolder(job_, host_), 0);
+  job_->AceFoldarPath = P("out/new/deeper");
+  messages_.answers = {IDNO};
+  EXPECT_EQ(CheckSaveFolder(job_, host_), -1);
+  EXPECT_TRUE(messages_.texts.size() == 1 &&
+              messages_.texts[0] == "フォルダが存在しません。この保存先にフォルダを作成しますか？");
+  messages_.answers = {IDYES};
+  EXPECT_EQ(CheckSaveFolder(job_, host_), 0);
+  EXPECT_TRUE(platform::FolderExists(P("out/new/deeper")));
+
+  Touch(P("out/file"));
+  job_->AceFoldarPath = P("out/file");
+  messages_.texts.clear();
+  messages_.answers = {IDNO};
+  EXPECT_EQ(CheckSaveFolder(job_, host_), -1);
+  EXPECT_EQ(messages_.texts.back(), "フォルダを作成しませんでした。");
+  messages_.answers = {IDYES};
+  EXPECT_EQ(CheckSaveFolder(job_, host_), -1);
+  EXPECT_EQ(messages_.texts.back(), "フォルダの作成に失敗しました。");
+
+  for (const char* folder : {"", "relative/folder"}) {
+    job_->AceFoldarPath = folder;
+    EXPECT_EQ(CheckSaveFolder(job_, host_), -1) << folder;
+    EXPECT_EQ(messages_.texts.back(), "保存フォルダを指定してください。");
+  }
+  job_->AceFoldarPath = "/";
+  EXPECT_EQ(CheckSaveFolder(job_, host_), 0);
+  job_->AceFoldarPath = "";
+  job_->StartUp = 2;  // no scan, no folder
+  EXPECT_EQ(CheckSaveFolder(job_, host_), 0);
+  EXPECT_EQ(host_.ModalCount, 0);
+}
+
+TEST_F(SaveFiles, BuiltInApplicationTakesTheTemporaryFiles) {
+  job_->StartUp = 1;
+  job_->SetApplicationName("Filoquick");
+  MakeRun(2);
+  EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), 0);
+  EXPECT_EQ(host_.SavedFiles, (std::vector<std::string>{TempFile(0), TempFile(1)}));
+  EXPECT_TRUE(platform::FileExists(TempFile(1)));
+  EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, nullptr, 0), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SaveFiles, NameChangeAfterScanAsksEveryPage) {
+  job_->FileNameChangeAtScan = 1;
+  job_->FileFormat = 0;
+  std::string path;
+  messages_.savePaths = {P("out/ABC.PDF")};
+  EXPECT_EQ(ConfirmDestinationName(job_, P("out/Scan.pdf"), host_, &path), CONFIRM_USE);
+  EXPECT_EQ(path, P("out/ABC.PDF.pdf"));  // the extension check heeds letter case
+  struct {
+    int answer;
+    int result;
+  } cases[] = {{IDYES, CONFIRM_USE}, {IDNO, CONFIRM_SKIP}, {IDCANCEL, CONFIRM_STOP}};
+  for (const auto& c : cases) {
+    messages_.answers = {c.answer};
+    path.clear();
+    EXPECT_EQ(ConfirmDestinationName(job_, P("out/Scan.pdf"), host_, &path), c.result) << c.answer;
+    if (c.result == CONFIRM_USE) EXPECT_EQ(path, P("out/Scan.pdf"));
+  }
+  EXPECT_EQ(messages_.captions.back(), kAssistantCaption);
+  EXPECT_EQ(ConfirmDestinationName(nullptr, P("out/Scan.pdf"), host_, &path), -1);
+}
+
+}  // namespace
