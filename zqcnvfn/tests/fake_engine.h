@@ -5,6 +5,7 @@
 // whether anything was freed twice. Regions, texts and tables are set up
 // by the test; failures can be injected per operation.
 #pragma once
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>

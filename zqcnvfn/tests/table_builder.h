@@ -34,7 +34,7 @@ class TableBuilder {
         const bool merged = int(r) == mergeRow && int(c) == mergeColumn;
         const size_t end = merged ? c + 2 : c + 1;
         TYR_line& seg = Segment(*h[r], v[c], v[end], width);
-        seg.colour[0] = uint8_t(0x10 + r);  // read back as 0x00 0x20 (0x10 + r)
+        seg.colour[0] = uint8_t(0x10 + r);  // 0x00RRGGBB (0x10 + r)2000
         seg.colour[1] = 0x20;
         if (r + 1 < h.size()) {
           TYR_Cell& cell = Zeroed(cells_);
