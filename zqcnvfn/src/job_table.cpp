@@ -8,7 +8,8 @@
 namespace zqcnv {
 namespace {
 
-// Made on first use, so a caller's static constructors may start jobs.
+// Made on first use, so a caller's static constructors may start jobs;
+// jobs still open when the library unloads are not freed.
 struct Table {
   platform::CriticalSection tableLock;
   platform::CriticalSection engineCallLock;
@@ -19,8 +20,8 @@ struct Table {
 };
 
 Table& TheTable() {
-  static Table* table = new Table;  // lives to the end of the process; open jobs are not freed
-  return *table;
+  static Table table;
+  return table;
 }
 
 thread_local TYR::TYREngine* t_engine = nullptr;
