@@ -5,6 +5,7 @@
 
 #include "cnv_engine.h"
 #include "job_table.h"
+#include "platform/codepage.h"
 #include "platform/global_memory.h"
 
 namespace zqcnv {
@@ -23,6 +24,15 @@ void FreeGlobal(void* p) {
   if (h == nullptr) return;
   ::GlobalUnlock(h);
   ::GlobalFree(h);
+}
+
+char16_t* MultiToWide(char16_t* destination, const char* text, int units, unsigned codePage) {
+  if (destination == nullptr || text == nullptr || units <= 0) return nullptr;
+  if (platform::MultiByteToWideChar(codePage, 0, text, -1, destination, units) == 0) {
+    destination[0] = 0;
+    return nullptr;
+  }
+  return destination;
 }
 
 namespace {

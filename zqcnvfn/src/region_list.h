@@ -44,6 +44,10 @@ extern const char kDefaultFaceName[];  // "ＭＳ ゴシック" in code page 932
 // Zeroed global memory; null when it runs out.
 void* AllocGlobal(size_t bytes);
 void FreeGlobal(void* p);
+// Multibyte text of a code page to UTF-16 in a buffer of `units` code
+// units; the destination, or null (the destination then starts with a
+// zero) when an argument is null or the text does not fit.
+char16_t* MultiToWide(char16_t* destination, const char* text, int units, unsigned codePage);
 
 // Builds the page's records; 0, or 1 when memory runs out (the records
 // made so far stay linked from *out, so the caller frees them either way).

@@ -242,3 +242,16 @@ TEST_F(RegionRecordsTest, ConvInfoDigitSettingReachesTheRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MultiToWideTest, ConvertsWhatFitsAndClearsWhatDoesNot) {
+  char16_t buffer[4] = {u'x', u'x', u'x', u'x'};
+  EXPECT_EQ(zqcnv::MultiToWide(buffer, "\x93\xfa\x96\x7b", 4, platform::CP_932), buffer);
+  EXPECT_EQ(std::u16string(buffer), u"日本");
+  EXPECT_EQ(zqcnv::MultiToWide(buffer, "abcdef", 4, platform::CP_932), nullptr);
+  EXPECT_EQ(buffer[0], 0);
+  EXPECT_EQ(zqcnv::MultiToWide(buffer, nullptr, 4, platform::CP_932), nullptr);
+}
+
+}  // namespace
