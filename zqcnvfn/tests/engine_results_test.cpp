@@ -3,6 +3,9 @@
 // exactly once, also when the page or the engine fails; engine exceptions
 // end as the page's code; the engine-driven conversion restores the
 // layout mode.
+#include <mutex>
+#include <thread>
+
 #include "driver_fixture.h"
 #include "job_table.h"
 #include "table_builder.h"
@@ -156,6 +159,51 @@ TEST_F(EngineResultsTest, ClassRegionsWithoutResultsBecomeEmptyRecords) {
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].rfind("#region kind=1 rect=10,20,100,30", 0), 0u) << records[0];
   EXPECT_EQ(records[1].rfind("#region kind=3 rect=10,60,100,30", 0), 0u) << records[1];
+}
+
+}  // namespace
+
+namespace {
+
+// Jobs on different threads with different engines: each page's records
+// are made with the engine of its own thread.
+TEST_F(EngineResultsTest, ThreadsConvertTheirOwnJobsWithTheirOwnEngines) {
+  constexpr int kThreads = 4;
+  std::vector<std::thread> threads;
+  std::vector<int> results(kThreads, -1);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string name = "thread" + std::to_string(t) + ".txt";
+      int handle = -1;
+      int r = TYRInitConvert(&handle, Path16(name).c_str(), ZQCNV_FORMAT_TEXT, nullptr);
+      BITMAPINFOHEADER page = Page();
+      for (int p = 0; p < 20 && r == 0; ++p) {
+        FlatRegions regions;
+        std::u16string text = u"第" + std::u16string(1, char16_t(u'０' + t)) + u"部";
+        _TYR_CandInfW* chain;
+        {
+          static std::mutex chains;  // the fake's record store is shared
+          std::lock_guard<std::mutex> lock(chains);
+          chain = engine_.FlatChain(text);
+        }
+        regions.Add(0, 0, 100, 20, 0, chain);
+        r = TYRExecConvert(handle, engine_.Handle(t), &page, regions.First(), p);
+      }
+      if (r == 0) r = TYRTerminateConvert(handle, nullptr);
+      results[t] = r;
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(results[t], 0) << t;
+    const std::string name = "thread" + std::to_string(t) + ".txt";
+    const std::vector<std::string> texts = Texts(Lines(name));
+    ASSERT_EQ(texts.size(), 20u);
+    EXPECT_EQ(texts[19], platform::Utf16ToUtf8(u"第" + std::u16string(1, char16_t(u'０' + t)) + u"部"));
+  }
+  for (const auto& [thread, engines] : engine_.EnginesByThread()) EXPECT_EQ(engines.size(), 1u);
+  EXPECT_EQ(engine_.EnginesByThread().size(), size_t(kThreads));
+  engine_.ExpectBalanced();
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 // Shift-JIS chains, table structures) is recorded, every free checked
 // against the record, so a test sees what was made, what was freed and
 // whether anything was freed twice. Regions, texts and tables are set up
-// by the test; failures can be injected per operation.
+// by the test; failures can be injected per operation. The candidate
+// conversions and the counts may be used from several threads; the
+// layout set-up and the estimates belong to one thread.
 #pragma once
 #include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,8 +40,18 @@ class FakeEngine : public zqcnv::ICnvEngine {
     for (void* p : live_[kEngineList]) delete static_cast<FakeList*>(p);
   }
 
-  // The engine handle the tests pass.
-  TYR::TYREngine* Handle() { return reinterpret_cast<TYR::TYREngine*>(this); }
+  // The engine handles the tests pass: up to 16 engines share the fake.
+  TYR::TYREngine* Handle(int n = 0) { return reinterpret_cast<TYR::TYREngine*>(reinterpret_cast<char*>(this) + n); }
+  bool Ours(TYR::TYREngine* e) const {
+    auto* p = reinterpret_cast<const char*>(e);
+    auto* base = reinterpret_cast<const char*>(this);
+    return p >= base && p < base + 16;
+  }
+  // The engines each thread's chain conversions were asked with.
+  std::map<std::thread::id, std::set<TYR::TYREngine*>> EnginesByThread() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return enginesByThread_;
+  }
 
   // What is handed out, by kind of result.
   static constexpr const char* kEngineList = "engine list";
@@ -88,8 +102,12 @@ class FakeEngine : public zqcnv::ICnvEngine {
 
   // --- ICnvEngine ---
   TYR::tagITYRCandInf* CreateCandInfList(TYR::TYREngine* engine, _TYR_CandInfW* chain) override {
-    EXPECT_EQ(engine, Handle());
+    EXPECT_TRUE(Ours(engine));
     if (chain == nullptr) return nullptr;
+    {
+      std::lock_guard<std::recursive_mutex> lock(mutex_);
+      enginesByThread_[std::this_thread::get_id()].insert(engine);
+    }
     auto* list = new FakeList;
     for (const _TYR_CandInfW* r = chain; r != nullptr; r = r->next) {
       list->text += static_cast<char16_t>(r->cand[0].code);
@@ -101,7 +119,10 @@ class FakeEngine : public zqcnv::ICnvEngine {
   _TYR_CandInf* CreateCandInfListA(const TYR::tagITYRCandInf* list, bool keepCodes) override {
     EXPECT_FALSE(keepCodes);
     if (list == nullptr) return nullptr;
-    EXPECT_TRUE(live_[kEngineList].count(const_cast<TYR::tagITYRCandInf*>(list))) << "chain from a freed list";
+    {
+      std::lock_guard<std::recursive_mutex> lock(mutex_);
+      EXPECT_TRUE(live_[kEngineList].count(const_cast<TYR::tagITYRCandInf*>(list))) << "chain from a freed list";
+    }
     if (chainError != 0) throw TYRException(chainError);
     const auto* l = reinterpret_cast<const FakeList*>(list);
     _TYR_CandInf* first = nullptr;
@@ -117,7 +138,7 @@ class FakeEngine : public zqcnv::ICnvEngine {
   }
 
   void FreeCandInf(TYR::TYREngine* engine, TYR::tagITYRCandInf* list) override {
-    EXPECT_EQ(engine, Handle());
+    EXPECT_TRUE(Ours(engine));
     if (list == nullptr) return;
     Take(kEngineList, list);
     delete reinterpret_cast<FakeList*>(list);
@@ -143,6 +164,7 @@ class FakeEngine : public zqcnv::ICnvEngine {
   int GetFontSize(TYR::TYREngine* engine, int* size, int* charSpacing, int* lineSpacing) override {
     if (engine == nullptr) return 2;
     if (getFontSizeError != 0) throw TYRException(getFontSizeError);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (size) *size = estimate_[0];
     if (charSpacing) *charSpacing = estimate_[1];
     if (lineSpacing) *lineSpacing = estimate_[2];
@@ -205,6 +227,7 @@ class FakeEngine : public zqcnv::ICnvEngine {
 
   template <typename T>
   T* Hand(const std::string& kind, T* p) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     ++made_[kind];
     EXPECT_TRUE(live_[kind].insert(const_cast<void*>(static_cast<const void*>(p))).second);
     return p;
@@ -213,6 +236,7 @@ class FakeEngine : public zqcnv::ICnvEngine {
     return reinterpret_cast<TYR::tagITYRCandInf*>(Hand<FakeList>(kind, list));
   }
   void Take(const std::string& kind, const void* p) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     ++freed_[kind];
     EXPECT_EQ(live_[kind].erase(const_cast<void*>(p)), 1u) << kind << " freed twice or never made";
   }
@@ -224,6 +248,7 @@ class FakeEngine : public zqcnv::ICnvEngine {
 
   int Estimate(TYR::TYREngine* engine, _TYR_CandInf* chain, _TYR_RECT* rect, int offset) {
     if (engine == nullptr) return 2;
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     int n = 0;
     for (_TYR_CandInf* c = chain; c != nullptr; c = c->next) ++n;
     estimate_[0] = offset + rect->height * 10;
@@ -232,6 +257,8 @@ class FakeEngine : public zqcnv::ICnvEngine {
     return 0;
   }
 
+  std::recursive_mutex mutex_;  // pages on several threads share the fake
+  std::map<std::thread::id, std::set<TYR::TYREngine*>> enginesByThread_;
   std::map<std::string, int> made_, freed_;
   std::map<std::string, std::set<void*>> live_;
   std::deque<_TYR_CandInfW> flatRecords_;

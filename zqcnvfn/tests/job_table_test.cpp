@@ -183,3 +183,30 @@ TEST(ConvCtrlTest, PropertiesNameTheApplicationByFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a usable temporary folder no work folder can be made: the start
+// fails with 0x40000000 and frees its slot. Run in a fresh process, since
+// the work root is made once per process.
+TEST(WorkFolderDeathTest, AnUnusableTemporaryFolderFailsTheStart) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("TMPDIR", "/proc/nonexistent", 1);
+        int handle = 5;
+        const int r = TYRInitConvert(&handle, u"/proc/nonexistent/out.txt", ZQCNV_FORMAT_TEXT, nullptr);
+        std::string message;
+        try {
+          TYR::ConvertInit(u"/proc/nonexistent/out.txt", ZQCNV_FORMAT_TEXT, nullptr);
+        } catch (const TYRCnvException& e) {
+          message = platform::Utf16ToUtf8(e.ToString());
+        }
+        const bool ok = r == ZQCNV_ERR_TEMP_FOLDER && handle == -1 && zqcnv::TakeSlot() == 0 &&
+                        message == "TEMPフォルダパスの取得に失敗しました。";
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
