@@ -98,7 +98,6 @@ class FakeEngine : public zqcnv::ICnvEngine {
   std::map<TYR_Cell*, int> cellErrors;
   int chainError = 0;            // CreateCandInfListA throws this code
   int layoutMode = 7;
-  int lastTextFlags = 0;
 
   // --- ICnvEngine ---
   TYR::tagITYRCandInf* CreateCandInfList(TYR::TYREngine* engine, _TYR_CandInfW* chain) override {
@@ -155,7 +154,6 @@ class FakeEngine : public zqcnv::ICnvEngine {
   }
 
   int CalcFontSizeA(TYR::TYREngine* engine, _TYR_CandInf* chain, _TYR_RECT* rect, bool horizontal) override {
-    lastTextFlags = horizontal ? 1 : 0;
     return Estimate(engine, chain, rect, 0);
   }
   int CalcCellFontSizeA(TYR::TYREngine* engine, _TYR_CandInf* chain, _TYR_RECT* rect, bool horizontal) override {
