@@ -73,3 +73,21 @@ TEST_F(WriterLibraryTest, AJobLoadsItsWriterOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WriterLibraryTest, AWriterFailureIsThePagesCodeAndTheJobGoesOn) {
+  const int handle = StartText();
+  zqcnv::CConvCtrl* job = zqcnv::FindJob(handle);
+  BITMAPINFOHEADER page = Page();
+  FlatRegions refused;
+  refused.Add(7777, 0, 10, 10, 2);
+  EXPECT_EQ(TYRExecConvert(handle, engine_.Handle(), &page, refused.First(), 0), 777);
+  EXPECT_EQ(job->pagesDone, 0);
+  EXPECT_EQ(TYRExecConvert(handle, engine_.Handle(), &page, nullptr, 0), 0);
+  EXPECT_EQ(job->pagesDone, 1);
+  EXPECT_EQ(TYRTerminateConvert(handle, nullptr), 0);
+  EXPECT_EQ(Lines("out.txt", "#page").size(), 1u);
+}
+
+}  // namespace
