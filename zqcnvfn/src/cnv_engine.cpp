@@ -1,0 +1,87 @@
+// The real engine behind the driver's engine interface: the engine's
+// virtual operations and its exported candidate conversions.
+#include "cnv_engine.h"
+
+#include <atomic>
+
+#include "engine/TYREngine.h"
+#include "engine/TYRFlat.h"
+#include "engine/TYRFlatRecords.h"
+#include "jchar/table/TYRTableRecords.h"
+#include "velko/core/TYRException.h"
+
+namespace zqcnv {
+namespace {
+
+IEngineBase* Base(TYR::TYREngine* engine) { return static_cast<IEngineBase*>(engine); }
+
+// The estimate reads the engine's own list form of the chain.
+int Estimate(TYR::TYREngine* engine, _TYR_CandInf* chain, _TYR_RECT* rect, bool horizontal, bool cell) {
+  if (engine == nullptr || rect == nullptr) return TYR_ERR_ARGUMENT;
+  TYR::tagITYRCandInf* list = nullptr;
+  try {
+    list = ::CreateCandInfListA(engine, chain, true);
+    Base(engine)->CalcFontSize(list, TYR::ITYRRect(rect), horizontal, cell);
+  } catch (const TYR::ITYRException& e) {
+    if (list != nullptr) engine->FreeCandInf(list);
+    return e.No();
+  }
+  if (list != nullptr) engine->FreeCandInf(list);
+  return TYR_OK;
+}
+
+class RealEngine final : public ICnvEngine {
+ public:
+  TYR::tagITYRCandInf* CreateCandInfList(TYR::TYREngine* engine, _TYR_CandInfW* chain) override {
+    return chain == nullptr ? nullptr : ::CreateCandInfList(engine, chain);
+  }
+  _TYR_CandInf* CreateCandInfListA(const TYR::tagITYRCandInf* list, bool keepCodes) override {
+    return list == nullptr ? nullptr : ::CreateCandInfListA(list, keepCodes);
+  }
+  void FreeCandInf(TYR::TYREngine* engine, TYR::tagITYRCandInf* list) override {
+    if (engine != nullptr && list != nullptr) engine->FreeCandInf(list);
+  }
+  void FreeCand(TYR::TYREngine* engine, _TYR_CandInf* chain) override { ::TYRFreeCand(engine, chain); }
+  int CalcFontSizeA(TYR::TYREngine* engine, _TYR_CandInf* chain, _TYR_RECT* rect, bool horizontal) override {
+    return Estimate(engine, chain, rect, horizontal, false);
+  }
+  int CalcCellFontSizeA(TYR::TYREngine* engine, _TYR_CandInf* chain, _TYR_RECT* rect, bool horizontal) override {
+    return Estimate(engine, chain, rect, horizontal, true);
+  }
+  int GetFontSize(TYR::TYREngine* engine, int* size, int* charSpacing, int* lineSpacing) override {
+    if (engine == nullptr) return TYR_ERR_ARGUMENT;
+    Base(engine)->GetFontSize(size, charSpacing, lineSpacing);
+    return TYR_OK;
+  }
+  int SetLayoutMode(TYR::TYREngine* engine, int mode) override {
+    return engine->SetLayoutMode(static_cast<tagTYRLayoutMode>(mode));
+  }
+  void RecogLayout(TYR::TYREngine* engine, const TYR::ITYRRect& area, TYR::tagTYRRegn** out) override {
+    engine->RecogLayout(area, out);
+  }
+  void FreeRegion(TYR::TYREngine* engine, TYR::tagTYRRegn* list) override { engine->FreeRegion(list); }
+  TYR::tagITYRCandInf* RecogPartImage(TYR::TYREngine* engine, const TYR::ITYRRect* region, bool horizontal) override {
+    return engine->RecogPartImage(region, !horizontal, nullptr);
+  }
+  TYR_TABLECTL* RecogTblStructure(TYR::TYREngine* engine, const TYR::ITYRRect* region) override {
+    return engine->RecogTblStructure(region);
+  }
+  TYR::tagITYRCandInf* RecogCell(TYR::TYREngine* engine, TYR_Cell* cell, bool flag) override {
+    return engine->RecogCell(cell, flag);
+  }
+  void FreeTblInf(TYR::TYREngine* engine, TYR_TABLECTL* table) override { engine->FreeTblInf(table); }
+};
+
+RealEngine g_real;
+std::atomic<ICnvEngine*> g_current{nullptr};
+
+}  // namespace
+
+ICnvEngine& CnvEngine() {
+  ICnvEngine* e = g_current.load();
+  return e != nullptr ? *e : g_real;
+}
+
+void SetCnvEngine(ICnvEngine* engine) { g_current.store(engine); }
+
+}  // namespace zqcnv

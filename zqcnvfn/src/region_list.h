@@ -1,0 +1,82 @@
+// The region records of one page, built from the engine's results: one
+// _APL_REGN per engine region in list order, a table block with its cells
+// and alone lines for each table, a Shift-JIS candidate chain for each text
+// region and cell. Every block lies in zeroed global memory and belongs to
+// the page conversion, which frees the list with FreeRegionList after the
+// back-end's page step. The engine's table structures and figure data that
+// records point to stay the engine's.
+//
+// The builders reach the engine through the thread's page values
+// (job_table.h) and the engine interface (cnv_engine.h).
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "zq/apl_regn.h"
+#include "zqcnvfn/zqcnvfn.h"
+
+struct TYR_TABLECTL;
+
+namespace zqcnv {
+
+// A job's character settings: the seven of _TYRCONVINF 72..84, then ten
+// zeros. Index 3 Latin letters, 4 katakana, 5 symbols, 6 digits.
+using CharSettings = std::array<int16_t, 17>;
+inline constexpr int kSettingLetters = 3;
+inline constexpr int kSettingKatakana = 4;
+inline constexpr int kSettingSymbols = 5;
+inline constexpr int kSettingDigits = 6;
+
+// One engine region of the class interface as the builders read it: the
+// rectangle, the engine kind and what was recognised for it (an engine
+// candidate list, a TYR_TABLECTL, figure data, or null).
+struct ConvRegion {
+  _TYR_RECT rect;
+  int16_t kind;
+  void* data;
+};
+
+// Face name of every record the builders make.
+extern const char kDefaultFaceName[];  // "ＭＳ ゴシック" in code page 932
+
+// Zeroed global memory; null when it runs out.
+void* AllocGlobal(size_t bytes);
+void FreeGlobal(void* p);
+// Multibyte text of a code page to UTF-16 in a buffer of `units` code
+// units; the destination, or null (the destination then starts with a
+// zero) when an argument is null or the text does not fit.
+char16_t* MultiToWide(char16_t* destination, const char* text, int units, unsigned codePage);
+
+// Builds the page's records; 0, or 1 when memory runs out (the records
+// made so far stay linked from *out, so the caller frees them either way).
+int MakeRegionList(_APL_REGN** out, const _TYR_FlatRegn* list, int xDpi, int yDpi, const CharSettings& settings);
+int MakeRegionListEx(_APL_REGN** out, const std::vector<ConvRegion>& list, int xDpi, int yDpi,
+                     const CharSettings& settings);
+// The single picture record of a page given without regions; null when
+// memory runs out.
+_APL_REGN* MakePageRegion(const BITMAPINFOHEADER* image, int xDpi, int yDpi);
+
+// Table block of a table region: 0 (a null structure gives a null block),
+// -1 when memory runs out.
+int MakeTableBlock(_APL_REGN* region, const TYR_TABLECTL* table, _APL_TABLE** out, const CharSettings& settings);
+int MakeCells(const _APL_REGN* region, const TYR_TABLECTL* table, _APL_CELL* cells, const CharSettings& settings);
+int MakeRuledLines(const TYR_TABLECTL* table, _APL_ALONELINE* lines);
+// The colour (0x00RRGGBB) of the ruled segment that starts at (x, y) on a
+// horizontal (vertical false) or vertical line; 0 when there is none.
+uint32_t GetRuledLineColor(int x, int y, bool vertical, const TYR_TABLECTL* table);
+
+// The Shift-JIS chain of a text region's or cell's candidates, made by the
+// interface the page came through (flat: from a UTF-16 chain through an
+// engine list, which is freed again; class: from the engine list).
+_TYR_CandInf* ConvertCandidates(void* data);
+
+// Full-width and half-width conversion of a chain's candidate codes with
+// the job's settings (the record's own when job is null).
+void ConvertZenHan(_TYR_CandInf* chain, const int16_t* own, const int16_t* job);
+
+void FreeRegionList(_APL_REGN* head);
+void FreeTableBlock(_APL_TABLE* block);
+
+}  // namespace zqcnv

@@ -1,0 +1,126 @@
+// Full-width (zenkaku) and half-width (hankaku) conversion of candidate
+// codes. Letters and digits move by a fixed offset; symbols and katakana
+// go through pair tables (full-width code first), searched in order. A
+// voiced katakana becomes one 16-bit code holding the two half-width bytes
+// of its base kana and its mark.
+#include <cstdint>
+#include <iterator>
+
+#include "region_list.h"
+
+namespace zqcnv {
+namespace {
+
+struct Pair {
+  uint16_t full;
+  uint16_t half;
+};
+
+constexpr Pair kSymbols[] = {
+    {0x8140, 0x20}, {0x8149, 0x21}, {0x8168, 0x22}, {0x8194, 0x23}, {0x8190, 0x24}, {0x8193, 0x25}, {0x8195, 0x26},
+    {0x8166, 0x27}, {0x8169, 0x28}, {0x816A, 0x29}, {0x8196, 0x2A}, {0x817B, 0x2B}, {0x8143, 0x2C}, {0x817C, 0x2D},
+    {0x8144, 0x2E}, {0x815E, 0x2F}, {0x8146, 0x3A}, {0x8147, 0x3B}, {0x8183, 0x3C}, {0x8181, 0x3D}, {0x8184, 0x3E},
+    {0x8148, 0x3F}, {0x8197, 0x40}, {0x816D, 0x5B}, {0x816E, 0x5D}, {0x814F, 0x5E}, {0x8151, 0x5F}, {0x816F, 0x7B},
+    {0x8162, 0x7C}, {0x8170, 0x7D}, {0x8160, 0x7E}, {0x818F, 0x5C},
+};
+static_assert(std::size(kSymbols) == 32);
+
+// The half-width katakana 0xA1..0xDD in order, each with its full-width form.
+constexpr Pair kKatakana[] = {
+    {0x8142, 0xA1}, {0x8175, 0xA2}, {0x8176, 0xA3}, {0x8141, 0xA4}, {0x8145, 0xA5}, {0x8392, 0xA6}, {0x8340, 0xA7},
+    {0x8342, 0xA8}, {0x8344, 0xA9}, {0x8346, 0xAA}, {0x8348, 0xAB}, {0x8383, 0xAC}, {0x8385, 0xAD}, {0x8387, 0xAE},
+    {0x8362, 0xAF}, {0x815B, 0xB0}, {0x8341, 0xB1}, {0x8343, 0xB2}, {0x8345, 0xB3}, {0x8347, 0xB4}, {0x8349, 0xB5},
+    {0x834A, 0xB6}, {0x834C, 0xB7}, {0x834E, 0xB8}, {0x8350, 0xB9}, {0x8352, 0xBA}, {0x8354, 0xBB}, {0x8356, 0xBC},
+    {0x8358, 0xBD}, {0x835A, 0xBE}, {0x835C, 0xBF}, {0x835E, 0xC0}, {0x8360, 0xC1}, {0x8363, 0xC2}, {0x8365, 0xC3},
+    {0x8367, 0xC4}, {0x8369, 0xC5}, {0x836A, 0xC6}, {0x836B, 0xC7}, {0x836C, 0xC8}, {0x836D, 0xC9}, {0x836E, 0xCA},
+    {0x8371, 0xCB}, {0x8374, 0xCC}, {0x8377, 0xCD}, {0x837A, 0xCE}, {0x837D, 0xCF}, {0x837E, 0xD0}, {0x8380, 0xD1},
+    {0x8381, 0xD2}, {0x8382, 0xD3}, {0x8384, 0xD4}, {0x8386, 0xD5}, {0x8388, 0xD6}, {0x8389, 0xD7}, {0x838A, 0xD8},
+    {0x838B, 0xD9}, {0x838C, 0xDA}, {0x838D, 0xDB}, {0x838F, 0xDC}, {0x8393, 0xDD},
+};
+static_assert(std::size(kKatakana) == 61);
+
+constexpr Pair kVoicedKatakana[] = {
+    {0x834B, 0xB6DE}, {0x834D, 0xB7DE}, {0x834F, 0xB8DE}, {0x8351, 0xB9DE}, {0x8353, 0xBADE},
+    {0x8355, 0xBBDE}, {0x8357, 0xBCDE}, {0x8359, 0xBDDE}, {0x835B, 0xBEDE}, {0x835D, 0xBFDE},
+    {0x835F, 0xC0DE}, {0x8361, 0xC1DE}, {0x8364, 0xC2DE}, {0x8366, 0xC3DE}, {0x8368, 0xC4DE},
+    {0x836F, 0xCADE}, {0x8372, 0xCBDE}, {0x8375, 0xCCDE}, {0x8378, 0xCDDE}, {0x837B, 0xCEDE},
+    {0x8370, 0xCADF}, {0x8373, 0xCBDF}, {0x8376, 0xCCDF}, {0x8379, 0xCDDF}, {0x837C, 0xCEDF},
+};
+static_assert(std::size(kVoicedKatakana) == 25);
+
+enum class Width { Full, Half };
+
+uint16_t Letters(uint16_t c, Width to) {
+  if (to == Width::Full) {
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 0x8260;
+    if (c >= 'a' && c <= 'z') return c - 'a' + 0x8281;
+  } else {
+    if (c >= 0x8260 && c <= 0x8279) return c - 0x8260 + 'A';
+    if (c >= 0x8281 && c <= 0x829A) return c - 0x8281 + 'a';
+  }
+  return c;
+}
+
+uint16_t Digits(uint16_t c, Width to) {
+  if (to == Width::Full) return c >= '0' && c <= '9' ? c - '0' + 0x824F : c;
+  return c >= 0x824F && c <= 0x8258 ? c - 0x824F + '0' : c;
+}
+
+template <size_t N>
+bool ByTable(const Pair (&table)[N], uint16_t* c, Width to) {
+  for (const Pair& p : table) {
+    if (to == Width::Half && p.full == *c) {
+      *c = p.half;
+      return true;
+    }
+    if (to == Width::Full && p.half == *c) {
+      *c = p.full;
+      return true;
+    }
+  }
+  return false;
+}
+
+uint16_t Symbols(uint16_t c, Width to) {
+  ByTable(kSymbols, &c, to);
+  return c;
+}
+
+uint16_t Katakana(uint16_t c, Width to) {
+  if (!ByTable(kKatakana, &c, to)) ByTable(kVoicedKatakana, &c, to);
+  return c;
+}
+
+// Applies one setting to every record of the chain.
+void Apply(_TYR_CandInf* chain, int16_t setting, uint16_t (*convert)(uint16_t, Width)) {
+  if (setting < 0 || setting > 2) return;
+  for (_TYR_CandInf* r = chain; r != nullptr; r = r->next) {
+    Width to;
+    if (setting == ZQCNV_WIDTH_AS_FLAGGED) {
+      if (r->flags & TYR_CANDFLAG_HALFWIDTH) {
+        to = Width::Half;
+      } else if (r->flags & TYR_CANDFLAG_FULLWIDTH) {
+        to = Width::Full;
+      } else {
+        continue;
+      }
+    } else {
+      if (r->flags == 0) continue;
+      to = setting == ZQCNV_WIDTH_FULL ? Width::Full : Width::Half;
+    }
+    for (_TYR_CandCode& cand : r->cand) cand.code = convert(cand.code, to);
+  }
+}
+
+}  // namespace
+
+void ConvertZenHan(_TYR_CandInf* chain, const int16_t* own, const int16_t* job) {
+  const int16_t* s = job != nullptr ? job : own;
+  if (s == nullptr) return;
+  Apply(chain, s[kSettingLetters], Letters);
+  Apply(chain, s[kSettingDigits], Digits);
+  Apply(chain, s[kSettingSymbols], Symbols);
+  Apply(chain, s[kSettingKatakana], Katakana);
+}
+
+}  // namespace zqcnv

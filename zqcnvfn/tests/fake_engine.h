@@ -1,0 +1,265 @@
+// A counting stand-in for the OCR engine behind the driver's engine
+// interface. Every result it hands out (region lists, candidate lists,
+// Shift-JIS chains, table structures) is recorded, every free checked
+// against the record, so a test sees what was made, what was freed and
+// whether anything was freed twice. Regions, texts and tables are set up
+// by the test; failures can be injected per operation. The candidate
+// conversions and the counts may be used from several threads; the
+// layout set-up and the estimates belong to one thread.
+#pragma once
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cnv_engine.h"
+#include "jchar/layout/TYRRegn.h"
+#include "jchar/table/TYRTableRecords.h"
+#include "platform/codepage.h"
+#include "platform/global_memory.h"
+#include "velko/core/TYRException.h"
+
+// One engine candidate list: UTF-16 codes with their width flags.
+struct FakeList {
+  std::u16string text;
+  std::vector<uint16_t> flags;
+};
+
+class FakeEngine : public zqcnv::ICnvEngine {
+ public:
+  FakeEngine() { zqcnv::SetCnvEngine(this); }
+  ~FakeEngine() override {
+    zqcnv::SetCnvEngine(nullptr);
+    for (void* p : live_[kEngineList]) delete static_cast<FakeList*>(p);
+  }
+
+  // The engine handles the tests pass: up to 16 engines share the fake.
+  TYR::TYREngine* Handle(int n = 0) { return reinterpret_cast<TYR::TYREngine*>(reinterpret_cast<char*>(this) + n); }
+  bool Ours(TYR::TYREngine* e) const {
+    auto* p = reinterpret_cast<const char*>(e);
+    auto* base = reinterpret_cast<const char*>(this);
+    return p >= base && p < base + 16;
+  }
+  // The engines each thread's chain conversions were asked with.
+  std::map<std::thread::id, std::set<TYR::TYREngine*>> EnginesByThread() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return enginesByThread_;
+  }
+
+  // What is handed out, by kind of result.
+  static constexpr const char* kEngineList = "engine list";
+  static constexpr const char* kChain = "Shift-JIS chain";
+  static constexpr const char* kRegions = "region list";
+  static constexpr const char* kTable = "table structure";
+
+  int Made(const std::string& kind) const { return Count(made_, kind); }
+  int Freed(const std::string& kind) const { return Count(freed_, kind); }
+  size_t Live(const std::string& kind) const { auto it = live_.find(kind); return it == live_.end() ? 0 : it->second.size(); }
+  // Every result made was freed exactly once.
+  void ExpectBalanced() const {
+    for (const auto& [kind, n] : made_) EXPECT_EQ(Freed(kind), n) << kind;
+    for (const auto& [kind, set] : live_) EXPECT_TRUE(set.empty()) << kind;
+  }
+
+  // A UTF-16 chain as the engine's flat interface hands one out (kept by
+  // the fake; the driver never frees it).
+  _TYR_CandInfW* FlatChain(const std::u16string& text, uint16_t flags = 0) {
+    _TYR_CandInfW* first = nullptr;
+    _TYR_CandInfW* last = nullptr;
+    for (char16_t ch : text) {
+      _TYR_CandInfW& r = flatRecords_.emplace_back();
+      std::memset(&r, 0, sizeof r);
+      r.cand[0].code = ch;
+      r.flags = flags;
+      (last != nullptr ? last->next : first) = &r;
+      last = &r;
+    }
+    return first;
+  }
+
+  // --- set-up of the engine-driven conversion ---
+  struct Region {
+    int x, y, w, h;
+    int16_t kind;
+    std::u16string text;          // text regions
+    TYR_TABLECTL* table = nullptr;  // table regions (owned by the test)
+  };
+  std::vector<Region> layout;    // empty: the layout throws the warning 0x100
+  int layoutError = 0;           // non-zero: the layout throws this code
+  int partImageError = 0;        // the text recognition throws this code
+  std::map<TYR_Cell*, std::u16string> cellTexts;
+  std::map<TYR_Cell*, int> cellErrors;
+  int chainError = 0;            // CreateCandInfListA throws this code
+  int layoutMode = 7;
+
+  // --- ICnvEngine ---
+  TYR::tagITYRCandInf* CreateCandInfList(TYR::TYREngine* engine, _TYR_CandInfW* chain) override {
+    EXPECT_TRUE(Ours(engine));
+    if (chain == nullptr) return nullptr;
+    {
+      std::lock_guard<std::recursive_mutex> lock(mutex_);
+      enginesByThread_[std::this_thread::get_id()].insert(engine);
+    }
+    auto* list = new FakeList;
+    for (const _TYR_CandInfW* r = chain; r != nullptr; r = r->next) {
+      list->text += static_cast<char16_t>(r->cand[0].code);
+      list->flags.push_back(r->flags);
+    }
+    return Hand(kEngineList, list);
+  }
+
+  _TYR_CandInf* CreateCandInfListA(const TYR::tagITYRCandInf* list, bool keepCodes) override {
+    EXPECT_FALSE(keepCodes);
+    if (list == nullptr) return nullptr;
+    {
+      std::lock_guard<std::recursive_mutex> lock(mutex_);
+      EXPECT_TRUE(live_[kEngineList].count(const_cast<TYR::tagITYRCandInf*>(list))) << "chain from a freed list";
+    }
+    if (chainError != 0) throw TYRException(chainError);
+    const auto* l = reinterpret_cast<const FakeList*>(list);
+    _TYR_CandInf* first = nullptr;
+    _TYR_CandInf* last = nullptr;
+    for (size_t i = 0; i < l->text.size(); ++i) {
+      auto* r = static_cast<_TYR_CandInf*>(::GlobalLock(::GlobalAlloc(GHND, sizeof(_TYR_CandInf))));
+      r->cand[0].code = l->text[i] < 0x80 ? l->text[i] : platform::UnicodeToCp932Code(l->text[i]);
+      r->flags = l->flags[i];
+      (last != nullptr ? last->next : first) = r;
+      last = r;
+    }
+    return first != nullptr ? Hand(kChain, first) : nullptr;
+  }
+
+  void FreeCandInf(TYR::TYREngine* engine, TYR::tagITYRCandInf* list) override {
+    EXPECT_TRUE(Ours(engine));
+    if (list == nullptr) return;
+    Take(kEngineList, list);
+    delete reinterpret_cast<FakeList*>(list);
+  }
+
+  void FreeCand(TYR::TYREngine* engine, _TYR_CandInf* chain) override {
+    if (chain == nullptr || engine == nullptr) return;
+    Take(kChain, chain);
+    while (chain != nullptr) {
+      _TYR_CandInf* next = chain->next;
+      ::GlobalFree(::GlobalHandle(chain));
+      chain = next;
+    }
+  }
+
+  int CalcFontSizeA(TYR::TYREngine* engine, _TYR_CandInf* chain, _TYR_RECT* rect, bool horizontal) override {
+    return Estimate(engine, chain, rect, 0);
+  }
+  int CalcCellFontSizeA(TYR::TYREngine* engine, _TYR_CandInf* chain, _TYR_RECT* rect, bool horizontal) override {
+    return Estimate(engine, chain, rect, 1000);
+  }
+  int GetFontSize(TYR::TYREngine* engine, int* size, int* charSpacing, int* lineSpacing) override {
+    if (engine == nullptr) return 2;
+    if (getFontSizeError != 0) throw TYRException(getFontSizeError);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (size) *size = estimate_[0];
+    if (charSpacing) *charSpacing = estimate_[1];
+    if (lineSpacing) *lineSpacing = estimate_[2];
+    return 0;
+  }
+  int getFontSizeError = 0;
+
+  int SetLayoutMode(TYR::TYREngine* engine, int mode) override {
+    int previous = layoutMode;
+    layoutMode = mode;
+    return previous;
+  }
+
+  void RecogLayout(TYR::TYREngine* engine, const TYR::ITYRRect& area, TYR::tagTYRRegn** out) override {
+    *out = nullptr;
+    if (layoutError != 0) throw TYRException(layoutError);
+    if (layout.empty()) throw TYRWarning(0x100);
+    TYR::tagTYRRegn* last = nullptr;
+    for (const Region& r : layout) {
+      TYR::tagTYRRegn& region = regions_.emplace_back();
+      region.Set(r.x, r.y, r.w, r.h);
+      region.kind = r.kind;
+      (last != nullptr ? last->next : *out) = &region;
+      last = &region;
+    }
+    Hand(kRegions, *out);
+  }
+
+  void FreeRegion(TYR::TYREngine* engine, TYR::tagTYRRegn* list) override { Take(kRegions, list); }
+
+  TYR::tagITYRCandInf* RecogPartImage(TYR::TYREngine* engine, const TYR::ITYRRect* region, bool horizontal) override {
+    if (partImageError != 0) throw TYRException(partImageError);
+    for (const Region& r : layout) {
+      if (r.x == region->Left() && r.y == region->Top()) return NewList(r.text);
+    }
+    return nullptr;
+  }
+
+  TYR_TABLECTL* RecogTblStructure(TYR::TYREngine* engine, const TYR::ITYRRect* region) override {
+    for (const Region& r : layout) {
+      if (r.x == region->Left() && r.y == region->Top() && r.table != nullptr) return Hand(kTable, r.table);
+    }
+    return nullptr;
+  }
+
+  TYR::tagITYRCandInf* RecogCell(TYR::TYREngine* engine, TYR_Cell* cell, bool flag) override {
+    EXPECT_TRUE(flag);
+    if (auto it = cellErrors.find(cell); it != cellErrors.end()) throw TYRException(it->second);
+    auto it = cellTexts.find(cell);
+    return it != cellTexts.end() ? NewList(it->second) : nullptr;
+  }
+
+  void FreeTblInf(TYR::TYREngine* engine, TYR_TABLECTL* table) override { Take(kTable, table); }
+
+ private:
+  static int Count(const std::map<std::string, int>& m, const std::string& kind) {
+    auto it = m.find(kind);
+    return it == m.end() ? 0 : it->second;
+  }
+
+  template <typename T>
+  T* Hand(const std::string& kind, T* p) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    ++made_[kind];
+    EXPECT_TRUE(live_[kind].insert(const_cast<void*>(static_cast<const void*>(p))).second);
+    return p;
+  }
+  TYR::tagITYRCandInf* Hand(const std::string& kind, FakeList* list) {
+    return reinterpret_cast<TYR::tagITYRCandInf*>(Hand<FakeList>(kind, list));
+  }
+  void Take(const std::string& kind, const void* p) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    ++freed_[kind];
+    EXPECT_EQ(live_[kind].erase(const_cast<void*>(p)), 1u) << kind << " freed twice or never made";
+  }
+
+  TYR::tagITYRCandInf* NewList(const std::u16string& text) {
+    auto* list = new FakeList{text, std::vector<uint16_t>(text.size(), 0)};
+    return Hand(kEngineList, list);
+  }
+
+  int Estimate(TYR::TYREngine* engine, _TYR_CandInf* chain, _TYR_RECT* rect, int offset) {
+    if (engine == nullptr) return 2;
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    int n = 0;
+    for (_TYR_CandInf* c = chain; c != nullptr; c = c->next) ++n;
+    estimate_[0] = offset + rect->height * 10;
+    estimate_[1] = n;
+    estimate_[2] = rect->x;
+    return 0;
+  }
+
+  std::recursive_mutex mutex_;  // pages on several threads share the fake
+  std::map<std::thread::id, std::set<TYR::TYREngine*>> enginesByThread_;
+  std::map<std::string, int> made_, freed_;
+  std::map<std::string, std::set<void*>> live_;
+  std::deque<_TYR_CandInfW> flatRecords_;
+  std::deque<TYR::tagTYRRegn> regions_;
+  int estimate_[3] = {};
+};
