@@ -102,23 +102,10 @@ void TYRPost::LoadLanguage() {
     size = m_pLangMng->GetLoadedSize();
   }
   TYRLangOpen(bytes, size, &m_sec);
-  // The lists need 4-byte aligned sections: a section that is not gets a
-  // copy of its own.
-  auto makeList = [](uint8_t* section, uint32_t bytes, uint32_t words, uint32_t entries, int head) {
-    if (reinterpret_cast<uintptr_t>(section) % 4 == 0) return new TYRPostBase(section, bytes, words, entries, head);
-    auto* copy = static_cast<unsigned char*>(IMem::Create()->MemAllocNoInit(bytes));
-    std::memcpy(copy, section, bytes);
-    try {
-      return new TYRPostBase(copy, bytes, words, entries, head, true);
-    } catch (...) {
-      IMem::Create()->MemFree(copy);
-      throw;
-    }
-  };
   TYRObject::WaitForCritical(&g_bPostLists);
   try {
-    m_pList1 = makeList(m_sec.list1, m_sec.list1Bytes, m_sec.list1Words, m_sec.list1Index, 3);
-    m_pList2 = makeList(m_sec.list2, m_sec.list2Bytes, m_sec.list2Words, m_sec.list2Index, 2);
+    m_pList1 = TYRPostBase::Aligned(m_sec.list1, m_sec.list1Bytes, m_sec.list1Words, m_sec.list1Index, 3);
+    m_pList2 = TYRPostBase::Aligned(m_sec.list2, m_sec.list2Bytes, m_sec.list2Words, m_sec.list2Index, 2);
   } catch (...) {
     TYRObject::ReleaseCritical(&g_bPostLists);
     throw;

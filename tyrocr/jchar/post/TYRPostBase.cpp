@@ -1,5 +1,7 @@
 #include "jchar/post/TYRPostBase.h"
 
+#include <cstring>
+
 #include "jchar/post/PostWords.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
@@ -9,9 +11,11 @@ namespace {
 // The section's version block, records and index must lie in `bytes`. A
 // section in the other byte order gets its version block and records
 // swapped here; the index is swapped by TYRUDBase.
-const unsigned char* Checked(unsigned char* section, uint32_t bytes, uint32_t recordWords, uint32_t indexCount) {
-  if (section == nullptr || reinterpret_cast<uintptr_t>(section) % 4 != 0 || bytes < 8 ||
-      recordWords > (bytes - 8) / 2 || indexCount > (bytes - 8 - recordWords * 2) / 8)
+const unsigned char* Checked(unsigned char* section, uint32_t bytes, uint32_t recordWords, uint32_t indexCount,
+                             uint32_t pad) {
+  if (section == nullptr || reinterpret_cast<uintptr_t>(section) % 4 != 0 || bytes < 8 || pad > 2 ||
+      recordWords > (bytes - 8) / 2 || (8 + recordWords * 2 + pad) % 4 != 0 ||
+      indexCount > (bytes - 8 - recordWords * 2 - pad) / 8 || pad > bytes - 8 - recordWords * 2)
     throw TYRException(2, u"TYRPostBase(), specified dictionary has invalid header.", "..\\velko\\TYRPostBase",
                        __LINE__);
   auto* version = reinterpret_cast<TYRUDVersion*>(section);
@@ -25,12 +29,33 @@ const unsigned char* Checked(unsigned char* section, uint32_t bytes, uint32_t re
 }  // namespace
 
 TYRPostBase::TYRPostBase(unsigned char* section, uint32_t bytes, uint32_t recordWords, uint32_t indexCount,
-                         int headWords, bool owned)
-    : TYRUDBase(Checked(section, bytes, recordWords, indexCount), 2, static_cast<int>(recordWords * 2),
+                         int headWords, bool owned, uint32_t pad)
+    : TYRUDBase(Checked(section, bytes, recordWords, indexCount, pad), 2, static_cast<int>(recordWords * 2 + pad),
                 static_cast<int>(recordWords), static_cast<int>(indexCount)),
       m_nHeadWords(headWords),
       m_pOwned(owned ? section : nullptr) {
   Convert();
+}
+
+TYRPostBase* TYRPostBase::Aligned(unsigned char* section, uint32_t bytes, uint32_t recordWords, uint32_t indexCount,
+                                   int headWords) {
+  if (reinterpret_cast<uintptr_t>(section) % 4 == 0 && recordWords % 2 == 0)
+    return new TYRPostBase(section, bytes, recordWords, indexCount, headWords);
+  // The copy: version block and records, 2 bytes when needed, the index.
+  if (bytes < 8 || recordWords > (bytes - 8) / 2 || indexCount > (bytes - 8 - recordWords * 2) / 8)
+    throw TYRException(2, u"TYRPostBase(), specified dictionary has invalid header.", "..\\velko\\TYRPostBase",
+                       __LINE__);
+  const uint32_t head = 8 + recordWords * 2, pad = recordWords % 2 == 0 ? 0 : 2;
+  const uint32_t size = head + pad + indexCount * 8;
+  auto* copy = static_cast<unsigned char*>(IMem::Create()->MemAlloc(size));
+  std::memcpy(copy, section, head);
+  std::memcpy(copy + head + pad, section + head, indexCount * 8);
+  try {
+    return new TYRPostBase(copy, size, recordWords, indexCount, headWords, true, pad);
+  } catch (...) {
+    TYR2MemFree(copy);
+    throw;
+  }
 }
 
 TYRPostBase::~TYRPostBase() {

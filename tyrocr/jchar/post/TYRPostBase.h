@@ -9,14 +9,19 @@
 
 class DLL_EXPORT TYRPostBase : public TYRUDBase {
  public:
-  // Over a 4-byte aligned section in memory that stays alive and writable
-  // (version block, `recordWords` record words, `indexCount` index
-  // entries), converted in place when it is in the other byte order. With
+  // Over a section in memory that stays alive and writable (version block,
+  // `recordWords` record words, `pad` bytes, `indexCount` index entries),
+  // converted in place when it is in the other byte order. The section and
+  // its index must be 4-byte aligned (Aligned makes a copy that is). With
   // owned the list frees the section (a block of the process-wide memory
   // manager) when it is deleted. TYRException 2 when the counts do not fit
   // `bytes` or the section is not aligned.
   TYRPostBase(unsigned char* section, uint32_t bytes, uint32_t recordWords, uint32_t indexCount, int headWords,
-              bool owned = false);
+              bool owned = false, uint32_t pad = 0);
+  // A list over the section as it is when it is aligned, else over an
+  // aligned copy of its own.
+  static TYRPostBase* Aligned(unsigned char* section, uint32_t bytes, uint32_t recordWords, uint32_t indexCount,
+                              int headWords);
   ~TYRPostBase() override;
   // A special dictionary file (a missing file gives an empty list).
   explicit TYRPostBase(const char* fileName);
