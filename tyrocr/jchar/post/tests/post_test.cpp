@@ -2,6 +2,7 @@
 // file checks, the windows, the word search and the corrections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -95,6 +96,7 @@ TEST_F(PostTest, CorrectionsAndWhatIsLeftAlone) {
       {{C(u'宗', u'京')}, u"宗", "a window of one character"},
       {{C(u'カ'), C(u'メ'), C(u'ラ')}, u"カメラ", "a word already right"},
       {{C(u'日'), C(u'木', u'本'), C(u'の'), C(u'研'), C(u'究')}, u"日本の研究", "a particle between words"},
+      {{C(u'へ'), C(u'ル'), C(u'プ')}, u"ヘルプ", "a hiragana へ inside a katakana run"},
   };
   for (const auto& k : cases) {
     Chain c(k.chars);
@@ -159,6 +161,39 @@ TEST_F(PostTest, KatakanaRunTakesALookAlikeHiragana) {
   post.PpAllCandWord();
   for (int i = 0; i < post.Words()->Count(); ++i)
     EXPECT_FALSE(post.Words()->At(i).kind == TYR_WORD_GEN && post.GetWordLen(i) == 2);
+  post.ReleaseWork();
+}
+
+TEST_F(PostTest, SearchSkipsWordsThatCannotFit) {
+  LangFile f = Vocabulary();
+  f.list2.push_back({u"あい", 105, 1});
+  f.list2.push_back({u"東京都", 213, 1});
+  f.list2.push_back({u"京都", 213, 1});
+  Use(f);
+  TYRPost post(nullptr, 0, 0);
+  post.PrepareWork();
+  bool all;
+  TYR::tagITYRCandInf* next;
+  auto longest = [&](int pos) {
+    int n = 0;
+    for (int i = post.Words()->First(pos); i >= 0 && i <= post.Words()->Last(pos); ++i)
+      if (post.Words()->At(i).kind != TYR_WORD_GEN) n = std::max(n, post.GetWordLen(i));
+    return n;
+  };
+  // Two hiragana that are not both first candidates make no word.
+  Chain hira({C(u'あ'), C(u'ぃ', u'い')});
+  ASSERT_TRUE(post.BuildWindow(hira.First(), &all, &next));
+  post.PpAllCandWord();
+  EXPECT_EQ(longest(1), 0);
+  Chain right({C(u'あ'), C(u'い')});
+  ASSERT_TRUE(post.BuildWindow(right.First(), &all, &next));
+  post.PpAllCandWord();
+  EXPECT_EQ(longest(1), 2);
+  // A three-character word cannot end at position 1.
+  Chain city({C(u'京'), C(u'都')});
+  ASSERT_TRUE(post.BuildWindow(city.First(), &all, &next));
+  post.PpAllCandWord();
+  EXPECT_EQ(longest(1), 2);
   post.ReleaseWork();
 }
 
