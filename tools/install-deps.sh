@@ -19,6 +19,7 @@ PACKAGES=(
   ocrmypdf  # pagerast tests: pages of OCRmyPDF output
   # hand-written digits (and numpy) for training the digit network (tools/digitnet)
   python3-sklearn
+  mecab-ipadic  # word lists and connection costs of lang_jp.dic (tools/langdic)
   tesseract-ocr-osd  # Tesseract engine: page orientation detection
   # Tesseract engine: language data of its language table
   tesseract-ocr-fra tesseract-ocr-spa tesseract-ocr-ita tesseract-ocr-deu

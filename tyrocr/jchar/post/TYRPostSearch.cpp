@@ -1,0 +1,246 @@
+// The all-candidate word search of the language post-processor: every word
+// of the dictionaries that the candidates of the window can spell, read
+// backwards from its last character, plus generated words (script runs and
+// single characters) where no word fits, ordered per end position.
+#include "jchar/post/PostWords.h"
+#include "jchar/post/TYRPost.h"
+#include "jchar/post/TYRPostBase.h"
+#include "jchar/post/TYRPostDic.h"
+#include "jchar/post/TYRSpDic.h"
+#include "velko/cand/tagITYRCandInf.h"
+#include "velko/core/TYRException.h"
+
+using TYR::tagITYRCandInf;
+
+namespace {
+const char kSource[] = "..\\velko\\TYRPost";
+[[noreturn]] void Full(const char16_t* text, int line) { throw TYRWarning(1280, text, kSource, line); }
+bool IsHira(char16_t c) { return TYRPost::CharType(c) == 1; }
+}  // namespace
+
+void TYRPost::SearchDic(const TYRPostBase* list, const TYRUDBase* dic, int head, int kind, int slot, int i, int j) {
+  const tagITYRCandInf* at = m_pWin[i];
+  const char16_t a = at->cand[j].code;
+  const int entry = dic->FindUI(a);
+  if (entry < 0 || entry + 1 >= dic->GetUICnt()) return;
+  (void)list;
+  const TYRUDIndex& x = *dic->GetUI(entry);
+  const unsigned total = static_cast<unsigned>(dic->GetUDCnt());
+  unsigned pos = x.pos;
+  for (int r = 0; r < x.count && pos < total; ++r) {
+    const auto* rec = reinterpret_cast<const uint16_t*>(dic->GetUDPtr(static_cast<int>(pos)));
+    const unsigned units = static_cast<unsigned>(postwords::Units(rec, head));
+    if (pos + units > total) return;
+    const unsigned here = pos;
+    pos += units;
+    const int len = postwords::Length(rec);
+    if (len < 1 || len > i + 1) continue;
+    int w = at->cand[j].value, f = at->cand[0].value, s = 1000 - j * 100;
+    bool ok = true;
+    int p = i, matched = 0;
+    for (int k = 1; k < len && ok; ++k) {
+      p = PrevPos(p);
+      if (p < 0) {
+        ok = matched > 0;
+        break;
+      }
+      if (p + 1 < len - k) {  // fewer positions left than characters
+        ok = false;
+        break;
+      }
+      const char16_t c = rec[head + k - 1];
+      int m = 0;
+      while (m < m_nCand[p] && m_pWin[p]->cand[m].code != c) ++m;
+      if (m >= m_nCand[p]) {
+        ok = false;
+        break;
+      }
+      w += m_pWin[p]->cand[m].value;
+      f += m_pWin[p]->cand[0].value;
+      s += 1000 - m * 100;
+      ++matched;
+    }
+    if (!ok) continue;
+    if (f < w && w * 100 > f * 105) continue;
+    if (kind == TYR_WORD_LIST2 && len <= 2 && s / len != 1000) {
+      if (len == 1 && IsHira(a)) continue;
+      if (len == 2) {
+        const bool other = IsHira(rec[head]);
+        if (IsHira(a) && (other || s / 2 < 900)) continue;
+        if (other && s / 2 < 900) continue;
+      }
+    }
+    TYRNomiWordEntry* e = m_pWords->AddWord(i);
+    e->kind = kind;
+    e->cand = static_cast<int16_t>(j);
+    e->offset = static_cast<int32_t>(here);
+    e->score = s / len + (kind == TYR_WORD_USER || kind == TYR_WORD_SPECIAL ? 1000 : 0);
+    e->slot = kind == TYR_WORD_SPECIAL ? slot : -1;
+    e->code = a;
+  }
+}
+
+void TYRPost::SearchAll(int i, int j, bool first) {
+  if (first) SearchDic(m_pList1, m_pList1, 3, TYR_WORD_LIST1, -1, i, j);
+  SearchDic(m_pList2, m_pList2, 2, TYR_WORD_LIST2, -1, i, j);
+  if (m_pUsrDic != nullptr) SearchDic(nullptr, m_pUsrDic, 2, TYR_WORD_USER, -1, i, j);
+  if (m_pSpDic != nullptr)
+    for (int slot = 0; slot < TYRSpDic::kSlots; ++slot)
+      if (const TYRPostBase* d = m_pSpDic->Get(slot)) SearchDic(d, d, 2, TYR_WORD_SPECIAL, slot, i, j);
+}
+
+void TYRPost::Single(int j, int i) {
+  if (m_nGenMax - m_nGenCount < 3) Full(u"TYRPost::PpACW_Single()", __LINE__);
+  const char16_t c = m_pWin[i]->cand[j].code;
+  uint16_t* cell = m_pGen + m_nGenCount;
+  cell[0] = 1 << 8;
+  cell[1] = 0x695A;
+  cell[2] = c;
+  TYRNomiWordEntry* e = m_pWords->AddWord(i);
+  e->kind = TYR_WORD_GEN;
+  e->cand = static_cast<int16_t>(j);
+  e->offset = m_nGenCount;
+  e->score = 1000 - j * 100;
+  e->code = c;
+  m_nGenCount += 3;
+}
+
+int TYRPost::NotJapanese(int kind, int j, int i) {
+  if (j != 0) return 0;
+  auto accepted = [kind](int type) { return kind == 19 ? (type == 2 || type == 3) : type == kind; };
+  if (m_nGenMax - m_nGenCount < 3) Full(u"TYRPost::PpACW_NotJapanese() : 0", __LINE__);
+  uint16_t* cell = m_pGen + m_nGenCount;
+  const char16_t c0 = m_pWin[i]->cand[0].code;
+  cell[1] = 0x695A;
+  cell[2] = c0;
+  int n = 1, result = i;
+  for (int p = i - 1; p >= 0; --p) {
+    char16_t c = m_pWin[p]->cand[0].code;
+    if (c == 10) continue;
+    bool ok;
+    if (kind == 4 && c == 0x30EA) {
+      ok = false;  // "リ" ends a katakana run
+    } else if (kind == 4 && (c == 0x30FC || c == 0x3078 || c == 0x3079 || c == 0x307A || c == 0x308A)) {
+      ok = true;
+      if (c == 0x3078 || c == 0x3079 || c == 0x307A) c = static_cast<char16_t>(c + 0x60);  // へべぺ to ヘベペ
+      if (c == 0x308A) c = 0x30EA;                                                      // り to リ
+    } else {
+      ok = accepted(CharType(c));
+    }
+    if (!ok) break;
+    if (m_nGenCount + 2 + n >= m_nGenMax) Full(u"TYRPost::PpACW_NotJapanese()", __LINE__);
+    cell[2 + n] = c;
+    ++n;
+    result = p;
+  }
+  if (kind == 4)
+    for (int w = m_pWords->First(i); w >= 0 && w <= m_pWords->Last(i); ++w) {
+      const int k = m_pWords->At(w).kind;
+      if ((k == TYR_WORD_LIST2 || k == TYR_WORD_USER || k == TYR_WORD_SPECIAL) && GetWordLen(w) == n) return result;
+    }
+  cell[0] = static_cast<uint16_t>(n << 8);
+  TYRNomiWordEntry* e = m_pWords->AddWord(i);
+  e->kind = TYR_WORD_GEN;
+  e->cand = 0;
+  e->offset = m_nGenCount;
+  e->score = 1000;
+  e->code = c0;
+  m_nGenCount += 2 + n;
+  return result;
+}
+
+void TYRPost::OrderWords(int pos) {
+  const int f = m_pWords->First(pos), l = m_pWords->Last(pos);
+  if (f < 0 || l <= f) return;
+  TYRNomiWordEntry* w = &m_pWords->At(f);
+  const int n = l - f + 1;
+  auto len = [&](const TYRNomiWordEntry& e) {
+    int head;
+    return postwords::Length(WordRecord(e, &head));
+  };
+  auto gen = [](const TYRNomiWordEntry& e) { return e.kind == TYR_WORD_GEN; };
+  // Moves the entries of [from, to) that pass `keep` before those that do
+  // not, both in their order (insertion, no allocation).
+  auto partition = [&](int from, int to, auto keep) {
+    for (int a = from + 1; a < to; ++a) {
+      if (!keep(w[a])) continue;
+      const TYRNomiWordEntry e = w[a];
+      int b = a;
+      while (b > from && !keep(w[b - 1])) {
+        w[b] = w[b - 1];
+        --b;
+      }
+      w[b] = e;
+    }
+  };
+  // 1. Longest first, then highest score (stable insertion sort).
+  for (int a = 1; a < n; ++a) {
+    const TYRNomiWordEntry e = w[a];
+    const int el = len(e);
+    int b = a;
+    while (b > 0 && (len(w[b - 1]) < el || (len(w[b - 1]) == el && w[b - 1].score < e.score))) {
+      w[b] = w[b - 1];
+      --b;
+    }
+    w[b] = e;
+  }
+  // Generated words to the end of each group of one length but the last.
+  bool allSingle = true;
+  for (int a = 0; a < n;) {
+    int b = a;
+    while (b < n && len(w[b]) == len(w[a])) ++b;
+    if (b < n) partition(a, b, [&](const TYRNomiWordEntry& e) { return !gen(e); });
+    if (len(w[a]) != 1) allSingle = false;
+    a = b;
+  }
+  // 2. Unless every word is a single character, all generated words last.
+  if (!allSingle) partition(0, n, [&](const TYRNomiWordEntry& e) { return !gen(e); });
+  // 3. A generated run before a lone dictionary character.
+  if (gen(w[n - 1]) && !gen(w[0]) && len(w[0]) == 1)
+    for (int a = 0; a < n; ++a)
+      if (gen(w[a]) && len(w[a]) > 1) {
+        const TYRNomiWordEntry e = w[a];
+        for (int b = a; b > 0; --b) w[b] = w[b - 1];
+        w[0] = e;
+        break;
+      }
+}
+
+void TYRPost::PpAllCandWord() {
+  m_pWords->Clear();
+  m_nGenCount = 0;
+  int kanaMarker = 65535, latinMarker = 65535;
+  for (int i = m_nWinLen - 1; i >= 0; --i) {
+    if (IsLineEnd(i)) continue;
+    bool kanaFlag = false, latinFlag = false, digitFlag = false;
+    for (int j = 0; j < m_nCand[i]; ++j) {
+      const char16_t a = m_pWin[i]->cand[j].code;
+      switch (CharType(a)) {
+        case 0: case 4: case 12:
+          SearchAll(i, j, false);
+          if (!kanaFlag && i < kanaMarker) {
+            kanaMarker = NotJapanese(4, j, i);
+            kanaFlag = true;
+          }
+          break;
+        case 1: SearchAll(i, j, true); break;
+        case 2: case 3:
+          if (!latinFlag) {
+            latinMarker = NotJapanese(19, j, i);
+            latinFlag = true;
+          }
+          break;
+        case 8:
+          if (!digitFlag) {
+            latinMarker = NotJapanese(8, j, i);
+            digitFlag = true;
+          }
+          break;
+        case 9: SearchDic(m_pList1, m_pList1, 3, TYR_WORD_LIST1, -1, i, j); break;
+        default: Single(j, i); break;
+      }
+    }
+    if (m_pWords->First(i) < 0 && i < kanaMarker && i < latinMarker) Single(0, i);
+    OrderWords(i);
+  }
+}

@@ -1,0 +1,306 @@
+// The language post-processor over small language files made here: the
+// file checks, the windows, the word search and the corrections.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "jchar/post/PostWords.h"
+#include "jchar/post/TYRPost.h"
+#include "jchar/post/TYRPostBase.h"
+#include "jchar/post/TYRPostDic.h"
+#include "jchar/post/TYRSpDic.h"
+#include "jchar/tests/DicBuilder.h"
+#include "jchar/Dictionary.h"
+#include "LangBuilder.h"
+#include "platform/codepage.h"
+#include "velko/core/TYRException.h"
+#include "velko/testing/PrivateFolderEnvironment.h"
+
+using namespace posttest;
+
+namespace {
+const int kRegistered = [] {
+  ::testing::AddGlobalTestEnvironment(new PrivateFolderEnvironment("jchar-post", {"TYR_DICT_DIR", "TYR_LOG_PATH"}));
+  return 0;
+}();
+
+std::string Dir() { return PrivateFolderEnvironment::Folder() + "/"; }
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& b) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+std::string Message(const TYR::ITYRException& e) { return platform::Utf16ToUtf8(e.ToString()); }
+
+// The test vocabulary: nouns, a verb form, particles that may follow them.
+LangFile Vocabulary() {
+  LangFile f;
+  f.list2 = {{u"日本", 105, 1}, {u"東京", 213, 1}, {u"大学", 105, 1}, {u"研究", 169, 2},
+             {u"見る", 176, 1}, {u"カメラ", 105, 3}, {u"人", 105, 1}};
+  f.list1 = {{u"は", 10, 100}, {u"の", 11, 101}, {u"を", 12, 102}};
+  for (int row : {10, 11, 12})
+    for (int col = 0; col < 100; ++col) f.connects.push_back({row, col});
+  f.class0 = {10, 11};
+  return f;
+}
+
+class PostTest : public ::testing::Test {
+ protected:
+  void Use(const LangFile& f) { WriteFile(Dir() + "lang_jp.dic", Build(f)); }
+};
+}  // namespace
+
+TEST_F(PostTest, HeaderChecks) {
+  LangFile f = Vocabulary();
+  f.headerBytes = 4097;
+  Use(f);
+  try {
+    TYRPost post(nullptr, 0, 0);
+    FAIL() << "a header of 4097 bytes was accepted";
+  } catch (const TYRException& e) {
+    EXPECT_EQ(e.No(), 512);
+    EXPECT_EQ(Message(e), "lang.dic format is not valid.\n");
+  }
+  // The other byte order: the first word reads 1,073,741,824 (64).
+  f = Vocabulary();
+  f.otherOrder = true;
+  std::vector<uint8_t> b = Build(f);
+  EXPECT_EQ(b[3], 64);
+  WriteFile(Dir() + "lang_jp.dic", b);
+  {
+    TYRPost post(nullptr, 0, 0);
+    EXPECT_TRUE(post.Sections().TypesFollow(0, 1));
+    Chain c({C(u'日'), C(u'木', u'本'), C(u'は')});
+    post.Do(c.First());
+    EXPECT_EQ(c.Text(), u"日本は");
+  }
+  // A section that runs past the file's end.
+  b = Build(Vocabulary());
+  b.resize(b.size() - 8);
+  WriteFile(Dir() + "lang_jp.dic", b);
+  EXPECT_THROW(TYRPost(nullptr, 0, 0), TYRException);
+}
+
+TEST_F(PostTest, CorrectionsAndWhatIsLeftAlone) {
+  Use(Vocabulary());
+  TYRPost post(nullptr, 0, 0);
+  const struct {
+    std::vector<Char> chars;
+    std::u16string want;
+    const char* why;
+  } cases[] = {
+      {{C(u'東'), C(u'宗', u'京'), C(u'大'), C(u'字', u'学')}, u"東京大学", "second candidates spell two words"},
+      {{C(u'東', 0, true), C(u'宗', u'京', true), C(u'大', 0, true)}, u"東宗大", "an all-confirmed chain"},
+      {{C(u'宗', u'京')}, u"宗", "a window of one character"},
+      {{C(u'カ'), C(u'メ'), C(u'ラ')}, u"カメラ", "a word already right"},
+      {{C(u'日'), C(u'木', u'本'), C(u'の'), C(u'研'), C(u'究')}, u"日本の研究", "a particle between words"},
+      {{C(u'へ'), C(u'ル'), C(u'プ')}, u"ヘルプ", "a hiragana へ inside a katakana run"},
+  };
+  for (const auto& k : cases) {
+    Chain c(k.chars);
+    EXPECT_EQ(post.Do(c.First()), 0);
+    EXPECT_EQ(c.Text(), k.want) << k.why;
+  }
+  EXPECT_THROW(post.Do(nullptr), TYRException);
+}
+
+TEST_F(PostTest, SmallIAtALineStartBecomesAFullStop) {
+  Use(Vocabulary());
+  TYRPost post(nullptr, 0, 0);
+  Chain c({C(u'日'), C(u'本'), C(u'\n', 0, true), C(u'ぃ', u'。')});
+  post.Do(c.First());
+  EXPECT_EQ(c.recs[3].cand[0].code, u'。');
+  EXPECT_EQ(c.recs[3].cand[1].code, u'ぃ');
+  EXPECT_TRUE(c.recs[3].IsFix());
+  Chain alone({C(u'ぃ', u'。')});
+  post.Do(alone.First());
+  EXPECT_EQ(alone.Text(), u"。");
+}
+
+TEST_F(PostTest, CommaStaysWhenNotWideEnoughForIchi) {
+  LangFile f = Vocabulary();
+  f.list2.push_back({u"一人", 105, 1});
+  Use(f);
+  TYRPost post(nullptr, 0, 0);
+  Char comma = C(u'、', u'一');
+  Chain narrow({comma, C(u'人')});
+  post.Do(narrow.First());
+  EXPECT_EQ(narrow.Text(), u"、人");
+  comma.width = 40;
+  comma.height = 8;
+  Chain wide({comma, C(u'人')});
+  post.Do(wide.First());
+  EXPECT_EQ(wide.Text(), u"一人");
+}
+
+TEST_F(PostTest, KatakanaRunTakesALookAlikeHiragana) {
+  Use(Vocabulary());
+  TYRPost post(nullptr, 0, 0);
+  // べ (hiragana) then カ: the run at カ is two characters, starting ベ.
+  Chain c({C(u'べ'), C(u'カ')});
+  post.PrepareWork();
+  bool all;
+  TYR::tagITYRCandInf* next;
+  ASSERT_TRUE(post.BuildWindow(c.First(), &all, &next));
+  ASSERT_EQ(post.WindowLength(), 2);
+  post.PpAllCandWord();
+  const TYRNomiWord* w = post.Words();
+  bool run = false;
+  for (int i = w->First(1); i >= 0 && i <= w->Last(1); ++i)
+    if (w->At(i).kind == TYR_WORD_GEN && post.GetWordLen(i) == 2) {
+      run = true;
+      EXPECT_EQ(post.WordChar(i, 1), u'ベ');
+      EXPECT_EQ(post.WordStart(i), 0);
+    }
+  EXPECT_TRUE(run);
+  // カ then べ: no run of two.
+  Chain d({C(u'カ'), C(u'べ')});
+  ASSERT_TRUE(post.BuildWindow(d.First(), &all, &next));
+  post.PpAllCandWord();
+  for (int i = 0; i < post.Words()->Count(); ++i)
+    EXPECT_FALSE(post.Words()->At(i).kind == TYR_WORD_GEN && post.GetWordLen(i) == 2);
+  post.ReleaseWork();
+}
+
+TEST_F(PostTest, SearchSkipsWordsThatCannotFit) {
+  LangFile f = Vocabulary();
+  f.list2.push_back({u"あい", 105, 1});
+  f.list2.push_back({u"東京都", 213, 1});
+  f.list2.push_back({u"京都", 213, 1});
+  Use(f);
+  TYRPost post(nullptr, 0, 0);
+  post.PrepareWork();
+  bool all;
+  TYR::tagITYRCandInf* next;
+  auto longest = [&](int pos) {
+    int n = 0;
+    for (int i = post.Words()->First(pos); i >= 0 && i <= post.Words()->Last(pos); ++i)
+      if (post.Words()->At(i).kind != TYR_WORD_GEN) n = std::max(n, post.GetWordLen(i));
+    return n;
+  };
+  // Two hiragana that are not both first candidates make no word.
+  Chain hira({C(u'あ'), C(u'ぃ', u'い')});
+  ASSERT_TRUE(post.BuildWindow(hira.First(), &all, &next));
+  post.PpAllCandWord();
+  EXPECT_EQ(longest(1), 0);
+  Chain right({C(u'あ'), C(u'い')});
+  ASSERT_TRUE(post.BuildWindow(right.First(), &all, &next));
+  post.PpAllCandWord();
+  EXPECT_EQ(longest(1), 2);
+  // A three-character word cannot end at position 1.
+  Chain city({C(u'京'), C(u'都')});
+  ASSERT_TRUE(post.BuildWindow(city.First(), &all, &next));
+  post.PpAllCandWord();
+  EXPECT_EQ(longest(1), 2);
+  post.ReleaseWork();
+}
+
+TEST_F(PostTest, TheThousandAndFirstWordLeavesTheWindowAlone) {
+  // Every pair of ten ideographs is a word.
+  LangFile f;
+  for (char16_t x = 0x4E00; x < 0x4E0A; ++x)
+    for (char16_t y = 0x4E00; y < 0x4E0A; ++y) f.list2.push_back({std::u16string{x, y}, 105, 1});
+  Use(f);
+  TYRNomiWord words(nullptr);
+  for (int i = 0; i < TYRNomiWord::kMaxWords; ++i) words.AddWord(i % 5);
+  try {
+    words.AddWord(0);
+    FAIL();
+  } catch (const TYRWarning& e) {
+    EXPECT_EQ(e.No(), 1280);
+  }
+  TYRPost post(nullptr, 0, 0);
+  // Every position spells words with each of its candidates: the search
+  // overflows and the window keeps its characters.
+  Char many;
+  for (int k = 0; k < 10; ++k) many.cands.push_back({static_cast<char16_t>(0x4E00 + k), static_cast<uint16_t>(700 + k)});
+  std::vector<Char> chars;
+  for (int i = 0; i < 40; ++i) chars.push_back(many);
+  Chain c(chars);
+  const std::u16string before = c.Text();
+  post.Do(c.First());
+  EXPECT_EQ(c.Text(), before);
+  for (const auto& r : c.recs) EXPECT_FALSE(r.IsFix());  // not even confirmed
+  // The same window with few words is settled.
+  Chain few(std::vector<Char>(3, many));
+  post.Do(few.First());
+  EXPECT_TRUE(few.recs[0].IsFix());
+}
+
+TEST_F(PostTest, WordClassesAndEntries) {
+  EXPECT_EQ(postwords::ClassId(16), 9);
+  EXPECT_EQ(std::u16string(postwords::ClassName(16)), u"バ行五段");
+  EXPECT_EQ(postwords::ClassIndex(105), 0);
+  EXPECT_EQ(postwords::ClassId(24), -1);
+  EXPECT_EQ(postwords::ClassIndex(0), -1);
+  const int ids[24] = {105, 213, 169, 209, 99, 93, 121, 110, 158, 100, 229, 1, 8, 2, 3, 4, 9, 5, 6, 7, 176, 128, 98, 124};
+  for (int i = 0; i < 24; ++i) EXPECT_EQ(postwords::ClassIndex(ids[i]), i);
+}
+
+TEST_F(PostTest, UserWordsAddCheckAndClone) {
+  Use(Vocabulary());
+  dictest::RecognitionDic rd;
+  for (char16_t c : std::u16string(u"日本東京大学研究人あいう")) rd.classes.push_back({c, 0x10000});
+  std::vector<uint8_t> bytes = dictest::Build(rd);
+  Dictionary dic(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  TYRPost post(&dic, 0, 0);
+  const std::string path = Dir() + "words.dic";
+  std::remove(path.c_str());
+  EXPECT_TRUE(post.ChangeUsrDic(path.c_str()));
+  EXPECT_FALSE(post.ChangeUsrDic(path.c_str()));
+  TYRPostDic* user = post.GetUsrDic();
+  ASSERT_NE(user, nullptr);
+  auto code = [&](const std::u16string& w, int cls) {
+    try {
+      user->AddPostWord(w.data(), static_cast<int>(w.size()), cls);
+      return 0;
+    } catch (const TYRException& e) {
+      return e.No();
+    }
+  };
+  const std::u16string longWord(254, u'あ'), tooLong(255, u'あ');
+  EXPECT_EQ(code(u"", 0), 2);
+  EXPECT_EQ(code(tooLong, 0), 526);
+  EXPECT_EQ(code(longWord + u"", 99), 1281);       // 254 characters reach the class check
+  EXPECT_EQ(code(u"日\u3000本", 99), 1283);         // spaces before the class index
+  EXPECT_EQ(code(u"日X", 0), 1284);                 // not in the recognition dictionary
+  EXPECT_EQ(code(u"日本", 0), 524);                 // in the second built-in list
+  EXPECT_EQ(code(u"研究人", 16), 0);
+  EXPECT_EQ(code(u"研究人", 16), 524);
+  EXPECT_TRUE(user->IsWord(u"研究人", 3, 9));
+  unsigned char entry[80] = {};
+  user->GetAt(entry, 0);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(entry)), u"研究人");
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(entry + 44)), u"バ行五段");
+  int32_t cls;
+  std::memcpy(&cls, entry + 68, 4);
+  EXPECT_EQ(cls, 16);
+  // The user word corrects a chain.
+  Chain c({C(u'研'), C(u'究'), C(u'入', u'人')});
+  post.Do(c.First());
+  EXPECT_EQ(c.Text(), u"研究人");
+  // One editable copy at a time.
+  TYRPostDic* copy = post.CloneUsrDic();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(post.GetUsrDic(), copy);
+  TYRObject* second = copy->Clone();
+  EXPECT_EQ(second, nullptr);
+  copy->DeletePostWord(u"研究人", 3, 16);
+  EXPECT_FALSE(copy->IsWord(u"研究人", 3, 9));
+  EXPECT_THROW(copy->DeletePostWord(u"研究人", 3, 16), TYRException);
+  EXPECT_TRUE(post.ChangeUsrDic((Dir() + "other.dic").c_str()));  // releases the copy
+  TYRObject* again = post.GetUsrDic()->Clone();
+  ASSERT_NE(again, nullptr);
+  IReference::ReleaseRef(static_cast<TYRPostDic*>(again));
+}
+
+TEST_F(PostTest, SpecialDictionariesFollowTheMask) {
+  Use(Vocabulary());
+  TYRSpDic sp(nullptr, 0x5, 0x1);
+  for (int i = 0; i < TYRSpDic::kSlots; ++i) EXPECT_EQ(sp.Get(i) != nullptr, i == 0 || i == 2 || i == 32) << i;
+  EXPECT_EQ(sp.MaskLow(), 0x5u);
+  EXPECT_EQ(sp.MaskHigh(), 0x1u);
+  EXPECT_STREQ(TYRSpDic::SlotName(32), "ibsapl.dic");
+}
