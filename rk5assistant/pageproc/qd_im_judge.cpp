@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "device/qd_im_convert.h"
 
@@ -97,7 +98,39 @@ int32_t QdIm_JudgeWhite(const QD_IM_IMAGE* image, int32_t* blank, int32_t left, 
   if (status != QDIM_STS_SUCCESS) return status;
   const int64_t white = std::max<int64_t>(0, margin / step / step);
   histogram[255] = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, histogram[255] + white));
-  return AnalyzeWhite(histogram, limit, blank);
+  status = AnalyzeWhite(histogram, limit, blank);
+  if (status != QDIM_STS_SUCCESS || !*blank) return status;
+  int64_t total;
+  int32_t mean;
+  CalcHistogramMean(histogram, &total, &mean);
+  if (HasCompactMark(image, step, mean - 20, inner[0], inner[1], inner[2], inner[3])) *blank = 0;
+  return QDIM_STS_SUCCESS;
+}
+
+bool HasCompactMark(const QD_IM_IMAGE* image, int32_t step, int32_t darkBelow, int32_t left, int32_t top,
+                    int32_t right, int32_t bottom) {
+  if (left > right || top > bottom || !QdIm_ViewHoldsImage(image) || (image->bits != 8 && image->bits != 24))
+    return false;
+  // Cells of 5 mm, counted in samples.
+  const int32_t cell = std::max(1, MmToPixel(5.0, image->xResolution) / step);
+  const int32_t columns = (right - left) / step / cell + 1, rows = (bottom - top) / step / cell + 1;
+  std::vector<int32_t> dark(static_cast<size_t>(columns) * rows, 0), samples(dark.size(), 0);
+  const int32_t rowBytes = QdIm_RowBytes(image->width, image->bits);
+  for (int32_t y = top, sy = 0; y <= bottom; y += step, ++sy) {
+    const uint8_t* line = image->data + static_cast<size_t>(image->height - 1 - y) * rowBytes;
+    for (int32_t x = left, sx = 0; x <= right; x += step, ++sx) {
+      const size_t index = static_cast<size_t>(sy / cell) * columns + sx / cell;
+      const uint8_t* p = line + static_cast<size_t>(x) * (image->bits / 8);
+      const int level = image->bits == 8 ? p[0] : CalcY(p[2], p[1], p[0]);
+      ++samples[index];
+      if (level < darkBelow) ++dark[index];
+    }
+  }
+  // A mark fills at least 2 % of a full cell.
+  const int64_t fullCell = static_cast<int64_t>(cell) * cell;
+  for (size_t i = 0; i < dark.size(); ++i)
+    if (dark[i] * 50 >= fullCell && dark[i] > 0) return true;
+  return false;
 }
 
 int32_t AnalyzeMonoNew(const int32_t histogram[256], double limit, int32_t* monochrome) {

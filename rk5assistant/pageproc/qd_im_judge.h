@@ -27,7 +27,15 @@ int64_t CalcJudgeArea(const QD_IM_IMAGE* image, int32_t left, int32_t top, int32
 // mean less 20 and the mean is above 199; the margin band counts as white.
 int32_t QdIm_JudgeWhite(const QD_IM_IMAGE* image, int32_t* blank, int32_t left, int32_t top, int32_t right,
                         int32_t bottom, double limit);
+// A page that passes the histogram test is still not blank when a compact
+// mark (a page number, a short line) fills 2 % of a 5 mm cell of the inner
+// rectangle, so that such a page is never removed however few its dark
+// pixels are.
 int32_t AnalyzeWhite(const int32_t histogram[256], double limit, int32_t* blank);
+// True when some 5 mm cell of the rectangle has 2 % of its samples darker
+// than the level.
+bool HasCompactMark(const QD_IM_IMAGE* image, int32_t step, int32_t darkBelow, int32_t left, int32_t top,
+                    int32_t right, int32_t bottom);
 // Monochrome when fewer than limit percent of the pixels darker than the
 // threshold have a chroma of 40 or more; also when no pixel is darker than
 // the threshold. 24 bits only.

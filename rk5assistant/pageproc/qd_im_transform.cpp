@@ -69,7 +69,8 @@ int32_t QdIm_RotateImage(QD_IM_IMAGE* image, QD_IM_IMAGE* work, int32_t mode, in
   const double theta = angle * 3.1415926535 / 180.0;
   const int64_t cosine = static_cast<int64_t>(std::cos(theta) * 1024);
   const int64_t sine = static_cast<int64_t>(std::sin(theta) * 1024);
-  const int64_t half = 2 * (height / 2);
+  // The centre lands on the top stored row whatever the height's parity.
+  const int64_t topRow = height - 1;
   // The source byte at stored (x, y), or the colour's byte off the page.
   auto source = [&](int64_t x, int64_t y, int b) -> int {
     if (x < 0 || y < 0 || x >= width || y >= height) return fillBytes[b];
@@ -78,7 +79,7 @@ int32_t QdIm_RotateImage(QD_IM_IMAGE* image, QD_IM_IMAGE* work, int32_t mode, in
   const int32_t rowBytes = QdIm_RowBytes(width, image->bits);
   for (int32_t row = 0; row < height; ++row) {
     uint8_t* out = work->data + static_cast<size_t>(row) * rowBytes;
-    const int64_t d = row - half;
+    const int64_t d = row - topRow;
     for (int32_t c = 0; c < width; ++c) {
       const int64_t sx = static_cast<int64_t>(centreX) * 1024 - d * sine + c * cosine;
       const int64_t sy = static_cast<int64_t>(height - centreY - 1) * 1024 + d * cosine + c * sine;
