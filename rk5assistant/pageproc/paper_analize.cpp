@@ -17,14 +17,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// The rectangle cut to the page (the page may be shorter than the image
-// size the clip rectangles were made for).
-void ClampToPage(const QD_IM_IMAGE* image, int32_t rect[4]) {
-  rect[0] = std::clamp(rect[0], 0, image->width - 1);
-  rect[2] = std::clamp(rect[2], rect[0], image->width - 1);
-  rect[1] = std::clamp(rect[1], 0, image->height - 1);
-  rect[3] = std::clamp(rect[3], rect[1], image->height - 1);
-}
 
 }  // namespace
 
@@ -88,7 +80,7 @@ int32_t ExecPaperAnalize(Rk5PageHost* host, QD_IM_IMAGE* image, QD_IM_IMAGE* wor
     if (params->bFrameCut) {
       host->Log("　　原稿外塗りつぶし");
       int32_t area[4] = {rect[0], rect[1], rect[2], rect[3]};
-      ClampToPage(image, area);
+      ClampRectToImage(image, area);
       const QD_IM_POINT corners[4] = {{area[0], area[1]}, {area[2], area[1]}, {area[2], area[3]}, {area[0], area[3]}};
       int32_t status = QdIm_PaintOutsideColorArea(image, outline.data(), outlineCount, red, green, blue, corners,
                                                   area[0], area[1], area[2], area[3]);
@@ -173,7 +165,7 @@ int32_t ExecPaperAnalize(Rk5PageHost* host, QD_IM_IMAGE* image, QD_IM_IMAGE* wor
     rect[1] = 0;
     rect[2] = std::max(turned[1][0], turned[2][0]);
     rect[3] = std::max(turned[2][1], turned[3][1]);
-    ClampToPage(image, rect);
+    ClampRectToImage(image, rect);
   }
   host->PostImageProgress(RK5_PROGRESS_STEP, 75);
   return QDIM_STS_SUCCESS;

@@ -211,6 +211,13 @@ int32_t QdIm_MatchImageSizeFM(QD_IM_IMAGE* front, QD_IM_IMAGE* back, QD_IM_IMAGE
   return status;
 }
 
+void ClampRectToImage(const QD_IM_IMAGE* image, int32_t rect[4]) {
+  rect[0] = std::clamp(rect[0], 0, image->width - 1);
+  rect[2] = std::clamp(rect[2], rect[0], image->width - 1);
+  rect[1] = std::clamp(rect[1], 0, image->height - 1);
+  rect[3] = std::clamp(rect[3], rect[1], image->height - 1);
+}
+
 int32_t QdIm_Rotate90Image(QD_IM_IMAGE* image, QD_IM_IMAGE* work, int32_t code) {
   if (image == nullptr || work == nullptr || image == work || code < 0 || code > 3) return QDIM_STS_PARAM_ERR;
   if (image->bits != 8 && image->bits != 24) return QDIM_STS_BIT_ERR;

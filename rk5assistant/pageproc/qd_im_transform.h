@@ -35,6 +35,9 @@ int32_t QdIm_GenerateMarginFM(QD_IM_IMAGE* image, QD_IM_IMAGE* work, uint8_t fil
 // padded and left unmapped afterwards.
 int32_t QdIm_MatchImageSizeFM(QD_IM_IMAGE* front, QD_IM_IMAGE* back, QD_IM_IMAGE* work, uint8_t fill,
                               int32_t topAndBottom, int32_t backFirst);
+// Cuts a top-down rectangle (left, top, right, bottom) to the page, keeping
+// it at least one pixel.
+void ClampRectToImage(const QD_IM_IMAGE* image, int32_t rect[4]);
 // Turns the page by quarter turns: 0 copies, 1 clockwise as the page is
 // seen, 2 half a turn, 3 counter-clockwise.
 int32_t QdIm_Rotate90Image(QD_IM_IMAGE* image, QD_IM_IMAGE* work, int32_t code);

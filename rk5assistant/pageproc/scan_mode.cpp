@@ -51,14 +51,6 @@ namespace {
 
 int32_t Px(double mm, const RK5_SCAN_PARAM* params) { return MmToPixel(mm, params->fResolution); }
 
-// The rectangle cut to the page, so that the judgements and the clip work
-// on what was read.
-void ClampRect(const QD_IM_IMAGE* image, int32_t rect[4]) {
-  rect[0] = std::clamp(rect[0], 0, image->width - 1);
-  rect[2] = std::clamp(rect[2], rect[0], image->width - 1);
-  rect[1] = std::clamp(rect[1], 0, image->height - 1);
-  rect[3] = std::clamp(rect[3], rect[1], image->height - 1);
-}
 
 // The rectangle a side falls back to when the paper analysis failed.
 void FallbackRect(const RK5_SCAN_PARAM* p, int32_t side, int32_t rect[4]) {
@@ -110,7 +102,7 @@ int32_t ExecScanMode(Rk5PageHost* host, QD_IM_IMAGE* image, QD_IM_IMAGE* work, i
     if (ExecPaperAnalize(host, image, work, params, rect, paint, paint, paint, level) != QDIM_STS_SUCCESS)
       FallbackRect(params, side, rect);
   }
-  ClampRect(image, rect);
+  ClampRectToImage(image, rect);
 
   host->PostImageProgress(RK5_PROGRESS_STEP, 75);
   int32_t blank = 0;
