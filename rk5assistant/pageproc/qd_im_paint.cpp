@@ -198,8 +198,14 @@ int32_t QdIm_PaintOutsideColorArea(QD_IM_IMAGE* image, const QD_IM_POINT* outlin
   for (int32_t y = top; y <= bottom; ++y) {
     double lo, hi;
     RowRange(planes, y, &lo, &hi);
-    for (int32_t x = left; x <= right; ++x)
-      if (!(x >= lo && x <= hi)) SetPixelColor(x, y, rowBytes, bytes, image, image->bits, red, green, blue);
+    // Kept: the columns lo..hi; painted: the rest of the row within the area.
+    const double first = std::max<double>(left, std::ceil(lo)), last = std::min<double>(right, std::floor(hi));
+    const bool kept = first <= last;
+    const int32_t paintTo = kept ? static_cast<int32_t>(first) - 1 : right;
+    for (int32_t x = left; x <= paintTo; ++x) SetPixelColor(x, y, rowBytes, bytes, image, image->bits, red, green, blue);
+    if (!kept) continue;
+    for (int32_t x = static_cast<int32_t>(last) + 1; x <= right; ++x)
+      SetPixelColor(x, y, rowBytes, bytes, image, image->bits, red, green, blue);
   }
   return QDIM_STS_SUCCESS;
 }

@@ -61,7 +61,7 @@ TEST_F(PaperAnalize, SkewedSheetIsStraightenedAndCroppedToTheSheet) {
   }
 }
 
-TEST_F(PaperAnalize, DeskewWithoutAutoSizePaintsOutsideTheSheetWhite) {
+TEST_F(PaperAnalize, DeskewWithoutAutoSizePaintsOutsideTheSheet) {
   QD_IM_IMAGE* page = Mapped(kWidth, kHeight, 24);
   QD_IM_IMAGE* work = Mapped(kWidth, kHeight, 24);
   Render(page, Sheet(3.0, 200, 100));
@@ -82,6 +82,17 @@ TEST_F(PaperAnalize, DeskewWithoutAutoSizePaintsOutsideTheSheetWhite) {
   for (int32_t y = 1110; y < 1200; y += 3)
     for (int32_t x = 0; x < 900; x += 7) ASSERT_EQ(Level(page, x, y), 255) << x << "," << y;
   EXPECT_NEAR(Level(page, 400, 600), 245, 2);  // the paper itself is kept
+
+  // Without painting outside the paper the background stays, and what the
+  // turn brings in from beyond the page is black.
+  QD_IM_IMAGE* plain = Mapped(kWidth, kHeight, 24);
+  Render(plain, Sheet(3.0, 200, 100));
+  params.bFrameCut = 0;
+  params.nFrontClipEx = kWidth - 1;
+  params.nFrontClipEy = kHeight - 1;
+  ASSERT_EQ(ExecScanMode(&host, plain, work, 0, &params), RK5_PAGE_PROCESSED);
+  EXPECT_NEAR(Level(plain, 850, 500), 40, 2);
+  EXPECT_EQ(Level(plain, kWidth - 1, kHeight - 1), 0);
 }
 
 TEST_F(PaperAnalize, FrameCutWithoutDeskewPaintsAroundTheSheet) {
