@@ -106,3 +106,14 @@ int32_t ExecImageGroup(Rk5PageHost* host, RK5_IMAGE_GROUP* group) {
   params->nColorJudge = 1;
   return reductionFailed ? RK5_GROUP_SET_FAILED | RK5_GROUP_SET_DONE : RK5_GROUP_SET_DONE;
 }
+
+void ImageThreadLoop(Rk5ImageThreadPort* port) {
+  while (!port->ThreadStopRequested()) {
+    if (!port->WaitForGroup(100)) continue;
+    if (port->ThreadStopRequested()) break;
+    RK5_IMAGE_GROUP group = port->HandedOverGroup();
+    const int32_t answer = ExecImageGroup(port, &group);
+    if (answer & RK5_GROUP_SET_FAILED) port->SetProcessingFailed();
+    if (answer & RK5_GROUP_SET_DONE) port->SetGroupProcessed();
+  }
+}

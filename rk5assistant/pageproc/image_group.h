@@ -25,3 +25,21 @@ inline constexpr int32_t RK5_GROUP_SET_FAILED = 1;
 inline constexpr int32_t RK5_GROUP_SET_DONE = 2;
 
 int32_t ExecImageGroup(Rk5PageHost* host, RK5_IMAGE_GROUP* group);
+
+// The scan context as the image thread sees it: its event (event 11), its
+// stop flag, the image hand-over fields and the events it sets.
+class Rk5ImageThreadPort : public Rk5PageHost {
+ public:
+  // True when the image thread's stop flag is set.
+  virtual bool ThreadStopRequested() = 0;
+  // Waits up to the time-out for event 11; true when it was set.
+  virtual bool WaitForGroup(int32_t milliseconds) = 0;
+  // The group the control thread handed over before it set event 11.
+  virtual RK5_IMAGE_GROUP HandedOverGroup() = 0;
+  virtual void SetProcessingFailed() = 0;  // event 14
+  virtual void SetGroupProcessed() = 0;    // event 7
+};
+
+// The image thread's routine: processes each handed-over group, waiting in
+// 100 ms rounds, until the stop flag is set.
+void ImageThreadLoop(Rk5ImageThreadPort* port);

@@ -100,4 +100,40 @@ TEST_F(ImageGroup, BlankSidesAndTheJoin) {
   }
 }
 
+// A context stand-in that hands over a list of groups and then stops.
+struct ScriptedPort : Rk5ImageThreadPort {
+  void PostImageProgress(uint32_t wParam, int32_t lParam) override { host.PostImageProgress(wParam, lParam); }
+  void Log(const std::string& line) override { host.Log(line); }
+  void ReportError(int32_t status) override { host.ReportError(status); }
+  bool StopRequested() override { return false; }
+  bool ThreadStopRequested() override { return next >= groups.size() && ++idleRounds > 2; }
+  bool WaitForGroup(int32_t milliseconds) override {
+    EXPECT_EQ(milliseconds, 100);
+    return next < groups.size();
+  }
+  RK5_IMAGE_GROUP HandedOverGroup() override { return groups[next++]; }
+  void SetProcessingFailed() override { events.push_back(14); }
+  void SetGroupProcessed() override { events.push_back(7); }
+  RecordingHost host;
+  std::vector<RK5_IMAGE_GROUP> groups;
+  size_t next = 0;
+  int idleRounds = 0;
+  std::vector<int> events;
+};
+
+TEST_F(ImageGroup, ThreadLoopSetsTheEventsOfEachGroup) {
+  RK5_SCAN_PARAM params = GroupParams(0, 0, 0);
+  int32_t pending = 2, blank[2] = {-1, -1};
+  ScriptedPort port;
+  port.groups.push_back({&params, {RawPage(8, false), nullptr}, Work(8), &pending, 1, blank});
+  // A work image that cannot grow to the page fails the group: event 14 only.
+  QD_IM_IMAGE* unallocated = QdIm_NewImage();
+  images_.push_back(unallocated);
+  port.groups.push_back({&params, {RawPage(8, false), nullptr}, unallocated, &pending, 2, blank});
+  ImageThreadLoop(&port);
+  EXPECT_EQ(port.events, (std::vector<int>{7, 14}));
+  EXPECT_TRUE(port.host.Logged("ImageThread - QdIm_ReallogImage:0x20320200"));
+  EXPECT_EQ(port.host.errors, (std::vector<int32_t>{QDIM_STS_PARAM_ERR}));
+}
+
 }  // namespace
