@@ -110,11 +110,11 @@ inline std::shared_ptr<const SimImage> PatternImage(int width, int height, int c
   return image;
 }
 
-class ScanEngineTest : public SimTestEnv {
+// A context whose progress window records everything, and the scan job's page loop.
+class ScanTestBase : public SimTestEnv {
  protected:
-  void SetUp() override {
-    SimTestEnv::SetUp();
-    sim_ = Attach(5, "scanner");
+  // Creates the context and opens the scanner the settings lead to.
+  void OpenEngine() {
     ASSERT_EQ(Rk5_CreateScanContext(&ctx_, nullptr), 1);
     ctx_->progressWindow = &window_;
     ctx_->errorWindow = &window_;
@@ -123,14 +123,6 @@ class ScanEngineTest : public SimTestEnv {
   void TearDown() override {
     Rk5_DestroyScanContext(ctx_);
     SimTestEnv::TearDown();
-  }
-  template <class F>
-  auto Sim(F&& f) {
-    return sim_->WithScanner(std::forward<F>(f));
-  }
-  int CommandCount(const std::string& command) {
-    std::vector<std::string> log = Sim([](SimScanner& s) { return s.CommandLog(); });
-    return static_cast<int>(std::count(log.begin(), log.end(), command));
   }
 
   // The page loop of a scan job. onPage runs after each delivered page and
@@ -214,7 +206,26 @@ class ScanEngineTest : public SimTestEnv {
     return worst;
   }
 
-  std::shared_ptr<SimDevice> sim_;
   RK5_SCAN_CONTEXT* ctx_ = nullptr;
   RecordingWindow window_;
+};
+
+// The engine with a simulated scanner of this process.
+class ScanEngineTest : public ScanTestBase {
+ protected:
+  void SetUp() override {
+    SimTestEnv::SetUp();
+    sim_ = Attach(5, "scanner");
+    OpenEngine();
+  }
+  template <class F>
+  auto Sim(F&& f) {
+    return sim_->WithScanner(std::forward<F>(f));
+  }
+  int CommandCount(const std::string& command) {
+    std::vector<std::string> log = Sim([](SimScanner& s) { return s.CommandLog(); });
+    return static_cast<int>(std::count(log.begin(), log.end(), command));
+  }
+
+  std::shared_ptr<SimDevice> sim_;
 };
