@@ -152,7 +152,8 @@ void Sheet::LineComplete() {
   for (int s = 0; s < sides_; ++s) {
     uint16_t* acc = b_->lines[s].data();
     for (int l = 0; l < lines; ++l) EmitLine(s, acc + static_cast<size_t>(l) * rowBytes_);
-    std::fill(b_->lines[s].begin(), b_->lines[s].end(), 0);
+    // Resampling adds into the accumulators; direct lines overwrite every value.
+    if (mode_.format == 5) std::fill(b_->lines[s].begin(), b_->lines[s].end(), 0);
   }
 }
 
@@ -162,11 +163,18 @@ void Sheet::EmitLine(int s, const uint16_t* acc) {
   uint8_t* out = b_->view[s].data() + viewUsed_[s];
   const int divisor = mode_.hDen * mode_.vDen;
   const size_t pixelBytes = static_cast<size_t>(outPixels_) * bytesPerPixel_;
-  for (size_t i = 0; i < pixelBytes; ++i) {
-    const int plane = planes_ == 3 ? static_cast<int>(i % bytesPerPixel_) : 0;
-    int level = acc[i] / divisor;
-    if (level > 255) level = 255;
-    out[i] = table_[3 * level + plane];
+  if (planes_ == 3) {
+    for (size_t i = 0; i + 3 <= pixelBytes; i += 3) {
+      for (int c = 0; c < 3; ++c) {
+        const int level = divisor == 1 ? acc[i + c] : std::min(acc[i + c] / divisor, 255);
+        out[i + c] = table_[3 * level + c];
+      }
+    }
+  } else {
+    for (size_t i = 0; i < pixelBytes; ++i) {
+      const int level = divisor == 1 ? acc[i] : std::min(acc[i] / divisor, 255);
+      out[i] = table_[3 * level];
+    }
   }
   std::memset(out + pixelBytes, 0, rowBytes_ - pixelBytes);
   viewUsed_[s] += rowBytes_;

@@ -124,43 +124,40 @@ struct Reader {
     return false;
   }
 
-  void SingleSheets() {
-    if (AtLimit()) {
+  void ReadFailed() {
+    EndReading();
+    Set(RK5_EV_READ_FAILED);
+  }
+  // The scan request and first sheet of a round, refused at the sheet
+  // limits when limited. False once the failure went to the control thread.
+  bool FirstSheet(bool limited, int32_t* pages) {
+    if (limited && AtLimit()) {
       Report(RK5_STS_SHEET_LIMIT);
       *R().endFlag = 1;
       ReadPage_Free(&buffers);
       Set(RK5_EV_READ_FAILED);
-      return;
+      return false;
     }
     c->readingFlag = 1;
-    int32_t pages = -1;
-    if (!ScanSheet(&pages)) {
-      EndReading();
-      Set(RK5_EV_READ_FAILED);
-      return;
+    if (!ScanSheet(pages)) {
+      ReadFailed();
+      return false;
     }
-    AddPages(pages);
+    AddPages(*pages);
+    return true;
+  }
+
+  void SingleSheets() {
+    int32_t pages = -1;
+    if (!FirstSheet(true, &pages)) return;
     if (*R().endFlag) EndReading();
     else ++R().sheetNumber;
     Set(RK5_EV_SHEET_READ);
   }
 
   void ContinuousSheets() {
-    c->readingFlag = 1;
     int32_t pages = -1;
-    if (AtLimit()) {
-      Report(RK5_STS_SHEET_LIMIT);
-      *R().endFlag = 1;
-      ReadPage_Free(&buffers);
-      Set(RK5_EV_READ_FAILED);
-      return;
-    }
-    if (!ScanSheet(&pages)) {
-      EndReading();
-      Set(RK5_EV_READ_FAILED);
-      return;
-    }
-    AddPages(pages);
+    if (!FirstSheet(true, &pages)) return;
     Set(RK5_EV_SHEET_READ);
     while (!*R().endFlag) {
       ++R().sheetNumber;
@@ -180,15 +177,13 @@ struct Reader {
         }
         if (!failed && pages == 0) Report(RK5_STS_SHEET_LIMIT);
         *R().endFlag = 1;
-        EndReading();
-        Set(RK5_EV_READ_FAILED);
+        ReadFailed();
         return;
       }
       if (!WaitNextRead()) return;
       Rk5_PostReadProgress(c, 0xC00000 + R().sheetNumber, 0);
       if (!ReadSheet(&pages)) {
-        EndReading();
-        Set(RK5_EV_READ_FAILED);
+        ReadFailed();
         return;
       }
       AddPages(pages);
@@ -198,14 +193,8 @@ struct Reader {
   }
 
   void OneSheet() {
-    c->readingFlag = 1;
     int32_t pages = -1;
-    if (!ScanSheet(&pages)) {
-      EndReading();
-      Set(RK5_EV_READ_FAILED);
-      return;
-    }
-    AddPages(pages);
+    if (!FirstSheet(false, &pages)) return;
     *R().endFlag = 1;
     EndReading();
     Set(RK5_EV_SHEET_READ);

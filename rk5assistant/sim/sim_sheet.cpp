@@ -43,7 +43,8 @@ struct PngFile {
   }
 };
 
-// Reads the image; pixels are sized only after the header's size passed the limits.
+// Reads the image; pixels are sized only after the header's size passed the
+// limits. Called inside setjmp: it keeps no object with a destructor.
 bool ReadPng(PngFile* f, SimImage* image, std::string* error) {
   if (setjmp(png_jmpbuf(f->png))) return false;
   png_init_io(f->png, f->file);
@@ -60,7 +61,7 @@ bool ReadPng(PngFile* f, SimImage* image, std::string* error) {
   png_set_expand(f->png);
   png_set_strip_16(f->png);
   png_set_strip_alpha(f->png);
-  png_set_interlace_handling(f->png);
+  const int passes = png_set_interlace_handling(f->png);
   png_read_update_info(f->png, f->info);
   const int channels = png_get_channels(f->png, f->info);
   if ((channels != 1 && channels != 3) || png_get_rowbytes(f->png, f->info) != size_t(w) * channels) {
@@ -78,9 +79,10 @@ bool ReadPng(PngFile* f, SimImage* image, std::string* error) {
   image->height = static_cast<int32_t>(h);
   image->channels = channels;
   image->pixels.assign(size_t(w) * h * channels, 0);
-  std::vector<png_bytep> rows(h);
-  for (png_uint_32 y = 0; y < h; ++y) rows[y] = image->pixels.data() + size_t(y) * w * channels;
-  png_read_image(f->png, rows.data());
+  // Row by row: a libpng error jumps out of this function, past no object
+  // that owns memory.
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < h; ++y) png_read_row(f->png, image->pixels.data() + size_t(y) * w * channels, nullptr);
   return true;
 }
 
