@@ -101,6 +101,12 @@ int32_t Rk5_GoScan(const RK5_SCAN_PARAM* param, RK5_SCAN_CONTEXT* context, QD_IM
     context->pendingPagesOut = pendingPages;
     context->slotIndexOut = slotIndex;
     context->pageRequest = *pageRequest;
+    // A run or batch starts: an answer left from the one before (a skipped
+    // page that nobody asked for any more) is not this run's.
+    if (context->pageRequest == context->batchStart && !context->runActive) {
+      for (int e : {RK5_EV_PAGE_READY, RK5_EV_BLANK_SKIPPED, RK5_EV_CANCELLED, RK5_EV_RUN_ENDED})
+        platform::ResetEvent(context->events[e]);
+    }
   }
   platform::Event* const* ev = context->events;
   for (;;) {

@@ -187,6 +187,11 @@ TEST_F(ScanEngineTest, EndOfPageFourAddsNoPage) {
   EXPECT_EQ(run.results, std::vector<int32_t>{3});
   EXPECT_EQ(run.endFlag, 1);
   EXPECT_TRUE(window_.Errors().empty());
+  // The next run starts clean with its first page.
+  Sim([&](SimScanner& s) { s.AddSheet(PlainSheet(50)); });
+  run = Run(ScanParam(4, 1, 100, 50, 1));
+  EXPECT_EQ(run.pages.size(), 2u);
+  EXPECT_EQ(run.results, (std::vector<int32_t>{0, 0}));
 }
 
 // Faults of the third sheet reach the progress window with their status
