@@ -5,6 +5,7 @@
 
 #include "device/qd_dv_interface.h"
 #include "device/qd_dv_internal.h"
+#include "device/qd_dv_shade_rule.h"
 
 namespace {
 
@@ -106,9 +107,9 @@ int32_t QdDv_ComputeShading(HQDDV device) {
     if (!QdIsSuccessOrDevice(result)) return result;
   }
   const tag_QD_DV_RW31_CONF& c = device->conf.m_conf;
-  const int code = c.nResolutionX;
-  const int r = (code == 1 || code == 3 || code == 4) ? 1 : 0;
-  const int step = (code == 2 || code == 4) ? 3 : (code == 3 ? 2 : 1);
+  const QdDvShadeSource source = QdDv_ShadeSource(c.nResolutionX);
+  const int r = source.resolution;
+  const int step = source.step;
   for (int face = 0; face < 2; ++face) {
     if ((face == 0 && c.nScanningSide == 2) || (face == 1 && c.nScanningSide == 1)) continue;
     const QD_DV_RAW_SHADE& raw = device->rawShade[r][face];
@@ -116,13 +117,9 @@ int32_t QdDv_ComputeShading(HQDDV device) {
     QD_DV_SHADE* shade = &device->shade[face];
     if (!SizeShade(shade, n / step)) return QDDV_STS_MEM_ALLOC_ERR;
     const int light = face == 0 ? c.nFrontLight : c.nBackLight;
-    const uint8_t* src[3];
-    if (light == 0) {
-      src[0] = raw.pData[0], src[1] = raw.pData[1], src[2] = raw.pData[2];
-    } else {
-      const int kind = light == 1 ? 3 : light - 2;  // 2 red, 3 green, 4 blue
-      src[0] = src[1] = src[2] = raw.pData[kind];
-    }
+    int kinds[3];
+    QdDv_ShadeKinds(light, kinds);
+    const uint8_t* src[3] = {raw.pData[kinds[0]], raw.pData[kinds[1]], raw.pData[kinds[2]]};
     shade->nChannels = light == 0 ? 3 : 1;
     const uint8_t* black = raw.pData[4];
     for (int32_t j = 0; j < shade->nCount; ++j) {
@@ -131,33 +128,49 @@ int32_t QdDv_ComputeShading(HQDDV device) {
     }
     bool failed = false;
     for (int32_t j = 0, p = 0; j < shade->nCount && p < n; ++j, p += step) {
-      const int b = black[p];
-      if (b == 0xFF) {
-        shade->pGain[0][j] = shade->pGain[1][j] = shade->pGain[2][j] = 0;
-        shade->pOffset[j] = 0xFF;
-        continue;
-      }
-      int sum = 0;
-      for (int ch = 0; ch < 3; ++ch) {
-        int w = src[ch][p];
-        if (w <= b) {
-          failed = true;
-          w = 255;
-        }
-        const int d = w - b;
-        sum += d;
-        // A gain above the 16-bit range (a difference below 39) is held at
-        // the largest gain instead of wrapping round to a wrong one.
-        const int32_t gain = static_cast<int32_t>(kGainScale / d);
-        shade->pGain[ch][j] = static_cast<int16_t>(gain > 32767 ? 32767 : gain);
-      }
-      const int t = static_cast<int>(static_cast<double>(sum / 3) * kOffsetFactor);
-      shade->pOffset[j] = static_cast<uint8_t>(b - t);
+      const int white[3] = {src[0][p], src[1][p], src[2][p]};
+      int16_t gain[3];
+      if (!QdDv_ShadePixel(white, black[p], gain, &shade->pOffset[j])) failed = true;
+      for (int ch = 0; ch < 3; ++ch) shade->pGain[ch][j] = gain[ch];
     }
     if (failed) return QDDV_STS_CIS_BASE_DATA_ERR;
   }
   device->shadeComputed = true;
   return result;
+}
+
+QdDvShadeSource QdDv_ShadeSource(int32_t code) {
+  return {(code == 1 || code == 3 || code == 4) ? 1 : 0, (code == 2 || code == 4) ? 3 : (code == 3 ? 2 : 1)};
+}
+
+void QdDv_ShadeKinds(int32_t light, int kinds[3]) {
+  for (int ch = 0; ch < 3; ++ch) kinds[ch] = light == 0 ? ch : (light == 1 ? 3 : light - 2);
+}
+
+bool QdDv_ShadePixel(const int white[3], int black, int16_t gain[3], uint8_t* offset) {
+  if (black == 0xFF) {
+    gain[0] = gain[1] = gain[2] = 0;
+    *offset = 0xFF;
+    return true;
+  }
+  bool ok = true;
+  int sum = 0;
+  for (int ch = 0; ch < 3; ++ch) {
+    int w = white[ch];
+    if (w <= black) {
+      ok = false;
+      w = 255;
+    }
+    const int d = w - black;
+    sum += d;
+    // A gain above the 16-bit range (a difference below 39) is held at
+    // the largest gain instead of wrapping round to a wrong one.
+    const int32_t g = static_cast<int32_t>(kGainScale / d);
+    gain[ch] = static_cast<int16_t>(g > 32767 ? 32767 : g);
+  }
+  const int t = static_cast<int>(static_cast<double>(sum / 3) * kOffsetFactor);
+  *offset = static_cast<uint8_t>(black - t);
+  return ok;
 }
 
 int32_t QdDv_ReqCalcShade(HQDDV device) {

@@ -52,15 +52,22 @@ QdIoResult SimDevice::HostWrite(const std::string& frame, int* sysError) {
   if (TakeFault(sysError)) return QdIoResult::Failed;
   std::vector<std::string> answers = scanner_->OnHostFrame(frame);
   for (std::string& a : answers) toHost_.push_back(std::move(a));
-  if (!answers.empty()) cv_.notify_all();
+  cv_.notify_all();  // also a cancel, which may end a stream
   return QdIoResult::Ok;
 }
 
 QdIoResult SimDevice::HostRead(std::string* frame, uint32_t timeoutMs, int* sysError) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (TakeFault(sysError)) return QdIoResult::Failed;
-  if (!cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !toHost_.empty(); }))
-    return QdIoResult::Timeout;
+  // Queued answers first; then the image stream, made as it is read.
+  auto ready = [this] {
+    if (!toHost_.empty()) return true;
+    std::string frame;
+    if (!scanner_->NextStreamFrame(&frame)) return false;
+    toHost_.push_back(std::move(frame));
+    return true;
+  };
+  if (!cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) return QdIoResult::Timeout;
   *frame = std::move(toHost_.front());
   toHost_.pop_front();
   return QdIoResult::Ok;
@@ -80,6 +87,7 @@ size_t SimDevice::PendingFrames() {
 void SimDevice::ClearPending() {
   std::lock_guard<std::mutex> lock(mutex_);
   toHost_.clear();
+  scanner_->ResetStream();
 }
 
 void SimDevice::SetOpenError(int err) {
@@ -116,7 +124,10 @@ std::unique_ptr<QdIoLink> SimDevice::Connect(int part, int* sysError) {
   ++connections_;
   // A new host (the whole device, or the first handle of a split open)
   // starts with no replies meant for the one before.
-  if (part <= 0) toHost_.clear();
+  if (part <= 0) {
+    toHost_.clear();
+    scanner_->ResetStream();
+  }
   return std::make_unique<SimLink>(shared_from_this());
 }
 

@@ -85,6 +85,7 @@ std::vector<std::string> SimScanner::OnHostFrame(const std::string& frame) {
   log_.push_back(frame);
   if (frame == "CA") {  // the cancel is never answered
     cancelSeen_ = true;
+    OnCancel();
     return {};
   }
   std::optional<SimFault> fault = TakeFault(frame);
@@ -117,27 +118,175 @@ std::vector<std::string> SimScanner::OnHostFrame(const std::string& frame) {
   return out;
 }
 
+void SimScanner::LoadSheets(int count, int lengthMm) {
+  feeder_.clear();
+  for (int i = 0; i < count; ++i) {
+    SimSheet sheet;
+    sheet.lengthMm = lengthMm;
+    sheet.stream = false;
+    feeder_.push_back(sheet);
+  }
+}
+
 std::string SimScanner::RespondScan(std::vector<std::string>* after) {
   if (coverOpen_) return Reply("SF", kCoverOpen, "0,");
-  if (sheets_ <= 0) return Reply("SF", kNoPaper, "0,");
-  --sheets_;
+  if (feeder_.empty()) return Reply("SF", kNoPaper, "0,");
+  cancelSeen_ = false;
+  if (!feeder_.front().stream) {
+    // A sheet without image data: its end-of-page response follows at once.
+    SimSheet sheet = std::move(feeder_.front());
+    feeder_.pop_front();
+    ++feedCount;
+    mainte[0].count = (mainte[0].count + 1) & 0xFFFFFF;
+    sheetLengthMm_ = static_cast<int>(sheet.lengthMm);
+    const SimSheetFault fault = sheet.fault != SimSheetFault::None ? sheet.fault : nextFault_;
+    nextFault_ = SimSheetFault::None;
+    if (endOfPage_) {
+      after->push_back(*endOfPage_);
+      endOfPage_.reset();
+    } else if (fault == SimSheetFault::Jam) {
+      jammed_ = true;
+      after->push_back(Reply("SF", kJam, "3"));
+    } else {
+      char tail[32];
+      std::snprintf(tail, sizeof tail, "%c%04d,%05d\r", feeder_.empty() ? '0' : '1', LineWidth(resolutionX),
+                    SheetLines());
+      after->push_back(Reply("SF", "00", tail));
+    }
+    return Reply("SF", "00", "0,");
+  }
+  StartSheet();
+  return Reply("SF", "00", "0,");
+}
+
+void SimScanner::StartSheet() {
+  SimSheet sheet = std::move(feeder_.front());
+  feeder_.pop_front();
   ++feedCount;
   mainte[0].count = (mainte[0].count + 1) & 0xFFFFFF;
-  cancelSeen_ = false;
-  for (std::string& f : SheetImageFrames()) after->push_back(std::move(f));
-  if (endOfPage_) {
-    after->push_back(*endOfPage_);
-    endOfPage_.reset();
-  } else if (jamNext_) {
-    jamNext_ = false;
-    jammed_ = true;
-    after->push_back(Reply("SF", kJam, "3"));
+  SimStreamSetup setup;
+  setup.side = side;
+  setup.light[0] = light[0];
+  setup.light[1] = light[1];
+  setup.resolutionX = resolutionX;
+  setup.resolutionY = resolutionY;
+  setup.background = background;
+  setup.shading = shading;
+  lines_ = std::make_shared<const SimSheetStream>(sheet, setup);
+  const int lines = lines_->Lines();
+  streamFault_ = sheet.fault != SimSheetFault::None ? sheet.fault : nextFault_;
+  nextFault_ = SimSheetFault::None;
+  double lengthMm = sheet.front ? sheet.front->height / sheet.front->dpi * 25.4 : sheet.lengthMm;
+  int cut = lines;
+  if (streamFault_ == SimSheetFault::None && maxLength > 0 && lengthMm * 10 > maxLength + 5) {
+    // Longer than the host allowed: stopped once the allowed length has passed.
+    streamFault_ = SimSheetFault::TooLong;
+    cut = static_cast<int>(lines * (maxLength / 10.0) / (lengthMm + 31.7));
+  }
+  const char* result = nullptr;
+  switch (streamFault_) {
+    case SimSheetFault::Jam: result = kJam, jammed_ = true; break;
+    case SimSheetFault::TooLong: result = "S0"; break;
+    case SimSheetFault::PulledOut: result = "b0"; break;
+    case SimSheetFault::CoverOpen: result = kCoverOpen, coverOpen_ = true; break;
+    default: break;
+  }
+  if (result && cut == lines) cut = lines / 2;
+  if (streamFault_ == SimSheetFault::ShortStream) cut = lines - lines / 10;
+  nextLine_ = 0;
+  endLine_ = cut;
+  pending_.clear();
+  if (result) {
+    endFrame_ = Reply("SF", result, "3");
   } else {
     char tail[32];
-    std::snprintf(tail, sizeof tail, "%c%04d,%05d\r", sheets_ > 0 ? '1' : '0', LineWidth(resolutionX), SheetLines());
-    after->push_back(Reply("SF", "00", tail));
+    std::snprintf(tail, sizeof tail, "%c%04d,%05d\r", feeder_.empty() ? '0' : '1', lines_->Width(), lines);
+    endFrame_ = Reply("SF", "00", tail);
   }
-  return Reply("SF", "00", "0,");
+  if (endOfPage_) {
+    endFrame_ = *endOfPage_;
+    endOfPage_.reset();
+  }
+  afterEnd_ = (scanControl == 1 && !result && !feeder_.empty()) ? Stream::NextSheet : Stream::Idle;
+  stream_ = Stream::Lines;
+}
+
+void SimScanner::EndWithoutSheet(std::string endFrame) {
+  lines_.reset();
+  nextLine_ = endLine_ = 0;
+  pending_.clear();
+  endFrame_ = std::move(endFrame);
+  afterEnd_ = Stream::Idle;
+  stream_ = Stream::Lines;
+}
+
+void SimScanner::ResetStream() {
+  lines_.reset();
+  pending_.clear();
+  stream_ = afterEnd_ = Stream::Idle;
+}
+
+void SimScanner::OnCancel() {
+  char tail[32];
+  std::snprintf(tail, sizeof tail, "4%04d,%05d\r", LineWidth(resolutionX), 0);
+  switch (stream_) {
+    case Stream::Lines:  // the sheet in the paper path is ejected unread
+      lines_.reset();
+      endLine_ = nextLine_;
+      endFrame_ = Reply("SF", "00", tail);
+      afterEnd_ = Stream::Idle;
+      break;
+    case Stream::EndOfPage:  // this sheet is complete; no further sheet is fed
+      if (afterEnd_ == Stream::NextSheet) afterEnd_ = Stream::CancelNext;
+      break;
+    case Stream::NextSheet: stream_ = Stream::CancelNext; break;
+    case Stream::Stalled: ResetStream(); break;
+    default: break;
+  }
+}
+
+bool SimScanner::NextStreamFrame(std::string* frame) {
+  constexpr size_t kTransfer = 65536;
+  for (;;) {
+    switch (stream_) {
+      case Stream::Idle:
+      case Stream::Stalled: return false;
+      case Stream::NextSheet:
+        if (coverOpen_) {
+          EndWithoutSheet(Reply("SF", kCoverOpen, "3"));
+        } else if (feeder_.empty()) {
+          char tail[32];
+          std::snprintf(tail, sizeof tail, "4%04d,%05d\r", LineWidth(resolutionX), 0);
+          EndWithoutSheet(Reply("SF", "00", tail));
+        } else {
+          StartSheet();
+        }
+        continue;
+      case Stream::CancelNext: {
+        char tail[32];
+        std::snprintf(tail, sizeof tail, "4%04d,%05d\r", LineWidth(resolutionX), 0);
+        EndWithoutSheet(Reply("SF", "00", tail));
+        continue;
+      }
+      case Stream::Lines:
+        while (pending_.size() < kTransfer && nextLine_ < endLine_) lines_->AppendLine(nextLine_++, &pending_);
+        if (pending_.size() >= kTransfer) {
+          frame->assign(pending_, 0, kTransfer);
+          pending_.erase(0, kTransfer);
+          if (streamFault_ == SimSheetFault::Timeout) stream_ = Stream::Stalled;
+          return true;
+        }
+        *frame = std::move(pending_);  // the last transfer: shorter, maybe empty
+        pending_.clear();
+        lines_.reset();
+        stream_ = Stream::EndOfPage;
+        return true;
+      case Stream::EndOfPage:
+        *frame = endFrame_;
+        stream_ = afterEnd_;
+        return true;
+    }
+  }
 }
 
 std::string SimScanner::Respond(const std::string& cmd, char* nak, std::vector<std::string>* after) {
@@ -150,6 +299,7 @@ std::string SimScanner::Respond(const std::string& cmd, char* nak, std::vector<s
   if (cmd == "SF") return RespondScan(after);
   if (cmd == "CE") {
     jammed_ = false;
+    if (stream_ == Stream::Stalled) ResetStream();
     return Reply(cmd, "00", ",");
   }
   if (cmd == "ST") {
@@ -158,7 +308,7 @@ std::string SimScanner::Respond(const std::string& cmd, char* nak, std::vector<s
   }
   if (two == "DS") {
     if (!Digits(cmd, 2, 1, d)) return bad();
-    char sensor = static_cast<char>((sheets_ > 0 ? 0x01 : 0) | (buttonLatched_ ? 0x10 : 0));
+    char sensor = static_cast<char>((!feeder_.empty() ? 0x01 : 0) | (buttonLatched_ ? 0x10 : 0));
     buttonLatched_ = false;
     return Reply(cmd, "00", std::string(",") + sensor);
   }

@@ -1,14 +1,22 @@
 // The simulated scanner's device side: answers every command of the device
 // library as the scanner does (an acknowledgement frame, then the response:
 // echo, result field, data), with a feeder, a scan switch, device
-// information, counters, shading reference data and injected faults. It
-// never answers "CA". Owned by its SimDevice, which serialises all calls.
+// information, counters, shading reference data and injected faults. Each
+// sheet of the feeder is sent as a raw line stream in transfers of 65536
+// bytes (the last one shorter, empty when the stream fills the one before),
+// followed by the end-of-page response; with batch feeding ("SCw,1") the next
+// sheet follows on its own. The stream is made as the host reads it. It
+// never answers "CA": a cancel ends the sheet being sent with sheet status
+// '4'. Owned by its SimDevice, which serialises all calls.
 #pragma once
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
+#include <memory>
 #include <vector>
+
+#include "sim/sim_sheet.h"
 
 enum class SimFaultKind {
   Nak,           // a NAK frame with the reason arg[0]; no response
@@ -51,15 +59,23 @@ class SimScanner {
   // Faults wait in order; each applies once, to the first command it matches.
   void QueueFault(SimFault fault) { faults_.push_back(std::move(fault)); }
 
-  // The feeder, the switch and the cover.
-  void LoadSheets(int count, int lengthMm = 297) {
-    sheets_ = count;
-    sheetLengthMm_ = lengthMm;
-  }
-  int Sheets() const { return sheets_; }
+  // The feeder, the switch and the cover. LoadSheets fills the feeder with
+  // sheets that send no image stream, only their end-of-page response.
+  void LoadSheets(int count, int lengthMm = 297);
+  void AddSheet(SimSheet sheet) { feeder_.push_back(std::move(sheet)); }
+  int Sheets() const { return static_cast<int>(feeder_.size()); }
   void PressButton() { buttonLatched_ = true; }  // seen by the next sensor read
   void SetCoverOpen(bool open) { coverOpen_ = open; }
-  void JamNextSheet() { jamNext_ = true; }
+  // The next sheet fed meets the fault.
+  void InjectSheetFault(SimSheetFault fault) { nextFault_ = fault; }
+  void JamNextSheet() { InjectSheetFault(SimSheetFault::Jam); }
+  // The level of the background the sheet lies on.
+  int background = 24;
+  // The next transfer of the stream; false when the scanner has nothing to
+  // send (no stream, or silent after a time-out fault).
+  bool NextStreamFrame(std::string* frame);
+  // Drops the stream (a new host connected).
+  void ResetStream();
   // The next end-of-page response is these bytes exactly.
   void OverrideEndOfPage(std::string frame) { endOfPage_ = std::move(frame); }
   bool CancelSeen() const { return cancelSeen_; }
@@ -86,23 +102,34 @@ class SimScanner {
   int SheetLines() const;
 
  protected:
-  // The raw image frames of one sheet, sent between the scan request's
-  // response and the end-of-page response (none yet).
-  virtual std::vector<std::string> SheetImageFrames() { return {}; }
-
  private:
   // The response to a command; an empty optional means a refusal with the NAK reason.
   std::string Respond(const std::string& cmd, char* nakReason, std::vector<std::string>* after);
   std::string RespondScan(std::vector<std::string>* after);
   std::optional<SimFault> TakeFault(const std::string& cmd);
+  // Feeds the first sheet of the feeder and prepares its stream.
+  void StartSheet();
+  // Ends the stream at once: an empty transfer, then the end-of-page frame.
+  void EndWithoutSheet(std::string endFrame);
+  void OnCancel();
+
+  enum class Stream { Idle, Lines, EndOfPage, NextSheet, CancelNext, Stalled };
 
   std::vector<std::string> log_;
   std::deque<SimFault> faults_;
-  int sheets_ = 0;
+  std::deque<SimSheet> feeder_;
+  SimSheetFault nextFault_ = SimSheetFault::None;
   int sheetLengthMm_ = 297;
+  Stream stream_ = Stream::Idle;
+  Stream afterEnd_ = Stream::Idle;
+  std::shared_ptr<const SimSheetStream> lines_;
+  SimSheetFault streamFault_ = SimSheetFault::None;
+  int nextLine_ = 0;
+  int endLine_ = 0;
+  std::string pending_;
+  std::string endFrame_;
   bool buttonLatched_ = false;
   bool coverOpen_ = false;
-  bool jamNext_ = false;
   bool jammed_ = false;
   bool cancelSeen_ = false;
   int disconnects_ = 0;

@@ -1,7 +1,12 @@
 // Serves a simulated scanner on a Unix socket, so that another process opens
-// it as a device. One host connection at a time, each starting with an
-// empty reply queue; a peer of another user is refused. The server owns its listening socket and removes the socket file
-// when it stops.
+// it as a device. A connection whose first frame is a control command
+// ("sim:...", see sim_control.h) is a control connection; any other is a
+// host. One host is served at a time, each starting with an empty reply
+// queue; a second host waits until the first has gone. At most eight
+// connections are open at once; a peer of another user is refused. The
+// image stream is made as the host takes it, so a host that reads slowly
+// holds the scanner back instead of filling memory. The server owns its
+// listening socket and removes the socket file when it stops.
 #pragma once
 #include <atomic>
 #include <memory>
@@ -22,8 +27,6 @@ class SimServer {
   void Stop() { stop_ = true; }
 
  private:
-  void Serve(int fd);
-
   std::shared_ptr<SimDevice> device_;
   std::string path_;
   int listenFd_ = -1;

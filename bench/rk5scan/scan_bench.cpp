@@ -1,0 +1,141 @@
+// Pages per minute of the scan engine: 50 A4 colour sheets at 300 dpi fed
+// by the simulated scanner of this process (not throttled), read in batch
+// feeding as the scan job reads them. The simulator's own share (making the
+// raw stream) is measured apart, so that the engine's figure can be told
+// from it.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+#include "device/error_log.h"
+#include "device/qd_io_settings.h"
+#include "device/qd_log.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "scan/rk5_scan_context.h"
+#include "sim/sim_device.h"
+
+namespace {
+
+constexpr int kSheets = 50;
+
+class NullWindow : public Rk5MessageTarget {
+ public:
+  void Post(uint32_t, intptr_t, intptr_t) override {}
+  intptr_t Send(uint32_t, intptr_t, intptr_t) override { return 0; }
+};
+
+std::shared_ptr<const SimImage> ColourA4() {
+  auto image = std::make_shared<SimImage>();
+  image->width = 2480, image->height = 3508, image->channels = 3, image->dpi = 300;
+  image->pixels.resize(size_t(image->width) * image->height * 3);
+  for (int y = 0; y < image->height; ++y)
+    for (int x = 0; x < image->width; ++x)
+      for (int c = 0; c < 3; ++c)
+        image->pixels[(size_t(y) * image->width + x) * 3 + c] = static_cast<uint8_t>((x * 3 + y * 5 + c * 80) & 0xFF);
+  return image;
+}
+
+RK5_SCAN_PARAM ColourParam() {
+  RK5_SCAN_PARAM p{};
+  p.dPaperWidth = 210, p.dPaperHeight = 297;
+  p.dFrontEx = 210, p.dFrontEy = 297;
+  p.nColorMode = 2, p.nBitCount = 24;
+  p.nResolution = 1, p.fResolution = 300;
+  p.nTransferMode = 1;
+  p.dGammaRed = p.dGammaGreen = p.dGammaBlue = 1.0;
+  return p;
+}
+
+// A private runtime folder for the device's lock files, as the program has.
+std::string PrivateRuntimeFolder() {
+  static std::string dir = [] {
+    std::string d = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "rk5bench");
+    setenv("XDG_RUNTIME_DIR", d.c_str(), 1);
+    QdLog_SetModule(ErrorLog_ModuleForPath(platform::JoinPath(d, "rk5bench")));
+    return d;
+  }();
+  return dir;
+}
+
+void BM_ScanEngineColourA4At300Dpi(benchmark::State& state) {
+  PrivateRuntimeFolder();
+  QdCommIo_SetSettings(QdIoSettings{});
+  std::string path;
+  auto sim = SimAttachDevice(5, "bench", &path);
+  RK5_SCAN_CONTEXT* ctx = nullptr;
+  Rk5_CreateScanContext(&ctx, nullptr);
+  NullWindow window;
+  ctx->progressWindow = &window;
+  ctx->errorWindow = &window;
+  if (Rk5_OpenScanner(ctx) != 1) {
+    state.SkipWithError("the simulated scanner did not open");
+    return;
+  }
+  auto image = ColourA4();
+  double seconds = 0;
+  int pagesTotal = 0;
+  for (auto _ : state) {
+    sim->WithScanner([&](SimScanner& s) {
+      for (int i = 0; i < kSheets; ++i) {
+        SimSheet sheet;
+        sheet.front = image;
+        s.AddSheet(sheet);
+      }
+    });
+    RK5_SCAN_PARAM param = ColourParam();
+    QD_IM_IMAGE* images[RK5_PAGE_SLOTS] = {};
+    QD_IM_IMAGE* work = nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    Rk5_InitImageMem(ctx, &param, images, &work);
+    int32_t request = 0, slot = -1, endFlag = 0, pending = 0, pages = 0;
+    for (;;) {
+      ++request;
+      const int32_t r = Rk5_GoScan(&param, ctx, images, &slot, work, &request, &endFlag, &pending);
+      if (r == 1 || r == 2) break;
+      if (r == 0) {
+        ++pages;
+        --pending;
+        Rk5_ReleasePageSlot(&param, ctx, slot);
+      }
+      if (endFlag == 1 && pending <= 0) break;
+    }
+    Rk5_WaitScanIdle(ctx);
+    Rk5_FreeImageMem(&param, images, &work);
+    Rk5_EndScan(ctx);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    pagesTotal += pages;
+    if (pages != kSheets) state.SkipWithError("pages went missing");
+  }
+  state.counters["pages"] = pagesTotal / static_cast<double>(state.iterations());
+  state.counters["pages_per_minute"] = seconds > 0 ? pagesTotal * 60.0 / seconds : 0;
+  Rk5_DestroyScanContext(ctx);
+  QdIo_DetachVirtualDevice(path);
+}
+BENCHMARK(BM_ScanEngineColourA4At300Dpi)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+// The simulator alone: the raw streams of the same 50 sheets.
+void BM_SimulatorStreamColourA4At300Dpi(benchmark::State& state) {
+  auto image = ColourA4();
+  size_t bytes = 0;
+  for (auto _ : state) {
+    SimScanner s;
+    for (const char* cmd : {"BRw,1", "SCw,1", "LCw,0,0", "REw,1,1"}) s.OnHostFrame(cmd);
+    for (int i = 0; i < kSheets; ++i) {
+      SimSheet sheet;
+      sheet.front = image;
+      s.AddSheet(sheet);
+    }
+    s.OnHostFrame("SF");
+    std::string frame;
+    while (s.NextStreamFrame(&frame)) bytes += frame.size();
+  }
+  state.counters["sheets_per_minute"] =
+      benchmark::Counter(kSheets * 60.0 * state.iterations(), benchmark::Counter::kIsRate);
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_SimulatorStreamColourA4At300Dpi)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+}  // namespace

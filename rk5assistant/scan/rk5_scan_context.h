@@ -1,0 +1,178 @@
+// The scan engine's context: one record that the main window creates at
+// start-up and keeps for the life of the process. It holds the device, the
+// engine's copy of the scan parameters, up to four page slots, fifteen
+// auto-reset events, one lock and the three worker threads (control, read,
+// image). The control thread owns the slot states and changes them only
+// under the lock; the read and image threads talk to it only through their
+// hand-over fields and events, and write their results before they set
+// their event.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "device/qd_dv_device.h"
+#include "device/qd_im_image.h"
+#include "platform/sync.h"
+#include "platform/wintypes.h"
+#include "scan/rk5_progress.h"
+#include "settings/scan_param.h"
+
+// Events, by index.
+enum : int {
+  RK5_EV_PAGE_READY = 0,       // control thread -> Rk5_GoScan: the slot index is out
+  RK5_EV_BLANK_SKIPPED = 1,    // a blank slot was skipped
+  RK5_EV_CANCELLED = 2,        // the run was cancelled
+  RK5_EV_PAGE_WANTED = 3,      // Rk5_GoScan -> control thread, every 200 ms while it waits
+  RK5_EV_START_READ = 4,       // control thread -> itself
+  RK5_EV_SHEET_READ = 5,       // read thread -> control thread
+  RK5_EV_START_PROCESS = 6,    // control thread -> itself
+  RK5_EV_GROUP_DONE = 7,       // image thread -> control thread
+  RK5_EV_SLOT_RELEASED = 8,    // Rk5_ReleasePageSlot -> control thread
+  RK5_EV_USER_CANCEL = 9,      // the job or the progress window -> control thread
+  RK5_EV_READ_NOW = 10,        // control thread -> read thread
+  RK5_EV_PROCESS_NOW = 11,     // control thread -> image thread
+  RK5_EV_RUN_ENDED = 12,       // control thread -> Rk5_GoScan
+  RK5_EV_READ_FAILED = 13,     // read thread -> control thread
+  RK5_EV_PROCESS_FAILED = 14,  // image thread -> control thread
+  RK5_EVENT_COUNT = 15
+};
+
+// Page slot states (bit values, tested with masks).
+enum : int32_t {
+  RK5_SLOT_FREE = 1,
+  RK5_SLOT_READING = 2,
+  RK5_SLOT_READ = 4,
+  RK5_SLOT_PROCESSING = 8,
+  RK5_SLOT_READY = 16,
+  RK5_SLOT_RELEASED = 32,
+  RK5_SLOT_BLANK = 64,
+};
+inline constexpr int RK5_PAGE_SLOTS = 4;
+
+// Engine statuses.
+inline constexpr int32_t RK5_STS_NOTHING_TO_ANALYSE = 0x20330200;
+inline constexpr int32_t RK5_STS_NO_MEMORY = 0x20330300;
+inline constexpr int32_t RK5_STS_BAD_END_OF_PAGE = 0x20330600;
+inline constexpr int32_t RK5_STS_READ_EVENT = 0x20330700;
+inline constexpr int32_t RK5_STS_READ_FAILED = 0x20330900;
+inline constexpr int32_t RK5_STS_SHEET_LIMIT = 0x20330A00;
+inline constexpr int32_t RK5_STS_NO_CONTINUE = 0x20330B00;
+
+// What the read thread gets for one sheet (filled by the control thread
+// before it sets the read event).
+struct Rk5ReadHandOver {
+  platform::Event* event = nullptr;
+  std::atomic<int32_t> stop{0};
+  RK5_SCAN_PARAM* param = nullptr;
+  QD_IM_IMAGE** images = nullptr;  // the group's first slot image
+  QD_IM_IMAGE* work = nullptr;
+  int32_t* endFlag = nullptr;       // the group's end flag
+  int32_t* pendingPages = nullptr;  // the caller's count
+  int32_t pageRequest = 0;
+  std::atomic<int32_t>* readingFlag = nullptr;
+  int32_t sheetNumber = 0;
+  int32_t newRun = 0;
+  int32_t sheetPages = 0;  // pages of the sheet just read (0: no sheet came)
+};
+
+// What the image thread gets for one group.
+struct Rk5ImageHandOver {
+  platform::Event* event = nullptr;
+  std::atomic<int32_t> stop{0};
+  RK5_SCAN_PARAM* param = nullptr;
+  QD_IM_IMAGE** images = nullptr;
+  QD_IM_IMAGE* work = nullptr;
+  int32_t* pendingPages = nullptr;
+  int32_t imageCounter = 0;
+  int32_t* blankFlags = nullptr;  // the group's blank flags
+};
+
+struct RK5_SCAN_CONTEXT {
+  HMODULE logModule = nullptr;
+  HQDDV device = nullptr;
+  QD_DV_INFO deviceInfo{};
+  RK5_SCAN_PARAM scanParam{};
+  platform::CriticalSection lock;
+  platform::Event* events[RK5_EVENT_COUNT] = {};
+  void* settingsDialog = nullptr;
+  void* progressDialog = nullptr;
+  Rk5MessageTarget* ownerWindow = nullptr;
+  std::atomic<Rk5MessageTarget*> progressWindow{nullptr};
+  platform::Event* controlRequestEvent = nullptr;
+  std::atomic<int32_t> controlStop{0};
+  RK5_SCAN_PARAM* paramInUse = nullptr;
+  QD_IM_IMAGE** pageImages = nullptr;  // the caller's array of four
+  QD_IM_IMAGE* workImage = nullptr;
+  int32_t* endFlagOut = nullptr;
+  int32_t* pendingPagesOut = nullptr;
+
+  // State words.
+  int32_t slotState[RK5_PAGE_SLOTS] = {};
+  int32_t pageRequest = 0;
+  int32_t batchStart = 1;
+  int32_t* slotIndexOut = nullptr;
+  int32_t lastReleasedSlot = 0;
+  std::atomic<int32_t> readingFlag{0};
+  Rk5ReadHandOver read;
+  Rk5ImageHandOver image;
+  std::thread controlThread, readThread, imageThread;
+  int32_t slotsPerCycle = 1;
+  int32_t imageCounter = 0;
+  int32_t runActive = 0;
+  int32_t continueReset = 0;
+  std::atomic<int32_t> lastStatus{0};
+  std::atomic<Rk5MessageTarget*> errorWindow{nullptr};
+  std::atomic<int32_t> jobActive{0};
+  std::atomic<int32_t> cancelRequest{0};
+  std::atomic<int32_t> endRequest{0};
+  std::atomic<int32_t> errorBoxGuard{0};
+
+  // The control thread's own words, kept across events and reset at the
+  // start of a run.
+  int32_t readGroup = 0;
+  int32_t processingGroup = 0;
+  int32_t reading = 0;
+  int32_t processing = 0;
+  int32_t cancelSent = 0;
+  int32_t cancelSeen = 0;
+  int32_t endSeen = 0;
+  int32_t pageNumber = 1;
+  int32_t endFlags[2] = {};
+  int32_t blankFlags[RK5_PAGE_SLOTS] = {};
+};
+
+// Creates the context with its events and threads; 1, or 0 when out is
+// missing or memory is short.
+int32_t Rk5_CreateScanContext(RK5_SCAN_CONTEXT** out, HMODULE logModule);
+int32_t Rk5_CreateScanThread(RK5_SCAN_CONTEXT* context);
+// Stops the threads, closes the device and frees the context (the program
+// keeps its context for good; tests and tools that make several end each).
+void Rk5_DestroyScanContext(RK5_SCAN_CONTEXT* context);
+
+// The device for a job and the status timer's polls.
+int32_t Rk5_OpenScanner(RK5_SCAN_CONTEXT* context);
+int32_t Rk5_CheckScanner(RK5_SCAN_CONTEXT* context, int32_t* openStatus);
+int32_t Rk5_CloseScanner(RK5_SCAN_CONTEXT* context);
+int32_t Rk5_GetScanSwitchStatus(RK5_SCAN_CONTEXT* context);
+int32_t Rk5_GetDocumentSetStatus(RK5_SCAN_CONTEXT* context, int32_t* set);
+
+// Asks for the next page: 0 a page is in *slotIndex, 1 the run ended, 2 it
+// was cancelled, 3 a blank page was skipped after the last sheet.
+int32_t Rk5_GoScan(const RK5_SCAN_PARAM* param, RK5_SCAN_CONTEXT* context, QD_IM_IMAGE** pageImages,
+                   int32_t* slotIndex, QD_IM_IMAGE* workImage, int32_t* pageRequest, int32_t* endFlag,
+                   int32_t* pendingPages);
+int32_t Rk5_ReleasePageSlot(const RK5_SCAN_PARAM* param, RK5_SCAN_CONTEXT* context, int32_t slotIndex);
+int32_t Rk5_EndScan(RK5_SCAN_CONTEXT* context);
+int32_t Rk5_WaitScanIdle(RK5_SCAN_CONTEXT* context);
+int32_t Rk5_ClearScanParam(RK5_SCAN_CONTEXT* context);
+// Sizes the run's page images (four slots' worth of pointers in pageImages)
+// and the work image; fills the engine fields of the parameters. 1 or 0.
+int32_t Rk5_InitImageMem(RK5_SCAN_CONTEXT* context, RK5_SCAN_PARAM* param, QD_IM_IMAGE** pageImages,
+                         QD_IM_IMAGE** workImage);
+int32_t Rk5_FreeImageMem(const RK5_SCAN_PARAM* param, QD_IM_IMAGE** pageImages, QD_IM_IMAGE** workImage);
+
+// The worker threads.
+void ControlThread(RK5_SCAN_CONTEXT* context);
+int32_t ReadThread(RK5_SCAN_CONTEXT* context);
+void ImageThread(RK5_SCAN_CONTEXT* context);

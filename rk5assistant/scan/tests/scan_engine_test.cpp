@@ -1,0 +1,232 @@
+// The scan engine driven as the scan job drives it, against the simulated
+// scanner in this process.
+#include "scan/tests/scan_test_env.h"
+
+namespace {
+
+constexpr int32_t kJam = 0x20015130;
+constexpr int32_t kCoverOpen = 0x20016530;
+
+SimSheet ImageSheet(std::shared_ptr<const SimImage> front, std::shared_ptr<const SimImage> back = nullptr) {
+  SimSheet sheet;
+  sheet.front = std::move(front);
+  sheet.back = std::move(back);
+  return sheet;
+}
+
+// A white sheet of the given length without image files.
+SimSheet PlainSheet(double lengthMm, SimSheetFault fault = SimSheetFault::None) {
+  SimSheet sheet;
+  sheet.widthMm = 100;
+  sheet.lengthMm = lengthMm;
+  sheet.fault = fault;
+  return sheet;
+}
+
+int Centre(int width) { return static_cast<int>(0.5 + 0.5 * (width - 1)); }
+int Px(double mm, double dpi) { return static_cast<int>(std::lround(mm / 25.4 * dpi)); }
+
+}  // namespace
+
+TEST_F(ScanEngineTest, EmptyFeederEndsTheRunWithoutAPage) {
+  ScanRun run = Run(ScanParam(2, 1, 210, 297));
+  EXPECT_EQ(run.results, std::vector<int32_t>{1});
+  EXPECT_EQ(run.endFlag, 1);
+  EXPECT_TRUE(run.pages.empty());
+  EXPECT_EQ(window_.Errors(), std::vector<int32_t>{0x20016630});  // no paper
+  EXPECT_EQ(window_.IndexOf(WM_SCAN_START, 0), 0);
+}
+
+// Three grey A4 sheets at 200 dpi: each page has the engine's size and
+// shows its sheet through shading and tone, where the clip rectangle says.
+TEST_F(ScanEngineTest, GreySheetsComeBackThroughShadingAndTone) {
+  std::vector<std::shared_ptr<const SimImage>> images;
+  for (int i = 0; i < 3; ++i) images.push_back(PatternImage(1654, 2339, 1, 200, i));
+  Sim([&](SimScanner& s) {
+    for (auto& image : images) s.AddSheet(ImageSheet(image));
+  });
+  RK5_SCAN_PARAM param = ScanParam(2, 1, 210, 297);
+  param.dGammaRed = param.dGammaGreen = param.dGammaBlue = 1.6;
+  param.nBrightness = 10;
+  ScanRun run = Run(param);
+  ASSERT_EQ(run.pages.size(), 3u);
+  EXPECT_EQ(run.results, (std::vector<int32_t>{0, 0, 0}));
+  EXPECT_EQ(run.endFlag, 1);
+  const int left = Centre(2496) - 1654 / 2, top = Px(6.0, 200);
+  for (size_t i = 0; i < 3; ++i) {
+    const ScannedPage& page = run.pages[i];
+    EXPECT_EQ(page.width, 2496);
+    EXPECT_EQ(page.height, Px(297 + 56.7, 200));
+    EXPECT_EQ(page.bits, 8);
+    EXPECT_LE(Difference(page, *images[i], param, left, top), 2) << "page " << i + 1;
+    EXPECT_NEAR(page.At(left - 5, top + 100), Tone(param, 24), 2) << "the background beside the sheet";
+  }
+  EXPECT_EQ(CommandCount("SF"), 3);
+  EXPECT_TRUE(window_.Errors().empty());
+  EXPECT_NE(window_.IndexOf(WM_SCAN_TRANSFER_COUNT, 3), -1);
+}
+
+TEST_F(ScanEngineTest, DuplexColourSheetsGiveFrontAndBack) {
+  auto front = PatternImage(827, 1169, 3, 100, 1), back = PatternImage(827, 1169, 3, 100, 2);
+  Sim([&](SimScanner& s) {
+    s.AddSheet(ImageSheet(front, back));
+    s.AddSheet(ImageSheet(back, front));
+  });
+  RK5_SCAN_PARAM param = ScanParam(4, 2, 210, 297, 1);
+  ScanRun run = Run(param);
+  ASSERT_EQ(run.pages.size(), 4u);
+  const int left = Centre(1248) - 827 / 2;
+  const SimImage* expected[] = {front.get(), back.get(), back.get(), front.get()};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(run.pages[i].slot, static_cast<int>(i % 2));
+    EXPECT_EQ(run.pages[i].bits, 24);
+    const int top = Px(i % 2 == 0 ? 6.0 : 25.7, 100);
+    EXPECT_LE(Difference(run.pages[i], *expected[i], param, left, top), 2) << "page " << i + 1;
+  }
+}
+
+// Resampling modes (moire removal, colour-shift correction) keep the
+// sheet's levels: uniform areas come back within the tone's step.
+TEST_F(ScanEngineTest, ResampledModesAverageTheirLines) {
+  auto grey = std::make_shared<SimImage>();
+  grey->width = 600, grey->height = 600, grey->dpi = 200;
+  grey->pixels.assign(600 * 600, 120);
+  struct {
+    int moire, shift;
+  } cases[] = {{1, 0}, {2, 0}, {0, 1}};
+  for (const auto& c : cases) {
+    Sim([&](SimScanner& s) { s.AddSheet(ImageSheet(grey)); });
+    RK5_SCAN_PARAM param = ScanParam(2, 1, 76.2, 76.2);
+    param.nRemoveMoire = c.moire, param.bColorShiftCorrect = c.shift;
+    ScanRun run = Run(param);
+    ASSERT_EQ(run.pages.size(), 1u) << c.moire << c.shift;
+    const int left = Centre(2496) - 300, top = Px(6.0, 200);
+    SimImage inner = *grey;  // the inside, away from edges that resampling blurs
+    inner.width = inner.height = 560;
+    inner.pixels.assign(560 * 560, 120);
+    EXPECT_LE(Difference(run.pages[0], inner, param, left + 20, top + 20), 2) << c.moire << c.shift;
+  }
+}
+
+// In batch feeding the next sheet is read while the caller still holds the
+// page before it; single feeding waits for the page to be given back.
+TEST_F(ScanEngineTest, BatchFeedingOverlapsReadingAndProcessing) {
+  for (int mode : {0, 1}) {
+    window_.Clear();
+    Sim([&](SimScanner& s) {
+      for (int i = 0; i < 3; ++i) s.AddSheet(PlainSheet(100));
+    });
+    ScanRun run = Run(ScanParam(4, 1, 100, 100, 0, mode), 0, [](int) { platform::Sleep(300); });
+    ASSERT_EQ(run.pages.size(), 3u) << mode;
+    const int secondSheet = window_.IndexOf(WM_SCAN_READ_PROGRESS, 0xC00000 + 2);
+    const int firstGivenBack = window_.IndexOf(WM_SCAN_TRANSFER_COUNT, 1);
+    ASSERT_NE(secondSheet, -1);
+    ASSERT_NE(firstGivenBack, -1);
+    if (mode == 1) EXPECT_LT(secondSheet, firstGivenBack);
+    else EXPECT_GT(secondSheet, firstGivenBack);
+    EXPECT_EQ(CommandCount("SF"), mode == 1 ? 1 : 3);
+    Sim([](SimScanner& s) { s.ClearCommandLog(); });
+  }
+}
+
+TEST_F(ScanEngineTest, CancelDuringBatchFeedingSendsOneCancel) {
+  Sim([&](SimScanner& s) {
+    for (int i = 0; i < 6; ++i) s.AddSheet(PlainSheet(100));
+  });
+  ScanRun run = Run(ScanParam(4, 1, 100, 100, 0, 1), 1);
+  EXPECT_EQ(run.results.back(), 2);
+  EXPECT_GE(run.pages.size(), 1u);
+  EXPECT_LT(run.pages.size(), 6u);
+  EXPECT_EQ(CommandCount("CA"), 1);
+  EXPECT_TRUE(window_.Errors().empty());
+}
+
+// The 61st sheet of a batch is refused with the limit's status; the 60
+// pages before it are all delivered.
+TEST_F(ScanEngineTest, SixtyFirstSheetOfABatchIsRefused) {
+  for (int mode : {0, 1}) {
+    Sim([&](SimScanner& s) {
+      for (int i = 0; i < 63; ++i) s.AddSheet(PlainSheet(20));
+    });
+    window_.Clear();
+    ScanRun run = Run(ScanParam(4, 1, 100, 20, 0, mode));
+    EXPECT_EQ(run.pages.size(), 60u) << mode;
+    EXPECT_EQ(run.results.back(), 1) << mode;
+    EXPECT_EQ(window_.Errors(), std::vector<int32_t>{RK5_STS_SHEET_LIMIT}) << mode;
+    EXPECT_EQ(CommandCount("CA"), mode) << "continuous feeding cancels the scanner";
+    Sim([](SimScanner& s) {
+      s.LoadSheets(0);
+      s.ClearCommandLog();
+    });
+  }
+}
+
+// The job's 500th sheet is refused, also in a continued batch.
+TEST_F(ScanEngineTest, FiveHundredthSheetOfAJobIsRefused) {
+  Sim([&](SimScanner& s) { s.AddSheet(PlainSheet(20)); });
+  ASSERT_EQ(Run(ScanParam(4, 1, 100, 20)).pages.size(), 1u);
+  // Scanning continues: a batch that starts at page 490 with sheet 499 of the job.
+  ctx_->read.sheetNumber = 498;
+  ctx_->batchStart = 490;
+  Sim([&](SimScanner& s) {
+    for (int i = 0; i < 3; ++i) s.AddSheet(PlainSheet(20));
+  });
+  ScanRun run = Run(ScanParam(4, 1, 100, 20), 0, nullptr, 490);
+  EXPECT_EQ(run.pages.size(), 1u);
+  EXPECT_EQ(run.results.back(), 1);
+  EXPECT_EQ(window_.Errors(), std::vector<int32_t>{RK5_STS_SHEET_LIMIT});
+}
+
+TEST_F(ScanEngineTest, EndOfPageFourAddsNoPage) {
+  Sim([&](SimScanner& s) {
+    s.AddSheet(PlainSheet(50));
+    s.OverrideEndOfPage("SF004" "1248,00000\r");
+  });
+  ScanRun run = Run(ScanParam(4, 1, 100, 50));
+  EXPECT_TRUE(run.pages.empty());
+  EXPECT_EQ(run.results, std::vector<int32_t>{3});
+  EXPECT_EQ(run.endFlag, 1);
+  EXPECT_TRUE(window_.Errors().empty());
+  // The next run starts clean with its first page.
+  Sim([&](SimScanner& s) { s.AddSheet(PlainSheet(50)); });
+  run = Run(ScanParam(4, 1, 100, 50, 1));
+  EXPECT_EQ(run.pages.size(), 2u);
+  EXPECT_EQ(run.results, (std::vector<int32_t>{0, 0}));
+}
+
+// Faults of the third sheet reach the progress window with their status
+// words; the two pages before it are delivered whole.
+TEST_F(ScanEngineTest, SheetFaultsAreReportedAndKeepEarlierPages) {
+  struct {
+    const char* name;
+    SimSheetFault fault;
+    int32_t status;
+  } cases[] = {
+      {"jam", SimSheetFault::Jam, kJam},
+      {"cover open", SimSheetFault::CoverOpen, kCoverOpen},
+      {"pulled out", SimSheetFault::PulledOut, 0x20016230},
+      {"too long", SimSheetFault::TooLong, 0x20015330},
+      {"short stream", SimSheetFault::ShortStream, QDDV_STS_DIFF_IMAGE_HEIGHT},
+      {"time-out", SimSheetFault::Timeout, QDIO_STS_WAIT_TIMEOUT},
+  };
+  for (int mode : {0, 1}) {
+    for (const auto& c : cases) {
+      if (c.fault == SimSheetFault::Timeout && mode == 1) continue;  // one ten-second wait is enough
+      window_.Clear();
+      Sim([&](SimScanner& s) {
+        s.LoadSheets(0);
+        s.SetCoverOpen(false);
+        s.AddSheet(PlainSheet(60));
+        s.AddSheet(PlainSheet(60));
+        s.AddSheet(PlainSheet(60, c.fault));
+        s.AddSheet(PlainSheet(60));
+      });
+      ScanRun run = Run(ScanParam(4, 1, 100, 60, 0, mode));
+      EXPECT_EQ(run.pages.size(), 2u) << c.name << " mode " << mode;
+      EXPECT_EQ(run.results.back(), 1) << c.name;
+      ASSERT_FALSE(window_.Errors().empty()) << c.name;
+      EXPECT_EQ(window_.Errors().front(), c.status) << c.name;
+      for (const ScannedPage& page : run.pages) EXPECT_GT(page.At(624, 100), 200) << c.name << ": white paper";
+    }
+  }
+}
