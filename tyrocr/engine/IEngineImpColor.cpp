@@ -93,6 +93,13 @@ int Distance(unsigned a, unsigned b) {
 }
 }  // namespace
 
+bool IEngineImp::SamplePixel(const CDib& page, int x, int y, unsigned* colour) {
+  Sums sums;
+  if (!AddPixel(page, x, y, sums)) return false;
+  *colour = sums.Mean();
+  return true;
+}
+
 int IEngineImp::GetColorFromImage(IEngineImp* engine, int x, int y, TYR::tagTYR_IMAGE* mask, unsigned* colour) {
   CDib* page = PageOf(engine);
   if (page == nullptr || mask == nullptr || colour == nullptr) return -1;
