@@ -44,7 +44,7 @@ IEngineORG::IEngineORG(tagTYRLanguageID lang, const tagTYRProcMode* mode, void* 
   IMem* mem = GetMemory();
   try {
     if (extra != nullptr) {
-      m_pMainDic = new (mem) Dictionary(extra);
+      m_pMainDic = new Dictionary(extra);
       m_bOwnDic = true;
       m_pDicBytes = extra;
       int size = 0;
