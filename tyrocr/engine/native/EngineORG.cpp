@@ -288,14 +288,25 @@ TYR::TYRConstIterator* IEngineORG::CreateWordDicIt(bool) { return nullptr; }
 // until then recognition returns nothing.
 void IEngineORG::HandInit() {
   if (m_pHandCore != nullptr || (GetLanguage() & 0xFF) != 1) return;
+  // All or nothing: a dictionary that cannot be had leaves no part behind.
   int size = 0;
   g_handDic.Get(&size);
-  m_pHandDic = &g_handDic;
-  m_pHandCore = new (GetMemory()) TYRDicCore(1, nullptr, m_pHandDic);
-  if (TYRParam* p = TYRParam::GetInstance(); p != nullptr && p->GetParamInt("UseFerunEngine") == 1) {
-    g_ferunDic.Get(&size);
-    m_pFerunDic = &g_ferunDic;
+  TYRDicCore* core = nullptr;
+  bool ferun = false;
+  try {
+    core = new (GetMemory()) TYRDicCore(1, nullptr, &g_handDic);
+    if (TYRParam* p = TYRParam::GetInstance(); p != nullptr && p->GetParamInt("UseFerunEngine") == 1) {
+      g_ferunDic.Get(&size);
+      ferun = true;
+    }
+  } catch (...) {
+    delete core;
+    g_handDic.Release();
+    throw;
   }
+  m_pHandDic = &g_handDic;
+  m_pHandCore = core;
+  if (ferun) m_pFerunDic = &g_ferunDic;
   if (ITYRDebug* log = TYRLoggerAbove(1)) log->FLog("TYRInitHandCharRecog...\n");
 }
 

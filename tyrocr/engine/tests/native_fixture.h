@@ -5,6 +5,7 @@
 // a stand-in layout analyser with fixed regions, and page builders.
 #pragma once
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -37,7 +38,8 @@ class ProbeEngine : public IEnginePartial {
     delete m_pLayout;
     m_pLayout = layout;
   }
-  using IEngineImp::SetAttribute;
+  // The document-corner detection's level and brightness.
+  std::array<int, 2> Trape() const { return {m_nTrapeParam[0], m_nTrapeParam[1]}; }
 };
 
 // The reading of one component: its code and value (the box in image

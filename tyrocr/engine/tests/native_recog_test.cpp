@@ -7,6 +7,8 @@
 
 #include "engine/native/EnginePartialCreators.h"
 #include "jchar/Dictionary.h"
+#include "jchar/TYRDic.h"
+#include "jchar/charseg/TYRJCharSeg.h"
 #include "engine/tests/native_fixture.h"
 
 using namespace nativetest;
@@ -298,4 +300,63 @@ TEST(NativeEngine, NativeOnlyOperationsCheckTheEngineClassOfTheHandle) {
     EXPECT_NE(TYRNativeEngine(p, u"TYRSetEngMode"), nullptr);
     EXPECT_EQ(TYR::TYREngineCreator::ReleaseEngine(p), 0);
   });
+}
+
+TEST(NativeEngine, LanguageIdChoosesSegmenterLatinEngineAndSecondDictionary) {
+  OnNewThread([] {
+    TYR::TYREngineCreator creator;
+    struct Case {
+      int lang;
+      bool latin, japanese, second;
+    } cases[] = {{0x101, true, true, true}, {0x201, true, true, true}, {1, false, true, true},
+                 {0x102, false, false, false}, {2, false, false, false}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.lang);
+      TYR::TYREngine* e = creator.GetEngine(c.lang, TYR_ENGINE_VERSION);
+      auto* native = dynamic_cast<IEngineORG*>(e);
+      ASSERT_NE(native, nullptr);
+      auto* seg = static_cast<TYRJCharSeg*>(native->GetCharSeg());
+      EXPECT_EQ(dynamic_cast<TYRJCharSegTess*>(seg) != nullptr, c.latin);
+      EXPECT_EQ(dynamic_cast<TYRJCharSegJP*>(seg) != nullptr, c.japanese);
+      EXPECT_NE(dynamic_cast<TYRJCharSeg2*>(seg), nullptr);
+      EXPECT_EQ(dynamic_cast<IEngineTess*>(native->GetLatinEngine()) != nullptr, c.latin);
+      // The default process mode asks for the second dictionary: Japanese only.
+      EXPECT_EQ(native->GetDicCore()->GetZulDic() != nullptr, c.second);
+      if (!c.japanese) EXPECT_EQ(native->HandRecogOne(nullptr), nullptr);  // hand-written: Japanese only
+      EXPECT_EQ(TYR::TYREngineCreator::ReleaseEngine(e), 0);
+    }
+    EXPECT_FALSE(IEngineORG::CheckUnloadedDictionaries());  // the last user freed them
+  });
+}
+
+TEST_F(NativeTest, CornerParametersAndUserDictionariesWithoutRecords) {
+  ProbeEngine* probe = engine;
+  int32_t params[3] = {1, 5, 200};
+  engine->SetTrapezoidParam(params);
+  EXPECT_EQ(probe->Trape(), (std::array<int, 2>{5, 200}));
+  params[0] = 0;
+  params[1] = 9;
+  engine->SetTrapezoidParam(params);  // disabled: nothing changes
+  EXPECT_EQ(probe->Trape(), (std::array<int, 2>{5, 200}));
+  params[0] = 1;
+  params[1] = -1;
+  engine->SetTrapezoidParam(params);
+  EXPECT_EQ(probe->Trape(), (std::array<int, 2>{-1, -1}));
+  params[1] = 3;
+  params[2] = 256;
+  std::u16string text;
+  EXPECT_EQ(CodeOf([&] { engine->SetTrapezoidParam(params); }, &text), 2);
+  EXPECT_EQ(text, u"IEngineORG::SetTrapezoidParam brightness must be smaller than 256");
+  EXPECT_EQ(CodeOf([&] { engine->SetTrapezoidParam(nullptr); }), 2);
+
+  BlocksPage(100, 100, {{10, 10, 20, 20}});
+  const TYR::ITYRRect r(0, 0, 50, 50);
+  EXPECT_FALSE(engine->SetUserPtn(u"user.ptn"));
+  EXPECT_FALSE(engine->SetWordDic(u"user.wdc"));
+  EXPECT_EQ(CodeOf([&] { engine->AddUserPtn(&r, u'A'); }), 512);
+  EXPECT_EQ(CodeOf([&] { engine->DelUserPtn(0); }), 527);
+  EXPECT_EQ(CodeOf([&] { engine->AddWordDic(u"ab", 2, 1); }), 527);
+  EXPECT_EQ(CodeOf([&] { engine->DelWordDic(u"ab", 2, 1); }), 512);
+  EXPECT_EQ(engine->CreateUserPtnIt(true), nullptr);
+  EXPECT_EQ(engine->CreateWordDicIt(false), nullptr);
 }
