@@ -108,6 +108,8 @@ class DLL_EXPORT IEngineRcg : public IEngineTbl {
 
  protected:
   IEngineRcg(tagTYRLanguageID lang, const tagTYRProcMode* mode, void* extra) : IEngineTbl(lang, mode, extra) {}
+  template <class Take>
+  void TableLoop(const TYR::ITYRRect* region, bool decide, Take take);
   // The page road of Recognize (lines false) and RecogWithLayout (true).
   void RecognizePage(const TYR::ITYRRect* rect, bool rotate, tagTYRRotateDirection* dir,
                      TYRProgressCallback progress, bool lines, _TYRCandInf** chain, IListElm** firstLine);

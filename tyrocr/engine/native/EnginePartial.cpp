@@ -21,8 +21,8 @@ void TimeLog(const char* format, long long value = 0) {
   if (ITYRDebug* log = TYRLoggerAbove(0)) log->FLog(format, value);
 }
 
-// Makes an engine with make(), initialises it and applies the process
-// mode's settings; the engine is deleted when anything fails.
+// Makes an engine with make(), then initialises and configures it as the
+// engine creator does.
 template <class Make>
 TYR::TYREngine* CreatePartial(tagTYRLanguageID lang, const char* begin, const char* engineBegin,
                               const char* engineEnd, const char* end, Make make) {
@@ -32,21 +32,9 @@ TYR::TYREngine* CreatePartial(tagTYRLanguageID lang, const char* begin, const ch
   TYR::TYREngineCreator::GetProcessMode(mode);
   TimeLog(engineBegin);
   const auto built = std::chrono::steady_clock::now();
-  IEngineImp* engine = make(mode);
+  TYR::TYREngine* engine = make(mode);
   TimeLog(engineEnd, Microseconds(built));
-  try {
-    engine->Initialize();
-    if (lang != 0) {
-      engine->SetLowResolution(mode.lowResolution != 0);
-      engine->SetSpeedMode(mode.speedMode != 0);
-      engine->SetItalic(mode.italic != 0);
-      engine->SetRuby(mode.ruby != 0);
-      engine->SetCancelLine(mode.cancelLine != 0);
-    }
-  } catch (...) {
-    delete engine;
-    throw;
-  }
+  TYR::TYREngineCreator::Configure(engine, lang, mode);
   TimeLog(end, Microseconds(start));
   return engine;
 }
@@ -57,14 +45,14 @@ IEngineCreatorPartialNoRcg::~IEngineCreatorPartialNoRcg() = default;
 
 TYR::TYREngine* IEngineCreatorPartial::Create(tagTYRLanguageID lang, void* extra, void*, int) {
   return CreatePartial(lang, ",MTime, CPCreate, 005, 0\n", ",MTime, EngP, 007, 0\n", ",MTime, EngP, 007, 1, %lld\n",
-                       ",MTime, CPCreate, 005, 1, %lld\n", [&](tagTYRProcMode& mode) -> IEngineImp* {
+                       ",MTime, CPCreate, 005, 1, %lld\n", [&](tagTYRProcMode& mode) -> TYR::TYREngine* {
                          return new (TYRThreadBlock::m_pMem) IEnginePartial(lang, &mode, extra, nullptr);
                        });
 }
 
 TYR::TYREngine* IEngineCreatorPartialNoRcg::Create(tagTYRLanguageID lang, void*, void* spare, int) {
   return CreatePartial(lang, ",MTime, CPNCreate, 004, 0\n", ",MTime, EngPN, 006, 0\n", ",MTime, EngPN, 006, 1, %lld\n",
-                       ",MTime, CPNCreate, 004, 1, %lld\n", [&](tagTYRProcMode& mode) -> IEngineImp* {
+                       ",MTime, CPNCreate, 004, 1, %lld\n", [&](tagTYRProcMode& mode) -> TYR::TYREngine* {
                          return new (TYRThreadBlock::m_pMem) IEnginePartialNoRcg(lang, &mode, spare);
                        });
 }

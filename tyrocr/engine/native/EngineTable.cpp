@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/EngineColour.h"
 #include "engine/IEngineFamily.h"
 #include "jchar/layout/TYRLayout.h"
 #include "jchar/table/ITYRTableEngine.h"
@@ -24,15 +25,11 @@ constexpr unsigned kBlack = 0;
 constexpr int kMaxCentres = 8;
 constexpr int kMergeBelow = 61;
 
-int Red(unsigned c) { return static_cast<int>(c & 0xFF); }
-int Green(unsigned c) { return static_cast<int>((c >> 8) & 0xFF); }
-int Blue(unsigned c) { return static_cast<int>((c >> 16) & 0xFF); }
-unsigned Rgb(int64_t r, int64_t g, int64_t b) {
-  return static_cast<unsigned>(b) << 16 | static_cast<unsigned>(g) << 8 | static_cast<unsigned>(r);
-}
-int Distance(unsigned a, unsigned b) {
-  return std::abs(Red(a) - Red(b)) + std::abs(Green(a) - Green(b)) + std::abs(Blue(a) - Blue(b));
-}
+using engine::Blue;
+using engine::Green;
+using engine::Red;
+using engine::Rgb;
+int Distance(unsigned a, unsigned b) { return engine::ColourDistance(a, b); }
 
 // One ruled line of a table result as the colour analysis sees it.
 struct RuledLine {
