@@ -62,23 +62,31 @@ void IEngineTbl::RecogLayout(const TYR::ITYRRect& areaIn, TYR::tagTYRRegn** out)
               std::min(areaIn.Bottom(), page.Bottom()));
     if (area.Width() < 1 || area.Height() < 1) TYR_THROW(2, u"IEngineTbl::RecogLayout");
   }
-  engine::SwallowingFaults([&] {
-    IVelkoCs* cs = image->GetVelko();
-    if (cs != nullptr) {
-      if (image->BitCount() == 1)
-        cs->AddToHead(&page, 1, true);
-      else
-        cs->ColorSegmentation(image->GetDIB(), image->BitData());
-    }
-    InitLayout();
-    m_pLayout->SetTgtFileName(GetFileName());
-    m_pLayout->RecogLayout(*image, area, out, nullptr, true, false);
-    CheckRegionSizeForDelete(out);
-    for (TYR::tagTYRRegn* r = *out; r != nullptr; r = r->next)
-      if (IsReverseTextKind(r->kind)) r->kind = static_cast<int16_t>(r->kind & ~kReverseMark);
-    CheckFigureColour(*out);
-    if (cs != nullptr) cs->SetRegion(*out);
-  });
+  // An engine error after the analyser delivered its list frees the list:
+  // the caller gets the error and nothing to free.
+  try {
+    engine::SwallowingFaults([&] {
+      IVelkoCs* cs = image->GetVelko();
+      if (cs != nullptr) {
+        if (image->BitCount() == 1)
+          cs->AddToHead(&page, 1, true);
+        else
+          cs->ColorSegmentation(image->GetDIB(), image->BitData());
+      }
+      InitLayout();
+      m_pLayout->SetTgtFileName(GetFileName());
+      m_pLayout->RecogLayout(*image, area, out, nullptr, true, false);
+      CheckRegionSizeForDelete(out);
+      for (TYR::tagTYRRegn* r = *out; r != nullptr; r = r->next)
+        if (IsReverseTextKind(r->kind)) r->kind = static_cast<int16_t>(r->kind & ~kReverseMark);
+      CheckFigureColour(*out);
+      if (cs != nullptr) cs->SetRegion(*out);
+    });
+  } catch (const TYR::ITYRException&) {
+    TYR2FreeRegionInf(*out);
+    *out = nullptr;
+    throw;
+  }
 }
 
 void IEngineTbl::CheckRegionSizeForDelete(TYR::tagTYRRegn** list) {
