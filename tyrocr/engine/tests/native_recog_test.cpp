@@ -322,7 +322,9 @@ TEST(NativeEngine, LanguageIdChoosesSegmenterLatinEngineAndSecondDictionary) {
       EXPECT_EQ(dynamic_cast<IEngineTess*>(native->GetLatinEngine()) != nullptr, c.latin);
       // The default process mode asks for the second dictionary: Japanese only.
       EXPECT_EQ(native->GetDicCore()->GetZulDic() != nullptr, c.second);
-      if (!c.japanese) EXPECT_EQ(native->HandRecogOne(nullptr), nullptr);  // hand-written: Japanese only
+      if (!c.japanese) {
+        EXPECT_EQ(native->HandRecogOne(nullptr), nullptr);  // hand-written: Japanese only
+      }
       EXPECT_EQ(TYR::TYREngineCreator::ReleaseEngine(e), 0);
     }
     EXPECT_FALSE(IEngineORG::CheckUnloadedDictionaries());  // the last user freed them
