@@ -362,3 +362,44 @@ TEST_F(NativeTest, CornerParametersAndUserDictionariesWithoutRecords) {
   EXPECT_EQ(engine->CreateUserPtnIt(true), nullptr);
   EXPECT_EQ(engine->CreateWordDicIt(false), nullptr);
 }
+
+TEST(NativeEngine, RealLayoutTableSkewAndSegmenterRunOnAPage) {
+  // The engine's own parts end to end on a page of text-like marks and a
+  // ruled table: every pass runs and hands out what the caller frees.
+  OnNewThread([] {
+    TYR::TYREngine* e = TYR::TYREngineCreator().GetEngine(1, TYR_ENGINE_VERSION);
+    auto* native = dynamic_cast<IEngineORG*>(e);
+    BITMAPINFOHEADER* d = Page24(native->GetMemory(), 800, 600, [](int x, int y) -> unsigned {
+      const bool mark = y >= 60 && y < 220 && (y - 60) % 40 < 24 && x >= 60 && x < 700 && (x - 60) % 32 < 22 &&
+                        ((x + y) % 7 != 0);
+      const bool rule = y >= 300 && y <= 540 && x >= 100 && x <= 600 && ((y - 300) % 60 < 3 || (x - 100) % 100 < 3);
+      return mark || rule ? 0u : 0xFFFFFFu;
+    });
+    e->SetBmp(d, nullptr);
+    TYR::tagTYRRegn* regions = nullptr;
+    e->RecogLayout(TYR::ITYRRect(), &regions);
+    EXPECT_NE(regions, nullptr);
+    e->FreeRegion(regions);
+    tagTYRRotateDirection dir = TYR_ROTATE_NONE;
+    e->FreeCandInf(e->Recognize(nullptr, false, &dir, nullptr));
+    ITYRCandLine* lines = native->RecogWithLayout(nullptr, false, &dir, nullptr);
+    for (auto* l = dynamic_cast<TYRCandLine*>(lines); l != nullptr;) {
+      TYRCandLine* next = l->GetNextLine();
+      delete l;
+      l = next;
+    }
+    const TYR::ITYRRect text(50, 50, 710, 230);
+    e->FreeCandInf(e->RecogPartImage(&text, true, nullptr));
+    e->InitPartCharRecog(&text, true);
+    for (int state = 0; state != -1;) e->PartCharRecog(&state);
+    e->FreeCandInf(e->TermPartCharRecog(true));
+    const TYR::ITYRRect table(90, 290, 610, 550);
+    TYR_TABLECTL* t = e->RecogTblStructure(&table);
+    EXPECT_NE(t, nullptr);
+    e->FreeTblInf(t);
+    EXPECT_NO_THROW(e->RotateAuto(false));
+    EXPECT_EQ(e->SkewAuto(false), 0.0);  // level text: no skew worth turning
+    EXPECT_EQ(TYR::TYREngineCreator::ReleaseEngine(e), 0);
+    TYR2MemFree(d);
+  });
+}
