@@ -1,23 +1,29 @@
 #include "engine/IEngineFamily.h"
 
+#include "engine/TYREngineFacades.h"
 #include "velko/core/TYRException.h"
-#include "velko/image/ITYRImage.h"
-
-IEngineTbl::~IEngineTbl() = default;
-
-ITYRImage10* IEngineTbl::CreateImage() {
-  ITYRImage* image = ITYRImage::Create(GetMemory(), ITYRImage::RESIZED, nullptr, true);
-  if (image == nullptr) TYR_THROW(1, u"IEngineTbl::CreateImage");
-  return static_cast<ITYRImage10*>(image);
-}
-
-IEngineRcg::~IEngineRcg() = default;
-
-tagTYRRotateDirection IEngineRcg::RotateAuto(bool) { TYRThrowUnsupported(u"TYREngine::RotateAuto"); }
-
-IEngineORG::IEngineORG(tagTYRLanguageID lang, const tagTYRProcMode* mode, void* extra, void*)
-    : IEngineRcg(lang, mode, extra) {}
-IEngineORG::~IEngineORG() = default;
 
 IEngineAby::IEngineAby(tagTYRLanguageID lang, const tagTYRProcMode* mode, void*) : IEngineImp(lang, mode, nullptr) {}
 IEngineAby::~IEngineAby() = default;
+
+namespace {
+IEngineBase* Inner(TYR::TYREngine* handle) {
+  if (handle == nullptr) TYR_THROW(2, u"engine handle is null");
+  // A facade handle reaches the engine it wraps.
+  if (TYRIsFacadeVersion(TYRHandleVersion(handle)))
+    handle = reinterpret_cast<TYREngineFacadeBase*>(handle)->m_pEngine;
+  return dynamic_cast<IEngineBase*>(handle);
+}
+}  // namespace
+
+IEngineORG* TYRNativeEngine(TYR::TYREngine* handle, const char16_t* operation) {
+  auto* engine = dynamic_cast<IEngineORG*>(Inner(handle));
+  if (engine == nullptr) TYRThrowUnsupported(operation);
+  return engine;
+}
+
+IEngineTbl* TYRTableEngineOf(TYR::TYREngine* handle, const char16_t* operation) {
+  auto* engine = dynamic_cast<IEngineTbl*>(Inner(handle));
+  if (engine == nullptr) TYRThrowUnsupported(operation);
+  return engine;
+}

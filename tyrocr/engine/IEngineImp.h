@@ -25,6 +25,7 @@
 #include "velko/core/TYRObject.h"
 
 class ITYRImage10;
+class CDib;
 
 class DLL_EXPORT IEngineImp : public TYRObject, public IEngineBase {
  public:
@@ -176,6 +177,9 @@ class DLL_EXPORT IEngineImp : public TYRObject, public IEngineBase {
   // when none was found. The mask's size fields are clipped to the page.
   static int GetColorFromImage(IEngineImp* engine, int x, int y, TYR::tagTYR_IMAGE* mask, unsigned* colour);
   static int GetColorFromRect(IEngineImp* engine, const TYR::ITYRRect* rect, unsigned* colour, char mode);
+  // The colour of one page pixel (inside the page); false for a depth that
+  // cannot be sampled.
+  static bool SamplePixel(const CDib& page, int x, int y, unsigned* colour);
   // Gives the characters of a chain a few shared colours: 0, 2 for a null
   // chain, 1 when the work arrays cannot be had.
   int ClusterCharColors(TYR::tagITYRCandInf* chain, bool reverse);

@@ -8,6 +8,7 @@
 #include <numeric>
 #include <vector>
 
+#include "engine/EngineColour.h"
 #include "engine/IEngineImp.h"
 #include "preproc/velkocs/IVelkoCs.h"
 #include "velko/cand/tagITYRCandInf.h"
@@ -19,12 +20,10 @@ namespace {
 constexpr unsigned kWhite = 0xFFFFFF;
 constexpr unsigned kBlack = 0;
 
-int Red(unsigned c) { return static_cast<int>(c & 0xFF); }
-int Green(unsigned c) { return static_cast<int>((c >> 8) & 0xFF); }
-int Blue(unsigned c) { return static_cast<int>((c >> 16) & 0xFF); }
-unsigned Rgb(int r, int g, int b) {
-  return static_cast<unsigned>(b) << 16 | static_cast<unsigned>(g) << 8 | static_cast<unsigned>(r);
-}
+using engine::Blue;
+using engine::Green;
+using engine::Red;
+using engine::Rgb;
 
 // Channel sums of the sampled pixels.
 struct Sums {
@@ -88,10 +87,15 @@ bool InReverse(IEngineImp* engine, int x, int y) {
   return cs != nullptr && cs->InReverseRect(x, y) != 0;
 }
 
-int Distance(unsigned a, unsigned b) {
-  return std::abs(Red(a) - Red(b)) + std::abs(Green(a) - Green(b)) + std::abs(Blue(a) - Blue(b));
-}
+int Distance(unsigned a, unsigned b) { return engine::ColourDistance(a, b); }
 }  // namespace
+
+bool IEngineImp::SamplePixel(const CDib& page, int x, int y, unsigned* colour) {
+  Sums sums;
+  if (!AddPixel(page, x, y, sums)) return false;
+  *colour = sums.Mean();
+  return true;
+}
 
 int IEngineImp::GetColorFromImage(IEngineImp* engine, int x, int y, TYR::tagTYR_IMAGE* mask, unsigned* colour) {
   CDib* page = PageOf(engine);

@@ -91,6 +91,11 @@ TYREngine* TYREngineCreator::Create(tagTYRLanguageID lang, void* extra, void* sp
   GetProcessMode(mode);
   TYREngine* handle = Generate(lang, &mode, extra, spare);
   if (handle == nullptr) TYR_THROW(1, u"TYREngineCreator::Create");
+  Configure(handle, lang, mode);
+  return handle;
+}
+
+void TYREngineCreator::Configure(TYREngine* handle, tagTYRLanguageID lang, const tagTYRProcMode& mode) {
   auto* engine = static_cast<IEngineBase*>(handle);
   try {
     engine->Initialize();
@@ -105,7 +110,6 @@ TYREngine* TYREngineCreator::Create(tagTYRLanguageID lang, void* extra, void* sp
     delete handle;
     throw;
   }
-  return handle;
 }
 
 TYREngine* TYREngineCreator::Generate(tagTYRLanguageID lang, tagTYRProcMode* mode, void* extra, void* spare) {

@@ -45,6 +45,10 @@ class DLL_EXPORT TYREngineCreator {
   // range; the stored mode is then unchanged.
   static void SetProcessMode(const tagTYRProcMode& mode);
 
+  // Initialises a new engine and, for a language other than 0, applies the
+  // process mode's switches; the engine is deleted when that fails.
+  static void Configure(TYREngine* handle, tagTYRLanguageID lang, const tagTYRProcMode& mode);
+
   static const tagTYRProcMode c_DefaultMode;
   static const int c_nMaxImageSize = 13015248;
 

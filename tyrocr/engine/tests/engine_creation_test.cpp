@@ -101,10 +101,10 @@ TEST(EngineCreation, LanguageIdsChooseTheClassAndOutOfRangeIdsGiveCode2) {
     TYREngineCreator creator;
     struct Case {
       int lang;
-      const char* kind;  // "ORG", "Tess", "Aby" or "" for code 2
+      const char* kind;  // "ORG", "Tess", "Aby", "" for code 2 "lid", "-" for code 2 "pDictTop"
     };
     const Case cases[] = {{0, "ORG"},      {1, "ORG"},         {4, "ORG"},         {5, "Tess"},
-                          {255, "Tess"},   {256, "ORG"},       {1281, "ORG"},      {0x10000, "Aby"},
+                          {255, "Tess"},   {256, "-"},         {1281, "ORG"},      {0x10000, "Aby"},
                           {0x10501, "Aby"}, {-1, ""},          {1282, ""},         {0xFFFF, ""},
                           {0x10502, ""},   {0x10000 - 1, ""}};
     for (const Case& k : cases) {
@@ -112,9 +112,10 @@ TEST(EngineCreation, LanguageIdsChooseTheClassAndOutOfRangeIdsGiveCode2) {
       TYR::TYREngine* e = nullptr;
       const int code = CodeOf([&] { e = creator.GetEngine(static_cast<tagTYRLanguageID>(k.lang), TYR_ENGINE_VERSION); },
                               &text);
-      if (*k.kind == 0) {
+      if (*k.kind == 0 || *k.kind == '-') {
+        // Outside the ids, or a native id without a language dictionary.
         EXPECT_EQ(code, 2) << k.lang;
-        EXPECT_EQ(text, u"lid") << k.lang;
+        EXPECT_EQ(text, *k.kind == 0 ? u"lid" : u"pDictTop") << k.lang;
         EXPECT_EQ(TYRThreadBlock::m_nEngines, 0) << k.lang;
         EXPECT_EQ(TYRThreadBlock::m_pConst, nullptr) << k.lang;  // no engine left: torn down
         continue;

@@ -77,10 +77,10 @@ TEST_F(EngineTest, FacadeSlotsForwardToTheEngine) {
   EXPECT_TRUE(inner->seenVertical);
   v106->SetLayoutMode(TYR_LAYOUT_VERT);
   EXPECT_EQ(inner->GetLayoutMode(), TYR_LAYOUT_VERT);
-  // Operations the engine does not serve answer through the facade too.
+  // The engine's answers come back through the facade too.
   std::u16string text;
-  EXPECT_EQ(CodeOf([&] { v106->Recognize(nullptr, false, nullptr, nullptr); }, &text), TYR_ERR_UNSUPPORTED);
-  EXPECT_EQ(text, u"TYREngine::Recognize");
+  EXPECT_EQ(CodeOf([&] { v106->Recognize(nullptr, false, nullptr, nullptr); }, &text), 18);
+  EXPECT_EQ(text, u"image is not Seted(IEngineORG::Recognize)");
 
   // Without Recognize the slot after RecogPartImage is InitPartCharRecog.
   auto* v100 = reinterpret_cast<TYREngine10000000*>(TYRWrapEngine(inner, TYR_ENGINE_VERSION_10000000));
@@ -123,7 +123,6 @@ TEST(EngineFacades, LatinEngineRefusesNativeOperationsByName) {
         {u"TYREngine::SetUserPtn", [&] { tess->SetUserPtn(u"user.ptn"); }},
         {u"TYREngine::HandInit", [&] { tess->HandInit(); }},
         {u"TYREngine::CreateWordDicIt", [&] { tess->CreateWordDicIt(true); }},
-        {u"TYREngine::FreeRegionInf", [&] { tess->FreeRegion(nullptr); }},
         {u"IEngineBase::NameKanaRecog",
          [&] { dynamic_cast<IEngineBase*>(tess)->NameKanaRecog(nullptr, TYR_KANA_KATAKANA); }},
         {u"TYREngine::TranslateToLine() is not supported",

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -17,22 +18,46 @@
 #include "velko/core/TYRThreadBlock.h"
 #include "velko/image/ITYRImage.h"
 #include "velko/image/TYRDib.h"
+#include "jchar/char/tests/ClassifierDic.h"
 #include "velko/image/tests/image_fixture.h"  // Shell
 #include "velko/testing/PrivateFolderEnvironment.h"
 
 namespace enginetest {
 
+inline std::string Folder() { return PrivateFolderEnvironment::Folder(); }
+
+// A small recognition dictionary: the katakana of name fields, digits,
+// Latin capitals and kanji.
+inline std::vector<uint8_t> SmallDictionary() {
+  clsdic::Dic d(200);
+  const std::u16string kana =
+      u"ァアィイゥウヴェエォオカガキギクグケゲコゴサザシジスズセゼソゾタダチヂッツヅテデトドナニヌネノハバパヒビピ"
+      u"フブプヘベペホボポマミムメモャヤュユョヨラリルレロワヲン゛゜ー";
+  for (size_t i = 0; i < kana.size(); ++i) d.records[i].code = kana[i], d.records[i].bits = 0x200;
+  for (int i = 0; i < 10; ++i) d.records[100 + i].code = static_cast<char16_t>(u'0' + i), d.records[100 + i].bits = 0x4;
+  for (int i = 0; i < 26; ++i) d.records[110 + i].code = static_cast<char16_t>(u'A' + i), d.records[110 + i].bits = 0x8;
+  return clsdic::Build(d);
+}
+
 // The folder first (the engine's folder caches read the variables once),
-// then the process start-up, on the main thread.
+// then the Japanese dictionaries in it, then the process start-up, on the
+// main thread.
 class StartupEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { TyrOcrInitializer0(); }
+  void SetUp() override {
+    const std::vector<uint8_t> dic = SmallDictionary();
+    dictest::WriteFile(Folder() + "/char_jp.dic", dic);
+    std::filesystem::create_directories(Folder() + "/dictionary");
+    for (const char* name : {"ChineseTraditional", "ChineseSimplified", "Korean"})
+      dictest::WriteFile(Folder() + "/dictionary/vode15_1_" + name + ".dic", dic);
+    dictest::WriteFile(Folder() + "/snd_jp.dic", dictest::BuildZul(dictest::ZulDic{}));
+    dictest::WriteFile(Folder() + "/hand_jp.dic", dictest::BuildZul(dictest::ZulDic{}));
+    TyrOcrInitializer0();
+  }
 };
 inline const auto* const g_folder = ::testing::AddGlobalTestEnvironment(
     new PrivateFolderEnvironment("engine-", {"TYR_DICT_DIR", "TYR_LOG_PATH"}));
 inline const auto* const g_startup = ::testing::AddGlobalTestEnvironment(new StartupEnvironment);
-
-inline std::string Folder() { return PrivateFolderEnvironment::Folder(); }
 
 // Output of a command (stdout and stderr).
 inline std::string RunTool(const std::string& command) { return Shell(command + " 2>&1"); }

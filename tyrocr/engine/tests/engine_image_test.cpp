@@ -141,16 +141,18 @@ TEST_F(EngineTest, SkewLimitsLayoutModeWeightsAndFlags) {
   EXPECT_FALSE(engine->IsEngineMode2());
   engine->EngineModeOn(4);
   EXPECT_FALSE(engine->IsEngineMode2());
-  EXPECT_EQ(engine->SetClass(0xFF), 0u);
+  const unsigned all = engine->SetClass(0xFF);
+  EXPECT_EQ(engine->SetClass(all), 0xFFu & all);  // the classes the dictionary has
 
-  // The cell's direction field is set before the unsupported answer.
+  // The cell's direction field is set before the cell is read (here: no
+  // page yet).
   TYR_Cell cell{};
   cell.direction = 2;
   std::u16string text;
-  EXPECT_EQ(CodeOf([&] { engine->RecogCell(&cell, false); }, &text), TYR_ERR_UNSUPPORTED);
-  EXPECT_EQ(text, u"TYREngine::RecogCell");
+  EXPECT_EQ(CodeOf([&] { engine->RecogCell(&cell, false); }, &text), 18);
+  EXPECT_EQ(text, u"image is not Seted(IEngineORG::RecogCell)");
   EXPECT_EQ(cell.direction, 1);
-  EXPECT_EQ(CodeOf([&] { engine->RecogCell(&cell, true); }), TYR_ERR_UNSUPPORTED);
+  EXPECT_EQ(CodeOf([&] { engine->RecogCell(&cell, true); }), 18);
   EXPECT_EQ(cell.direction, 0);
 
   EXPECT_EQ(CodeOf([&] { engine->SetCandFactory(nullptr); }, &text), 2);

@@ -1,0 +1,159 @@
+// Automatic page orientation over a stand-in classifier that scores a mark
+// well only when it stands upright (an L: ink left and low): pages turned
+// by each quarter are found and turned back, ties resolve in the order 90,
+// 270, 180, the scores count only eligible characters, and a call-back
+// asking to stop between regions ends the decision with code 525.
+#include <array>
+
+#include "engine/native/TYRRotateAuto.h"
+#include "engine/tests/native_fixture.h"
+
+using namespace nativetest;
+
+namespace {
+constexpr int kW = 600, kH = 400;
+
+// Upright page: rows of L marks (a bar on the left, a foot at the bottom).
+MonoPage UprightPage(int rows, int perRow, int x0 = 150, int y0 = 120) {
+  MonoPage p(kW, kH);
+  for (int r = 0; r < rows; ++r)
+    for (int i = 0; i < perRow; ++i) {
+      const int x = x0 + 36 * i, y = y0 + 40 * r;
+      p.Fill(x, y, 6, 24);       // bar
+      p.Fill(x, y + 18, 20, 6);  // foot
+    }
+  return p;
+}
+
+// The page turned by quarter turns clockwise.
+MonoPage Turned(const MonoPage& p, int quarters) {
+  MonoPage out = p;
+  for (int q = 0; q < quarters; ++q) {
+    MonoPage t(out.im.height, out.im.width);
+    for (int y = 0; y < out.im.height; ++y)
+      for (int x = 0; x < out.im.width; ++x)
+        if (out.Get(x, y)) t.Set(out.im.height - 1 - y, x);
+    out = t;
+  }
+  return out;
+}
+
+// Scores a mark 100 when its ink lies left of and below its centre.
+void ScoreUpright(_TYRCandInf& r, const _OUTBOX& b, const TYR::tagTYR_IMAGE& im) {
+  int64_t sx = 0, sy = 0, n = 0;
+  for (int y = b.y0; y <= b.y1; ++y)
+    for (int x = b.x0; x <= b.x1; ++x)
+      if (im.bits[static_cast<size_t>(y) * im.bytesPerRow + x / 8] & (0x80 >> (x % 8))) sx += x, sy += y, ++n;
+  const bool upright = n > 0 && 2 * sx < n * (b.x0 + b.x1) && 2 * sy > n * (b.y0 + b.y1);
+  r.cand[0].Set(0x4E8C, upright ? 100 : 1500);
+}
+
+class RotateTest : public NativeTest {
+ protected:
+  void SetUp() override {
+    NativeTest::SetUp();
+    seg.read = ScoreUpright;
+  }
+  // Sets the page and a layout with one text region around its marks.
+  void UsePage(const MonoPage& p) {
+    SetPage(Page1(mem, p));
+    StandInLayout* layout = UseLayout();
+    int l = p.im.width, t = p.im.height, r = 0, b = 0;
+    for (int y = 0; y < p.im.height; ++y)
+      for (int x = 0; x < p.im.width; ++x)
+        if (p.Get(x, y)) l = std::min(l, x), t = std::min(t, y), r = std::max(r, x + 1), b = std::max(b, y + 1);
+    layout->page = {{l - 4, t - 4, r + 4, b + 4, p.im.width >= p.im.height ? 0 : 1}};
+  }
+};
+
+int g_calls = 0;
+int StopAtOnce(int, unsigned, void*) {
+  ++g_calls;
+  return 0;
+}
+}  // namespace
+
+TEST_F(RotateTest, PagesTurnedByEachQuarterAreFoundAndTurnedUpright) {
+  // A page turned clockwise by k quarters is turned back by 4 - k.
+  const tagTYRRotateDirection expected[4] = {TYR_ROTATE_NONE, TYR_ROTATE_270, TYR_ROTATE_180, TYR_ROTATE_90};
+  const MonoPage upright = UprightPage(3, 8);
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    UsePage(Turned(upright, k));
+    EXPECT_EQ(engine->RotateAuto(true), expected[k]);
+    // The page is upright again: as wide as the upright page.
+    EXPECT_EQ(engine->GetImage()->Width(), kW);
+  }
+  // Recognition with rotation reports the direction.
+  UsePage(Turned(upright, 2));
+  tagTYRRotateDirection dir = TYR_ROTATE_NONE;
+  TYR::tagITYRCandInf* chain = engine->Recognize(nullptr, true, &dir, nullptr);
+  EXPECT_EQ(dir, TYR_ROTATE_180);
+  engine->FreeCandInf(chain);
+}
+
+TEST_F(RotateTest, RegionsBelowThirtyPixelsAndCallBackStops) {
+  // One row of marks: the region is 32 pixels high; a 29-pixel one is not
+  // tried.
+  UsePage(UprightPage(1, 8));
+  EXPECT_EQ(engine->RotateAuto(false), TYR_ROTATE_NONE);
+  StandInLayout* layout = UseLayout();
+  layout->page = {{146, 116, 446, 145, 0}};
+  seg.starts = 0;
+  EXPECT_EQ(engine->RotateAuto(false), TYR_ROTATE_NONE);
+  EXPECT_EQ(seg.starts, 0);
+
+  // Two regions of few marks: the call-back is asked after the first.
+  MonoPage two = UprightPage(1, 3, 100, 100);
+  const MonoPage other = UprightPage(1, 3, 350, 250);
+  for (size_t i = 0; i < two.bits.size(); ++i) two.bits[i] |= other.bits[i];
+  SetPage(Page1(mem, two));
+  layout = UseLayout();
+  layout->page = {{96, 96, 200, 130, 0}, {346, 246, 450, 280, 0}};
+  g_calls = 0;
+  EXPECT_EQ(CodeOf([&] { engine->RotateAuto(false, StopAtOnce); }), 525);
+  EXPECT_EQ(g_calls, 1);
+}
+
+TEST(RotateDecision, TiesResolveInTheOrderNinetyTwoSeventyOneEighty) {
+  struct Case {
+    std::array<int, 4> averages;  // 0, 90, 180, 270 degrees
+    tagTYRRotateDirection direction;
+  } cases[] = {
+      {{500, 500, 900, 900}, TYR_ROTATE_NONE},  // 90 ties with 0
+      {{900, 950, 500, 500}, TYR_ROTATE_180},   // 270 ties with 180
+      {{900, 400, 900, 900}, TYR_ROTATE_270},   // the 90-degree trial turned with rot90
+      {{900, 950, 905, 400}, TYR_ROTATE_90},
+      {{910, 910, 910, 910}, TYR_ROTATE_NONE},  // nothing readable
+      {{10000, 10000, 10000, 909}, TYR_ROTATE_90},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ITYRRotateAuto::Decide(c.averages.data()), c.direction);
+}
+
+TEST(RotateDecision, ScoresCountEligibleCharactersOfNormalWidth) {
+  OnNewThread([] {
+    TYR::TYREngine* e = TYR::TYREngineCreator().GetEngine(1, TYR_ENGINE_VERSION);
+    auto make = [](char16_t code, int value, int left, int width) {
+      auto* r = new _TYRCandInf(TYR::ITYRRect(left, 10, left + width, 30));
+      r->cand[0].Set(code, static_cast<uint16_t>(value));
+      return r;
+    };
+    // Kanji, a kana (eligible only with kana), a symbol, and a kanji twice
+    // as wide as its line is high.
+    _TYRCandInf* chain = make(0x4E8C, 100, 0, 20);
+    IListElm::Append(chain, make(u'カ', 300, 30, 20));
+    IListElm::Append(chain, make(u'・', 900, 60, 20));
+    IListElm::Append(chain, make(0x4E8C, 700, 90, 40));
+    int score = 0, count = 0;
+    ITYRRotateAuto::CalcSimVal(chain, true, &score, &count, true);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(score, 200);
+    ITYRRotateAuto::CalcSimVal(chain, true, &score, &count, false);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(score, 100);
+    ITYRRotateAuto::CalcSimVal(nullptr, true, &score, &count, true);
+    EXPECT_EQ(score, 10000);
+    TYR2FreeCandInf(chain);
+    EXPECT_EQ(TYR::TYREngineCreator::ReleaseEngine(e), 0);
+  });
+}
