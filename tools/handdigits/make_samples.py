@@ -36,6 +36,11 @@ TRAIN_FONTS = (
     "breip/Breip.ttf", "breip/breipfont.ttf",
     "comic-neue/ComicNeue-Regular.otf", "comic-neue/ComicNeue-Bold.otf",
     "comic-neue/ComicNeue-Italic.otf", "comic-neue/ComicNeue-Light.otf",
+    "dancingscript/DancingScript-Regular.otf", "dancingscript/DancingScript-Bold.otf",
+    "kristi/Kristi.ttf", "kaushanscript/KaushanScript-Regular.otf", "ecolier-court/Ecolier-court.ttf",
+    "aoyagi-soseki/aoyagi-soseki.ttf", "kouzan-mouhitsu/kouzan-mouhitsu-gyosho.ttf",
+    "nanum/NanumPen.ttf", "nanum/NanumBrush.ttf", "nanum/NanumBarunpenR.ttf", "nanum/NanumBarunpenB.ttf",
+    "lobster/lobster.otf", "leckerli-one/LeckerliOne-Regular.ttf",
 )
 VALID_FONTS = ("fifthhorseman/dkg.ttf", "fifthhorseman/dkgBd.ttf", "fifthhorseman/dkgIt.ttf",
                "fifthhorseman/dkgBI.ttf", "humor-sans/Humor-Sans.ttf")

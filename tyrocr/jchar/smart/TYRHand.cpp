@@ -2,6 +2,7 @@
 #include "jchar/smart/TYRHand.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "preproc/mono/MonoOps.h"
@@ -47,6 +48,12 @@ struct RecordGuard {
 };
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Clears the components of at most size x size pixels inside the area.
+void RemoveSpecks(IMem* mem, TYR::tagTYR_IMAGE* image, const TYR::ITYRRect& area, int size) {
+  std::unique_ptr<ITYRDelAmi> specks(ITYRDelAmi::CreateDelAmi(mem, image));
+  specks->DeleteDots(&area, size);
+}
 
 }  // namespace
 
@@ -110,16 +117,7 @@ TYR::tagITYRCandInf* TYRHand::RecogGeneral(const TYR::ITYRRect& box) {
   WorkImage work(mem);
   TyrCutOutRectImage(box, mem, &work.image, m_image);
   TYR::ITYRRect inner(8, 1, 8 + box.Width(), 1 + box.Height());
-  {
-    ITYRDelAmi* specks = ITYRDelAmi::CreateDelAmi(mem, &work.image);
-    try {
-      specks->DeleteDots(&inner, 3);
-    } catch (...) {
-      delete specks;
-      throw;
-    }
-    delete specks;
-  }
+  RemoveSpecks(mem, &work.image, inner, 3);
   VLKTyrNoiseFilter(mem, &work.image);
   RecordGuard guard{NewRecord(u"TYRHand::RecogOne - 3")};
   ITYRCandInfBase* record = Base(guard.record);
@@ -153,14 +151,7 @@ void TYRHand::CutDigitImage(IMem* mem, const TYR::tagTYR_IMAGE& page, const TYR:
   TYR2ImageExpansion(work, &inner, 1);
   TYR::ITYRRect grown(inner.Left() - 1, inner.Top() - 1, inner.Right() + 1, inner.Bottom() + 1);
   TYR2ImageContraction(work, &grown, 1);
-  ITYRDelAmi* specks = ITYRDelAmi::CreateDelAmi(mem, work);
-  try {
-    specks->DeleteDots(&inner, 9);
-  } catch (...) {
-    delete specks;
-    throw;
-  }
-  delete specks;
+  RemoveSpecks(mem, work, inner, 9);
 }
 
 TYR::tagITYRCandInf* TYRHand::RecogNum(const TYR::ITYRRect& rect) {

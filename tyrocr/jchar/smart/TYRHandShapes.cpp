@@ -20,23 +20,14 @@ struct Bits {
   int Row(int y) const { return std::clamp(y, 0, h - 1); }
   int Col(int x) const { return std::clamp(x, 0, w - 1); }
 
-  // Population standard deviation of the columns of a row's black pixels.
-  double RowSpread(int y) const {
-    if (w == 0 || h == 0) return 0;
-    y = Row(y);
+  // Population standard deviation of the columns of a row's black pixels
+  // (RowSpread) or of the rows of a column's (ColSpread).
+  double RowSpread(int y) const { return h > 0 ? Spread(Row(y), w, true) : 0; }
+  double ColSpread(int x) const { return w > 0 ? Spread(Col(x), h, false) : 0; }
+  double Spread(int line, int length, bool row) const {
     double n = 0, s = 0, q = 0;
-    for (int x = 0; x < w; ++x)
-      if (At(x, y)) n += 1, s += x, q += static_cast<double>(x) * x;
-    if (n == 0) return 0;
-    const double m = s / n;
-    return std::sqrt(std::max(0.0, q / n - m * m));
-  }
-  double ColSpread(int x) const {
-    if (w == 0 || h == 0) return 0;
-    x = Col(x);
-    double n = 0, s = 0, q = 0;
-    for (int y = 0; y < h; ++y)
-      if (At(x, y)) n += 1, s += y, q += static_cast<double>(y) * y;
+    for (int i = 0; i < length; ++i)
+      if (row ? At(i, line) : At(line, i)) n += 1, s += i, q += static_cast<double>(i) * i;
     if (n == 0) return 0;
     const double m = s / n;
     return std::sqrt(std::max(0.0, q / n - m * m));

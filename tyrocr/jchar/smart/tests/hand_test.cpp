@@ -18,22 +18,12 @@
 #include "velko/cand/TYRCandInf.h"
 #include "velko/core/TYRException.h"
 #include "velko/testing/EngineTest.h"
+#include "velko/testing/HeapCandFactory.h"
 #include "velko/testing/MonoPage.h"
 
 namespace {
 
-class Factory : public ICandFactory {
- public:
-  TYR::tagITYRCandInf* Create(const TYR::tagITYRCandInf&, const TYR::ITYRRect&) override { return Create(); }
-  TYR::tagITYRCandInf* Create(const TYR::tagITYRCandInf*) override { return Create(); }
-  TYR::tagITYRCandInf* Create(const TYR::ITYRRect&, const TYR::tagITYRCandInf&) override { return Create(); }
-  TYR::tagITYRCandInf* Create(char16_t code) override {
-    TYR::tagITYRCandInf* r = Create();
-    r->cand[0].Set(code, 0);
-    return r;
-  }
-  TYR::tagITYRCandInf* Create() override { return new _TYRCandInf(); }
-};
+using Factory = HeapCandFactory;
 
 void DeleteChain(TYR::tagITYRCandInf* r) {
   while (r != nullptr) {
