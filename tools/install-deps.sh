@@ -20,6 +20,11 @@ PACKAGES=(
   # hand-written digits (and numpy) for training the digit network (tools/digitnet)
   python3-sklearn
   mecab-ipadic  # word lists and connection costs of lang_jp.dic (tools/langdic)
+  python3-pil  # draws the hand-written digit samples (tools/handdigits)
+  # handwriting faces of the hand-written digit samples (tools/handdigits)
+  fonts-seto fonts-klee fonts-kiloji fonts-breip fonts-comic-neue fonts-dancingscript
+  fonts-kristi fonts-kaushanscript fonts-ecolier-court fonts-aoyagi-soseki fonts-kouzan-mouhitsu
+  fonts-nanum-extra fonts-lobster fonts-leckerli-one fonts-dkg-handwriting fonts-humor-sans fonts-bwht
   tesseract-ocr-osd  # Tesseract engine: page orientation detection
   # Tesseract engine: language data of its language table
   tesseract-ocr-fra tesseract-ocr-spa tesseract-ocr-ita tesseract-ocr-deu

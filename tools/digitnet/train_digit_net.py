@@ -1,16 +1,15 @@
 #!/usr/bin/python3
 """Trains the digit network and writes its weight file (ferun_jp.dic layout).
 
-Material: the hand-written digits that scikit-learn ships (1,797 images of
-8 x 8 pixels). Every fifth image (index % 5 == 0) is held out for evaluation
-and never used in training; the rest trains. Accuracy is reported for both
-parts separately.
+Material: the sample packs of tools/handdigits/make_samples.py. The network
+trains on train.pack only; valid.pack is the tuning set (its accuracy is
+printed after every epoch); eval.pack is never read here (the engine's
+recognisers are measured on it by eval_hand).
 
-Each image goes the way the recognizer takes a box: enlarged 4 times
-(bilinear) and made black where at least half dark (value 8 of 16), cut to its black
-part, put into a square centred across its short side, resampled by covered
-area into 22 x 22 cells (a cell is black when more than half of it is black)
-and placed with a 3-cell white border into the 28 x 28 input, black = 255/256.
+Each sample goes the way the recognizer takes a box: cut to its black part,
+put into a square centred across its short side, resampled by covered area
+into 22 x 22 cells (a cell is black when more than half of it is black) and
+placed with a 3-cell white border into the 28 x 28 input, black = 255/256.
 
 The network is the fixed one of the engine (5 x 5 convolution to 20 maps,
 2 x 2 max pooling, 5 x 5 convolution to 50 maps, pooling, 500 hidden units
@@ -18,22 +17,18 @@ with a rectifier, 10 outputs), trained with softmax cross-entropy by SGD with
 momentum from a fixed seed; the engine ranks by the outputs, so the training
 loss needs no min-max layer.
 
-Usage: train_digit_net.py OUT.dic [--epochs N] [--samples HELD_OUT.txt]
-(--samples writes the held-out images as lines "label v0 .. v63" for
-eval_digit_net.)
+Usage: train_digit_net.py OUT.dic TRAIN.pack VALID.pack [--epochs N]
 """
 import argparse
 import struct
 import sys
 
 import numpy as np
-from sklearn.datasets import load_digits
+sys.path.insert(0, __import__("os").path.join(__import__("os").path.dirname(__file__), "..", "handdigits"))
+from packs import read_pack  # noqa: E402
 
-SCALE = 4
 CELLS = 22
 BLACK = np.float32(255.0 / 256.0)
-TRAIN_THRESHOLDS = (6, 10)
-TRAIN_SLANTS = (-1, 0, 1)
 
 
 def cell_weights(origin, side, n):
@@ -44,45 +39,23 @@ def cell_weights(origin, side, n):
     return np.clip(hi - lo, 0, None)
 
 
-def upsample(image8):
-    """Bilinear enlargement by SCALE over pixel centres (edges clamped)."""
-    u = np.clip((np.arange(8 * SCALE) + 0.5) / SCALE - 0.5, 0, 7)
-    i0 = np.minimum(np.floor(u).astype(int), 6)
-    f = u - i0
-    rows = image8[i0, :] * (1 - f)[:, None] + image8[i0 + 1, :] * f[:, None]
-    return rows[:, i0] * (1 - f)[None, :] + rows[:, i0 + 1] * f[None, :]
-
-
-def shear(bitmap, k):
-    """Rows shifted sideways by k x (distance from the middle row) / rows."""
-    out = np.zeros_like(bitmap)
-    n = bitmap.shape[0]
-    for y in range(n):
-        d = int(round(k * (y - n / 2) / n * SCALE * 2))
-        out[y] = np.roll(bitmap[y], d)
-    return out
-
-
-def network_input(image8, threshold=8, slant=0):
-    bitmap = (upsample(image8) >= threshold).astype(np.float64)
-    if slant:
-        bitmap = shear(np.pad(bitmap, ((0, 0), (8, 8))), slant)
-    rows = np.flatnonzero(bitmap.any(axis=1))
-    cols = np.flatnonzero(bitmap.any(axis=0))
+def network_input(bitmap):
+    """The 28 x 28 input of a 1-bit sample (already cut to its black part)."""
+    bitmap = bitmap.astype(np.float64)
     out = np.zeros((28, 28), np.float32)
-    if rows.size == 0:
+    if not bitmap.any():
         return out
-    top, left = rows[0], cols[0]
-    h, w = rows[-1] - top + 1, cols[-1] - left + 1
+    h, w = bitmap.shape
+    top, left = 0, 0
     if w < h:
-        left, side = left - (h - w) // 2, h
+        left, side = -((h - w) // 2), h
     else:
-        top, side = top - (w - h) // 2, w
-    wy = cell_weights(top, side, bitmap.shape[0])
-    wx = cell_weights(left, side, bitmap.shape[1])
+        top, side = -((w - h) // 2), w
+    wy = cell_weights(top, side, h)
+    wx = cell_weights(left, side, w)
     area = wy @ bitmap @ wx.T
     cell = side / CELLS
-    out[3:25, 3:25] = np.where(area * (255.0 / (cell * cell)) > 127, BLACK, 0)
+    out[3:25, 3:25] = np.where(area * np.float32(255.0 / (cell * cell)) > 127, BLACK, 0)
     return out
 
 
@@ -196,40 +169,43 @@ class Net:
         return bytes(data)
 
 
+def load(path):
+    samples = read_pack(path)
+    x = np.stack([network_input(b) for _, _, b in samples])[:, None, :, :]
+    return np.ascontiguousarray(x), np.array([d for _, d, _ in samples]), np.array([s for s, _, _ in samples])
+
+
+def report(net, x, y, sources):
+    """Accuracy over all samples and per source (scikit-learn, faces, pen)."""
+    parts = [f"{net.accuracy(x, y):.4f}"]
+    for s, name in enumerate(("sklearn", "faces", "pen")):
+        if (sources == s).any():
+            parts.append(f"{name} {net.accuracy(x[sources == s], y[sources == s]):.4f}")
+    return " ".join(parts)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("out")
-    ap.add_argument("--epochs", type=int, default=5)
-    ap.add_argument("--samples")
+    ap.add_argument("train")
+    ap.add_argument("valid")
+    ap.add_argument("--epochs", type=int, default=8)
     args = ap.parse_args()
-    digits = load_digits()
-    x = np.stack([network_input(im) for im in digits.images])[:, None, :, :]
-    y = digits.target
-    held = np.arange(len(y)) % 5 == 0
-    xh, yh = x[held], y[held]
-    # Training sees each training image at several darkness thresholds (the
-    # stroke widths a scanner's binarisation gives); evaluation only at 8.
-    train_images = digits.images[~held]
-    forms = [(t, k) for t in TRAIN_THRESHOLDS for k in TRAIN_SLANTS]
-    xt = np.stack([network_input(im, t, k) for t, k in forms for im in train_images])[:, None, :, :]
-    yt = np.tile(y[~held], len(forms))
+    xt, yt, _ = load(args.train)
+    xv, yv, sv = load(args.valid)
     rng = np.random.default_rng(2026)
     net = Net(rng)
     for epoch in range(args.epochs):
-        lr = 0.01 * (0.7 ** epoch)
+        lr = 0.01 * (0.75 ** epoch)
         order = rng.permutation(len(yt))
         for i in range(0, len(order), 32):
             batch = order[i:i + 32]
             net.step(np.ascontiguousarray(xt[batch]), yt[batch], lr)
-        print(f"epoch {epoch + 1}: training {net.accuracy(xt, yt):.4f}", file=sys.stderr)
-    print(f"training images {len(yt)}: accuracy {net.accuracy(xt, yt):.4f}")
-    print(f"held-out images {len(yh)}: accuracy {net.accuracy(xh, yh):.4f}")
+        print(f"epoch {epoch + 1}: validation {report(net, xv, yv, sv)}", file=sys.stderr, flush=True)
+    print(f"training samples {len(yt)}: accuracy {net.accuracy(xt, yt):.4f}")
+    print(f"validation samples {len(yv)}: accuracy {report(net, xv, yv, sv)}")
     with open(args.out, "wb") as f:
         f.write(net.weight_file())
-    if args.samples:
-        with open(args.samples, "w") as f:
-            for image, label in zip(digits.images[held], yh):
-                f.write(" ".join([str(label)] + [str(int(v)) for v in image.ravel()]) + "\n")
 
 
 if __name__ == "__main__":

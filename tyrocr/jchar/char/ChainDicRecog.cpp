@@ -42,7 +42,8 @@ ChainDicRecog::ChainDicRecog(TYRDicCore* core, int classLimit) : m_pCore(core) {
 
 ChainDicRecog::~ChainDicRecog() { delete m_pWorker; }
 
-int ChainDicRecog::Features(const tagTYR_IMAGE* image, const TYR::ITYRRect& rect, double* features) {
+int ChainDicRecog::ExtractFeatures(TYRSmart* store, const tagTYR_IMAGE* image, const TYR::ITYRRect& rect,
+                                   double* features) {
   const int w = rect.Width(), h = rect.Height();
   if (w <= 0 || h <= 0) return -2;
   const int mw = w + 2, mh = h + 2;
@@ -60,10 +61,10 @@ int ChainDicRecog::Features(const tagTYR_IMAGE* image, const TYR::ITYRRect& rect
     for (int x = 0; x < bw; ++x)
       crop[static_cast<size_t>(y + 1) * cw + x + 1] = m[static_cast<size_t>(top + y) * mw + left + x];
   int count = 0;
-  if (bdfl8(crop.data(), cw, ch, &m_store, &count, TYRSmart::kPoints) != 0) return -3;
+  if (bdfl8(crop.data(), cw, ch, store, &count, TYRSmart::kPoints) != 0) return -3;
   if (count < 4) return -4;
   std::vector<int32_t> histogram(8 * 13 * 13);
-  fex16to8(&m_store, count, features, cw, ch, histogram.data(), 7);
+  fex16to8(store, count, features, cw, ch, histogram.data(), 7);
   const double scale = 1.0 / std::max(bw, bh);
   for (int i = 0; i < kFeatures; ++i) features[i] *= scale;
   return 0;

@@ -41,7 +41,12 @@ class DLL_EXPORT ChainDicRecog : public TYRObject {
   }
   // The 392 features of the rectangle, scaled by its black extent; returns
   // 0 or the failure code.
-  int Features(const tagTYR_IMAGE* image, const TYR::ITYRRect& rect, double* features);
+  int Features(const tagTYR_IMAGE* image, const TYR::ITYRRect& rect, double* features) {
+    return ExtractFeatures(&m_store, image, rect, features);
+  }
+  // The same with the caller's outline storage (the dictionary tools).
+  static int ExtractFeatures(TYRSmart* store, const tagTYR_IMAGE* image, const TYR::ITYRRect& rect,
+                             double* features);
 
  protected:
   double Quadratic(int c, const int32_t* projected) const;

@@ -11,22 +11,14 @@
 #include "velko/cand/TYRCandInf.h"
 #include "velko/core/TYRException.h"
 #include "velko/testing/EngineTest.h"
+#include "velko/testing/HeapCandFactory.h"
 #include "velko/testing/MonoPage.h"
 
 namespace {
 
 using caffe_test::WeightFile;
 
-// Records made on the heap of the engine; a factory may also give none.
-class Factory : public ICandFactory {
- public:
-  bool empty = false;
-  TYR::tagITYRCandInf* Create(const TYR::tagITYRCandInf&, const TYR::ITYRRect&) override { return Create(); }
-  TYR::tagITYRCandInf* Create(const TYR::tagITYRCandInf*) override { return Create(); }
-  TYR::tagITYRCandInf* Create(const TYR::ITYRRect&, const TYR::tagITYRCandInf&) override { return Create(); }
-  TYR::tagITYRCandInf* Create(char16_t) override { return Create(); }
-  TYR::tagITYRCandInf* Create() override { return empty ? nullptr : new _TYRCandInf(); }
-};
+using Factory = HeapCandFactory;
 
 // Weights that pass one pixel through both convolutions and poolings; digit
 // 0 scores the sum of the pooled map, digit 1 its negative, the others 0.

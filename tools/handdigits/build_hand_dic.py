@@ -1,0 +1,157 @@
+#!/usr/bin/python3
+"""Builds the statistical classifier dictionary hand_jp.dic.
+
+Input: the contour-direction features (392 per sample) that hand_features
+computes from train.pack (fitting) and valid.pack (choosing the settings).
+
+The dictionary classifies in a reduced space: every feature is replaced by
+its square root and projected by the first K rows of the 392 x 392 matrix
+(the principal axes of the training features, scaled so that projected
+vectors stay well inside the 16-bit fixed point of 1/16384 and the 32-bit
+sums of the distances); per class the file holds the mean, L eigenvectors
+of the class covariance with their eigenvalues, the constant of the linear
+distance (half the squared length of the mean) and a class term that
+places the quadratic distance of the class's own samples in the value band
+of the recognizer (below the fix threshold 3000 for clear readings).
+
+File (little-endian, no version word, so the classes carry Shift-JIS codes):
+class count, D, K, L, first real, A, B, X, codes, means (i16), coarse
+constants (i32), eigenvalues (K f32 per class, the first L used),
+eigenvectors (L x K i16 per class), matrix (D x D f32), three copies of the
+class terms (i32).
+
+Usage: build_hand_dic.py TRAIN.feat VALID.feat OUT.dic [--k K --l L]
+"""
+import argparse
+import struct
+import sys
+
+import numpy as np
+
+D = 392
+ONE = 16384.0
+TARGET_NORM = 1.0     # largest projected length over the training set
+VALUE_CENTRE = 1500   # where a class's own samples' median value lies
+
+
+def read_features(path):
+    raw = np.fromfile(path, dtype=np.uint8)
+    rec = 12 + 8 * D
+    n = raw.size // rec
+    raw = raw[:n * rec].reshape(n, rec)
+    head = raw[:, :12].copy().view("<i4")
+    feats = raw[:, 12:].copy().view("<f8")
+    ok = head[:, 2] == 0
+    return feats[ok], head[ok, 0], head[ok, 1]
+
+
+def project(matrix, feats):
+    """The engine's projection: square roots, then y = int(M x * 16384 + .5)."""
+    y = np.sqrt(feats) @ matrix.astype(np.float64).T
+    return np.trunc(y * ONE + 0.5).astype(np.int64)
+
+
+class Model:
+    def __init__(self, k, l, a, b):
+        self.k, self.l, self.a, self.b = k, l, a, b
+
+    def fit(self, feats, labels):
+        x = np.sqrt(feats)
+        mean = x.mean(axis=0)
+        cov = np.cov((x - mean).T)
+        w, v = np.linalg.eigh(cov)
+        axes = v[:, ::-1][:, :self.k].T                      # K x D
+        scale = TARGET_NORM / np.linalg.norm(x @ axes.T, axis=1).max()
+        self.matrix = np.zeros((D, D), np.float32)
+        self.matrix[:self.k] = (axes * scale).astype(np.float32)
+        y = project(self.matrix[:self.k], feats)                       # integers, 1/16384
+        self.means = np.zeros((10, self.k), np.int64)
+        self.values = np.zeros((10, self.k), np.float32)
+        self.vectors = np.zeros((10, self.l, self.k), np.int64)
+        minor = []
+        for c in range(10):
+            yc = y[labels == c] / ONE
+            mu = yc.mean(axis=0)
+            self.means[c] = np.round(mu * ONE)
+            ev, evec = np.linalg.eigh(np.cov((yc - mu).T))
+            ev, evec = ev[::-1], evec[:, ::-1]
+            self.values[c, :self.l] = ev[:self.l]
+            self.values[c, self.l:] = np.maximum(ev[self.l:], 0)
+            self.vectors[c] = np.round(evec[:, :self.l].T * ONE)
+            minor.append(ev[self.l:].mean())
+        # h, the variance assumed along the axes a class does not keep
+        self.h = float(np.mean(minor))
+        # h = B X / A
+        self.x = self.h * self.a / self.b
+        self.coarse = (self.means ** 2).sum(axis=1) // 2
+        self.terms = np.zeros(10, np.int64)
+        return self
+
+    def distances(self, y):
+        """The quadratic distance of every sample to every class, as the engine
+        computes it (integers in 1/16384 and 2^-28, double logarithms)."""
+        m, k, a, b = self.k, self.l, self.a, self.b
+        s = b * np.float64(np.float32(self.x))
+        h = s / a
+        out = np.zeros((len(y), 10))
+        for c in range(10):
+            r = y - self.means[c]
+            rr = (r * r).sum(axis=1).astype(np.float64) * 2.0 ** -28
+            ev = self.values[c, :k].astype(np.float64)
+            lsum = np.log(ev + h).sum()
+            q = (r @ self.vectors[c].T).astype(np.float64) * 2.0 ** -28
+            p = (ev / (ev + h) * q * q).sum(axis=1)
+            out[:, c] = np.log(h) * (m - k) + np.log((rr - p) / s + 1) * (m + a + b - 1) + lsum
+        return np.trunc(out)
+
+    def calibrate(self, feats, labels):
+        """One class term for all classes: the median own-class value at
+        VALUE_CENTRE."""
+        d = self.distances(project(self.matrix[:self.k], feats))
+        own = d[np.arange(len(labels)), labels]
+        self.terms[:] = int(VALUE_CENTRE - 3000 - np.median(own))
+        return self
+
+    def values_of(self, feats):
+        return self.distances(project(self.matrix[:self.k], feats)) + 3000 + self.terms
+
+    def accuracy(self, feats, labels):
+        return float((self.values_of(feats).argmin(axis=1) == labels).mean())
+
+    def write(self, path):
+        with open(path, "wb") as f:
+            f.write(struct.pack("<iiiifiif", 10, D, self.k, self.l, 0.5, self.a, self.b, self.x))
+            f.write(np.array([0x30 + c for c in range(10)], "<u2").tobytes())  # "0" .. "9"
+            f.write(self.means.astype("<i2").tobytes())
+            f.write(np.array(self.coarse, "<i4").tobytes())
+            f.write(self.values.astype("<f4").tobytes())
+            f.write(self.vectors.astype("<i2").tobytes())
+            f.write(self.matrix.astype("<f4").tobytes())
+            for _ in range(3):
+                f.write(self.terms.astype("<i4").tobytes())
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("train")
+    ap.add_argument("valid")
+    ap.add_argument("out")
+    ap.add_argument("--k", type=int, default=96)
+    ap.add_argument("--l", type=int, default=24)
+    ap.add_argument("--a", type=int, default=500)
+    ap.add_argument("--b", type=int, default=500)
+    args = ap.parse_args()
+    xt, yt, _ = read_features(args.train)
+    xv, yv, sv = read_features(args.valid)
+    model = Model(args.k, args.l, args.a, args.b).fit(xt, yt).calibrate(xt, yt)
+    print(f"K {args.k} L {args.l} A {args.a} B {args.b}: training {model.accuracy(xt, yt):.4f}", end="")
+    for s, name in enumerate(("sklearn", "faces", "pen")):
+        pick = sv == s
+        if pick.any():
+            print(f"  validation {name} {model.accuracy(xv[pick], yv[pick]):.4f}", end="")
+    print(f"  validation {model.accuracy(xv, yv):.4f}")
+    model.write(args.out)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,120 @@
+// eval_hand HAND_DIC FERUN_DIC PACK: reads every sample of a pack through the
+// engine's two hand-written digit recognizers, TYRHand (the contour
+// classifier over the statistical dictionary) and TYRHandDNN (the digit
+// network), each by its RecogNum on the sample's box on a white page, and
+// prints the share read right per source and in all. The network is run
+// with the 256-bit vector kernels and with the portable ones.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SamplePack.h"
+#include "caffe/DotKernel.h"
+#include "engine/TYREngineCreator.h"
+#include "jchar/DictionaryZul.h"
+#include "jchar/TYRDicCore.h"
+#include "jchar/smart/TYRHandDNN.h"
+#include "velko/cand/TYRCandInf.h"
+#include "velko/core/TYRException.h"
+#include "velko/core/VelkoInit.h"
+#include "velko/testing/HeapCandFactory.h"
+
+namespace {
+
+using Factory = HeapCandFactory;
+
+struct Tally {
+  int right[3] = {}, all[3] = {};
+  void Add(int source, bool ok) {
+    right[source] += ok;
+    ++all[source];
+  }
+  void Print(const char* name) const {
+    int r = 0, a = 0;
+    std::printf("%-28s", name);
+    for (int s = 0; s < 3; ++s) {
+      r += right[s];
+      a += all[s];
+      if (all[s] > 0)
+        std::printf("  %s %d/%d %.2f%%", handdigits::kSourceNames[s], right[s], all[s], 100.0 * right[s] / all[s]);
+    }
+    std::printf("  all %d/%d %.2f%%\n", r, a, a > 0 ? 100.0 * r / a : 0.0);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: eval_hand HAND_DIC FERUN_DIC PACK\n");
+    return 2;
+  }
+  std::vector<handdigits::Sample> samples;
+  if (!handdigits::ReadPack(argv[3], &samples)) {
+    std::fprintf(stderr, "%s: not a sample pack\n", argv[3]);
+    return 1;
+  }
+  std::ifstream wf(argv[2], std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(wf)), std::istreambuf_iterator<char>());
+  std::vector<float> weights((bytes.size() + 3) / 4);
+  if (!bytes.empty()) std::memcpy(weights.data(), bytes.data(), bytes.size());
+  TYRInitVelko(nullptr, nullptr, 0, 0);
+  cpuCheck();
+  const bool avx = TYRIsAVX();
+  int status = 0;
+  try {
+    DictionaryZul zul("hand_jp.dic");
+    int size = 0;
+    zul.LoadDic(argv[1], &size);
+    auto core = std::make_unique<TYRDicCore>(static_cast<tagTYRLanguageID>(1), nullptr, &zul);
+    core->SetClass(0xFFFFFFFF);
+    Factory factory;
+    std::unique_ptr<TYRHand> hand(new TYRHand(core.get(), &factory));
+    std::unique_ptr<TYRHandDNN> dnn(new TYRHandDNN(core.get(), weights.data(), bytes.size(), &factory));
+    Tally byHand, byNet, byPortable;
+    int differ = 0, ruled = 0, ruledRight = 0;
+    constexpr int kMargin = 6;
+    for (const handdigits::Sample& s : samples) {
+      std::vector<unsigned char> bits;
+      const TYR::tagTYR_IMAGE page = handdigits::PlaceOnPage(s, kMargin, &bits);
+      const TYR::ITYRRect box(0, 0, page.width, page.height);
+      const char16_t want = static_cast<char16_t>(u'0' + s.digit);
+      hand->SetImage(&page);
+      dnn->SetImage(&page);
+      std::unique_ptr<TYR::tagITYRCandInf> a(hand->RecogNum(box));
+      byHand.Add(s.source, a->GetCode(0) == want);
+      if (a->IsFix() && a->GetValue(0) == 2400) ruled++, ruledRight += a->GetCode(0) == want;
+      if (avx) {
+        caffe::UseVectorKernels() = true;
+        std::unique_ptr<TYR::tagITYRCandInf> b(dnn->RecogNum(box));
+        caffe::UseVectorKernels() = false;
+        std::unique_ptr<TYR::tagITYRCandInf> c(dnn->RecogNum(box));
+        caffe::UseVectorKernels() = true;
+        byNet.Add(s.source, b->GetCode(0) == want);
+        byPortable.Add(s.source, c->GetCode(0) == want);
+        differ += b->GetCode(0) != c->GetCode(0);
+      }
+    }
+    std::printf("%zu samples of %s\n", samples.size(), argv[3]);
+    byHand.Print("TYRHand (contour classifier)");
+    std::printf("digits changed by the shape rules: %d (%d of them right)\n", ruled, ruledRight);
+    if (avx) {
+      byNet.Print("TYRHandDNN (vector kernels)");
+      byPortable.Print("TYRHandDNN (portable)");
+      std::printf("readings that differ between the kernels: %d\n", differ);
+    } else {
+      std::printf("no 256-bit vector instructions: TYRHandDNN reads as TYRHand\n");
+    }
+    dnn.reset();
+    hand.reset();
+    core.reset();
+  } catch (const TYRException& e) {
+    std::fprintf(stderr, "refused (code %d)\n", e.No());
+    status = 1;
+  }
+  TYRTermVelko();
+  return status;
+}

@@ -1,0 +1,277 @@
+// The hand-written recognizer over a small statistical dictionary of the
+// ten digits and two letters: blank and tiny boxes, the digit mask, the
+// errors of RecogOne, the digit shape rules, the line's spaces, line end and
+// length limit, and the network-backed recognizer without vector
+// instructions.
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "caffe/tests/WeightFile.h"
+#include "engine/TYREngineCreator.h"
+#include "jchar/DictionaryZul.h"
+#include "jchar/TYRDicCore.h"
+#include "jchar/smart/TYRHandDNN.h"
+#include "jchar/tests/DicBuilder.h"
+#include "velko/cand/TYRCandInf.h"
+#include "velko/core/TYRException.h"
+#include "velko/testing/EngineTest.h"
+#include "velko/testing/HeapCandFactory.h"
+#include "velko/testing/MonoPage.h"
+
+namespace {
+
+using Factory = HeapCandFactory;
+
+void DeleteChain(TYR::tagITYRCandInf* r) {
+  while (r != nullptr) {
+    TYR::tagITYRCandInf* next = r->next;
+    delete r;
+    r = next;
+  }
+}
+
+class HandTest : public EngineThreadTest {
+ protected:
+  void SetUp() override {
+    EngineThreadTest::SetUp();
+    dictest::ZulDic z;
+    z.versionWord = false;
+    z.catSize = 12;
+    z.d = 392;
+    z.k = 4;
+    z.l = 2;
+    for (char16_t c = u'0'; c <= u'9'; ++c) z.sjisCodes.push_back(c);
+    z.sjisCodes.push_back(u'A');
+    z.sjisCodes.push_back(u'B');
+    bytes_ = dictest::BuildZul(z);
+    FILE* f = fmemopen(bytes_.data(), bytes_.size(), "rb");
+    zul_ = std::make_unique<DictionaryZul>("hand.dic");
+    int size = 0;
+    zul_->LoadStream(f, &size);
+    std::fclose(f);
+    core_ = std::make_unique<TYRDicCore>(static_cast<tagTYRLanguageID>(1), nullptr, zul_.get());
+    core_->SetClass(0xFFFFFFFF);
+    hand_.reset(new TYRHand(core_.get(), &factory_));
+  }
+  void TearDown() override {
+    hand_.reset();
+    core_.reset();
+    zul_.reset();
+    EngineThreadTest::TearDown();
+  }
+  std::vector<uint8_t> bytes_;
+  std::unique_ptr<DictionaryZul> zul_;
+  std::unique_ptr<TYRDicCore> core_;
+  Factory factory_;
+  std::unique_ptr<TYRHand> hand_;
+};
+
+void ExpectSame(const TYR::tagITYRCandInf& a, const TYR::tagITYRCandInf& b) {
+  EXPECT_EQ(a.Left(), b.Left());
+  EXPECT_EQ(a.Top(), b.Top());
+  EXPECT_EQ(a.Right(), b.Right());
+  EXPECT_EQ(a.Bottom(), b.Bottom());
+  EXPECT_EQ(a.inf, b.inf);
+  for (int i = 0; i < TYR::tagITYRCandInf::kCands; ++i) {
+    EXPECT_EQ(a.cand[i].code, b.cand[i].code) << i;
+    EXPECT_EQ(a.cand[i].value, b.cand[i].value) << i;
+  }
+}
+
+TEST_F(HandTest, BlankBoxAndSpeckSpaceAndTheBlackPart) {
+  MonoPage page(120, 60);
+  page.Fill(20, 20, 4, 4);   // a dot
+  page.Fill(60, 12, 5, 30);  // a bar with white margins in its box
+  hand_->SetImage(&page.im);
+  std::unique_ptr<TYR::tagITYRCandInf> blank(hand_->RecogNum(TYR::ITYRRect(90, 10, 110, 50)));
+  EXPECT_EQ(blank->cand[0].code, 32);
+  EXPECT_EQ(blank->cand[0].value, 0);
+  EXPECT_TRUE(blank->IsHankaku());
+  EXPECT_EQ(blank->Width() + blank->Height() + blank->Left() + blank->Top(), 0);
+  // The speck removal (up to 9 x 9) clears a 4 x 4 dot before the dot
+  // rule could see it; the network's reading keeps it (see below).
+  std::unique_ptr<TYR::tagITYRCandInf> dot(hand_->RecogNum(TYR::ITYRRect(10, 10, 40, 40)));
+  EXPECT_EQ(dot->cand[0].code, 32);
+  std::unique_ptr<TYR::tagITYRCandInf> bar(hand_->RecogNum(TYR::ITYRRect(50, 5, 80, 50)));
+  EXPECT_GE(bar->cand[0].code, u'0');
+  EXPECT_LE(bar->cand[0].code, u'9');
+  EXPECT_TRUE(bar->IsHankaku());
+  EXPECT_EQ(bar->Left(), 60);
+  EXPECT_EQ(bar->Top(), 12);
+  EXPECT_EQ(bar->Right(), 65);
+  EXPECT_EQ(bar->Bottom(), 42);
+  // The general path reads a blank box as a space too.
+  const TYR::ITYRRect blankBox(90, 10, 110, 50);
+  std::unique_ptr<TYR::tagITYRCandInf> general(hand_->RecogOne(&blankBox));
+  EXPECT_EQ(general->cand[0].code, 32);
+}
+
+TEST_F(HandTest, DigitMaskMakesRecogOneReadAsRecogNumAndErrors) {
+  MonoPage page(100, 60);
+  page.Fill(30, 10, 4, 30);
+  page.Fill(22, 10, 12, 4);
+  const TYR::ITYRRect box(15, 5, 45, 50);
+  EXPECT_THROW(
+      {
+        try {
+          hand_->RecogOne(&box);
+        } catch (const TYRException& e) {
+          EXPECT_EQ(e.No(), 2);  // no image
+          throw;
+        }
+      },
+      TYRException);
+  hand_->SetImage(&page.im);
+  core_->SetClass(TYRHand::kDigitClass);
+  ASSERT_TRUE(core_->IsMode(TYRHand::kDigitClass));
+  std::unique_ptr<TYR::tagITYRCandInf> one(hand_->RecogOne(&box));
+  std::unique_ptr<TYR::tagITYRCandInf> num(hand_->RecogNum(box));
+  ExpectSame(*one, *num);
+  // With every class allowed the general path reads it (not half-width).
+  core_->SetClass(0xFFFFFFFF);
+  std::unique_ptr<TYR::tagITYRCandInf> general(hand_->RecogOne(&box));
+  EXPECT_FALSE(general->IsHankaku());
+  EXPECT_NE(general->cand[0].code, 0);
+
+  MonoPage big(600, 40);
+  hand_->SetImage(&big.im);
+  try {
+    hand_->RecogOne(nullptr);
+    FAIL() << "a box of 500 pixels is refused";
+  } catch (const TYRException& e) {
+    EXPECT_EQ(e.No(), 3);
+  }
+}
+
+// A 7 whose flag is a short bar at the top right of a long stem: the 7-to-1
+// test holds for it.
+std::vector<uint8_t> FlaggedStem() {
+  const int w = 12, h = 40;
+  std::vector<uint8_t> b(w * h, 0);
+  auto fill = [&](int y, int x0, int x1) {
+    for (int x = x0; x <= x1; ++x) b[y * w + x] = 1;
+  };
+  fill(0, 7, 10);
+  fill(1, 5, 10);
+  fill(2, 3, 10);
+  for (int y = 3; y <= 5; ++y) fill(y, 2, 10);
+  for (int y = 6; y < h; ++y) fill(y, 8, 10);
+  return b;
+}
+
+TEST(HandShapeRules, SevenToOneWhereTheOneRanksHighEnough) {
+  const std::vector<uint8_t> stem = FlaggedStem();
+  struct Case {
+    std::u16string codes;
+    char16_t first;
+    bool fixed;
+  } cases[] = {
+      {u"71", u'1', true},        // rank 1
+      {u"7231", u'1', true},      // rank 3
+      {u"72341", u'7', false},    // rank 4 is not below 4
+      {u"41", u'4', false},       // no rule for a 4 with a 1
+      {u"7", u'7', false},        // no 1 among the candidates
+  };
+  for (const Case& c : cases) {
+    ITYRCandInfBase r;
+    for (size_t i = 0; i < c.codes.size(); ++i) r.cand[i].Set(c.codes[i], static_cast<uint16_t>(1000 + i));
+    TYRHand::ApplyShapeRules(&r, stem.data(), 12, 40);
+    EXPECT_EQ(r.cand[0].code, c.first) << std::string(c.codes.begin(), c.codes.end());
+    EXPECT_EQ(r.IsFix(), c.fixed);
+    if (c.fixed) {
+      EXPECT_EQ(r.cand[0].value, 2400);
+      EXPECT_EQ(r.cand[1].code, u'7');  // the old first moves down
+    }
+  }
+}
+
+// Boxes 6 wide and 12 high; the gaps before them (white columns + 1).
+void DrawLine(MonoPage* page, const std::vector<int>& gaps) {
+  int x = 4;
+  for (size_t i = 0; i < gaps.size(); ++i) {
+    x += gaps[i];
+    page->Fill(x, 4, 6, 12);
+    x += 5;  // x1 of this box
+  }
+}
+
+TEST_F(HandTest, LineSpacesAtTheTallestBoxAndEndsWithLineEnd) {
+  MonoPage page(120, 20);
+  DrawLine(&page, {0, 11, 12});  // the third box lies 12 beyond the second
+  hand_->SetImage(&page.im);
+  TYR::tagITYRCandInf* chain = hand_->RecogLine(nullptr, true);
+  std::vector<int> codes;
+  for (TYR::tagITYRCandInf* r = chain; r != nullptr; r = r->next) codes.push_back(r->cand[0].code == 32 ? -1 : r->cand[0].code);
+  ASSERT_EQ(codes.size(), 5u);  // box, box, space, box, line end
+  EXPECT_NE(codes[1], -1);
+  EXPECT_EQ(codes[2], -1);
+  EXPECT_EQ(codes[4], 10);
+  TYR::tagITYRCandInf* end = chain;
+  while (end->next != nullptr) end = end->next;
+  EXPECT_EQ(end->cand[0].value, 0);
+  EXPECT_TRUE(end->IsHankaku());
+  DeleteChain(chain);
+
+  MonoPage white(40, 20);
+  hand_->SetImage(&white.im);
+  EXPECT_EQ(hand_->RecogLine(nullptr, true), nullptr);  // no component: the warning
+}
+
+TEST_F(HandTest, LineOfMoreThan202BoxesRaises522) {
+  for (bool horizontal : {true, false}) {
+    for (int n : {202, 203}) {
+      MonoPage page(horizontal ? 30 * n + 10 : 14, horizontal ? 14 : 30 * n + 10);
+      for (int i = 0; i < n; ++i) page.Set(horizontal ? 5 + 30 * i : 6, horizontal ? 6 : 5 + 30 * i);
+      hand_->SetImage(&page.im);
+      if (n == 202) {
+        TYR::tagITYRCandInf* chain = hand_->RecogLine(nullptr, horizontal);
+        EXPECT_NE(chain, nullptr);
+        DeleteChain(chain);
+        continue;
+      }
+      try {
+        DeleteChain(hand_->RecogLine(nullptr, horizontal));
+        FAIL() << "203 boxes";
+      } catch (const TYRException& e) {
+        EXPECT_EQ(e.No(), 522);
+        EXPECT_EQ(std::u16string(e.ToString()), horizontal ? u"TYRHand::SortLabelData" : u"TYRHand::SortLabelData - 2");
+      }
+    }
+  }
+}
+
+TEST_F(HandTest, NetworkRecognizerWithoutVectorInstructionsReadsAsTYRHand) {
+  caffe_test::WeightFile file;
+  file.At(6, 3, 0) = 1.0f;
+  std::unique_ptr<TYRHandDNN> dnn(new TYRHandDNN(core_.get(), file.data, file.Bytes(), &factory_));
+  MonoPage page(100, 60);
+  page.Fill(30, 10, 4, 30);
+  page.Fill(22, 10, 12, 4);
+  page.Fill(70, 20, 4, 4);
+  dnn->SetImage(&page.im);
+  hand_->SetImage(&page.im);
+  const TYR::ITYRRect box(15, 5, 45, 50), dotBox(65, 15, 80, 30);
+  const bool avx = TYRIsAVX();
+  TYRIsAVX() = false;
+  std::unique_ptr<TYR::tagITYRCandInf> a(dnn->RecogNum(box));
+  std::unique_ptr<TYR::tagITYRCandInf> b(hand_->RecogNum(box));
+  ExpectSame(*a, *b);
+  EXPECT_EQ(dnn->Reader().Runs(), 0);
+  TYRIsAVX() = true;
+  std::unique_ptr<TYR::tagITYRCandInf> dot(dnn->RecogNum(dotBox));
+  EXPECT_EQ(dot->cand[0].code, u'.');
+  EXPECT_EQ(dnn->Reader().Runs(), 0);
+  // The digit mask sends RecogOne to the network's RecogNum; the class
+  // mask is put back afterwards.
+  core_->SetClass(TYRHand::kDigitClass);
+  std::unique_ptr<TYR::tagITYRCandInf> net(dnn->RecogOne(&box));
+  EXPECT_EQ(dnn->Reader().Runs(), 1);
+  EXPECT_EQ(net->cand[0].value, 1000);
+  EXPECT_EQ(core_->GetCurrentMask(), static_cast<int32_t>(TYRHand::kDigitClass));
+  TYRIsAVX() = avx;
+}
+
+}  // namespace
