@@ -239,6 +239,23 @@ TEST_F(PdfJobTest, VisibleTextModeFillsTextAndTableAreasWithTheBackground) {
   EXPECT_NEAR(pixels[(size_t(4) * w + 4) * 3], 0x40, 3);
 }
 
+TEST_F(PdfJobTest, SaveReducedWritesTheReducedCopyAndLeavesThePage) {
+  auto image = Dib(300, 200, 24, 200, DarkGrey);
+  const std::vector<uint8_t> before = image->Bytes();
+  zqcnv::CPageImage page;
+  const std::string jpeg = Output("reduced.jpg").string();
+  ASSERT_EQ(page.SaveReduced(image->get(), jpeg.c_str(), zqcnv::kJpegFileType, 100, 100, 2, 150, 100), 1);
+  EXPECT_EQ(image->Bytes(), before);
+  EXPECT_EQ(page.SourceDIB(), nullptr);  // released after the save
+  int w = 0, h = 0, channels = 0;
+  DecodeJpeg(jpeg, &w, &h, &channels);
+  EXPECT_EQ(w, 150);
+  EXPECT_EQ(h, 100);
+  EXPECT_EQ(page.SaveReduced(image->get(), (Output("missing") / "x.jpg").c_str(), zqcnv::kJpegFileType, 100, 100, 2,
+                             150, 100),
+            0);
+}
+
 TEST(PdfPageFile, NamesCarryTheHandleAndThePage) {
   EXPECT_EQ(zqcnv::PdfPageFile("/w", 0, 3), std::filesystem::path("/w/PDFTemp0000_003.jpg"));
   EXPECT_EQ(zqcnv::PdfPageFile("/w", 63, 999), std::filesystem::path("/w/PDFTemp0063_999.jpg"));
