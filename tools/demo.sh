@@ -18,4 +18,6 @@ convert -size 1240x1754 xc:white -units PixelsPerInch -density 150 -fill black -
   -quality 90 "$out/sheet.jpg"
 build/release/bin/lumidesk-demo "$out" "$out/sheet.jpg"
 pdfinfo "$out/page.pdf" | grep -E '^(Pages|Page size|Producer)' || true
+# The text layer the conversion driver wrote under the page image.
+pdftotext -enc UTF-8 "$out/page.pdf" - | head -5 || true
 tiffinfo "$out/page.tif" 2>/dev/null | grep -E 'Compression|Image Width' | head -2 || true

@@ -3,22 +3,34 @@
 // Runs the suite's main job as far as it goes today: starts the simulated
 // scanner program beside this one, opens the scanner through the device
 // library and reads its information, status and sensors; then loads a page
-// image through the image library, stores it as a class F fax TIFF and
-// writes it as a PDF page through the PDF writer.
+// image through the image library, stores it as a TIFF (a bi-level page as
+// an ordinary G4 TIFF, any other as a class F fax TIFF) and converts it
+// through the conversion driver into a searchable PDF (the scanner
+// utility's format 10): the engine recognises the page and the driver
+// puts its text under the page image. While the engine's layout analysis
+// is not served, the page goes without a text layer. The output folder is
+// made when missing.
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "device/qd_dv_interface.h"
 #include "device/qd_io_settings.h"
+#include "engine/TYREngine.h"
+#include "engine/TYRFlat.h"
+#include "platform/codepage.h"
 #include "platform/folders.h"
+#include "platform/global_memory.h"
 #include "platform/sync.h"
 #include "platform/system.h"
 #include "wjimage/cdib.h"
-#include "zq/zqpdf.h"
+#include "zqcnvfn/zqcnvfn.h"
 
 namespace {
 
@@ -65,49 +77,103 @@ int ScannerStep() {
   return rc;
 }
 
+// The TIFF copy of the page: class F fax TIFF has no width above 2432 for
+// bi-level pages, so those are stored as ordinary G4 TIFF.
+int StoreTiff(CDIB& image, const std::string& outDir) {
+  std::string tiff = platform::JoinPath(outDir, "page.tif");
+  std::filesystem::remove(tiff);  // the TIFF writers append pages
+  const bool bilevel = image.GetDIBitCount() == 1;
+  if (!image.StoreFile(tiff.data(), bilevel ? 1 : 6)) {
+    std::fprintf(stderr, "image: cannot store %s (error %lu)\n", tiff.c_str(), image.GetErrorInformation());
+    return 1;
+  }
+  std::printf("image: wrote %s (%s)\n", tiff.c_str(), bilevel ? "G4 TIFF" : "class F TIFF");
+  return 0;
+}
+
+// The page through the conversion driver as a format-10 job of one page.
+int ConvertStep(BITMAPINFOHEADER* dib, const std::string& outDir) {
+  void* engine = nullptr;
+  if (TYRGetEngine(&engine, TYR_LANG_JAPANESE, 0, nullptr, nullptr) != 0 || engine == nullptr) {
+    std::fprintf(stderr, "ocr: the engine cannot start\n");
+    return 1;
+  }
+  auto* ocr = static_cast<TYR::TYREngine*>(engine);
+  std::string pdf = platform::JoinPath(outDir, "page.pdf");
+  std::filesystem::remove(pdf);
+  int handle = -1;
+  int rc = TYRInitConvert(&handle, platform::Utf8ToUtf16(pdf).c_str(), ZQCNV_FORMAT_PDF, nullptr);
+  if (rc == 0) rc = TYRSetPDFQuality(handle, 80);
+  if (rc == 0) {
+    bool held = false;
+    try {
+      ocr->SetBmp(dib, nullptr);
+      held = true;
+    } catch (...) {
+    }
+    _TYR_RECT area{0, 0, static_cast<int16_t>(dib->biWidth), static_cast<int16_t>(std::abs(dib->biHeight))};
+    int recognised = held ? TYRDoConvertCS(handle, ocr, &area, 0, true, 0, dib) : -1;
+    if (recognised == 0) {
+      std::printf("ocr: page recognised, text layer written\n");
+    } else {
+      std::printf("ocr: recognition not available (code 0x%X); the page goes without a text layer\n",
+                  static_cast<unsigned>(recognised));
+      rc = TYRExecConvert(handle, engine, dib, nullptr, 0);
+    }
+    if (held) {
+      try {
+        ocr->SetBmp(nullptr, nullptr);
+      } catch (...) {
+      }
+    }
+    _TYRPROPINFO props{};
+    const std::u16string title = u"Lumidesk demo page";
+    std::copy(title.begin(), title.end(), props.title);
+    const int finished = TYRTerminateConvert(handle, &props);
+    if (rc == 0) rc = finished;
+  }
+  TYRReleaseEngine(engine);
+  if (rc != 0) {
+    std::fprintf(stderr, "pdf: converting to %s failed with 0x%X\n", pdf.c_str(), static_cast<unsigned>(rc));
+    return 1;
+  }
+  std::printf("pdf: wrote %s\n", pdf.c_str());
+  return 0;
+}
+
 int PageStep(const std::string& outDir, const std::string& pagePath) {
+  std::error_code ec;
+  std::filesystem::create_directories(outDir, ec);
+  if (!std::filesystem::is_directory(outDir)) {
+    std::fprintf(stderr, "cannot make the output folder %s\n", outDir.c_str());
+    return 1;
+  }
   CDIB image;
   std::string in = pagePath;
   if (!image.LoadDIBObject(in.data(), 1)) {
     std::fprintf(stderr, "image: cannot load %s (error %lu)\n", pagePath.c_str(), image.GetErrorInformation());
     return 1;
   }
-  BITMAPINFOHEADER* dib = image.GetSrcDIBPointer();
-  std::printf("image: %s, %d x %d pixels, %u bits\n", pagePath.c_str(), dib->biWidth, std::abs(dib->biHeight),
-              dib->biBitCount);
+  BITMAPINFOHEADER* src = image.GetSrcDIBPointer();
+  std::printf("image: %s, %d x %d pixels, %u bits\n", pagePath.c_str(), src->biWidth, std::abs(src->biHeight),
+              src->biBitCount);
+  if (StoreTiff(image, outDir) != 0) return 1;
 
-  std::string tiff = platform::JoinPath(outDir, "page.tif");
-  if (!image.StoreFile(tiff.data(), 6)) {
-    std::fprintf(stderr, "image: cannot store %s (error %lu)\n", tiff.c_str(), image.GetErrorInformation());
+  // The driver reads the page's resolution from the image's header.
+  void* copy = image.GetDIB();
+  auto* dib = copy != nullptr ? static_cast<BITMAPINFOHEADER*>(GlobalLock(copy)) : nullptr;
+  if (dib == nullptr) {
+    std::fprintf(stderr, "image: out of memory\n");
     return 1;
   }
-  std::printf("image: wrote %s\n", tiff.c_str());
-
-  std::string pdf = platform::JoinPath(outDir, "page.pdf");
-  _APL_REGN region{};
-  region.attr.kind = APL_KIND_PICTURE;  // the whole page as one picture region
-  region.xRes = region.yRes = 150;
-  region.rect.width = static_cast<int16_t>(dib->biWidth);
-  region.rect.height = static_cast<int16_t>(std::abs(dib->biHeight));
-  int rc = TyrSavePdfInit(0, pdf.c_str(), 0, nullptr);
-  if (rc == 0) rc = TyrSavePdfFile4(0, nullptr, pagePath.c_str(), &region, 1, dib->biWidth, std::abs(dib->biHeight), 1, nullptr);
-  if (rc == 0) {
-    _PROPERTYINFO props{};
-    const char* empty = "";
-    props.Title = "Lumidesk demo page";
-    props.Subject = props.Description = props.Keywords = props.Category = props.Manager = empty;
-    props.Author = props.LastModifiedBy = props.Company = empty;
-    props.Producer = "Lumidesk";
-    rc = TyrSavePdfTerminate(0, &props);
-  } else {
-    TyrSavePdfTerminate(0, nullptr);
-  }
-  if (rc != 0) {
-    std::fprintf(stderr, "pdf: writing %s failed with %d\n", pdf.c_str(), rc);
-    return 1;
-  }
-  std::printf("pdf: wrote %s\n", pdf.c_str());
-  return 0;
+  const _RESOLUTION res = image.GetDIBResolution();
+  auto perMetre = [&](int v) { return res.unit == 3 ? v * 100 : (v * 10000 + 127) / 254; };
+  if (dib->biXPelsPerMeter <= 0 && res.x > 0) dib->biXPelsPerMeter = perMetre(res.x);
+  if (dib->biYPelsPerMeter <= 0 && res.y > 0) dib->biYPelsPerMeter = perMetre(res.y);
+  const int rc = ConvertStep(dib, outDir);
+  GlobalUnlock(copy);
+  GlobalFree(copy);
+  return rc;
 }
 
 }  // namespace

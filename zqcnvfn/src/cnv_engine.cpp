@@ -8,6 +8,8 @@
 #include "engine/TYRFlat.h"
 #include "engine/TYRFlatRecords.h"
 #include "jchar/table/TYRTableRecords.h"
+#include "preproc/pdf/PdfPreProc.h"
+#include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
 
 namespace zqcnv {
@@ -70,6 +72,23 @@ class RealEngine final : public ICnvEngine {
     return engine->RecogCell(cell, flag);
   }
   void FreeTblInf(TYR::TYREngine* engine, TYR_TABLECTL* table) override { engine->FreeTblInf(table); }
+
+  // The engine keeps no separate page for background estimates and makes
+  // none: a region then keeps its pixels.
+  int SetOriginalImage(TYR::TYREngine* engine, BITMAPINFOHEADER*, int xDpi, int yDpi) override {
+    if (engine == nullptr) return 9;
+    return xDpi > 0 && yDpi > 0 ? 0 : 2;
+  }
+  BITMAPINFOHEADER* GetBgndImage(TYR::TYREngine*, const _TYR_RECT*) override { return nullptr; }
+  void PdfPreProc(TYR::TYREngine* engine, BITMAPINFOHEADER* page, _APL_REGN* regions,
+                  _TYR_MONO_IMAGE_DATA** masks) override {
+    if (engine == nullptr) throw TYRException(TYR_ERR_ARGUMENT);
+    ::TYRPdfPreProc0(Base(engine)->GetMemory(), page, regions, masks);
+  }
+  void FreeRegionImage(_APL_REGN* regions, _TYR_MONO_IMAGE_DATA* masks) override {
+    ::TYRFreeRegionImage0(regions, masks);
+  }
+  void FreeMemory(void* block) override { ::TYR2MemFree(block); }
 };
 
 RealEngine g_real;

@@ -6,7 +6,10 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/bitmap.h"
+#include "zq/apl_regn.h"
 #include "zq/tyr_candinf.h"
+#include "zq/tyr_mono_image.h"
 #include "zqcnvfn/zqcnvfn.h"
 
 struct TYR_Cell;
@@ -49,6 +52,25 @@ class ICnvEngine {
   virtual TYR_TABLECTL* RecogTblStructure(TYR::TYREngine* engine, const TYR::ITYRRect* region) = 0;
   virtual TYR::tagITYRCandInf* RecogCell(TYR::TYREngine* engine, TYR_Cell* cell, bool flag) = 0;
   virtual void FreeTblInf(TYR::TYREngine* engine, TYR_TABLECTL* table) = 0;
+
+  // The page preparation of the PDF back-end, all with the engine of the
+  // page converting on the thread.
+  // Gives the engine its page image for the background estimates (null
+  // clears it): 0, 2 for resolutions out of range, 9 without an engine.
+  virtual int SetOriginalImage(TYR::TYREngine* engine, BITMAPINFOHEADER* image, int xDpi, int yDpi) = 0;
+  // The estimated page background of a rectangle as a packed DIB of the
+  // image's depth from the engine's memory (free with FreeMemory), or null
+  // when the engine made none. May throw the engine's exceptions.
+  virtual BITMAPINFOHEADER* GetBgndImage(TYR::TYREngine* engine, const _TYR_RECT* rect) = 0;
+  // Masks of the regions of a page of 1, 8 or 24 bits, with the region
+  // areas of a page of 8 or 24 bits repainted with the background in place.
+  // Throws the engine's exceptions, having freed what it made.
+  virtual void PdfPreProc(TYR::TYREngine* engine, BITMAPINFOHEADER* page, _APL_REGN* regions,
+                          _TYR_MONO_IMAGE_DATA** masks) = 0;
+  // Frees every mask and the array made for a page of 8 or 24 bits.
+  virtual void FreeRegionImage(_APL_REGN* regions, _TYR_MONO_IMAGE_DATA* masks) = 0;
+  // Frees a block of the engine's memory (backgrounds, a bi-level page's mask).
+  virtual void FreeMemory(void* block) = 0;
 };
 
 // The engine in force for the process: the real one unless a test set

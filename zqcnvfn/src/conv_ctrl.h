@@ -115,6 +115,10 @@ bool DeleteFolder(const std::filesystem::path& folder);
 // Loads a writer library from the driver's folder by absolute path; null
 // when the folder is unknown or the file missing or not loadable.
 HMODULE LoadWriterLibrary(const std::string& fileName);
+// Loads a writer library for a job and binds its entries in order: 0, 6
+// when the job has one loaded, 0x10003 when it cannot be loaded, 16 when
+// an entry is missing (the library is freed again).
+int BindWriter(WriterBinding* writer, const std::string& fileName, const char* const* entries, int count);
 
 // The application name the writers record for a format ("" for none).
 const char* ApplicationOfFormat(int format);

@@ -26,24 +26,6 @@ constexpr const char* kCsvEntries[3] = {"_Z14TyrSaveCsvInitiPKc", "_Z14TyrSaveCs
 
 WriterNames g_names{"libzqtxt.so", "libzqcsv.so"};
 
-// Loads and binds a writer: 0, 6, 0x10003 or 16.
-int Bind(WriterBinding* w, const std::string& file, const char* const (&entries)[3]) {
-  if (w->module != nullptr) return ZQCNV_ERR_ALREADY_LOADED;
-  HMODULE module = LoadWriterLibrary(file);
-  if (module == nullptr) return ZQCNV_ERR_FORMAT_OR_LIBRARY;
-  for (int i = 0; i < 3; ++i) {
-    void* entry = platform::GetProcAddress(module, entries[i]);
-    if (entry == nullptr) {
-      platform::FreeLibrary(module);
-      w->Clear();
-      return ZQCNV_ERR_ENTRY;
-    }
-    w->entries[i] = entry;
-  }
-  w->module = module;
-  return 0;
-}
-
 int Page(const WriterBinding& w, int handle, _APL_REGN* regions) {
   if (w.entries[1] == nullptr) return ZQCNV_ERR_ENTRY;
   return reinterpret_cast<PageEntry>(w.entries[1])(handle, regions);
@@ -65,9 +47,28 @@ void SetWriterNames(const WriterNames& names) {
   g_names = names;
 }
 
+const WriterNames& CurrentWriterNames() { return g_names; }
+
+int BindWriter(WriterBinding* w, const std::string& file, const char* const* entries, int count) {
+  if (w->module != nullptr) return ZQCNV_ERR_ALREADY_LOADED;
+  HMODULE module = LoadWriterLibrary(file);
+  if (module == nullptr) return ZQCNV_ERR_FORMAT_OR_LIBRARY;
+  for (int i = 0; i < count; ++i) {
+    void* entry = platform::GetProcAddress(module, entries[i]);
+    if (entry == nullptr) {
+      platform::FreeLibrary(module);
+      w->Clear();
+      return ZQCNV_ERR_ENTRY;
+    }
+    w->entries[i] = entry;
+  }
+  w->module = module;
+  return 0;
+}
+
 int CConvCtrl::InitTextConvert(const std::string& path, int variant) {
   std::lock_guard<platform::CriticalSection> lock(TableLock());
-  if (int r = Bind(&textWriter, g_names.text, kTextEntries); r != 0) return r;
+  if (int r = BindWriter(&textWriter, g_names.text, kTextEntries, 3); r != 0) return r;
   return reinterpret_cast<TextInit>(textWriter.entries[0])(handle, path.c_str(), variant);
 }
 
@@ -77,7 +78,7 @@ int CConvCtrl::TermTextConvert() { return Finish(&textWriter, handle); }
 
 int CConvCtrl::InitCsvConvert(const std::string& path) {
   std::lock_guard<platform::CriticalSection> lock(TableLock());
-  if (int r = Bind(&csvWriter, g_names.csv, kCsvEntries); r != 0) return r;
+  if (int r = BindWriter(&csvWriter, g_names.csv, kCsvEntries, 3); r != 0) return r;
   return reinterpret_cast<CsvInit>(csvWriter.entries[0])(handle, path.c_str());
 }
 

@@ -7,6 +7,8 @@
 // conversions and the counts may be used from several threads; the
 // layout set-up and the estimates belong to one thread.
 #pragma once
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -217,6 +219,109 @@ class FakeEngine : public zqcnv::ICnvEngine {
 
   void FreeTblInf(TYR::TYREngine* engine, TYR_TABLECTL* table) override { Take(kTable, table); }
 
+  // --- page preparation of the PDF back-end ---
+  static constexpr const char* kBackground = "background";
+  static constexpr const char* kMaskBits = "mask bits";
+  static constexpr const char* kMaskArray = "mask array";
+
+  // Backgrounds: a rectangle of this grey (palette index for 1 and 8 bits)
+  // of the image's depth, none for regions at an x listed in noBackgroundAt,
+  // an exception for those in throwBackgroundAt.
+  uint8_t backgroundValue = 0x80;
+  std::set<int> noBackgroundAt, throwBackgroundAt;
+  int imagesSet = 0, imagesCleared = 0;
+  int preProcError = 0;
+  // The page depth and width the pre-processing saw.
+  int preProcBits = 0, preProcWidth = 0;
+
+  int SetOriginalImage(TYR::TYREngine* engine, BITMAPINFOHEADER* image, int xDpi, int yDpi) override {
+    EXPECT_TRUE(Ours(engine));
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    original_ = image;
+    ++(image != nullptr ? imagesSet : imagesCleared);
+    return 0;
+  }
+
+  BITMAPINFOHEADER* GetBgndImage(TYR::TYREngine* engine, const _TYR_RECT* rect) override {
+    EXPECT_TRUE(Ours(engine));
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    EXPECT_NE(original_, nullptr) << "background asked without a page";
+    if (original_ == nullptr || noBackgroundAt.count(rect->x)) return nullptr;
+    if (throwBackgroundAt.count(rect->x)) throw TYRException(0x200);
+    const int bits = original_->biBitCount;
+    const int colours = bits <= 8 ? 1 << bits : 0;
+    const size_t stride = ((size_t(rect->width) * bits + 31) / 32) * 4;
+    const size_t size = 40 + colours * 4 + stride * rect->height;
+    auto* dib = static_cast<BITMAPINFOHEADER*>(::GlobalLock(::GlobalAlloc(GHND, size)));
+    std::memcpy(dib, original_, 40);
+    dib->biWidth = rect->width;
+    dib->biHeight = rect->height;
+    dib->biSizeImage = static_cast<DWORD>(stride * rect->height);
+    dib->biClrUsed = 0;
+    auto* bytes = reinterpret_cast<uint8_t*>(dib) + 40;
+    if (colours != 0) std::memcpy(bytes, reinterpret_cast<uint8_t*>(original_) + original_->biSize, colours * 4);
+    std::memset(bytes + colours * 4, bits == 1 ? (backgroundValue ? 0xFF : 0) : backgroundValue, stride * rect->height);
+    return Hand(kBackground, dib);
+  }
+
+  // One record: for a bi-level page one mask that is a copy of the page's
+  // rows; otherwise a solid 16 x 8 mask at each text region, whose area of
+  // the page is painted white.
+  void PdfPreProc(TYR::TYREngine* engine, BITMAPINFOHEADER* page, _APL_REGN* regions,
+                  _TYR_MONO_IMAGE_DATA** masks) override {
+    EXPECT_TRUE(Ours(engine));
+    if (preProcError != 0) throw TYRException(preProcError);
+    preProcBits = page->biBitCount;
+    preProcWidth = page->biWidth;
+    auto* data = static_cast<_TYR_MONO_IMAGE_DATA*>(std::calloc(1, sizeof(_TYR_MONO_IMAGE_DATA)));
+    data->count = 1;
+    const int height = std::abs(page->biHeight);
+    const size_t stride = ((size_t(page->biWidth) * page->biBitCount + 31) / 32) * 4;
+    auto* pixels = reinterpret_cast<uint8_t*>(page) + page->biSize + (page->biBitCount <= 8 ? (4u << page->biBitCount) : 0);
+    if (page->biBitCount == 1) {
+      auto* bits = static_cast<uint8_t*>(std::calloc(stride, height));
+      for (int y = 0; y < height; ++y) {
+        const uint8_t* src = pixels + (height - 1 - y) * stride;
+        for (size_t i = 0; i < stride; ++i) bits[y * stride + i] = static_cast<uint8_t>(~src[i]);
+      }
+      AddMask(data, Hand(kMaskBits, bits), stride, height, 0, 0);
+    } else {
+      for (_APL_REGN* r = regions; r != nullptr; r = r->next) {
+        if (r->attr.kind != APL_KIND_TEXT) continue;
+        auto* bits = static_cast<uint8_t*>(std::malloc(16));
+        std::memset(bits, 0xFF, 16);
+        AddMask(data, Hand(kMaskBits, bits), 2, 8, r->rect.x, r->rect.y);
+        for (int y = r->rect.y; y < std::min<int>(r->rect.y + r->rect.height, height); ++y)
+          std::memset(pixels + (height - 1 - y) * stride + r->rect.x * 3, 0xFF,
+                      std::min<int>(r->rect.width, page->biWidth - r->rect.x) * 3);
+      }
+    }
+    *masks = Hand(kMaskArray, data);
+  }
+
+  void FreeRegionImage(_APL_REGN* regions, _TYR_MONO_IMAGE_DATA* masks) override {
+    if (masks == nullptr) return;
+    for (int i = 0; i < masks[0].entryCount; ++i) FreeMemory(masks[0].entries[i].bits);
+    FreeMemory(masks);
+  }
+
+  void FreeMemory(void* block) override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    for (const char* kind : {kBackground, kMaskBits, kMaskArray}) {
+      if (live_[kind].count(block)) {
+        Take(kind, block);
+        if (kind == kBackground) {
+          ::GlobalUnlock(::GlobalHandle(block));
+          ::GlobalFree(::GlobalHandle(block));
+        } else {
+          std::free(block);
+        }
+        return;
+      }
+    }
+    ADD_FAILURE() << "engine memory freed twice or never made";
+  }
+
  private:
   static int Count(const std::map<std::string, int>& m, const std::string& kind) {
     auto it = m.find(kind);
@@ -255,6 +360,19 @@ class FakeEngine : public zqcnv::ICnvEngine {
     return 0;
   }
 
+  static void AddMask(_TYR_MONO_IMAGE_DATA* data, uint8_t* bits, size_t stride, int rows, int x, int y) {
+    _TYR_MONO_IMAGE_ENTRY& e = data->entries[data->entryCount++];
+    e.bits = bits;
+    e.stride = static_cast<uint32_t>(stride);
+    e.width = static_cast<uint32_t>(stride * 8);
+    e.rows = static_cast<uint32_t>(rows);
+    e.x = static_cast<int16_t>(x);
+    e.y = static_cast<int16_t>(y);
+    e.cx = static_cast<int16_t>(stride * 8);
+    e.cy = static_cast<int16_t>(rows);
+  }
+
+  BITMAPINFOHEADER* original_ = nullptr;
   std::recursive_mutex mutex_;  // pages on several threads share the fake
   std::map<std::thread::id, std::set<TYR::TYREngine*>> enginesByThread_;
   std::map<std::string, int> made_, freed_;

@@ -1,6 +1,6 @@
 // The driver against the real engine: the candidate conversions, the font
 // estimate and the frees of a flat text region go through the engine
-// library. The engine's layout analysis is not served yet
+// library, and so do the masks of high-compression PDF pages. The engine's layout analysis is not served yet
 // (RecogLayout answers 0x10000), so the engine-driven conversion of a
 // rendered page cannot run; its call is checked for a clean failure.
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "platform/folders.h"
 #include "writer_names.h"
 #include "driver_fixture.h"
+#include "pdf_fixture.h"
 
 namespace {
 
@@ -69,6 +70,46 @@ TEST_F(RealEngineTest, FlatTextRegionGoesThroughTheEngineConversions) {
   std::string written;
   ASSERT_TRUE(platform::ReadWholeFile(out, &written));
   EXPECT_NE(written.find("\n日本語AB\n"), std::string::npos) << written;
+}
+
+// High compression with the engine's own pre-processing: its masks reach
+// the PDF writer and go back to the engine's memory, for a colour page
+// through its region list and for a bi-level page as its one image.
+uint32_t InkBars(int x, int y) { return (y >= 60 && y < 100 && x >= 60 && x < 440 && (x / 10) % 3 != 2) ? 0 : 0xFFFFFF; }
+uint32_t InkBarsBit(int x, int y) { return InkBars(x, y) != 0 ? 1 : 0; }
+
+TEST_F(RealEngineTest, HighCompressionPagesGoThroughTheEnginesPreProcessing) {
+  const std::u16string text = u"文書";
+  _TYR_CandInfW* chain = TYRCreateCandInfN(engine_, int(text.size()));
+  ASSERT_NE(chain, nullptr);
+  int i = 0;
+  for (_TYR_CandInfW* r = chain; r != nullptr; r = r->next, ++i) {
+    r->cand[0].code = text[i];
+    r->x = int16_t(60 + 40 * i);
+    r->y = 60;
+    r->width = r->height = 40;
+  }
+  _TYR_RECT rect{50, 50, 400, 60};
+  _TYR_FlatRegn region{nullptr, &rect, 0, chain, nullptr};
+
+  const std::string out = folder_ + "/hc.pdf";
+  int handle = -1;
+  ASSERT_EQ(TYRInitConvert(&handle, platform::Utf8ToUtf16(out).c_str(), ZQCNV_FORMAT_PDF_HIGHCOMP, nullptr), 0);
+  for (int bits : {24, 1}) {
+    std::vector<uint8_t> bytes = zqtest::MakeDib(500, 200, bits, bits == 1 ? InkBarsBit : InkBars);
+    reinterpret_cast<BITMAPINFOHEADER*>(bytes.data())->biXPelsPerMeter = 7874;
+    reinterpret_cast<BITMAPINFOHEADER*>(bytes.data())->biYPelsPerMeter = 7874;
+    GlobalDib page(bytes);
+    EXPECT_EQ(TYRExecConvert(handle, engine_, page.get(), &region, bits == 24 ? 0 : 1), 0) << bits;
+  }
+  ASSERT_EQ(TYRTerminateConvert(handle, nullptr), 0);
+  TYRFreeCand(engine_, chain);
+
+  std::string report;
+  EXPECT_TRUE(zqtest::QpdfCheck(out, &report)) << report;
+  const std::string list = zqtest::RunTool({"pdfimages", "-list", out}).output;
+  EXPECT_NE(list.find("ccitt"), std::string::npos) << list;
+  EXPECT_NE(list.find(" 250   100  rgb"), std::string::npos) << list;  // the halved background
 }
 
 }  // namespace
