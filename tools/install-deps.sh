@@ -19,6 +19,9 @@ PACKAGES=(
   ocrmypdf  # pagerast tests: pages of OCRmyPDF output
   # hand-written digits (and numpy) for training the digit network (tools/digitnet)
   python3-sklearn
+  # faces the printed-character dictionary is made from (tools/dicgen)
+  fonts-ipaexfont fonts-vlgothic fonts-horai-umefont fonts-hanazono
+  fonts-noto-cjk  # held-out family: the dictionary's quality is measured on it (tools/dicgen)
   tesseract-ocr-osd  # Tesseract engine: page orientation detection
   # Tesseract engine: language data of its language table
   tesseract-ocr-fra tesseract-ocr-spa tesseract-ocr-ita tesseract-ocr-deu
