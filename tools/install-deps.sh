@@ -20,7 +20,8 @@ PACKAGES=(
   # hand-written digits (and numpy) for training the digit network (tools/digitnet)
   python3-sklearn
   # faces the printed-character dictionary is made from (tools/dicgen)
-  fonts-ipaexfont fonts-vlgothic fonts-horai-umefont fonts-hanazono
+  fonts-ipaexfont fonts-vlgothic fonts-horai-umefont fonts-hanazono fonts-ipamj-mincho
+  fonts-mplus fonts-konatu
   fonts-noto-cjk  # held-out family: the dictionary's quality is measured on it (tools/dicgen)
   tesseract-ocr-osd  # Tesseract engine: page orientation detection
   # Tesseract engine: language data of its language table

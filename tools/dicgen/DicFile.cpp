@@ -31,9 +31,19 @@ std::vector<uint8_t> WriteDictionary(const ClassSet& set, const std::vector<Clas
     const ClassEntry& e = i < m ? set.classes[i] : set.variants[i - m];
     const ClassModel& r = models[i];
     const size_t at = 64 + 880 * i;
-    for (int k = 0; k < 10; ++k)
+    // Unit directions as signed bytes of length at most 127, so that the
+    // eigen term never outgrows the squared difference it corrects.
+    for (int k = 0; k < 10; ++k) {
+      double scale = 127;
+      for (int round = 0; round < 4; ++round) {
+        double sq = 0;
+        for (int j = 0; j < 49; ++j) sq += std::pow(static_cast<double>(std::lround(r.vec[k][j] * scale)), 2);
+        if (sq <= 127.0 * 127.0) break;
+        scale *= 127 / std::sqrt(sq) * 0.999;
+      }
       for (int j = 0; j < 49; ++j)
-        b[at + 64 * k + j] = static_cast<uint8_t>(static_cast<int8_t>(std::clamp(std::lround(r.vec[k][j] * 127), -127L, 127L)));
+        b[at + 64 * k + j] = static_cast<uint8_t>(static_cast<int8_t>(std::clamp(std::lround(r.vec[k][j] * scale), -127L, 127L)));
+    }
     for (int j = 0; j < 64; ++j) b[at + 640 + j] = Byte(r.peri[j]);
     for (int j = 0; j < 49; ++j) b[at + 704 + j] = Byte(r.mesh[j]);
     std::memcpy(&b[at + 768], r.meshSel, 20);

@@ -136,16 +136,16 @@ std::vector<ClassModel> FitModels(const std::vector<Sample>& samples, int n) {
     Select<49>(m.mesh, sdMesh, allMesh, m.meshSel);
     Select<64>(m.peri, sdPeri, allPeri, m.periSel);
   });
-  // The residual variance, floored at half the classes' typical one, sets
+  // The residual variance, floored at 0.3 of the classes' typical one, sets
   // how much of each principal direction the distance forgives.
   std::vector<double> sorted(residual);
   std::sort(sorted.begin(), sorted.end());
-  const double floor = sorted[sorted.size() / 2] * 0.5;
+  const double floor = sorted[sorted.size() / 2] * 0.3;
   for (int c = 0; c < n; ++c) {
     const double s2 = std::max(residual[c], floor);
     for (int k = 0; k < 10; ++k) {
       const double lambda = models[c].beta[k];
-      models[c].beta[k] = lambda > s2 ? std::min(0.9, 1 - s2 / lambda) : 0;
+      models[c].beta[k] = lambda > s2 ? std::min(0.95, 1 - s2 / lambda) : 0;
     }
   }
   return models;
@@ -209,7 +209,10 @@ void Calibrate(const std::vector<Sample>& samples, const std::vector<Rival>& riv
   const double typical = sorted[sorted.size() / 2];
   for (int c = 0; c < n; ++c) {
     ClassModel& m = (*models)[c];
-    double a = scale[c] > 0 ? std::clamp(scale[c], typical / 2, typical * 2) : typical;
+    // Scales far from the typical one reorder classes more than they
+    // calibrate them: keep within 1.3 times of it (the constant term still
+    // puts every class's own median at 770).
+    double a = scale[c] > 0 ? std::clamp(scale[c], typical / 1.3, typical * 1.3) : typical;
     a = std::min({a, 385 * 32768 / std::max(m.ownQ, 1.0), 65535.0});
     a = std::max(a, 1.0);
     m.a = static_cast<uint16_t>(std::lround(a));

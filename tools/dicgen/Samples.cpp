@@ -35,7 +35,11 @@ std::vector<FontSpec> TrainingFonts() {
           {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 0},
           {"/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf", 0},
           {"/usr/share/fonts/truetype/horai-umefont/ume-tmo3.ttf", 0},
-          {"/usr/share/fonts/truetype/hanazono/HanaMinA.ttf", 0}};
+          {"/usr/share/fonts/truetype/hanazono/HanaMinA.ttf", 0},
+          {"/usr/share/fonts/truetype/ipamj/ipamjm.ttf", 0},
+          {"/usr/share/fonts/opentype/mplus/Mplus1-Regular.otf", 0},
+          {"/usr/share/fonts/opentype/mplus/Mplus2-Regular.otf", 0},
+          {"/usr/share/fonts/truetype/konatu/Konatu.ttf", 0}};
 }
 
 // Face 0 of the Debian collections is the Japanese one.

@@ -87,11 +87,14 @@ Tables MakeTables(const ClassSet& set, const std::vector<Sample>& samples, const
                   const std::vector<ClassModel>& models) {
   const int m = static_cast<int>(set.classes.size());
   std::vector<std::set<uint16_t>> lists(54);
-  std::vector<char> fullH(m, 0), fullV(m, 0);
+  // The full-size searches take a class when a tenth of its samples, as
+  // measured, is full-size: a lower-case letter that a bold face makes tall
+  // should not compete with its capital.
+  std::vector<int> fullHits(m, 0), fullHitsV(m, 0), count(m, 0), countV(m, 0);
   // Every sample, with its measures a little off either way, joins the
   // lists it would be searched in.
-  const double hs[] = {0.9, 1.0, 1.1}, rs[] = {0.88, 1.0, 1.12};
-  const int ps[] = {-6, 0, 6};
+  const double hs[] = {0.95, 1.0, 1.05}, rs[] = {0.9, 1.0, 1.1};
+  const int ps[] = {-4, 0, 4};
   auto place = [&](const Sample& s, bool horizontal, bool vertical) {
     const uint16_t c = static_cast<uint16_t>(s.cls);
     for (double fh : hs)
@@ -100,8 +103,7 @@ Tables MakeTables(const ClassSet& set, const std::vector<Sample>& samples, const
           const int h = static_cast<int>(s.h * fh), r = static_cast<int>(s.aspect * fr);
           if (horizontal) {
             const int l = HorizontalList(h, r, s.pos + dp);
-            if (l < 0) fullH[c] = 1;
-            else lists[l].insert(c);
+            if (l >= 0) lists[l].insert(c);
             if (l == 21) lists[53].insert(c);
             if (l == 25) lists[52].insert(c);
             if (AlphanumericClass(c)) lists[AlphanumericList(l)].insert(c);
@@ -109,15 +111,27 @@ Tables MakeTables(const ClassSet& set, const std::vector<Sample>& samples, const
           if (vertical) {
             const int w = static_cast<int>(s.w * fh);
             const int l = VerticalList(h, w, r, s.posV + dp);
-            if (l < 0) fullV[c] = 1;
-            else lists[l].insert(c);
+            if (l >= 0) lists[l].insert(c);
           }
         }
   };
   std::vector<char> hasTurned(m, 0);
   for (const Sample& s : turned) hasTurned[s.cls] = 1;
-  for (const Sample& s : samples) place(s, true, !hasTurned[s.cls]);
-  for (const Sample& s : turned) place(s, false, true);
+  for (const Sample& s : samples) {
+    place(s, true, !hasTurned[s.cls]);
+    ++count[s.cls];
+    fullHits[s.cls] += HorizontalList(s.h, s.aspect, s.pos) < 0;
+    if (!hasTurned[s.cls]) ++countV[s.cls], fullHitsV[s.cls] += VerticalList(s.h, s.w, s.aspect, s.posV) < 0;
+  }
+  for (const Sample& s : turned) {
+    place(s, false, true);
+    ++countV[s.cls], fullHitsV[s.cls] += VerticalList(s.h, s.w, s.aspect, s.posV) < 0;
+  }
+  std::vector<char> fullH(m, 0), fullV(m, 0);
+  for (int c = 0; c < m; ++c) {
+    fullH[c] = fullHits[c] * 10 >= count[c] && fullHits[c] > 0;
+    fullV[c] = fullHitsV[c] * 10 >= countV[c] && fullHitsV[c] > 0;
+  }
   // Lists 29 and 14 name the classes that the full-size searches leave out.
   for (int c = 0; c < m; ++c) {
     if (!fullH[c]) lists[29].insert(static_cast<uint16_t>(c));

@@ -80,13 +80,13 @@ std::vector<Sample> RenderTrainingSet(const ClassSet& set, const std::vector<Fon
         j.spec.turned = variant;
         jobs.push_back(j);
       }
-      for (int k = 0; k < 6; ++k) {
+      for (int k = 0; k < 12; ++k) {
         const uint32_t h = Mix(static_cast<uint32_t>(f), static_cast<uint32_t>(r), static_cast<uint32_t>(k));
         Job j{r, code, f, RenderSpec()};
         const Size& s = degraded[(h >> 8) % 4];
         j.spec.points = s.points;
         j.spec.dpi = s.dpi;
-        j.spec.degradation = static_cast<Degradation>(1 + k);
+        j.spec.degradation = static_cast<Degradation>(1 + k % 6);
         j.spec.seed = h;
         j.spec.turned = variant;
         jobs.push_back(j);

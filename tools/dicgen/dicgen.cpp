@@ -1,4 +1,4 @@
-// dicgen OUT.dic: makes the Japanese recognition dictionary "char_jp.dic"
+// dicgen OUT.dic [--pairs OUT.cpp]: makes the Japanese recognition dictionary "char_jp.dic"
 // from glyphs of the training faces (TrainingFonts in Samples.cpp; the Noto
 // CJK family is kept out for evaluation by dicquality). Deterministic: the
 // same fonts give the same file.
@@ -6,7 +6,9 @@
 // To regenerate the committed file (fonts from tools/install-deps.sh):
 //   cmake --build build/release --target dicgen
 //   build/release/bin/dicgen /tmp/char_jp.dic
+//   build/release/bin/dicgen /tmp/char_jp.dic --pairs tyrocr/jchar/char/JOcrJPPairs.cpp
 //   xz -9 -c /tmp/char_jp.dic > tyrocr/dic/char_jp.dic.xz
+// The pair table source goes with the dictionary: commit both together.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +16,7 @@
 
 #include "ClassSet.h"
 #include "DicFile.h"
+#include "PairTable.h"
 #include "Model.h"
 #include "Tables.h"
 #include "TrainingSet.h"
@@ -22,7 +25,7 @@ using namespace dicgen;
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: dicgen OUT.dic\n");
+    std::fprintf(stderr, "usage: dicgen OUT.dic [--pairs OUT.cpp]\n");
     return 2;
   }
   const auto start = std::chrono::steady_clock::now();
@@ -69,6 +72,14 @@ int main(int argc, char** argv) {
     }
     std::fclose(f);
     std::printf("%s: %zu bytes (%.1f s)\n", argv[1], bytes.size(), seconds());
+    if (argc > 3 && std::strcmp(argv[2], "--pairs") == 0) {
+      const auto pairs = MakePairs(samples, rivals, models, m);
+      if (!WritePairSource(argv[3], set, pairs)) {
+        std::fprintf(stderr, "cannot write %s\n", argv[3]);
+        return 1;
+      }
+      std::printf("%s: %zu pairs\n", argv[3], pairs.size());
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "dicgen: %s\n", e.what());
     return 1;

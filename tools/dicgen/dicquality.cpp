@@ -5,7 +5,8 @@
 // level-1 kanji, the share of correct values in 740-800, and the share of
 // nearest wrong values above 900. Each character is read as a line would
 // hand it over: its black box, the em as the line's character size and its
-// distance from the line's lower edge. --quick reads every 7th kanji only.
+// distance from the line's lower edge. --quick reads every 7th kanji only;
+// --misses lists the kana and ASCII read wrong.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -41,10 +42,14 @@ struct Tally {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: dicquality DIC [--quick]\n");
+    std::fprintf(stderr, "usage: dicquality DIC [--quick] [--misses]\n");
     return 2;
   }
-  const bool quick = argc > 2 && std::strcmp(argv[2], "--quick") == 0;
+  bool quick = false, misses = false;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+    if (std::strcmp(argv[i], "--misses") == 0) misses = true;
+  }
   std::ifstream in(argv[1], std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (bytes.empty()) {
@@ -107,6 +112,9 @@ int main(int argc, char** argv) {
         const bool right = cand.cand[0].code == code;
         ++t.total;
         ++t.byKind[kinds[target]][0];
+        if (!right && misses && kinds[target] < 2)
+          std::printf("  U+%04X read as U+%04X (%d, %d)\n", code, cand.cand[0].code, cand.cand[0].value,
+                      cand.cand[1].value);
         if (right) {
           ++t.right;
           ++t.byKind[kinds[target]][1];
