@@ -25,6 +25,10 @@ PACKAGES=(
   fonts-seto fonts-klee fonts-kiloji fonts-breip fonts-comic-neue fonts-dancingscript
   fonts-kristi fonts-kaushanscript fonts-ecolier-court fonts-aoyagi-soseki fonts-kouzan-mouhitsu
   fonts-nanum-extra fonts-lobster fonts-leckerli-one fonts-dkg-handwriting fonts-humor-sans fonts-bwht
+  # faces the printed-character dictionary is made from (tools/dicgen)
+  fonts-ipaexfont fonts-vlgothic fonts-horai-umefont fonts-hanazono fonts-ipamj-mincho
+  fonts-mplus fonts-konatu
+  fonts-noto-cjk  # held-out family: the dictionary's quality is measured on it (tools/dicgen)
   tesseract-ocr-osd  # Tesseract engine: page orientation detection
   # Tesseract engine: language data of its language table
   tesseract-ocr-fra tesseract-ocr-spa tesseract-ocr-ita tesseract-ocr-deu

@@ -8,14 +8,22 @@
 
 #include "jchar/char/ChainDicRecog.h"
 #include "jchar/char/CharFeatures.h"
+#include "jchar/char/JOcrJPPairs.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
 #include "velko/text/TYRSjis.h"
 
 namespace {
-// The pair table made for the engine's installed dictionary is shipped with
-// that dictionary; the program's own table is empty.
+// Other dictionaries than the installed one get no pair table.
 constexpr JOcrPair kNoPairs[] = {{-1, 0}};
+
+// Whether the dictionary is the one the installed pair table was made with.
+bool InstalledDictionary(const Dictionary* d) {
+  if (d == nullptr || d->GetCatSize() != kInstalledPairClasses) return false;
+  uint32_t sum = kPairCodeSumStart;
+  for (int i = 0; i < d->GetCatSize(); ++i) sum = JOcrPairCodeStep(sum, static_cast<char16_t>(d->GetCode(i)));
+  return sum == kInstalledPairCodeSum;
+}
 
 bool IsKana(char16_t c) { return (c >= 0x3041 && c <= 0x3093) || (c >= 0x30A1 && c <= 0x30F6); }
 bool SjisLow(char16_t c) { return TYRSjis::ToSjis(c) < 0x989F; }
@@ -23,6 +31,7 @@ bool SjisLow(char16_t c) { return TYRSjis::ToSjis(c) < 0x989F; }
 
 JOcrJP::JOcrJP(TYRDic* dic, int maxImageExtent, uint8_t flags, int maxCharSize)
     : JOcr(dic, maxImageExtent, flags, maxCharSize), m_pPairs(kNoPairs) {
+  if (InstalledDictionary(dic->GetMeshDic())) SetPairTable(kInstalledPairs);
   const Dictionary* second = dic->GetZulDic();
   if (second != nullptr && second->GetCatSize() >= 1) {
     const Dictionary* main = dic->GetMeshDic();

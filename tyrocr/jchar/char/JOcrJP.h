@@ -21,7 +21,8 @@ struct JOcrPair {
 class DLL_EXPORT JOcrJP : public JOcr {
  public:
   // The program's pair table belongs with the recognition dictionary for
-  // which it was made; its indexes are checked against the dictionary's
+  // which it was made (same class count and class codes); any other
+  // dictionary gets none. Its indexes are checked against the dictionary's
   // record count (TYRException 512 when they do not fit).
   JOcrJP(TYRDic* dic, int maxImageExtent, uint8_t flags, int maxCharSize);
   ~JOcrJP() override;

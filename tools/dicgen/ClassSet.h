@@ -1,0 +1,32 @@
+// The character classes of the Japanese recognition dictionary, in the order
+// that the engine's fixed class indexes presuppose: the JIS X 0208 symbols
+// of row 1 (without the space), row 2 less four rarely printed symbols, the
+// digits and Latin letters of row 3 (as ASCII codes), hiragana and katakana
+// of rows 4 and 5 (the small kana share the class of the large one, so they
+// have none), the Greek and Cyrillic letters that do not look like Latin
+// ones, sixty characters of the NEC special row, the level-1 kanji, a
+// subset of level-2 kanji, then the 21 vertical-writing variants.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace dicgen {
+
+struct ClassEntry {
+  char16_t code;      // UTF-16 code of the class
+  uint16_t sjis;      // the Shift_JIS cell the class comes from
+  uint32_t bits;      // character-class bits
+  int partner = -1;   // variants: the class they replace in vertical text
+  uint32_t condition = 0, penalty = 0;
+};
+
+struct ClassSet {
+  std::vector<ClassEntry> classes;   // records 0 to M-1
+  std::vector<ClassEntry> variants;  // records M to N-1
+  int Index(char16_t code) const;
+};
+
+// The class set; throws std::runtime_error when a fixed index does not hold.
+ClassSet MakeJapaneseClasses();
+
+}  // namespace dicgen

@@ -1,0 +1,165 @@
+#include "GlyphRender.h"
+
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+namespace dicgen {
+namespace {
+
+constexpr int kPad = 4;
+
+struct Grey {
+  int w = 0, h = 0;
+  std::vector<uint8_t> v;
+  uint8_t& at(int x, int y) { return v[static_cast<size_t>(y) * w + x]; }
+};
+
+void Blur(Grey* g) {
+  Grey out = *g;
+  for (int y = 1; y + 1 < g->h; ++y)
+    for (int x = 1; x + 1 < g->w; ++x) {
+      int s = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) s += g->at(x + dx, y + dy);
+      out.at(x, y) = static_cast<uint8_t>(s / 9);
+    }
+  *g = std::move(out);
+}
+
+// Grey image through a JPEG encoder and decoder at a low quality.
+void Jpeg(Grey* g, int quality) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buf = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buf, &size);
+  c.image_width = static_cast<JDIMENSION>(g->w);
+  c.image_height = static_cast<JDIMENSION>(g->h);
+  c.input_components = 1;
+  c.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, quality, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  for (int y = 0; y < g->h; ++y) {
+    JSAMPROW row = &g->v[static_cast<size_t>(y) * g->w];
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  jpeg_decompress_struct d;
+  d.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, buf, size);
+  jpeg_read_header(&d, TRUE);
+  jpeg_start_decompress(&d);
+  for (int y = 0; y < g->h && d.output_scanline < d.output_height; ++y) {
+    JSAMPROW row = &g->v[static_cast<size_t>(y) * g->w];
+    jpeg_read_scanlines(&d, &row, 1);
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
+  free(buf);
+}
+
+}  // namespace
+
+const char* DegradationName(int d) {
+  static const char* const kNames[] = {"clean", "thick", "thin", "noise", "rotate", "blur", "jpeg"};
+  return d >= 0 && d < kDegradations ? kNames[d] : "?";
+}
+
+FontFace::FontFace(FT_Library lib, const std::string& path, int index) {
+  if (FT_New_Face(lib, path.c_str(), index, &face_) != 0) face_ = nullptr;
+}
+
+FontFace::~FontFace() {
+  if (face_ != nullptr) FT_Done_Face(face_);
+}
+
+bool FontFace::Has(char16_t code) const { return face_ != nullptr && FT_Get_Char_Index(face_, code) != 0; }
+
+bool FontFace::Render(char16_t code, const RenderSpec& spec, Glyph* out) const {
+  if (!Has(code)) return false;
+  std::mt19937 rng(spec.seed);
+  FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(std::lround(spec.points * 64)), spec.dpi, spec.dpi);
+  double angle = 0;
+  if (spec.degradation == kRotate) angle = std::uniform_real_distribution<double>(-2.0, 2.0)(rng) * M_PI / 180;
+  if (spec.turned) angle -= M_PI / 2;
+  FT_Matrix m;
+  m.xx = static_cast<FT_Fixed>(std::lround(std::cos(angle) * 65536));
+  m.xy = static_cast<FT_Fixed>(std::lround(-std::sin(angle) * 65536));
+  m.yx = static_cast<FT_Fixed>(std::lround(std::sin(angle) * 65536));
+  m.yy = m.xx;
+  FT_Set_Transform(face_, &m, nullptr);
+  const FT_Error e = FT_Load_Char(face_, code, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP);
+  FT_Set_Transform(face_, nullptr, nullptr);
+  if (e != 0) return false;
+  const FT_Bitmap& bm = face_->glyph->bitmap;
+  if (bm.width == 0 || bm.rows == 0 || bm.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
+  Grey g;
+  g.w = static_cast<int>(bm.width) + 2 * kPad;
+  g.h = static_cast<int>(bm.rows) + 2 * kPad;
+  g.v.assign(static_cast<size_t>(g.w) * g.h, 0);
+  for (unsigned y = 0; y < bm.rows; ++y)
+    for (unsigned x = 0; x < bm.width; ++x) g.at(x + kPad, y + kPad) = bm.buffer[y * bm.pitch + x];
+  // Paper is white: the grey values here are ink coverage (255 = black).
+  int threshold = 128;
+  switch (spec.degradation) {
+    case kThick: threshold = 60; break;
+    case kThin: threshold = 190; break;
+    case kBlur:
+      Blur(&g);
+      if (spec.dpi >= 300) Blur(&g);
+      break;
+    case kJpeg: {
+      for (uint8_t& v : g.v) v = static_cast<uint8_t>(255 - v);
+      Jpeg(&g, spec.dpi >= 300 ? 30 : 50);
+      for (uint8_t& v : g.v) v = static_cast<uint8_t>(255 - v);
+      break;
+    }
+    default: break;
+  }
+  std::vector<uint8_t> bw(g.v.size());
+  for (size_t i = 0; i < g.v.size(); ++i) bw[i] = g.v[i] >= threshold;
+  if (spec.degradation == kNoise) {
+    // Flip pixels on stroke edges and punch a few holes in the strokes.
+    std::uniform_real_distribution<double> u(0, 1);
+    std::vector<uint8_t> noisy = bw;
+    for (int y = 1; y + 1 < g.h; ++y)
+      for (int x = 1; x + 1 < g.w; ++x) {
+        const size_t i = static_cast<size_t>(y) * g.w + x;
+        const bool edge = bw[i] != bw[i - 1] || bw[i] != bw[i + 1] || bw[i] != bw[i - g.w] || bw[i] != bw[i + g.w];
+        if ((edge && u(rng) < 0.12) || (bw[i] && u(rng) < 0.02)) noisy[i] = !bw[i];
+      }
+    bw = std::move(noisy);
+  }
+  int l = g.w, t = g.h, r = -1, b = -1;
+  for (int y = 0; y < g.h; ++y)
+    for (int x = 0; x < g.w; ++x)
+      if (bw[static_cast<size_t>(y) * g.w + x]) l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+  if (r < 0) return false;
+  out->w = r - l + 1;
+  out->h = b - t + 1;
+  out->px.assign(static_cast<size_t>(out->w) * out->h, 0);
+  for (int y = 0; y < out->h; ++y)
+    for (int x = 0; x < out->w; ++x) out->px[static_cast<size_t>(y) * out->w + x] = bw[static_cast<size_t>(t + y) * g.w + l + x];
+  out->em = static_cast<int>(std::lround(spec.points * spec.dpi / 72.0));
+  // Pen origin at the em box's left edge, baseline 0.88 em below its top.
+  const int baseline = static_cast<int>(std::lround(out->em * 0.88));
+  out->left = face_->glyph->bitmap_left + (l - kPad);
+  out->top = baseline - face_->glyph->bitmap_top + (t - kPad);
+  if (spec.turned) {
+    // A turned form stands in the middle of its em box.
+    out->left = (out->em - out->w) / 2;
+    out->top = (out->em - out->h) / 2;
+  }
+  return true;
+}
+
+}  // namespace dicgen

@@ -1,0 +1,52 @@
+// Renders one character of a font face with FreeType at a size and
+// resolution, the way a scanner would see it: grey coverage, optionally
+// degraded (thicker or thinner strokes, edge noise, a small rotation, blur,
+// JPEG artefacts), then thresholded and cut to its black box. The box keeps
+// its place relative to the line: the em box from 0.88 em above the
+// baseline to 0.12 em below it.
+#pragma once
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dicgen {
+
+enum Degradation { kClean, kThick, kThin, kNoise, kRotate, kBlur, kJpeg, kDegradations };
+const char* DegradationName(int d);
+
+struct RenderSpec {
+  double points = 12;
+  int dpi = 300;
+  Degradation degradation = kClean;
+  uint32_t seed = 1;       // for noise and rotation
+  bool turned = false;     // turned a quarter clockwise (vertical-writing forms)
+};
+
+// A character cut to its black box, and where that box lies in its em box.
+struct Glyph {
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;  // w x h, 1 = black
+  int em = 0;               // em size in pixels
+  int left = 0, top = 0;    // box corner relative to the em box's top left
+};
+
+class FontFace {
+ public:
+  // path and face index inside a collection; Ok() tells whether it opened.
+  FontFace(FT_Library lib, const std::string& path, int index);
+  ~FontFace();
+  FontFace(const FontFace&) = delete;
+  FontFace& operator=(const FontFace&) = delete;
+  bool Ok() const { return face_ != nullptr; }
+  bool Has(char16_t code) const;
+  // False when the face lacks the character or it renders blank.
+  bool Render(char16_t code, const RenderSpec& spec, Glyph* out) const;
+
+ private:
+  FT_Face face_ = nullptr;
+};
+
+}  // namespace dicgen

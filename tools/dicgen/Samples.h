@@ -1,0 +1,42 @@
+// Feature samples: a rendered character read by the engine's own feature
+// code (mesh and peripheral vectors of its black box), with its size
+// measures against the em box in horizontal and in vertical lines.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ClassSet.h"
+#include "GlyphRender.h"
+
+class TYRRunLen;
+
+namespace dicgen {
+
+struct Sample {
+  int cls = -1;  // class or record index
+  uint8_t mesh[49];
+  uint8_t peri[64];
+  // Height and width in percent of the em, aspect (h x 100 / w), position
+  // of the centre above the line's lower edge (left of the column's right
+  // edge in vertical lines) in percent of the em.
+  int h = 0, w = 0, aspect = 0, pos = 0, posV = 0;
+};
+
+// Features and measures of one glyph.
+void ReadGlyph(const Glyph& g, TYRRunLen* runs, Sample* s);
+
+struct FontSpec {
+  std::string path;
+  int index;
+};
+
+// The training faces (their families never serve for evaluation) and the
+// held-out family, Noto CJK (Source Han design).
+std::vector<FontSpec> TrainingFonts();
+std::vector<FontSpec> HeldOutFonts();
+
+// The character a record is rendered from.
+char16_t RenderCode(const ClassEntry& e);
+
+}  // namespace dicgen

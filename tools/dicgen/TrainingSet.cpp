@@ -1,0 +1,98 @@
+#include "TrainingSet.h"
+
+#include <memory>
+#include <thread>
+
+#include "preproc/mono/TYRRunLen.h"
+#include "velko/core/VelkoInit.h"
+
+namespace dicgen {
+namespace {
+
+uint32_t Mix(uint32_t a, uint32_t b, uint32_t c) {
+  uint32_t h = 2166136261u;
+  for (uint32_t v : {a, b, c}) h = (h ^ v) * 16777619u;
+  return h;
+}
+
+}  // namespace
+
+std::vector<Sample> RunJobs(const std::vector<Job>& jobs, const std::vector<FontSpec>& fonts, int threads,
+                            std::vector<Glyph>* glyphs) {
+  std::vector<Sample> out(jobs.size());
+  std::vector<char> ok(jobs.size(), 0);
+  if (glyphs != nullptr) glyphs->assign(jobs.size(), Glyph());
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t)
+    pool.emplace_back([&, t] {
+      TYRInitVelko(nullptr, nullptr, 0, 0);
+      {
+        FT_Library lib;
+        FT_Init_FreeType(&lib);
+        std::vector<std::unique_ptr<FontFace>> faces;
+        for (const FontSpec& f : fonts) faces.push_back(std::make_unique<FontFace>(lib, f.path, f.index));
+        TYRRunLen runs(600, 600);
+        for (size_t i = static_cast<size_t>(t); i < jobs.size(); i += static_cast<size_t>(threads)) {
+          Glyph g;
+          const Job& j = jobs[i];
+          if (!faces[j.font]->Render(j.code, j.spec, &g) || g.w > 500 || g.h > 500) continue;
+          ReadGlyph(g, &runs, &out[i]);
+          out[i].cls = j.record;
+          ok[i] = 1;
+          if (glyphs != nullptr) (*glyphs)[i] = std::move(g);
+        }
+        faces.clear();
+        FT_Done_FreeType(lib);
+      }
+      TYRTermVelko();
+    });
+  for (auto& th : pool) th.join();
+  std::vector<Sample> kept;
+  for (size_t i = 0; i < jobs.size(); ++i)
+    if (ok[i]) kept.push_back(out[i]);
+  if (glyphs != nullptr) {
+    std::vector<Glyph> g;
+    for (size_t i = 0; i < jobs.size(); ++i)
+      if (ok[i]) g.push_back(std::move((*glyphs)[i]));
+    *glyphs = std::move(g);
+  }
+  return kept;
+}
+
+std::vector<Sample> RenderTrainingSet(const ClassSet& set, const std::vector<FontSpec>& fonts) {
+  struct Size {
+    double points;
+    int dpi;
+  };
+  const Size clean[] = {{9, 300}, {10.5, 300}, {12, 300}, {14, 300}, {10.5, 200}, {12, 200}};
+  const Size degraded[] = {{10.5, 300}, {12, 300}, {10.5, 200}, {12, 200}};
+  const int m = static_cast<int>(set.classes.size());
+  const int n = m + static_cast<int>(set.variants.size());
+  std::vector<Job> jobs;
+  for (int f = 0; f < static_cast<int>(fonts.size()); ++f)
+    for (int r = 0; r < n; ++r) {
+      const bool variant = r >= m;
+      const char16_t code = variant ? set.variants[r - m].code : set.classes[r].code;
+      for (const Size& s : clean) {
+        Job j{r, code, f, RenderSpec()};
+        j.spec.points = s.points;
+        j.spec.dpi = s.dpi;
+        j.spec.turned = variant;
+        jobs.push_back(j);
+      }
+      for (int k = 0; k < 12; ++k) {
+        const uint32_t h = Mix(static_cast<uint32_t>(f), static_cast<uint32_t>(r), static_cast<uint32_t>(k));
+        Job j{r, code, f, RenderSpec()};
+        const Size& s = degraded[(h >> 8) % 4];
+        j.spec.points = s.points;
+        j.spec.dpi = s.dpi;
+        j.spec.degradation = static_cast<Degradation>(1 + k % 6);
+        j.spec.seed = h;
+        j.spec.turned = variant;
+        jobs.push_back(j);
+      }
+    }
+  return RunJobs(jobs, fonts, 2);
+}
+
+}  // namespace dicgen

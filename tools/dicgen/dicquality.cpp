@@ -1,0 +1,145 @@
+// dicquality DIC [--quick]: reads the characters of the held-out family
+// (Noto CJK Sans and Serif, never used for training) through the engine's
+// Japanese classifier over the dictionary DIC and prints, for each size,
+// resolution and degradation: the top-1 accuracy over kana, ASCII and
+// level-1 kanji, the share of correct values in 740-800, and the share of
+// nearest wrong values above 900. Each character is read as a line would
+// hand it over: its black box, the em as the line's character size and its
+// distance from the line's lower edge. --quick reads every 7th kanji only;
+// --misses lists the kana and ASCII read wrong.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "ClassSet.h"
+#include "TrainingSet.h"
+#include "jchar/Dictionary.h"
+#include "jchar/TYRDic.h"
+#include "jchar/char/JOcrJP.h"
+#include "velko/cand/ITYRCandInfBase.h"
+#include "velko/core/VelkoInit.h"
+#include "velko/testing/MonoPage.h"
+
+using namespace dicgen;
+
+namespace {
+
+struct Condition {
+  double points;
+  int dpi;
+  Degradation degradation;
+};
+
+struct Tally {
+  int total = 0, right = 0, inBand = 0, wrongSeen = 0, wrongFar = 0;
+  int byKind[3][2] = {};  // kana, ASCII, kanji: total, right
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: dicquality DIC [--quick] [--misses]\n");
+    return 2;
+  }
+  bool quick = false, misses = false;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+    if (std::strcmp(argv[i], "--misses") == 0) misses = true;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) {
+    std::fprintf(stderr, "cannot read %s\n", argv[1]);
+    return 1;
+  }
+  const ClassSet set = MakeJapaneseClasses();
+  const int firstKana = set.Index(u'あ'), firstKanji = set.Index(u'亜'), firstLevel2 = set.Index(u'弌');
+  std::vector<int> targets;  // class indexes read
+  std::vector<int> kinds;
+  for (int c = 0; c < firstLevel2; ++c) {
+    const char16_t code = set.classes[c].code;
+    int kind = -1;
+    if (c >= firstKana && c < firstKana + 147) kind = 0;
+    else if (code > 0x20 && code < 0x7F) kind = 1;
+    else if (c >= firstKanji && (!quick || (c - firstKanji) % 7 == 0)) kind = 2;
+    if (kind >= 0) targets.push_back(c), kinds.push_back(kind);
+  }
+  std::vector<Condition> conditions;
+  for (int dpi : {300, 200})
+    for (double pt : {10.5, 12.0}) conditions.push_back({pt, dpi, kClean});
+  for (int d = kThick; d < kDegradations; ++d)
+    for (int dpi : {300, 200}) conditions.push_back({d % 2 ? 10.5 : 12.0, dpi, static_cast<Degradation>(d)});
+
+  TYRInitVelko(nullptr, nullptr, 0, 0);
+  int status = 0;
+  {
+    Dictionary dic(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    TYRDic core(1, &dic, nullptr);
+    core.SetClass(0xFFFFFFFF);
+    JOcrJP ocr(&core, 4000, 0, 190);
+    const std::vector<FontSpec> fonts = HeldOutFonts();
+    std::printf("%-26s %8s %7s %7s %7s %7s %9s %9s\n", "condition", "chars", "top-1", "kana", "ASCII", "kanji",
+                "740-800", ">900");
+    Tally all;
+    for (const Condition& cond : conditions) {
+      std::vector<Job> jobs;
+      for (int f = 0; f < static_cast<int>(fonts.size()); ++f)
+        for (size_t i = 0; i < targets.size(); ++i) {
+          Job j{static_cast<int>(i), set.classes[targets[i]].code, f, RenderSpec()};
+          j.spec.points = cond.points;
+          j.spec.dpi = cond.dpi;
+          j.spec.degradation = cond.degradation;
+          j.spec.seed = 7919u * static_cast<uint32_t>(i) + 104729u * static_cast<uint32_t>(f) + 17u;
+          jobs.push_back(j);
+        }
+      std::vector<Glyph> glyphs;
+      const std::vector<Sample> read = RunJobs(jobs, fonts, 2, &glyphs);
+      Tally t;
+      for (size_t k = 0; k < read.size(); ++k) {
+        const Glyph& g = glyphs[k];
+        const int target = read[k].cls;
+        const char16_t code = set.classes[targets[target]].code;
+        MonoPage page(g.w + 40, g.h + 40);
+        for (int y = 0; y < g.h; ++y)
+          for (int x = 0; x < g.w; ++x)
+            if (g.px[static_cast<size_t>(y) * g.w + x]) page.Set(20 + x, 20 + y);
+        ITYRCandInfBase cand(TYR::ITYRRect(20, 20, 20 + g.w, 20 + g.h));
+        ocr.Recog(&cand, &page.im, g.em, std::max(0, g.em - g.top + 1));
+        const bool right = cand.cand[0].code == code;
+        ++t.total;
+        ++t.byKind[kinds[target]][0];
+        if (!right && misses && kinds[target] < 2)
+          std::printf("  U+%04X read as U+%04X (%d, %d)\n", code, cand.cand[0].code, cand.cand[0].value,
+                      cand.cand[1].value);
+        if (right) {
+          ++t.right;
+          ++t.byKind[kinds[target]][1];
+          if (cand.cand[0].value >= 740 && cand.cand[0].value <= 800) ++t.inBand;
+        }
+        for (int s = 0; s < 10; ++s)
+          if (cand.cand[s].code != 0 && cand.cand[s].code != code) {
+            ++t.wrongSeen;
+            if (cand.cand[s].value > 900) ++t.wrongFar;
+            break;
+          }
+      }
+      auto pct = [](int a, int b) { return b > 0 ? 100.0 * a / b : 0.0; };
+      char name[64];
+      std::snprintf(name, sizeof name, "%.1f pt %d dpi %s", cond.points, cond.dpi, DegradationName(cond.degradation));
+      std::printf("%-26s %8d %6.2f%% %6.2f%% %6.2f%% %6.2f%% %8.1f%% %8.1f%%\n", name, t.total, pct(t.right, t.total),
+                  pct(t.byKind[0][1], t.byKind[0][0]), pct(t.byKind[1][1], t.byKind[1][0]),
+                  pct(t.byKind[2][1], t.byKind[2][0]), pct(t.inBand, t.right), pct(t.wrongFar, t.wrongSeen));
+      std::fflush(stdout);
+      all.total += t.total, all.right += t.right, all.inBand += t.inBand;
+      all.wrongSeen += t.wrongSeen, all.wrongFar += t.wrongFar;
+    }
+    std::printf("%-26s %8d %6.2f%% %7s %7s %7s %8.1f%% %8.1f%%\n", "all", all.total, 100.0 * all.right / all.total, "",
+                "", "", 100.0 * all.inBand / std::max(all.right, 1), 100.0 * all.wrongFar / std::max(all.wrongSeen, 1));
+  }
+  TYRTermVelko();
+  return status;
+}
