@@ -96,8 +96,13 @@ TEST_F(PagesTest, HorizontalLinesAreCutOutOnceInOrder) {
   EXPECT_EQ(firsts, 4);  // groups of three dots
   EXPECT_EQ(lasts, 4);
   EXPECT_EQ(leader->baseBoxes->flags & (BSBOX_FIRST | BSBOX_LAST), 0);
+  // Without a candidate factory each step walks one line; the step of the
+  // last one ends the recognition.
   int line = 0, steps = 0;
-  for (seg.PartCharRecog(&line); line >= 0; seg.PartCharRecog(&line)) ++steps;
+  do {
+    seg.PartCharRecog(&line);
+    ++steps;
+  } while (line >= 0);
   EXPECT_EQ(steps, 6);
   EXPECT_EQ(seg.TermPartCharRecog(true, 0), nullptr);
 }
