@@ -9,6 +9,7 @@
 #include "jchar/charseg/RecogLineStr.h"
 #include "velko/cand/TYRCandInf.h"
 #include "velko/core/TYRException.h"
+#include "velko/cand/TYRFreeCandInf.h"
 #include "velko/testing/MonoPage.h"
 
 namespace {
@@ -326,4 +327,39 @@ TEST_F(LineRecogTest, LineRectanglesOfTheResultChain) {
   TYRJCharSeg::ClearCandMarks(recs[0]);
   EXPECT_EQ(recs[1]->inf, 0x8000);
   for (auto* c : recs) delete c;
+}
+
+TEST_F(LineRecogTest, RandomPagesAreReadWithoutFault) {
+  // Blots, rules and specks at random, read through the whole driver in
+  // both directions: the steps end, the chain ends with a line end and the
+  // page comes back as it was.
+  unsigned state = 4242;
+  auto next = [&](int n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 8) % static_cast<unsigned>(n));
+  };
+  for (int round = 0; round < 16; ++round) {
+    MonoPage p(500, 400);
+    for (int k = 0; k < 150; ++k) p.Fill(next(500), next(400), 1 + next(50), 1 + next(next(2) ? 6 : 50));
+    const std::vector<unsigned char> before = p.bits;
+    TYRJCharSeg2 seg(4752, nullptr, nullptr, &factory, 400);
+    TYR::ITYRRect area;
+    area.Set(next(50), next(50), 300 + next(150), 250 + next(100));
+    try {
+      seg.InitPartCharRecog(&p.im, &area, round % 2 == 0, nullptr);
+      int progress = 0, steps = 0;
+      while (progress >= 0 && steps++ < 500) seg.PartCharRecog(&progress);
+      EXPECT_EQ(progress, -1);
+      TYR::tagITYRCandInf* chain = seg.TermPartCharRecog(true, 0);
+      if (chain != nullptr) {
+        const TYR::tagITYRCandInf* tail = chain;
+        while (tail->next != nullptr) tail = tail->next;
+        EXPECT_TRUE(tail->IsCR());
+        TYR2FreeCandInf(chain);
+      }
+    } catch (const TYRException& e) {
+      EXPECT_EQ(e.No(), 514);
+    }
+    EXPECT_EQ(p.bits, before);
+  }
 }
