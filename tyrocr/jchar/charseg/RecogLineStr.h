@@ -128,6 +128,7 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
                         int endPos);
   virtual bool IsBetterPath(Rec** a, int nA, Rec** b, int nB);
   void CheckCharInf(int first, Rec** path, int end);
+  void CompletePath(int first, Rec** path, int end);
 
   // Rule operations (base forms).
   virtual void ApplyLineRules(int, int) {}
