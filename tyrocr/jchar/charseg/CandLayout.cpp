@@ -38,34 +38,43 @@ bool IsOpeningMark(char16_t c) {
 
 }  // namespace
 
-int RecogLineStr::CountSpacesH(Rec* p, Rec* q, int w, bool latinRun) {
+// The record after q on the path that is not a small mark set apart.
+static RecogLineStr::Rec* NextKept(RecogLineStr::Rec* p, std::vector<RecogLineStr::Rec*>& table) {
   while (p != nullptr && (p->inf & 0x0200)) {
-    const int n = NextIndex(p);
-    p = n >= 0 && n < m_nRecordCapacity ? m_RecordTable[n] : nullptr;
+    const int n = RecogLineStr::NextIndex(p);
+    p = n >= 0 && n < static_cast<int>(table.size()) ? table[n] : nullptr;
   }
+  return p;
+}
+
+namespace {
+// Half-width spaces (in pairs) for a gap between characters of extents
+// qExt and pExt; g is the character size, f the line's pitch (both at
+// least 30). A gap below g gives none.
+int SpacesForGap(int gap, int g, int f, const ITYRCandInfBase* q, int qExt, const ITYRCandInfBase* p, int pExt) {
+  if (gap < g) return 0;
+  if (IsClosingMark(q->GetCode(0))) gap += qExt - g;
+  if (IsOpeningMark(p->GetCode(0))) gap += pExt - g;
+  return (gap * 100 / ((g + f) / 2) / 100) * 2;
+}
+}  // namespace
+
+int RecogLineStr::CountSpacesH(Rec* p, Rec* q, int w, bool latinRun) {
+  p = NextKept(p, m_RecordTable);
   if (p == nullptr || q == nullptr) return 0;
-  int gap = std::max(0, p->Left() - q->Right());
+  const int gap = std::max(0, p->Left() - q->Right());
   const int g = std::max(30, m_nCharWidth), f = std::max(30, m_pLine != nullptr ? int{m_pLine->pitch} : 0);
   const int latin = latinRun && w != -1 && gap >= w ? 1 : 0;
-  if (gap < g) return latin;
-  if (IsClosingMark(q->GetCode(0))) gap += q->Width() - g;
-  if (IsOpeningMark(p->GetCode(0))) gap += p->Width() - g;
-  const int spaces = (gap * 100 / ((g + f) / 2) / 100) * 2;
+  const int spaces = SpacesForGap(gap, g, f, q, q->Width(), p, p->Width());
   return spaces != 0 ? spaces : latin;
 }
 
 int RecogLineStr::CountSpacesV(Rec* p, Rec* q) {
-  while (p != nullptr && (p->inf & 0x0200)) {
-    const int n = NextIndex(p);
-    p = n >= 0 && n < m_nRecordCapacity ? m_RecordTable[n] : nullptr;
-  }
+  p = NextKept(p, m_RecordTable);
   if (p == nullptr || q == nullptr) return 0;
-  int gap = std::max(0, p->Top() - q->Bottom());
+  const int gap = std::max(0, p->Top() - q->Bottom());
   const int g = std::max(30, m_nCharHeight), f = std::max(30, m_pLine != nullptr ? int{m_pLine->pitch} : 0);
-  if (gap < g) return 0;
-  if (IsClosingMark(q->GetCode(0))) gap += q->Height() - g;
-  if (IsOpeningMark(p->GetCode(0))) gap += p->Height() - g;
-  return (gap * 100 / ((g + f) / 2) / 100) * 2;
+  return SpacesForGap(gap, g, f, q, q->Height(), p, p->Height());
 }
 
 int RecogLineStr::MoveCand(int start, int n) {

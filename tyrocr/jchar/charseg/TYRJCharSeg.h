@@ -241,6 +241,13 @@ class DLL_EXPORT TYRJCharSeg2 : public TYRJCharSeg {
   ~TYRJCharSeg2() override;
   void SetCancelLine(bool on) { m_bCancelLine = on; }
   bool CancelLine() const { return m_bCancelLine; }
+  // As the base; in horizontal text with the cancel-line mode, strokes
+  // through whole lines are taken out of the page and the area is cut
+  // into lines again when any was.
+  void InitPartCharRecog(const TYR::tagTYR_IMAGE* image, const TYR::ITYRRect* area, bool horizontal,
+                         _OUTBOX* boxes) override;
+  // Takes a strike-through out of the page inside the span of one line.
+  bool RemoveCancelLines(tagTYR_IMAGE* image, const TYR::ITYRRect& span);
 
  protected:
   bool m_bCancelLine;
@@ -283,6 +290,9 @@ class _TYRCandInf;
 // Half-width flags of a recognised horizontal area's characters (line
 // feeds between its lines).
 DLL_EXPORT void MarkHalfWidth(_TYRCandInf* chain);
+// Clears the strokes of a part image that run through at least twice its
+// height; true when there was one.
+DLL_EXPORT bool RemoveStrikeRuns(tagTYR_IMAGE* part);
 // The size of a group from a histogram of sizes (45 for an empty one).
 DLL_EXPORT int RepresentativeSize(int maxSize, int minSize, int half, const int* histogram);
 // Slope of the lines from the runs of the bands, tangent x 10000.

@@ -363,3 +363,33 @@ TEST_F(LineRecogTest, RandomPagesAreReadWithoutFault) {
     EXPECT_EQ(p.bits, before);
   }
 }
+
+TEST_F(LineRecogTest, CancelLinesAreTakenOutOfHorizontalText) {
+  // Six squares struck through by a 3-pixel stroke across the whole line.
+  auto makePage = [] {
+    MonoPage p(500, 200);
+    for (int i = 0; i < 6; ++i) p.Fill(50 + i * 60, 80, 40, 40);
+    p.Fill(40, 99, 380, 3);
+    return p;
+  };
+  auto boxesOfFirstLine = [](TYRJCharSeg2& seg) {
+    int n = 0;
+    for (const TYRSegLine* g = seg.LineSet().first; g != nullptr; g = g->nextSeg)
+      n += BoxLine::Count(g);
+    return n;
+  };
+  const TYR::ITYRRect area(0, 0, 500, 200);
+  for (bool mode : {false, true}) {
+    SCOPED_TRACE(mode);
+    MonoPage p = makePage();
+    TYRJCharSeg2 seg(4752, nullptr, nullptr, nullptr, 400);
+    seg.SetCancelLine(mode);
+    seg.InitPartCharRecog(&p.im, &area, true, nullptr);
+    ASSERT_NE(seg.LineSet().first, nullptr);
+    EXPECT_EQ(boxesOfFirstLine(seg), mode ? 6 : 1);
+    // The squares keep their ink, the stroke between them goes.
+    EXPECT_TRUE(p.Get(70, 100));
+    EXPECT_EQ(p.Get(95, 100), !mode);
+    seg.TermPartCharRecog(false, 0);
+  }
+}

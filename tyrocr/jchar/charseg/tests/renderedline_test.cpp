@@ -101,3 +101,33 @@ TEST_F(RenderedLine, MinchoLineReadWithGothicDictionary) {
     TYR2FreeCandInf(chain);
   }
 }
+
+TEST_F(RenderedLine, OneCharacterAndOneLineOfAnArea) {
+  if (!Train(ITYRConst::m_nMaxCharSize)) GTEST_SKIP() << "ImageMagick or the IPA Gothic font is missing";
+  const std::vector<Glyph> glyphs = Render(kHeldOutFont, 50);
+  if (glyphs.size() != kChars) GTEST_SKIP() << "the IPA Mincho font is missing";
+  MonoPage page = SetLine(glyphs, 50);
+  RecordFactory factory;
+  TYRJCharSegJP seg(4752, core_.get(), nullptr, &factory, ITYRConst::m_nMaxCharSize, 0, 0);
+  seg.SetDPI(300);
+  // One character: the cell of the fourth glyph, shrunk to its ink.
+  const TYR::ITYRRect cell(40 + 3 * 50, 0, 40 + 4 * 50, page.im.height);
+  TYR::tagITYRCandInf* one = seg.RecogOne(&page.im, &cell);
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(one->GetCode(0), kText[3]);
+  EXPECT_GT(one->Left(), cell.Left());
+  EXPECT_LT(one->Right(), cell.Right());
+  delete one;
+  // A blank area reads nothing.
+  const TYR::ITYRRect blank(0, 0, 30, 30);
+  EXPECT_EQ(seg.RecogLine(&page.im, &blank, true), nullptr);
+  // The whole area as one line.
+  const TYR::ITYRRect area(0, 0, page.im.width, page.im.height);
+  TYR::tagITYRCandInf* line = seg.RecogLine(&page.im, &area, true);
+  ASSERT_NE(line, nullptr);
+  std::u16string read;
+  for (const TYR::tagITYRCandInf* c = line; c != nullptr; c = c->next)
+    if (!c->IsCR()) read += c->GetCode(0);
+  EXPECT_EQ(read.size(), std::u16string(kText).size()) << Utf8(read);
+  TYR2FreeCandInf(line);
+}
