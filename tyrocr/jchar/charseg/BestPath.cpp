@@ -36,11 +36,27 @@ void RecogLineStr::DecideCand(int start, int k) {
     }
   Rec* path[kPathLength] = {};
   CheckPath(m_RecordTable[first], path, end);
+  CompletePath(first, path, end);
   WriteLastCharNote(path, &end, g + 1);
   CheckCharInf(first, path, end);
   if (!m_bHorizontal) ReviseVerPath(path);
   m_RecordTable[first]->SetState(5);
   m_nDoneBox = g + 1;
+}
+
+// A search stopped by its step or time limit leaves the path short (or
+// empty): it goes on along the head readings up to the group's end.
+void RecogLineStr::CompletePath(int first, Rec** path, int end) {
+  int k = 0;
+  while (k < kPathLength - 1 && path[k] != nullptr) ++k;
+  int a = k == 0 ? first : NextIndex(path[k - 1]);
+  while (a >= first && a < end && k < kPathLength - 1) {
+    Rec* head = m_RecordTable[a];
+    if (head == nullptr || NextIndex(head) <= a) break;
+    path[k++] = head;
+    a = NextIndex(head);
+  }
+  path[k] = nullptr;
 }
 
 // The note on the last character of a decided group for the pitch measures

@@ -175,20 +175,3 @@ bool RecogLineStr::IsSpacedSmallBox(int b, int e, int size) {
   const int after = m_bHorizontal ? GetBoxGapH(next, x) : GetBoxGapV(next, x);
   return before >= size / 20 && after <= size / 20;
 }
-
-RecogLineStr::Rec* RecogLineStr::AddAllMergeCand(Rec* r) {
-  const int m = GetMaxMergeRange(m_pLine != nullptr ? m_pLine->maxExtent : 0);
-  Rec* last = r;
-  for (int d = m_nCurBox + 1; d <= m; ++d) {
-    int small = 0, setApart = 0;
-    if (!CheckRectSize(d, &small, &setApart)) continue;
-    Rec* p = MakeRecord(m_nCurBox, d);
-    SetNextIndex(p, d);
-    if (small) p->inf |= 0x0800;
-    if (setApart) p->inf |= 0x0200;
-    SetAlt(p, Alt(last));
-    SetAlt(last, p);
-    last = p;
-  }
-  return Alt(r);
-}

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "jchar/TYRDic.h"
 #include "jchar/char/IJOcr.h"
 #include "velko/core/ITYRConst.h"
 #include "velko/param/TYRParam.h"
@@ -61,6 +62,14 @@ void RecogLineStr::BindLine(TYRSegLineSet* cursor, TYRSegLine* line, bool horizo
     m_nCharWidth = line->widthVal;
     m_nCharHeight = line->heightVal;
   }
+}
+
+void RecogLineStr::ClearFrom(int position) {
+  for (int p = std::max(0, position); p < static_cast<int>(m_RecordTable.size()); ++p)
+    if (m_RecordTable[p] != nullptr) {
+      DeleteChain(m_RecordTable[p]);
+      m_RecordTable[p] = nullptr;
+    }
 }
 
 // Deletes every record of every position (alternatives first).

@@ -19,6 +19,7 @@
 
 class IJOcr;
 class TYRDic;
+class ITYRDicCore;
 namespace TYR {
 class ITYRRect;
 }
@@ -84,6 +85,39 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   bool CheckRectSize(int last, int* small, int* setApart);
   bool IsSpacedSmallBox(int b, int e, int size);
   Rec* AddAllMergeCand(Rec* r);
+  Rec* Crea1CandInf(bool afterSymbol);
+  Rec* AddMergeCand(Rec* r);
+  Rec* MakeCandToBox(int k, int g0, int start, int limit);
+  void KeepGoodAlternatives(int start, Rec* head, Rec* r);
+  void KeepBetterAlternatives(Rec* head, int start, Rec* r);
+  void RetryNextBox(int start, Rec* x);
+  int CheckSanTen(int start, int a);
+  int MoveCand(int start, int n);
+  // m[i] is the new position of old position start + i (-1 dropped).
+  void CsCharBoxRestruct(int start, int end, const int* m);
+  int CountSpacesH(Rec* p, Rec* q, int wordGap, bool latinRun);
+  int CountSpacesV(Rec* p, Rec* q);
+  int GetRunWordGap(int position, int* wordGap);
+
+  // Pitch measures of the candidate from curBox (percentages of the
+  // line's pitch, -1 unmeasured) and the half-width mark of a new record.
+  void CandPitch1(int lastBox, int pitch[2], int gaps[4]);
+  void CandPitch2(int lastBoxA, int pitch[4], int gaps[8]);
+  void HorDecideNewHankaku(Rec* r, int16_t measure[2], int lastBox);
+  void VerDecideNewHankaku(Rec* r, int16_t measure[2], int lastBox);
+  int AlphaCharBoxAve(int position);
+  int AlphaGaps(int position, int meanWidth, std::vector<int>* gaps);
+  int DecideCandSize(int position);
+
+  // The line entry: one segment read from position start; the end
+  // position, *characters the characters read (spaces and line ends not
+  // counted).
+  int Recog(int* characters, TYRSegLineSet* lines, int start);
+  int RecogCand(int start);
+  void ReviseRest(int end);
+  virtual void ReviseSize(int, int) {}
+  void SetDicCore(ITYRDicCore* dic) { m_pDicCore = dic; }
+  ITYRDicCore* DicCore() const { return m_pDicCore; }
 
   // Best path search.
   void DecideCand(int start, int box);
@@ -94,9 +128,17 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
                         int endPos);
   virtual bool IsBetterPath(Rec** a, int nA, Rec** b, int nB);
   void CheckCharInf(int first, Rec** path, int end);
+  void CompletePath(int first, Rec** path, int end);
 
   // Rule operations (base forms).
   virtual void ApplyLineRules(int, int) {}
+  virtual bool IsPunctBox(int) { return false; }
+  virtual bool ArePunctBoxes(bool* first, int, int) {
+    if (first != nullptr) *first = false;
+    return false;
+  }
+  virtual bool NeedsRecheck(Rec*) { return false; }
+  virtual bool IsLineSymbol(Rec*) { return false; }
   virtual void ReviseVerPath(Rec**) {}
   virtual bool IsStrictChar(Rec*) { return false; }
   virtual bool IsHorPunct(Rec*) { return false; }
@@ -123,6 +165,9 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   _MergeQueue& Queue() { return m_RecogQueue; }
   void SetCharSize(int w, int h) { m_nCharWidth = w, m_nCharHeight = h; }
   void ClearTable();
+  // Deletes the records from the position on (a line left out).
+  void ClearFrom(int position);
+  int TableSize() const { return static_cast<int>(m_RecordTable.size()); }
   // Every record of the table and every base box go (after the driver has
   // collected the region's result).
   virtual void Reset() {
@@ -141,6 +186,15 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   void WriteLastCharNote(Rec** path, int* end, int d);
   void ShrinkToParts(_BSBOX* piece, int pitch, bool trimLeft, bool trimRight) const;
   int* BoxProfile(const _BSBOX* box, bool columns);
+  void Set1CharSize(int v[5], int lastBox, int maxExtent);
+  void Set2CharSize(int v[7], int lastBoxA, int maxExtent);
+  int BoxGap(int next, int prev) const;
+  void GroupOf(int k, int* g0, int* g1) const;
+  Rec* NewCandAt(int d, int m, bool withPunct, bool withFull, int small, int setApart);
+  void RecogNow(Rec* r) { m_bHorizontal ? RecogNowHor(r) : RecogNowVer(r); }
+  void DeleteChain(Rec* head);
+  void ForgetEndRec(const Rec* r);
+  void ReopenGroup(int start, int k, int oldCount);
 
   uint8_t m_nModeFlag;
   int32_t m_nMaxCharSize;
@@ -175,7 +229,9 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   int32_t m_nNesting = 0;
   int64_t m_nDeadline = 0;
   Rec* m_ScratchPath[kPathLength] = {};
-  TYRDic* m_pDicCore = nullptr;
+  ITYRDicCore* m_pDicCore = nullptr;
+  int32_t m_nLastHeight = 0;
+  int32_t m_nReviseFrom = 0;
   ICandFactory* m_pFactory;
   int m_nCapacity;
 };

@@ -4,7 +4,7 @@
 // from the queue get their status (0 poor, 1 doubtful, 2 good) and the
 // marks of their first candidate.
 #include "jchar/char/IJOcr.h"
-#include "jchar/charseg/RecogLineStr.h"
+#include "jchar/charseg/RecogLineStrJP.h"
 #include "velko/core/TYRException.h"
 
 namespace {
@@ -105,5 +105,12 @@ int RecogLineStr::GetRecogQueue(Rec** out, int* box) {
 int RecogLineStr::PopRecogQueue(Rec** r, int* box) {
   const int status = GetRecogQueue(r, box);
   (*r)->inf &= static_cast<uint16_t>(~0x0080);
+  return status;
+}
+
+int RecogLineStrJP::PopRecogQueue(Rec** r, int* box) {
+  const int status = GetRecogQueue(r, box);
+  const char16_t c = (*r)->GetCode(0);
+  if ((c >= 0x30A1 && c <= 0x30F6) || c == 0x30FC || c == 0x30FD || c == 0x30FE) (*r)->inf |= 0x0020;
   return status;
 }

@@ -12,6 +12,11 @@
 #include "jchar/charseg/RecogLineStr.h"
 #include "velko/core/TYRObject.h"
 
+#include <cstddef>
+
+class TYRDic;
+class IJOcr;
+
 class DLL_EXPORT ITYRSegDic : public ITYRDicCore {
  public:
   using ITYRDicCore::ITYRDicCore;
@@ -21,6 +26,37 @@ class DLL_EXPORT ITYRSegDic : public ITYRDicCore {
   virtual bool IsEnglishMode() = 0;
   // Switches the direction-dependent glyphs to the given direction.
   virtual void ExchgPartOfDct(bool horizontal) = 0;
+  // Removes the candidates that may not be recognised from a result chain.
+  virtual TYR::tagITYRCandInf* DeleteNotSpecifiedClass(TYR::tagITYRCandInf* chain) { return chain; }
+  // The recognition dictionary core behind it, which the classifier reads
+  // (null: the controller segments without reading characters).
+  virtual TYRDic* Core() { return nullptr; }
+};
+
+// The engine's dictionary core as the controller asks it.
+class DLL_EXPORT TYRSegDicCore : public ITYRSegDic {
+ public:
+  explicit TYRSegDicCore(TYRDic* core);
+  int GetIndexTgt(char16_t code) override;
+  bool IsTargetChar(char16_t code) override;
+  bool IsHorizontal() override;
+  bool IsEnglishMode() override;
+  void ExchgPartOfDct(bool horizontal) override;
+  TYR::tagITYRCandInf* DeleteNotSpecifiedClass(TYR::tagITYRCandInf* chain) override;
+  TYRDic* Core() override { return m_pCore; }
+
+ private:
+  TYRDic* m_pCore;
+};
+
+// The dictionary argument of the controllers: the engine hands its
+// dictionary core, tests and tools may hand any ITYRSegDic (or none).
+struct SegDicArg {
+  ITYRSegDic* seg = nullptr;
+  TYRDic* core = nullptr;
+  SegDicArg(std::nullptr_t) {}
+  SegDicArg(ITYRSegDic* d) : seg(d) {}
+  SegDicArg(TYRDic* d) : core(d) {}
 };
 
 // The classifier as the controller drives it. The user-pattern dictionary
@@ -34,8 +70,23 @@ class DLL_EXPORT ISegClassifier {
   virtual void* GetUserPtnDic() = 0;
 };
 
-// The classifier of the controller until the printed-character classifier
-// joins: it keeps its flags and has no user patterns.
+// The printed-character classifier the controller owns, as it drives it.
+class DLL_EXPORT SegJOcr : public TYRObject, public ISegClassifier {
+ public:
+  // JOcrJP for Japanese (language 1), JOcr otherwise.
+  SegJOcr(bool modeFlag, int maxImageSize, TYRDic* core, int maxCharSize, int language);
+  ~SegJOcr() override;
+  void SetSpeed(bool on) override;
+  bool SetFullSearch(bool on) override;
+  void* GetUserPtnDic() override;
+  IJOcr* Ocr() const;
+
+ private:
+  void* m_pOcr;  // the JOcr
+};
+
+// The classifier of the controller without a dictionary core: it keeps its
+// flags and has no user patterns.
 class DLL_EXPORT SegClassifierStandIn : public TYRObject, public ISegClassifier {
  public:
   SegClassifierStandIn(bool modeFlag, int maxImageSize, ITYRSegDic* dic, int maxCharSize) : m_bModeFlag(modeFlag) {}

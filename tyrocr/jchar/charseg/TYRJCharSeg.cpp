@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "jchar/TYRDic.h"
+#include "jchar/charseg/RecogLineStrJP.h"
 #include "jchar/charseg/SegWork.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
@@ -33,13 +35,25 @@ namespace {
 int Pad8(int64_t bytes) { return static_cast<int>((bytes + 7) / 8 * 8); }
 }  // namespace
 
-TYRJCharSeg::TYRJCharSeg(int maxImageSize, ITYRSegDic* dic, const tagTYRProcMode* mode, ICandFactory* factory,
+namespace {
+ITYRSegDic* SegDicOf(const SegDicArg& d) {
+  if (d.seg != nullptr) return d.seg;
+  return d.core != nullptr ? new TYRSegDicCore(d.core) : nullptr;
+}
+}  // namespace
+
+TYRJCharSeg::TYRJCharSeg(int maxImageSize, SegDicArg dicArg, const tagTYRProcMode* mode, ICandFactory* factory,
                          int maxCharSize)
-    : ITYRJCharSeg(dic != nullptr ? static_cast<uint32_t>(dic->GetLanguage()) : 1u, maxCharSize),
+    : ITYRJCharSeg(dicArg.seg != nullptr    ? static_cast<uint32_t>(dicArg.seg->GetLanguage())
+                   : dicArg.core != nullptr ? static_cast<uint32_t>(dicArg.core->GetLanguage())
+                                            : 1u,
+                   maxCharSize),
       m_bModeFlag(mode != nullptr && mode->baseFlag != 0),
-      m_pDic(dic),
+      m_pDic(SegDicOf(dicArg)),
+      m_pOwnDic(dicArg.seg == nullptr ? m_pDic : nullptr),
       m_pWork(nullptr),
       m_pCandFactory(factory) {
+  ITYRSegDic* dic = m_pDic;
   m_nMinCharSize = 14;
   m_nRecordCapacity = static_cast<int>(10 * (static_cast<int64_t>(maxImageSize) * 1000 / 4752));
   // The work length allows lines slanted by 2 degrees over the longest side.
@@ -58,12 +72,26 @@ TYRJCharSeg::TYRJCharSeg(int maxImageSize, ITYRSegDic* dic, const tagTYRProcMode
   try {
     m_pWork = new TYRSegWork();
     m_pWork->sortScratch.assign(kMaxBoxes, nullptr);
-    m_pClassifier = new (m_pMem) SegClassifierStandIn(m_bModeFlag, maxImageSize, dic, maxCharSize);
-    m_pLineRecognizer = new (m_pMem) RecogLineStr(static_cast<int>(static_cast<int64_t>(maxImageSize) * 1000 / 4752),
-                                                  static_cast<int>(m_nLangId), m_nRecordCapacity, m_bModeFlag, nullptr, factory);
+    TYRDic* core = dic != nullptr ? dic->Core() : nullptr;
+    if (core != nullptr) {
+      auto* ocr = new (m_pMem) SegJOcr(m_bModeFlag, maxImageSize, core, maxCharSize, static_cast<int>(m_nLangId));
+      m_pClassifier = ocr;
+      m_pOcr = ocr->Ocr();
+    } else {
+      m_pClassifier = new (m_pMem) SegClassifierStandIn(m_bModeFlag, maxImageSize, dic, maxCharSize);
+    }
+    const int n = static_cast<int>(static_cast<int64_t>(maxImageSize) * 1000 / 4752);
+    if ((m_nLangId & 0xFF) == 1)
+      m_pLineRecognizer = new (m_pMem) RecogLineStrJP(n, static_cast<int>(m_nLangId), m_nRecordCapacity, m_bModeFlag,
+                                                      m_pOcr, factory);
+    else
+      m_pLineRecognizer =
+          new (m_pMem) RecogLineStr(n, static_cast<int>(m_nLangId), m_nRecordCapacity, m_bModeFlag, m_pOcr, factory);
+    if (m_pOcr == nullptr) m_pLineRecognizer->SetDicCore(dic);
   } catch (...) {
     delete m_pWork;
-    delete static_cast<SegClassifierStandIn*>(m_pClassifier);
+    DeleteClassifier();
+    delete m_pOwnDic;
     m_pMem->MemFree(m_pWorkBlock);
     throw;
   }
@@ -73,12 +101,21 @@ TYRJCharSeg::TYRJCharSeg(int maxImageSize, ITYRSegDic* dic, const tagTYRProcMode
 
 TYRJCharSeg::~TYRJCharSeg() {
   FreeLines(&m_LineSet);
+  if (m_pLineRecognizer != nullptr) m_pLineRecognizer->Reset();
   delete m_pLineRecognizer;
-  delete static_cast<SegClassifierStandIn*>(m_pClassifier);
+  DeleteClassifier();
+  delete m_pOwnDic;
   delete m_pWork;
   m_pMem->MemFree(m_pWorkBlock);
   m_OutBoxes.FreeAll();
   m_LineCoords.FreeAll();
+}
+
+void TYRJCharSeg::DeleteClassifier() {
+  if (m_pOcr != nullptr) delete static_cast<SegJOcr*>(m_pClassifier);
+  else delete static_cast<SegClassifierStandIn*>(m_pClassifier);
+  m_pClassifier = nullptr;
+  m_pOcr = nullptr;
 }
 
 void TYRJCharSeg::SetSpeedMode(bool on) {
@@ -145,13 +182,13 @@ void TYRJCharSeg::UnbindImage() {
   m_bInProgress = false;
 }
 
-TYRJCharSeg2::TYRJCharSeg2(int maxImageSize, ITYRSegDic* dic, const tagTYRProcMode* mode, ICandFactory* factory,
+TYRJCharSeg2::TYRJCharSeg2(int maxImageSize, SegDicArg dic, const tagTYRProcMode* mode, ICandFactory* factory,
                            int maxCharSize)
     : TYRJCharSeg(maxImageSize, dic, mode, factory, maxCharSize),
       m_bCancelLine(mode != nullptr && mode->cancelLine != 0) {}
 TYRJCharSeg2::~TYRJCharSeg2() = default;
 
-TYRJCharSegJP::TYRJCharSegJP(int maxImageSize, ITYRSegDic* dic, const tagTYRProcMode* mode, ICandFactory* factory,
+TYRJCharSegJP::TYRJCharSegJP(int maxImageSize, SegDicArg dic, const tagTYRProcMode* mode, ICandFactory* factory,
                              int maxCharSize, int postA, int postB)
     : TYRJCharSeg2(maxImageSize, dic, mode, factory, maxCharSize), m_nPostA(postA), m_nPostB(postB) {}
 

@@ -80,7 +80,7 @@ class DLL_EXPORT TYRJCharSeg : public ITYRJCharSeg, public ITYRCellSegmenter {
   static constexpr int kMaxBoxes = 36000;  // per chain or band list
   static constexpr int kMaxLines = 400;
 
-  TYRJCharSeg(int maxImageSize, ITYRSegDic* dic, const tagTYRProcMode* mode, ICandFactory* factory,
+  TYRJCharSeg(int maxImageSize, SegDicArg dic, const tagTYRProcMode* mode, ICandFactory* factory,
               int maxCharSize);
   ~TYRJCharSeg() override;
 
@@ -146,12 +146,26 @@ class DLL_EXPORT TYRJCharSeg : public ITYRJCharSeg, public ITYRCellSegmenter {
   void FreeLineRecord(TYRSegLine* line);
   void FreeLines(TYRSegLineSet* lines);
 
-  // Partial recognition as the cell recognition and the skew detector use
-  // it: cut-out of the area into lines; the steps walk the lines.
+  // Recognition of an area: the area is bound and cut into lines
+  // (CharRecog_lineSeg), each step reads the next line segment into the
+  // record table (*progress: the positions filled, -1 once the last one is
+  // read; the result: the characters of the step), and the end collects
+  // the table into the result chain (null when keep is false).
+  void CharRecog_lineSeg(const TYR::tagTYR_IMAGE* image, const TYR::ITYRRect* area, bool horizontal,
+                         _OUTBOX* boxes, bool singleLine);
   void InitPartCharRecog(const TYR::tagTYR_IMAGE* image, const TYR::ITYRRect* area, bool horizontal,
                          _OUTBOX* boxes) override;
-  void PartCharRecog(int* line) override;
-  TYR::tagITYRCandInf* TermPartCharRecog(bool build, int postMode) override;
+  int PartCharRecog(int* progress) override;
+  TYR::tagITYRCandInf* TermPartCharRecog(bool keep, int correct) override;
+  virtual TYR::tagITYRCandInf* MakeResult(int lastRecord, bool correct);
+  static TYR::tagITYRCandInf* CandInfConv(RecogLineStr* recogniser, int lastRecord);
+  static void ClearCandMarks(TYR::tagITYRCandInf* chain);
+  // The whole area read as one line (null: nothing read); an outer
+  // stepwise recognition keeps its binding.
+  TYR::tagITYRCandInf* RecogLine(const TYR::tagTYR_IMAGE* image, const TYR::ITYRRect* area, bool horizontal);
+  // One character in the area (the whole image when area is null).
+  TYR::tagITYRCandInf* RecogOne(const TYR::tagTYR_IMAGE* image, const TYR::ITYRRect* area);
+  int LastRecord() const { return m_nLastRecord; }
   int GetLineSlope() override { return m_LineSet.slope; }
   int MinCharSize() override { return m_nMinCharSize; }
   void SetCandLineRect(TYR::tagITYRCandInf* chain, bool horizontal, const TYR::ITYRRect* area) override;
@@ -182,6 +196,7 @@ class DLL_EXPORT TYRJCharSeg : public ITYRJCharSeg, public ITYRCellSegmenter {
   bool SpeckTest();
   void SortBands(bool byBottom, const char16_t* where);
   void SetRegionCharSize(TYRSegLineSet* lines, int regions);
+  void DeleteClassifier();
 
   bool m_bModeFlag;
   int32_t m_nProjCapacity = 0;
@@ -193,7 +208,9 @@ class DLL_EXPORT TYRJCharSeg : public ITYRJCharSeg, public ITYRCellSegmenter {
   MemBlk<_OUTBOX> m_OutBoxes;
   LnCoodBlock m_LineCoords;
   ITYRSegDic* m_pDic;
+  ITYRSegDic* m_pOwnDic = nullptr;  // the view made over an engine's core
   ISegClassifier* m_pClassifier = nullptr;
+  IJOcr* m_pOcr = nullptr;  // the classifier's recognition interface
   RecogLineStr* m_pLineRecognizer = nullptr;
   void* m_pLatinEngine = nullptr;
   int32_t m_nDpi = 300;
@@ -219,11 +236,18 @@ class DLL_EXPORT TYRJCharSeg : public ITYRJCharSeg, public ITYRCellSegmenter {
 
 class DLL_EXPORT TYRJCharSeg2 : public TYRJCharSeg {
  public:
-  TYRJCharSeg2(int maxImageSize, ITYRSegDic* dic, const tagTYRProcMode* mode, ICandFactory* factory,
+  TYRJCharSeg2(int maxImageSize, SegDicArg dic, const tagTYRProcMode* mode, ICandFactory* factory,
                int maxCharSize);
   ~TYRJCharSeg2() override;
   void SetCancelLine(bool on) { m_bCancelLine = on; }
   bool CancelLine() const { return m_bCancelLine; }
+  // As the base; in horizontal text with the cancel-line mode, strokes
+  // through whole lines are taken out of the page and the area is cut
+  // into lines again when any was.
+  void InitPartCharRecog(const TYR::tagTYR_IMAGE* image, const TYR::ITYRRect* area, bool horizontal,
+                         _OUTBOX* boxes) override;
+  // Takes a strike-through out of the page inside the span of one line.
+  bool RemoveCancelLines(tagTYR_IMAGE* image, const TYR::ITYRRect& span);
 
  protected:
   bool m_bCancelLine;
@@ -241,7 +265,7 @@ class DLL_EXPORT SegPostStandIn : public TYRObject {
 
 class DLL_EXPORT TYRJCharSegJP : public TYRJCharSeg2 {
  public:
-  TYRJCharSegJP(int maxImageSize, ITYRSegDic* dic, const tagTYRProcMode* mode, ICandFactory* factory,
+  TYRJCharSegJP(int maxImageSize, SegDicArg dic, const tagTYRProcMode* mode, ICandFactory* factory,
                 int maxCharSize, int postA, int postB);
   ~TYRJCharSegJP() override;
   // As the base; a non-zero stored mode creates the post-processor once.
@@ -266,6 +290,9 @@ class _TYRCandInf;
 // Half-width flags of a recognised horizontal area's characters (line
 // feeds between its lines).
 DLL_EXPORT void MarkHalfWidth(_TYRCandInf* chain);
+// Clears the strokes of a part image that run through at least twice its
+// height; true when there was one.
+DLL_EXPORT bool RemoveStrikeRuns(tagTYR_IMAGE* part);
 // The size of a group from a histogram of sizes (45 for an empty one).
 DLL_EXPORT int RepresentativeSize(int maxSize, int minSize, int half, const int* histogram);
 // Slope of the lines from the runs of the bands, tangent x 10000.

@@ -18,8 +18,9 @@ class DLL_EXPORT ITYRCellSegmenter {
   // No line from the given boxes: TYRExceptionJump.
   virtual void InitPartCharRecog(const TYR::tagTYR_IMAGE* image, const TYR::ITYRRect* area, bool horizontal,
                                  _OUTBOX* boxes) = 0;
-  // Recognises the next line; *line gets its index, -1 when none remains.
-  virtual void PartCharRecog(int* line) = 0;
+  // Recognises the next line; *progress gets the positions filled so far,
+  // -1 when none remains. Returns the characters read in the step.
+  virtual int PartCharRecog(int* progress) = 0;
   // Ends the partial recognition; the characters read (null when build is
   // false or no line was read), owned by the caller.
   virtual TYR::tagITYRCandInf* TermPartCharRecog(bool build, int postMode) = 0;

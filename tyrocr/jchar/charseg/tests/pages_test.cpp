@@ -7,6 +7,7 @@
 #include "charseg_fixture.h"
 #include "preproc/mono/RotateBinaryImage.h"
 #include "rendered_pages.h"
+#include "velko/cand/TYRFreeCandInf.h"
 
 namespace {
 
@@ -96,8 +97,13 @@ TEST_F(PagesTest, HorizontalLinesAreCutOutOnceInOrder) {
   EXPECT_EQ(firsts, 4);  // groups of three dots
   EXPECT_EQ(lasts, 4);
   EXPECT_EQ(leader->baseBoxes->flags & (BSBOX_FIRST | BSBOX_LAST), 0);
+  // Without a candidate factory each step walks one line; the step of the
+  // last one ends the recognition.
   int line = 0, steps = 0;
-  for (seg.PartCharRecog(&line); line >= 0; seg.PartCharRecog(&line)) ++steps;
+  do {
+    seg.PartCharRecog(&line);
+    ++steps;
+  } while (line >= 0);
   EXPECT_EQ(steps, 6);
   EXPECT_EQ(seg.TermPartCharRecog(true, 0), nullptr);
 }
@@ -157,6 +163,53 @@ TEST_F(PagesTest, TurnedLinesGiveTheirSlope) {
       EXPECT_NEAR(seg.GetLineSlope(), expected, 17.5);  // 0.1 degree
       EXPECT_EQ(seg.LineSet().count, vertical ? 5 : 6);
       seg.TermPartCharRecog(false, 0);
+    }
+  }
+}
+
+TEST_F(PagesTest, PagesAreReadLineByLineThroughTheDriver) {
+  // Without a classifier every reading is a space reading, which drives the
+  // recogniser through its alternatives and splits on every box; each line
+  // still comes back, ended by its line end, within the area.
+  for (bool vertical : {false, true}) {
+    for (double deg : {0.0, 1.0}) {
+      SCOPED_TRACE(testing::Message() << (vertical ? "vertical " : "horizontal ") << deg);
+      const MonoPage up = vertical ? VerticalPage() : HorizontalPage();
+      MonoPage p(up.im.width, up.im.height);
+      const double a = deg * M_PI / 180;
+      RotateBinaryImage(&up.im, &p.im, std::sin(a), std::cos(a));
+      const std::vector<unsigned char> before = p.bits;
+      RecordFactory factory;
+      TYRJCharSeg2 seg(4752, nullptr, nullptr, &factory, 400);
+      const TYR::ITYRRect area = Whole(p);
+      seg.InitPartCharRecog(&p.im, &area, !vertical, nullptr);
+      const int lines = seg.LineSet().count;
+      int progress = 0, steps = 0, last = 0;
+      while (progress >= 0 && steps++ < 100) {
+        seg.PartCharRecog(&progress);
+        if (progress >= 0) {
+          EXPECT_GE(progress, last);
+          last = progress;
+        }
+      }
+      EXPECT_EQ(progress, -1);
+      TYR::tagITYRCandInf* chain = seg.TermPartCharRecog(true, 0);
+      ASSERT_NE(chain, nullptr);
+      int ends = 0, records = 0;
+      const TYR::tagITYRCandInf* tail = chain;
+      for (const TYR::tagITYRCandInf* c = chain; c != nullptr; c = c->next, ++records) {
+        tail = c;
+        ends += c->IsCR();
+        if (c->Width() > 0) {
+          EXPECT_GE(c->Left(), area.Left());
+          EXPECT_LE(c->Right(), area.Right());
+        }
+      }
+      EXPECT_TRUE(tail->IsCR());
+      EXPECT_EQ(ends, lines);
+      EXPECT_GT(records, 2 * lines);
+      TYR2FreeCandInf(chain);
+      EXPECT_EQ(p.bits, before);
     }
   }
 }

@@ -320,3 +320,26 @@ TEST_F(RecogLineTest, SplitDuringRecognitionShiftsTheTablesBehindIt) {
   EXPECT_EQ(line.boxes[0].flags & BSBOX_COUNT, 0);
   EXPECT_EQ(rs.BoxCount(), 4);
 }
+
+TEST_F(RecogLineTest, ExhaustedStepBudgetCompletesThePathAlongTheHeads) {
+  // A step budget of one call ends the search at once: the path is still
+  // completed from the heads, so the group is kept.
+  Recogniser rs;
+  const int n = 6;
+  for (int p = 0; p < n; ++p) {
+    Rec* single = MakeRec(p * 20, p * 20 + 18, u'a', 850, p + 1);
+    rs.Record(p) = single;
+    if (p % 2 == 0) Chain(single, {MakeRec(p * 20, p * 20 + 38, u'b', 760, p + 2)});
+  }
+  const int64_t saved = RecogLineStr::s_nStepLimit;
+  RecogLineStr::s_nStepLimit = 1;
+  Rec* path[RecogLineStr::kPathLength] = {};
+  rs.CheckPath(rs.Record(0), path, n);
+  RecogLineStr::s_nStepLimit = saved;
+  rs.CompletePath(0, path, n);
+  int count = 0, at = 0;
+  for (; path[count] != nullptr; ++count) at = RecogLineStr::NextIndex(path[count]);
+  EXPECT_EQ(at, n);
+  EXPECT_EQ(count, n);
+  EXPECT_NO_THROW(rs.CheckCharInf(0, path, n));
+}

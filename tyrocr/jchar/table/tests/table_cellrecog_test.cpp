@@ -29,9 +29,10 @@ class StandInSegmenter : public ITYRCellSegmenter {
     }
     started = true;
   }
-  void PartCharRecog(int* line) override {
+  int PartCharRecog(int* line) override {
     *line = started ? 0 : -1;
     started = false;
+    return 0;
   }
   TYR::tagITYRCandInf* TermPartCharRecog(bool build, int) override {
     if (!build || boxes.empty()) return nullptr;

@@ -138,7 +138,10 @@ class SlopeSegmenter : public ITYRCellSegmenter {
     }
     if (std::abs(m_slope) <= m_tolerance) m_slope = 0;
   }
-  void PartCharRecog(int* line) override { *line = -1; }
+  int PartCharRecog(int* line) override {
+    *line = -1;
+    return 0;
+  }
   TYR::tagITYRCandInf* TermPartCharRecog(bool, int) override { return nullptr; }
   int GetLineSlope() override { return m_slope; }
   int MinCharSize() override { return 14; }
