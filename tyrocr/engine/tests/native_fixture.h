@@ -92,13 +92,14 @@ class StandInSegmenter : public ITYRCellSegmenter {
     for (Line& l : lines)
       std::sort(l.boxes.begin(), l.boxes.end(), [&](const _OUTBOX& a, const _OUTBOX& b) { return along(a) < along(b); });
   }
-  void PartCharRecog(int* line) override {
+  int PartCharRecog(int* line) override {
     ++steps;
     if (stepped >= static_cast<int>(lines.size())) {
       *line = -1;
-      return;
+      return 0;
     }
-    *line = stepped++;
+    *line = stepped;
+    return static_cast<int>(lines[stepped++].boxes.size());
   }
   TYR::tagITYRCandInf* TermPartCharRecog(bool build, int) override {
     ++terms;
