@@ -42,6 +42,18 @@ int TerminateEngine(void*& engine, unsigned* memSize) {
   return TYRReleaseEngine(handle, memSize);
 }
 
+// A failure during the release still leaves the library without the engine.
+int GuardedTerminate(int line, void*& engine, unsigned* memSize) {
+  try {
+    RunFaultHook(kInterface, line);
+    return TerminateEngine(engine, memSize);
+  } catch (...) {
+    engine = nullptr;
+    ReportCaught(kInterface, line);
+    return kCaught;
+  }
+}
+
 int StatusWithEngine(int line, const char* group, auto body) {
   return Guarded(group, line, kCaught, [&] { return g_pEngine == nullptr ? kNoEngine : body(); });
 }
@@ -62,39 +74,18 @@ DLL_EXPORT int TYRInitECharRecog(int sizeClass) {
 }
 
 DLL_EXPORT int TYRTerminateJCharRecog() {
-  try {
-    RunFaultHook(kInterface, 203);
-    return TerminateEngine(g_pEngine, &Globals().releasedMemSize);
-  } catch (...) {
-    g_pEngine = nullptr;
-    ReportCaught(kInterface, 203);
-    return kCaught;
-  }
+  return GuardedTerminate(203, g_pEngine, &Globals().releasedMemSize);
 }
 
 DLL_EXPORT int TYRTerminateJChar(unsigned* memSize) {
-  try {
-    RunFaultHook(kInterface, 204);
-    unsigned size = 0;
-    const int status = TerminateEngine(g_pEngine, &size);
-    if (memSize != nullptr) *memSize = size;
-    return status;
-  } catch (...) {
-    g_pEngine = nullptr;
-    ReportCaught(kInterface, 204);
-    return kCaught;
-  }
+  unsigned size = 0;
+  const int status = GuardedTerminate(204, g_pEngine, &size);
+  if (memSize != nullptr) *memSize = size;
+  return status;
 }
 
 DLL_EXPORT int TYRTerminateECharRecog() {
-  try {
-    RunFaultHook(kInterface, 205);
-    return TerminateEngine(g_pEngineLat, &Globals().releasedMemSize);
-  } catch (...) {
-    g_pEngineLat = nullptr;
-    ReportCaught(kInterface, 205);
-    return kCaught;
-  }
+  return GuardedTerminate(205, g_pEngineLat, &Globals().releasedMemSize);
 }
 
 DLL_EXPORT void TYRGetDefaultMode(_TYR_PROCMODE* mode) {

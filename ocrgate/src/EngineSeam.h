@@ -12,18 +12,9 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "platform/bitmap.h"
+#include "ocrgate/ocrgate.h"
 
-struct _TYR_RECT;
-struct _TYR_CandInf;
-struct _APL_REGN;
-struct _TYR_MONO_IMAGE_DATA;
-struct TYR_TABLECTL;
-struct TYR_Cell;
 struct tagTYR_TrapeCoord;
-namespace TYR {
-struct tagTYRRegn;
-}
 
 namespace ocrgate {
 

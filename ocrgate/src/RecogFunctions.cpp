@@ -140,7 +140,7 @@ DLL_EXPORT int TYRInitHandCharRecog() {
 // Unguarded: any failure frees the buffer and answers 0x7FFFFFFF.
 DLL_EXPORT int TYRHandSetUserDefineChar(uint16_t* chars, int count) {
   if (g_pEngine == nullptr) return kNoEngine;
-  if (chars == nullptr) return kBadArgument;
+  if (chars == nullptr || count < 0) return kBadArgument;
   try {
     int length = 0;
     while (chars[length] != 0) ++length;
