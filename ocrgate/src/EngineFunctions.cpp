@@ -54,6 +54,16 @@ int GuardedTerminate(int line, void*& engine, unsigned* memSize) {
   }
 }
 
+// The caller's record filled from one of the engine's modes.
+void GiveMode(int line, _TYR_PROCMODE* mode, int (*read)(tagTYRProcMode*)) {
+  GuardedVoid(kInterface, line, [&] {
+    if (mode == nullptr) return;
+    tagTYRProcMode e{};
+    read(&e);
+    FromEngineMode(e, *mode);
+  });
+}
+
 int StatusWithEngine(int line, const char* group, auto body) {
   return Guarded(group, line, kCaught, [&] { return g_pEngine == nullptr ? kNoEngine : body(); });
 }
@@ -88,23 +98,8 @@ DLL_EXPORT int TYRTerminateECharRecog() {
   return GuardedTerminate(205, g_pEngineLat, &Globals().releasedMemSize);
 }
 
-DLL_EXPORT void TYRGetDefaultMode(_TYR_PROCMODE* mode) {
-  GuardedVoid(kInterface, 206, [&] {
-    if (mode == nullptr) return;
-    tagTYRProcMode e{};
-    TYRGetDefProcessMode(&e);
-    FromEngineMode(e, *mode);
-  });
-}
-
-DLL_EXPORT void TYRGetProcMode(_TYR_PROCMODE* mode) {
-  GuardedVoid(kInterface, 207, [&] {
-    if (mode == nullptr) return;
-    tagTYRProcMode e{};
-    TYRGetProcessMode(&e);
-    FromEngineMode(e, *mode);
-  });
-}
+DLL_EXPORT void TYRGetDefaultMode(_TYR_PROCMODE* mode) { GiveMode(206, mode, TYRGetDefProcessMode); }
+DLL_EXPORT void TYRGetProcMode(_TYR_PROCMODE* mode) { GiveMode(207, mode, TYRGetProcessMode); }
 
 DLL_EXPORT void TYRSetProcMode(_TYR_PROCMODE* mode) {
   GuardedVoid(kInterface, 208, [&] {
