@@ -53,13 +53,19 @@ class IItalicReader {
 };
 
 // The Latin engine as the English and vertical Latin re-readings use it:
-// the page given once, then lines read inside it.
+// the page given once (BeginPage: the page as a 1-bit top-down bitmap with
+// its resolution; EndPage takes it back), then lines read inside it.
+// LatinEngineReader implements it over an engine object.
 class ILatinReader {
  public:
   virtual ~ILatinReader() = default;
   virtual bool IsEnable() = 0;
-  // The page (1-bit, top-down, dpi); released with null.
-  virtual void SetPage(const void* page) = 0;
-  // One horizontal line of the page; null when nothing was read.
+  virtual void BeginPage() = 0;
+  virtual void EndPage() = 0;
+  // The page's size in pixels (the run rectangles grow only inside it).
+  virtual int PageWidth() = 0;
+  virtual int PageHeight() = 0;
+  // One horizontal line of the page; null when nothing was read. The
+  // records belong to the caller.
   virtual _TYRCandInf* RecogLine(const TYR::ITYRRect& rect) = 0;
 };
