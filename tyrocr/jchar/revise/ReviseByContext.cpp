@@ -49,6 +49,7 @@ class ContextPass {
   }
   bool DotPosition();
   bool TwoDots();
+  bool SmallKanaRule();
 
   const ReviseEnv& env_;
   _TYRCandInf* head_;
@@ -130,6 +131,44 @@ bool ContextPass::TwoDots() {
   return true;
 }
 
+// A large kana that the context and its size make the small form, and the
+// two-piece 化.
+bool ContextPass::SmallKanaRule() {
+  if (prev_ == nullptr) return false;
+  if (c_ == u'ユ' && IsHiraLike(p_) && cur_->Width() <= prev_->Width() / 2 && cur_->Height() <= prev_->Height() / 2) {
+    Arrow(u'。');
+    if (Code(cur_) == u'。') return true;
+  }
+  if (next_ == nullptr) return false;
+  if (c_ == u'イ' && (n_ == u'ヒ' || n_ == u'匕') && env_.horizontal && cur_->Width() * 10 < next_->Width() * 8 &&
+      IsTarget(env_, u'化')) {
+    Merge(u'化');
+    return false;
+  }
+  const bool kata = IsKataLike(p_) && IsKataLike(c_) && IsKataLike(n_);
+  const bool hira = IsHiraLike(p_) && IsHiraLike(c_) && IsHiraLike(n_);
+  if (!kata && !hira) return false;
+  const char16_t small = static_cast<char16_t>(c_ - 1);
+  if (!CJapanese::IsValidYouon(p_, small, n_) && !CJapanese::IsValidSokuon(p_, small, n_)) return false;
+  int bigM = std::max(prev_->Width(), prev_->Height());
+  if (CJapanese::IsSokuon(n_)) bigM *= 2;
+  else bigM += std::max(next_->Width(), next_->Height());
+  const int m = c_ == u'つ' ? cur_->Height() : std::max(cur_->Width(), cur_->Height());
+  const int k = c_ == u'つ' ? 12 : c_ == u'い' ? 14 : 16;
+  bool toSmall = false;
+  if (2 * m < bigM) {
+    toSmall = m * 40 <= k * bigM;
+  } else if (m * 40 < (k + 2) * bigM) {
+    if (!env_.horizontal)
+      toSmall = cur_->Left() < prev_->Left() + prev_->Width() / 2 && (cur_->Left() - prev_->Left()) * 200 >= 16 * bigM;
+    else
+      toSmall = cur_->Width() * 20 <= 9 * bigM && cur_->Top() < prev_->Top() + prev_->Height() / 2 &&
+                (cur_->Top() - prev_->Top()) * 200 >= 16 * bigM;
+  }
+  if (toSmall) Arrow(small);
+  return false;
+}
+
 bool ContextPass::ApplyRule() {
   const char16_t c = c_;
   if (c == u',') {
@@ -207,6 +246,41 @@ bool ContextPass::ApplyRule() {
       Arrow(u'1');
     return false;
   }
+  if (c == u':' || c == u';') {
+    if (!env_.horizontal) {
+      if (ToLSBC(env_, n_) == u'.') Merge(u'…');
+    } else if (prev_ != nullptr && next_ != nullptr && (ToLSBC(env_, n_) == u'|' || n_ == u'l') && IsKataLike(p_)) {
+      const int m = std::max(prev_->Width(), prev_->Height());
+      if ((next_->Right() - cur_->Left()) * 10 < 8 * m && next_->Height() * 10 < 7 * m && cur_->Height() * 10 < 7 * m &&
+          std::abs(next_->Left() - cur_->Right()) * 10 < 2 * m)
+        Merge(u'ォ');
+    }
+    return false;
+  }
+  if (c == u'|') {
+    if (!env_.horizontal) return false;
+    const char16_t afterNext = Code(Next(next_));
+    if (n_ == u'ヽ' && (IsKataLike(afterNext) || IsKataLike(p_))) {
+      Merge(u'ト');
+    } else if ((n_ == u'す' || n_ == u'ず') && (IsHira(afterNext) || IsHira(p_))) {
+      Merge(static_cast<char16_t>(n_ - 8));
+    }
+    return false;
+  }
+  if (c == u'ノ') {
+    if (env_.horizontal && (IsKataLike(p_) || IsKataLike(n_)) && prev_ != nullptr && next_ != nullptr &&
+        (next_->Right() - cur_->Left()) * 10 < 12 * prev_->Width()) {
+      if (n_ == u'レ' || n_ == u'し') Merge(u'ル');
+      else if (n_ == u'ヽ') Merge(u'ハ');
+    }
+    return false;
+  }
+  if (c == u'j') {
+    if ((env_.horizontal && n_ == u'ニ') || n_ == u'こ') Merge(u'に');
+    else if (!env_.horizontal && !IsLatin(p_) && !IsLatin(n_) && (IsHira(p_) || IsKata(p_) || p_ == u'ー')) Arrow(u'ー');
+    return false;
+  }
+  if (IsOneOf(c, u"あいうえおつやゆよアイウエオツヤユヨ")) return SmallKanaRule();
   switch (c) {
     case u'S':
     case u's':

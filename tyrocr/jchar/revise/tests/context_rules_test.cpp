@@ -142,6 +142,9 @@ TEST_F(ContextRules, LookAlikesByTheirNeighbours) {
       {u"A日B", u"ABB"},
       {u"3目", u"3日"},
       {u"井1", u"#1"},
+      {u"あ|すい", u"あけい"},
+      {u"ア|ヽア", u"アトア"},
+      {u"jこ", u"に"},
   };
   for (const Case& c : cases) {
     _TYRCandInf* chain = Chain(c.text);
@@ -153,6 +156,21 @@ TEST_F(ContextRules, LookAlikesByTheirNeighbours) {
   _TYRCandInf* zero = Chain(u"1O5");
   ReviseByContext(Env(), zero);
   EXPECT_EQ(Text(zero), u"105");
+}
+
+TEST_F(ContextRules, SmallKanaBySizeAndContext) {
+  // A small box of よ after き is the small ょ; a full-size one stays.
+  _TYRCandInf* small = Chain(u"きよう");
+  At(small, 1)->Set(22, 110, 8, 8);
+  ReviseByContext(Env(), small);
+  EXPECT_EQ(Text(small), u"きょう");
+  _TYRCandInf* large = Chain(u"きよう");
+  ReviseByContext(Env(), large);
+  EXPECT_EQ(Text(large), u"きよう");
+  // A small kana where none may stand becomes the large form.
+  _TYRCandInf* invalid = Chain(u"あょ");
+  ReviseByContext(Env(), invalid);
+  EXPECT_EQ(Text(invalid), u"あよ");
 }
 
 TEST_F(ContextRules, VoicedMarkJoinsTheKanaBeforeIt) {
