@@ -8,6 +8,7 @@
 
 #include "jchar/revise/EnglishRuns.h"
 #include "jchar/revise/JudgeLog.h"
+#include "jchar/revise/LatinEngineReader.h"
 #include "revise_fixture.h"
 #include "velko/core/TYRException.h"
 #include "velko/tools/tools.h"
@@ -169,4 +170,21 @@ TEST_F(EnglishRuns, JudgeLogOnlyWhenAskedForAndNeverInTheCurrentFolder) {
   rmdir(folder);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(EnglishRuns, NoLatinEngineIsNoReader) {
+  TYR::tagTYR_IMAGE page;
+  page.width = 100;
+  page.height = 50;
+  LatinEngineReader reader(nullptr, &page, 300);
+  EXPECT_FALSE(reader.IsEnable());
+  reader.BeginPage();
+  reader.EndPage();
+  EXPECT_EQ(reader.RecogLine(TYR::ITYRRect(0, 0, 10, 10)), nullptr);
+  EXPECT_EQ(reader.PageWidth(), 100);
+  _TYRCandInf* chain = Chain(u"のk", 900);
+  RecogEnglishRuns(&reader, chain);
+  EXPECT_EQ(Text(chain), u"のk");
+}
 }  // namespace
