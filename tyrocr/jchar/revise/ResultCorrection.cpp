@@ -40,7 +40,8 @@ _TYRCandInf* CorrectResult(ResultServices& s, _TYRCandInf* chain, bool correct) 
           s.ItalicFlag() = false;
           if (IDigitReader* digits = s.DigitReader())
             chain = RecogVerticalDigits(false, s.FullTargetClasses(), s.MinCharSize(), *digits, chain);
-          chain = s.RecogVerticalLatinRuns(chain);
+          if (ITurnedRunReader* turned = s.TurnedRunReader())
+            chain = RecogVerticalLatinRuns(false, s.FullTargetClasses(), s.LatinReader(), *turned, chain);
         }
       } catch (...) {
         s.RestoreModes();

@@ -10,6 +10,7 @@
 #include "jchar/revise/ReReadByClass.h"
 #include "jchar/revise/TYRPrePost.h"
 #include "jchar/revise/VerticalDigits.h"
+#include "jchar/revise/VerticalLatin.h"
 
 class ResultServices {
  public:
@@ -32,11 +33,11 @@ class ResultServices {
   virtual void ClearCandMarks(_TYRCandInf* chain) = 0;
   virtual void RecogSquareKanji(_TYRCandInf* chain) = 0;
   virtual void ReviseKanjiByLookAlike(_TYRCandInf* chain) = 0;
-  virtual _TYRCandInf* RecogVerticalLatinRuns(_TYRCandInf* chain) = 0;
   virtual void DeleteNotSpecifiedClass(_TYRCandInf* chain) = 0;
   // Readers; null where the controller has none.
   virtual IItalicReader* ItalicReader() = 0;
   virtual IDigitReader* DigitReader() = 0;
+  virtual ITurnedRunReader* TurnedRunReader() = 0;
   virtual IClassReader* ClassReader() = 0;
   virtual ILatinReader* LatinReader() = 0;
 };

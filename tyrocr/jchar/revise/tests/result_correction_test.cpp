@@ -6,6 +6,7 @@
 #include "jchar/CJapanese.h"
 #include "jchar/revise/ResultCorrection.h"
 #include "jchar/revise/SmallKana.h"
+#include "jchar/revise/VerticalLatin.h"
 #include "revise_fixture.h"
 #include "velko/core/TYRException.h"
 
@@ -143,10 +144,22 @@ struct Services : ResultServices {
   void ClearCandMarks(_TYRCandInf*) override { Step("marks"); }
   void RecogSquareKanji(_TYRCandInf*) override { Step("square"); }
   void ReviseKanjiByLookAlike(_TYRCandInf*) override { Step("lookalike"); }
-  _TYRCandInf* RecogVerticalLatinRuns(_TYRCandInf* chain) override {
-    Step("vlatin");
-    return chain;
-  }
+  struct Turned : ITurnedRunReader {
+    explicit Turned(Services* owner) : s(owner) {}
+    Services* s;
+    bool PushAlphabet() override {
+      s->Step("vlatin");
+      return true;
+    }
+    void PopAlphabet() override {}
+    int PageWidth() override { return 1000; }
+    int PageHeight() override { return 1000; }
+    bool ReadTurned(const TYR::ITYRRect&, ILatinReader*, _TYRCandInf*& reading) override {
+      reading = nullptr;
+      return true;
+    }
+  } turned{this};
+  ITurnedRunReader* TurnedRunReader() override { return &turned; }
   void DeleteNotSpecifiedClass(_TYRCandInf*) override { Step("classes"); }
   IItalicReader* ItalicReader() override { return nullptr; }
   IDigitReader* DigitReader() override { return nullptr; }
@@ -188,6 +201,80 @@ TEST_F(ResultCorrection, SequenceAndEngineFaults) {
   Services empty;
   EXPECT_EQ(CorrectResult(empty, nullptr, true), nullptr);
   EXPECT_EQ(empty.steps, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TurnedRuns, RecordsMapBackIntoThePage) {
+  // A part cut at (100, 200), 30 wide and 90 tall, turned counter-clockwise:
+  // the turned image is 90 wide and 30 tall. A record at x 0..9, y 5..24
+  // of the turned image stands at the top of the column.
+  TYR::ITYRRect r;
+  r.Set(0, 5, 10, 20);
+  MapTurnedBack(r, 100, 200, 30);
+  EXPECT_EQ(r.Left(), 100 + 30 - 5 - 20);
+  EXPECT_EQ(r.Top(), 200);
+  EXPECT_EQ(r.Width(), 20);
+  EXPECT_EQ(r.Height(), 10);
+}
+
+struct TurnedStandIn : ITurnedRunReader {
+  std::function<_TYRCandInf*()> make;
+  bool cut = true;
+  int pushes = 0, pops = 0, reads = 0;
+  TYR::ITYRRect lastRect;
+  bool PushAlphabet() override {
+    ++pushes;
+    return true;
+  }
+  void PopAlphabet() override { ++pops; }
+  int PageWidth() override { return 1000; }
+  int PageHeight() override { return 1000; }
+  bool ReadTurned(const TYR::ITYRRect& rect, ILatinReader*, _TYRCandInf*& reading) override {
+    ++reads;
+    lastRect = rect;
+    reading = cut && make ? make() : nullptr;
+    return cut;
+  }
+};
+
+TEST_F(ResultCorrection, LatinRunOfAVerticalColumn) {
+  TurnedStandIn reader;
+  reader.make = [&] {
+    _TYRCandInf* c = Unowned(u"ab\n", 700);
+    c->Set(0, 0, 10, 20);
+    static_cast<_TYRCandInf*>(c->GetNext())->Set(12, 0, 10, 20);
+    return c;
+  };
+  // A column: 漢, then two marked doubtful records, then 字.
+  _TYRCandInf* chain = Chain(u"漢のか字", 900);
+  for (int i = 0; i < 4; ++i) At(chain, i)->Set(50, 10 + 22 * i, 20, 20);
+  chain->cand[0].value = 500;  // read well: the mark does not spread to it
+  At(chain, 3)->cand[0].value = 500;
+  At(chain, 1)->SetCenterOfRect(kEngRunMark);
+  At(chain, 2)->SetCenterOfRect(kEngRunMark);
+  _TYRCandInf* result = RecogVerticalLatinRuns(false, 0x1F, nullptr, reader, chain);
+  EXPECT_EQ(result, chain);
+  EXPECT_EQ(Text(result), u"漢ab字");
+  EXPECT_EQ(reader.lastRect.Top(), 31);  // grown by a pixel
+  EXPECT_EQ(At(result, 1)->Top(), reader.lastRect.Top());
+  EXPECT_EQ(reader.pushes, reader.pops);
+  // A reading worse than the run is refused; a failed cut ends the step.
+  reader.make = [&] { return Unowned(u"ab", 950); };
+  _TYRCandInf* kept = Chain(u"のか", 900);
+  kept->SetCenterOfRect(kEngRunMark);
+  At(kept, 1)->SetCenterOfRect(kEngRunMark);
+  EXPECT_EQ(Text(RecogVerticalLatinRuns(false, 0x1F, nullptr, reader, kept)), u"のか");
+  reader.cut = false;
+  EXPECT_EQ(Text(RecogVerticalLatinRuns(false, 0x1F, nullptr, reader, kept)), u"のか");
+  EXPECT_EQ(reader.pushes, reader.pops);
+  // Speed mode or Latin classes not all targeted: nothing.
+  reader.reads = 0;
+  RecogVerticalLatinRuns(true, 0x1F, nullptr, reader, kept);
+  RecogVerticalLatinRuns(false, 0x0F, nullptr, reader, kept);
+  EXPECT_EQ(reader.reads, 0);
 }
 
 }  // namespace
