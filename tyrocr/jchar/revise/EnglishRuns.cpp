@@ -31,7 +31,7 @@ struct Run {
   bool latinOnly = true;
 };
 
-void Collect(JudgeLog& log, _TYRCandInf* from, Run& run) {
+void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess) {
   log << u"\nループ2,";
   run.first = from;
   run.rect = *from;
@@ -45,7 +45,7 @@ void Collect(JudgeLog& log, _TYRCandInf* from, Run& run) {
     }
     log << u"\n,";
     log.Char(c) << u"(simVlue:" << v << u")";
-    if (x->Width() < 1) {
+    if (x->Width() < 1 || (tess && c == u'日')) {
       log << u", ------> end by スペース";
       break;
     }
@@ -122,8 +122,25 @@ std::vector<_TYRCandInf*> Match(JudgeLog& log, _TYRCandInf* reading, const Run& 
   return matched;
 }
 
+// The group decision of the Tesseract-backed form.
+bool TessGroup(ILatinReader* reader, const _TYRCandInf* first, const _TYRCandInf* j, int nonZero, bool fix,
+               bool fixAndSpell, int m, int avg) {
+  if (nonZero >= 4) return false;
+  if (fix) {
+    if (fixAndSpell && m + 20 >= avg) return true;
+    const char16_t jc = Code(j);
+    const bool passOn = IsRunMark(jc) && Code(first) != jc && first->GetCode(1) == jc;
+    if (!passOn && m + 10 >= avg) return true;
+  }
+  const char16_t jc = Code(j);
+  if (IsLatin(jc)) return true;
+  if (IsDigit(jc)) return !reader->IsInCharList(Code(first)) || first->GetValue(0) <= m;
+  return false;
+}
+
 // Builds the output of a run from the groups of the reading.
-_TYRCandInf* Merge(JudgeLog& log, _TYRCandInf* reading, const std::vector<_TYRCandInf*>& matched, const Run& run) {
+_TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, const std::vector<_TYRCandInf*>& matched,
+                   const Run& run, bool tess) {
   _TYRCandInf* out = nullptr;
   bool adopted = false;
   std::vector<_TYRCandInf*> records;
@@ -155,8 +172,12 @@ _TYRCandInf* Merge(JudgeLog& log, _TYRCandInf* reading, const std::vector<_TYRCa
     log << u" (AveSimValue:" << avg << u"),";
     const int m = j->GetValue(0);
     bool adopt;
-    if (fix && (m + 10 >= avg || (fixAndSpell && m + 20 >= avg))) adopt = true;
-    else adopt = IsAlnum(Code(j));
+    if (!tess) {
+      if (fix && (m + 10 >= avg || (fixAndSpell && m + 20 >= avg))) adopt = true;
+      else adopt = IsAlnum(Code(j));
+    } else {
+      adopt = TessGroup(reader, records[i], j, nonZero, fix, fixAndSpell, m, avg);
+    }
     if (adopt) {
       log << u"☆採用文字☆\n";
       for (size_t g = i; g < end; ++g) out = AppendTo(out, CopyOf(records[g]));
@@ -217,9 +238,10 @@ bool IsCorrectEng(_TYRCandInf*& reading, int threshold) {
   return ok;
 }
 
-void RecogEnglishRuns(ILatinReader* reader, _TYRCandInf*& chain) {
+namespace {
+void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess) {
   if (reader == nullptr || !reader->IsEnable()) return;
-  JudgeLog log;
+  JudgeLog log(!tess);
   log << u"\n\n";
   for (const _TYRCandInf* r = chain; r != nullptr; r = Next(r)) log.Char(Code(r));
   log << u"〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓\n";
@@ -250,7 +272,7 @@ void RecogEnglishRuns(ILatinReader* reader, _TYRCandInf*& chain) {
         log << u", -------> 括弧(識別距離：" << v << u")\n";
       } else {
         Run run;
-        Collect(log, r, run);
+        Collect(log, r, run, tess);
         _TYRCandInf* resume = run.ended != nullptr ? Next(run.ended) : nullptr;
         prev = run.ended;
         if (run.last != nullptr) {
@@ -280,7 +302,7 @@ void RecogEnglishRuns(ILatinReader* reader, _TYRCandInf*& chain) {
           _TYRCandInf* reading = reader->RecogLine(run.rect);
           if (reading != nullptr) {
             log << u"再認識結果を採用するかの判定,";
-            bool valid = false, feed = false;
+            bool valid = tess, feed = false;
             for (_TYRCandInf* e = reading; e != nullptr; e = Next(e)) {
               if (e->IsCR()) {
                 feed = true;
@@ -297,7 +319,7 @@ void RecogEnglishRuns(ILatinReader* reader, _TYRCandInf*& chain) {
               log << u", ------>☆☆妥当性がある☆☆\n" << u"比較対象となる日本語を探す\n";
               try {
                 const std::vector<_TYRCandInf*> matched = Match(log, reading, run);
-                _TYRCandInf* out = Merge(log, reading, matched, run);
+                _TYRCandInf* out = Merge(log, reader, reading, matched, run, tess);
                 chain = ReplaceRun(chain, run.first, run.last, out);
               } catch (...) {
                 ITYRCandInfBase::Destroy(reading);
@@ -318,3 +340,7 @@ void RecogEnglishRuns(ILatinReader* reader, _TYRCandInf*& chain) {
   }
   reader->EndPage();
 }
+}  // namespace
+
+void RecogEnglishRuns(ILatinReader* reader, _TYRCandInf*& chain) { EnglishRunsForm(reader, chain, false); }
+void RecogEnglishRunsTess(ILatinReader* reader, _TYRCandInf*& chain) { EnglishRunsForm(reader, chain, true); }

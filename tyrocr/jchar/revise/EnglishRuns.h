@@ -21,3 +21,8 @@ bool IsCorrectEng(_TYRCandInf*& reading, int threshold);
 // chain may get a new first record. An exception ends the walk; the runs
 // replaced so far stay, and the reader's page is taken back.
 void RecogEnglishRuns(ILatinReader* reader, _TYRCandInf*& chain);
+// The form of the Tesseract-backed controller: no judge log, "日" ends a
+// run, a reading without a line feed is valid, and groups are judged by
+// their own rules (a Japanese digit under an English one that the engine
+// lists is kept unless the English reading is at least as good).
+void RecogEnglishRunsTess(ILatinReader* reader, _TYRCandInf*& chain);

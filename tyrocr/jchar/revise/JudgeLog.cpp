@@ -31,8 +31,8 @@ void PutUtf8(std::FILE* f, char32_t c) {
 
 std::string JudgeLog::Path() { return std::string(tools::GetHomePath()) + "ABBYY_JUDGE_LOG.txt"; }
 
-JudgeLog::JudgeLog() {
-  if (TYRDebug::LogLevel() < kJudgeLogLevel) return;
+JudgeLog::JudgeLog(bool wanted) {
+  if (!wanted || TYRDebug::LogLevel() < kJudgeLogLevel) return;
   const bool append = g_opened.exchange(true);
   file_ = TYRDebug::OpenPrivate(Path().c_str(), append);
 }

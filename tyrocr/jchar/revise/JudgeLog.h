@@ -8,7 +8,8 @@
 
 class JudgeLog {
  public:
-  JudgeLog();
+  // wanted false: a log that writes nothing.
+  explicit JudgeLog(bool wanted = true);
   ~JudgeLog();
   JudgeLog(const JudgeLog&) = delete;
   JudgeLog& operator=(const JudgeLog&) = delete;

@@ -3,10 +3,6 @@
 using namespace revise;
 
 namespace {
-_TYRCandInf* NonSpaceFrom(_TYRCandInf* r) {
-  while (r != nullptr && r->IsSpace()) r = Next(r);
-  return r;
-}
 bool IsKataOrBar(char16_t c) { return IsKataLike(c); }
 }  // namespace
 

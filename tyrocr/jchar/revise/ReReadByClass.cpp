@@ -10,11 +10,6 @@ namespace {
 constexpr int32_t kItalicAttr = 0x02;
 constexpr uint32_t kKanaBits = kClassHiragana | kClassKatakana;
 
-_TYRCandInf* NonSpaceFrom(_TYRCandInf* r) {
-  while (r != nullptr && r->IsSpace()) r = Next(r);
-  return r;
-}
-
 // The candidates of ranks 2 to 10 tied with rank 2, within 20 of the first
 // value and of the first kanji group: the last such rank (1-based), 0 for
 // none.

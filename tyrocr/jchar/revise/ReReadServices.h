@@ -68,4 +68,7 @@ class ILatinReader {
   // One horizontal line of the page; null when nothing was read. The
   // records belong to the caller.
   virtual _TYRCandInf* RecogLine(const TYR::ITYRRect& rect) = 0;
+  // Whether the code is among the characters the engine reads for its
+  // first class group (every code when it keeps no list).
+  virtual bool IsInCharList(char16_t) { return true; }
 };

@@ -11,6 +11,11 @@ _TYRCandInf* NonBlankFrom(_TYRCandInf* r) {
   return r;
 }
 
+_TYRCandInf* NonSpaceFrom(_TYRCandInf* r) {
+  while (r != nullptr && r->IsSpace()) r = Next(r);
+  return r;
+}
+
 _TYRCandInf* PrevNonBlank(const _TYRCandInf* r) {
   _TYRCandInf* p = Prev(r);
   while (p != nullptr && IsBlank(p)) p = Prev(p);

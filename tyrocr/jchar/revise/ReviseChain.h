@@ -30,6 +30,8 @@ inline bool IsBlankCode(char16_t c) { return c == 10 || c == 32; }
 inline bool IsBlank(const _TYRCandInf* r) { return IsBlankCode(Code(r)); }
 // The first record from r on (r included) that is no blank.
 _TYRCandInf* NonBlankFrom(_TYRCandInf* r);
+// The first record from r on (r included) that is no space.
+_TYRCandInf* NonSpaceFrom(_TYRCandInf* r);
 // The first record after r that is no blank.
 inline _TYRCandInf* NextNonBlank(const _TYRCandInf* r) { return NonBlankFrom(Next(r)); }
 // The last record before r that is no blank.

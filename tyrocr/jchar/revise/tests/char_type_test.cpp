@@ -64,7 +64,9 @@ TEST_F(CharType, ContextRulesOfTheExamples) {
     _TYRCandInf* chain = Chain(c.text);
     Revise(chain, c.horizontal);
     EXPECT_EQ(Text(chain), c.want);
-    if (c.fixedAt >= 0) EXPECT_TRUE(At(chain, c.fixedAt)->IsFix()) << std::string(c.want.begin(), c.want.end());
+    if (c.fixedAt >= 0) {
+      EXPECT_TRUE(At(chain, c.fixedAt)->IsFix()) << c.fixedAt;
+    }
   }
   // ′ may not be recognised: ´ stays, unfixed.
   RefusingDic noPrime(u"′");

@@ -188,3 +188,33 @@ TEST_F(EnglishRuns, NoLatinEngineIsNoReader) {
   EXPECT_EQ(Text(chain), u"のk");
 }
 }  // namespace
+
+namespace {
+TEST_F(EnglishRuns, TesseractFormEndsRunsAtNichi) {
+  LatinStandIn base, tess;
+  _TYRCandInf* a = Chain(u"ab日cd\n", 900);
+  RecogEnglishRuns(&base, a);
+  EXPECT_EQ(base.lines, 1);
+  _TYRCandInf* b = Chain(u"ab日cd\n", 900);
+  RecogEnglishRunsTess(&tess, b);
+  EXPECT_EQ(tess.lines, 2);
+}
+
+TEST_F(EnglishRuns, TesseractFormGroups) {
+  LatinStandIn reader;
+  // A reading without a line feed is valid here; four or more records of
+  // one group are refused.
+  reader.read = [&](const TYR::ITYRRect&) { return Reading(u"ok", 1, 900, true); };
+  _TYRCandInf* chain = Line(u"のk", 900);
+  RecogEnglishRunsTess(&reader, chain);
+  EXPECT_EQ(Text(chain), u"漢ok字");
+  reader.read = [&](const TYR::ITYRRect&) {
+    _TYRCandInf* r = Reading(u"wxyz", 1, 900, true);
+    for (_TYRCandInf* e = r; e != nullptr; e = e->GetNextCand()) e->Set(14, 100, 1, 20);  // all over の
+    return r;
+  };
+  _TYRCandInf* four = Line(u"のk", 900);
+  RecogEnglishRunsTess(&reader, four);
+  EXPECT_EQ(Text(four), u"漢のk字");
+}
+}  // namespace
