@@ -522,8 +522,6 @@ void ContextPass::FinishStyles(char16_t lastCode) {
     }
     if (r->IsSpace()) continue;
     if (afterFeed && !firstLine && (env_.horizontal ? r->Left() : r->Top()) > limit) {
-      _TYRCandInf* feed = Prev(r);
-      while (feed != nullptr && !feed->IsCR()) feed = Prev(feed);
       _TYRCandInf* last = PrevNonBlank(r);
       if (last != nullptr && ToLSBC(env_, Code(last)) == u'.') last->ChangeCode(stop, env_.dic);
     }

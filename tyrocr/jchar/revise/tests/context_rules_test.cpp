@@ -181,6 +181,27 @@ TEST_F(ContextRules, VoicedMarkJoinsTheKanaBeforeIt) {
   EXPECT_EQ(chain->Right(), 25);
 }
 
+TEST_F(ContextRules, LineStartingFarRightEndsAParagraph) {
+  // Five counted line starts at 10, 10, 10, 10 and 200: the period-like
+  // record before the far one becomes the full stop (of the 。 style).
+  auto layout = [&](int farStart) {
+    _TYRCandInf* chain = Chain(u"あい。\nうえ\nおか\nきく\nけこ.\nさし");
+    int line = 0, pos = 0;
+    for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand()) {
+      if (r->IsCR()) {
+        ++line;
+        pos = 0;
+        continue;
+      }
+      r->Set((line == 5 ? farStart : 10) + 12 * pos++, 100 + 30 * line, 10, 20);
+    }
+    ReviseByContext(Env(), chain);
+    return Text(chain);
+  };
+  EXPECT_EQ(layout(200), u"あい。\nうえ\nおか\nきく\nけこ。\nさし");
+  EXPECT_EQ(layout(10), u"あい。\nうえ\nおか\nきく\nけこ.\nさし");
+}
+
 TEST_F(ContextRules, EmptyAndBlankChainsStay) {
   ReviseByContext(Env(), nullptr);
   _TYRCandInf* blank = Chain(u"\n \n");
