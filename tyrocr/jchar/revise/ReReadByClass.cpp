@@ -1,6 +1,7 @@
 #include "jchar/revise/ReReadByClass.h"
 
 #include "jchar/CJapanese.h"
+#include "jchar/revise/ItalicRuns.h"
 #include "jchar/revise/LatinContext.h"
 
 using namespace revise;
@@ -29,7 +30,7 @@ void ReadOne(const ReviseEnv& env, IClassReader& reader, uint32_t mask, _TYRCand
              int farB, int nearB, bool vertical) {
   const int v0 = r->GetValue(0), v1 = r->GetValue(1);
   const bool doubtful = v0 >= 795 || !r->IsFix() || v1 - v0 < 10;
-  if (!doubtful || v0 < 730 || (r->eff & kItalicAttr) != 0) return;
+  if (!doubtful || v0 < 730 || (r->eff & kItalicAttr) != 0 || (r->inf & kItalicReadBit) != 0) return;
   const char16_t c = Code(r);
   const uint32_t e = reader.GetCharClass(c);
   if ((e & (kKanaBits | kClassKanji1 | kClassKanji2)) == 0 || c == u'ヵ' || c == u'ヶ') return;

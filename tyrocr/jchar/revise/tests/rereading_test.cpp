@@ -116,6 +116,11 @@ TEST_F(ReRead, ByClassRefusals) {
   italic->eff = 0x02;
   RecogAgainByClass(Env(), reader, italic);
   EXPECT_EQ(reader.reads, 0);
+  // Nor is a record that came from the italic re-reading.
+  _TYRCandInf* upright = Chain(u"や", 850);
+  upright->inf = static_cast<uint16_t>(upright->inf | kItalicReadBit);
+  RecogAgainByClass(Env(), reader, upright);
+  EXPECT_EQ(reader.reads, 0);
 
   // Distances below 730 and fixed, sure records are not read either.
   _TYRCandInf* good = Chain(u"や", 700);
