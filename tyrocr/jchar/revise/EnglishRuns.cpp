@@ -1,0 +1,346 @@
+#include "jchar/revise/EnglishRuns.h"
+
+#include <vector>
+
+#include "jchar/revise/JudgeLog.h"
+#include "velko/text/ITYRUnicode.h"
+
+using namespace revise;
+
+namespace {
+
+bool IsEndPunct(char16_t c) { return IsHira(c) || c == u'ー' || c == u'、' || c == u'·' || c == u'。'; }
+
+// A copy of a record, unlinked.
+_TYRCandInf* CopyOf(const _TYRCandInf* r) { return new _TYRCandInf(*r); }
+
+_TYRCandInf* AppendTo(_TYRCandInf* out, _TYRCandInf* r) {
+  if (out == nullptr) return r;
+  out->Append(r);
+  return out;
+}
+
+// One run collected from a record of the walk.
+struct Run {
+  _TYRCandInf* first = nullptr;
+  _TYRCandInf* last = nullptr;
+  _TYRCandInf* ended = nullptr;  // the record that ended it (null: the chain)
+  TYR::ITYRRect rect;
+  int letters = 0, count = 0;
+  long sum = 0;
+  bool latinOnly = true;
+};
+
+void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess) {
+  log << u"\nループ2,";
+  run.first = from;
+  run.rect = *from;
+  _TYRCandInf* x = from;
+  for (; x != nullptr; x = Next(x)) {
+    const char16_t c = Code(x);
+    const int v = x->GetValue(0);
+    if (x->IsCR()) {
+      log << u"\n,CODE_LF, ------> end by 改行";
+      break;
+    }
+    log << u"\n,";
+    log.Char(c) << u"(simVlue:" << v << u")";
+    if (x->Width() < 1 || (tess && c == u'日')) {
+      log << u", ------> end by スペース";
+      break;
+    }
+    if ((x->inf & kSpellCheckFlag) != 0) {
+      log << u", ------> end by スペルチェックで確定";
+      break;
+    }
+    const int cls = ITYRUnicode::GetAsciiCharClass(c);
+    if (cls == 0) run.latinOnly = false;
+    if (cls == 1) ++run.letters;
+    if (!IsEngLikeChar(c)) {
+      const int avg = run.count > 0 ? static_cast<int>(run.sum / run.count) : 0;
+      if (x->IsFix() && v <= 850) {
+        if (IsEndPunct(c)) {
+          log << u", ------> end by 確定文字である && 識別距離が850以下 (識別距離：" << v << u") && ひらがな、句読点、中黒の文字";
+          break;
+        }
+        if (!(avg < v)) {
+          log << u", ------> end by 確定文字である && 識別距離が850以下 && ABBYY認識対象文字マージ途中までの平均識別距離以下 (識別距離："
+              << v << u")";
+          break;
+        }
+      }
+      if (v < 820) {
+        if (IsEndPunct(c)) {
+          log << u", ------> end by 識別距離が820以下である(識別距離：" << v << u") && ひらがな、句読点、中黒の文字";
+          break;
+        }
+        if (v <= avg) {
+          log << u", ------> end by 識別距離が820以下である && ABBYY認識対象文字マージ途中までの平均識別距離以下 (識別距離：" << v
+              << u")";
+          break;
+        }
+      }
+      if (v < 790) {
+        log << u", ------> end by 識別距離が790以下である(識別距離：" << v << u")";
+        break;
+      }
+    }
+    ++run.count;
+    run.sum += v;
+    if (run.last != nullptr) run.rect += *x;
+    run.last = x;
+  }
+  run.ended = x;
+}
+
+// Matches each English record to the Japanese record under its centre;
+// null where none is.
+std::vector<_TYRCandInf*> Match(JudgeLog& log, _TYRCandInf* reading, const Run& run) {
+  std::vector<_TYRCandInf*> matched;
+  for (_TYRCandInf* e = reading; e != nullptr; e = Next(e)) {
+    const int cx = e->Left() + e->Width() / 2;
+    log << u",TargetENG:";
+    log.Char(Code(e)) << u" (文字中心x座標:" << cx << u")\n";
+    _TYRCandInf* found = nullptr;
+    for (_TYRCandInf* j = run.first; j != nullptr; j = Next(j)) {
+      log << u",             -> HikakuJPN: ";
+      log.Char(Code(j)) << u" (x座標:" << j->Left() << u")";
+      const _TYRCandInf* k = Next(j);
+      if (j->Left() <= cx && k != nullptr && (cx < k->Left() || (k->Width() == 0 && cx < j->Right()))) {
+        log << u",☆比較対象となる文字がみつかった☆\n";
+        found = j;
+        break;
+      }
+      if (j == run.last) {
+        log << u",★比較対象となる文字が見つからなかった★\n";
+        break;
+      }
+      log << u",\n";
+    }
+    matched.push_back(found);
+  }
+  return matched;
+}
+
+// The group decision of the Tesseract-backed form.
+bool TessGroup(ILatinReader* reader, const _TYRCandInf* first, const _TYRCandInf* j, int nonZero, bool fix,
+               bool fixAndSpell, int m, int avg) {
+  if (nonZero >= 4) return false;
+  if (fix) {
+    if (fixAndSpell && m + 20 >= avg) return true;
+    const char16_t jc = Code(j);
+    const bool passOn = IsRunMark(jc) && Code(first) != jc && first->GetCode(1) == jc;
+    if (!passOn && m + 10 >= avg) return true;
+  }
+  const char16_t jc = Code(j);
+  if (IsLatin(jc)) return true;
+  if (IsDigit(jc)) return !reader->IsInCharList(Code(first)) || first->GetValue(0) <= m;
+  return false;
+}
+
+// Builds the output of a run from the groups of the reading.
+_TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, const std::vector<_TYRCandInf*>& matched,
+                   const Run& run, bool tess) {
+  _TYRCandInf* out = nullptr;
+  bool adopted = false;
+  std::vector<_TYRCandInf*> records;
+  for (_TYRCandInf* e = reading; e != nullptr; e = Next(e)) records.push_back(e);
+  for (size_t i = 0; i < records.size();) {
+    _TYRCandInf* j = matched[i];
+    if (j == nullptr) {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < records.size() && (matched[end] == j || records[end]->Width() == 0)) ++end;
+    log << u",JPN: ";
+    log.Char(Code(j)) << u" (simValue:" << j->GetValue(0) << u") ENG: ";
+    long sum = 0;
+    int nonZero = 0;
+    bool fix = false, fixAndSpell = false;
+    for (size_t g = i; g < end; ++g) {
+      const _TYRCandInf* e = records[g];
+      const bool spell = (e->inf & kSpellCheckFlag) != 0;
+      log.Char(Code(e)) << u" (simValue:" << e->GetValue(0) << u" 確定フラグ:" << (e->IsFix() ? u"TRUE" : u"FALSE")
+                        << u" スペルチェックフラグ:" << (spell ? u"TRUE" : u"FALSE") << u")";
+      sum += e->GetValue(0);
+      nonZero += e->GetValue(0) != 0 ? 1 : 0;
+      fix = fix || e->IsFix();
+      fixAndSpell = fixAndSpell || spell;
+    }
+    const int avg = sum != 0 && nonZero != 0 ? static_cast<int>(sum / nonZero) : static_cast<int>(sum);
+    log << u" (AveSimValue:" << avg << u"),";
+    const int m = j->GetValue(0);
+    bool adopt;
+    if (!tess) {
+      if (fix && (m + 10 >= avg || (fixAndSpell && m + 20 >= avg))) adopt = true;
+      else adopt = IsAlnum(Code(j));
+    } else {
+      adopt = TessGroup(reader, records[i], j, nonZero, fix, fixAndSpell, m, avg);
+    }
+    if (adopt) {
+      log << u"☆採用文字☆\n";
+      for (size_t g = i; g < end; ++g) out = AppendTo(out, CopyOf(records[g]));
+      adopted = true;
+    } else {
+      log << u"★不採用文字★\n";
+      out = AppendTo(out, CopyOf(j));
+    }
+    i = end;
+  }
+  if (!adopted) {
+    if (out != nullptr) ITYRCandInfBase::Destroy(out);
+    out = nullptr;
+    for (_TYRCandInf* r = run.first;; r = Next(r)) {
+      out = AppendTo(out, CopyOf(r));
+      if (r == run.last) break;
+    }
+  }
+  log << u"最終採用結果,";
+  for (const _TYRCandInf* r = out; r != nullptr; r = Next(r)) log.Char(Code(r));
+  log << u"\n";
+  return out;
+}
+
+}  // namespace
+
+bool IsEngLikeChar(char16_t c) {
+  return IsAlnum(c) || (c != 0 && IsOneOf(c, u"#$%&()*+,-./;<=>@\\^_`{|}¨¯´‐―’‥①②③④⑤⑥⑦⑧⑨⑩■○●ゐゝノー"));
+}
+
+bool IsRunMark(char16_t c) { return c != 0 && IsOneOf(c, u"(),.[]^_`{}¨¯°´·‐―、。゛゜"); }
+
+bool IsCorrectEng(_TYRCandInf*& reading, int threshold) {
+  JudgeLog log;
+  long sum = 0;
+  int count = 0;
+  for (_TYRCandInf* r = reading; r != nullptr;) {
+    _TYRCandInf* next = Next(r);
+    if (r->IsCR()) {
+      if (next != nullptr) {
+        log << u", ------>IsCorrectEng() ★★false★★ (２行以上ある場合は横書き英文字でないと判断)\n";
+        return false;
+      }
+      if (r == reading) reading = nullptr;
+      r->RemoveMe();
+      ITYRCandInfBase::DestroyOne(r);
+    } else if (!r->IsSpace()) {
+      sum += r->GetValue(0);
+      ++count;
+    }
+    r = next;
+  }
+  if (count == 0) return false;
+  const int ave = static_cast<int>(sum / count);
+  const bool ok = ave < threshold;
+  log << (ok ? u", ------>IsCorrectEng() ☆☆true☆☆ (count：" : u", ------>IsCorrectEng() ★★false★★ (count：") << count
+      << u"、ave：" << ave << u"、aveValue：" << threshold << u")\n";
+  return ok;
+}
+
+namespace {
+void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess) {
+  if (reader == nullptr || !reader->IsEnable()) return;
+  JudgeLog log(!tess);
+  log << u"\n\n";
+  for (const _TYRCandInf* r = chain; r != nullptr; r = Next(r)) log.Char(Code(r));
+  log << u"〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓\n";
+  reader->BeginPage();
+  try {
+    int aveValue = 1000;
+    _TYRCandInf* prev = nullptr;
+    for (_TYRCandInf* r = chain; r != nullptr;) {
+      const char16_t c = Code(r);
+      const int v = r->GetValue(0);
+      if (r->IsCR()) {
+        log << u"ループ1,CODE_LF";
+      } else {
+        log << u"ループ1,";
+        log.Char(c);
+      }
+      _TYRCandInf* after = Next(r);
+      if ((r->inf & kSpellCheckFlag) != 0) {
+        log << u", -------> スペルチェックで確定済み\n";
+      } else if (r->IsFix() && ((!IsEngLikeChar(c) && v < 820) || (c == u'ー' && IsKataLike(Code(prev))))) {
+        log << u", -------> 英数字または類似記号ではない && 確定文字である && 識別距離が820以下 '";
+        log.Char(c) << u"'(" << v << u")\n";
+      } else if ((c == u'、' || c == u'。') && after != nullptr && after->Width() < 1) {
+        log << u", -------> 句読点+スペース(識別距離：" << v << u")\n";
+      } else if (c == u'“' || c == u'”') {
+        log << u", -------> ダブルクウォーター(識別距離：" << v << u")\n";
+      } else if (c == u'「' || c == u'」') {
+        log << u", -------> 括弧(識別距離：" << v << u")\n";
+      } else {
+        Run run;
+        Collect(log, r, run, tess);
+        _TYRCandInf* resume = run.ended != nullptr ? Next(run.ended) : nullptr;
+        prev = run.ended;
+        if (run.last != nullptr) {
+          run.rect.Set2(run.rect.Left() > 0 ? run.rect.Left() - 1 : run.rect.Left(),
+                        run.rect.Top() > 0 ? run.rect.Top() - 1 : run.rect.Top(),
+                        run.rect.Right() < reader->PageWidth() - 1 ? run.rect.Right() + 1 : run.rect.Right(),
+                        run.rect.Bottom() < reader->PageHeight() - 1 ? run.rect.Bottom() + 1 : run.rect.Bottom());
+        }
+        log << u"\n実際に再認識を行うかの判定,abbyyExistNum：" << run.letters << u"、rectCnt：" << run.count
+            << u"、abbyyFlag：" << (run.latinOnly ? 1 : 0) << u"、aveValue：" << aveValue << u", ------->";
+        if (run.letters < 2) run.latinOnly = false;
+        if (run.count > 0) aveValue = static_cast<int>(run.sum / run.count);
+        bool read = false;
+        if (run.count < 2) {
+          log << u"NG (英語エンジンでの再認識を行うための最小文字数(2文字)に達していない\n";
+        } else if (run.latinOnly) {
+          aveValue = 1000;
+          log << u"OK (abbyyFlagはtrue && 2文字以上により)\n";
+          read = true;
+        } else if (aveValue > 775) {
+          log << u"OK (最小文字数(2文字)以上 && 識別距離が大きい(775以上)により\n";
+          read = true;
+        } else {
+          log << u"NG (識別距離が低い(775以下)ので再認識しない\n";
+        }
+        if (read) {
+          _TYRCandInf* reading = reader->RecogLine(run.rect);
+          if (reading != nullptr) {
+            log << u"再認識結果を採用するかの判定,";
+            bool valid = tess, feed = false;
+            for (_TYRCandInf* e = reading; e != nullptr; e = Next(e)) {
+              if (e->IsCR()) {
+                feed = true;
+                valid = Next(e) == nullptr;
+                break;
+              }
+              log.Char(Code(e));
+            }
+            if (feed && !valid) log << u", ------>★★妥当性がない★★ (２行以上ある場合は横書き英文字でないと判断)\n";
+            if (valid) DropTrailingLineFeed(reading);
+            if (!valid || reading == nullptr) {
+              if (reading != nullptr) ITYRCandInfBase::Destroy(reading);
+            } else {
+              log << u", ------>☆☆妥当性がある☆☆\n" << u"比較対象となる日本語を探す\n";
+              try {
+                const std::vector<_TYRCandInf*> matched = Match(log, reading, run);
+                _TYRCandInf* out = Merge(log, reader, reading, matched, run, tess);
+                chain = ReplaceRun(chain, run.first, run.last, out);
+              } catch (...) {
+                ITYRCandInfBase::Destroy(reading);
+                throw;
+              }
+              ITYRCandInfBase::Destroy(reading);
+            }
+          }
+        }
+        r = resume;
+        continue;
+      }
+      prev = r;
+      r = after;
+    }
+  } catch (...) {
+    // The chain keeps the runs replaced so far.
+  }
+  reader->EndPage();
+}
+}  // namespace
+
+void RecogEnglishRuns(ILatinReader* reader, _TYRCandInf*& chain) { EnglishRunsForm(reader, chain, false); }
+void RecogEnglishRunsTess(ILatinReader* reader, _TYRCandInf*& chain) { EnglishRunsForm(reader, chain, true); }

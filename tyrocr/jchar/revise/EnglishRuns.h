@@ -1,0 +1,28 @@
+// English-run re-reading: runs of a horizontal Japanese result that look
+// like English read badly are read again by the Latin engine, the English
+// characters are matched to the Japanese records they cover, and each group
+// keeps the English or the Japanese reading. Every decision can be written
+// to the judge log "ABBYY_JUDGE_LOG.txt", which is made only when the log
+// level asks for it (kJudgeLogLevel or above), in the private log folder.
+#pragma once
+#include "jchar/revise/ReReadServices.h"
+
+// The log level from which the judge log is written.
+constexpr int kJudgeLogLevel = 3;
+// Record flag: confirmed by a spell check.
+constexpr uint16_t kSpellCheckFlag = 0x1000;
+
+bool IsEngLikeChar(char16_t code);
+bool IsRunMark(char16_t code);
+// Whether a Latin reading of a run is one line read better than threshold;
+// removes a trailing line feed from it (the reading may become null).
+bool IsCorrectEng(_TYRCandInf*& reading, int threshold);
+// Without a reader, or with one that is not enabled, nothing happens. The
+// chain may get a new first record. An exception ends the walk; the runs
+// replaced so far stay, and the reader's page is taken back.
+void RecogEnglishRuns(ILatinReader* reader, _TYRCandInf*& chain);
+// The form of the Tesseract-backed controller: no judge log, "日" ends a
+// run, a reading without a line feed is valid, and groups are judged by
+// their own rules (a Japanese digit under an English one that the engine
+// lists is kept unless the English reading is at least as good).
+void RecogEnglishRunsTess(ILatinReader* reader, _TYRCandInf*& chain);

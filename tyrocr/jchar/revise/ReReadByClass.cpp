@@ -1,0 +1,99 @@
+#include "jchar/revise/ReReadByClass.h"
+
+#include "jchar/CJapanese.h"
+#include "jchar/revise/ItalicRuns.h"
+#include "jchar/revise/LatinContext.h"
+
+using namespace revise;
+
+namespace {
+
+constexpr int32_t kItalicAttr = 0x02;
+constexpr uint32_t kKanaBits = kClassHiragana | kClassKatakana;
+
+// The candidates of ranks 2 to 10 tied with rank 2, within 20 of the first
+// value and of the first kanji group: the last such rank (1-based), 0 for
+// none.
+int TiedRank(IClassReader& reader, const _TYRCandInf* r) {
+  int last = 0;
+  const int v1 = r->GetValue(1), v0 = r->GetValue(0);
+  for (int i = 1; i < TYR::tagITYRCandInf::kCands; ++i) {
+    const char16_t c = r->GetCode(i);
+    if (c == 0 || r->GetValue(i) != v1 || r->GetValue(i) - v0 > 20 || (reader.GetCharClass(c) & kClassKanji1) == 0) break;
+    last = i + 1;
+  }
+  return last;
+}
+
+// One record: whether and how it is read again.
+void ReadOne(const ReviseEnv& env, IClassReader& reader, uint32_t mask, _TYRCandInf* r, _TYRCandInf& scratch,
+             int farB, int nearB, bool vertical) {
+  const int v0 = r->GetValue(0), v1 = r->GetValue(1);
+  const bool doubtful = v0 >= 795 || !r->IsFix() || v1 - v0 < 10;
+  if (!doubtful || v0 < 730 || (r->eff & kItalicAttr) != 0 || (r->inf & kItalicReadBit) != 0) return;
+  const char16_t c = Code(r);
+  const uint32_t e = reader.GetCharClass(c);
+  if ((e & (kKanaBits | kClassKanji1 | kClassKanji2)) == 0 || c == u'ヵ' || c == u'ヶ') return;
+  int tied = 0;
+  if ((e & kClassKanji2) != 0) {
+    tied = TiedRank(reader, r);
+    if (tied == 0) return;
+  }
+  if (CJapanese::IsKogaki(c) && (e & kKanaBits) != 0) return;
+  if (!(!r->IsFix() || (e & (kClassKanji1 | kClassKanji2)) != 0) || c == u'一' || r->Height() <= 3 || r->Width() <= 3)
+    return;
+  uint32_t target;
+  if ((e & kClassHiragana) != 0 && (mask & kClassHiragana) != 0) target = kClassHiragana;
+  else if ((e & kClassKatakana) != 0 && (mask & kClassKatakana) != 0) target = kClassKatakana;
+  else if ((mask & kClassKanji1) != 0) target = kClassKanji1;
+  else return;
+  reader.SetClass(target);
+  scratch.ResetClean();
+  *static_cast<TYR::ITYRRect*>(&scratch) = *r;
+  if (reader.RecogByChainDic(scratch, farB - nearB, farB - (vertical ? r->Left() : r->Top())) != 0) return;
+  const char16_t l = scratch.GetCode(0);
+  const int o = scratch.GetValue(0);
+  if (l == 0 || scratch.GetValue(1) - o <= 29) return;
+  if ((CJapanese::IsHiraGana(l) || CJapanese::IsKataKana(l)) && CJapanese::IsKogaki(l) && l + 1 == c) return;
+  if ((e & kClassKanji2) != 0) {
+    bool among = false;
+    for (int i = 1; i < tied; ++i) among = among || r->GetCode(i) == l;
+    if (!among) return;
+  }
+  const int m = v0;
+  for (int i = 0; i < TYR::tagITYRCandInf::kCands; ++i) {
+    const int t = scratch.GetValue(i);
+    const int value = o != 0 ? m + (t - o) * m / o : m;
+    r->cand[i].Set(scratch.GetCode(i), static_cast<uint16_t>(value));
+  }
+  if (scratch.GetValue(1) == 0 || scratch.GetValue(1) - o > 90) r->SetFix(true);
+}
+
+}  // namespace
+
+void RecogAgainByClass(const ReviseEnv& env, IClassReader& reader, _TYRCandInf* chain) {
+  if (chain == nullptr || !reader.HasMainDictionary()) return;
+  const bool vertical = !env.horizontal;
+  _TYRCandInf scratch;
+  _TYRCandInf* r = NonSpaceFrom(chain);
+  int farB = 0, nearB = 0;
+  CalcLineBand(r, vertical, farB, nearB);
+  const uint32_t mask = reader.FullTargetClasses();
+  if (!reader.PushUserChar()) return;
+  try {
+    for (; r != nullptr; r = Next(r)) {
+      if (r->IsSpace()) continue;
+      if (r->IsCR()) {
+        CalcLineBand(NonSpaceFrom(Next(r)), vertical, farB, nearB);
+        continue;
+      }
+      ReadOne(env, reader, mask, r, scratch, farB, nearB, vertical);
+    }
+  } catch (...) {
+    reader.PopUserChar();
+    throw;
+  }
+  reader.PopUserChar();
+  ReviseLatinContext(env, chain, vertical);
+  ReviseLatinContext(env, chain, vertical);
+}

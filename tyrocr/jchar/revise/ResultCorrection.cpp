@@ -1,0 +1,75 @@
+#include "jchar/revise/ResultCorrection.h"
+
+#include "jchar/revise/KanaWidth.h"
+#include "jchar/revise/ReviseByContext.h"
+#include "jchar/revise/SmallKana.h"
+#include "velko/core/TYRException.h"
+
+namespace {
+constexpr uint32_t kLatinClasses = kClassSymbol1 | kClassSymbol2 | kClassDigit | kClassLatin1 | kClassLatin2;
+
+void CharTypeStep(ResultServices& s, const ReviseEnv& env, _TYRCandInf* chain, bool strict) {
+  try {
+    ReviseByCharType(env, s.IsEnglishMode(), s.Post(), chain, strict);
+  } catch (const TYR::ITYRException&) {
+  }
+}
+}  // namespace
+
+_TYRCandInf* CorrectResult(ResultServices& s, _TYRCandInf* chain, bool correct) {
+  if (chain == nullptr) return nullptr;
+  try {
+    const ReviseEnv env = s.Env();
+    if (env.horizontal) {
+      s.MarkHalfWidth(chain);
+      ReviseKanaWidth(chain);
+    }
+    s.ClearCandMarks(chain);
+    CharTypeStep(s, env, chain, true);
+    ReviseEngCase(chain, env.dic);
+    ReviseSmallKanaBySize(env, chain);
+    s.RecogSquareKanji(chain);
+    CharTypeStep(s, env, chain, false);
+    s.ReviseKanjiByLookAlike(chain);
+    if (!s.SpeedMode() && s.SaveModes()) {
+      try {
+        if (env.horizontal) {
+          if (IItalicReader* italic = s.ItalicReader())
+            chain = ReadItalicRuns(s.ItalicFlag(), s.MinCharSize(), *italic, chain);
+        } else {
+          s.ItalicFlag() = false;
+          if (IDigitReader* digits = s.DigitReader())
+            chain = RecogVerticalDigits(false, s.FullTargetClasses(), s.MinCharSize(), *digits, chain);
+          if (ITurnedRunReader* turned = s.TurnedRunReader())
+            chain = RecogVerticalLatinRuns(false, s.FullTargetClasses(), s.LatinReader(), *turned, chain);
+        }
+      } catch (...) {
+        s.RestoreModes();
+        throw;
+      }
+      s.RestoreModes();
+    }
+    if (s.ZulDicMode()) {
+      if (IClassReader* byClass = s.ClassReader()) RecogAgainByClass(env, *byClass, chain);
+    }
+    if (correct) {
+      ReviseByContext(env, chain);
+      ReviseByContext(env, chain);
+    }
+    ILatinReader* latin = s.LatinReader();
+    if (!s.SpeedMode() && latin != nullptr && latin->IsEnable() &&
+        (s.FullTargetClasses() & kLatinClasses) == kLatinClasses && env.horizontal && s.SaveModes()) {
+      try {
+        RecogEnglishRuns(latin, chain);
+      } catch (...) {
+        s.RestoreModes();
+        throw;
+      }
+      s.RestoreModes();
+    }
+    s.DeleteNotSpecifiedClass(chain);
+  } catch (const TYR::ITYRException&) {
+    // The chain as the last finished step left it.
+  }
+  return chain;
+}

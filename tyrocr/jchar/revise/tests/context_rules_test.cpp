@@ -1,0 +1,221 @@
+// The character context rules, the kana width runs and the Latin case by
+// height.
+#include "jchar/revise/KanaWidth.h"
+#include "jchar/revise/ReviseByContext.h"
+#include "jchar/CJapanese.h"
+#include "revise_fixture.h"
+
+namespace {
+
+class ContextRules : public ReviseTest {
+ protected:
+  RefusingDic dic;
+  CJapanese page;
+  ReviseEnv Env(bool horizontal = true) {
+    ReviseEnv env;
+    env.horizontal = horizontal;
+    env.dic = &dic;
+    env.page = &page;
+    return env;
+  }
+  void SetWidths(_TYRCandInf* chain, const std::string& widths) {
+    int i = 0;
+    for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand(), ++i) r->SetHankaku(widths[i] == 'h');
+  }
+};
+
+TEST_F(ContextRules, KanaWidthRunsFollowTheirMajority) {
+  struct Case {
+    std::u16string text;
+    std::string before, after;
+  } cases[] = {
+      {u"アイウ", "hh.", "hhh"},         // two of three half-width: all
+      {u"アイウ", "h..", "..."},         // one of three: none
+      {u"アイ", "h.", ".."},             // a tie clears the flag
+      {u"あいアイ", "h.hh", "..hh"},     // hiragana and katakana count apart
+      {u"ア イ", "h.h", "h.h"},          // a space belongs to the run, keeps its flag
+      {u"ア漢イ", "h.h", "h.h"},         // a kanji ends the run: runs of one stay
+      {u"ーカ", "..", ".."},
+  };
+  for (const Case& c : cases) {
+    _TYRCandInf* chain = Chain(c.text);
+    SetWidths(chain, c.before);
+    ReviseKanaWidth(chain);
+    EXPECT_EQ(Widths(chain), c.after) << std::string(c.before);
+  }
+}
+
+TEST_F(ContextRules, LatinCaseByHeight) {
+  struct Case {
+    char16_t code;
+    int height;
+    char16_t want;
+  } cases[] = {
+      {u'o', 24, u'o'}, {u'O', 24, u'o'}, {u'o', 25, u'O'}, {u'Z', 25, u'Z'},
+      {u'k', 40, u'k'}, {u'K', 10, u'K'}, {u'1', 40, u'1'},
+  };
+  for (const Case& c : cases) {
+    _TYRCandInf* chain = Chain(std::u16string(u"ae") + c.code);  // a, e of height 20: average 20
+    At(chain, 2)->Set(30, 100, 10, c.height);
+    ReviseEngCase(chain, &dic);
+    EXPECT_EQ(At(chain, 2)->GetCode(0), c.want) << char(c.code) << " " << c.height;
+  }
+  // Without a, e, m, n, r the average is 0: every such letter is upper case.
+  _TYRCandInf* noX = Chain(u"swk");
+  ReviseEngCase(noX, &dic);
+  EXPECT_EQ(Text(noX), u"SWk");
+  // A refused code and a missing dictionary core change nothing.
+  RefusingDic noUpperS(u"S");
+  _TYRCandInf* refused = Chain(u"s");
+  ReviseEngCase(refused, &noUpperS);
+  ReviseEngCase(refused, nullptr);
+  EXPECT_EQ(Text(refused), u"s");
+}
+
+TEST_F(ContextRules, NumberRuns) {
+  struct Case {
+    std::u16string text, want;
+    std::string widths;
+  } cases[] = {
+      {u"十12345", u"+12345", "hhhhhh"},
+      {u"1O5", u"105", "hhh"},        // score 5 and a look-alike
+      {u"12,3", u"12,3", "...."},     // a comma rejects the run
+      {u"1.5.", u"1.5.", "...."},     // a second full stop rejects the run
+      {u"土12", u"±12", "hhh"},
+      {u"123", u"123", "..."},         // nothing to change below score 7
+  };
+  for (const Case& c : cases) {
+    _TYRCandInf* chain = Chain(c.text);
+    ReviseByContext(Env(), chain);
+    EXPECT_EQ(Text(chain), c.want);
+    EXPECT_EQ(Widths(chain), c.widths) << std::string(c.widths);
+  }
+  // The changed code is put first with its value lowered by 50.
+  _TYRCandInf* chain = Chain(u"1O5", 900);
+  ReviseNumberRun(chain);
+  EXPECT_EQ(At(chain, 1)->GetValue(0), 850);
+  EXPECT_EQ(At(chain, 1)->GetCode(1), u'O');
+}
+
+TEST_F(ContextRules, BracketRepair) {
+  // (abc]: the opener's value0 not above the closer's: the opener follows.
+  _TYRCandInf* a = Chain(u"(abc]");
+  ReviseByContext(Env(), a);
+  EXPECT_EQ(Text(a), u"[abc]");
+  // The opener read worse: the closer follows it.
+  _TYRCandInf* b = Chain(u"(abc]");
+  b->cand[0].value = 900;
+  ReviseByContext(Env(), b);
+  EXPECT_EQ(Text(b), u"(abc)");
+  // A closer 42 tested records after its opener is not paired.
+  _TYRCandInf* far = Chain(u"(" + std::u16string(41, u'あ') + u"]");
+  ReviseByContext(Env(), far);
+  EXPECT_EQ(Text(far).front(), u'(');
+  EXPECT_EQ(Text(far).back(), u']');
+}
+
+TEST_F(ContextRules, CommaStyleOfTheWholeResult) {
+  const std::u16string nineAndOne = u"あ、い、う、え、お、か、き、く、け、こ,さ";
+  _TYRCandInf* h = Chain(nineAndOne);
+  ReviseByContext(Env(), h);
+  EXPECT_EQ(Text(h), u"あ、い、う、え、お、か、き、く、け、こ、さ");
+
+  _TYRCandInf* many = Chain(u"あ,い,う、え");
+  ReviseByContext(Env(), many);
+  EXPECT_EQ(Text(many), u"あ,い,う,え");
+
+  _TYRCandInf* v = Chain(u"あ,い,う、え");
+  ReviseByContext(Env(false), v);
+  EXPECT_EQ(Text(v), u"あ、い、う、え");
+}
+
+TEST_F(ContextRules, LookAlikesByTheirNeighbours) {
+  struct Case {
+    std::u16string text, want;
+  } cases[] = {
+      {u"あ―い", u"あーい"},
+      {u"あ―A", u"あ―A"},
+      {u"1―2", u"1-2"},
+      {u"BOX", u"BOX"},
+      {u"ン ゲ", u"ン グ"},
+      {u"ア卜", u"アト"},
+      {u"A日B", u"ABB"},
+      {u"3目", u"3日"},
+      {u"井1", u"#1"},
+      {u"あ|すい", u"あけい"},
+      {u"ア|ヽア", u"アトア"},
+      {u"jこ", u"に"},
+  };
+  for (const Case& c : cases) {
+    _TYRCandInf* chain = Chain(c.text);
+    ReviseByContext(Env(), chain);
+    EXPECT_EQ(Text(chain), c.want);
+  }
+  // An O between digits with aligned tops is a zero (the run then settles
+  // the digits too).
+  _TYRCandInf* zero = Chain(u"1O5");
+  ReviseByContext(Env(), zero);
+  EXPECT_EQ(Text(zero), u"105");
+}
+
+TEST_F(ContextRules, SmallKanaBySizeAndContext) {
+  // A small box of よ after き is the small ょ; a full-size one stays.
+  _TYRCandInf* small = Chain(u"きよう");
+  At(small, 1)->Set(22, 110, 8, 8);
+  ReviseByContext(Env(), small);
+  EXPECT_EQ(Text(small), u"きょう");
+  _TYRCandInf* large = Chain(u"きよう");
+  ReviseByContext(Env(), large);
+  EXPECT_EQ(Text(large), u"きよう");
+  // A small kana where none may stand becomes the large form.
+  _TYRCandInf* invalid = Chain(u"あょ");
+  ReviseByContext(Env(), invalid);
+  EXPECT_EQ(Text(invalid), u"あよ");
+}
+
+TEST_F(ContextRules, VoicedMarkJoinsTheKanaBeforeIt) {
+  _TYRCandInf* chain = Chain(u"か゛");
+  At(chain, 1)->Set(21, 100, 4, 4);  // just right of か, at its top
+  ReviseByContext(Env(), chain);
+  EXPECT_EQ(Text(chain), u"が");
+  EXPECT_EQ(chain->Right(), 25);
+}
+
+TEST_F(ContextRules, LineStartingFarRightEndsAParagraph) {
+  // Five counted line starts at 10, 10, 10, 10 and 200: the period-like
+  // record before the far one becomes the full stop (of the 。 style).
+  auto layout = [&](int farStart) {
+    _TYRCandInf* chain = Chain(u"あい。\nうえ\nおか\nきく\nけこ.\nさし");
+    int line = 0, pos = 0;
+    for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand()) {
+      if (r->IsCR()) {
+        ++line;
+        pos = 0;
+        continue;
+      }
+      r->Set((line == 5 ? farStart : 10) + 12 * pos++, 100 + 30 * line, 10, 20);
+    }
+    ReviseByContext(Env(), chain);
+    return Text(chain);
+  };
+  EXPECT_EQ(layout(200), u"あい。\nうえ\nおか\nきく\nけこ。\nさし");
+  EXPECT_EQ(layout(10), u"あい。\nうえ\nおか\nきく\nけこ.\nさし");
+}
+
+TEST_F(ContextRules, EmptyAndBlankChainsStay) {
+  ReviseByContext(Env(), nullptr);
+  _TYRCandInf* blank = Chain(u"\n \n");
+  ReviseByContext(Env(), blank);
+  EXPECT_EQ(Text(blank), u"\n \n");
+}
+
+TEST_F(ContextRules, RefusedCodeIsNotWritten) {
+  RefusingDic noDash(u"ー");
+  ReviseEnv env = Env();
+  env.dic = &noDash;
+  _TYRCandInf* chain = Chain(u"あ―い");
+  ReviseByContext(env, chain);
+  EXPECT_EQ(Text(chain), u"あ―い");
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// The English-run re-reading with a stand-in for the Latin engine, and its
+// judge log.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "jchar/revise/EnglishRuns.h"
+#include "jchar/revise/JudgeLog.h"
+#include "jchar/revise/LatinEngineReader.h"
+#include "revise_fixture.h"
+#include "velko/core/TYRException.h"
+#include "velko/tools/tools.h"
+
+namespace {
+
+struct LatinStandIn : ILatinReader {
+  bool enabled = true, fail = false;
+  int begins = 0, ends = 0, lines = 0;
+  TYR::ITYRRect lastRect;
+  std::function<_TYRCandInf*(const TYR::ITYRRect&)> read;
+  bool IsEnable() override { return enabled; }
+  void BeginPage() override { ++begins; }
+  void EndPage() override { ++ends; }
+  int PageWidth() override { return 1000; }
+  int PageHeight() override { return 1000; }
+  _TYRCandInf* RecogLine(const TYR::ITYRRect& rect) override {
+    ++lines;
+    lastRect = rect;
+    if (fail) throw TYRException(3);
+    return read ? read(rect) : nullptr;
+  }
+};
+
+class EnglishRuns : public ReviseTest {
+ protected:
+  // An unowned reading: one record per code, each centred over the
+  // fixture's box of the same place from `at` on (boxes 12 pixels apart).
+  _TYRCandInf* Reading(const std::u16string& text, int at, uint16_t value, bool fix) {
+    _TYRCandInf* c = Chain(text, value);
+    owned_.pop_back();
+    int i = 0;
+    for (_TYRCandInf* r = c; r != nullptr; r = r->GetNextCand(), ++i) {
+      if (!r->IsCR()) r->Set(10 + (at + i) * 12 + 2, 100, 6, 20);
+      r->SetFix(fix);
+    }
+    return c;
+  }
+  // 漢 (sure, fixed) + text read at `value` + 字 (sure, fixed).
+  _TYRCandInf* Line(const std::u16string& text, uint16_t value) {
+    _TYRCandInf* c = Chain(u"漢" + text + u"字", value);
+    for (_TYRCandInf* r = c; r != nullptr; r = r->GetNextCand())
+      if (r->GetCode(0) == u'漢' || r->GetCode(0) == u'字') {
+        r->cand[0].value = 500;
+        r->SetFix(true);
+      }
+    return c;
+  }
+};
+
+TEST_F(EnglishRuns, EnglishWordReadAsKanaIsReplaced) {
+  LatinStandIn reader;
+  reader.read = [&](const TYR::ITYRRect&) { return Reading(u"ok\n", 1, 900, true); };
+  _TYRCandInf* chain = Line(u"のk", 900);
+  RecogEnglishRuns(&reader, chain);
+  EXPECT_EQ(Text(chain), u"漢ok字");
+  EXPECT_EQ(reader.lines, 1);
+  EXPECT_EQ(reader.lastRect.Left(), 21);  // grown by a pixel
+  EXPECT_EQ(reader.begins, 1);
+  EXPECT_EQ(reader.ends, 1);
+}
+
+TEST_F(EnglishRuns, RunsThatAreNotReadAgain) {
+  LatinStandIn reader;
+  reader.read = [&](const TYR::ITYRRect&) { return Reading(u"ab\n", 1, 700, true); };
+  // A run of one record.
+  _TYRCandInf* one = Line(u"の", 900);
+  RecogEnglishRuns(&reader, one);
+  EXPECT_EQ(reader.lines, 0);
+  // Two Latin-looking records with mean 775 at a line end are read only
+  // when both are letters (a record that ends a run is looked at first, so
+  // a kanji after them would make the run a mixed one).
+  auto lineEnd = [&](const std::u16string& text) {
+    _TYRCandInf* c = Chain(u"漢" + text + u"\n", 775);
+    c->cand[0].value = 500;
+    c->SetFix(true);
+    return c;
+  };
+  _TYRCandInf* mixed = lineEnd(u"a1");
+  RecogEnglishRuns(&reader, mixed);
+  EXPECT_EQ(reader.lines, 0);
+  _TYRCandInf* letters = lineEnd(u"ab");
+  RecogEnglishRuns(&reader, letters);
+  EXPECT_EQ(reader.lines, 1);
+  EXPECT_EQ(Text(letters), u"漢ab\n");
+  // No engine, or one that is not enabled: nothing.
+  reader.enabled = false;
+  _TYRCandInf* off = Line(u"のk", 900);
+  RecogEnglishRuns(&reader, off);
+  RecogEnglishRuns(nullptr, off);
+  EXPECT_EQ(reader.lines, 1);
+  EXPECT_EQ(Text(off), u"漢のk字");
+}
+
+TEST_F(EnglishRuns, ReadingsThatLeaveTheRun) {
+  LatinStandIn reader;
+  // Two lines.
+  reader.read = [&](const TYR::ITYRRect&) { return Reading(u"o\nk", 1, 700, true); };
+  _TYRCandInf* chain = Line(u"のk", 900);
+  RecogEnglishRuns(&reader, chain);
+  EXPECT_EQ(Text(chain), u"漢のk字");
+  // No group adopted (kana under unfixed English): equal copies.
+  reader.read = [&](const TYR::ITYRRect&) { return Reading(u"ox\n", 1, 950, false); };
+  _TYRCandInf* copies = Line(u"のか", 900);
+  RecogEnglishRuns(&reader, copies);
+  EXPECT_EQ(Text(copies), u"漢のか字");
+  // An engine exception ends the operation; the chain stays whole and the
+  // page is taken back.
+  reader.fail = true;
+  _TYRCandInf* failed = Line(u"のk", 900);
+  RecogEnglishRuns(&reader, failed);
+  EXPECT_EQ(Text(failed), u"漢のk字");
+  EXPECT_EQ(reader.begins, reader.ends);
+}
+
+TEST_F(EnglishRuns, CorrectEngJudgement) {
+  _TYRCandInf* two = Reading(u"a\nb", 0, 700, true);
+  EXPECT_FALSE(IsCorrectEng(two, 800));
+  ITYRCandInfBase::Destroy(two);
+  _TYRCandInf* one = Reading(u"ab\n", 0, 700, true);
+  EXPECT_TRUE(IsCorrectEng(one, 701));
+  EXPECT_EQ(Text(one), u"ab");
+  EXPECT_FALSE(IsCorrectEng(one, 700));
+  ITYRCandInfBase::Destroy(one);
+  _TYRCandInf* feed = Reading(u"\n", 0, 700, true);
+  EXPECT_FALSE(IsCorrectEng(feed, 800));
+  EXPECT_EQ(feed, nullptr);
+}
+
+TEST_F(EnglishRuns, JudgeLogOnlyWhenAskedForAndNeverInTheCurrentFolder) {
+  char folder[] = "/tmp/judgelogXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(folder), 0);
+  const std::string path = JudgeLog::Path();
+  EXPECT_EQ(path, std::string(tools::GetHomePath()) + "ABBYY_JUDGE_LOG.txt");
+  unlink(path.c_str());
+
+  setenv("TYR_LOG_LEVEL", "0", 1);
+  {
+    JudgeLog quiet;
+    EXPECT_FALSE(quiet.IsOpen());
+  }
+  struct stat st {};
+  EXPECT_NE(stat(path.c_str(), &st), 0);
+
+  setenv("TYR_LOG_LEVEL", "3", 1);
+  _TYRCandInf* r = Reading(u"ab\n", 0, 700, true);
+  IsCorrectEng(r, 800);
+  ITYRCandInfBase::Destroy(r);
+  EXPECT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_NE(stat("ABBYY_JUDGE_LOG.txt", &st), 0);  // nothing in the current folder
+
+  unsetenv("TYR_LOG_LEVEL");
+  unlink(path.c_str());
+  ASSERT_EQ(chdir(old), 0);
+  rmdir(folder);
+}
+
+}  // namespace
+
+namespace {
+TEST_F(EnglishRuns, NoLatinEngineIsNoReader) {
+  TYR::tagTYR_IMAGE page;
+  page.width = 100;
+  page.height = 50;
+  LatinEngineReader reader(nullptr, &page, 300);
+  EXPECT_FALSE(reader.IsEnable());
+  reader.BeginPage();
+  reader.EndPage();
+  EXPECT_EQ(reader.RecogLine(TYR::ITYRRect(0, 0, 10, 10)), nullptr);
+  EXPECT_EQ(reader.PageWidth(), 100);
+  _TYRCandInf* chain = Chain(u"のk", 900);
+  RecogEnglishRuns(&reader, chain);
+  EXPECT_EQ(Text(chain), u"のk");
+}
+}  // namespace
+
+namespace {
+TEST_F(EnglishRuns, TesseractFormEndsRunsAtNichi) {
+  LatinStandIn base, tess;
+  _TYRCandInf* a = Chain(u"ab日cd\n", 900);
+  RecogEnglishRuns(&base, a);
+  EXPECT_EQ(base.lines, 1);
+  _TYRCandInf* b = Chain(u"ab日cd\n", 900);
+  RecogEnglishRunsTess(&tess, b);
+  EXPECT_EQ(tess.lines, 2);
+}
+
+TEST_F(EnglishRuns, TesseractFormGroups) {
+  LatinStandIn reader;
+  // A reading without a line feed is valid here; four or more records of
+  // one group are refused.
+  reader.read = [&](const TYR::ITYRRect&) { return Reading(u"ok", 1, 900, true); };
+  _TYRCandInf* chain = Line(u"のk", 900);
+  RecogEnglishRunsTess(&reader, chain);
+  EXPECT_EQ(Text(chain), u"漢ok字");
+  reader.read = [&](const TYR::ITYRRect&) {
+    _TYRCandInf* r = Reading(u"wxyz", 1, 900, true);
+    for (_TYRCandInf* e = r; e != nullptr; e = e->GetNextCand()) e->Set(14, 100, 1, 20);  // all over の
+    return r;
+  };
+  _TYRCandInf* four = Line(u"のk", 900);
+  RecogEnglishRunsTess(&reader, four);
+  EXPECT_EQ(Text(four), u"漢のk字");
+}
+}  // namespace

@@ -1,0 +1,267 @@
+// The Latin context rules, the re-reading by class and the italic
+// re-reading, with stand-ins for the classifier and the upright reader.
+#include <functional>
+
+#include "jchar/revise/ItalicRuns.h"
+#include "jchar/revise/LatinContext.h"
+#include "jchar/revise/ReReadByClass.h"
+#include "revise_fixture.h"
+#include "velko/core/TYRException.h"
+
+namespace {
+
+class ReRead : public ReviseTest {
+ protected:
+  RefusingDic dic;
+  ReviseEnv Env(bool horizontal = true) {
+    ReviseEnv env;
+    env.horizontal = horizontal;
+    env.dic = &dic;
+    return env;
+  }
+};
+
+TEST_F(ReRead, LatinContextRules) {
+  struct Case {
+    std::u16string text;
+    uint16_t value;
+    std::u16string want;
+  } cases[] = {
+      {u"a0b", 800, u"aob"},
+      {u"aZb", 950, u"aZb"},
+      {u"aZb", 951, u"aXb"},
+      {u"アニイ", 800, u"アニイ"},
+      {u"ア二イ", 800, u"アニイ"},
+      {u"ア二年", 800, u"ア二年"},
+      {u"アニ年", 800, u"ア二年"},
+      {u"漢ニ字", 800, u"漢二字"},
+      {u"ア卜", 800, u"アト"},
+      {u"1O2", 800, u"102"},
+  };
+  for (const Case& c : cases) {
+    _TYRCandInf* chain = Chain(c.text, c.value);
+    ReviseLatinContext(Env(), chain, false);
+    EXPECT_EQ(Text(chain), c.want) << c.value;
+  }
+  // The taken code comes first with 90 % of the old value.
+  _TYRCandInf* z = Chain(u"Z", 1000);
+  ReviseLatinContext(Env(), z, false);
+  EXPECT_EQ(z->GetValue(0), 900);
+  EXPECT_EQ(z->GetCode(1), u'Z');
+  // A code the dictionary refuses is not taken.
+  RefusingDic noX(u"X");
+  ReviseEnv env = Env();
+  env.dic = &noX;
+  _TYRCandInf* kept = Chain(u"Z", 1000);
+  ReviseLatinContext(env, kept, false);
+  EXPECT_EQ(Text(kept), u"Z");
+}
+
+TEST_F(ReRead, CounterWords) {
+  for (char16_t c : std::u16string(u"年兆万丈ヵヶこコ丁人個億千円冊分台号巻町本時度日月条枚段章畳百秒等項頭")) EXPECT_TRUE(IsCounterWord(c));
+  EXPECT_FALSE(IsCounterWord(u'火'));
+  EXPECT_FALSE(IsCounterWord(0));
+}
+
+// A classifier stand-in: every code has the class it is given, and the
+// reading of a box is the scratch filled by `answer`.
+struct ClassReader : IClassReader {
+  std::function<uint32_t(char16_t)> classOf;
+  std::function<void(ITYRCandInfBase&)> answer;
+  bool HasMainDictionary() override { return true; }
+  uint32_t GetCharClass(char16_t code) override { return classOf(code); }
+  uint32_t FullTargetClasses() override { return 0x3031F; }
+  bool PushUserChar() override {
+    ++pushes;
+    return true;
+  }
+  void PopUserChar() override { ++pops; }
+  void SetClass(uint32_t mask) override { classes.push_back(mask); }
+  int RecogByChainDic(ITYRCandInfBase& scratch, int, int) override {
+    ++reads;
+    answer(scratch);
+    return 0;
+  }
+  std::vector<uint32_t> classes;
+  int pushes = 0, pops = 0, reads = 0;
+};
+
+uint32_t JapaneseClass(char16_t c) {
+  if (c >= 0x3041 && c <= 0x3093) return kClassHiragana;
+  if (c >= 0x30A1 && c <= 0x30F6) return kClassKatakana;
+  if (c == u'栞' || c == u'袈') return kClassKanji2;
+  if (c >= 0x4E00) return kClassKanji1;
+  return kClassLatin1;
+}
+
+TEST_F(ReRead, ByClassRefusals) {
+  ClassReader reader;
+  reader.classOf = JapaneseClass;
+  // A large や read as ゃ is not changed.
+  reader.answer = [](ITYRCandInfBase& s) {
+    s.cand[0].Set(u'ゃ', 700);
+    s.cand[1].Set(u'や', 760);
+  };
+  _TYRCandInf* ya = Chain(u"あやい", 700);
+  At(ya, 1)->cand[0].value = 850;
+  RecogAgainByClass(Env(), reader, ya);
+  EXPECT_EQ(Text(ya), u"あやい");
+  EXPECT_EQ(reader.classes.front(), kClassHiragana);
+  EXPECT_EQ(reader.pushes, 1);
+  EXPECT_EQ(reader.pops, 1);
+
+  // A record with the italic attribute is never read again.
+  reader.reads = 0;
+  _TYRCandInf* italic = Chain(u"や", 850);
+  italic->eff = 0x02;
+  RecogAgainByClass(Env(), reader, italic);
+  EXPECT_EQ(reader.reads, 0);
+  // Nor is a record that came from the italic re-reading.
+  _TYRCandInf* upright = Chain(u"や", 850);
+  upright->inf = static_cast<uint16_t>(upright->inf | kItalicReadBit);
+  RecogAgainByClass(Env(), reader, upright);
+  EXPECT_EQ(reader.reads, 0);
+
+  // Distances below 730 and fixed, sure records are not read either.
+  _TYRCandInf* good = Chain(u"や", 700);
+  RecogAgainByClass(Env(), reader, good);
+  EXPECT_EQ(reader.reads, 0);
+}
+
+TEST_F(ReRead, ByClassReadsKanaAndTiedKanji) {
+  ClassReader reader;
+  reader.classOf = JapaneseClass;
+  reader.answer = [](ITYRCandInfBase& s) {
+    s.cand[0].Set(u'わ', 700);
+    s.cand[1].Set(u'れ', 800);
+  };
+  _TYRCandInf* kana = Chain(u"ね", 850);
+  RecogAgainByClass(Env(), reader, kana);
+  EXPECT_EQ(kana->GetCode(0), u'わ');
+  EXPECT_EQ(kana->GetValue(0), 850);
+  EXPECT_EQ(kana->GetValue(1), 850 + 100 * 850 / 700);
+  EXPECT_TRUE(kana->IsFix());  // value1 - value0 above 90
+
+  // A second-group kanji with tied first-group candidates at ranks 2 and 3
+  // is read with the class narrowed to the first group; the new code must
+  // be one of those two.
+  auto tied = [&](char16_t answer) {
+    _TYRCandInf* k = Chain(u"栞", 850);
+    k->cand[1].Set(u'葉', 860);
+    k->cand[2].Set(u'茎', 860);
+    k->cand[3].Set(u'花', 900);
+    reader.answer = [answer](ITYRCandInfBase& s) {
+      s.cand[0].Set(answer, 700);
+      s.cand[1].Set(u'木', 760);
+    };
+    reader.classes.clear();
+    RecogAgainByClass(Env(), reader, k);
+    EXPECT_EQ(reader.classes, std::vector<uint32_t>{kClassKanji1});
+    return k->GetCode(0);
+  };
+  EXPECT_EQ(tied(u'茎'), u'茎');
+  EXPECT_EQ(tied(u'花'), u'栞');  // rank 4 is not tied
+}
+
+// The upright reader stand-in: gives the chain `make` builds, or throws.
+struct UprightReader : IItalicReader {
+  std::function<_TYRCandInf*()> make;
+  bool fail = false;
+  int calls = 0;
+  int lastSlant = -1;
+  TYR::ITYRRect lastRect;
+  _TYRCandInf* ReadUpright(const TYR::ITYRRect& rect, int slant) override {
+    ++calls;
+    lastSlant = slant;
+    lastRect = rect;
+    if (fail) throw TYRException(3);
+    return make ? make() : nullptr;
+  }
+};
+
+class ItalicRuns : public ReRead {
+ protected:
+  // An unowned chain (the step may free its records).
+  _TYRCandInf* Reading(const std::u16string& text, uint16_t value) {
+    _TYRCandInf* c = Chain(text, value);
+    owned_.pop_back();
+    return c;
+  }
+};
+
+TEST_F(ItalicRuns, RunsThatAreNeverReadAgain) {
+  UprightReader reader;
+  reader.make = [&] { return Reading(u"ab", 700); };
+  bool italic = false;
+  _TYRCandInf* chain = Chain(u"xyz", 950);
+  EXPECT_EQ(ReadItalicRuns(italic, 14, reader, chain), chain);  // flag off: unchanged
+  EXPECT_FALSE(italic);
+  EXPECT_EQ(reader.calls, 0);
+
+  italic = true;
+  _TYRCandInf* sure = Chain(u"xyz", 800);
+  EXPECT_EQ(ReadItalicRuns(italic, 14, reader, sure), sure);
+  EXPECT_FALSE(italic);
+  _TYRCandInf* worst809 = Chain(u"しっつ", 809);  // never sure, never bad enough
+  italic = true;
+  ReadItalicRuns(italic, 14, reader, worst809);
+  EXPECT_EQ(reader.calls, 0);
+
+  // A run narrower and lower than the smallest character is left alone.
+  _TYRCandInf* small = Chain(u"xy", 950, 5, 10);
+  italic = true;
+  ReadItalicRuns(italic, 14, reader, small);
+  EXPECT_EQ(reader.calls, 0);
+}
+
+TEST_F(ItalicRuns, ReadingsThatAreRefused) {
+  UprightReader reader;
+  bool italic = true;
+  // Mean distance 881 is refused even against an old mean of 950.
+  reader.make = [&] { return Reading(u"ab", 881); };
+  _TYRCandInf* chain = Chain(u"xyz", 950);
+  EXPECT_EQ(Text(ReadItalicRuns(italic, 14, reader, chain)), u"xyz");
+  EXPECT_EQ(reader.calls, 1);
+  // A reading of two lines is refused.
+  reader.make = [&] { return Reading(u"a\nb", 700); };
+  italic = true;
+  EXPECT_EQ(Text(ReadItalicRuns(italic, 14, reader, chain)), u"xyz");
+  // An engine fault while a run is read leaves the run as it was.
+  reader.fail = true;
+  italic = true;
+  EXPECT_EQ(Text(ReadItalicRuns(italic, 14, reader, chain)), u"xyz");
+}
+
+TEST_F(ItalicRuns, AcceptedReadingReplacesTheRun) {
+  UprightReader reader;
+  reader.make = [&] {
+    _TYRCandInf* c = Reading(u"ab/\n", 700);
+    c->cand[1].Set(u'/', 720);
+    return c;
+  };
+  bool italic = true;
+  _TYRCandInf* chain = Chain(u"漢xyz", 950);
+  chain->cand[0].value = 500;  // sure
+  _TYRCandInf* result = ReadItalicRuns(italic, 14, reader, chain);
+  EXPECT_EQ(result, chain);
+  EXPECT_EQ(Text(result), u"漢ab/");
+  EXPECT_EQ(reader.lastSlant, 21 * 35 / 100);  // raised by one pixel at the top
+  EXPECT_EQ(reader.lastRect.Left(), 22);
+  const _TYRCandInf* a = At(result, 1);
+  EXPECT_EQ(a->Left(), 10 + 22);  // moved by the run rectangle
+  EXPECT_EQ(a->Top(), 100 + 99);
+  EXPECT_EQ(a->GetCode(1), 0);  // "/" left the candidates
+  EXPECT_NE(a->inf & kItalicReadBit, 0);
+}
+
+TEST_F(ItalicRuns, RunAtTheChainHeadGivesANewHead) {
+  UprightReader reader;
+  reader.make = [&] { return Reading(u"ab", 700); };
+  bool italic = true;
+  _TYRCandInf* chain = Chain(u"xyz", 950);
+  _TYRCandInf* result = ReadItalicRuns(italic, 14, reader, chain);
+  Own(chain, result);
+  EXPECT_EQ(Text(result), u"ab");
+}
+
+}  // namespace
