@@ -32,6 +32,7 @@ D = 392
 ONE = 16384.0
 TARGET_NORM = 1.0     # largest projected length over the training set
 VALUE_CENTRE = 1500   # where a class's own samples' median value lies
+VERSION_WORD = 0x84210101
 
 
 def read_features(path):
@@ -45,9 +46,16 @@ def read_features(path):
     return feats[ok], head[ok, 0], head[ok, 1]
 
 
+def class_slices(labels, classes):
+    """Per class the positions of its samples, in their order."""
+    order = np.argsort(labels, kind="stable")
+    bounds = np.searchsorted(labels[order], np.arange(classes + 1))
+    return [order[bounds[c]:bounds[c + 1]] for c in range(classes)]
+
+
 def project(matrix, feats):
     """The engine's projection: square roots, then y = int(M x * 16384 + .5)."""
-    y = np.sqrt(feats) @ matrix.astype(np.float64).T
+    y = np.sqrt(feats.astype(np.float64)) @ matrix.astype(np.float64).T
     return np.trunc(y * ONE + 0.5).astype(np.int64)
 
 
@@ -55,7 +63,10 @@ class Model:
     def __init__(self, k, l, a, b):
         self.k, self.l, self.a, self.b = k, l, a, b
 
-    def fit(self, feats, labels):
+    def fit(self, feats, labels, classes=10, keep_minor=True):
+        """keep_minor: store the eigenvalues past the first L too (the engine
+        reads only the first L)."""
+        self.classes = classes
         x = np.sqrt(feats)
         mean = x.mean(axis=0)
         cov = np.cov((x - mean).T)
@@ -64,19 +75,21 @@ class Model:
         scale = TARGET_NORM / np.linalg.norm(x @ axes.T, axis=1).max()
         self.matrix = np.zeros((D, D), np.float32)
         self.matrix[:self.k] = (axes * scale).astype(np.float32)
+        del x
         y = project(self.matrix[:self.k], feats)                       # integers, 1/16384
-        self.means = np.zeros((10, self.k), np.int64)
-        self.values = np.zeros((10, self.k), np.float32)
-        self.vectors = np.zeros((10, self.l, self.k), np.int64)
+        self.means = np.zeros((classes, self.k), np.int64)
+        self.values = np.zeros((classes, self.k), np.float32)
+        self.vectors = np.zeros((classes, self.l, self.k), np.int64)
         minor = []
-        for c in range(10):
-            yc = y[labels == c] / ONE
+        for c, pick in enumerate(class_slices(labels, classes)):
+            yc = y[pick] / ONE
             mu = yc.mean(axis=0)
             self.means[c] = np.round(mu * ONE)
             ev, evec = np.linalg.eigh(np.cov((yc - mu).T))
             ev, evec = ev[::-1], evec[:, ::-1]
             self.values[c, :self.l] = ev[:self.l]
-            self.values[c, self.l:] = np.maximum(ev[self.l:], 0)
+            if keep_minor:
+                self.values[c, self.l:] = np.maximum(ev[self.l:], 0)
             self.vectors[c] = np.round(evec[:, :self.l].T * ONE)
             minor.append(ev[self.l:].mean())
         # h, the variance assumed along the axes a class does not keep
@@ -84,31 +97,32 @@ class Model:
         # h = B X / A
         self.x = self.h * self.a / self.b
         self.coarse = (self.means ** 2).sum(axis=1) // 2
-        self.terms = np.zeros(10, np.int64)
+        self.terms = np.zeros(classes, np.int64)
         return self
 
-    def distances(self, y):
-        """The quadratic distance of every sample to every class, as the engine
+    def distance(self, y, c):
+        """The quadratic distance of samples y to class c, as the engine
         computes it (integers in 1/16384 and 2^-28, double logarithms)."""
         m, k, a, b = self.k, self.l, self.a, self.b
         s = b * np.float64(np.float32(self.x))
         h = s / a
-        out = np.zeros((len(y), 10))
-        for c in range(10):
-            r = y - self.means[c]
-            rr = (r * r).sum(axis=1).astype(np.float64) * 2.0 ** -28
-            ev = self.values[c, :k].astype(np.float64)
-            lsum = np.log(ev + h).sum()
-            q = (r @ self.vectors[c].T).astype(np.float64) * 2.0 ** -28
-            p = (ev / (ev + h) * q * q).sum(axis=1)
-            out[:, c] = np.log(h) * (m - k) + np.log((rr - p) / s + 1) * (m + a + b - 1) + lsum
-        return np.trunc(out)
+        r = y - self.means[c]
+        rr = (r * r).sum(axis=1).astype(np.float64) * 2.0 ** -28
+        ev = self.values[c, :k].astype(np.float64)
+        lsum = np.log(ev + h).sum()
+        q = (r @ self.vectors[c].T).astype(np.float64) * 2.0 ** -28
+        p = (ev / (ev + h) * q * q).sum(axis=1)
+        return np.trunc(np.log(h) * (m - k) + np.log((rr - p) / s + 1) * (m + a + b - 1) + lsum)
+
+    def distances(self, y):
+        """The distance of every sample to every class."""
+        return np.stack([self.distance(y, c) for c in range(self.classes)], axis=1)
 
     def calibrate(self, feats, labels):
         """One class term for all classes: the median own-class value at
         VALUE_CENTRE."""
-        d = self.distances(project(self.matrix[:self.k], feats))
-        own = d[np.arange(len(labels)), labels]
+        y = project(self.matrix[:self.k], feats)
+        own = np.concatenate([self.distance(y[pick], c) for c, pick in enumerate(class_slices(labels, self.classes))])
         self.terms[:] = int(VALUE_CENTRE - 3000 - np.median(own))
         return self
 
@@ -118,10 +132,16 @@ class Model:
     def accuracy(self, feats, labels):
         return float((self.values_of(feats).argmin(axis=1) == labels).mean())
 
-    def write(self, path):
+    def write(self, path, codes=None, code_page=None):
+        """codes: the classes' Shift-JIS codes (a file without version word);
+        code_page instead: a file with the version word and that code page,
+        whose classes are named by the main dictionary of its core."""
         with open(path, "wb") as f:
-            f.write(struct.pack("<iiiifiif", 10, D, self.k, self.l, 0.5, self.a, self.b, self.x))
-            f.write(np.array([0x30 + c for c in range(10)], "<u2").tobytes())  # "0" .. "9"
+            if code_page is not None:
+                f.write(struct.pack("<Ii", VERSION_WORD, code_page))
+            f.write(struct.pack("<iiiifiif", self.classes, D, self.k, self.l, 0.5, self.a, self.b, self.x))
+            if code_page is None:
+                f.write(np.array(codes, "<u2").tobytes())
             f.write(self.means.astype("<i2").tobytes())
             f.write(np.array(self.coarse, "<i4").tobytes())
             f.write(self.values.astype("<f4").tobytes())
@@ -150,7 +170,7 @@ def main():
         if pick.any():
             print(f"  validation {name} {model.accuracy(xv[pick], yv[pick]):.4f}", end="")
     print(f"  validation {model.accuracy(xv, yv):.4f}")
-    model.write(args.out)
+    model.write(args.out, codes=[0x30 + c for c in range(10)])  # "0" .. "9"
 
 
 if __name__ == "__main__":
