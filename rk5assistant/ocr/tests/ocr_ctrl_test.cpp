@@ -4,6 +4,7 @@
 
 #include "fake_ocr.h"
 #include "platform/codepage.h"
+#include "platform/folders.h"
 
 namespace {
 
@@ -160,6 +161,19 @@ TEST_F(OcrTest, MissingLibrariesGiveTheStatusOfEachStep) {
   EXPECT_EQ(COcrCtrl::AutoRotate(&context_, page, 1), OCR_STS_DEF_PROCESS_MODE);
   EXPECT_EQ(Pixels(page), before);
   EXPECT_EQ(SaveSinglePagePdf(&context_, page, folder_ + "/b.pdf", 1, 0, 80), OCR_STS_INIT_CONVERT);
+}
+
+// The process's own table comes from the program's folder only; what is
+// not there is logged once by its full path.
+TEST_F(OcrTest, ProgramFolderIsTheOnlyPlaceLooked) {
+  const std::string bin = platform::GetProgramFolder();
+  if (access((bin + "/libtyrocr.so").c_str(), F_OK) == 0) GTEST_SKIP() << "the engine lies beside the tests";
+  SetOcrLibrary(nullptr);
+  EXPECT_EQ(COcrCtrl::Init(&context_), OCR_STS_DEF_PROCESS_MODE);
+  EXPECT_NE(Log().find("COcrCtrl: OCR library missing: " + bin + "/libtyrocr.so: cannot be loaded"),
+            std::string::npos)
+      << Log();
+  EXPECT_NE(Log().find(bin + "/libzqcnvfn.so: cannot be loaded"), std::string::npos);
 }
 
 // The real libraries of the build, when they are there: both load, and the
