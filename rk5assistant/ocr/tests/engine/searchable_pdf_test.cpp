@@ -1,0 +1,166 @@
+// The OCR control with the real engine and conversion driver of the build:
+// three Japanese pages (upright, upside down, turned a quarter) become one
+// searchable PDF whose pages are upright and whose text layer reads as the
+// pages. The pages are drawn here with FreeType; their text is this test's
+// own and is used for nothing else.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "device/error_log.h"
+#include "ocr/ocr_ctrl.h"
+#include "platform/codepage.h"
+#include "rendered_page.h"
+#include "scan/rk5_scan_context.h"
+#include "test_support.h"
+
+namespace {
+
+const std::vector<std::string> kPages[3] = {
+    {"本日の会議は午後三時から始まります。", "資料は事前に配布しておりますので、", "各自ご確認の上ご出席ください。"},
+    {"東京都千代田区の事務所に移転しました。", "新しい電話番号は変わりません。", "今後ともよろしくお願い申し上げます。"},
+    {"請求書の金額をご確認いただき、", "月末までにお振り込みください。", "ご不明な点はお問い合わせください。"},
+};
+
+// The rendered page (rows top first, 0 black) as an 8-bit page image,
+// turned by quarter turns clockwise.
+QD_IM_IMAGE* MakePage(const zqtest::RenderedPage& r, int turns, int dpi) {
+  const bool quarter = turns % 2 == 1;
+  const int w = quarter ? r.height : r.width, h = quarter ? r.width : r.height;
+  QD_IM_IMAGE* image = QdIm_NewImage();
+  if (QdIm_AllocImageFM(image, w, h, 8, dpi, dpi, 0) != 0 || QdIm_MappingViewImage(image, 0, 0) != 0) return image;
+  const int32_t row = QdIm_RowBytes(w, 8);
+  for (int y = 0; y < r.height; ++y) {
+    for (int x = 0; x < r.width; ++x) {
+      int tx = x, ty = y;  // target column and row from the top
+      if (turns == 1) tx = r.height - 1 - y, ty = x;
+      if (turns == 2) tx = r.width - 1 - x, ty = r.height - 1 - y;
+      if (turns == 3) tx = y, ty = r.width - 1 - x;
+      image->data[(h - 1 - ty) * row + tx] = r.grey[static_cast<size_t>(y) * r.width + x];
+    }
+  }
+  QdIm_UnmappingViewImage(image);
+  return image;
+}
+
+// Edit distance between two code-point strings.
+size_t Distance(const std::u32string& a, const std::u32string& b) {
+  std::vector<size_t> d(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) d[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diag = d[0];
+    d[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t up = d[j];
+      d[j] = std::min({d[j] + 1, d[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diag = up;
+    }
+  }
+  return d[b.size()];
+}
+
+// UTF-8 text without blanks and line ends, as code points.
+std::u32string Letters(const std::string& text) {
+  std::u16string u16 = platform::Utf8ToUtf16(text);
+  std::u32string out;
+  for (char16_t c : u16) {
+    if (c != u' ' && c != u'\n' && c != u'\r' && c != u'\f' && c != u'\t' && c != 0x3000) out.push_back(c);
+  }
+  return out;
+}
+
+TEST(SearchablePdfTest, ThreeTurnedPagesBecomeOneUprightSearchablePdf) {
+  const std::string lib = std::string(TYR_BINARY_DIR_PATH) + "/lib";
+  std::string missing;
+  static const OcrLibrary real = LoadOcrLibrary(lib, &missing);
+  if (!missing.empty()) GTEST_SKIP() << "the engine does not serve the OCR control yet:\n" << missing;
+  if (access(zqtest::kIpaGothic, R_OK) != 0) GTEST_SKIP() << "no IPA Gothic face";
+  void* probe = nullptr;
+  const int made = real.GetEngine(&probe, TYR_LANG_JAPANESE, 0, nullptr, nullptr);
+  if (probe != nullptr) real.ReleaseEngine(probe);
+  if (made != 0) GTEST_SKIP() << "the engine cannot be created here: code " << std::hex << made;
+  SetOcrLibrary(&real);
+
+  zqtest::TestFolder folder;
+  RK5_SCAN_CONTEXT context;
+  context.logModule = ErrorLog_ModuleForPath(folder.File("Rk5Assistant"));
+  const std::string pdf = folder.File("temp0.pdf");
+  const int dpi = 300;
+  const int turns[3] = {0, 2, 1};
+  std::vector<QD_IM_IMAGE*> pages;
+  for (int p = 0; p < 3; ++p) {
+    zqtest::RenderedPage r;
+    ASSERT_TRUE(zqtest::RenderPage(kPages[p], false, zqtest::kIpaGothic, 12, dpi, 1800, 900, &r));
+    pages.push_back(MakePage(r, turns[p], dpi));
+  }
+  int32_t rc = 0;
+  for (int p = 0; p < 3 && rc == 0; ++p) rc = AddPdfPage(&context, pages[p], pdf, 1, 1, p, 80);
+  EXPECT_EQ(rc, 0) << zqtest::ReadFile(folder.File("Rk5Assistant.log"));
+  if (rc == 0) EXPECT_EQ(COcrCtrl::TerminateSavePDF(&context), 0);
+  COcrCtrl::Terminate(&context);
+  for (QD_IM_IMAGE* page : pages) QdIm_DeleteImage(page);
+  SetOcrLibrary(nullptr);
+  ASSERT_EQ(rc, 0);
+
+  // Three pages, each upright (wider than high, as drawn).
+  const zqtest::ToolResult info = zqtest::RunTool({"pdfinfo", "-f", "1", "-l", "3", pdf});
+  std::regex size(R"(Page +([0-9]) size: +([0-9.]+) x ([0-9.]+) pts)");
+  int pageCount = 0;
+  for (std::sregex_iterator it(info.output.begin(), info.output.end(), size), end; it != end; ++it, ++pageCount)
+    EXPECT_GT(std::stod((*it)[2]), std::stod((*it)[3])) << "page " << (*it)[1];
+  EXPECT_EQ(pageCount, 3) << info.output;
+  // The text layer of each page reads as the page: character error rate
+  // under 1 %.
+  for (int p = 0; p < 3; ++p) {
+    const std::string n = std::to_string(p + 1);
+    const zqtest::ToolResult text = zqtest::RunTool({"pdftotext", "-enc", "UTF-8", "-f", n, "-l", n, pdf, "-"});
+    std::string want;
+    for (const std::string& line : kPages[p]) want += line;
+    const std::u32string a = Letters(want), b = Letters(text.output);
+    const double cer = static_cast<double>(Distance(a, b)) / static_cast<double>(a.size());
+    EXPECT_LT(cer, 0.01) << "page " << n << ": " << text.output;
+  }
+}
+
+// What the driver makes of the pages while the engine's page functions
+// are not all served: the real driver and the real engine's life cycle,
+// the page steps answered here (the image taken, no orientation found) and
+// no text extraction, so each page goes as one picture region.
+TEST(SearchablePdfTest, DriverWritesEachPageAsPictureWithoutExtraction) {
+  const std::string lib = std::string(TYR_BINARY_DIR_PATH) + "/lib";
+  std::string missing;
+  static OcrLibrary mixed = LoadOcrLibrary(lib, &missing);
+  if (missing.find("cannot be loaded") != std::string::npos) GTEST_SKIP() << missing;
+  void* probe = nullptr;
+  const int made = mixed.GetEngine(&probe, TYR_LANG_JAPANESE, 0, nullptr, nullptr);
+  if (probe != nullptr) mixed.ReleaseEngine(probe);
+  if (made != 0) GTEST_SKIP() << "the engine cannot be created here: code " << std::hex << made;
+  mixed.SetBmp = [](void* engine, BITMAPINFOHEADER*, int) { return engine != nullptr ? 0 : 2; };
+  mixed.RotateAuto = [](void*, int*, int) { return 256; };
+  SetOcrLibrary(&mixed);
+
+  zqtest::TestFolder folder;
+  RK5_SCAN_CONTEXT context;
+  context.logModule = ErrorLog_ModuleForPath(folder.File("Rk5Assistant"));
+  const std::string pdf = folder.File("temp0.pdf");
+  int32_t rc = 0;
+  for (int p = 0; p < 3 && rc == 0; ++p) {
+    zqtest::RenderedPage r;
+    ASSERT_TRUE(zqtest::RenderPage(kPages[p], false, zqtest::kIpaGothic, 12, 200, 1200, 600, &r));
+    QD_IM_IMAGE* page = MakePage(r, 0, 200);
+    rc = AddPdfPage(&context, page, pdf, 0, 1, p, 80);
+    QdIm_DeleteImage(page);
+  }
+  EXPECT_EQ(rc, 0) << zqtest::ReadFile(folder.File("Rk5Assistant.log"));
+  EXPECT_EQ(COcrCtrl::TerminateSavePDF(&context), 0);
+  EXPECT_EQ(COcrCtrl::Terminate(&context), 0);
+  SetOcrLibrary(nullptr);
+  const zqtest::PdfInfo info = zqtest::GetPdfInfo(pdf);
+  EXPECT_EQ(info.pages, 3);
+  EXPECT_EQ(info.pageSize.rfind("432 x 216", 0), 0u) << info.pageSize;  // 6 x 3 inches
+}
+
+}  // namespace
