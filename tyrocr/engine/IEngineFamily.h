@@ -28,7 +28,6 @@ class TYRDicCore;
 class Dictionary;
 class DictionaryMng;
 class TYRCandLine;
-class EngineSegDic;
 namespace TYR {
 struct tagTYRRegn;
 }
@@ -220,7 +219,6 @@ class DLL_EXPORT IEngineORG : public IEngineRcg {
   Dictionary* m_pHandDic = nullptr;
   DictionaryMng* m_pFerunDic = nullptr;
   TYRDic* m_pDicCore = nullptr;
-  EngineSegDic* m_pSegDic = nullptr;
   TYRJCharSeg* m_pCharSeg = nullptr;
   ITYRCellSegmenter* m_pPartSeg = nullptr;
   TYRDicCore* m_pHandCore = nullptr;

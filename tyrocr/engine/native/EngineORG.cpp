@@ -7,7 +7,6 @@
 
 #include "engine/EngineFaults.h"
 #include "engine/IEngineFamily.h"
-#include "engine/native/EngineSegDic.h"
 #include "jchar/Dictionary.h"
 #include "jchar/DictionaryZul.h"
 #include "jchar/TYRDic.h"
@@ -61,22 +60,20 @@ IEngineORG::IEngineORG(tagTYRLanguageID lang, const tagTYRProcMode* mode, void* 
         m_pSecondDic = &g_secondDic;
       }
       m_pDicCore = new (mem) TYRDic(1, m_pMainDic, m_pSecondDic);
-      m_pSegDic = new EngineSegDic(m_pDicCore);
       if (((lang >> 8) & 0xFF) != 0) {
         auto* latin = new (mem) IEngineTess(kLatinLanguage, mode, nullptr);
         m_pLatin = latin;
         latin->Initialize();
         latin->SetResultXML(nullptr);
-        auto* seg = new (mem) TYRJCharSegTess(maxSide, m_pSegDic, mode, m_pCandFactory, maxChar, 0, 0);
+        auto* seg = new (mem) TYRJCharSegTess(maxSide, m_pDicCore, mode, m_pCandFactory, maxChar, 0, 0);
         m_pCharSeg = seg;
         seg->SetLatinEngine(m_pLatin);
       } else {
-        m_pCharSeg = new (mem) TYRJCharSegJP(maxSide, m_pSegDic, mode, m_pCandFactory, maxChar, 0, 0);
+        m_pCharSeg = new (mem) TYRJCharSegJP(maxSide, m_pDicCore, mode, m_pCandFactory, maxChar, 0, 0);
       }
     } else {
       m_pDicCore = new (mem) TYRDic(language, m_pMainDic, nullptr);
-      m_pSegDic = new EngineSegDic(m_pDicCore);
-      m_pCharSeg = new (mem) TYRJCharSeg2(maxSide, m_pSegDic, mode, m_pCandFactory, maxChar);
+      m_pCharSeg = new (mem) TYRJCharSeg2(maxSide, m_pDicCore, mode, m_pCandFactory, maxChar);
     }
     m_pCharSeg->SetZulDicMode(language == 1 && mode->secondDic != 0);
     m_pCharSeg->SetLangProcMode(mode->postMode);
@@ -86,8 +83,6 @@ IEngineORG::IEngineORG(tagTYRLanguageID lang, const tagTYRProcMode* mode, void* 
     m_pCharSeg = nullptr;
     delete m_pLatin;
     m_pLatin = nullptr;
-    delete m_pSegDic;
-    m_pSegDic = nullptr;
     delete m_pDicCore;
     m_pDicCore = nullptr;
     ReleaseDictionaries();
@@ -103,7 +98,6 @@ IEngineORG::~IEngineORG() {
   if (m_pFerunDic != nullptr) m_pFerunDic->Release();
   delete m_pSkew;
   delete m_pCharSeg;
-  delete m_pSegDic;
   delete m_pDicCore;
   ReleaseDictionaries();
 }
