@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/TYRFlatFunctions.h"
+#include "velko/core/TYRException.h"
 
 // Recognition settings of the "Ex" functions; message receives the text of
 // the engine exception that ended the call, always terminated.
@@ -127,4 +128,7 @@ DLL_EXPORT int TYRGetNextWordDicCS(void* handle, void* buffer);
 namespace tyrflat {
 // The size of a packed DIB: header, colour table and pixel rows.
 DLL_EXPORT size_t PackedDibSize(const BITMAPINFOHEADER* header);
+// The exception's text into the parameters' message: at most 254 units and
+// a terminator, the rest zeros.
+DLL_EXPORT void CopyRecogMessage(_TYR_RECOG_PARAM* params, const TYR::ITYRException& e);
 }  // namespace tyrflat

@@ -148,14 +148,15 @@ class RecogHand {
   bool m_flag;
 };
 
-// The exception's text into the parameters' message, cut to leave room for
-// the terminator and padded with zeros.
-void CopyMessage(_TYR_RECOG_PARAM* params, const TYR::ITYRException& e) {
+}  // namespace
+
+void tyrflat::CopyRecogMessage(_TYR_RECOG_PARAM* params, const TYR::ITYRException& e) {
   std::memset(params->message, 0, sizeof params->message);
   const char16_t* text = e.ToString();
   for (int i = 0; text != nullptr && text[i] != 0 && i < kTYRRecogMessageUnits - 1; ++i) params->message[i] = text[i];
 }
 
+namespace {
 // Runs an "Ex" recognition: 514 (nothing recognised) counts as success when
 // allowEmpty, any other engine exception leaves its text in the message.
 template <class MakeAndRun>
@@ -164,7 +165,7 @@ int RunEx(_TYR_RECOG_PARAM* params, bool allowEmpty, MakeAndRun&& run) {
     run();
   } catch (const TYR::ITYRException& e) {
     if (allowEmpty && e.No() == kNothingRecognised) return TYR_OK;
-    CopyMessage(params, e);
+    CopyRecogMessage(params, e);
     return e.No();
   }
   return TYR_OK;
