@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/TYRFlatFunctions.h"
+#include "engine/TYRFlatCS.h"
 #include "engine/tests/engine_fixture.h"
 #include "jchar/table/TYRTableRecords.h"
 #include "velko/core/ITYRConst.h"
@@ -151,4 +151,37 @@ TEST_F(FlatFamilies, TestHooksServeTheTestBuild) {
   TYR2MemFree(blocks[0]);
   TYR2MemFree(blocks[1]);
   EXPECT_EQ(TYRDoMemAlloc(handle, nullptr, 8), 2);  // the engine's own argument check
+}
+
+TEST(FlatEngineClass, NativeOnlyOperationsAnswerUnsupportedForOtherEngines) {
+  OnNewThread([] {
+    TYR::TYREngine* aby = TYR::TYREngineCreator().GetEngine(static_cast<tagTYRLanguageID>(0x10000), TYR_ENGINE_VERSION);
+    ASSERT_NE(aby, nullptr);
+    TYRResetLastExNo(aby);
+    TYRSetEngMode(aby, 1);
+    EXPECT_EQ(TYRGetLastExNo(aby), TYR_ERR_UNSUPPORTED);
+    TYRResetLastExNo(aby);
+    TYR_TABLECTL table{};
+    TYRSetTablePtr(aby, &table);
+    EXPECT_EQ(TYRGetLastExNo(aby), TYR_ERR_UNSUPPORTED);
+    // The RecogCell scope lends the table to the engine's table part.
+    TYR_Cell cell{};
+    TYR_line seg{};
+    seg.cell = &cell;
+    _TYR_lineTable row{};
+    row.seg[0] = &seg;
+    row.count = 1;
+    _TYR_lineList rows{};
+    rows.line[0] = &row;
+    rows.count = 1;
+    table.hLines = &rows;
+    _TYR_RECOG_PARAM params{};
+    params.classMask = -1;
+    TYR::tagITYRCandInf* out = nullptr;
+    _TYR_RECT rect{};
+    int type = 0;
+    EXPECT_EQ(TYRRecogCellExCS(aby, &out, &rect, &type, &table, 0, 0, &params), TYR_ERR_UNSUPPORTED);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(TYR::TYREngineCreator::ReleaseEngine(aby), 0);
+  });
 }
