@@ -46,6 +46,25 @@ TEST(FlatExports, DecoratedAndPlainNamesResolve) {
       "_TYRGetFirstWordDic@12", "_TYRGetNextWordDic@8",
       // result texts
       "_TYRGetString@12", "_TYRFreeRecogResult@4", "_TYRFreeRecogResultStr@4",
+      // the managed-caller interface
+      "_TYRAddUserPtnCS@12", "_TYRAddWordDicCS@16", "_TYRColorTableColCS@12", "_TYRCreateRecogCS@8",
+      "_TYRCreateRecogNextCS@12", "_TYRDeTrapezoidCS@20", "_TYRDeTrapezoidImageCS@24", "_TYRDelUserPtnCS@8",
+      "_TYRDelWordDicCS@16", "_TYRDespeckleCS@12", "_TYRDetectRotateCS@8", "_TYRDetectSkewCS@8",
+      "_TYRDetectTrapezoidCS@8", "_TYRFreeBmpCS@8", "_TYRFreeCandCS@8", "_TYRFreeImageCS@8",
+      "_TYRFreeRegionCS@8", "_TYRFreeTblInfCS@8", "_TYRGetDefProcessModeCS@4", "_TYRGetEngineCS@8",
+      "_TYRGetFirstPtnDicCS@12", "_TYRGetFirstWordDicCS@12", "_TYRGetImageRectCS@8", "_TYRGetNextPtnDicCS@8",
+      "_TYRGetNextWordDicCS@8", "_TYRGetProcessModeCS@4", "_TYRGetRotatedCopyCS@12", "_TYRGetSkewedCopyCS@16",
+      "_TYRGetnThNominieeCS@12", "_TYRHandInitRecogCS@4", "_TYRHandRecogLineCS@16",
+      "_TYRHandRecogLineExCS@20", "_TYRHandRecogOneCS@12", "_TYRHandSetClassCS@8",
+      "_TYRHandSetTargetCharCS@12", "_TYRHandUnsetTargetCharCS@12", "_TYRIsInDictionaryCS@12",
+      "_TYRLayoutIteratorCS@20", "_TYRLoadImageFileCS@20", "_TYRMemSizeInfoCS@16", "_TYRRecogCellCS@28",
+      "_TYRRecogCellExCS@32", "_TYRRecogLayoutCS@16", "_TYRRecogPartImageCS@20", "_TYRRecogPartImageExCS@24",
+      "_TYRRecogTblStructureCS@16", "_TYRReleaseEngineCS@4", "_TYRRotateAutoCS@12", "_TYRRotateAutoCopyCS@12",
+      "_TYRRotateManualCS@12", "_TYRRotateManualOldCS@8", "_TYRSaveImageToFileCS@12", "_TYRSetCancelLineCS@8",
+      "_TYRSetClassCS@12", "_TYRSetImage2CS@16", "_TYRSetImageCS@12", "_TYRSetItalicCS@8",
+      "_TYRSetLowResolutionCS@8", "_TYRSetProcessModeCS@4", "_TYRSetRubyCS@8", "_TYRSetSpeedModeCS@8",
+      "_TYRSetTargetCharCS@12", "_TYRSetUserPtnCS@8", "_TYRSetWordDicCS@8", "_TYRSkewAutoCS@12",
+      "_TYRSkewManualCS@16", "_TYRSkewManualOldCS@12", "_TYRTerminateCS@12", "_TYRUnsetTargetCharCS@12",
   };
   for (const char* name : decorated) {
     void* byDecoration = platform::GetProcAddress(lib, name);
