@@ -202,3 +202,61 @@ TEST_F(FlatCSPage, RefusedTargetCharacterNamesItAndItsPosition) {
   EXPECT_EQ(std::u16string(params.message), u"SetTargetChar(), Bad Char, char='\uE000', pos=3");
   EXPECT_EQ(out, nullptr);
 }
+
+TEST(FlatCS, NullHandleAndBadArguments) {
+  _TYR_RECT rect{};
+  BITMAPINFOHEADER* image = nullptr;
+  uint16_t pair[2];
+  TYR::tagITYRCandInf record;
+  int count = 1;
+  double degrees = 0;
+  const struct {
+    const char* name;
+    int got, expected;
+  } cases[] = {
+      {"TYRHandSetClassCS", TYRHandSetClassCS(nullptr, 4), 2},
+      {"TYRIsInDictionaryCS", TYRIsInDictionaryCS(nullptr, u"A", 1), 2},
+      {"TYRSetTargetCharCS", TYRSetTargetCharCS(nullptr, u"A", &count), 2},
+      {"TYRSetImageCS", TYRSetImageCS(nullptr, &image, nullptr), 2},
+      {"TYRSkewAutoCS", TYRSkewAutoCS(nullptr, &degrees, &image), 2},
+      {"TYRRotateAutoCopyCS", TYRRotateAutoCopyCS(nullptr, &count, &image), 2},
+      {"TYRRecogLayoutCS", TYRRecogLayoutCS(nullptr, nullptr, &rect, TYR_LAYOUT_AUTO), 2},
+      {"TYRGetImageRectCS without a DIB", TYRGetImageRectCS(nullptr, &rect), 18},
+      {"TYRGetnThNominieeCS index 10", TYRGetnThNominieeCS(pair, &record, 10), 2},
+      {"TYRGetnThNominieeCS index -1", TYRGetnThNominieeCS(pair, &record, -1), 2},
+      {"TYRGetnThNominieeCS index 9", TYRGetnThNominieeCS(pair, &record, 9), 0},
+      {"TYRReleaseEngineCS", TYRReleaseEngineCS(nullptr), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.name;
+  EXPECT_EQ(pair[0], 0);
+  EXPECT_EQ(TYRHandSetClass(nullptr, 4), 0u);
+
+  // A top-down and a bottom-up DIB of height 100 both give height 100.
+  BITMAPINFOHEADER h{};
+  h.biWidth = 40;
+  for (int height : {100, -100}) {
+    h.biHeight = height;
+    ASSERT_EQ(TYRGetImageRectCS(&h, &rect), 0);
+    EXPECT_EQ(rect.height, 100);
+    EXPECT_EQ(rect.width, 40);
+  }
+}
+
+TEST_F(FlatCSPage, RotateAutoCopyReplacesTheHeldImage) {
+  BlocksPage(200, 100, {{20, 20, 60, 10}});
+  BITMAPINFOHEADER* held = nullptr;
+  int direction = -1;
+  EXPECT_EQ(TYRRotateAutoCopyCS(Handle(), &direction, &held), 2);  // it must hold an image
+  ASSERT_EQ(TYRSetImageCS(Handle(), &held, page), 0);
+  BITMAPINFOHEADER* before = held;
+  const int status = TYRRotateAutoCopyCS(Handle(), &direction, &held);
+  if (status == 0) {
+    EXPECT_NE(held, nullptr);
+    EXPECT_NE(held, before);
+    EXPECT_GE(direction, 0);
+  } else {
+    EXPECT_EQ(held, nullptr);  // never a freed block
+  }
+  TYRFreeBmpCS(Handle(), &held);
+  EXPECT_EQ(held, nullptr);
+}
