@@ -362,24 +362,27 @@ extern "C" int TYRGetnThNominieeCS(uint16_t* out, TYR::tagITYRCandInf* record, i
 
 // Character restrictions and dictionaries.
 
-extern "C" int TYRSetTargetCharCS(void* handle, const char16_t* chars, int* count) {
+namespace {
+// A target-character call whose refusal (the refused character's 1-based
+// position) goes back through *count with 521.
+template <class F>
+int TargetCharCS(void* handle, int* count, F&& call) {
   if (handle == nullptr || count == nullptr) return TYR_ERR_ARGUMENT;
   int refused = 0;
-  const int status = Guard([&] { refused = Engine(handle)->SetTargetChar(chars, *count); });
+  const int status = Guard([&] { refused = call(Engine(handle)); });
   if (status != 0) return status;
   if (refused == 0) return TYR_OK;
   *count = refused;
   return TYR_ERR_REFUSED_CHAR;
 }
+}  // namespace
+
+extern "C" int TYRSetTargetCharCS(void* handle, const char16_t* chars, int* count) {
+  return TargetCharCS(handle, count, [&](TYR::TYREngine* e) { return e->SetTargetChar(chars, *count); });
+}
 
 extern "C" int TYRUnsetTargetCharCS(void* handle, const char16_t* chars, int* count) {
-  if (handle == nullptr || count == nullptr) return TYR_ERR_ARGUMENT;
-  int refused = 0;
-  const int status = Guard([&] { refused = Engine(handle)->UnsetTargetChar(chars, *count); });
-  if (status != 0) return status;
-  if (refused == 0) return TYR_OK;
-  *count = refused;
-  return TYR_ERR_REFUSED_CHAR;
+  return TargetCharCS(handle, count, [&](TYR::TYREngine* e) { return e->UnsetTargetChar(chars, *count); });
 }
 
 extern "C" int TYRHandSetTargetCharCS(void* handle, const char16_t* chars, int count) {
