@@ -46,10 +46,10 @@ extern "C" void TYRSetEngMode(void* handle, int english) {
 }
 
 int TYRSetPostProcMode(void* handle, int mode) {
-  TimeLine("TYRSetPostProcMode", 10, 0);
+  TimeLine("TYRSetPostProcMode", 10, 0, "CompatibleEx");
   if (handle == nullptr || mode < 0 || mode > 2) return TYR_ERR_ARGUMENT;
   const int status = Guard([&] { Engine(handle)->SetLangProcMode(mode == 0 ? TYR_POST_0 : TYR_POST_2); });
-  if (status == 0) TimeLine("TYRSetPostProcMode", 10, 1);
+  if (status == 0) TimeLine("TYRSetPostProcMode", 10, 1, "CompatibleEx");
   return status;
 }
 

@@ -15,8 +15,8 @@ namespace tyrflat {
 
 // ",PTime, <name>, <id>, <phase>, <file time>\n" to the calling thread's
 // log when its level is above 0 (phase 0 start, 1 end). The clock is read
-// only then.
-void TimeLine(const char* name, int id, int phase);
+// only then. The source location is "CompatibleAPI" unless one is given.
+void TimeLine(const char* name, int id, int phase, const char* source = nullptr);
 // The start line with a trailing angle: ",PTime, <name>, <id>, 0, <time>, %lf\n".
 void AngleTimeLine(const char* name, int id, double degrees);
 // A trace text at levels above 1, and one with an int argument.

@@ -30,10 +30,10 @@ constexpr int kRetryPauseMs = 500;
 
 void SetRetrySleep(SleepFunction sleep) { g_sleep = sleep != nullptr ? sleep : &RealSleep; }
 
-void TimeLine(const char* name, int id, int phase) {
+void TimeLine(const char* name, int id, int phase, const char* source) {
   ITYRDebug* log = TYRLoggerAbove(0);
   if (log == nullptr) return;
-  log->FLog1(TYR_FLAT_SOURCE, __LINE__, ",PTime, %s, %d, %d, %lld\n", name, id, phase,
+  log->FLog1(source != nullptr ? source : TYR_FLAT_SOURCE, __LINE__, ",PTime, %s, %d, %d, %lld\n", name, id, phase,
              static_cast<long long>(TyrGetTimeStamp()));
 }
 
