@@ -15,10 +15,13 @@ namespace tyrflat {
 
 // ",PTime, <name>, <id>, <phase>, <file time>\n" to the calling thread's
 // log when its level is above 0 (phase 0 start, 1 end). The clock is read
-// only then.
-void TimeLine(const char* name, int id, int phase);
-// A trace text at levels above 1.
+// only then. The source location is "CompatibleAPI" unless one is given.
+void TimeLine(const char* name, int id, int phase, const char* source = nullptr);
+// The start line with a trailing angle: ",PTime, <name>, <id>, 0, <time>, %lf\n".
+void AngleTimeLine(const char* name, int id, double degrees);
+// A trace text at levels above 1, and one with an int argument.
 void Trace(const char* text);
+void TraceF(const char* format, int value);
 
 // The engine behind a handle (the handle is the TYR::TYREngine part).
 inline TYR::TYREngine* Engine(void* handle) { return static_cast<TYR::TYREngine*>(handle); }
@@ -44,6 +47,18 @@ int Timed(const char* name, int id, F&& call) {
   const int status = Guard(std::forward<F>(call));
   if (status == 0) TimeLine(name, id, 1);
   return status;
+}
+
+// The status of a target-character call (the engine's answer is the
+// 1-based position of a refused character, or 0): 521 when it refused one.
+template <class F>
+int TargetStatus(const char* trace, F&& call) {
+  int refused = 0;
+  const int status = Guard([&] {
+    Trace(trace);
+    refused = call();
+  });
+  return status != 0 ? status : (refused != 0 ? 521 : 0);
 }
 
 }  // namespace tyrflat

@@ -30,15 +30,26 @@ constexpr int kRetryPauseMs = 500;
 
 void SetRetrySleep(SleepFunction sleep) { g_sleep = sleep != nullptr ? sleep : &RealSleep; }
 
-void TimeLine(const char* name, int id, int phase) {
+void TimeLine(const char* name, int id, int phase, const char* source) {
   ITYRDebug* log = TYRLoggerAbove(0);
   if (log == nullptr) return;
-  log->FLog1(TYR_FLAT_SOURCE, __LINE__, ",PTime, %s, %d, %d, %lld\n", name, id, phase,
+  log->FLog1(source != nullptr ? source : TYR_FLAT_SOURCE, __LINE__, ",PTime, %s, %d, %d, %lld\n", name, id, phase,
              static_cast<long long>(TyrGetTimeStamp()));
+}
+
+void AngleTimeLine(const char* name, int id, double degrees) {
+  ITYRDebug* log = TYRLoggerAbove(0);
+  if (log == nullptr) return;
+  log->FLog1(TYR_FLAT_SOURCE, __LINE__, ",PTime, %s, %d, 0, %lld, %lf\n", name, id,
+             static_cast<long long>(TyrGetTimeStamp()), degrees);
 }
 
 void Trace(const char* text) {
   if (ITYRDebug* log = TYRLoggerAbove(1)) log->FLog1(TYR_FLAT_SOURCE, __LINE__, "%s", text);
+}
+
+void TraceF(const char* format, int value) {
+  if (ITYRDebug* log = TYRLoggerAbove(1)) log->FLog1(TYR_FLAT_SOURCE, __LINE__, format, value);
 }
 
 IEngineBase* Base(void* handle) { return static_cast<IEngineBase*>(Engine(handle)); }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "engine/TYRFlatFunctions.h"
 #include "engine/tests/native_fixture.h"
 #include "jchar/table/ITYRTableEngine.h"
 
@@ -174,4 +175,27 @@ TEST_F(NativeTableTest, CellRecognitionNeedsACurrentTable) {
   EXPECT_EQ(read, kCellText.substr(0, 1));
   engine->FreeCandInf(chain);
   engine->FreeTblInf(t);
+}
+
+// The flat cell recognition hands out a copy: the caller's list and the
+// list the cell keeps are freed once each, in either order.
+TEST_F(NativeTableTest, FlatCellRecognitionHandsOutACopy) {
+  ColouredTable();
+  for (bool tableFirst : {false, true}) {
+    SCOPED_TRACE(tableFirst);
+    TYR_TABLECTL* t = engine->RecogTblStructure(&area);
+    ASSERT_NE(t, nullptr);
+    TYR_Cell* first = CellsInOrder(t).front();
+    _TYR_CandInfW* out = nullptr;
+    ASSERT_EQ(TYRRecogCell(static_cast<TYR::TYREngine*>(engine), first, 0, &out), 0);
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(first->candidates, nullptr);
+    EXPECT_NE(first->candidates, out);
+    EXPECT_EQ(first->direction, 0);
+    EXPECT_EQ(out->cand[0].code, first->candidates->cand[0].code);
+    EXPECT_EQ(out->cand[0].code, kCellText[0]);
+    if (tableFirst) TYRFreeTblInf(static_cast<TYR::TYREngine*>(engine), t);
+    TYRFreeCand(static_cast<TYR::TYREngine*>(engine), out);
+    if (!tableFirst) TYRFreeTblInf(static_cast<TYR::TYREngine*>(engine), t);
+  }
 }
