@@ -210,3 +210,25 @@ TEST_F(ScanPagesTest, PageJoinWithABlankBackKeepsTheNextSheet) {
   EXPECT_EQ(run.pages[1].width, 2 * 827);
   EXPECT_LE(Difference(run.pages[1], Columns(*back, 1, 826), param, 0, 0), 2);
 }
+
+// A quarter turn clockwise: the page cut to the paper comes out on its side.
+TEST_F(ScanPagesTest, QuarterTurnPutsThePageOnItsSide) {
+  auto sheet = PatternImage(827, 1169, 1, 100, 7);
+  Sim([&](SimScanner& s) { s.AddSheet(WithBack(sheet, nullptr)); });
+  RK5_SCAN_PARAM param = ScanParam(4, 1, 210, 297);
+  param.nRotation = 1;
+  ScanRun run = Run(param);
+  ASSERT_EQ(run.pages.size(), 1u);
+  const ScannedPage& page = run.pages[0];
+  EXPECT_EQ(page.width, 1170);
+  EXPECT_EQ(page.height, 827);
+  // The sheet's left column is the page's top row, its bottom row the
+  // page's left column (next to the one row of background below the sheet).
+  SimImage turned = *sheet;
+  turned.width = 1169, turned.height = 827;
+  for (int y = 0; y < 827; ++y)
+    for (int x = 0; x < 1169; ++x)
+      turned.pixels[static_cast<size_t>(y) * 1169 + x] = sheet->pixels[static_cast<size_t>(1168 - x) * 827 + y];
+  EXPECT_LE(Difference(page, turned, param, 1, 0), 2);
+  EXPECT_TRUE(ProgressLogged("　　画像回転"));
+}
