@@ -1,8 +1,9 @@
 // Pages per minute of the scan engine: 50 A4 colour sheets at 300 dpi fed
 // by the simulated scanner of this process (not throttled), read in batch
-// feeding as the scan job reads them. The simulator's own share (making the
-// raw stream) is measured apart, so that the engine's figure can be told
-// from it.
+// feeding as the scan job reads them, with the page processing of a plain
+// profile (cut to the paper size) and of one with automatic size, deskew
+// and blank-page removal. The simulator's own share (making the raw stream)
+// is measured apart, so that the engine's figure can be told from it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -38,7 +39,8 @@ std::shared_ptr<const SimImage> ColourA4() {
   return image;
 }
 
-RK5_SCAN_PARAM ColourParam() {
+// The paper analysis switches on (argument 1) or off.
+RK5_SCAN_PARAM ColourParam(bool analysis) {
   RK5_SCAN_PARAM p{};
   p.dPaperWidth = 210, p.dPaperHeight = 297;
   p.dFrontEx = 210, p.dFrontEy = 297;
@@ -46,6 +48,10 @@ RK5_SCAN_PARAM ColourParam() {
   p.nResolution = 1, p.fResolution = 300;
   p.nTransferMode = 1;
   p.dGammaRed = p.dGammaGreen = p.dGammaBlue = 1.0;
+  if (analysis) {
+    p.bAutoSize = p.bSlantAdjust = 1;
+    p.bBlankSkip = 1, p.nBlankSkipValue = 1;
+  }
   return p;
 }
 
@@ -85,7 +91,7 @@ void BM_ScanEngineColourA4At300Dpi(benchmark::State& state) {
         s.AddSheet(sheet);
       }
     });
-    RK5_SCAN_PARAM param = ColourParam();
+    RK5_SCAN_PARAM param = ColourParam(state.range(0) == 1);
     QD_IM_IMAGE* images[RK5_PAGE_SLOTS] = {};
     QD_IM_IMAGE* work = nullptr;
     const auto start = std::chrono::steady_clock::now();
@@ -114,7 +120,7 @@ void BM_ScanEngineColourA4At300Dpi(benchmark::State& state) {
   Rk5_DestroyScanContext(ctx);
   QdIo_DetachVirtualDevice(path);
 }
-BENCHMARK(BM_ScanEngineColourA4At300Dpi)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_ScanEngineColourA4At300Dpi)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 
 // The simulator alone: the raw streams of the same 50 sheets.
 void BM_SimulatorStreamColourA4At300Dpi(benchmark::State& state) {

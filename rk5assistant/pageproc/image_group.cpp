@@ -8,7 +8,7 @@ namespace {
 void LogCounter(Rk5PageHost* host, const char* format, int32_t counter) {
   char text[64];
   std::snprintf(text, sizeof text, format, counter);
-  host->Log(text);
+  host->ProgressLog(text);
 }
 
 // Fatal for the group: logged, reported, event 14 only.
@@ -17,6 +17,10 @@ int32_t Fail(Rk5PageHost* host, const char* what, int32_t status) {
   host->ReportError(status);
   return RK5_GROUP_SET_FAILED;
 }
+
+// The caller's count is also raised by the read thread and lowered by the
+// job while a group is processed.
+void LowerPending(RK5_IMAGE_GROUP* group) { __atomic_fetch_sub(group->pendingPages, 1, __ATOMIC_SEQ_CST); }
 
 }  // namespace
 
@@ -58,7 +62,9 @@ int32_t ExecImageGroup(Rk5PageHost* host, RK5_IMAGE_GROUP* group) {
     }
     if (status == RK5_PAGE_BLANK) {
       group->blankFlags[index] = 1;
-      if (!join || index == 1) --*group->pendingPages;
+      // With page join the sheet is one page: it is dropped, and leaves the
+      // count, only when its back is blank as well as its front.
+      if (!join || (index == 1 && group->blankFlags[0] == 1)) LowerPending(group);
     } else {
       group->blankFlags[index] = 0;
       if (!join && params->nColorMode == 0) {
@@ -83,7 +89,7 @@ int32_t ExecImageGroup(Rk5PageHost* host, RK5_IMAGE_GROUP* group) {
   QdIm_UnmappingViewImage(work);
 
   if (!reductionFailed && !host->StopRequested() && params->nDuplex == 1 && join) {
-    host->Log("　　ページ結合");
+    host->ProgressLog("　　ページ結合");
     int32_t status = ExecUniteImage(host, params, front, group->images[1], work);
     if (status != QDIM_STS_SUCCESS) return Fail(host, "ImageThread - ExecUniteImage", status);
     status = QdIm_MappingViewImage(front, 0, 0);

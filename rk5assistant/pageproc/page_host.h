@@ -1,7 +1,8 @@
 // What the page processing needs of the scan engine that runs it: progress
-// posts to the progress window (WM_USER+102), engine log lines, error
-// reports (Rk5_SetError) and the run's cancel and end requests. The scan
-// engine's context implements it; tests record what they are given.
+// posts to the progress window (WM_USER+102) and its log lines
+// (WM_USER+104), engine log lines, error reports (Rk5_SetError) and the
+// run's cancel and end requests. The scan engine's context implements it;
+// tests record what they are given.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -12,8 +13,11 @@ class Rk5PageHost {
   virtual ~Rk5PageHost() = default;
   // WM_USER+102 with the progress word and value.
   virtual void PostImageProgress(uint32_t wParam, int32_t lParam) = 0;
-  // One line of the engine's log.
+  // One line of the engine's log (a failed call with its status).
   virtual void Log(const std::string& line) = 0;
+  // One line of the progress window's log (the step being done); hosts
+  // without a progress window keep it with the other lines.
+  virtual void ProgressLog(const std::string& line) { Log(line); }
   // Reports a status to the user (the progress window's error box).
   virtual void ReportError(int32_t status) = 0;
   // True while a user cancel or an end request is pending for the run.

@@ -27,7 +27,7 @@ int32_t ExecPaperAnalize(Rk5PageHost* host, QD_IM_IMAGE* image, QD_IM_IMAGE* wor
     LogStatus(host, "ExecPaperAnalize", RK5_STS_NOTHING_TO_ANALYSE);
     return RK5_STS_NOTHING_TO_ANALYSE;
   }
-  host->Log("　　原稿検知");
+  host->ProgressLog("　　原稿検知");
   std::vector<QD_IM_POINT> lists[4];
   std::vector<QD_IM_POINT> outline;
   try {
@@ -78,7 +78,7 @@ int32_t ExecPaperAnalize(Rk5PageHost* host, QD_IM_IMAGE* image, QD_IM_IMAGE* wor
       rect[3] = image->height - lists[QDIM_SIDE_BOTTOM][indexes[QDIM_SIDE_BOTTOM]].y - 1;
     }
     if (params->bFrameCut) {
-      host->Log("　　原稿外塗りつぶし");
+      host->ProgressLog("　　原稿外塗りつぶし");
       int32_t area[4] = {rect[0], rect[1], rect[2], rect[3]};
       ClampRectToImage(image, area);
       const QD_IM_POINT corners[4] = {{area[0], area[1]}, {area[2], area[1]}, {area[2], area[3]}, {area[0], area[3]}};
@@ -124,7 +124,7 @@ int32_t ExecPaperAnalize(Rk5PageHost* host, QD_IM_IMAGE* image, QD_IM_IMAGE* wor
       return status;
     }
     if (params->bFrameCut) {
-      host->Log("　　原稿外塗りつぶし");
+      host->ProgressLog("　　原稿外塗りつぶし");
       QD_IM_POINT area[4], topLeft, bottomRight;
       status = QdIm_CalcPaintAreaBeforeRotation(image, corners, area, &topLeft, &bottomRight, params->bAutoSize, angle,
                                                 rect);
@@ -145,7 +145,7 @@ int32_t ExecPaperAnalize(Rk5PageHost* host, QD_IM_IMAGE* image, QD_IM_IMAGE* wor
     LogStatus(host, "ExecPaperAnalize", lineStatus);
     return lineStatus;
   }
-  host->Log("　　自動傾き補正");
+  host->ProgressLog("　　自動傾き補正");
   const int32_t mode = image->xResolution < 1000 ? 1 : 0;
   int32_t status = QdIm_RotateImageFM(image, work, mode, red, green, blue, corners[0].x, corners[0].y, -angle);
   if (status != QDIM_STS_SUCCESS) {

@@ -71,12 +71,12 @@ int32_t QdIm_RotateImage(QD_IM_IMAGE* image, QD_IM_IMAGE* work, int32_t mode, in
   const int64_t sine = static_cast<int64_t>(std::sin(theta) * 1024);
   // The centre lands on the top stored row whatever the height's parity.
   const int64_t topRow = height - 1;
+  const int32_t rowBytes = QdIm_RowBytes(width, image->bits);
   // The source byte at stored (x, y), or the colour's byte off the page.
   auto source = [&](int64_t x, int64_t y, int b) -> int {
     if (x < 0 || y < 0 || x >= width || y >= height) return fillBytes[b];
-    return StoredRow(image->data, width, image->bits, static_cast<int32_t>(y))[x * bytes + b];
+    return image->data[static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x) * bytes + b];
   };
-  const int32_t rowBytes = QdIm_RowBytes(width, image->bits);
   for (int32_t row = 0; row < height; ++row) {
     uint8_t* out = work->data + static_cast<size_t>(row) * rowBytes;
     const int64_t d = row - topRow;
@@ -90,9 +90,14 @@ int32_t QdIm_RotateImage(QD_IM_IMAGE* image, QD_IM_IMAGE* work, int32_t mode, in
         continue;
       }
       const int fx = static_cast<int>((sx & 1023) / 4), fy = static_cast<int>((sy & 1023) / 4);
+      // Inside the page the four neighbours are read straight from their rows.
+      const bool inside = x0 >= 0 && y0 >= 0 && x0 + 1 < width && y0 + 1 < height;
+      const uint8_t* near = inside ? image->data + static_cast<size_t>(y0) * rowBytes + static_cast<size_t>(x0) * bytes
+                                   : nullptr;
       for (int b = 0; b < bytes; ++b) {
-        const int b00 = source(x0, y0, b), b10 = source(x0 + 1, y0, b);
-        const int b01 = source(x0, y0 + 1, b), b11 = source(x0 + 1, y0 + 1, b);
+        const int b00 = inside ? near[b] : source(x0, y0, b), b10 = inside ? near[bytes + b] : source(x0 + 1, y0, b);
+        const int b01 = inside ? near[rowBytes + b] : source(x0, y0 + 1, b);
+        const int b11 = inside ? near[rowBytes + bytes + b] : source(x0 + 1, y0 + 1, b);
         const int upper = std::min(255, product[b00 * 256 + 255 - fx] + product[b10 * 256 + fx]);
         const int lower = std::min(255, product[b01 * 256 + 255 - fx] + product[b11 * 256 + fx]);
         p[b] = static_cast<uint8_t>(std::min(255, product[upper * 256 + 255 - fy] + product[lower * 256 + fy]));

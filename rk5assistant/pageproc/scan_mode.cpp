@@ -113,7 +113,7 @@ int32_t ExecScanMode(Rk5PageHost* host, QD_IM_IMAGE* image, QD_IM_IMAGE* work, i
       return status;
     }
     if (blank && params->bPageJoin != 1) {
-      host->Log("　　白紙を削除");
+      host->ProgressLog("　　白紙を削除");
       return RK5_PAGE_BLANK;
     }
   }
@@ -138,7 +138,7 @@ int32_t ExecScanMode(Rk5PageHost* host, QD_IM_IMAGE* image, QD_IM_IMAGE* work, i
   }
 
   host->PostImageProgress(RK5_PROGRESS_STEP, 82);
-  host->Log("　　切り出し");
+  host->ProgressLog("　　切り出し");
   status = QdIm_ClipImageFM(image, work, rect[0], rect[1], rect[2], rect[3]);
   if (status != QDIM_STS_SUCCESS) {
     LogStatus(host, "ExecScanMode - QdIm_ClipImage", status);
@@ -148,7 +148,7 @@ int32_t ExecScanMode(Rk5PageHost* host, QD_IM_IMAGE* image, QD_IM_IMAGE* work, i
   host->PostImageProgress(RK5_PROGRESS_STEP, 90);
   const int32_t code = SideRotationCode(params, side);
   if (code != 0) {
-    host->Log("　　画像回転");
+    host->ProgressLog("　　画像回転");
     status = QdIm_Rotate90ImageFM(image, work, code);
     if (status != QDIM_STS_SUCCESS) {
       LogStatus(host, "ExecScanMode - QdIm_Rotate90Image", status);

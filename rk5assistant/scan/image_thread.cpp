@@ -1,66 +1,54 @@
-// The image thread: takes each group the read thread filled and puts its
-// pages into stored order. The page settings (paper analysis, blank-page
-// and colour judgement, clipping, rotation, binarisation, duplex merge)
-// are applied here by the page processing once it is built; until then a
-// page leaves as it was read, turned into stored order.
-#include <algorithm>
+// The image thread: the page processing's thread routine run over the scan
+// context. Each group the read thread filled is processed when the control
+// thread sets event 11; the answer goes back through events 14 and 7.
+#include <string>
 
 #include "device/error_log.h"
+#include "pageproc/image_group.h"
 #include "scan/rk5_scan_context.h"
 
 namespace {
 
-// Reverses the pixel area: the page turns by 180 degrees and each pixel's
-// bytes change order (red, green, blue as read become the stored blue,
-// green, red). Row padding stays at the end of each row.
-void ExecReverse(QD_IM_IMAGE* image) {
-  const int32_t rowBytes = QdIm_RowBytes(image->width, image->bits);
-  const int32_t pixelBytes = (image->width * image->bits + 7) / 8;
-  if (rowBytes <= 0 || image->height <= 0) return;
-  uint8_t* first = image->data;
-  uint8_t* last = image->data + static_cast<size_t>(image->height - 1) * rowBytes;
-  for (; first < last; first += rowBytes, last -= rowBytes) {
-    std::swap_ranges(first, first + pixelBytes, last);
-    std::reverse(first, first + pixelBytes);
-    std::reverse(last, last + pixelBytes);
-  }
-  if (first == last) std::reverse(first, first + pixelBytes);
-}
+// The context as the image thread sees it: its event, stop flag and
+// hand-over fields, the run's requests, the progress window and the log.
+class ContextImagePort : public Rk5ImageThreadPort {
+ public:
+  explicit ContextImagePort(RK5_SCAN_CONTEXT* context) : c_(context) {}
 
-// Processes one page; false after a failure (reported, event 14 set).
-bool ProcessPage(RK5_SCAN_CONTEXT* c, QD_IM_IMAGE* image, int side) {
-  const int32_t flag = side == 0 ? RK5_PROGRESS_FRONT : RK5_PROGRESS_BACK;
-  Rk5_PostImageProgress(c, RK5_PROGRESS_ITEM + RK5_PROGRESS_START + flag, 0);
-  Rk5_PrintProgressLog(c, side == 0 ? "%d枚(表) 画像処理実行" : "%d枚(裏) 画像処理実行", c->image.imageCounter);
-  const int32_t status = QdIm_MappingViewImage(image, 0, 0);
-  if (status != 0 || !QdIm_ViewHoldsImage(image)) {
-    WriteErrorLog(c->logModule, "ImageThread - QdIm_MappingViewImage:0x%08x", status ? status : QDIM_STS_MEMORY_ERR);
-    Rk5_SetError(status ? status : QDIM_STS_MEMORY_ERR, c);
-    QdIm_UnmappingViewImage(image);
-    platform::SetEvent(c->events[RK5_EV_PROCESS_FAILED]);
-    return false;
+  void PostImageProgress(uint32_t wParam, int32_t lParam) override {
+    Rk5_PostImageProgress(c_, static_cast<int32_t>(wParam), lParam);
   }
-  ExecReverse(image);
-  QdIm_UnmappingViewImage(image);
-  Rk5_PostImageProgress(c, RK5_PROGRESS_ITEM + RK5_PROGRESS_END + flag, side == 0 ? -1 : 95);
-  return true;
-}
+  void Log(const std::string& line) override { WriteErrorLog(c_->logModule, "%s", line.c_str()); }
+  void ProgressLog(const std::string& line) override { Rk5_PrintProgressLog(c_, "%s", line.c_str()); }
+  void ReportError(int32_t status) override { Rk5_SetError(status, c_); }
+  bool StopRequested() override { return c_->cancelRequest != 0 || c_->endRequest != 0; }
+
+  bool ThreadStopRequested() override { return c_->image.stop != 0; }
+  bool WaitForGroup(int32_t milliseconds) override {
+    return platform::WaitForSingleObject(c_->image.event, static_cast<DWORD>(milliseconds)) ==
+           platform::WAIT_OBJECT_0;
+  }
+  // The control thread filled these before it set event 11.
+  RK5_IMAGE_GROUP HandedOverGroup() override {
+    const Rk5ImageHandOver& h = c_->image;
+    const bool both = h.param->nDuplex == 1;
+    return RK5_IMAGE_GROUP{h.param,
+                           {h.images[0], both ? h.images[1] : nullptr},
+                           h.work,
+                           h.pendingPages,
+                           h.imageCounter,
+                           h.blankFlags};
+  }
+  void SetProcessingFailed() override { platform::SetEvent(c_->events[RK5_EV_PROCESS_FAILED]); }
+  void SetGroupProcessed() override { platform::SetEvent(c_->events[RK5_EV_GROUP_DONE]); }
+
+ private:
+  RK5_SCAN_CONTEXT* c_;
+};
 
 }  // namespace
 
 void ImageThread(RK5_SCAN_CONTEXT* context) {
-  Rk5ImageHandOver& h = context->image;
-  while (!h.stop) {
-    if (platform::WaitForSingleObject(h.event, 100) != platform::WAIT_OBJECT_0) continue;
-    const int sides = h.param && h.param->nDuplex == 1 ? 2 : 1;
-    bool failed = false;
-    for (int s = 0; s < sides && !failed; ++s) {
-      if (context->cancelRequest) break;
-      h.blankFlags[s] = 0;
-      if (h.images && h.images[s]) failed = !ProcessPage(context, h.images[s], s);
-    }
-    if (failed) continue;
-    Rk5_PostImageProgress(context, 0xA00000, -1);
-    platform::SetEvent(context->events[RK5_EV_GROUP_DONE]);
-  }
+  ContextImagePort port(context);
+  ImageThreadLoop(&port);
 }

@@ -22,13 +22,6 @@ inline constexpr uint32_t WM_SCAN_LOG_TEXT = RK5_WM_USER + 104;       // 0, text
 inline constexpr uint32_t WM_SCAN_SET_ITEM_TEXT = RK5_WM_USER + 105;  // item, text
 inline constexpr uint32_t WM_SCAN_END = RK5_WM_USER + 107;            // 0, 0 (sent)
 
-// Flag bits of the progress words.
-inline constexpr int32_t RK5_PROGRESS_ITEM = 0x800000;
-inline constexpr int32_t RK5_PROGRESS_START = 0x400000;
-inline constexpr int32_t RK5_PROGRESS_END = 0x200000;
-inline constexpr int32_t RK5_PROGRESS_FRONT = 0x8000;
-inline constexpr int32_t RK5_PROGRESS_BACK = 0x4000;
-
 // The status-text item of the progress window.
 inline constexpr int32_t RK5_STATUS_TEXT_ITEM = 8020;
 

@@ -51,7 +51,6 @@ enum : int32_t {
 inline constexpr int RK5_PAGE_SLOTS = 4;
 
 // Engine statuses.
-inline constexpr int32_t RK5_STS_NOTHING_TO_ANALYSE = 0x20330200;
 inline constexpr int32_t RK5_STS_NO_MEMORY = 0x20330300;
 inline constexpr int32_t RK5_STS_BAD_END_OF_PAGE = 0x20330600;
 inline constexpr int32_t RK5_STS_READ_EVENT = 0x20330700;

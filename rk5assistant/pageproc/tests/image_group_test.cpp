@@ -71,8 +71,9 @@ TEST_F(ImageGroup, BlankSidesAndTheJoin) {
     EXPECT_TRUE(host.Logged("　　白紙を削除"));
   }
   {
-    // Join: one blank side is still joined; the merged page is one sheet
-    // wide side by side plus the two white columns.
+    // Join: one blank side is still joined, and the sheet's one page stays
+    // counted; the merged page is one sheet wide side by side plus the two
+    // white columns.
     RK5_SCAN_PARAM params = GroupParams(2, 1, 1);
     int32_t pending = 1, blank[2] = {-1, -1};
     QD_IM_IMAGE* front = RawPage(24, false);
@@ -81,11 +82,22 @@ TEST_F(ImageGroup, BlankSidesAndTheJoin) {
     EXPECT_EQ(ExecImageGroup(&host, &group), RK5_GROUP_SET_DONE);
     EXPECT_EQ(blank[0], 0);
     EXPECT_EQ(blank[1], 1);
-    EXPECT_EQ(pending, 0);
+    EXPECT_EQ(pending, 1);
     EXPECT_TRUE(host.Logged("　　ページ結合"));
     EXPECT_FALSE(host.Logged("　　白紙を削除"));
     EXPECT_NEAR(front->width, 2 * 390, 6);
     EXPECT_NEAR(front->height, 550, 3);
+  }
+  {
+    // Join with both sides blank: the sheet leaves the count once.
+    RK5_SCAN_PARAM params = GroupParams(1, 1, 1);
+    int32_t pending = 1, blank[2] = {-1, -1};
+    RK5_IMAGE_GROUP group{&params, {RawPage(8, true), RawPage(8, true)}, Work(8), &pending, 1, blank};
+    RecordingHost host;
+    EXPECT_EQ(ExecImageGroup(&host, &group), RK5_GROUP_SET_DONE);
+    EXPECT_EQ(blank[0], 1);
+    EXPECT_EQ(blank[1], 1);
+    EXPECT_EQ(pending, 0);
   }
   {
     // A cancel before the group leaves the pages untouched.

@@ -23,7 +23,6 @@ SimSheet PlainSheet(double lengthMm, SimSheetFault fault = SimSheetFault::None) 
   return sheet;
 }
 
-int Centre(int width) { return static_cast<int>(0.5 + 0.5 * (width - 1)); }
 int Px(double mm, double dpi) { return static_cast<int>(std::lround(mm / 25.4 * dpi)); }
 
 }  // namespace
@@ -37,8 +36,9 @@ TEST_F(ScanEngineTest, EmptyFeederEndsTheRunWithoutAPage) {
   EXPECT_EQ(window_.IndexOf(WM_SCAN_START, 0), 0);
 }
 
-// Three grey A4 sheets at 200 dpi: each page has the engine's size and
-// shows its sheet through shading and tone, where the clip rectangle says.
+// Three grey A4 sheets at 200 dpi: each page is cut to the clip rectangle
+// (the paper size, from 6.0 mm down in the front's lines, centred on the
+// image) and shows its sheet through shading and tone.
 TEST_F(ScanEngineTest, GreySheetsComeBackThroughShadingAndTone) {
   std::vector<std::shared_ptr<const SimImage>> images;
   for (int i = 0; i < 3; ++i) images.push_back(PatternImage(1654, 2339, 1, 200, i));
@@ -52,14 +52,13 @@ TEST_F(ScanEngineTest, GreySheetsComeBackThroughShadingAndTone) {
   ASSERT_EQ(run.pages.size(), 3u);
   EXPECT_EQ(run.results, (std::vector<int32_t>{0, 0, 0}));
   EXPECT_EQ(run.endFlag, 1);
-  const int left = Centre(2496) - 1654 / 2, top = Px(6.0, 200);
   for (size_t i = 0; i < 3; ++i) {
     const ScannedPage& page = run.pages[i];
-    EXPECT_EQ(page.width, 2496);
-    EXPECT_EQ(page.height, Px(297 + 56.7, 200));
+    EXPECT_EQ(page.width, 2 * Px(105, 200) + 1);
+    EXPECT_EQ(page.height, Px(297, 200) + 1);
     EXPECT_EQ(page.bits, 8);
-    EXPECT_LE(Difference(page, *images[i], param, left, top), 2) << "page " << i + 1;
-    EXPECT_NEAR(page.At(left - 5, top + 100), Tone(param, 24), 2) << "the background beside the sheet";
+    EXPECT_LE(Difference(page, *images[i], param, 0, 0), 2) << "page " << i + 1;
+    EXPECT_NEAR(page.At(1654, 100), Tone(param, 24), 2) << "the background beside the sheet";
   }
   EXPECT_EQ(CommandCount("SF"), 3);
   EXPECT_TRUE(window_.Errors().empty());
@@ -75,13 +74,14 @@ TEST_F(ScanEngineTest, DuplexColourSheetsGiveFrontAndBack) {
   RK5_SCAN_PARAM param = ScanParam(4, 2, 210, 297, 1);
   ScanRun run = Run(param);
   ASSERT_EQ(run.pages.size(), 4u);
-  const int left = Centre(1248) - 827 / 2;
+  // Each side is cut to its clip rectangle: the back's starts 25.7 mm down.
   const SimImage* expected[] = {front.get(), back.get(), back.get(), front.get()};
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(run.pages[i].slot, static_cast<int>(i % 2));
     EXPECT_EQ(run.pages[i].bits, 24);
-    const int top = Px(i % 2 == 0 ? 6.0 : 25.7, 100);
-    EXPECT_LE(Difference(run.pages[i], *expected[i], param, left, top), 2) << "page " << i + 1;
+    EXPECT_EQ(run.pages[i].width, 2 * Px(105, 100) + 1);
+    EXPECT_EQ(run.pages[i].height, Px(297, 100) + 1);
+    EXPECT_LE(Difference(run.pages[i], *expected[i], param, 0, 0), 2) << "page " << i + 1;
   }
 }
 
@@ -100,11 +100,10 @@ TEST_F(ScanEngineTest, ResampledModesAverageTheirLines) {
     param.nRemoveMoire = c.moire, param.bColorShiftCorrect = c.shift;
     ScanRun run = Run(param);
     ASSERT_EQ(run.pages.size(), 1u) << c.moire << c.shift;
-    const int left = Centre(2496) - 300, top = Px(6.0, 200);
     SimImage inner = *grey;  // the inside, away from edges that resampling blurs
     inner.width = inner.height = 560;
     inner.pixels.assign(560 * 560, 120);
-    EXPECT_LE(Difference(run.pages[0], inner, param, left + 20, top + 20), 2) << c.moire << c.shift;
+    EXPECT_LE(Difference(run.pages[0], inner, param, 20, 20), 2) << c.moire << c.shift;
   }
 }
 

@@ -1,28 +1,8 @@
 // The engine as the utility drives it: the simulator program in another
 // process, fed from image files, reached over its socket.
-#include <cstring>
-
-#include "device/qd_im_file.h"
 #include "scan/tests/scan_test_env.h"
 
 namespace {
-
-// Writes a grey image as a PNG file with its resolution.
-bool WritePng(const std::string& path, const SimImage& image) {
-  QD_IM_IMAGE* record = QdIm_NewImage();
-  bool ok = record && QdIm_AllocImageFM(record, image.width, image.height, 8, static_cast<float>(image.dpi),
-                                        static_cast<float>(image.dpi), 0) == 0 &&
-            QdIm_MappingViewImage(record, 0, 0) == 0;
-  if (ok) {
-    const int32_t row = QdIm_RowBytes(image.width, 8);
-    for (int y = 0; y < image.height; ++y)  // bottom-up rows
-      std::memcpy(record->data + static_cast<size_t>(image.height - 1 - y) * row,
-                  &image.pixels[static_cast<size_t>(y) * image.width], image.width);
-    ok = QdIm_SaveImageFile(path.c_str(), 0, record, QDIM_TYPE_PNG) == 0;
-  }
-  if (record) QdIm_DeleteImage(record);
-  return ok;
-}
 
 class ScanProcessTest : public ScanTestBase {
  protected:
@@ -54,16 +34,16 @@ TEST_F(ScanProcessTest, SimulatorProgramSheetsAreScannedOverTheSocket) {
   ScanRun run = Run(param);
   ASSERT_EQ(run.pages.size(), 2u);
   EXPECT_EQ(run.endFlag, 1);
-  const int left = static_cast<int>(0.5 + 0.5 * 2495) - 1654 / 2, top = 47;
-  EXPECT_LE(Difference(run.pages[0], *a, param, left, top), 2);
-  EXPECT_LE(Difference(run.pages[1], *b, param, left, top), 2);
+  // Pages are cut to the clip rectangle, the sheet's area.
+  EXPECT_LE(Difference(run.pages[0], *a, param, 0, 0), 2);
+  EXPECT_LE(Difference(run.pages[1], *b, param, 0, 0), 2);
   EXPECT_TRUE(window_.Errors().empty());
 
   // A sheet added while the program runs, in batch feeding.
   ASSERT_EQ(Control("sim-scan", {"sheet", pathB}), 0);
   run = Run(ScanParam(2, 1, 210, 297, 0, 1));
   ASSERT_EQ(run.pages.size(), 1u);
-  EXPECT_LE(Difference(run.pages[0], *b, param, left, top), 2);
+  EXPECT_LE(Difference(run.pages[0], *b, param, 0, 0), 2);
   EXPECT_NE(Control("sim-scan", {"fault", "melted"}), 0);
 }
 

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "device/qd_im_file.h"
 #include "device/qd_im_tone.h"
 #include "scan/rk5_scan_context.h"
 #include "sim/tests/sim_test_env.h"
@@ -96,6 +98,23 @@ inline RK5_SCAN_PARAM ScanParam(int resolution, int colorMode, double widthMm, d
   return p;
 }
 
+// Writes a grey image as a PNG file with its resolution.
+inline bool WritePng(const std::string& path, const SimImage& image) {
+  QD_IM_IMAGE* record = QdIm_NewImage();
+  bool ok = record && QdIm_AllocImageFM(record, image.width, image.height, 8, static_cast<float>(image.dpi),
+                                        static_cast<float>(image.dpi), 0) == 0 &&
+            QdIm_MappingViewImage(record, 0, 0) == 0;
+  if (ok) {
+    const int32_t row = QdIm_RowBytes(image.width, 8);
+    for (int y = 0; y < image.height; ++y)  // bottom-up rows
+      std::memcpy(record->data + static_cast<size_t>(image.height - 1 - y) * row,
+                  &image.pixels[static_cast<size_t>(y) * image.width], image.width);
+    ok = QdIm_SaveImageFile(path.c_str(), 0, record, QDIM_TYPE_PNG) == 0;
+  }
+  if (record) QdIm_DeleteImage(record);
+  return ok;
+}
+
 // A test image: grey or colour levels 30..249 in a pattern that changes
 // from pixel to pixel.
 inline std::shared_ptr<const SimImage> PatternImage(int width, int height, int channels, double dpi, int seed) {
@@ -146,7 +165,7 @@ class ScanTestBase : public SimTestEnv {
       if (r == 1 || r == 2) break;
       if (r == 0) {
         run.pages.push_back(Take(images[slot], slot));
-        --pending;
+        __atomic_fetch_sub(&pending, 1, __ATOMIC_SEQ_CST);  // the engine changes it too
         if (onPage) onPage(static_cast<int>(run.pages.size()));
         Rk5_ReleasePageSlot(&param, ctx_, slot);
         if (cancelAfter > 0 && static_cast<int>(run.pages.size()) == cancelAfter && !cancelled) {
