@@ -29,7 +29,7 @@ inline std::string Folder() { return PrivateFolderEnvironment::Folder(); }
 // A small recognition dictionary: the katakana of name fields, digits,
 // Latin capitals and kanji.
 inline std::vector<uint8_t> SmallDictionary() {
-  clsdic::Dic d(200);
+  clsdic::Dic d;  // enough records for the classifier the segmenter builds over it
   const std::u16string kana =
       u"ァアィイゥウヴェエォオカガキギクグケゲコゴサザシジスズセゼソゾタダチヂッツヅテデトドナニヌネノハバパヒビピ"
       u"フブプヘベペホボポマミムメモャヤュユョヨラリルレロワヲン゛゜ー";
@@ -50,7 +50,10 @@ class StartupEnvironment : public ::testing::Environment {
     std::filesystem::create_directories(Folder() + "/dictionary");
     for (const char* name : {"ChineseTraditional", "ChineseSimplified", "Korean"})
       dictest::WriteFile(Folder() + "/dictionary/vode15_1_" + name + ".dic", dic);
-    dictest::WriteFile(Folder() + "/snd_jp.dic", dictest::BuildZul(dictest::ZulDic{}));
+    // The second dictionary takes the contour features the classifier computes (392).
+    dictest::ZulDic second;
+    second.d = 392;
+    dictest::WriteFile(Folder() + "/snd_jp.dic", dictest::BuildZul(second));
     dictest::WriteFile(Folder() + "/hand_jp.dic", dictest::BuildZul(dictest::ZulDic{}));
     TyrOcrInitializer0();
   }
