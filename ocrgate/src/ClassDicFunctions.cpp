@@ -5,7 +5,7 @@
 #include "CharClass.h"
 #include "Conversions.h"
 #include "DicStatus.h"
-#include "EngineSeam.h"
+#include "EngineCalls.h"
 #include "Exports.h"
 #include "Guard.h"
 #include "State.h"

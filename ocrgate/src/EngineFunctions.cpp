@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Conversions.h"
-#include "EngineSeam.h"
+#include "EngineCalls.h"
 #include "Guard.h"
 #include "PackedDib.h"
 #include "ProcMode.h"

@@ -2,7 +2,7 @@
 // the message buffer, memory, logging and the test hooks.
 #include <clocale>
 
-#include "EngineSeam.h"
+#include "EngineCalls.h"
 #include "Guard.h"
 #include "State.h"
 #include "engine/TYREngineCreator.h"

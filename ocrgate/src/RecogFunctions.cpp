@@ -3,7 +3,7 @@
 // function gives back reaches the caller in Shift-JIS, except name kana.
 #include "CharClass.h"
 #include "Conversions.h"
-#include "EngineSeam.h"
+#include "EngineCalls.h"
 #include "Exports.h"
 #include "Guard.h"
 #include "State.h"

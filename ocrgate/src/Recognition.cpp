@@ -6,7 +6,7 @@
 #include "BoxRow.h"
 #include "CharClass.h"
 #include "Conversions.h"
-#include "EngineSeam.h"
+#include "EngineCalls.h"
 #include "Exports.h"
 #include "Guard.h"
 #include "engine/TYRFlatRecords.h"

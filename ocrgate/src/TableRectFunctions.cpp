@@ -1,6 +1,6 @@
 // Editing of the table structure result and the rectangle list of the
 // engine's image.
-#include "EngineSeam.h"
+#include "EngineCalls.h"
 #include "Guard.h"
 #include "ocrgate/ocrgate.h"
 

@@ -6,6 +6,7 @@
 
 #include "OcrgateLib.h"
 #include "engine/TYRFlat.h"
+#include "engine/TYRFlatRecords.h"
 #include "ocrgate/ocrgate.h"
 #include "platform/dynload.h"
 #include "zq/tyr_candinf.h"
@@ -111,10 +112,14 @@ TEST_F(OcrgateWithEngine, UnsupportedFunctionsAnswerBeforeAndAfterInitialisation
 TEST_F(OcrgateWithEngine, FailureInsideTheEngineAnswersTheFailureValueAndTheLibraryStaysUsable) {
   using Text = const char*();
   Lib().Fn<void()>("_Z14TYRClearLogMsgv")();
-  // The engine call behind the language switch fails.
-  EXPECT_EQ(Lib().Fn<int(int)>("TYRSetLanguage")(1), 0x7FFFFFFF);
+  // The PDF pre-processing refuses a missing page with an engine exception
+  // that no flat frame turns into a status.
+  _TYR_MONO_IMAGE_DATA* records = nullptr;
+  auto pdfPreProc = Lib().Fn<int(BITMAPINFOHEADER*, _APL_REGN*, _TYR_MONO_IMAGE_DATA**)>("TYRPdfPreProc");
+  EXPECT_EQ(pdfPreProc(nullptr, nullptr, &records), 0x7FFFFFFF);
+  EXPECT_EQ(records, nullptr);
   const std::string report = Lib().Fn<Text>("_Z15TYRGetLogMsgPtrv")();
-  EXPECT_EQ(report.rfind("\ninterface(", 0), 0u) << report;
+  EXPECT_EQ(report.rfind("\nsarnoval(", 0), 0u) << report;
   EXPECT_NE(report.find("ex : 7fffffff"), std::string::npos) << report;
   // The buffer starts with the module information, then the report.
   EXPECT_NE(std::string(Lib().Fn<Text>("_Z12TYRGetLogMsgv")()).find(report), std::string::npos);
@@ -122,8 +127,14 @@ TEST_F(OcrgateWithEngine, FailureInsideTheEngineAnswersTheFailureValueAndTheLibr
   EXPECT_STREQ(Lib().Fn<Text>("_Z15TYRGetLogMsgPtrv")(), "");
   // Still usable: the checks and the engine answer as before.
   EXPECT_EQ(Lib().Fn<int(int)>("TYRSetLanguage")(2), 2);
-  EXPECT_EQ(Lib().Fn<int()>("TYRMemSize")(), -1);
-  EXPECT_EQ(Lib().Fn<void*(unsigned)>("TYRMemAlloc")(8), nullptr);
+  EXPECT_EQ(Lib().Fn<int(int)>("TYRSetLanguage")(1), 0);
+  EXPECT_EQ(Lib().Fn<int()>("TYRMemUnitSize")(), 512);
+  EXPECT_EQ(Lib().Fn<int()>("TYRMemRamSize")(), 0);
+  void* block = Lib().Fn<void*(unsigned)>("TYRMemAlloc")(8);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(std::memcmp(block, "\0\0\0\0\0\0\0\0", 8), 0);  // cleared
+  Lib().Fn<void(void*)>("TYRMemFree")(block);
+  EXPECT_STREQ(Lib().Fn<Text>("_Z15TYRGetLogMsgPtrv")(), "");
   EXPECT_NE(Lib().Engine(), nullptr);
 }
 
@@ -162,21 +173,33 @@ TEST_F(OcrgateWithEngine, ArgumentChecksBeforeTheEngine) {
 
 TEST_F(OcrgateWithEngine, OriginalImageResolution) {
   auto setImage = Lib().Fn<int(BITMAPINFOHEADER*, int, int)>("TYRSetOriginalImage");
-  BITMAPINFOHEADER dib{};
+  // An 8 x 8 white one-bit page, its pixels after the two colours.
+  struct {
+    BITMAPINFOHEADER header;
+    uint32_t colours[2];
+    uint32_t rows[8];
+  } page{};
+  BITMAPINFOHEADER& dib = page.header;
   dib.biSize = 40;
+  dib.biWidth = dib.biHeight = 8;
+  dib.biPlanes = 1;
+  dib.biBitCount = 1;
+  dib.biSizeImage = sizeof page.rows;
+  page.colours[1] = 0xFFFFFF;
+  for (uint32_t& row : page.rows) row = 0xFF;
   dib.biXPelsPerMeter = 0;
   dib.biYPelsPerMeter = 3937;
   EXPECT_EQ(setImage(&dib, 0, 300), 2);
   EXPECT_EQ(setImage(&dib, 300, 54545992), 2);
   EXPECT_EQ(dib.biXPelsPerMeter, 0);
-  setImage(&dib, 300, 300);  // the hand-over itself belongs to the engine
+  EXPECT_EQ(setImage(&dib, 300, 300), 0);
   EXPECT_EQ(dib.biXPelsPerMeter, 11811);
   EXPECT_EQ(dib.biYPelsPerMeter, 11811);
   dib.biXPelsPerMeter = dib.biYPelsPerMeter = 3937;
-  EXPECT_NE(setImage(&dib, 0, 0), 2);  // the DIB's own resolution counts
+  EXPECT_EQ(setImage(&dib, 0, 0), 0);  // the DIB's own resolution counts
   EXPECT_EQ(dib.biXPelsPerMeter, 3937);
   dib.biXPelsPerMeter = 0;
-  setImage(&dib, 54545991, 54545991);  // the largest: exact, no overflow
+  EXPECT_EQ(setImage(&dib, 54545991, 54545991), 0);  // the largest: exact, no overflow
   EXPECT_EQ(dib.biXPelsPerMeter, 2147479961);
 }
 
@@ -211,12 +234,17 @@ TEST(OcrgateProcessMode, CallersModeAndSizeClass) {
 TEST_F(OcrgateWithEngine, UserCharactersNeedTheKeepFlag) {
   auto setClass = Lib().Fn<void(uint32_t)>("TYRSetCharClass");
   auto setChars = Lib().Fn<int(uint16_t*, int)>("TYRSetUserDefineChar");
-  uint16_t chars[1];
-  std::memcpy(chars, "\x82\xA0", 2);
+  auto check = Lib().Fn<int(uint16_t*, int)>("TYRCheckUserDefineChar");
+  // Hiragana A, then a private-use character the dictionary lacks.
+  uint16_t chars[2];
+  std::memcpy(chars, "\x82\xA0\xF0\x40", 4);
+  EXPECT_EQ(check(chars, 1), 0);
+  EXPECT_EQ(check(chars, 2), 2);  // the position of the first it lacks
   setClass(0x3FFF);
-  EXPECT_EQ(setChars(chars, 1), 0);  // nothing is set
+  EXPECT_EQ(setChars(chars, 2), 0);  // nothing is set
   setClass(0x4000);
-  EXPECT_NE(setChars(chars, 1), 0);  // handed to the engine
+  EXPECT_EQ(setChars(chars, 1), 0);
+  EXPECT_EQ(setChars(chars, 2), 521);  // handed to the engine, which refuses one
 }
 
 TEST_F(OcrgateWithEngine, RequestChainStopsAtTheFirstFailure) {
@@ -271,5 +299,60 @@ TEST(OcrgateDriverImports, TheSevenImportsResolveUnderTheirDecoratedNames) {
   int a = 1, b = 1, c = 1;
   EXPECT_EQ(fontSize(&a, &b, &c), 9);
   EXPECT_EQ(cellFontSize(nullptr, nullptr, 0), 9);
+  platform::FreeLibrary(lib);
+}
+
+TEST_F(OcrgateWithEngine, DriverImportsWorkOnAPage) {
+  const std::string path = platform::GetProgramFolder() + "/../lib/libocrgate.so";
+  HMODULE lib = platform::LoadLibraryAbsolute(path);
+  ASSERT_NE(lib, nullptr);
+  auto import = [&](const char* name) { return platform::GetProcAddress(lib, name); };
+  // A grey 32 x 32 page with a black square, 300 dpi given by the caller.
+  struct {
+    BITMAPINFOHEADER header;
+    uint32_t colours[256];
+    uint8_t pixels[32 * 32];
+  } page{};
+  page.header.biSize = 40;
+  page.header.biWidth = page.header.biHeight = 32;
+  page.header.biPlanes = 1;
+  page.header.biBitCount = 8;
+  page.header.biClrUsed = 256;
+  page.header.biSizeImage = sizeof page.pixels;
+  for (uint32_t i = 0; i < 256; ++i) page.colours[i] = i * 0x010101;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) page.pixels[y * 32 + x] = (x >= 8 && x < 24 && y >= 8 && y < 24) ? 0 : 255;
+  auto setImage = reinterpret_cast<int (*)(BITMAPINFOHEADER*, int, int)>(import("_TYRSetOriginalImage@12"));
+  ASSERT_EQ(setImage(&page.header, 300, 300), 0);
+  reinterpret_cast<void (*)(uint32_t)>(import("_TYRSetCharClass@4"))(0);
+
+  _TYR_RECT area{0, 0, 32, 32};
+  auto background = reinterpret_cast<BITMAPINFOHEADER* (*)(_TYR_RECT*)>(import("_TYRGetBgndImage@4"));
+  BITMAPINFOHEADER* back = background(&area);
+  ASSERT_NE(back, nullptr);
+  EXPECT_GT(back->biWidth, 0);
+  Lib().Fn<void(void*)>("TYRMemFree")(back);
+
+  // A page without regions gets no masks.
+  _TYR_MONO_IMAGE_DATA* records = nullptr;
+  auto pdfPreProc =
+      reinterpret_cast<int (*)(BITMAPINFOHEADER*, _APL_REGN*, _TYR_MONO_IMAGE_DATA**)>(import("_TYRPdfPreProc@12"));
+  EXPECT_EQ(pdfPreProc(&page.header, nullptr, &records), 0);
+  EXPECT_EQ(records, nullptr);
+  reinterpret_cast<void (*)(_APL_REGN*, _TYR_MONO_IMAGE_DATA*)>(import("_TYRFreeRegionImage@8"))(nullptr, records);
+
+  // The font size of one character over the square.
+  _TYR_CandInf* list = TYRCreateCandInf(Lib().Engine());
+  ASSERT_NE(list, nullptr);
+  list->cand[0].code = 0x82A0;  // hiragana A in Shift-JIS
+  list->x = list->y = 8;
+  list->width = list->height = 16;
+  auto cellFontSize = reinterpret_cast<int (*)(_TYR_CandInf**, _TYR_RECT*, uint32_t)>(import("_TYRCalcCellFontSize@12"));
+  EXPECT_EQ(cellFontSize(&list, &area, 0), 0);
+  EXPECT_EQ(list->cand[0].code, 0x82A0);  // back in Shift-JIS
+  int a = -1, b = -1, c = -1;
+  EXPECT_EQ(reinterpret_cast<int (*)(int*, int*, int*)>(import("_TYRGetFontSize@12"))(&a, &b, &c), 0);
+  EXPECT_GE(a, 0);
+  EXPECT_EQ(Lib().Fn<int(_TYR_CandInf*)>("TYRFreeCandInf")(list), 0);
   platform::FreeLibrary(lib);
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "EngineSeam.h"
+#include "EngineCalls.h"
 #include "engine/TYRFlatRecords.h"
 
 namespace fakeseam {

@@ -1,27 +1,28 @@
-// ENGINE SEAM: the engine's flat functions that the engine library does not
-// offer yet. Ocrgate calls the engine only through the flat interface; each
-// function here stands for the flat function of the same name. Until the
-// engine offers it, its body throws MissingEngineFunction, which the
-// caller's guard turns into the caller's failure value (and a report in the
-// message buffer). Wiring one means replacing its body in EngineSeam.cpp by
-// the call of the engine's function.
-//
-// Every function answers the engine's status (0 success) and gives its
-// results through out-pointers.
+// The engine's flat functions as Ocrgate calls them: each takes the engine
+// handle first, answers the engine's status (0 success) and gives its
+// results through out-pointers. Where the engine's own function has another
+// form (a result in place of a status, other argument order, an enum type)
+// the body here adapts it; the operations the flat interface does not
+// export (resolution, the shared image object, table line appending, the
+// memory manager) are reached through the engine object. The dispatcher
+// tests link stand-ins in place of this file.
 #pragma once
 #include <cstdint>
-#include <stdexcept>
 
-#include "ocrgate/ocrgate.h"
+#include "platform/bitmap.h"
 
+struct _TYR_RECT;
+struct _TYR_CandInf;
+struct _APL_REGN;
+struct _TYR_MONO_IMAGE_DATA;
+struct TYR_TABLECTL;
+struct TYR_Cell;
 struct tagTYR_TrapeCoord;
+namespace TYR {
+struct tagTYRRegn;
+}
 
 namespace ocrgate {
-
-class MissingEngineFunction : public std::runtime_error {
- public:
-  explicit MissingEngineFunction(const char* name) : std::runtime_error(name) {}
-};
 
 namespace flat {
 using Cand = _TYR_CandInf;  // the engine's UTF-16 list (_TYR_CandInfW)
