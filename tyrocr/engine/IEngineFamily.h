@@ -145,6 +145,8 @@ class DLL_EXPORT IEngineORG : public IEngineRcg {
   void SetCancelLine(bool cancel) override;
   tagTYRLayoutMode SetLayoutMode(tagTYRLayoutMode mode) override;
   void Reset() override;
+  // Frees figure information through the figure bridge (null: code 2).
+  void FreeFigInf(short* figure) override;
   using IEngineImp::SkewAuto;
   double SkewAuto(bool straighten) override;
   double SkewAuto(bool straighten, const TYR::ITYRRect* rect) override;
