@@ -204,6 +204,13 @@ INSTANTIATE_TEST_SUITE_P(NotoCjk, ShippedRead,
                                            Condition{"Noto-Sans-CJK-JP", "10.5", false, 4},
                                            Condition{"Noto-Sans-CJK-JP", "12", false, 4},
                                            Condition{"Noto-Serif-CJK-JP", "12", true, 9},
-                                           Condition{"Noto-Sans-CJK-JP", "10.5", true, 11}));
+                                           Condition{"Noto-Sans-CJK-JP", "10.5", true, 11}),
+                         [](const ::testing::TestParamInfo<Condition>& info) {
+                           std::string name = std::string(info.param.face).find("Serif") != std::string::npos ? "Serif" : "Sans";
+                           name += info.param.vertical ? "Vertical" : "Horizontal";
+                           for (const char* p = info.param.points; *p != 0; ++p)
+                             if (*p != '.') name += *p;
+                           return name;
+                         });
 
 }  // namespace
