@@ -23,6 +23,7 @@
 
 #include "engine/TYREngine.h"
 #include "engine/TYREngineCreator.h"
+#include "platform/codepage.h"
 #include "velko/cand/TYRCandInf.h"
 #include "velko/core/TYRException.h"
 
@@ -38,28 +39,8 @@ const char* const kLines[] = {
     "し、全国の販売店で取り扱う。詳しい資料は後日", "担当者から送付されることになっている。",
 };
 
-std::u16string Utf16(const std::string& s) {
-  std::u16string out;
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char c = s[i];
-    if (c < 0x80) out += c, i += 1;
-    else if (c < 0xE0) out += static_cast<char16_t>(((c & 0x1F) << 6) | (s[i + 1] & 0x3F)), i += 2;
-    else out += static_cast<char16_t>(((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F)), i += 3;
-  }
-  return out;
-}
-
-std::string Utf8(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) {
-    if (c < 0x80) out += static_cast<char>(c);
-    else if (c < 0x800) out += static_cast<char>(0xC0 | (c >> 6)), out += static_cast<char>(0x80 | (c & 0x3F));
-    else
-      out += static_cast<char>(0xE0 | (c >> 12)), out += static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-          out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
+std::u16string Utf16(const std::string& s) { return platform::Utf8ToUtf16(s); }
+std::string Utf8(const std::u16string& s) { return platform::Utf16ToUtf8(s); }
 
 bool RunTool(std::vector<std::string> args) {
   std::vector<char*> argv;
