@@ -63,7 +63,7 @@ class RealEngine final : public ICnvEngine {
   }
   void FreeRegion(TYR::TYREngine* engine, TYR::tagTYRRegn* list) override { engine->FreeRegion(list); }
   TYR::tagITYRCandInf* RecogPartImage(TYR::TYREngine* engine, const TYR::ITYRRect* region, bool horizontal) override {
-    return engine->RecogPartImage(region, !horizontal, nullptr);
+    return engine->RecogPartImage(region, horizontal, nullptr);
   }
   TYR_TABLECTL* RecogTblStructure(TYR::TYREngine* engine, const TYR::ITYRRect* region) override {
     return engine->RecogTblStructure(region);
