@@ -29,6 +29,11 @@ PACKAGES=(
   fonts-ipaexfont fonts-vlgothic fonts-horai-umefont fonts-hanazono fonts-ipamj-mincho
   fonts-mplus fonts-konatu
   fonts-noto-cjk  # held-out family: the dictionary's quality is measured on it (tools/dicgen)
+  # faces of the Chinese and Korean dictionaries (tools/dicgen, with Noto CJK SC/TC/KR)
+  fonts-arphic-uming fonts-arphic-ukai fonts-arphic-gbsn00lp fonts-arphic-bsmi00lp fonts-droid-fallback
+  fonts-nanum fonts-baekmuk
+  fonts-wqy-zenhei fonts-wqy-microhei  # held-out family of the Chinese dictionaries
+  fonts-unfonts-core  # held-out family of the Korean dictionary
   tesseract-ocr-osd  # Tesseract engine: page orientation detection
   # Tesseract engine: language data of its language table
   tesseract-ocr-fra tesseract-ocr-spa tesseract-ocr-ita tesseract-ocr-deu

@@ -29,15 +29,6 @@ bool SmallKana(char16_t c) {
 // Row 2 symbols left out: the geta mark and three music and per-mille signs.
 bool OmittedSymbol(char16_t c) { return c == u'〓' || c == u'‰' || c == u'♯' || c == u'♭'; }
 
-// Greek letters and Roman numerals whose print looks like a Latin letter
-// (and theta, which reads like O or 0) have no class: the Latin class serves.
-bool LatinLookAlike(char16_t c) {
-  static const char16_t kSame[] = u"ΑΒΕΖΗΙΚΜΝΟΡΤΧΘⅠⅤⅩ";
-  for (const char16_t* p = kSame; *p; ++p)
-    if (*p == c) return true;
-  return false;
-}
-
 // Level-2 kanji seen in everyday print (names, food, common words).
 const char16_t kLevel2[] =
     u"弌丿嘘噂噌叩呟喋嘲拭捗淫痩睨瞑綻腫膝舐蔓訝詮諦謎踵蹴躊躇醤鍋闇頬顎饅鬱鰐麺"
@@ -100,6 +91,13 @@ ClassEntry Entry(unsigned sjis, char16_t code) {
 }
 
 }  // namespace
+
+bool LatinLookAlike(char16_t c) {
+  static const char16_t kSame[] = u"ΑΒΕΖΗΙΚΜΝΟΡΤΧΘⅠⅤⅩ";
+  for (const char16_t* p = kSame; *p; ++p)
+    if (*p == c) return true;
+  return false;
+}
 
 int ClassSet::Index(char16_t code) const {
   for (size_t i = 0; i < classes.size(); ++i)
@@ -172,6 +170,7 @@ ClassSet MakeJapaneseClasses() {
     if (a.index >= static_cast<int>(s.classes.size()) || s.classes[a.index].code != a.code)
       throw std::runtime_error("fixed class index " + std::to_string(a.index) + " holds " +
                                std::to_string(a.index < static_cast<int>(s.classes.size()) ? s.classes[a.index].code : 0));
+  s.firstIdeograph = s.Index(u'亜');
   return s;
 }
 

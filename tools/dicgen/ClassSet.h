@@ -23,10 +23,25 @@ struct ClassEntry {
 struct ClassSet {
   std::vector<ClassEntry> classes;   // records 0 to M-1
   std::vector<ClassEntry> variants;  // records M to N-1
+  int firstIdeograph = -1;           // first kanji (hanzi, hanja) class, or M
+  uint16_t codePage = 932;
   int Index(char16_t code) const;
 };
 
+// Greek letters and Roman numerals whose print looks like a Latin letter
+// (and theta, which reads like O or 0) have no class: the Latin class serves.
+bool LatinLookAlike(char16_t c);
+
 // The class set; throws std::runtime_error when a fixed index does not hold.
 ClassSet MakeJapaneseClasses();
+
+// The Chinese and Korean class sets: the first 204 Japanese classes
+// (symbols, digits, Latin letters at the same indexes), then the characters
+// of the code page in its own order (CjkClasses.cpp).
+enum class CjkSet { kSimplified, kTraditional, kKorean };
+ClassSet MakeCjkClasses(CjkSet which);
+
+// "jp", "sc", "tc" or "kr"; throws std::runtime_error for another name.
+ClassSet MakeClasses(const char* name);
 
 }  // namespace dicgen

@@ -48,6 +48,45 @@ std::vector<FontSpec> HeldOutFonts() {
           {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", 0}};
 }
 
+std::vector<FontSpec> TrainingFonts(const std::string& set) {
+  const std::string noto = "/usr/share/fonts/opentype/noto/";
+  const std::string arphic = "/usr/share/fonts/truetype/arphic";
+  // Collection faces: Noto CJK 1 KR, 2 SC, 3 TC; AR PL 0 CN, 2 TW.
+  if (set == "sc")
+    return {{noto + "NotoSansCJK-Regular.ttc", 2}, {noto + "NotoSerifCJK-Regular.ttc", 2},
+            {noto + "NotoSansCJK-Bold.ttc", 2},    {arphic + "/uming.ttc", 0},
+            {arphic + "/ukai.ttc", 0},             {arphic + "-gbsn00lp/gbsn00lp.ttf", 0},
+            {"/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf", 0}};
+  if (set == "tc")
+    return {{noto + "NotoSansCJK-Regular.ttc", 3}, {noto + "NotoSerifCJK-Regular.ttc", 3},
+            {noto + "NotoSansCJK-Bold.ttc", 3},    {arphic + "/uming.ttc", 2},
+            {arphic + "/ukai.ttc", 2},             {arphic + "-bsmi00lp/bsmi00lp.ttf", 0},
+            {"/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf", 0}};
+  if (set == "kr")
+    return {{noto + "NotoSansCJK-Regular.ttc", 1},
+            {noto + "NotoSerifCJK-Regular.ttc", 1},
+            {noto + "NotoSansCJK-Bold.ttc", 1},
+            {"/usr/share/fonts/truetype/nanum/NanumGothic.ttf", 0},
+            {"/usr/share/fonts/truetype/nanum/NanumMyeongjo.ttf", 0},
+            {"/usr/share/fonts/truetype/nanum/NanumMyeongjoBold.ttf", 0},
+            {"/usr/share/fonts/truetype/nanum/NanumBarunGothic.ttf", 0},
+            {"/usr/share/fonts/truetype/nanum/NanumSquareR.ttf", 0},
+            {noto + "NotoSerifCJK-Bold.ttc", 1},
+            {"/usr/share/fonts/truetype/baekmuk/batang.ttf", 0},
+            {"/usr/share/fonts/truetype/baekmuk/dotum.ttf", 0},
+            {"/usr/share/fonts/truetype/baekmuk/gulim.ttf", 0}};
+  return TrainingFonts();
+}
+
+std::vector<FontSpec> HeldOutFonts(const std::string& set) {
+  if (set == "sc" || set == "tc")
+    return {{"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 0}, {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0}};
+  if (set == "kr")
+    return {{"/usr/share/fonts/truetype/unfonts-core/UnDotum.ttf", 0},
+            {"/usr/share/fonts/truetype/unfonts-core/UnBatang.ttf", 0}};
+  return HeldOutFonts();
+}
+
 char16_t RenderCode(const ClassEntry& e) { return e.code; }
 
 }  // namespace dicgen

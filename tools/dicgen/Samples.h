@@ -35,6 +35,11 @@ struct FontSpec {
 // held-out family, Noto CJK (Source Han design).
 std::vector<FontSpec> TrainingFonts();
 std::vector<FontSpec> HeldOutFonts();
+// The same for a class set by name ("jp", "sc", "tc", "kr"): Chinese and
+// Korean train on Noto CJK and other packaged faces; WenQuanYi (Chinese)
+// and UnFonts (Korean) are held out.
+std::vector<FontSpec> TrainingFonts(const std::string& set);
+std::vector<FontSpec> HeldOutFonts(const std::string& set);
 
 // The character a record is rendered from.
 char16_t RenderCode(const ClassEntry& e);

@@ -139,7 +139,7 @@ Tables MakeTables(const ClassSet& set, const std::vector<Sample>& samples, const
   }
   Tables t;
   for (int l = 0; l < 54; ++l) t.lists[l].assign(lists[l].begin(), lists[l].end());
-  const int firstKanji = set.Index(u'亜');
+  const int firstKanji = set.firstIdeograph;
   for (int c = 0; c < firstKanji; ++c)
     if (fullH[c]) t.kana.push_back(static_cast<uint16_t>(c));
 

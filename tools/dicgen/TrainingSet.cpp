@@ -92,7 +92,7 @@ std::vector<Sample> RenderTrainingSet(const ClassSet& set, const std::vector<Fon
         jobs.push_back(j);
       }
     }
-  return RunJobs(jobs, fonts, 2);
+  return RunJobs(jobs, fonts, 4);
 }
 
 }  // namespace dicgen

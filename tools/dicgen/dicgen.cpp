@@ -1,4 +1,6 @@
-// dicgen OUT.dic [--pairs OUT.cpp]: makes the Japanese recognition dictionary "char_jp.dic"
+// dicgen OUT.dic [--set jp|sc|tc|kr] [--pairs OUT.cpp]: makes the Japanese recognition dictionary
+// "char_jp.dic" (or, with --set, the simplified Chinese, traditional Chinese or Korean one, with
+// their faces from Samples.cpp)
 // from glyphs of the training faces (TrainingFonts in Samples.cpp; the Noto
 // CJK family is kept out for evaluation by dicquality). Deterministic: the
 // same fonts give the same file.
@@ -8,11 +10,18 @@
 //   build/release/bin/dicgen /tmp/char_jp.dic
 //   build/release/bin/dicgen /tmp/char_jp.dic --pairs tyrocr/jchar/char/JOcrJPPairs.cpp
 //   xz -9 -c /tmp/char_jp.dic > tyrocr/dic/char_jp.dic.xz
+// The Chinese and Korean dictionaries (no pair table; "dictionary@" in the
+// packed name stands for the engine's "dictionary/" subfolder):
+//   build/release/bin/dicgen /tmp/sc.dic --set sc
+//   xz -9 -c /tmp/sc.dic > tyrocr/dic/dictionary@vode15_1_ChineseSimplified.dic.xz
+//   (tc: vode15_1_ChineseTraditional, kr: vode15_1_Korean)
 // The pair table source goes with the dictionary: commit both together.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
+#include <string>
 
 #include "ClassSet.h"
 #include "DicFile.h"
@@ -23,23 +32,58 @@
 
 using namespace dicgen;
 
+namespace {
+
+// Chinese and Korean sets: code-page characters that no training face draws
+// (fillers, blank cells) have no class; those after them move up. The fixed
+// prefix is drawn by every face, so its indexes stay.
+void DropUnseen(ClassSet* set, std::vector<Sample>* samples) {
+  const int m = static_cast<int>(set->classes.size());
+  std::vector<int> seen(m, 0), to(m, -1);
+  for (const Sample& s : *samples) seen[s.cls] = 1;
+  std::vector<ClassEntry> kept;
+  int firstIdeograph = -1;
+  for (int c = 0; c < m; ++c) {
+    if (!seen[c]) {
+      std::printf("U+%04X: no training face draws it, no class\n", set->classes[c].code);
+      continue;
+    }
+    if (c >= set->firstIdeograph && firstIdeograph < 0) firstIdeograph = static_cast<int>(kept.size());
+    to[c] = static_cast<int>(kept.size());
+    kept.push_back(set->classes[c]);
+  }
+  if (to[203] != 203) throw std::runtime_error("a fixed class has no sample");
+  set->classes = std::move(kept);
+  set->firstIdeograph = firstIdeograph < 0 ? static_cast<int>(set->classes.size()) : firstIdeograph;
+  for (Sample& s : *samples) s.cls = to[s.cls];
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: dicgen OUT.dic [--pairs OUT.cpp]\n");
+    std::fprintf(stderr, "usage: dicgen OUT.dic [--set jp|sc|tc|kr] [--pairs OUT.cpp]\n");
     return 2;
+  }
+  std::string setName = "jp";
+  const char* pairsOut = nullptr;
+  for (int i = 2; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--set") == 0) setName = argv[i + 1];
+    else if (std::strcmp(argv[i], "--pairs") == 0) pairsOut = argv[i + 1];
   }
   const auto start = std::chrono::steady_clock::now();
   auto seconds = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
   try {
-    const ClassSet set = MakeJapaneseClasses();
+    ClassSet set = MakeClasses(setName.c_str());
+    const std::vector<FontSpec> fonts = TrainingFonts(setName);
+    std::vector<Sample> samples = RenderTrainingSet(set, fonts);
+    std::printf("%zu samples rendered (%.1f s)\n", samples.size(), seconds());
+    if (setName != "jp") DropUnseen(&set, &samples);
     const int m = static_cast<int>(set.classes.size());
     const int n = m + static_cast<int>(set.variants.size());
     std::printf("%d classes, %d records\n", m, n);
-    const std::vector<FontSpec> fonts = TrainingFonts();
-    std::vector<Sample> samples = RenderTrainingSet(set, fonts);
-    std::printf("%zu samples rendered (%.1f s)\n", samples.size(), seconds());
     std::vector<int> count(n, 0);
     for (const Sample& s : samples) ++count[s.cls];
     for (int r = 0; r < n; ++r)
@@ -63,7 +107,7 @@ int main(int argc, char** argv) {
       }
     }
     const Tables tables = MakeTables(set, classSamples, turned, models);
-    const std::vector<uint8_t> bytes = WriteDictionary(set, models, tables, 932);
+    const std::vector<uint8_t> bytes = WriteDictionary(set, models, tables, set.codePage);
     FILE* f = std::fopen(argv[1], "wb");
     if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
       std::fprintf(stderr, "cannot write %s\n", argv[1]);
@@ -72,13 +116,13 @@ int main(int argc, char** argv) {
     }
     std::fclose(f);
     std::printf("%s: %zu bytes (%.1f s)\n", argv[1], bytes.size(), seconds());
-    if (argc > 3 && std::strcmp(argv[2], "--pairs") == 0) {
+    if (pairsOut != nullptr) {
       const auto pairs = MakePairs(samples, rivals, models, m);
-      if (!WritePairSource(argv[3], set, pairs)) {
-        std::fprintf(stderr, "cannot write %s\n", argv[3]);
+      if (!WritePairSource(pairsOut, set, pairs)) {
+        std::fprintf(stderr, "cannot write %s\n", pairsOut);
         return 1;
       }
-      std::printf("%s: %zu pairs\n", argv[3], pairs.size());
+      std::printf("%s: %zu pairs\n", pairsOut, pairs.size());
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "dicgen: %s\n", e.what());

@@ -1,17 +1,21 @@
-// dicquality DIC [--quick]: reads the characters of the held-out family
-// (Noto CJK Sans and Serif, never used for training) through the engine's
-// Japanese classifier over the dictionary DIC and prints, for each size,
-// resolution and degradation: the top-1 accuracy over kana, ASCII and
-// level-1 kanji, the share of correct values in 740-800, and the share of
-// nearest wrong values above 900. Each character is read as a line would
-// hand it over: its black box, the em as the line's character size and its
-// distance from the line's lower edge. --quick reads every 7th kanji only;
-// --misses lists the kana and ASCII read wrong.
+// dicquality DIC [--set jp|sc|tc|kr] [--quick] [--misses]: reads the characters of the
+// held-out family (Japanese: Noto CJK Sans and Serif; Chinese: WenQuanYi Zen
+// Hei and Micro Hei; Korean: UnDotum and UnBatang; never used for training)
+// through the engine's classifier over the dictionary DIC and prints, for
+// each size, resolution and degradation: the top-1 accuracy over kana (or
+// hangul), ASCII and level-1 kanji (or every hanzi, hanja), the share of
+// correct values in 740-800, and the share of nearest wrong values above
+// 900. Each character is read as a line would hand it over: its black box,
+// the em as the line's character size and its distance from the line's
+// lower edge. --quick reads every 7th kanji (hanzi, hangul) only; --misses
+// lists the kana and ASCII read wrong. The Chinese and Korean classes are
+// read from DIC itself.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ClassSet.h"
@@ -42,11 +46,13 @@ struct Tally {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: dicquality DIC [--quick] [--misses]\n");
+    std::fprintf(stderr, "usage: dicquality DIC [--set jp|sc|tc|kr] [--quick] [--misses]\n");
     return 2;
   }
   bool quick = false, misses = false;
+  std::string setName = "jp";
   for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--set") == 0 && i + 1 < argc) setName = argv[++i];
     if (std::strcmp(argv[i], "--quick") == 0) quick = true;
     if (std::strcmp(argv[i], "--misses") == 0) misses = true;
   }
@@ -56,17 +62,43 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 1;
   }
-  const ClassSet set = MakeJapaneseClasses();
-  const int firstKana = set.Index(u'あ'), firstKanji = set.Index(u'亜'), firstLevel2 = set.Index(u'弌');
+  // Classes as the generator made them; for the Chinese and Korean sets the
+  // codes come from the file (classes without a training glyph were left out).
+  TYRInitVelko(nullptr, nullptr, 0, 0);
+  ClassSet set;
+  try {
+    set = MakeClasses(setName.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "dicquality: %s\n", e.what());
+    return 2;
+  }
   std::vector<int> targets;  // class indexes read
   std::vector<int> kinds;
-  for (int c = 0; c < firstLevel2; ++c) {
-    const char16_t code = set.classes[c].code;
-    int kind = -1;
-    if (c >= firstKana && c < firstKana + 147) kind = 0;
-    else if (code > 0x20 && code < 0x7F) kind = 1;
-    else if (c >= firstKanji && (!quick || (c - firstKanji) % 7 == 0)) kind = 2;
-    if (kind >= 0) targets.push_back(c), kinds.push_back(kind);
+  if (setName == "jp") {
+    const int firstKana = set.Index(u'あ'), firstKanji = set.Index(u'亜'), firstLevel2 = set.Index(u'弌');
+    for (int c = 0; c < firstLevel2; ++c) {
+      const char16_t code = set.classes[c].code;
+      int kind = -1;
+      if (c >= firstKana && c < firstKana + 147) kind = 0;
+      else if (code > 0x20 && code < 0x7F) kind = 1;
+      else if (c >= firstKanji && (!quick || (c - firstKanji) % 7 == 0)) kind = 2;
+      if (kind >= 0) targets.push_back(c), kinds.push_back(kind);
+    }
+  } else {
+    const Dictionary probe(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    set.classes.resize(static_cast<size_t>(probe.GetCatSize()));
+    int seen = 0;
+    for (int c = 0; c < probe.GetCatSize(); ++c) {
+      const char16_t code = probe.GetCode(c);
+      set.classes[c].code = code;
+      int kind = -1;
+      if (code >= 0xAC00 && code <= 0xD7A3) kind = 0;
+      else if (code > 0x20 && code < 0x7F) kind = 1;
+      else if (code >= 0x4E00 && code <= 0x9FFF) kind = 2;
+      if (kind == 0 || kind == 2)
+        if (quick && seen++ % 7 != 0) kind = -1;
+      if (kind >= 0) targets.push_back(c), kinds.push_back(kind);
+    }
   }
   std::vector<Condition> conditions;
   for (int dpi : {300, 200})
@@ -74,15 +106,15 @@ int main(int argc, char** argv) {
   for (int d = kThick; d < kDegradations; ++d)
     for (int dpi : {300, 200}) conditions.push_back({d % 2 ? 10.5 : 12.0, dpi, static_cast<Degradation>(d)});
 
-  TYRInitVelko(nullptr, nullptr, 0, 0);
   int status = 0;
   {
     Dictionary dic(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    TYRDic core(1, &dic, nullptr);
+    const int language = setName == "tc" ? 2 : setName == "sc" ? 3 : setName == "kr" ? 4 : 1;
+    TYRDic core(language, &dic, nullptr);
     core.SetClass(0xFFFFFFFF);
     JOcrJP ocr(&core, 4000, 0, 190);
-    const std::vector<FontSpec> fonts = HeldOutFonts();
-    std::printf("%-26s %8s %7s %7s %7s %7s %9s %9s\n", "condition", "chars", "top-1", "kana", "ASCII", "kanji",
+    const std::vector<FontSpec> fonts = HeldOutFonts(setName);
+    std::printf("%-26s %8s %7s %7s %7s %7s %9s %9s\n", "condition", "chars", "top-1", setName == "kr" ? "hangul" : "kana", "ASCII", setName == "jp" ? "kanji" : "hanzi",
                 "740-800", ">900");
     Tally all;
     for (const Condition& cond : conditions) {
