@@ -31,12 +31,27 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   int CharPenalty(Rec** p, int n, int k) const;
   int PairPenalty(Rec** x, int k, Rec** y, int m) const;
 
+  // Size revision, then the look-alike correction with the Latin
+  // threshold it found.
+  void ReviseSize(int first, int end) override;
+  int GetCharType(char16_t code) const override;
+  void ReviseLineCand(Chain& chain, int* threshold) override;
+  // Large or small kana by height against the katakana and hiragana
+  // thresholds.
+  void KanaBySize(const Chain& katakana, int tk, const Chain& hiragana, int th);
+  // Settles look-alike characters of the run from their neighbours.
+  void ReviseLookAlike(Chain& chain, int threshold);
+
   static bool IsStrokeCode(char16_t c);
   static bool IsStrokeRecord(const Rec* r);
 
   uint16_t lookPrev = 0, lookPrev2 = 0, lookNext = 0, lookNext2 = 0;
 
  private:
+  struct LookAlikeStep;
+  void DigitOneRule(LookAlikeStep& s);
+  void DashRule(LookAlikeStep& s);
+  void ZeroRule(LookAlikeStep& s, int threshold);
   bool NextIsMark(int b) const;
   bool TrailingMarks(int b) const;
   bool LeadingMarks(int b) const;
