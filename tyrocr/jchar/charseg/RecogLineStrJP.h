@@ -31,6 +31,13 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   int CharPenalty(Rec** p, int n, int k) const;
   int PairPenalty(Rec** x, int k, Rec** y, int m) const;
 
+  // The kana and kanji choice rules between a wide reading and its split
+  // pieces, then the base rules.
+  void ApplyLineRules(int start, int end) override;
+  // Per position of the last group (index position - start): decided by a
+  // choice rule; settled.
+  std::vector<uint16_t> ruleBlocked, ruleSettled;
+
   // Size revision, then the look-alike correction with the Latin
   // threshold it found.
   void ReviseSize(int first, int end) override;
@@ -48,6 +55,7 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   uint16_t lookPrev = 0, lookPrev2 = 0, lookNext = 0, lookNext2 = 0;
 
  private:
+  void ApplyChoiceRule(Rec* o, int p, int start);
   struct LookAlikeStep;
   void DigitOneRule(LookAlikeStep& s);
   void DashRule(LookAlikeStep& s);

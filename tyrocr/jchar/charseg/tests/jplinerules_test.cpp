@@ -272,3 +272,36 @@ TEST_F(JPLineRulesTest, BetterPathWeighsPenalties) {
   su->cand[0].code = u'さ';
   EXPECT_FALSE(rs.IsBetterPath(kanji, 1, withSu, 2));
 }
+
+TEST_F(JPLineRulesTest, ChoiceRulesBetweenWideReadingAndItsPieces) {
+  // o over positions 0..1 (100 wide), a piece q at 0 ending at 1, r at 1.
+  struct Case {
+    const char* what;
+    char16_t wide, piece, second;
+    int pieceWidth, gapToSecond;
+    uint16_t expected;  // o's marks
+    bool blocked;
+  } cases[] = {
+      {"旧 split into a stroke and B", u'旧', u'l', u'B', 20, 10, 0x0800, false},
+      {"旧 split into a stroke and 日", u'旧', u'l', u'日', 20, 10, 0x0400, true},
+      {"旧 piece too wide", u'旧', u'l', u'日', 21, 10, 0, false},
+      {"旧 pieces too close", u'旧', u'l', u'日', 20, 9, 0, false},
+      {"H from two strokes", u'H', u'l', u'I', 45, 10, 0x0800, false},
+      {"H strokes too wide", u'H', u'l', u'I', 46, 10, 0, false},
+      {"% from 9 and 5", u'%', u'9', u'5', 40, 0, 0x0800, false},
+      {"口 from brackets", u'口', u'[', u']', 40, 10, 0x0800, false},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    Rec* o = MakeRec(0, 100, c.wide, 800, 2);
+    Rec* q = MakeRec(0, c.pieceWidth, c.piece, 800, 1);
+    Rec* r = MakeRec(c.pieceWidth + c.gapToSecond, c.pieceWidth + c.gapToSecond + 40, c.second, 800, 2);
+    RecogLineStr::SetAlt(o, q);
+    rs.Record(0) = o;
+    rs.Record(1) = r;
+    rs.ApplyLineRules(0, 2);
+    EXPECT_EQ(o->inf & 0x0C00, c.expected) << c.what;
+    EXPECT_EQ(rs.ruleBlocked[0] == 1, c.blocked) << c.what;
+    EXPECT_EQ(rs.ruleSettled[0] == 1, c.blocked) << c.what;
+  }
+}
