@@ -137,8 +137,12 @@ int main(int argc, char** argv) {
   host.Profiles = &profiles;
   CJobRunner runner(context, host, &papers, nullptr);
   Print("", "ジョブ " + std::to_string(slot) + ": " + job->SetName);
-  const int result = runner.ExecJob_Scan(profile, static_cast<int>(slot), job);
+  int result = runner.ExecJob_Scan(profile, static_cast<int>(slot), job);
   for (const std::string& file : host.SavedFiles) Print("saved: ", file);
+  if (job->GetStartUp() == 1 && !host.SavedFiles.empty() && result != LAUNCH_RETURN_NULL_PTR) {
+    const int started = runner.ExecJob_AppStarting(job, profile);
+    if (result == LAUNCH_RETURN_OK) result = started;
+  }
   Rk5_DestroyScanContext(context);
   SetMessageService(nullptr);
   return result == LAUNCH_RETURN_OK ? 0 : 1;
