@@ -229,6 +229,7 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   if (profile->ResultDisp == 0 || ((last == 1 || last == 2) && host_.SavedFiles.empty()))
     Rk5_CloseProgressWindow(context_);
   Rk5_ClearScanParam(context_);
+  if (host_.Jobs) CheckMaintenanceWarning(context_, host_.Jobs->FileName, questions_);
   Rk5_CloseScanner(context_);
   if (last == 2) return LAUNCH_RETURN_CANCEL;
   if (last == 1) return LAUNCH_RETURN_NG;

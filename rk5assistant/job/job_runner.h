@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/page_output.h"
+#include "job/maintenance_check.h"
 #include "scan/rk5_scan_context.h"
 
 class CLaunchJobInfo;
@@ -30,7 +31,7 @@ inline constexpr int CONTINUE_NO = 7;
 
 // What a run asks its user. The default answers are those of a run nobody
 // watches: no more sheets.
-class JobQuestions {
+class JobQuestions : public MaintenanceReminder {
  public:
   virtual ~JobQuestions() = default;
   // After the last sheet: CONTINUE_YES to scan more sheets, CONTINUE_NO.
@@ -40,6 +41,11 @@ class JobQuestions {
   }
   // Hides (false) or shows (true) the progress window around the question.
   virtual void ShowProgress(bool show) { (void)show; }
+  // The consumables reminder; unanswered it stays switched on.
+  bool ShowReminder(const std::string& caption, const std::string& text) override {
+    (void)caption, (void)text;
+    return false;
+  }
 };
 
 class CJobRunner {
