@@ -1,0 +1,257 @@
+// The scan part of a job: the page loop over the scan engine, the output of
+// each page, the continuation with more sheets and the end of the run that
+// saves the files.
+#include "job/job_runner.h"
+
+#include "app/app_utils.h"
+#include "app/launch_job_info.h"
+#include "app/launch_job_manager.h"
+#include "app/message_service.h"
+#include "app/save_files.h"
+#include "device/error_log.h"
+#include "job/app_launch.h"
+#include "ocr/ocr_ctrl.h"
+#include "platform/codepage.h"
+#include "platform/sync.h"
+#include "settings/paper_size.h"
+#include "settings/profile_info.h"
+#include "settings/scan_param.h"
+#include "settings/settings_text.h"
+
+namespace {
+
+// Status texts of the progress window (they live as long as the program).
+constexpr const char* kPdfStart = "PDF変換開始...";
+constexpr const char* kPdfDone = "PDF変換完了";
+constexpr const char* kPdfFailed = "PDF変換失敗";
+constexpr const char* kImageSaved = "画像保存完了";
+constexpr const char* kImageFailed = "画像保存失敗";
+constexpr const char* kConverting = "ファイル変換中...";
+
+void Log(RK5_SCAN_CONTEXT* context, const char* utf8) {
+  WriteErrorLog(context ? context->logModule : nullptr, "%s", SettingsText(utf8).c_str());
+}
+
+int ClampTo(int value, int max) { return value < 0 || value > max ? 0 : value; }
+
+// The page loop leaves the engine's run with Rk5_EndScan unless the run
+// keeps feeding.
+void EndRun(RK5_SCAN_CONTEXT* context, const RK5_SCAN_PARAM& param) {
+  if (param.nTransferMode != 1) Rk5_EndScan(context);
+}
+
+}  // namespace
+
+CJobRunner::CJobRunner(RK5_SCAN_CONTEXT* context, PageOutputHost& host, CPaperSizeManager* papers,
+                       JobQuestions* questions)
+    : context_(context), host_(host), papers_(papers), questions_(questions ? questions : &silent_) {}
+
+bool CJobRunner::OutputPage(const ProfileInfo* profile, int button, CLaunchJobInfo* job, const RK5_SCAN_PARAM& param,
+                            QD_IM_IMAGE* page) {
+  (void)profile;
+  (void)param;
+  int sub = 0;
+  const int kind = GetOutputKind(job->FileFormat, &sub);
+  if (kind < 0) return true;  // a format without output writes nothing
+  if (host_.FileCounter >= kMaxRunFiles) return false;
+  if (kind == OUTPUT_PDF) {
+    std::string temp;
+    if (MakeTempFilePath(&temp, host_.FileCounter, job) != 0) {
+      LogTempPathFailure("ExecJob_Scan()");
+      return false;
+    }
+    const int quality = GetOutputQuality(job->GetCompress(), page->bits);
+    Rk5_SetProgressStatusText(context_, kPdfStart);
+    if (job->FileFormat == FILE_FORMAT_PDF_SINGLE) {
+      if (SaveSinglePagePdf(context_, page, temp, job->Extract, autoRotate_, quality) != 0) {
+        Log(context_, "PDFシングル保存失敗");
+        Rk5_SetProgressStatusText(context_, kPdfFailed);
+        return false;
+      }
+      ++host_.FileCounter;
+    } else {
+      // Multi-page (and every-two-pages, which makes one document as well).
+      if (AddPdfPage(context_, page, temp, job->Extract, autoRotate_, pdfPage_, quality) != 0) {
+        documentOpen_ = false;
+        Log(context_, "PDFマルチ保存失敗");
+        Rk5_SetProgressStatusText(context_, kPdfFailed);
+        return false;
+      }
+      documentOpen_ = true;
+      ++pdfPage_;
+      host_.FileCounter = 1;
+    }
+    Rk5_SetProgressStatusText(context_, kPdfDone);
+    return true;
+  }
+  if (autoRotate_ != 0 && COcrCtrl::AutoRotate(context_, page, 1) != 0)
+    Rk5_SetError(OCR_STS_ROTATE_FAILED, context_);  // the page is saved as it came
+  if (SavePageImage(button, host_, job, page) != 0) {
+    Rk5_SetProgressStatusText(context_, kImageFailed);
+    return false;
+  }
+  Rk5_SetProgressStatusText(context_, kImageSaved);
+  ++host_.FileCounter;
+  return true;
+}
+
+int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* job) {
+  host_.FileCounter = 0;
+  host_.SavedFiles.clear();
+  delivered_ = 0;
+  lastSaved_.clear();
+  if (!job || !profile) return LAUNCH_RETURN_NULL_PTR;
+  const int startUp = job->GetStartUp();
+  if (!context_) {
+    Log(nullptr, "スキャナの初期化に失敗");
+    return LAUNCH_RETURN_NG;
+  }
+  if (Rk5_OpenScanner(context_) != 1) {
+    Log(context_, "スキャナの初期化に失敗");
+    Rk5_CloseProgressWindow(context_);
+    return LAUNCH_RETURN_NG;
+  }
+  const PaperSizeInfo* paper = papers_ ? papers_->FindPaperSize(profile->PaperName) : nullptr;
+  if (!paper) {
+    WriteErrorLog(context_->logModule, "pPapersizeInfo = 0x%08x", 0u);
+    Rk5_CloseProgressWindow(context_);
+    Rk5_CloseScanner(context_);
+    return LAUNCH_RETURN_NULL_PTR;
+  }
+  RK5_SCAN_PARAM param{};
+  MakeScanParam(paper, profile, &param);
+  QD_IM_IMAGE* images[RK5_PAGE_SLOTS] = {};
+  QD_IM_IMAGE* work = nullptr;
+  if (Rk5_InitImageMem(context_, &param, images, &work) != 1) {
+    Rk5_CloseProgressWindow(context_);
+    Rk5_CloseScanner(context_);
+    return LAUNCH_RETURN_NG;
+  }
+  const bool pdf = job->FileFormat >= FILE_FORMAT_PDF_MULTI && job->FileFormat <= FILE_FORMAT_PDF_SINGLE;
+  if (pdf && COcrCtrl::Init(context_) != 0) {
+    Rk5_FreeImageMem(&param, images, &work);
+    Rk5_CloseProgressWindow(context_);
+    Rk5_CloseScanner(context_);
+    return LAUNCH_RETURN_NG;
+  }
+
+  int32_t slot = 0, request = 0, endFlag = 0, pending = 0;
+  bool stop = false;
+  int last = 0;
+  pdfPage_ = 0;
+  autoRotate_ = 0;
+  documentOpen_ = false;
+  Rk5_SetJobActive(context_, 1);
+  context_->batchStart = 1;
+  const bool bilevel = profile->ScanMode == 0;
+
+  for (;;) {
+    // The page loop.
+    for (;;) {
+      ++request;
+      last = Rk5_GoScan(&param, context_, images, &slot, work, &request, &endFlag, &pending);
+      if (last == 1) Log(context_, "スキャンが失敗しました。");
+      if (last == 1 || last == 2) {
+        stop = true;
+        EndRun(context_, param);
+        break;
+      }
+      if (last == 0 && slot >= 0 && slot < RK5_PAGE_SLOTS) {
+        ++delivered_;
+        job->PrefixType = ClampTo(job->PrefixType, 2);
+        if (job->PrefixType == 0 && host_.FileCounter < kMaxRunFiles)
+          host_.DatePrefixes[host_.FileCounter] = MakeDateTimePrefix(job);
+        if (profile->Rotation == 4) autoRotate_ = 1;
+        if (bilevel) param.nBitCount = 1;
+        __atomic_fetch_sub(&pending, 1, __ATOMIC_SEQ_CST);  // the engine changes it too
+        const bool written = OutputPage(profile, button, job, param, images[slot]);
+        Rk5_ReleasePageSlot(&param, context_, slot);
+        if (!written) {
+          last = 1;
+          stop = true;
+          EndRun(context_, param);
+          break;
+        }
+      }
+      if (endFlag == 1 && __atomic_load_n(&pending, __ATOMIC_SEQ_CST) <= 0) break;
+    }
+    // More sheets?
+    if (param.nTransferMode == 2 || profile->ScanContinueLaunch != 1 || stop || last == 1 || last == 2) break;
+    if (startUp == 1) {
+      Rk5_SetError(RK5_STS_NO_CONTINUE, context_);
+      break;
+    }
+    platform::Sleep(100);
+    questions_->ShowProgress(false);
+    if (questions_->AskContinue(context_) != CONTINUE_YES) {
+      if (profile->ResultDisp == 1) questions_->ShowProgress(true);
+      break;
+    }
+    endFlag = 0;
+    {
+      std::lock_guard<platform::CriticalSection> lock(context_->lock);
+      context_->imageCounter = 0;
+      context_->pageNumber = 1;
+      context_->batchStart = request + 1;
+    }
+    questions_->ShowProgress(true);
+  }
+
+  // Finishing the run.
+  EndRun(context_, param);
+  if ((last == 1 && param.nTransferMode == 1 && endFlag == 0) || context_->readingFlag.load() == 1) {
+    // The read thread still holds a sheet: cancel it and give back every
+    // page that still comes, unwritten, until the engine reports the cancel.
+    platform::SetEvent(context_->events[RK5_EV_USER_CANCEL]);
+    for (int rounds = 0; rounds < 100000; ++rounds) {
+      ++request;
+      const int32_t r = Rk5_GoScan(&param, context_, images, &slot, work, &request, &endFlag, &pending);
+      if (r == 0 && slot >= 0 && slot < RK5_PAGE_SLOTS) Rk5_ReleasePageSlot(&param, context_, slot);
+      if (r == 2 || (r == 1 && context_->readingFlag.load() == 0)) break;
+    }
+  }
+  Rk5_WaitScanIdle(context_);
+  Rk5_FreeImageMem(&param, images, &work);
+  Rk5_EndScan(context_);
+  if (pdf) {
+    // Every document the run opened is closed here, whatever its format.
+    if (documentOpen_ && COcrCtrl::ConvertUsers() > 0 && COcrCtrl::TerminateSavePDF(context_) != 0)
+      host_.ShowMessage(MB_OK | MB_ICONERROR, "PDFファイル作成に失敗しました。");
+    documentOpen_ = false;
+    COcrCtrl::Terminate(context_);
+  }
+  if (delivered_ > 0) Rk5_SetProgressStatusText(context_, kConverting);
+  const int savedRc = SaveScannedFiles(&lastSaved_, job, host_, profile, button);
+  if (savedRc == -1)
+    host_.ShowMessage(MB_OK | MB_ICONERROR, "ファイルの保存に失敗しました。");
+  Rk5_SetJobActive(context_, 0);
+  if (delivered_ > 0) Rk5_PostTransferCount(context_, delivered_);
+  if (profile->ResultDisp == 0 || ((last == 1 || last == 2) && host_.SavedFiles.empty()))
+    Rk5_CloseProgressWindow(context_);
+  Rk5_ClearScanParam(context_);
+  if (host_.Jobs) CheckMaintenanceWarning(context_, host_.Jobs->FileName, questions_);
+  Rk5_CloseScanner(context_);
+  if (last == 2) return LAUNCH_RETURN_CANCEL;
+  if (last == 1) return LAUNCH_RETURN_NG;
+  return LAUNCH_RETURN_OK;
+}
+
+int CJobRunner::ExecJob_AppStarting(CLaunchJobInfo* job, const ProfileInfo* profile) {
+  if (!job || !profile) return LAUNCH_RETURN_NULL_PTR;
+  const int startUp = job->GetStartUp();
+  int32_t rc = 0;
+  if (startUp == 1 || startUp == 2) {
+    AppInfo app;
+    const std::string settings = host_.Jobs ? host_.Jobs->FileName : std::string();
+    LoadAppInfo(settings, job->GetApplicationName(), &app);
+    const std::string program = platform::Cp932ToUtf8(ResolveAppPath(app.AppPath));
+    rc = StartApplication(app, program, host_.SavedFiles, profile->ScanType != 1 ? 1 : 0);
+  }
+  host_.SavedFiles.clear();
+  host_.FileCounter = 0;
+  if (rc != 0) {
+    host_.ShowMessage(MB_OK | MB_ICONERROR, "アプリケーション起動に失敗しました。");
+    return LAUNCH_RETURN_NG;
+  }
+  return LAUNCH_RETURN_OK;
+}

@@ -1,0 +1,63 @@
+// The consumables check after a scanning job.
+#include "job/maintenance_check.h"
+
+#include "device/qd_cd_commands.h"
+#include "device/status_level.h"
+#include "platform/profile.h"
+#include "scan/rk5_scan_context.h"
+#include "settings/settings_text.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kSection = "WarningMessage";
+
+void WriteInt(const std::string& file, const char* key, long long value) {
+  platform::WriteProfileString(file, kSection, key, std::to_string(value));
+}
+
+// Warnings of the paper path count as success; levels 2 and 3 end the check.
+bool Readable(int32_t status) {
+  const uint32_t s = static_cast<uint32_t>(status) & 0xFFFFF000u;
+  if (status == 0 || s == 0x20015000u || s == 0x20016000u) return true;
+  const int level = GetStatusLevel(status);
+  return level != 2 && level != 3;
+}
+
+}  // namespace
+
+int CheckMaintenanceCounts(uint32_t totalFeed, uint32_t lastMainteFeed, const std::string& settingsFile,
+                           MaintenanceReminder* reminder, time_t now) {
+  const uint32_t since = totalFeed > lastMainteFeed ? totalFeed - lastMainteFeed : 0;
+  if (since <= kMaintenanceSheetLimit) {
+    WriteInt(settingsFile, "MeinteDay", 0);
+    WriteInt(settingsFile, "MeinteCount", 0);
+    return 0;
+  }
+  const int mainte = lastMainteFeed == 0 ? -1 : static_cast<int>(lastMainteFeed);
+  if (ReadProfileInt(settingsFile, kSection, "MeinteCount", 0) == mainte) return 0;
+  if (!reminder) return 0;
+  const bool silenced = reminder->ShowReminder(
+      "フィードローラとパッドの交換",
+      "フィードローラとパッドの耐用枚数を超えていますので交換してください。\n\nフィードローラとパッドは消耗品です。\n"
+      "５万枚搬送ごと、または１年ごとに交換してください。");
+  if (silenced) {
+    char day[16] = {};
+    struct tm local {};
+    localtime_r(&now, &local);
+    std::strftime(day, sizeof day, "%Y%m%d", &local);
+    WriteInt(settingsFile, "MeinteDay", std::atoll(day));
+    WriteInt(settingsFile, "MeinteCount", mainte);
+  }
+  return 0;
+}
+
+int CheckMaintenanceWarning(RK5_SCAN_CONTEXT* context, const std::string& settingsFile, MaintenanceReminder* reminder) {
+  if (!context || !context->device) return -1;
+  uint32_t total = 0;
+  if (!Readable(QdCd_GetRasFeedCount(context->device, &total))) return -1;
+  QD_CD_MAINTE_INFO records[QD_CD_MAINTE_RECORDS] = {};
+  if (!Readable(QdCd_GetRasMainteInfo(context->device, records))) return -1;
+  return CheckMaintenanceCounts(total, records[0].count, settingsFile, reminder);
+}

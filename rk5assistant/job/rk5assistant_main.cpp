@@ -1,0 +1,149 @@
+// rk5assistant: the scanner utility without windows. It runs one job of the
+// ten job buttons against the configured scanner (the simulated scanner
+// when the settings name its socket) and prints the run's progress.
+//
+//   rk5assistant --run-job <0..9>
+//
+// The settings are those of the utility (Rk5Assistant.ini and
+// Rk5AssistantProfile.ini in the per-user settings folder, installed from
+// the program folder or made from the presets on the first run). Questions
+// get the answers of a run nobody watches: no more sheets, boxes closed
+// with OK or Cancel. Exit status: 0 done, 1 cancelled or failed, 2 usage.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "app/launch_app.h"
+#include "app/launch_job_manager.h"
+#include "app/message_service.h"
+#include "device/qd_io_settings.h"
+#include "job/job_runner.h"
+#include "platform/folders.h"
+#include "settings/paper_size.h"
+#include "settings/profile_manager.h"
+
+namespace {
+
+std::mutex g_print;
+
+void Print(const char* prefix, const std::string& text) {
+  std::lock_guard<std::mutex> lock(g_print);
+  std::printf("%s%s\n", prefix, text.c_str());
+  std::fflush(stdout);
+}
+
+// The progress window of the console: status lines, the log and the
+// finished sheets are printed; scan errors are shown as messages.
+class ConsoleProgress : public Rk5MessageTarget {
+ public:
+  void Post(uint32_t message, intptr_t w, intptr_t l) override { Handle(message, w, l); }
+  intptr_t Send(uint32_t message, intptr_t w, intptr_t l) override {
+    Handle(message, w, l);
+    return 0;
+  }
+
+ private:
+  void Handle(uint32_t message, intptr_t w, intptr_t l) {
+    switch (message) {
+      case WM_SCAN_ERROR:
+        ShowScanErrorMessage(static_cast<int32_t>(w), this);
+        break;
+      case WM_SCAN_SET_ITEM_TEXT:
+      case WM_SCAN_LOG_TEXT:
+        if (l) Print("", reinterpret_cast<const char*>(l));
+        break;
+      case WM_SCAN_READ_PROGRESS:
+        // The text bit with the done bit: one sheet has been read.
+        if ((w & 0x800000) && (w & 0x200000)) Print("", std::to_string(w & 0xFFF) + "枚目 スキャン完了");
+        break;
+      case WM_SCAN_TRANSFER_COUNT:
+        Print("", std::to_string(w) + " ページ転送完了");
+        break;
+      default:
+        break;
+    }
+  }
+};
+
+void ShowScanMessage(Rk5MessageTarget*, const std::string& text, const char*, ScanMessageIcon) {
+  Print("rk5assistant: ", text);
+}
+
+// Boxes are printed and answered as nobody answers them.
+class ConsoleMessages : public MessageService {
+ public:
+  int ShowMessage(int type, void*, const std::string& text, const std::string&) override {
+    Print("rk5assistant: ", text);
+    return (type & 0x0F) == MB_OK ? IDOK : IDCANCEL;
+  }
+  bool AskSavePath(void*, const std::string&, std::string*) override { return false; }
+};
+
+int Usage() {
+  std::fprintf(stderr, "usage: rk5assistant --run-job <0..9>\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 || std::strcmp(argv[1], "--run-job") != 0) return Usage();
+  char* end = nullptr;
+  const long slot = std::strtol(argv[2], &end, 10);
+  if (end == argv[2] || *end != '\0' || slot < 0 || slot >= JOB_SLOT_COUNT) return Usage();
+
+  CLaunchAppApp app;
+  app.ProgramFolder = platform::GetProgramFolder();
+  UpdateSettingsFiles(app.ProgramFolder);
+  const std::string folder = GetSettingsFolder();
+  if (folder.empty()) {
+    std::fprintf(stderr, "rk5assistant: no settings folder\n");
+    return 1;
+  }
+  app.ProfileName = platform::JoinPath(folder, kAssistantIniName);
+  const std::string profileFile = platform::JoinPath(folder, kAssistantProfileName);
+  QdCommIo_LoadSettings(app.ProfileName);
+
+  ConsoleMessages messages;
+  SetMessageService(&messages);
+  Rk5_SetMessageBoxHandler(ShowScanMessage);
+  CLaunchJobManager jobs(app.ProfileName);
+  CProfileManager profiles(profileFile);
+  CPaperSizeManager papers(profileFile);
+  if (jobs.Load() != 0 || profiles.Load() != 0) {
+    std::fprintf(stderr, "rk5assistant: the settings cannot be read\n");
+    return 1;
+  }
+  papers.Load();
+  CLaunchJobInfo* job = jobs.GetJob(static_cast<int>(slot));
+  ProfileInfo* profile = profiles.GetCurrentInfo(static_cast<int>(slot));
+  if (!job || !profile) {
+    std::fprintf(stderr, "rk5assistant: job %ld has no record\n", slot);
+    return 1;
+  }
+
+  RK5_SCAN_CONTEXT* context = nullptr;
+  if (Rk5_CreateScanContext(&context, nullptr) != 1) {
+    std::fprintf(stderr, "rk5assistant: the scan engine cannot start\n");
+    return 1;
+  }
+  ConsoleProgress progress;
+  context->progressWindow = &progress;
+  context->errorWindow = &progress;
+  PageOutputHost host;
+  host.Jobs = &jobs;
+  host.Profiles = &profiles;
+  CJobRunner runner(context, host, &papers, nullptr);
+  Print("", "ジョブ " + std::to_string(slot) + ": " + job->SetName);
+  int result = runner.ExecJob_Scan(profile, static_cast<int>(slot), job);
+  for (const std::string& file : host.SavedFiles) Print("saved: ", file);
+  if (job->GetStartUp() == 1 && !host.SavedFiles.empty() && result != LAUNCH_RETURN_NULL_PTR) {
+    const int started = runner.ExecJob_AppStarting(job, profile);
+    if (result == LAUNCH_RETURN_OK) result = started;
+  }
+  Rk5_DestroyScanContext(context);
+  SetMessageService(nullptr);
+  return result == LAUNCH_RETURN_OK ? 0 : 1;
+}
