@@ -12,17 +12,19 @@ namespace {
 // Disabled for now: the conversion driver reads the page's packed bitmap as
 // a global memory block and ASan stops it there (GlobalHandle on a buffer
 // that is not one); run with --gtest_also_run_disabled_tests once fixed.
-TEST_F(JobRunTest, DISABLED_PresetJobZeroMakesOnePdfOfThreeSheetsInTheSaveFolder) {
+// The preset "A4 テキスト付きPDF" (job 4) is the one that extracts text.
+TEST_F(JobRunTest, PresetTextPdfJobMakesOneSearchablePdfOfThreeSheetsInTheSaveFolder) {
   std::string reason;
   if (!UseBuildEngine(&reason)) GTEST_SKIP() << "the OCR engine cannot serve the PDF output: " << reason;
-  const char* texts[3] = {"Lumidesk page one", "Lumidesk page two", "Lumidesk page three"};
+  const char* texts[3] = {"本日の会議は午後三時から", "新しい電話番号のお知らせ", "請求書の金額をご確認ください"};
   for (int i = 0; i < 3; ++i) {
     if (!RenderSheet("s" + std::to_string(i) + ".png", texts[i])) GTEST_SKIP() << "no ImageMagick to print sheets";
     Feed("s" + std::to_string(i) + ".png");
   }
-  CLaunchJobInfo* job = jobs_->GetJob(0);
+  CLaunchJobInfo* job = jobs_->GetJob(4);
   ASSERT_EQ(job->FileFormat, FILE_FORMAT_PDF_MULTI);
-  ASSERT_EQ(RunJob(0), LAUNCH_RETURN_OK);
+  ASSERT_EQ(job->Extract, 1);
+  ASSERT_EQ(RunJob(4), LAUNCH_RETURN_OK);
   EXPECT_EQ(delivered_, 3);
   ASSERT_EQ(host_.SavedFiles.size(), 1u);
   const std::string pdf = host_.SavedFiles[0];
@@ -33,8 +35,8 @@ TEST_F(JobRunTest, DISABLED_PresetJobZeroMakesOnePdfOfThreeSheetsInTheSaveFolder
   EXPECT_EQ(FilesIn(Path("docs")).size(), 1u);
   EXPECT_NE(Capture("pdfinfo '" + pdf + "'").find("Pages:           3"), std::string::npos);
   const std::string text = Capture("pdftotext -enc UTF-8 '" + pdf + "' -");
-  if (text.find("Lumidesk") == std::string::npos)
-    std::printf("note: pdftotext finds no text of the sheets in the PDF yet (recognition quality)\n");
+  // The text layer carries the sheets' words.
+  for (const char* word : {"会議", "電話番号", "請求書"}) EXPECT_NE(text.find(word), std::string::npos) << word << " in " << text;
   EXPECT_TRUE(FilesIn(Path("tmp")).empty());
   EXPECT_EQ(COcrCtrl::EngineUsers(), 0);
   EXPECT_EQ(COcrCtrl::ConvertUsers(), 0);
