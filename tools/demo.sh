@@ -21,3 +21,27 @@ pdfinfo "$out/page.pdf" | grep -E '^(Pages|Page size|Producer)' || true
 # The text layer the conversion driver wrote under the page image.
 pdftotext -enc UTF-8 "$out/page.pdf" - | head -5 || true
 tiffinfo "$out/page.tif" 2>/dev/null | grep -E 'Compression|Image Width' | head -2 || true
+
+# The scanner utility's main job on the simulated scanner: three printed
+# sheets fed to rk5scannersim, scanned by the headless utility with the preset
+# "A4 テキスト付きPDF" (job 4), saved as one searchable PDF in the job's folder.
+export XDG_CONFIG_HOME="$out/config" XDG_DOCUMENTS_DIR="$out/docs" XDG_RUNTIME_DIR="$out/run"
+rm -rf "$out/docs" "$out/config" "$out/run"
+mkdir -p "$out/docs" "$XDG_CONFIG_HOME/Tavrel/Lumidesk W RD-K47"
+mkdir -p -m 700 "$out/run"
+printf '[Device]\r\nSimulatorSocket=demo.sock\r\n' > "$XDG_CONFIG_HOME/Tavrel/Lumidesk W RD-K47/Rk5Assistant.ini"
+lines=('本日の会議は午後三時から始まります。' '新しい電話番号をお知らせします。' '請求書の金額をご確認ください。')
+for i in 0 1 2; do
+  convert -size 1240x1754 xc:white -units PixelsPerInch -density 150 -fill black -font "$font" \
+    -pointsize 24 -annotate +120+240 "${lines[$i]}" -type Grayscale "$out/sheet$i.png"
+done
+build/release/bin/rk5scannersim --socket demo.sock --keep-parent --sheets "$out"/sheet{0,1,2}.png &
+sim=$!
+sleep 1
+build/release/bin/rk5assistant --run-job 4 || true
+kill "$sim" 2>/dev/null || true
+for pdf in "$out"/docs/*.pdf; do
+  pdfinfo "$pdf" | grep -E '^Pages' || true
+  pdftotext -enc UTF-8 "$pdf" - | grep -v '^\s*$' | head -5 || true
+done
+
