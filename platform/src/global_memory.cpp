@@ -1,13 +1,9 @@
 // Global memory blocks: a 16-byte header (magic, size) in front of the data.
-// The handle is the data address, as for fixed blocks on Windows. Live
-// blocks are also kept in a set, so that asking about any other pointer
-// (GlobalHandle of a caller's image, say) never reads memory in front of it.
+// The handle is the data address, as for fixed blocks on Windows.
 #include "platform/global_memory.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <unordered_set>
 
 namespace {
 constexpr uint64_t kMagic = 0x4C424C47'4D454D31ull;  // "1MEMGLBL"
@@ -18,28 +14,8 @@ struct Header {
 };
 static_assert(sizeof(Header) == 16);  // keeps the data 16-byte aligned
 
-std::mutex& LiveLock() {
-  static std::mutex lock;
-  return lock;
-}
-std::unordered_set<const void*>& Live() {
-  static auto* live = new std::unordered_set<const void*>();  // outlives every static user
-  return *live;
-}
-bool IsLive(const void* mem) {
-  std::lock_guard<std::mutex> guard(LiveLock());
-  return Live().count(mem) != 0;
-}
-void SetLive(const void* mem, bool live) {
-  std::lock_guard<std::mutex> guard(LiveLock());
-  if (live)
-    Live().insert(mem);
-  else
-    Live().erase(mem);
-}
-
 Header* HeaderOf(HGLOBAL mem) {
-  if (!mem || !IsLive(mem)) return nullptr;
+  if (!mem) return nullptr;
   auto* h = reinterpret_cast<Header*>(static_cast<char*>(mem) - sizeof(Header));
   return h->magic == kMagic ? h : nullptr;
 }
@@ -53,9 +29,7 @@ HGLOBAL GlobalAlloc(UINT flags, size_t size) {
   auto* h = static_cast<Header*>(raw);
   h->magic = kMagic;
   h->size = size;
-  char* data = reinterpret_cast<char*>(h) + sizeof(Header);
-  SetLive(data, true);
-  return data;
+  return reinterpret_cast<char*>(h) + sizeof(Header);
 }
 
 HGLOBAL GlobalReAlloc(HGLOBAL mem, size_t size, UINT flags) {
@@ -65,10 +39,6 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, size_t size, UINT flags) {
   auto* moved = static_cast<Header*>(std::realloc(h, sizeof(Header) + size));
   if (!moved) return nullptr;
   char* data = reinterpret_cast<char*>(moved) + sizeof(Header);
-  if (data != mem) {
-    SetLive(mem, false);
-    SetLive(data, true);
-  }
   if ((flags & GMEM_ZEROINIT) && size > old) std::memset(data + old, 0, size - old);
   moved->size = size;
   return data;
@@ -88,7 +58,6 @@ HGLOBAL GlobalFree(HGLOBAL mem) {
   Header* h = HeaderOf(mem);
   if (!h) return mem;
   h->magic = kFreed;
-  SetLive(mem, false);
   std::free(h);
   return nullptr;
 }

@@ -12,11 +12,6 @@
 using namespace wjimage;
 
 namespace {
-// Bytes of the source block that may be read, as far as it can be known.
-size_t ReadableSize(const BITMAPINFOHEADER* image, size_t wanted) {
-  size_t have = GlobalSize(GlobalHandle(image));
-  return have ? std::min(have, wanted) : wanted;
-}
 
 size_t PlainSize(const BITMAPINFOHEADER* image) {
   return image->biSize + PaletteSize(image) +
@@ -40,9 +35,9 @@ char* CDIB::CopyDIB(BITMAPINFOHEADER* image) {
     ErrorMessage(kErrNoMemory);
     return nullptr;
   }
-  size_t n = ReadableSize(image, size);
-  std::memcpy(p, image, n);
-  if (n < size) std::memset(p + n, 0, size - n);
+  // A caller's image need not be a global block of its own (a page buffer
+  // may hold it), so nothing is read in front of it: its header tells the size.
+  std::memcpy(p, image, size);
   return p;
 }
 
@@ -123,7 +118,7 @@ int CDIB::SetDIBObject(BITMAPINFOHEADER* image, _RESOLUTION& res) {
       std::memcpy(copy, image, head);
       copy->biCompression = BI_RGB;
       const BYTE* data = reinterpret_cast<const BYTE*>(image) + head;
-      size_t readable = ReadableSize(image, head + image->biSizeImage);
+      size_t readable = head + image->biSizeImage;
       size_t dataLen = readable > head ? readable - head : 0;
       if (!ExpandRLE(data, dataLen, copy, image->biCompression)) {
         FreeDIB(copy);
