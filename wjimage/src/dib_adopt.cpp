@@ -118,9 +118,7 @@ int CDIB::SetDIBObject(BITMAPINFOHEADER* image, _RESOLUTION& res) {
       std::memcpy(copy, image, head);
       copy->biCompression = BI_RGB;
       const BYTE* data = reinterpret_cast<const BYTE*>(image) + head;
-      size_t readable = head + image->biSizeImage;
-      size_t dataLen = readable > head ? readable - head : 0;
-      if (!ExpandRLE(data, dataLen, copy, image->biCompression)) {
+      if (!ExpandRLE(data, image->biSizeImage, copy, image->biCompression)) {
         FreeDIB(copy);
         return 0;
       }

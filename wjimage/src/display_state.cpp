@@ -113,60 +113,48 @@ void CDIB::GetRectImage(CRect& rect, int which) {
     rect = CRect();
 }
 
-int CDIB::ZoomForRectImage(CSize size, float zx, float zy) {
-  if (!m_pZoomDIB || m_nShowFlag == 0 || zx != m_fRgnXZoom || zy != m_fRgnYZoom) {
-    if (!SelectedSlot()) {
-      ErrorMessage(kErrNoImage);
-      return 0;
-    }
-    return SetZoom(size);
+bool CDIB::ZoomForRectImage(CSize size) {
+  if (!SelectedSlot()) {
+    ErrorMessage(kErrNoImage);
+    return false;
   }
-  return 1;
+  const float ow = static_cast<float>(m_sizeDIB.cx), oh = static_cast<float>(m_sizeDIB.cy);
+  const float zx = ow > 0 ? static_cast<float>(size.cx) / ow : 0, zy = oh > 0 ? static_cast<float>(size.cy) / oh : 0;
+  // A zoom that fails leaves the display copy as it was; the rectangles are set all the same.
+  if (!m_pZoomDIB || m_nShowFlag == 0 || zx != m_fRgnXZoom || zy != m_fRgnYZoom) SetZoom(size);
+  return true;
+}
+
+// Mode 0 sets the image rectangle (the caller sets its zoomed twin), mode 1
+// the zoomed image rectangle alone, any other mode both to the same values.
+void CDIB::StoreRectImage(const RECT& plain, int mode) {
+  if (mode != 1) std::memcpy(m_rcImage, &plain, sizeof m_rcImage);
+  if (mode != 0) m_rcRectImage = plain;
 }
 
 int CDIB::SetRectImage(CRect rect, CSize size, int mode) {
-  const float ow = static_cast<float>(m_sizeDIB.cx), oh = static_cast<float>(m_sizeDIB.cy);
-  const float zx = ow > 0 ? static_cast<float>(size.cx) / ow : 0, zy = oh > 0 ? static_cast<float>(size.cy) / oh : 0;
-  if (!ZoomForRectImage(size, zx, zy) && !SelectedSlot()) return 0;
+  if (!ZoomForRectImage(size)) return 0;
   const RECT plain{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  StoreRectImage(plain, mode);
   if (mode == 0) {
     const float X = m_fXZoom, Y = m_fYZoom;
-    m_rcImage[0] = plain.left;
-    m_rcImage[1] = plain.top;
-    m_rcImage[2] = plain.right;
-    m_rcImage[3] = plain.bottom;
     m_rcRectImage.left = static_cast<LONG>(static_cast<float>(plain.left) * X);
     m_rcRectImage.top = static_cast<LONG>(static_cast<float>(m_sizeDIB.cy - plain.bottom - plain.top - 1) * Y + 0.5f);
     m_rcRectImage.right = static_cast<LONG>(static_cast<float>(plain.right) * X);
     m_rcRectImage.bottom = static_cast<LONG>(static_cast<float>(plain.bottom) * Y);
-  } else if (mode == 1) {
-    m_rcRectImage = plain;
-  } else {
-    m_rcRectImage = plain;
-    std::memcpy(m_rcImage, &plain, sizeof m_rcImage);
   }
   return (m_fRgnXZoom > 100 && m_fRgnYZoom > 100) ? 0 : 1;
 }
 
 int CDIB::SetRectImage(CRect rect, CSize size, float zoom, int mode) {
-  const float ow = static_cast<float>(m_sizeDIB.cx), oh = static_cast<float>(m_sizeDIB.cy);
-  const float zx = ow > 0 ? static_cast<float>(size.cx) / ow : 0, zy = oh > 0 ? static_cast<float>(size.cy) / oh : 0;
-  if (!ZoomForRectImage(size, zx, zy) && !SelectedSlot()) return 0;
+  if (!ZoomForRectImage(size)) return 0;
   const RECT plain{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  StoreRectImage(plain, mode);
   if (mode == 0) {
-    m_rcImage[0] = plain.left;
-    m_rcImage[1] = plain.top;
-    m_rcImage[2] = plain.right;
-    m_rcImage[3] = plain.bottom;
     m_rcRectImage.left = static_cast<LONG>(static_cast<float>(plain.left) * zoom);
     m_rcRectImage.top = static_cast<LONG>(static_cast<float>(m_sizeDIB.cy - rect.bottom) * zoom);
     m_rcRectImage.right = static_cast<LONG>(static_cast<float>(plain.right) * zoom + 0.5f);
     m_rcRectImage.bottom = static_cast<LONG>(static_cast<float>(plain.bottom) * zoom + 0.5f);
-  } else if (mode == 1) {
-    m_rcRectImage = plain;
-  } else {
-    m_rcRectImage = plain;
-    std::memcpy(m_rcImage, &plain, sizeof m_rcImage);
   }
   return zoom > 100 ? 0 : 1;
 }

@@ -421,3 +421,36 @@ TEST(ToolkitImages, QtImageToDibAndBack) {
   GlobalUnlock(mem);
   GlobalFree(mem);
 }
+
+TEST(Zoom, RectImagesByMode) {
+  CDIB dib;
+  _RESOLUTION r{200, 200, 2};
+  dib.SetDIBPointer(MakeImage(8, 100, 80), r);
+  CRect part(10, 20, 30, 60);  // 20 x 40 at (10, 20)
+  ASSERT_EQ(dib.SetRectImage(part, CSize(50, 40), 0), 1);  // zooms to half size first
+  EXPECT_EQ(dib.GetShowDIBSize().cx, 50);
+  CRect img, zoomed;
+  dib.GetRectImage(img, 0);
+  dib.GetRectImage(zoomed, 1);
+  EXPECT_EQ(img.left, 10);
+  EXPECT_EQ(img.right, 20);   // right holds the width
+  EXPECT_EQ(img.bottom, 40);  // bottom holds the height
+  EXPECT_EQ(zoomed.left, 5);
+  EXPECT_EQ(zoomed.top, static_cast<LONG>((80 - 40 - 20 - 1) * 0.5f + 0.5f));
+  EXPECT_EQ(zoomed.right, 10);
+  // Mode 1 sets only the zoomed rectangle, other modes both.
+  ASSERT_EQ(dib.SetRectImage(CRect(1, 2, 4, 8), CSize(50, 40), 1), 1);
+  dib.GetRectImage(img, 0);
+  dib.GetRectImage(zoomed, 1);
+  EXPECT_EQ(img.left, 10);
+  EXPECT_EQ(zoomed.right, 3);
+  ASSERT_EQ(dib.SetRectImage(CRect(1, 2, 4, 8), CSize(50, 40), 7), 1);
+  dib.GetRectImage(img, 0);
+  EXPECT_EQ(img.left, 1);
+  EXPECT_EQ(img.bottom, 6);
+  // The zoom overload: a zoom above 100 answers 0; no image fails with 2008.
+  EXPECT_EQ(dib.SetRectImage(part, CSize(50, 40), 101.0f, 0), 0);
+  CDIB empty;
+  EXPECT_EQ(empty.SetRectImage(part, CSize(5, 5), 0), 0);
+  EXPECT_EQ(empty.GetErrorInformation(), 2008u);
+}

@@ -395,8 +395,10 @@ class DLL_EXPORT CDIB {
   BITMAPINFOHEADER* ReduceDIB(BITMAPINFOHEADER* image, CSize size);
   // Shows the image itself (flag 1) or stretched when drawn (flag 3) at size.
   void ShowAtOwnPixels(int flag, long width, long height, CSize size);
-  // Zooms for SetRectImage unless the display copy already has that zoom.
-  int ZoomForRectImage(CSize size, float zx, float zy);
+  // Zooms for SetRectImage unless the display copy already has that zoom;
+  // false (2008) without a selected image.
+  bool ZoomForRectImage(CSize size);
+  void StoreRectImage(const RECT& plain, int mode);
   // The fit to the rectangle's width or height.
   int FitSide(BITMAPINFOHEADER* image, const _RESOLUTION& res, const CRect& rect, bool height);
   // The image ShowDIB and ShowImage draw (zooming first when nothing is
