@@ -274,25 +274,87 @@ int TYRJCharSeg::MarkLineBoxes(TYRSegLine* line, int origin, int slope) {
 void TYRJCharSeg::SetIndentClasses(TYRSegLineSet* lines) {
   const bool hor = m_bHorizontal;
   int64_t pitchSum = 0;
-  int pitches = 0;
+  int pitches = 0, withBoxes = 0;
   for (const TYRSegLine* l = lines->first; l != nullptr; l = l->nextLine)
-    if (l->baseBoxes != nullptr && l->pitch > 0) pitchSum += l->pitch, ++pitches;
+    if (l->baseBoxes != nullptr) {
+      ++withBoxes;
+      if (l->pitch > 0) pitchSum += l->pitch, ++pitches;
+    }
   const int unit = pitches > 0 ? std::max(20, static_cast<int>(pitchSum / pitches)) : 45;
-  auto start = [&](const TYRSegLine* l) {
-    const _BSBOX* b = l->baseBoxes;
-    return hor ? b->left + lines->slope * b->top / 10000 : b->top + lines->slope * b->left / 10000;
+  // along: the first box's near edge along the line; across: its edge across.
+  auto along = [&](const TYRSegLine* l) { return hor ? l->baseBoxes->left : l->baseBoxes->top; };
+  auto across = [&](const TYRSegLine* l) { return hor ? l->baseBoxes->top : l->baseBoxes->left; };
+  int slope = lines->slope;
+  auto start = [&](const TYRSegLine* l) { return along(l) + slope * across(l) / 10000; };
+  auto leftmostStart = [&]() {
+    int m = 1 << 30;
+    for (const TYRSegLine* l = lines->first; l != nullptr; l = l->nextLine)
+      if (l->baseBoxes != nullptr) m = std::min(m, start(l));
+    return m;
   };
-  int leftmost = 1 << 30;
-  for (const TYRSegLine* l = lines->first; l != nullptr; l = l->nextLine)
-    if (l->baseBoxes != nullptr) leftmost = std::min(leftmost, start(l));
+  int leftmost = leftmostStart();
+
+  // Refine the slope from the lines that start at the margin: a least-squares
+  // fit of their start along the line against their position across it.
+  {
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const TYRSegLine* l = lines->first; l != nullptr; l = l->nextLine) {
+      if (l->baseBoxes == nullptr || (start(l) - leftmost) * 4 >= unit * 3) continue;
+      const double x = across(l), y = along(l);
+      n += 1, sx += x, sy += y, sxx += x * x, sxy += x * y;
+    }
+    const double den = n * sxx - sx * sx;
+    if (n >= 5 && n * 2 >= withBoxes && den > 0) {
+      const double fitted = (n * sxy - sx * sy) / den;
+      slope = static_cast<int>(-fitted * 10000);
+      leftmost = leftmostStart();
+    }
+  }
+
+  const int maxClass = 254;
+  std::vector<int> lo(maxClass + 1, 1 << 30), hi(maxClass + 1, -(1 << 30)), members(maxClass + 1, 0);
+  std::vector<int> lineClass;
   int prevStart = -(1 << 30), prevClass = 0;
-  for (TYRSegLine* l = lines->first; l != nullptr; l = l->nextLine) {
+  for (const TYRSegLine* l = lines->first; l != nullptr; l = l->nextLine) {
     if (l->baseBoxes == nullptr) continue;
     const int s = start(l);
     int cls = prevClass;
-    if (std::abs(s - prevStart) > unit / 4) cls = std::min(254, (s + unit / 2 - leftmost) / unit);
+    if (std::abs(s - prevStart) > unit / 4) cls = std::min(maxClass, (s + unit / 2 - leftmost) / unit);
     prevStart = s;
     prevClass = cls;
+    lineClass.push_back(cls);
+    lo[cls] = std::min(lo[cls], s);
+    hi[cls] = std::max(hi[cls], s);
+    ++members[cls];
+  }
+
+  // Neighbouring classes whose extents come within half a unit of each other
+  // are one indent: the smaller joins the larger (on a tie the one nearer the
+  // margin), a class close to both neighbours joins the nearer one.
+  std::vector<int> target(maxClass + 1);
+  for (int c = 0; c <= maxClass; ++c) target[c] = c;
+  std::vector<int> used;
+  for (int c = 0; c <= maxClass; ++c)
+    if (members[c] > 0) used.push_back(c);
+  for (size_t i = 0; i < used.size(); ++i) {
+    const int c = used[i];
+    int best = -1, bestDist = 0;
+    auto consider = [&](int other, int dist) {
+      if (dist * 2 >= unit) return;
+      if (members[other] < members[c] || (members[other] == members[c] && other > c)) return;
+      if (best < 0 || dist < bestDist) best = other, bestDist = dist;
+    };
+    if (i > 0) consider(used[i - 1], lo[c] - hi[used[i - 1]]);
+    if (i + 1 < used.size()) consider(used[i + 1], lo[used[i + 1]] - hi[c]);
+    if (best >= 0) target[c] = best;
+  }
+  for (int c = 0; c <= maxClass; ++c)
+    while (target[target[c]] != target[c]) target[c] = target[target[c]];
+
+  size_t k = 0;
+  for (TYRSegLine* l = lines->first; l != nullptr; l = l->nextLine) {
+    if (l->baseBoxes == nullptr) continue;
+    const int cls = target[lineClass[k++]];
     l->flags = static_cast<uint16_t>((l->flags & ~LINE_INDENT) | cls);
   }
 }

@@ -78,6 +78,38 @@ TEST_F(MarksTest, IndentClassesFollowTheLineStarts) {
   EXPECT_EQ(lines[3].rec.flags & LINE_INDENT, 0);
 }
 
+// Lines of pitch 44 (unit 44) with the given starts, 60 pixels apart.
+static std::vector<int> IndentClasses(TYRJCharSeg& seg, std::vector<int> starts) {
+  std::vector<Line> lines;
+  lines.reserve(starts.size());
+  for (size_t k = 0; k < starts.size(); ++k) {
+    const int top = 100 + 60 * static_cast<int>(k);
+    lines.push_back(Line({{starts[k], top, 40, 40}, {starts[k] + 44, top, 40, 40}}));
+    lines[k].rec.pitch = 44;
+  }
+  TYRSegLineSet set{};
+  set.first = &lines[0].rec;
+  for (size_t k = 0; k + 1 < lines.size(); ++k) lines[k].rec.nextLine = &lines[k + 1].rec;
+  set.count = static_cast<int16_t>(lines.size());
+  seg.SetIndentClasses(&set);
+  std::vector<int> classes;
+  for (const Line& l : lines) classes.push_back(l.rec.flags & LINE_INDENT);
+  return classes;
+}
+
+TEST_F(MarksTest, IndentClassesOfASlantedMarginAndOfNearbyClasses) {
+  // The margin drifts 6 pixels a line (a slope the area did not report):
+  // the fit over the margin lines keeps them in class 0 after the indented
+  // line 6, which alone is class 1.
+  std::vector<int> drifting;
+  for (int k = 0; k < 10; ++k) drifting.push_back(100 + 6 * k + (k == 6 ? 44 : 0));
+  EXPECT_EQ(IndentClasses(seg, drifting), (std::vector<int>{0, 0, 0, 0, 0, 0, 1, 0, 0, 0}));
+  // A class whose lines come within half a unit of a larger class joins it;
+  // one a near unit away stays apart.
+  EXPECT_EQ(IndentClasses(seg, {100, 110, 100, 125, 100}), (std::vector<int>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(IndentClasses(seg, {100, 110, 100, 145, 100}), (std::vector<int>{0, 0, 0, 1, 0}));
+}
+
 TEST_F(MarksTest, RegionsOfLikeSize) {
   // Lines (top, size) one under the other.
   auto regions = [&](std::initializer_list<std::array<int, 2>> spec) {
