@@ -1,7 +1,8 @@
 // What the main window lends a job: its stores, the scan context, the
 // selected job slot, its counters and flags, the status timer and the
 // progress window. The main window's view (or the headless program, or a
-// test) derives from JobWindow and lives longer than every job it starts.
+// test) derives from JobWindow and lives longer than every job it starts:
+// its destructor waits for JobThread before its own hooks go away.
 // The hooks are called on the thread that runs the job; a view with
 // widgets posts them to its user-interface thread.
 #pragma once

@@ -22,6 +22,7 @@
 #include "job/job_progress.h"
 #include "job/job_runner.h"
 #include "job/job_window.h"
+#include "platform/codepage.h"
 #include "platform/folders.h"
 #include "settings/paper_size.h"
 #include "settings/profile_manager.h"
@@ -156,7 +157,7 @@ int main(int argc, char** argv) {
   window.Host.RefreshFileNameExample = [&window] {
     for (const std::string& file : window.Host.SavedFiles) Print("saved: ", file);
   };
-  Print("", "ジョブ " + std::to_string(slot) + ": " + job->SetName);
+  Print("", "ジョブ " + std::to_string(slot) + ": " + platform::Cp932ToUtf8(job->SetName));
   const int result = ExecJob(window);
   Rk5_DestroyScanContext(context);
   SetMessageService(nullptr);

@@ -2,7 +2,10 @@
 // waits for, the warnings before it, the end of the program on a missing
 // paper size, the continue question after the last sheet and the save
 // folder opened after the run.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <fstream>
 #include <mutex>
 
 #include "app/app_utils.h"
@@ -16,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
+#include "settings/section_names.h"
 #include "settings/paper_size.h"
 #include "settings/profile_info.h"
 #include "settings/settings_text.h"
@@ -179,6 +183,34 @@ TEST_F(ExecJobTest, CancelledWarningStartsNoJobAndACheckedOneIsNotShownAgain) {
   ASSERT_EQ(StartCurrentJob(main_, &warnings), LAUNCH_RETURN_OK);
   main_.JobThread->Wait();
   EXPECT_EQ(warnings.shown.size(), 2u);
+}
+
+// A job that only starts its application runs at once on the calling
+// thread: no warning, no progress window, no wait for the status tick.
+TEST_F(ExecJobTest, ApplicationOnlyJobStartsItsApplicationAtOnce) {
+  mkdir(Path("rec").c_str(), 0700);
+  const std::string program = Path("program/recorder");
+  std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << Path("rec") << "/args.tmp'\nmv '" << Path("rec")
+                         << "/args.tmp' '" << Path("rec") << "/args'\n";
+  chmod(program.c_str(), 0755);
+  const std::string section = EncodeSectionName("APP_Recorder");
+  for (const auto& [key, value] : std::vector<std::pair<const char*, std::string>>{
+           {"Name", "Recorder"}, {"Type", "1"}, {"AppPath", program}, {"CommandLine", "-x \"two words\""}, {"AppStartingType", "1"}})
+    platform::WriteProfileString(app_.ProfileName, section, key, value);
+  CLaunchJobInfo* job = jobs_->GetJob(0);
+  job->StartUp = 2;
+  job->SetApplicationName("Recorder");
+  profiles_->GetCurrentInfo(0)->Resolution = 0;  // a scan would warn first
+  main_.TimerBusy = 1;
+  ScriptedWarnings warnings;
+  EXPECT_EQ(StartCurrentJob(main_, &warnings), LAUNCH_RETURN_OK);
+  EXPECT_FALSE(main_.JobThread);
+  EXPECT_TRUE(warnings.shown.empty());
+  EXPECT_EQ(main_.Events(), (std::vector<std::string>{"stop timer", "start timer"}));
+  std::string args;
+  for (int waited = 0; waited < 10000 && !platform::ReadWholeFile(Path("rec/args"), &args); waited += 20)
+    platform::Sleep(20);
+  EXPECT_EQ(args, "-x\ntwo words\n");
 }
 
 TEST(ScanWarningsTest, EachWarningIsShownWhenDueUntilItsBoxIsChecked) {
