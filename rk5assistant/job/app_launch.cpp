@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "job/child_reaper.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -93,6 +94,7 @@ int32_t RunCommandLine(const std::vector<std::string>& argv, int* pid) {
   const int started = platform::SpawnProcess(argv);
   if (started <= 0) return LAUNCH_STS_NOT_STARTED;
   if (pid) *pid = started;
+  else ReapWhenEnded(started);
   return 0;
 }
 
@@ -124,15 +126,16 @@ int32_t WriteCardHandOff(const std::string& path, const std::vector<std::string>
   return LAUNCH_STS_HAND_OFF_FILE;
 }
 
-void WaitForFileRemoval(const std::string& path, int pid, int timeoutMs) {
+bool WaitForFileRemoval(const std::string& path, int pid, int timeoutMs) {
   for (int waited = 0; waited < timeoutMs && access(path.c_str(), F_OK) == 0; waited += 250) {
     if (pid > 0 && Exited(pid)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       std::remove(path.c_str());
-      return;
+      return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
   }
+  return false;
 }
 
 int32_t StartAppAllImages(const std::string& program, const std::string& arguments,
@@ -176,7 +179,8 @@ int32_t StartCardApp(const std::string& program, const std::string& arguments, c
     if (!handOff.empty()) std::remove(handOff.c_str());
     return rc;
   }
-  if (!handOff.empty()) WaitForFileRemoval(handOff, pid, waitMs);
+  // Still running after the hand-over (or never waited for): reaped once it ends.
+  if (handOff.empty() || !WaitForFileRemoval(handOff, pid, waitMs)) ReapWhenEnded(pid);
   // The application has taken the files over: they are deleted, last first.
   for (size_t n = files.size(); n-- > 0;) {
     if (files[n].empty()) break;
@@ -195,6 +199,11 @@ int32_t SendByMail(const std::vector<std::string>& files) {
   }
   RunCommandLine(argv);  // the user completes or cancels the mail
   return 0;
+}
+
+int32_t OpenFolderInDesktop(const std::string& folder) {
+  if (folder.empty() || folder[0] != '/') return LAUNCH_STS_NO_PROGRAM;
+  return RunCommandLine({"/usr/bin/xdg-open", folder});
 }
 
 int32_t StartApplication(const AppInfo& app, const std::string& program, const std::vector<std::string>& files,

@@ -43,7 +43,9 @@ int LoadAppInfo(const std::string& file, const std::string& name, AppInfo* info)
 // The words of an extra command-line text.
 std::vector<std::string> SplitArguments(const std::string& text);
 // Starts the argument vector after the executable check; 0 or a code.
-// With waitPid the process id is given back.
+// With pid the process id is given back and the caller waits for the
+// process (or hands it to ReapWhenEnded); without it the process is reaped
+// in the background once it ends.
 int32_t RunCommandLine(const std::vector<std::string>& argv, int* pid = nullptr);
 // The list file's path: the part before the last "." (of the file name)
 // followed by ".ini".
@@ -54,8 +56,9 @@ int32_t WriteListFile(const std::string& path, const std::vector<std::string>& f
 // partial file is deleted).
 int32_t WriteCardHandOff(const std::string& path, const std::vector<std::string>& files, int singleSided);
 // Waits, testing every 250 ms, until the file is gone or the process (when
-// one is given) has ended, at most timeoutMs.
-void WaitForFileRemoval(const std::string& path, int pid, int timeoutMs);
+// one is given) has ended, at most timeoutMs. True when the process ended
+// (and was reaped) during the wait.
+bool WaitForFileRemoval(const std::string& path, int pid, int timeoutMs);
 
 int32_t StartAppEachImage(const std::string& program, const std::string& arguments,
                           const std::vector<std::string>& files);
@@ -69,6 +72,10 @@ int32_t StartCardApp(const std::string& program, const std::string& arguments, c
                      int singleSided, int waitMs = 600000);
 // A new mail with the files attached, through xdg-email.
 int32_t SendByMail(const std::vector<std::string>& files);
+// Opens a folder with the desktop's default handler (/usr/bin/xdg-open, the
+// folder as its one argument). 0, LAUNCH_STS_NO_PROGRAM without the handler
+// or for a path that is not absolute, LAUNCH_STS_NOT_STARTED.
+int32_t OpenFolderInDesktop(const std::string& folder);
 // The launcher of a starting type; other types fail with LAUNCH_STS_NO_PROGRAM.
 int32_t StartApplication(const AppInfo& app, const std::string& program, const std::vector<std::string>& files,
                          int singleSided);

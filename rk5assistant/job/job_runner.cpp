@@ -10,6 +10,7 @@
 #include "app/save_files.h"
 #include "device/error_log.h"
 #include "job/app_launch.h"
+#include "job/job_progress.h"
 #include "ocr/ocr_ctrl.h"
 #include "platform/codepage.h"
 #include "platform/sync.h"
@@ -44,7 +45,22 @@ void EndRun(RK5_SCAN_CONTEXT* context, const RK5_SCAN_PARAM& param) {
 
 CJobRunner::CJobRunner(RK5_SCAN_CONTEXT* context, PageOutputHost& host, CPaperSizeManager* papers,
                        JobQuestions* questions)
-    : context_(context), host_(host), papers_(papers), questions_(questions ? questions : &silent_) {}
+    : context_(context),
+      host_(host),
+      papers_(papers),
+      questions_(questions ? questions : &silent_),
+      openFolder_([](const std::string& folder) { OpenFolderInDesktop(folder); }) {}
+
+// The folder of the last saved file, opened when the job asks for it;
+// never for a job that hands its files to a built-in application.
+void CJobRunner::OpenSaveFolder(CLaunchJobInfo* job) {
+  const size_t slash = lastSaved_.rfind('/');
+  const std::string folder = slash == std::string::npos ? lastSaved_ : lastSaved_.substr(0, slash);
+  if (folder.empty()) return;
+  if (job->GetStartUp() == 1 && job->IsBuiltInApp == 1) return;
+  job->OpenSaveFolder = ClampTo(job->OpenSaveFolder, 1);
+  if (job->OpenSaveFolder == 1 && openFolder_) openFolder_(folder);
+}
 
 bool CJobRunner::OutputPage(const ProfileInfo* profile, int button, CLaunchJobInfo* job, const RK5_SCAN_PARAM& param,
                             QD_IM_IMAGE* page) {
@@ -108,13 +124,13 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   }
   if (Rk5_OpenScanner(context_) != 1) {
     Log(context_, "スキャナの初期化に失敗");
-    Rk5_CloseProgressWindow(context_);
+    CloseProgressWindow(context_);
     return LAUNCH_RETURN_NG;
   }
   const PaperSizeInfo* paper = papers_ ? papers_->FindPaperSize(profile->PaperName) : nullptr;
   if (!paper) {
     WriteErrorLog(context_->logModule, "pPapersizeInfo = 0x%08x", 0u);
-    Rk5_CloseProgressWindow(context_);
+    CloseProgressWindow(context_);
     Rk5_CloseScanner(context_);
     return LAUNCH_RETURN_NULL_PTR;
   }
@@ -123,14 +139,14 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   QD_IM_IMAGE* images[RK5_PAGE_SLOTS] = {};
   QD_IM_IMAGE* work = nullptr;
   if (Rk5_InitImageMem(context_, &param, images, &work) != 1) {
-    Rk5_CloseProgressWindow(context_);
+    CloseProgressWindow(context_);
     Rk5_CloseScanner(context_);
     return LAUNCH_RETURN_NG;
   }
   const bool pdf = job->FileFormat >= FILE_FORMAT_PDF_MULTI && job->FileFormat <= FILE_FORMAT_PDF_SINGLE;
   if (pdf && COcrCtrl::Init(context_) != 0) {
     Rk5_FreeImageMem(&param, images, &work);
-    Rk5_CloseProgressWindow(context_);
+    CloseProgressWindow(context_);
     Rk5_CloseScanner(context_);
     return LAUNCH_RETURN_NG;
   }
@@ -224,10 +240,13 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   const int savedRc = SaveScannedFiles(&lastSaved_, job, host_, profile, button);
   if (savedRc == -1)
     host_.ShowMessage(MB_OK | MB_ICONERROR, "ファイルの保存に失敗しました。");
+  OpenSaveFolder(job);
   Rk5_SetJobActive(context_, 0);
   if (delivered_ > 0) Rk5_PostTransferCount(context_, delivered_);
   if (profile->ResultDisp == 0 || ((last == 1 || last == 2) && host_.SavedFiles.empty()))
-    Rk5_CloseProgressWindow(context_);
+    CloseProgressWindow(context_);
+  Rk5_WaitProgressClosed(context_);
+  if (host_.RefreshFileNameExample) host_.RefreshFileNameExample();
   Rk5_ClearScanParam(context_);
   if (host_.Jobs) CheckMaintenanceWarning(context_, host_.Jobs->FileName, questions_);
   Rk5_CloseScanner(context_);

@@ -5,10 +5,12 @@
 // sheets, saves the run's files into the save folder and starts the job's
 // application. The questions a run asks (continue with more sheets, the
 // consumables reminder) go through JobQuestions, which the windows (or the
-// headless program) implement. One runner serves one job at a time on the
+// headless program) implement. At the end of a run the job waits until
+// the progress window is closed. One runner serves one job at a time on the
 // job thread; the caller owns the context, the stores and the host.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/page_output.h"
@@ -58,6 +60,10 @@ class CJobRunner {
   // Starts the job's application with the saved files: 0 or -1.
   int ExecJob_AppStarting(CLaunchJobInfo* job, const ProfileInfo* profile);
 
+  // Opens the save folder after a run of a job with OpenSaveFolder on
+  // (default: the desktop's handler).
+  void SetFolderOpener(std::function<void(const std::string&)> open) { openFolder_ = std::move(open); }
+
   // What the last run did.
   int PagesDelivered() const { return delivered_; }
   const std::string& LastSavedPath() const { return lastSaved_; }
@@ -67,11 +73,14 @@ class CJobRunner {
   bool OutputPage(const ProfileInfo* profile, int button, CLaunchJobInfo* job, const RK5_SCAN_PARAM& param,
                   QD_IM_IMAGE* page);
 
+  void OpenSaveFolder(CLaunchJobInfo* job);
+
   RK5_SCAN_CONTEXT* context_;
   PageOutputHost& host_;
   CPaperSizeManager* papers_;
   JobQuestions* questions_;
   JobQuestions silent_;
+  std::function<void(const std::string&)> openFolder_;
   int delivered_ = 0;
   int pdfPage_ = 0;
   int autoRotate_ = 0;

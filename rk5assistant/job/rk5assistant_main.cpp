@@ -19,7 +19,10 @@
 #include "app/launch_job_manager.h"
 #include "app/message_service.h"
 #include "device/qd_io_settings.h"
+#include "job/job_progress.h"
 #include "job/job_runner.h"
+#include "job/job_window.h"
+#include "platform/codepage.h"
 #include "platform/folders.h"
 #include "settings/paper_size.h"
 #include "settings/profile_manager.h"
@@ -58,6 +61,10 @@ class ConsoleProgress : public Rk5MessageTarget {
         // The text bit with the done bit: one sheet has been read.
         if ((w & 0x800000) && (w & 0x200000)) Print("", std::to_string(w & 0xFFF) + "枚目 スキャン完了");
         break;
+      case WM_SCAN_QUERY_FLAG:
+        // Nobody keeps the console's progress open: closed at once.
+        if (l) *reinterpret_cast<int32_t*>(l) = 1;
+        break;
       case WM_SCAN_TRANSFER_COUNT:
         Print("", std::to_string(w) + " ページ転送完了");
         break;
@@ -79,6 +86,13 @@ class ConsoleMessages : public MessageService {
     return (type & 0x0F) == MB_OK ? IDOK : IDCANCEL;
   }
   bool AskSavePath(void*, const std::string&, std::string*) override { return false; }
+};
+
+// The main window of the console: a save folder to open is printed, not
+// opened; the questions get the answers of a run nobody watches.
+class ConsoleWindow : public JobWindow {
+ public:
+  void OpenFolder(const std::string& folder) override { Print("folder: ", folder); }
 };
 
 int Usage() {
@@ -132,17 +146,19 @@ int main(int argc, char** argv) {
   ConsoleProgress progress;
   context->progressWindow = &progress;
   context->errorWindow = &progress;
-  PageOutputHost host;
-  host.Jobs = &jobs;
-  host.Profiles = &profiles;
-  CJobRunner runner(context, host, &papers, nullptr);
-  Print("", "ジョブ " + std::to_string(slot) + ": " + job->SetName);
-  int result = runner.ExecJob_Scan(profile, static_cast<int>(slot), job);
-  for (const std::string& file : host.SavedFiles) Print("saved: ", file);
-  if (job->GetStartUp() == 1 && !host.SavedFiles.empty() && result != LAUNCH_RETURN_NULL_PTR) {
-    const int started = runner.ExecJob_AppStarting(job, profile);
-    if (result == LAUNCH_RETURN_OK) result = started;
-  }
+  ConsoleWindow window;
+  window.Host.Jobs = &jobs;
+  window.Host.Profiles = &profiles;
+  window.Papers = &papers;
+  window.ScanContext = context;
+  window.SelectJob = static_cast<int>(slot);
+  // Where the job panel would refresh its example, the run's saved files
+  // are printed (before an application takes them).
+  window.Host.RefreshFileNameExample = [&window] {
+    for (const std::string& file : window.Host.SavedFiles) Print("saved: ", file);
+  };
+  Print("", "ジョブ " + std::to_string(slot) + ": " + platform::Cp932ToUtf8(job->SetName));
+  const int result = ExecJob(window);
   Rk5_DestroyScanContext(context);
   SetMessageService(nullptr);
   return result == LAUNCH_RETURN_OK ? 0 : 1;

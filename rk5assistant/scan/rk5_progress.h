@@ -21,6 +21,7 @@ inline constexpr uint32_t WM_SCAN_TRANSFER_COUNT = RK5_WM_USER + 103; // page nu
 inline constexpr uint32_t WM_SCAN_LOG_TEXT = RK5_WM_USER + 104;       // 0, text (sent)
 inline constexpr uint32_t WM_SCAN_SET_ITEM_TEXT = RK5_WM_USER + 105;  // item, text
 inline constexpr uint32_t WM_SCAN_END = RK5_WM_USER + 107;            // 0, 0 (sent)
+inline constexpr uint32_t WM_SCAN_QUERY_FLAG = RK5_WM_USER + 108;     // 0, int32_t* that receives 1 when closed by the user (sent)
 
 // The status-text item of the progress window.
 inline constexpr int32_t RK5_STATUS_TEXT_ITEM = 8020;

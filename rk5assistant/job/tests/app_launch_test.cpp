@@ -7,6 +7,7 @@
 #include "platform/profile.h"
 
 #include "job/app_launch.h"
+#include "job/child_reaper.h"
 #include "app/app_utils.h"
 #include "job/tests/job_fixture.h"
 #include "ocr/ocr_ctrl.h"
@@ -149,6 +150,40 @@ TEST_F(LaunchTest, JpegJobWritesThreeFilesAndStartsItsApplicationWithThem) {
   std::vector<std::string> records = Records(1);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0], "-x\n" + saved[0] + "\n" + saved[1] + "\n" + saved[2] + "\n");
+}
+
+// Started applications are reaped once they end, also a business-card
+// application that outlives its hand-over wait: no zombie stays behind.
+TEST_F(LaunchTest, StartedApplicationsAreReapedWhenTheyEnd) {
+  const std::string standIn = StandIn();
+  ASSERT_EQ(StartAppEachImage(standIn, "", {"/s/1.jpg", "/s/2.jpg"}), 0);
+  ASSERT_EQ(Records(2).size(), 2u);
+  // A card application that keeps running after the wait for its file.
+  const std::string slow = Path("program/slow");
+  std::ofstream(slow) << "#!/bin/sh\necho $$ > '" << Path("rec") << "/p.'$$\nsleep 1\n";
+  chmod(slow.c_str(), 0755);
+  const std::string card = Path("docs/card.jpg");
+  std::ofstream(card) << "jpeg";
+  ASSERT_EQ(StartCardApp(slow, "", {card}, 1, 250), 0);
+  std::vector<int> pids;
+  for (int waited = 0; pids.size() < 3 && waited < 10000; waited += 50) {
+    pids.clear();
+    for (const std::string& f : FilesIn(Path("rec"))) {
+      const size_t dot = f.rfind('.');
+      if (f.find("/r.") != std::string::npos || f.find("/p.") != std::string::npos)
+        pids.push_back(std::atoi(f.c_str() + dot + 1));
+    }
+    platform::Sleep(50);
+  }
+  ASSERT_EQ(pids.size(), 3u);
+  for (int pid : pids) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    int waited = 0;
+    while (access(proc.c_str(), F_OK) == 0 && waited < 10000) platform::Sleep(50), waited += 50;
+    EXPECT_NE(access(proc.c_str(), F_OK), 0) << pid << " was not reaped";
+  }
+  EXPECT_EQ(UnreapedChildren(), 0);
+  std::remove(Path("docs/card.ini").c_str());
 }
 
 }  // namespace

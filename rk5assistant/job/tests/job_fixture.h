@@ -95,9 +95,17 @@ class JobRunTest : public SimTestEnv {
     sim_->WithScanner([&](SimScanner& s) { s.AddSheet(sheet); });
   }
 
+  // The progress window of the next job (the main window makes one before
+  // each scanning job; the end of a run closes it).
+  void OpenProgress() {
+    ctx_->progressWindow = &window_;
+    ctx_->errorWindow = &window_;
+  }
   // Runs the scan part of a job slot.
-  int RunJob(int slot) {
-    CJobRunner runner(ctx_, host_, papers_.get(), nullptr);
+  int RunJob(int slot, JobQuestions* questions = nullptr) {
+    OpenProgress();
+    CJobRunner runner(ctx_, host_, papers_.get(), questions);
+    runner.SetFolderOpener([this](const std::string& folder) { openedFolders_.push_back(folder); });
     const int result = runner.ExecJob_Scan(profiles_->GetCurrentInfo(slot), slot, jobs_->GetJob(slot));
     delivered_ = runner.PagesDelivered();
     return result;
@@ -134,5 +142,6 @@ class JobRunTest : public SimTestEnv {
   RK5_SCAN_CONTEXT* ctx_ = nullptr;
   RecordingWindow window_;
   int delivered_ = 0;
+  std::vector<std::string> openedFolders_;
   std::string oldTmp_;
 };

@@ -9,9 +9,6 @@
 
 namespace {
 
-// Disabled for now: the conversion driver reads the page's packed bitmap as
-// a global memory block and ASan stops it there (GlobalHandle on a buffer
-// that is not one); run with --gtest_also_run_disabled_tests once fixed.
 // The preset "A4 テキスト付きPDF" (job 4) is the one that extracts text.
 TEST_F(JobRunTest, PresetTextPdfJobMakesOneSearchablePdfOfThreeSheetsInTheSaveFolder) {
   std::string reason;

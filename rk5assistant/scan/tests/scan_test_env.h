@@ -28,6 +28,7 @@ class RecordingWindow : public Rk5MessageTarget {
   void Post(uint32_t message, intptr_t w, intptr_t l) override { Add(message, w, l); }
   intptr_t Send(uint32_t message, intptr_t w, intptr_t l) override {
     Add(message, w, l);
+    if (message == WM_SCAN_QUERY_FLAG && l) *reinterpret_cast<int32_t*>(l) = 1;  // closed at once
     return 0;
   }
   void Clear() {

@@ -1,0 +1,51 @@
+// The warnings before a scan.
+#include "job/scan_warnings.h"
+
+#include "app/message_service.h"
+#include "platform/profile.h"
+#include "settings/paper_size.h"
+#include "settings/profile_info.h"
+#include "settings/settings_text.h"
+
+namespace {
+
+constexpr const char* kSection = "WarningMessage";
+
+bool SwitchedOff(const std::string& file, const char* key) { return ReadProfileInt(file, kSection, key, 0) != 0; }
+
+void SwitchOff(const std::string& file, const char* key) { platform::WriteProfileString(file, kSection, key, "1"); }
+
+}  // namespace
+
+int CheckResolution600Warning(const std::string& settingsFile, WarningBoxes* boxes, int resolution) {
+  if (SwitchedOff(settingsFile, "Resolution600") || resolution != 0 || !boxes) return 1;
+  bool checked = false;
+  const int answer = boxes->ShowConsumptionBox(
+      "解像度について",
+      "解像度を600dpiに設定しスキャンした場合、\nパソコンのスペックによって、処理が遅くなる場合があります。\n"
+      "そのまま処理を継続してよろしいですか。",
+      WARNING_STYLE_INFO_OK_CANCEL, &checked);
+  if (answer == IDOK && checked) SwitchOff(settingsFile, "Resolution600");
+  return answer;
+}
+
+int CheckEdgeSpecificationsWarning(const ProfileInfo* profile, const std::string& settingsFile, WarningBoxes* boxes) {
+  if (SwitchedOff(settingsFile, "EdgeSpecifications") || !profile || !boxes) return 1;
+  if (profile->SlantAdjust != 1 && profile->FrameCut != 1 && profile->PaperName != PaperAutoSizeName()) return 1;
+  bool checked = false;
+  const int answer = boxes->ShowEdgeWarning(&checked);
+  if (answer == IDOK && checked) SwitchOff(settingsFile, "EdgeSpecifications");
+  return answer;
+}
+
+int CheckScanWarnings(const std::string& settingsFile, WarningBoxes* boxes, const ProfileInfo* profile) {
+  if (!profile) return 1;
+  const int resolution = CheckResolution600Warning(settingsFile, boxes, profile->Resolution);
+  if (resolution != 1) return resolution;
+  return CheckEdgeSpecificationsWarning(profile, settingsFile, boxes);
+}
+
+void ResetWarningMessage(const std::string& settingsFile) {
+  for (const char* key : {"MeinteDay", "MeinteCount", "Resolution600", "EdgeSpecifications"})
+    platform::WriteProfileString(settingsFile, kSection, key, "0");
+}

@@ -1,0 +1,331 @@
+// Running a job as the main window does: the job thread, the status tick it
+// waits for, the warnings before it, the end of the program on a missing
+// paper size, the continue question after the last sheet and the save
+// folder opened after the run.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+
+#include "app/app_utils.h"
+#include "app/launch_job_info.h"
+#include "job/job_progress.h"
+#include "job/job_window.h"
+#include "job/scan_continue.h"
+#include "job/scan_thread.h"
+#include "job/scan_warnings.h"
+#include "job/tests/job_fixture.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/profile.h"
+#include "settings/section_names.h"
+#include "settings/paper_size.h"
+#include "settings/profile_info.h"
+#include "settings/settings_text.h"
+
+namespace {
+
+class CountingQuestions : public JobQuestions {
+ public:
+  int AskContinue(RK5_SCAN_CONTEXT*) override {
+    ++asked;
+    return CONTINUE_NO;
+  }
+  int asked = 0;
+};
+
+// Answers the warnings with one scripted answer each and counts them.
+class ScriptedWarnings : public WarningBoxes {
+ public:
+  int ShowConsumptionBox(const std::string& caption, const std::string&, int, bool* checked) override {
+    shown.push_back(caption);
+    if (answer == IDOK) *checked = check;
+    return answer;
+  }
+  int ShowEdgeWarning(bool* checked) override {
+    shown.push_back("edge");
+    if (answer == IDOK) *checked = check;
+    return answer;
+  }
+  std::vector<std::string> shown;
+  int answer = IDOK;
+  bool check = false;
+};
+
+// A main window that records what the job does with it.
+class TestWindow : public JobWindow {
+ public:
+  ~TestWindow() override {
+    if (JobThread) JobThread->Wait();
+  }
+  void StopStatusTimer() override { Add("stop timer"); }
+  void StartStatusTimer() override { Add("start timer"); }
+  void EnableWindow(bool enable) override { Add(enable ? "enable" : "disable"); }
+  void EndApplication() override { Add("end"); }
+  void CreateProgressWindow(int showLog) override {
+    Add("progress " + std::to_string(showLog));
+    ScanContext->progressWindow = Progress;
+    ScanContext->errorWindow = Progress;
+  }
+  void DestroyProgressWindow() override { Add("destroy progress"); }
+  void OpenFolder(const std::string& folder) override { Add("open " + folder); }
+  std::vector<std::string> Events() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return events_;
+  }
+  Rk5MessageTarget* Progress = nullptr;
+
+ private:
+  void Add(const std::string& event) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back(event);
+  }
+  std::mutex mutex_;
+  std::vector<std::string> events_;
+};
+
+class ExecJobTest : public JobRunTest {
+ protected:
+  void SetUp() override {
+    JobRunTest::SetUp();
+    main_.Host.Jobs = jobs_.get();
+    main_.Host.Profiles = profiles_.get();
+    main_.Papers = papers_.get();
+    main_.ScanContext = ctx_;
+    main_.Progress = &window_;
+    ctx_->progressWindow = nullptr;
+    ctx_->errorWindow = nullptr;
+    // Slot 0 as a JPEG job into the documents folder, a fixed A4 page at
+    // 300 dpi, no warnings due.
+    CLaunchJobInfo* job = jobs_->GetJob(0);
+    job->FileFormat = FILE_FORMAT_JPEG;
+    job->PrefixType = 1;
+    job->StartUp = 0;
+    job->AceFoldarPath = Path("docs");
+    ProfileInfo* profile = profiles_->GetCurrentInfo(0);
+    profile->Resolution = 1;
+    profile->SlantAdjust = 0;
+    profile->FrameCut = 0;
+    profile->ResultDisp = 0;
+    profile->PaperName = SettingsText("A4タテ");
+  }
+  void TearDown() override {
+    main_.JobThread.reset();
+    JobRunTest::TearDown();
+  }
+  TestWindow main_;
+};
+
+TEST_F(ExecJobTest, MissingRecordsStopTheJobAndAMissingPaperSizeEndsTheProgram) {
+  main_.Host.Jobs = nullptr;
+  EXPECT_EQ(ExecJob(main_), LAUNCH_RETURN_NG);
+  ASSERT_FALSE(messages_.texts.empty());
+  EXPECT_EQ(messages_.texts.back(), "異常が発生しました。スキャンを中止します。");
+  EXPECT_TRUE(main_.Events().empty());
+  EXPECT_EQ(main_.Host.ModalCount.load(), 0);
+
+  main_.Host.Jobs = jobs_.get();
+  ASSERT_NE(papers_->FindPaperSize(profiles_->GetCurrentInfo(0)->PaperName), nullptr);
+  profiles_->GetCurrentInfo(0)->PaperName = "no such paper";
+  EXPECT_EQ(ExecJob(main_), LAUNCH_RETURN_NULL_PTR);
+  EXPECT_EQ(messages_.texts.back(), "異常が発生しました。常駐監視アプリケーションを終了します。");
+  EXPECT_EQ(main_.Events(), (std::vector<std::string>{"stop timer", "start timer", "end"}));
+  EXPECT_EQ(main_.Host.ModalCount.load(), 0);
+  EXPECT_EQ(main_.Host.ModalOpen.load(), 0);
+  EXPECT_EQ(ctx_->device, nullptr);
+}
+
+TEST_F(ExecJobTest, ScanningJobRunsOnItsThreadOnceTheStatusTickHasEnded) {
+  if (!RenderSheet("a.png", "one sheet")) GTEST_SKIP() << "no ImageMagick to print sheets";
+  Feed("a.png");
+  jobs_->GetJob(0)->OpenSaveFolder = 1;
+  main_.TimerBusy = 1;
+  ASSERT_EQ(StartCurrentJob(main_, nullptr), LAUNCH_RETURN_OK);
+  ASSERT_TRUE(main_.JobThread);
+  platform::Sleep(300);
+  // The tick still has the device: the job waits with the window disabled.
+  EXPECT_EQ(main_.Events(), (std::vector<std::string>{"destroy progress", "progress 0", "disable"}));
+  EXPECT_TRUE(main_.JobThread->Running());
+  EXPECT_EQ(main_.Host.ModalCount.load(), 1);
+  EXPECT_EQ(StartCurrentJob(main_, nullptr), LAUNCH_RETURN_NG);  // one job at a time
+  main_.TimerBusy = 0;
+  main_.JobThread->Wait();
+  EXPECT_EQ(main_.JobThread->Result(), LAUNCH_RETURN_OK);
+  EXPECT_EQ(main_.Events(), (std::vector<std::string>{"destroy progress", "progress 0", "disable", "stop timer",
+                                                      "open " + Path("docs"), "start timer", "enable"}));
+  EXPECT_EQ(FilesIn(Path("docs")).size(), 1u);
+  EXPECT_EQ(main_.Host.ModalCount.load(), 0);
+  // Without the result display the run closed its progress window itself.
+  EXPECT_EQ(ctx_->progressWindow.load(), nullptr);
+  EXPECT_EQ(ctx_->device, nullptr);
+}
+
+TEST_F(ExecJobTest, CancelledWarningStartsNoJobAndACheckedOneIsNotShownAgain) {
+  profiles_->GetCurrentInfo(0)->Resolution = 0;  // 600 dpi
+  ScriptedWarnings warnings;
+  warnings.answer = IDCANCEL;
+  warnings.check = true;
+  EXPECT_EQ(StartCurrentJob(main_, &warnings), LAUNCH_RETURN_CANCEL);
+  EXPECT_FALSE(main_.JobThread);
+  EXPECT_EQ(main_.Events(), std::vector<std::string>{"destroy progress"});
+  EXPECT_EQ(warnings.shown, std::vector<std::string>{"解像度について"});
+  EXPECT_TRUE(FilesIn(Path("docs")).empty());
+
+  // OK with the box checked: the job runs (on an empty feeder, which the
+  // scanner reports) and the warning stays off.
+  warnings.answer = IDOK;
+  ASSERT_EQ(StartCurrentJob(main_, &warnings), LAUNCH_RETURN_OK);
+  main_.JobThread->Wait();
+  const std::vector<std::string> events = main_.Events();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "stop timer"), 1);
+  EXPECT_EQ(platform::GetProfileInt(app_.ProfileName, "WarningMessage", "Resolution600", 0), 1);
+  ASSERT_EQ(StartCurrentJob(main_, &warnings), LAUNCH_RETURN_OK);
+  main_.JobThread->Wait();
+  EXPECT_EQ(warnings.shown.size(), 2u);
+}
+
+// A job that only starts its application runs at once on the calling
+// thread: no warning, no progress window, no wait for the status tick.
+TEST_F(ExecJobTest, ApplicationOnlyJobStartsItsApplicationAtOnce) {
+  mkdir(Path("rec").c_str(), 0700);
+  const std::string program = Path("program/recorder");
+  std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << Path("rec") << "/args.tmp'\nmv '" << Path("rec")
+                         << "/args.tmp' '" << Path("rec") << "/args'\n";
+  chmod(program.c_str(), 0755);
+  const std::string section = EncodeSectionName("APP_Recorder");
+  for (const auto& [key, value] : std::vector<std::pair<const char*, std::string>>{
+           {"Name", "Recorder"}, {"Type", "1"}, {"AppPath", program}, {"CommandLine", "-x \"two words\""}, {"AppStartingType", "1"}})
+    platform::WriteProfileString(app_.ProfileName, section, key, value);
+  CLaunchJobInfo* job = jobs_->GetJob(0);
+  job->StartUp = 2;
+  job->SetApplicationName("Recorder");
+  profiles_->GetCurrentInfo(0)->Resolution = 0;  // a scan would warn first
+  main_.TimerBusy = 1;
+  ScriptedWarnings warnings;
+  EXPECT_EQ(StartCurrentJob(main_, &warnings), LAUNCH_RETURN_OK);
+  EXPECT_FALSE(main_.JobThread);
+  EXPECT_TRUE(warnings.shown.empty());
+  EXPECT_EQ(main_.Events(), (std::vector<std::string>{"stop timer", "start timer"}));
+  std::string args;
+  for (int waited = 0; waited < 10000 && !platform::ReadWholeFile(Path("rec/args"), &args); waited += 20)
+    platform::Sleep(20);
+  EXPECT_EQ(args, "-x\ntwo words\n");
+}
+
+TEST(ScanWarningsTest, EachWarningIsShownWhenDueUntilItsBoxIsChecked) {
+  const std::string dir = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "warn");
+  const std::string ini = platform::JoinPath(dir, "Rk5Assistant.ini");
+  ScriptedWarnings boxes;
+  struct Case {
+    const char* name;
+    int resolution, slant, frame;
+    bool autoSize;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"300 dpi, fixed size", 1, 0, 0, false, {}},
+      {"600 dpi", 0, 0, 0, false, {"解像度について"}},
+      {"automatic size", 1, 0, 0, true, {"edge"}},
+      {"deskew", 1, 1, 0, false, {"edge"}},
+      {"painting outside", 2, 0, 1, false, {"edge"}},
+      {"600 dpi and deskew", 0, 1, 0, false, {"解像度について", "edge"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProfileInfo profile;
+    profile.Resolution = c.resolution;
+    profile.SlantAdjust = c.slant;
+    profile.FrameCut = c.frame;
+    profile.PaperName = c.autoSize ? PaperAutoSizeName() : SettingsText("A4タテ");
+    boxes.shown.clear();
+    EXPECT_EQ(CheckScanWarnings(ini, &boxes, &profile), 1);
+    EXPECT_EQ(boxes.shown, c.shown);
+  }
+  // Cancel stops at the first warning and stores nothing, even checked.
+  ProfileInfo both;
+  both.Resolution = 0;
+  both.SlantAdjust = 1;
+  boxes.shown.clear();
+  boxes.answer = IDCANCEL;
+  boxes.check = true;
+  EXPECT_EQ(CheckScanWarnings(ini, &boxes, &both), IDCANCEL);
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"解像度について"});
+  // OK with the box checked switches both off; a reset brings them back.
+  boxes.answer = IDOK;
+  EXPECT_EQ(CheckScanWarnings(ini, &boxes, &both), 1);
+  boxes.shown.clear();
+  EXPECT_EQ(CheckScanWarnings(ini, &boxes, &both), 1);
+  EXPECT_TRUE(boxes.shown.empty());
+  ResetWarningMessage(ini);
+  EXPECT_EQ(platform::GetProfileInt(ini, "WarningMessage", "EdgeSpecifications", -1), 0);
+  EXPECT_EQ(CheckScanWarnings(ini, &boxes, &both), 1);
+  EXPECT_EQ(boxes.shown.size(), 2u);
+  platform::DeleteTree(dir);
+}
+
+// With more sheets wanted after the last one, a job that starts its
+// application reports once that it does not continue; any other job asks.
+TEST_F(JobRunTest, ContinuingWithTheApplicationReportsItsStatusOnce) {
+  if (!RenderSheet("a.png", "a sheet")) GTEST_SKIP() << "no ImageMagick to print sheets";
+  struct Case {
+    int startUp, asked, reports;
+  } cases[] = {{1, 0, 1}, {0, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.startUp);
+    window_.Clear();
+    Feed("a.png");
+    Feed("a.png");
+    CLaunchJobInfo* job = jobs_->GetJob(0);
+    job->FileFormat = FILE_FORMAT_JPEG;
+    job->PrefixType = 1;
+    job->StartUp = c.startUp;
+    job->AceFoldarPath = Path("docs");
+    profiles_->GetCurrentInfo(0)->ScanContinueLaunch = 1;
+    CountingQuestions questions;
+    EXPECT_EQ(RunJob(0, &questions), LAUNCH_RETURN_OK);
+    EXPECT_EQ(delivered_, 2);
+    EXPECT_EQ(questions.asked, c.asked);
+    const std::vector<int32_t> errors = window_.Errors();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), RK5_STS_NO_CONTINUE), c.reports);
+  }
+}
+
+TEST_F(JobRunTest, ContinueQuestionWantsADocumentInTheFeeder) {
+  if (!RenderSheet("a.png", "a sheet")) GTEST_SKIP() << "no ImageMagick to print sheets";
+  ASSERT_EQ(Rk5_OpenScanner(ctx_), 1);
+  CScanContinueLogic question(ctx_);
+  EXPECT_FALSE(question.OnYes());
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  EXPECT_EQ(messages_.texts[0], "原稿がありません。\r\n原稿を正しくセットしてください。");
+  EXPECT_EQ(messages_.captions[0], "Lumidesk W RD-K47");
+  Feed("a.png");
+  EXPECT_TRUE(question.OnYes());
+  EXPECT_EQ(question.Result(), CONTINUE_YES);
+  CScanContinueLogic declined(ctx_);
+  declined.OnNo();
+  EXPECT_EQ(declined.Result(), CONTINUE_NO);
+  Rk5_CloseScanner(ctx_);
+}
+
+// The save folder opens after the run when the job asks for it, but not
+// for a job that hands its files to a built-in application.
+TEST_F(JobRunTest, SaveFolderOpensAfterTheRunUnlessABuiltInApplicationTakesTheFiles) {
+  if (!RenderSheet("a.png", "a sheet")) GTEST_SKIP() << "no ImageMagick to print sheets";
+  CLaunchJobInfo* job = jobs_->GetJob(0);
+  job->FileFormat = FILE_FORMAT_JPEG;
+  job->PrefixType = 1;
+  job->AceFoldarPath = Path("docs");
+  job->OpenSaveFolder = 1;
+  Feed("a.png");
+  job->StartUp = 0;
+  ASSERT_EQ(RunJob(0), LAUNCH_RETURN_OK);
+  EXPECT_EQ(openedFolders_, std::vector<std::string>{Path("docs")});
+  Feed("a.png");
+  job->StartUp = 1;
+  job->IsBuiltInApp = 1;
+  ASSERT_EQ(RunJob(0), LAUNCH_RETURN_OK);
+  EXPECT_EQ(host_.SavedFiles.size(), 1u);
+  EXPECT_EQ(openedFolders_.size(), 1u);
+}
+
+}  // namespace
