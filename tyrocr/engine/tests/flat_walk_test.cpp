@@ -20,19 +20,13 @@ namespace {
 class ListWalk : public TYR::TYRConstIterator {
  public:
   explicit ListWalk(const std::vector<std::string>* entries) : m_entries(entries) {}
-  const void* First() override {
-    m_at = 0;
-    return Current();
-  }
-  const void* Next() override {
-    if (m_at < m_entries->size()) ++m_at;
-    return Current();
-  }
+  bool HasNext() const override { return m_next < m_entries->size(); }
+  const void* Current() const override { return m_next > 0 ? (*m_entries)[m_next - 1].data() : nullptr; }
+  const void* Next() override { return HasNext() ? (*m_entries)[m_next++].data() : nullptr; }
 
  private:
-  const void* Current() const { return m_at < m_entries->size() ? (*m_entries)[m_at].data() : nullptr; }
   const std::vector<std::string>* m_entries;
-  size_t m_at = 0;
+  size_t m_next = 0;
 };
 
 // A native engine whose user dictionaries are the test's lists; opening
