@@ -35,6 +35,7 @@ PACKAGES=(
   fonts-wqy-zenhei fonts-wqy-microhei  # held-out family of the Chinese dictionaries
   fonts-unfonts-core  # held-out family of the Korean dictionary
   tesseract-ocr-osd  # Tesseract engine: page orientation detection
+  tesseract-ocr-jpn-vert  # page benchmark: Tesseract's vertical Japanese, the peer on vertical pages
   # Tesseract engine: language data of its language table
   tesseract-ocr-fra tesseract-ocr-spa tesseract-ocr-ita tesseract-ocr-deu
   tesseract-ocr-nld tesseract-ocr-dan tesseract-ocr-nor tesseract-ocr-swe

@@ -13,6 +13,9 @@ using namespace tyrflat;
 
 namespace {
 constexpr double kPi = 3.141592653589793;
+// The engine's code for memory that could not be had; the image functions
+// answer it rather than letting an exception leave the library.
+constexpr int kNoMemory = 1;
 
 // A flag passed as int reaches the engine as its low byte.
 bool Flag(int value) { return static_cast<bool>(value & 0xFF); }
@@ -64,233 +67,286 @@ size_t PackedDibSize(const BITMAPINFOHEADER* h) {
 }  // namespace tyrflat
 
 extern "C" int TYRGetEngineCS(void** out, tagTYRLanguageID lang) {
-  if (out == nullptr) return TYR_ERR_ARGUMENT;
-  *out = nullptr;
-  TYR::TYREngine* engine = nullptr;
-  try {
-    engine = TYR::TYREngineCreator().GetEngine(lang, TYR_ENGINE_VERSION);
-    *out = engine;
-  } catch (const TYR::ITYRException& e) {
-    if (engine != nullptr) TYR::TYREngineCreator::ReleaseEngine(engine);
+  return CSFrame([&]() -> int {
+    if (out == nullptr) return TYR_ERR_ARGUMENT;
     *out = nullptr;
-    return e.No();
-  } catch (...) {
-    if (engine != nullptr) TYR::TYREngineCreator::ReleaseEngine(engine);
-    *out = nullptr;
-    return TYR_ERR_FOREIGN;
-  }
-  return TYR_OK;
+    TYR::TYREngine* engine = nullptr;
+    try {
+      engine = TYR::TYREngineCreator().GetEngine(lang, TYR_ENGINE_VERSION);
+      *out = engine;
+    } catch (const TYR::ITYRException& e) {
+      if (engine != nullptr) TYR::TYREngineCreator::ReleaseEngine(engine);
+      *out = nullptr;
+      return e.No();
+    } catch (...) {
+      if (engine != nullptr) TYR::TYREngineCreator::ReleaseEngine(engine);
+      *out = nullptr;
+      return TYR_ERR_FOREIGN;
+    }
+    return TYR_OK;
+  });
 }
 
 extern "C" int TYRReleaseEngineCS(void* handle) {
-  if (handle == nullptr) return TYR_OK;
-  try {
-    TYR::TYREngineCreator::ReleaseEngine(Engine(handle));
-  } catch (const TYR::ITYRException& e) {
-    return e.No();
-  } catch (...) {
-    return TYR_ERR_FOREIGN;
-  }
-  return TYR_OK;
+  return CSFrame([&]() -> int {
+    if (handle == nullptr) return TYR_OK;
+    try {
+      TYR::TYREngineCreator::ReleaseEngine(Engine(handle));
+    } catch (const TYR::ITYRException& e) {
+      return e.No();
+    } catch (...) {
+      return TYR_ERR_FOREIGN;
+    }
+    return TYR_OK;
+  });
 }
 
 extern "C" void TYRTerminateCS(void** engine, _TYR_REGN** regions, BITMAPINFOHEADER** image) {
-  if (engine == nullptr || regions == nullptr || image == nullptr) return;
-  void* handle = *engine;
-  if (handle != nullptr) {
-    TYRFreeRegion(handle, *regions);
-    TYRFreeBmp(handle, *image);
-  }
-  *regions = nullptr;
-  *image = nullptr;
-  if (handle != nullptr) TYRReleaseEngine(handle);  // drops the colour converter creator too
+  CSFrameVoid([&] {
+    if (engine == nullptr || regions == nullptr || image == nullptr) return;
+    void* handle = *engine;
+    if (handle != nullptr) {
+      TYRFreeRegion(handle, *regions);
+      TYRFreeBmp(handle, *image);
+    }
+    *regions = nullptr;
+    *image = nullptr;
+    if (handle != nullptr) TYRReleaseEngine(handle);  // drops the colour converter creator too
+  });
 }
 
 extern "C" int TYRGetDefProcessModeCS(tagTYRProcMode* mode) {
-  if (mode == nullptr) return TYR_ERR_ARGUMENT;
-  mode->size = sizeof(tagTYRProcMode);
-  return TYRGetDefProcessMode(mode);
+  return CSFrame([&]() -> int {
+    if (mode == nullptr) return TYR_ERR_ARGUMENT;
+    mode->size = sizeof(tagTYRProcMode);
+    return TYRGetDefProcessMode(mode);
+  });
 }
 
 extern "C" int TYRGetProcessModeCS(tagTYRProcMode* mode) {
-  if (mode == nullptr) return TYR_ERR_ARGUMENT;
-  mode->size = sizeof(tagTYRProcMode);
-  return TYRGetProcessMode(mode);
+  return CSFrame([&]() -> int {
+    if (mode == nullptr) return TYR_ERR_ARGUMENT;
+    mode->size = sizeof(tagTYRProcMode);
+    return TYRGetProcessMode(mode);
+  });
 }
 
 extern "C" int TYRSetProcessModeCS(tagTYRProcMode* mode) {
-  if (mode == nullptr) return TYR_ERR_ARGUMENT;
-  mode->size = sizeof(tagTYRProcMode);
-  return TYRSetProcessMode(mode);
+  return CSFrame([&]() -> int {
+    if (mode == nullptr) return TYR_ERR_ARGUMENT;
+    mode->size = sizeof(tagTYRProcMode);
+    return TYRSetProcessMode(mode);
+  });
 }
 
 extern "C" int TYRSetLowResolutionCS(void* handle, int v) {
-  return Setting(handle, [&](TYR::TYREngine* e) { e->SetLowResolution(Flag(v)); });
+  return CSFrame([&]() -> int { return Setting(handle, [&](TYR::TYREngine* e) { e->SetLowResolution(Flag(v)); }); });
 }
 extern "C" int TYRSetSpeedModeCS(void* handle, int v) {
-  return Setting(handle, [&](TYR::TYREngine* e) { e->SetSpeedMode(Flag(v)); });
+  return CSFrame([&]() -> int { return Setting(handle, [&](TYR::TYREngine* e) { e->SetSpeedMode(Flag(v)); }); });
 }
 extern "C" int TYRSetItalicCS(void* handle, int v) {
-  return Setting(handle, [&](TYR::TYREngine* e) { e->SetItalic(Flag(v)); });
+  return CSFrame([&]() -> int { return Setting(handle, [&](TYR::TYREngine* e) { e->SetItalic(Flag(v)); }); });
 }
 extern "C" int TYRSetRubyCS(void* handle, int v) {
-  return Setting(handle, [&](TYR::TYREngine* e) { e->SetRuby(Flag(v)); });
+  return CSFrame([&]() -> int { return Setting(handle, [&](TYR::TYREngine* e) { e->SetRuby(Flag(v)); }); });
 }
 extern "C" int TYRSetCancelLineCS(void* handle, int v) {
-  return Setting(handle, [&](TYR::TYREngine* e) { e->SetCancelLine(Flag(v)); });
+  return CSFrame([&]() -> int { return Setting(handle, [&](TYR::TYREngine* e) { e->SetCancelLine(Flag(v)); }); });
 }
 
 extern "C" int TYRSetClassCS(void* handle, unsigned mask, unsigned* previous) {
-  if (previous == nullptr) return TYR_ERR_ARGUMENT;
-  return Setting(handle, [&](TYR::TYREngine* e) { *previous = e->SetClass(mask); });
+  return CSFrame([&]() -> int {
+    if (previous == nullptr) return TYR_ERR_ARGUMENT;
+    return Setting(handle, [&](TYR::TYREngine* e) { *previous = e->SetClass(mask); });
+  });
 }
 
 extern "C" int TYRMemSizeInfoCS(void* handle, unsigned* size, unsigned* peak, unsigned* third) {
-  if (handle == nullptr || size == nullptr || peak == nullptr || third == nullptr) return TYR_ERR_ARGUMENT;
-  *size = TYRMemSize(handle);
-  *peak = TYRMemSizeMax(handle);
-  *third = 0;  // this memory manager keeps no further figure
-  return TYR_OK;
+  return CSFrame([&]() -> int {
+    if (handle == nullptr || size == nullptr || peak == nullptr || third == nullptr) return TYR_ERR_ARGUMENT;
+    *size = TYRMemSize(handle);
+    *peak = TYRMemSizeMax(handle);
+    *third = 0;  // this memory manager keeps no further figure
+    return TYR_OK;
+  });
 }
 
 // Images.
 
 extern "C" int TYRSetImageCS(void* handle, BITMAPINFOHEADER** image, const BITMAPINFOHEADER* dib) {
-  if (handle == nullptr || image == nullptr) return TYR_ERR_ARGUMENT;
-  BITMAPINFOHEADER* block = nullptr;
-  if (dib != nullptr) {
-    const size_t size = PackedDibSize(dib);
-    block = static_cast<BITMAPINFOHEADER*>(TYRMemAlloc(handle, static_cast<int>(size)));
-    if (block == nullptr) throw TYRException(1);
-    std::memcpy(block, dib, size);
-  }
-  *image = block;
-  return TYRSetBmp(handle, block, nullptr);
+  return CSFrame([&]() -> int {
+    if (handle == nullptr || image == nullptr) return TYR_ERR_ARGUMENT;
+    BITMAPINFOHEADER* block = nullptr;
+    if (dib != nullptr) {
+      const size_t size = PackedDibSize(dib);
+      block = static_cast<BITMAPINFOHEADER*>(TYRMemAlloc(handle, static_cast<int>(size)));
+      if (block == nullptr) return kNoMemory;
+      std::memcpy(block, dib, size);
+    }
+    *image = block;
+    return TYRSetBmp(handle, block, nullptr);
+  });
 }
 
 extern "C" int TYRSetImage2CS(void* handle, BITMAPINFOHEADER** image, const BITMAPINFOHEADER* header,
                               const unsigned char* bits) {
-  if (bits == nullptr || header == nullptr) return TYRSetImageCS(handle, image, header);
-  if (handle == nullptr || image == nullptr) return TYR_ERR_ARGUMENT;
-  const size_t size = PackedDibSize(header);
-  const size_t front = size - static_cast<size_t>(RowBytes(header)) *
-                                  (header->biHeight < 0 ? -static_cast<int64_t>(header->biHeight) : header->biHeight) *
-                                  (header->biPlanes != 0 ? header->biPlanes : 1);
-  auto* block = static_cast<BITMAPINFOHEADER*>(TYRMemAlloc(handle, static_cast<int>(size)));
-  if (block == nullptr) throw TYRException(1);
-  std::memcpy(block, header, front);
-  std::memcpy(reinterpret_cast<unsigned char*>(block) + front, bits, size - front);
-  *image = block;
-  return TYRSetBmp(handle, block, nullptr);
+  return CSFrame([&]() -> int {
+    if (bits == nullptr || header == nullptr) return TYRSetImageCS(handle, image, header);
+    if (handle == nullptr || image == nullptr) return TYR_ERR_ARGUMENT;
+    const size_t size = PackedDibSize(header);
+    const size_t front =
+        size - static_cast<size_t>(RowBytes(header)) *
+                   (header->biHeight < 0 ? -static_cast<int64_t>(header->biHeight) : header->biHeight) *
+                   (header->biPlanes != 0 ? header->biPlanes : 1);
+    auto* block = static_cast<BITMAPINFOHEADER*>(TYRMemAlloc(handle, static_cast<int>(size)));
+    if (block == nullptr) return kNoMemory;
+    std::memcpy(block, header, front);
+    std::memcpy(reinterpret_cast<unsigned char*>(block) + front, bits, size - front);
+    *image = block;
+    return TYRSetBmp(handle, block, nullptr);
+  });
 }
 
 extern "C" int TYRLoadImageFileCS(void* handle, BITMAPINFOHEADER** image, const char16_t* path, int page,
                                   int* pageCount) {
-  if (handle == nullptr || image == nullptr || pageCount == nullptr) return TYR_ERR_ARGUMENT;
-  *pageCount = 0;
-  DropHeld(handle, image);
-  return ReplaceHeld(handle, image, [&] { return Engine(handle)->LoadImageA(path, page, pageCount); });
+  return CSFrame([&]() -> int {
+    if (handle == nullptr || image == nullptr || pageCount == nullptr) return TYR_ERR_ARGUMENT;
+    *pageCount = 0;
+    DropHeld(handle, image);
+    return ReplaceHeld(handle, image, [&] { return Engine(handle)->LoadImageA(path, page, pageCount); });
+  });
 }
 
 extern "C" int TYRSaveImageToFileCS(void* handle, const char16_t* path, tagTYRImageFileType type) {
-  return TYRSaveImageToFile(handle, path, type);
+  return CSFrame([&]() -> int { return TYRSaveImageToFile(handle, path, type); });
 }
 
 extern "C" int TYRFreeImageCS(void* handle, BITMAPINFOHEADER** image) {
-  if (handle == nullptr || image == nullptr) return TYR_ERR_ARGUMENT;
-  return Guard([&] { DropHeld(handle, image); });
+  return CSFrame([&]() -> int {
+    if (handle == nullptr || image == nullptr) return TYR_ERR_ARGUMENT;
+    return Guard([&] { DropHeld(handle, image); });
+  });
 }
 
 extern "C" void TYRFreeBmpCS(void* handle, BITMAPINFOHEADER** image) {
-  if (image == nullptr || *image == nullptr) return;
-  TYRFreeBmp(handle, *image);
-  *image = nullptr;
+  CSFrameVoid([&] {
+    if (image == nullptr || *image == nullptr) return;
+    TYRFreeBmp(handle, *image);
+    *image = nullptr;
+  });
 }
 
 extern "C" int TYRGetImageRectCS(const BITMAPINFOHEADER* dib, _TYR_RECT* out) {
-  if (out == nullptr) return TYR_ERR_ARGUMENT;
-  if (dib == nullptr) return 18;
-  *out = _TYR_RECT{0, 0, static_cast<int16_t>(dib->biWidth),
-                   static_cast<int16_t>(dib->biHeight < 0 ? -dib->biHeight : dib->biHeight)};
-  return TYR_OK;
+  return CSFrame([&]() -> int {
+    if (out == nullptr) return TYR_ERR_ARGUMENT;
+    if (dib == nullptr) return 18;
+    *out = _TYR_RECT{0, 0, static_cast<int16_t>(dib->biWidth),
+                     static_cast<int16_t>(dib->biHeight < 0 ? -dib->biHeight : dib->biHeight)};
+    return TYR_OK;
+  });
 }
 
 extern "C" int TYRSkewManualOldCS(void* handle, double degrees) {
-  if (handle == nullptr) return TYR_ERR_ARGUMENT;
-  return Guard([&] { Engine(handle)->SkewManual(degrees * kPi / 180); });
+  return CSFrame([&]() -> int {
+    if (handle == nullptr) return TYR_ERR_ARGUMENT;
+    return Guard([&] { Engine(handle)->SkewManual(degrees * kPi / 180); });
+  });
 }
 
 extern "C" int TYRSkewManualCS(void* handle, double degrees, BITMAPINFOHEADER** image) {
-  if (handle == nullptr || image == nullptr) return TYR_ERR_ARGUMENT;
-  return ReplaceHeld(handle, image, [&] { return Engine(handle)->GetSkewedCopy(degrees * kPi / 180); });
+  return CSFrame([&]() -> int {
+    if (handle == nullptr || image == nullptr) return TYR_ERR_ARGUMENT;
+    return ReplaceHeld(handle, image, [&] { return Engine(handle)->GetSkewedCopy(degrees * kPi / 180); });
+  });
 }
 
 extern "C" int TYRSkewAutoCS(void* handle, double* degrees, BITMAPINFOHEADER** image) {
-  if (handle == nullptr || degrees == nullptr || image == nullptr) return TYR_ERR_ARGUMENT;
-  double angle = 0;
-  const int status = ReplaceHeld(handle, image, [&] {
-    angle = Engine(handle)->SkewAuto(false);
-    return Engine(handle)->GetSkewedCopy(angle);
+  return CSFrame([&]() -> int {
+    if (handle == nullptr || degrees == nullptr || image == nullptr) return TYR_ERR_ARGUMENT;
+    double angle = 0;
+    const int status = ReplaceHeld(handle, image, [&] {
+      angle = Engine(handle)->SkewAuto(false);
+      return Engine(handle)->GetSkewedCopy(angle);
+    });
+    if (status == 0) *degrees = angle * 180 / kPi;
+    return status;
   });
-  if (status == 0) *degrees = angle * 180 / kPi;
-  return status;
 }
 
 extern "C" int TYRDetectSkewCS(void* handle, double* degrees) {
-  if (handle == nullptr || degrees == nullptr) return TYR_ERR_ARGUMENT;
-  return Guard([&] { *degrees = Engine(handle)->SkewAuto(false) * 180 / kPi; });
+  return CSFrame([&]() -> int {
+    if (handle == nullptr || degrees == nullptr) return TYR_ERR_ARGUMENT;
+    return Guard([&] { *degrees = Engine(handle)->SkewAuto(false) * 180 / kPi; });
+  });
 }
 
 extern "C" int TYRRotateManualOldCS(void* handle, tagTYRRotateDirection direction) {
-  if (handle == nullptr) return TYR_ERR_ARGUMENT;
-  return Guard([&] { Engine(handle)->RotateManual(direction); });
+  return CSFrame([&]() -> int {
+    if (handle == nullptr) return TYR_ERR_ARGUMENT;
+    return Guard([&] { Engine(handle)->RotateManual(direction); });
+  });
 }
 
 extern "C" int TYRRotateManualCS(void* handle, tagTYRRotateDirection direction, BITMAPINFOHEADER** image) {
-  if (handle == nullptr || image == nullptr) return TYR_ERR_ARGUMENT;
-  return ReplaceHeld(handle, image, [&] { return Engine(handle)->GetRotatedCopy(direction); });
+  return CSFrame([&]() -> int {
+    if (handle == nullptr || image == nullptr) return TYR_ERR_ARGUMENT;
+    return ReplaceHeld(handle, image, [&] { return Engine(handle)->GetRotatedCopy(direction); });
+  });
 }
 
 extern "C" int TYRRotateAutoCS(void* handle, int* direction, BITMAPINFOHEADER** image) {
-  if (handle == nullptr || direction == nullptr || image == nullptr) return TYR_ERR_ARGUMENT;
-  tagTYRRotateDirection d = TYR_ROTATE_NONE;
-  const int status = ReplaceHeld(handle, image, [&] {
-    d = Engine(handle)->RotateAuto(false);
-    return Engine(handle)->GetRotatedCopy(d);
+  return CSFrame([&]() -> int {
+    if (handle == nullptr || direction == nullptr || image == nullptr) return TYR_ERR_ARGUMENT;
+    tagTYRRotateDirection d = TYR_ROTATE_NONE;
+    const int status = ReplaceHeld(handle, image, [&] {
+      d = Engine(handle)->RotateAuto(false);
+      return Engine(handle)->GetRotatedCopy(d);
+    });
+    if (status == 0) *direction = d;
+    return status;
   });
-  if (status == 0) *direction = d;
-  return status;
 }
 
 // As TYRRotateAutoCS for a caller that must hold an image. The held image
 // is cleared as soon as it is freed, so a failing step never leaves the
 // caller a freed block.
 extern "C" int TYRRotateAutoCopyCS(void* handle, int* direction, BITMAPINFOHEADER** image) {
-  if (handle == nullptr || direction == nullptr || image == nullptr || *image == nullptr) return TYR_ERR_ARGUMENT;
-  return TYRRotateAutoCS(handle, direction, image);
+  return CSFrame([&]() -> int {
+    if (handle == nullptr || direction == nullptr || image == nullptr || *image == nullptr) return TYR_ERR_ARGUMENT;
+    return TYRRotateAutoCS(handle, direction, image);
+  });
 }
 
 extern "C" int TYRDetectRotateCS(void* handle, int* direction) {
-  if (handle == nullptr || direction == nullptr) return TYR_ERR_ARGUMENT;
-  return Guard([&] { *direction = Engine(handle)->RotateAuto(false); });
+  return CSFrame([&]() -> int {
+    if (handle == nullptr || direction == nullptr) return TYR_ERR_ARGUMENT;
+    return Guard([&] { *direction = Engine(handle)->RotateAuto(false); });
+  });
 }
 
 extern "C" int TYRDeTrapezoidCS(void* handle, const tagTYR_TrapeCoord* corners, BITMAPINFOHEADER** image, int width,
                                 int height) {
-  if (handle == nullptr || corners == nullptr || image == nullptr) return TYR_ERR_ARGUMENT;
-  return ReplaceHeld(handle, image,
-                     [&] { return Engine(handle)->DeTrapezoid(*image, corners, width, height, nullptr); });
+  return CSFrame([&]() -> int {
+    if (handle == nullptr || corners == nullptr || image == nullptr) return TYR_ERR_ARGUMENT;
+    return ReplaceHeld(handle, image,
+                       [&] { return Engine(handle)->DeTrapezoid(*image, corners, width, height, nullptr); });
+  });
 }
 
-extern "C" int TYRDespeckleCS(void* handle, int size, _TYR_RECT* area) { return TYRDespeckle(handle, size, area); }
+extern "C" int TYRDespeckleCS(void* handle, int size, _TYR_RECT* area) {
+  return CSFrame([&]() -> int { return TYRDespeckle(handle, size, area); });
+}
 extern "C" int TYRGetRotatedCopyCS(void* handle, BITMAPINFOHEADER** out, tagTYRRotateDirection direction) {
-  return TYRGetRotatedCopy(handle, out, direction);
+  return CSFrame([&]() -> int { return TYRGetRotatedCopy(handle, out, direction); });
 }
 extern "C" int TYRGetSkewedCopyCS(void* handle, BITMAPINFOHEADER** out, double radians) {
-  return TYRGetSkewedCopy(handle, out, radians);
+  return CSFrame([&]() -> int { return TYRGetSkewedCopy(handle, out, radians); });
 }
-extern "C" int TYRDetectTrapezoidCS(void* handle, tagTYR_TrapeCoord* out) { return TYRDetectTrapezoid(handle, out); }
+extern "C" int TYRDetectTrapezoidCS(void* handle, tagTYR_TrapeCoord* out) {
+  return CSFrame([&]() -> int { return TYRDetectTrapezoid(handle, out); });
+}
 extern "C" int TYRDeTrapezoidImageCS(void* handle, BITMAPINFOHEADER** out, const BITMAPINFOHEADER* dib,
                                      const tagTYR_TrapeCoord* corners, int width, int height) {
-  return TYRDeTrapezoidImage(handle, out, dib, corners, width, height);
+  return CSFrame([&]() -> int { return TYRDeTrapezoidImage(handle, out, dib, corners, width, height); });
 }

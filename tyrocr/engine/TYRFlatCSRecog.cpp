@@ -39,8 +39,7 @@ struct Restrictions {
   explicit Restrictions(const _TYR_RECOG_PARAM& p)
       : mask(static_cast<unsigned>(p.classMask)),
         targets(p.targets != nullptr && p.targetCount > 0 ? std::u16string(p.targets, p.targetCount) : u""),
-        untargets(p.untargets != nullptr && p.untargetCount > 0 ? std::u16string(p.untargets, p.untargetCount)
-                                                                : u"") {}
+        untargets(p.untargets != nullptr && p.untargetCount > 0 ? std::u16string(p.untargets, p.untargetCount) : u"") {}
 };
 
 class RecogBase {
@@ -203,161 +202,195 @@ int FindCell(TYR::tagITYRCandInf** out, _TYR_RECT* cellRect, int* type, TYR_TABL
 // Layout and tables.
 
 extern "C" int TYRRecogLayoutCS(void* handle, _TYR_REGN** out, _TYR_RECT* area, tagTYRLayoutMode mode) {
-  if (handle == nullptr || out == nullptr) return TYR_ERR_ARGUMENT;
-  _TYR_REGN* list = nullptr;
-  int status = TYRRecogLayout(handle, area, &list, mode);
-  if (status == kNoRegion) {
-    status = TYR_OK;
-    list = nullptr;
-  }
-  *out = list;
-  return status;
+  return CSFrame([&]() -> int {
+    if (handle == nullptr || out == nullptr) return TYR_ERR_ARGUMENT;
+    _TYR_REGN* list = nullptr;
+    int status = TYRRecogLayout(handle, area, &list, mode);
+    if (status == kNoRegion) {
+      status = TYR_OK;
+      list = nullptr;
+    }
+    *out = list;
+    return status;
+  });
 }
 
-extern "C" void TYRFreeRegionCS(void* handle, _TYR_REGN* list) { TYRFreeRegion(handle, list); }
+extern "C" void TYRFreeRegionCS(void* handle, _TYR_REGN* list) {
+  CSFrameVoid([&] { TYRFreeRegion(handle, list); });
+}
 
 extern "C" int TYRLayoutIteratorCS(void*, _TYR_REGN** cursor, int* rect, int* kind, int* vertical) {
-  if (cursor == nullptr || rect == nullptr || kind == nullptr || vertical == nullptr) return TYR_ERR_ARGUMENT;
-  const _TYR_REGN* region = *cursor;
-  if (region == nullptr) return TYR_OK;
-  if (region->rect != nullptr) std::memcpy(rect, region->rect, sizeof(_TYR_RECT));
-  *vertical = region->kind == 1 ? 1 : 0;
-  if (region->kind == 0 || region->kind == 1)
-    *kind = 6;
-  else if (region->kind >= 2 && region->kind <= 5)
-    *kind = region->kind;
-  else
-    *kind = -1;
-  *cursor = region->next;
-  return TYR_OK;
+  return CSFrame([&]() -> int {
+    if (cursor == nullptr || rect == nullptr || kind == nullptr || vertical == nullptr) return TYR_ERR_ARGUMENT;
+    const _TYR_REGN* region = *cursor;
+    if (region == nullptr) return TYR_OK;
+    if (region->rect != nullptr) std::memcpy(rect, region->rect, sizeof(_TYR_RECT));
+    *vertical = region->kind == 1 ? 1 : 0;
+    if (region->kind == 0 || region->kind == 1)
+      *kind = 6;
+    else if (region->kind >= 2 && region->kind <= 5)
+      *kind = region->kind;
+    else
+      *kind = -1;
+    *cursor = region->next;
+    return TYR_OK;
+  });
 }
 
 extern "C" int TYRRecogTblStructureCS(void* handle, int* rows, TYR_TABLECTL** table, _TYR_RECT* area) {
-  if (handle == nullptr || rows == nullptr || table == nullptr) return TYR_ERR_ARGUMENT;
-  TYR_TABLECTL* made = nullptr;
-  const int status = TYRRecogTblStructure(handle, area, &made);
-  if (status == 0) {
-    *table = made;
-    *rows = made != nullptr && made->hLines != nullptr ? made->hLines->count : 0;
-  }
-  return status;
+  return CSFrame([&]() -> int {
+    if (handle == nullptr || rows == nullptr || table == nullptr) return TYR_ERR_ARGUMENT;
+    TYR_TABLECTL* made = nullptr;
+    const int status = TYRRecogTblStructure(handle, area, &made);
+    if (status == 0) {
+      *table = made;
+      *rows = made != nullptr && made->hLines != nullptr ? made->hLines->count : 0;
+    }
+    return status;
+  });
 }
 
 // A row outside the table gives 2.
 extern "C" int TYRColorTableColCS(int* count, TYR_TABLECTL* table, int row) {
-  if (count == nullptr || table == nullptr) return TYR_ERR_ARGUMENT;
-  const _TYR_lineList* rows = table->hLines;
-  if (rows == nullptr || row < 0 || row >= rows->count || row >= kTYRMaxLines || rows->line[row] == nullptr)
-    return TYR_ERR_ARGUMENT;
-  *count = rows->line[row]->count;
-  return TYR_OK;
+  return CSFrame([&]() -> int {
+    if (count == nullptr || table == nullptr) return TYR_ERR_ARGUMENT;
+    const _TYR_lineList* rows = table->hLines;
+    if (rows == nullptr || row < 0 || row >= rows->count || row >= kTYRMaxLines || rows->line[row] == nullptr)
+      return TYR_ERR_ARGUMENT;
+    *count = rows->line[row]->count;
+    return TYR_OK;
+  });
 }
 
 extern "C" int TYRFreeTblInfCS(void* handle, TYR_TABLECTL* table) {
-  TYRFreeTblInf(handle, table);
-  return TYR_OK;
+  return CSFrame([&]() -> int {
+    TYRFreeTblInf(handle, table);
+    return TYR_OK;
+  });
 }
 
 extern "C" int TYRRecogCellCS(void* handle, TYR::tagITYRCandInf** out, _TYR_RECT* cellRect, int* type,
                               TYR_TABLECTL* table, int row, int column) {
-  if (handle == nullptr || out == nullptr || cellRect == nullptr || type == nullptr || table == nullptr)
-    return TYR_ERR_ARGUMENT;
-  TYR_Cell* cell = nullptr;
-  const int found = FindCell(out, cellRect, type, table, row, column, &cell);
-  if (found != 0 || cell == nullptr) return found;
-  return Guard([&] { *out = Base(handle)->RecogCell(cell); });
+  return CSFrame([&]() -> int {
+    if (handle == nullptr || out == nullptr || cellRect == nullptr || type == nullptr || table == nullptr)
+      return TYR_ERR_ARGUMENT;
+    TYR_Cell* cell = nullptr;
+    const int found = FindCell(out, cellRect, type, table, row, column, &cell);
+    if (found != 0 || cell == nullptr) return found;
+    return Guard([&] { *out = Base(handle)->RecogCell(cell); });
+  });
 }
 
 extern "C" int TYRRecogCellExCS(void* handle, TYR::tagITYRCandInf** out, _TYR_RECT* cellRect, int* type,
                                 TYR_TABLECTL* table, int row, int column, _TYR_RECOG_PARAM* params) {
-  if (handle == nullptr || out == nullptr || cellRect == nullptr || type == nullptr || table == nullptr ||
-      params == nullptr)
-    return TYR_ERR_ARGUMENT;
-  TYR_Cell* cell = nullptr;
-  const int found = FindCell(out, cellRect, type, table, row, column, &cell);
-  if (found != 0 || cell == nullptr) return found;
-  const Restrictions r(*params);
-  return RunEx(params, true, [&] {
-    RecogCell scope(handle, r, table, cell, cell->direction == 0);
-    *out = scope.Recognise();
+  return CSFrame([&]() -> int {
+    if (handle == nullptr || out == nullptr || cellRect == nullptr || type == nullptr || table == nullptr ||
+        params == nullptr)
+      return TYR_ERR_ARGUMENT;
+    TYR_Cell* cell = nullptr;
+    const int found = FindCell(out, cellRect, type, table, row, column, &cell);
+    if (found != 0 || cell == nullptr) return found;
+    const Restrictions r(*params);
+    return RunEx(params, true, [&] {
+      RecogCell scope(handle, r, table, cell, cell->direction == 0);
+      *out = scope.Recognise();
+    });
   });
 }
 
 // Recognition and results.
 
 extern "C" int TYRRecogPartImageCS(void* handle, TYR::tagITYRCandInf** out, _TYR_RECT* area, int, int flag) {
-  if (handle == nullptr || out == nullptr) return TYR_ERR_ARGUMENT;
-  const TYR::ITYRRect rect(area);
-  return Guard([&] { *out = Engine(handle)->RecogPartImage(&rect, flag == 0, nullptr); });
+  return CSFrame([&]() -> int {
+    if (handle == nullptr || out == nullptr) return TYR_ERR_ARGUMENT;
+    const TYR::ITYRRect rect(area);
+    return Guard([&] { *out = Engine(handle)->RecogPartImage(&rect, flag == 0, nullptr); });
+  });
 }
 
 extern "C" int TYRRecogPartImageExCS(void* handle, TYR::tagITYRCandInf** out, _TYR_RECT* area, int, int flag,
                                      _TYR_RECOG_PARAM* params) {
-  if (handle == nullptr || out == nullptr || params == nullptr) return TYR_ERR_ARGUMENT;
-  *out = nullptr;
-  const Restrictions r(*params);
-  const TYR::ITYRRect rect(area);
-  return RunEx(params, true, [&] {
-    RecogText scope(handle, r, rect, flag == 0);
-    *out = scope.Recognise();
+  return CSFrame([&]() -> int {
+    if (handle == nullptr || out == nullptr || params == nullptr) return TYR_ERR_ARGUMENT;
+    *out = nullptr;
+    const Restrictions r(*params);
+    const TYR::ITYRRect rect(area);
+    return RunEx(params, true, [&] {
+      RecogText scope(handle, r, rect, flag == 0);
+      *out = scope.Recognise();
+    });
   });
 }
 
 extern "C" int TYRHandRecogOneCS(void* handle, TYR::tagITYRCandInf** out, _TYR_RECT* area) {
-  if (handle == nullptr || out == nullptr || area == nullptr) return TYR_ERR_ARGUMENT;
-  const TYR::ITYRRect rect(area);
-  return Guard([&] { *out = Engine(handle)->HandRecogOne(&rect); });
+  return CSFrame([&]() -> int {
+    if (handle == nullptr || out == nullptr || area == nullptr) return TYR_ERR_ARGUMENT;
+    const TYR::ITYRRect rect(area);
+    return Guard([&] { *out = Engine(handle)->HandRecogOne(&rect); });
+  });
 }
 
 extern "C" int TYRHandRecogLineCS(void* handle, TYR::tagITYRCandInf** out, _TYR_RECT* area, int flag) {
-  if (handle == nullptr || out == nullptr || area == nullptr) return TYR_ERR_ARGUMENT;
-  const TYR::ITYRRect rect(area);
-  return Guard([&] { *out = Engine(handle)->HandRecogLine(&rect, static_cast<bool>(flag & 0xFF)); });
+  return CSFrame([&]() -> int {
+    if (handle == nullptr || out == nullptr || area == nullptr) return TYR_ERR_ARGUMENT;
+    const TYR::ITYRRect rect(area);
+    return Guard([&] { *out = Engine(handle)->HandRecogLine(&rect, static_cast<bool>(flag & 0xFF)); });
+  });
 }
 
 extern "C" int TYRHandRecogLineExCS(void* handle, TYR::tagITYRCandInf** out, _TYR_RECT* area, int flag,
                                     _TYR_RECOG_PARAM* params) {
-  if (handle == nullptr || out == nullptr || params == nullptr) return TYR_ERR_ARGUMENT;
-  const Restrictions r(*params);
-  const TYR::ITYRRect rect(area);
-  return RunEx(params, false, [&] {
-    RecogHand scope(handle, r, rect, static_cast<bool>(flag & 0xFF));
-    *out = scope.Recognise();
+  return CSFrame([&]() -> int {
+    if (handle == nullptr || out == nullptr || params == nullptr) return TYR_ERR_ARGUMENT;
+    const Restrictions r(*params);
+    const TYR::ITYRRect rect(area);
+    return RunEx(params, false, [&] {
+      RecogHand scope(handle, r, rect, static_cast<bool>(flag & 0xFF));
+      *out = scope.Recognise();
+    });
   });
 }
 
 extern "C" int TYRFreeCandCS(void* handle, TYR::tagITYRCandInf* records) {
-  if (handle == nullptr) return TYR_ERR_ARGUMENT;
-  return Guard([&] { Engine(handle)->FreeCandInf(records); });
+  return CSFrame([&]() -> int {
+    if (handle == nullptr) return TYR_ERR_ARGUMENT;
+    return Guard([&] { Engine(handle)->FreeCandInf(records); });
+  });
 }
 
 extern "C" int TYRCreateRecogCS(_TYR_RECOGINF* out, TYR::tagITYRCandInf* record) {
-  if (out == nullptr || record == nullptr) return TYR_ERR_ARGUMENT;
-  out->record = record;
-  out->x = record->Left();
-  out->y = record->Top();
-  out->width = record->Width();
-  out->height = record->Height();
-  out->flags = record->inf;
-  out->colour = record->clr;
-  out->fontSize = record->sz;
-  out->effects = record->eff;
-  return TYR_OK;
+  return CSFrame([&]() -> int {
+    if (out == nullptr || record == nullptr) return TYR_ERR_ARGUMENT;
+    out->record = record;
+    out->x = record->Left();
+    out->y = record->Top();
+    out->width = record->Width();
+    out->height = record->Height();
+    out->flags = record->inf;
+    out->colour = record->clr;
+    out->fontSize = record->sz;
+    out->effects = record->eff;
+    return TYR_OK;
+  });
 }
 
 extern "C" int TYRCreateRecogNextCS(_TYR_RECOGINF* out, TYR::tagITYRCandInf* record, TYR::tagITYRCandInf** next) {
-  if (out == nullptr || record == nullptr || next == nullptr) return TYR_ERR_ARGUMENT;
-  *next = record->next;
-  if (*next != nullptr) TYRCreateRecogCS(out, *next);
-  return TYR_OK;
+  return CSFrame([&]() -> int {
+    if (out == nullptr || record == nullptr || next == nullptr) return TYR_ERR_ARGUMENT;
+    *next = record->next;
+    if (*next != nullptr) TYRCreateRecogCS(out, *next);
+    return TYR_OK;
+  });
 }
 
 extern "C" int TYRGetnThNominieeCS(uint16_t* out, TYR::tagITYRCandInf* record, int index) {
-  if (out == nullptr || record == nullptr || index < 0 || index >= TYR::tagITYRCandInf::kCands)
-    return TYR_ERR_ARGUMENT;
-  out[0] = record->cand[index].code;
-  out[1] = record->cand[index].value;
-  return TYR_OK;
+  return CSFrame([&]() -> int {
+    if (out == nullptr || record == nullptr || index < 0 || index >= TYR::tagITYRCandInf::kCands)
+      return TYR_ERR_ARGUMENT;
+    out[0] = record->cand[index].code;
+    out[1] = record->cand[index].value;
+    return TYR_OK;
+  });
 }
 
 // Character restrictions and dictionaries.
@@ -378,41 +411,65 @@ int TargetCharCS(void* handle, int* count, F&& call) {
 }  // namespace
 
 extern "C" int TYRSetTargetCharCS(void* handle, const char16_t* chars, int* count) {
-  return TargetCharCS(handle, count, [&](TYR::TYREngine* e) { return e->SetTargetChar(chars, *count); });
+  return CSFrame([&]() -> int {
+    return TargetCharCS(handle, count, [&](TYR::TYREngine* e) { return e->SetTargetChar(chars, *count); });
+  });
 }
 
 extern "C" int TYRUnsetTargetCharCS(void* handle, const char16_t* chars, int* count) {
-  return TargetCharCS(handle, count, [&](TYR::TYREngine* e) { return e->UnsetTargetChar(chars, *count); });
+  return CSFrame([&]() -> int {
+    return TargetCharCS(handle, count, [&](TYR::TYREngine* e) { return e->UnsetTargetChar(chars, *count); });
+  });
 }
 
 extern "C" int TYRHandSetTargetCharCS(void* handle, const char16_t* chars, int count) {
-  return TYRHandSetTargetChar(handle, chars, count);
+  return CSFrame([&]() -> int { return TYRHandSetTargetChar(handle, chars, count); });
 }
 extern "C" int TYRHandUnsetTargetCharCS(void* handle, const char16_t* chars, int count) {
-  return TYRHandUnsetTargetChar(handle, chars, count);
+  return CSFrame([&]() -> int { return TYRHandUnsetTargetChar(handle, chars, count); });
 }
 extern "C" int TYRHandSetClassCS(void* handle, unsigned mask) {
-  if (handle == nullptr) return TYR_ERR_ARGUMENT;
-  return static_cast<int>(TYRHandSetClass(handle, mask));
+  return CSFrame([&]() -> int {
+    if (handle == nullptr) return TYR_ERR_ARGUMENT;
+    return static_cast<int>(TYRHandSetClass(handle, mask));
+  });
 }
-extern "C" int TYRHandInitRecogCS(void* handle) { return TYRHandInitRecog(handle); }
+extern "C" int TYRHandInitRecogCS(void* handle) {
+  return CSFrame([&]() -> int { return TYRHandInitRecog(handle); });
+}
 extern "C" int TYRIsInDictionaryCS(void* handle, const char16_t* chars, int count) {
-  if (handle == nullptr) return TYR_ERR_ARGUMENT;
-  return TYRIsInDictionary(handle, chars, count);
+  return CSFrame([&]() -> int {
+    if (handle == nullptr) return TYR_ERR_ARGUMENT;
+    return TYRIsInDictionary(handle, chars, count);
+  });
 }
-extern "C" int TYRSetUserPtnCS(void* handle, const char16_t* path) { return TYRSetUserPtn(handle, path); }
-extern "C" int TYRAddUserPtnCS(void* handle, _TYR_RECT* area, char16_t code) { return TYRAddUserPtn(handle, area, code); }
-extern "C" int TYRDelUserPtnCS(void* handle, int index) { return TYRDelUserPtn(handle, index); }
-extern "C" int TYRGetFirstPtnDicCS(void* handle, void* buffer, int flag) { return TYRGetFirstPtnDic(handle, buffer, flag); }
-extern "C" int TYRGetNextPtnDicCS(void* handle, void* buffer) { return TYRGetNextPtnDic(handle, buffer); }
-extern "C" int TYRSetWordDicCS(void* handle, const char16_t* path) { return TYRSetWordDic(handle, path); }
+extern "C" int TYRSetUserPtnCS(void* handle, const char16_t* path) {
+  return CSFrame([&]() -> int { return TYRSetUserPtn(handle, path); });
+}
+extern "C" int TYRAddUserPtnCS(void* handle, _TYR_RECT* area, char16_t code) {
+  return CSFrame([&]() -> int { return TYRAddUserPtn(handle, area, code); });
+}
+extern "C" int TYRDelUserPtnCS(void* handle, int index) {
+  return CSFrame([&]() -> int { return TYRDelUserPtn(handle, index); });
+}
+extern "C" int TYRGetFirstPtnDicCS(void* handle, void* buffer, int flag) {
+  return CSFrame([&]() -> int { return TYRGetFirstPtnDic(handle, buffer, flag); });
+}
+extern "C" int TYRGetNextPtnDicCS(void* handle, void* buffer) {
+  return CSFrame([&]() -> int { return TYRGetNextPtnDic(handle, buffer); });
+}
+extern "C" int TYRSetWordDicCS(void* handle, const char16_t* path) {
+  return CSFrame([&]() -> int { return TYRSetWordDic(handle, path); });
+}
 extern "C" int TYRAddWordDicCS(void* handle, const char16_t* word, int length, int wordClass) {
-  return TYRAddWordDic(handle, word, length, wordClass);
+  return CSFrame([&]() -> int { return TYRAddWordDic(handle, word, length, wordClass); });
 }
 extern "C" int TYRDelWordDicCS(void* handle, const char16_t* word, int length, int wordClass) {
-  return TYRDelWordDic(handle, word, length, wordClass);
+  return CSFrame([&]() -> int { return TYRDelWordDic(handle, word, length, wordClass); });
 }
 extern "C" int TYRGetFirstWordDicCS(void* handle, void* buffer, int flag) {
-  return TYRGetFirstWordDic(handle, buffer, flag);
+  return CSFrame([&]() -> int { return TYRGetFirstWordDic(handle, buffer, flag); });
 }
-extern "C" int TYRGetNextWordDicCS(void* handle, void* buffer) { return TYRGetNextWordDic(handle, buffer); }
+extern "C" int TYRGetNextWordDicCS(void* handle, void* buffer) {
+  return CSFrame([&]() -> int { return TYRGetNextWordDic(handle, buffer); });
+}

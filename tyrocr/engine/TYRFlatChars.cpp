@@ -81,7 +81,7 @@ int FirstEntry(const Walk& walk, void* handle, void* buffer, int flag) {
       result = TYR_ERR_NO_DICTIONARY;
       return;
     }
-    const void* entry = it->First();
+    const void* entry = it->Next();  // the first entry
     if (entry == nullptr) {
       delete it;
       it = nullptr;

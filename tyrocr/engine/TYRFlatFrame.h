@@ -22,6 +22,26 @@ void AngleTimeLine(const char* name, int id, double degrees);
 // A trace text at levels above 1, and one with an int argument.
 void Trace(const char* text);
 void TraceF(const char* format, int value);
+// The managed-caller functions' trace: an empty line ("\n") with the source
+// location "TYRdotNetCS" and the caller's line, at levels above 1.
+void CSTrace(int line);
+
+// The frame of a managed-caller function: the trace line at its start, the
+// body, and a second trace line when the body gives 0.
+template <class F>
+int CSFrame(F&& body, int line = __builtin_LINE()) {
+  CSTrace(line);
+  const int status = std::forward<F>(body)();
+  if (status == 0) CSTrace(line);
+  return status;
+}
+// The same for a function without a result: both lines unless it throws.
+template <class F>
+void CSFrameVoid(F&& body, int line = __builtin_LINE()) {
+  CSTrace(line);
+  std::forward<F>(body)();
+  CSTrace(line);
+}
 
 // The engine behind a handle (the handle is the TYR::TYREngine part).
 inline TYR::TYREngine* Engine(void* handle) { return static_cast<TYR::TYREngine*>(handle); }

@@ -2,6 +2,7 @@
 // despeckling, skew and rotation, trapezoid correction, the colour
 // converter's settings and the binary image's files.
 #include <cstring>
+#include <vector>
 
 #include "engine/IEngineImp.h"
 #include "engine/TYRFlatFrame.h"
@@ -53,25 +54,14 @@ extern "C" int TYRSetBmp(void* handle, const BITMAPINFOHEADER* dib, const unsign
   return status;
 }
 
+// The engine keeps the page it loads (the caller never sees it) and frees
+// it with the next page or when it is released.
 extern "C" int TYRSetBmpFile(void* handle, const char16_t* path, int page) {
   TimeLine("TYRSetBmp2", 11, 0);
   if (handle == nullptr) return TYR_ERR_ARGUMENT;
-  BITMAPINFOHEADER* dib = nullptr;
-  try {
-    const int status = Guard([&] {
-      dib = Engine(handle)->LoadImageA(path, page, nullptr);
-      Engine(handle)->SetBmp(dib, nullptr);
-    });
-    if (status != 0) {
-      if (dib != nullptr) Engine(handle)->MemFree(dib);
-      return status;
-    }
-  } catch (...) {
-    if (dib != nullptr) Engine(handle)->MemFree(dib);
-    throw;
-  }
-  TimeLine("TYRSetBmp2", 11, 1);
-  return TYR_OK;
+  const int status = Guard([&] { Engine(handle)->SetBmp(path, page); });
+  if (status == 0) TimeLine("TYRSetBmp2", 11, 1);
+  return status;
 }
 
 extern "C" int TYRFreeBmp(void* handle, BITMAPINFOHEADER* dib) {
@@ -222,6 +212,20 @@ int TYRSetBinarizeType(void* handle, int type) {
   });
 }
 
+namespace {
+// Reverses the order of the rows of a pixel block.
+void FlipRows(unsigned char* bits, int rows, int rowBytes) {
+  std::vector<unsigned char> swap(static_cast<size_t>(rowBytes));
+  for (int top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
+    unsigned char* a = bits + static_cast<size_t>(top) * rowBytes;
+    unsigned char* b = bits + static_cast<size_t>(bottom) * rowBytes;
+    std::memcpy(swap.data(), a, rowBytes);
+    std::memcpy(a, b, rowBytes);
+    std::memcpy(b, swap.data(), rowBytes);
+  }
+}
+}  // namespace
+
 int TYRLoadBinImageFile0(void* handle, const char* path) {
   if (handle == nullptr) return TYR_ERR_ARGUMENT;
   IMem* mem = Base(handle)->GetMemory();
@@ -245,16 +249,31 @@ int TYRLoadBinImageFile0(void* handle, const char* path) {
     binary.width = header->biWidth;
     binary.height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
     binary.bytesPerRow = RowBytes(header);
-    image->SetBinaryImage(&binary);
-    header = nullptr;  // the image object owns the pixels now; the header goes below
+    // A binary image starts with its top row; a bottom-up file is turned
+    // over in place, else the page would be read upside down.
+    if (header->biHeight > 0) FlipRows(bits, binary.height, binary.bytesPerRow);
+    // The image object only borrows a binary image handed to it. A file of
+    // the page's own size (the usual case: the page's binary image saved
+    // before) is copied into the buffer the image object owns, so the
+    // loaded block can go; another size is handed over and stays with the
+    // engine's memory.
+    const tagTYR_IMAGE* own = image->GetBinaryImage();
+    const int rowBytes = (binary.width + 7) / 8;
+    if (own != nullptr && own->bits != nullptr && own->width == binary.width && own->height == binary.height &&
+        own->bytesPerRow >= rowBytes) {
+      for (int y = 0; y < binary.height; ++y)
+        std::memcpy(own->bits + static_cast<size_t>(y) * own->bytesPerRow,
+                    bits + static_cast<size_t>(y) * binary.bytesPerRow, rowBytes);
+      image->SetBinaryImage(own);  // drops what was worked out from the old pixels
+    } else {
+      image->SetBinaryImage(&binary);
+      bits = nullptr;
+    }
   });
-  if (status != 0 || result != 0) {
-    if (header != nullptr) mem->MemFree(header);
-    if (bits != nullptr) mem->MemFree(bits);
-    if (status != 0) TraceF("TYRLoadBinImageFile0 Error : %d\n", status);
-    return status != 0 ? status : result;
-  }
-  return TYR_OK;
+  if (header != nullptr) mem->MemFree(header);
+  if (bits != nullptr) mem->MemFree(bits);
+  if (status != 0) TraceF("TYRLoadBinImageFile0 Error : %d\n", status);
+  return status != 0 ? status : result;
 }
 
 int TYRSaveBinImageFile0(void* handle, const char* path) {

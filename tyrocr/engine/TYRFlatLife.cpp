@@ -52,6 +52,10 @@ void TraceF(const char* format, int value) {
   if (ITYRDebug* log = TYRLoggerAbove(1)) log->FLog1(TYR_FLAT_SOURCE, __LINE__, format, value);
 }
 
+void CSTrace(int line) {
+  if (ITYRDebug* log = TYRLoggerAbove(1)) log->FLog1("TYRdotNetCS", line, "\n");
+}
+
 IEngineBase* Base(void* handle) { return static_cast<IEngineBase*>(Engine(handle)); }
 
 namespace {

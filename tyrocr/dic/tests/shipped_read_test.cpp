@@ -8,11 +8,6 @@
 // character error rate (edit distance over the text's length, line ends
 // left out) is held to the figure the engine reaches. Skips when
 // ImageMagick or the fonts are missing.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,13 +18,12 @@
 
 #include "engine/TYREngine.h"
 #include "engine/TYREngineCreator.h"
-#include "platform/codepage.h"
+#include "dic/tests/rendered_page.h"
 #include "velko/cand/TYRCandInf.h"
 #include "velko/core/TYRException.h"
 
-extern char** environ;
-
 namespace {
+using namespace renderedpage;
 
 // Six lines of plain prose: kanji, hiragana with a small tsu, katakana-like
 // kanji (工, 二) and the comma and full stop.
@@ -38,80 +32,6 @@ const char* const kLines[] = {
     "来年の四月までに試作品を完成させ、工場での", "生産を始める予定である。価格は二万円程度と",
     "し、全国の販売店で取り扱う。詳しい資料は後日", "担当者から送付されることになっている。",
 };
-
-std::u16string Utf16(const std::string& s) { return platform::Utf8ToUtf16(s); }
-std::string Utf8(const std::u16string& s) { return platform::Utf16ToUtf8(s); }
-
-bool RunTool(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Sets the lines in the face at the size (points, 300 dpi) into a 1-bit
-// BMP: one line under the other, or in columns from right to left with the
-// vertical forms of the comma and full stop.
-bool SetPage(const std::string& dir, const std::string& face, const std::string& points, bool vertical,
-             const std::string& out) {
-  const std::vector<std::string> common = {"convert", "-density", "300", "-units", "PixelsPerInch", "-font", face,
-                                           "-pointsize", points};
-  if (!vertical) {
-    std::string text;
-    for (const char* line : kLines) text += std::string(text.empty() ? "" : "\n") + line;
-    std::vector<std::string> a = common;
-    for (const char* s : {"-interline-spacing", "20"}) a.push_back(s);
-    a.push_back("label:" + text);
-    for (const char* s : {"-bordercolor", "white", "-border", "100", "-monochrome"}) a.push_back(s);
-    a.push_back("BMP3:" + out);
-    return RunTool(a);
-  }
-  std::vector<std::string> join = {"convert", "-background", "white"};
-  std::vector<std::string> columns;
-  int n = 0;
-  for (const char* line : kLines) {
-    std::string column;
-    for (char16_t c : Utf16(line)) {
-      const char16_t v = c == u'、' ? u'\uFE11' : c == u'。' ? u'\uFE12' : c;
-      column += (column.empty() ? "" : "\n") + Utf8(std::u16string(1, v));
-    }
-    const std::string file = dir + "/c" + std::to_string(n++) + ".pbm";
-    std::vector<std::string> a = common;
-    for (const char* s : {"-gravity", "center", "-interline-spacing", "-12"}) a.push_back(s);
-    a.push_back("label:" + column);
-    a.push_back("-monochrome");
-    a.push_back(file);
-    if (!RunTool(a)) return false;
-    columns.insert(columns.begin(), file);
-  }
-  for (const std::string& c : columns) {
-    join.push_back(c);
-    for (const char* s : {"-size", "25x1", "xc:white"}) join.push_back(s);
-  }
-  for (const char* s : {"-gravity", "north", "+append", "-bordercolor", "white", "-border", "100", "-monochrome"})
-    join.push_back(s);
-  join.push_back("BMP3:" + out);
-  return RunTool(join);
-}
-
-int EditDistance(const std::u16string& a, const std::u16string& b) {
-  std::vector<int> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
-  for (size_t i = 1; i <= a.size(); ++i) {
-    int diagonal = row[0];
-    row[0] = static_cast<int>(i);
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const int up = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-      diagonal = up;
-    }
-  }
-  return row[b.size()];
-}
 
 struct Reading {
   std::u16string text;  // line ends left out
@@ -161,7 +81,7 @@ TEST_P(ShippedRead, HeldOutFacePageReadWithinItsErrorRate) {
   char dir[] = "/tmp/shippedreadXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string bmp = std::string(dir) + "/page.bmp";
-  const bool set = SetPage(dir, c.face, c.points, c.vertical, bmp);
+  const bool set = SetPage(dir, c.face, c.points, c.vertical, {std::begin(kLines), std::end(kLines)}, bmp);
   Reading r;
   if (set) r = ReadPage(bmp, !c.vertical);
   RunTool({"rm", "-rf", dir});

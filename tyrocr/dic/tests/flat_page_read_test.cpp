@@ -1,0 +1,102 @@
+// Whole pages read end to end through the flat interface, as a caller
+// reads them (engine, page file, layout, text regions in their direction,
+// tables cell by cell), with the shipped dictionaries: horizontal and
+// vertical Japanese, Japanese with digits and Latin words, and text above
+// a ruled table. The pages are set at 300 dpi in Noto Serif and Noto Sans
+// CJK JP, faces the dictionaries were not made from. Each condition prints
+// its character error rate and is held to the figure the engine reaches
+// now; no space may come inside the Japanese text. Skips when ImageMagick
+// or the faces are missing.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dic/tests/flat_page_reader.h"
+#include "dic/tests/rendered_page.h"
+
+namespace {
+using namespace renderedpage;
+
+enum class Kind { Horizontal, Vertical, DigitsAndLatin, WithTable };
+
+struct Condition {
+  const char* name;
+  const char* face;
+  const char* points;
+  Kind kind;
+  // The character error rate held to, in percent: what the engine reaches
+  // now (the aim is under 2 % everywhere).
+  double maxRate;
+};
+
+// Japanese lines with dates, amounts and Latin words, set as Japanese is
+// set: no spaces around the Latin words.
+const std::vector<std::string> kMixed = {
+    "2026年4月1日から新しいPDF形式の",
+    "資料を3000部印刷し、Webでも公開する。",
+    "価格は1200円で、問い合わせはInfoまで。",
+    "OCRの結果は10月までにExcelで送る。",
+};
+const std::vector<std::string> kAboveTable = {"今月の注文の内容は次の表のとおりである。", "数量は前月から増えた。"};
+const std::vector<std::vector<std::string>> kTable = {
+    {"品名", "数量", "金額"}, {"用紙", "12", "500円"}, {"封筒", "40", "1200円"}, {"鉛筆", "3", "90円"}};
+
+class FlatPageRead : public ::testing::TestWithParam<Condition> {};
+
+TEST_P(FlatPageRead, HeldOutFacePageWithinItsErrorRate) {
+  const Condition& c = GetParam();
+  setenv("TYR_DICT_DIR", TYR_SHIPPED_DIC_DIR, 1);
+  char dir[] = "/tmp/flatpagereadXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string bmp = std::string(dir) + "/page.bmp";
+  std::u16string expected;
+  bool set = false;
+  switch (c.kind) {
+    case Kind::Horizontal:
+    case Kind::Vertical: {
+      const std::vector<std::string> lines = ProseLines(8, 22);
+      expected = Joined(lines);
+      set = SetPage(dir, c.face, c.points, c.kind == Kind::Vertical, lines, bmp);
+      break;
+    }
+    case Kind::DigitsAndLatin:
+      expected = Joined(kMixed);
+      set = SetPage(dir, c.face, c.points, false, kMixed, bmp);
+      break;
+    case Kind::WithTable:
+      expected = Joined(kAboveTable);
+      for (const auto& row : kTable) expected += Joined(row);
+      set = SetTablePage(dir, c.face, c.points, kAboveTable, kTable, bmp);
+      break;
+  }
+  FlatReading r;
+  if (set) std::thread([&] { r = ReadThroughFlat(bmp); }).join();
+  RunTool({"rm", "-rf", dir});
+  if (!set) GTEST_SKIP() << "ImageMagick or the face " << c.face << " is missing";
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  const int errors = EditDistance(expected, r.text);
+  const double rate = 100.0 * errors / expected.size();
+  std::printf("%s: %d errors in %zu characters (CER %.2f %%), %d text regions, %d tables, %d cells\n", c.name, errors,
+              expected.size(), rate, r.textRegions, r.tables, r.cells);
+  EXPECT_LE(rate, c.maxRate) << Utf8(r.text);
+  EXPECT_EQ(SpaceInJapanese(r.text), std::u16string::npos) << Utf8(r.text);
+  if (c.kind == Kind::WithTable) EXPECT_EQ(r.cells, 12) << "the table's cells";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NotoCjk, FlatPageRead,
+    ::testing::Values(Condition{"SerifHorizontal", "Noto-Serif-CJK-JP", "10.5", Kind::Horizontal, 2},
+                      Condition{"SansHorizontal", "Noto-Sans-CJK-JP", "12", Kind::Horizontal, 3.5},
+                      Condition{"SerifVertical", "Noto-Serif-CJK-JP", "12", Kind::Vertical, 9.5},
+                      Condition{"SansVertical", "Noto-Sans-CJK-JP", "10.5", Kind::Vertical, 9.5},
+                      Condition{"SerifDigitsAndLatin", "Noto-Serif-CJK-JP", "10.5", Kind::DigitsAndLatin, 9},
+                      Condition{"SansDigitsAndLatin", "Noto-Sans-CJK-JP", "10.5", Kind::DigitsAndLatin, 10},
+                      Condition{"SerifWithTable", "Noto-Serif-CJK-JP", "10.5", Kind::WithTable, 2},
+                      Condition{"SansWithTable", "Noto-Sans-CJK-JP", "10.5", Kind::WithTable, 2}),
+    [](const ::testing::TestParamInfo<Condition>& info) { return std::string(info.param.name); });
+
+}  // namespace

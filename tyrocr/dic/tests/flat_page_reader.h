@@ -1,0 +1,126 @@
+// Reads a page image file the way a caller of the flat interface reads a
+// page: a Japanese engine, the page, the layout, then each text region in
+// its direction and each table cell by cell, regions from the top down.
+// Used by the end-to-end reading tests and the page benchmark; the engine
+// is made and released on the calling thread (a thread holds at most two).
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/TYRFlat.h"
+#include "engine/TYRFlatFunctions.h"
+#include "jchar/layout/LayoutTypes.h"
+#include "jchar/table/TYRTableRecords.h"
+
+namespace renderedpage {
+
+struct FlatReading {
+  std::u16string text;  // characters in reading order, line ends left out
+  int textRegions = 0;
+  int tables = 0;
+  int cells = 0;
+  std::string error;  // empty when every step succeeded
+};
+
+// The characters of a flat list; line records (code 0 or a line feed) left out.
+inline void AppendCodes(const _TYR_CandInfW* list, std::u16string* text) {
+  for (; list != nullptr; list = list->next)
+    if (list->cand[0].code != 0 && list->cand[0].code != 10) *text += static_cast<char16_t>(list->cand[0].code);
+}
+
+// The page's width and height from its BMP header (0 when unreadable).
+inline bool BmpSize(const std::string& path, int* width, int* height) {
+  unsigned char header[26] = {};
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  const bool ok = std::fread(header, 1, sizeof header, f) == sizeof header && header[0] == 'B' && header[1] == 'M';
+  std::fclose(f);
+  if (!ok) return false;
+  auto word = [&](int at) {
+    return static_cast<int32_t>(header[at] | header[at + 1] << 8 | header[at + 2] << 16 |
+                                static_cast<uint32_t>(header[at + 3]) << 24);
+  };
+  *width = word(18);
+  *height = std::abs(word(22));
+  return *width > 0 && *height > 0;
+}
+
+// Reads the table in the area cell by cell, cells from the top, then from the left.
+inline void ReadTable(void* engine, _TYR_RECT* area, FlatReading* r) {
+  TYR_TABLECTL* table = nullptr;
+  if (const int status = TYRRecogTblStructure(engine, area, &table); status != 0 || table == nullptr) {
+    r->error = "table structure: " + std::to_string(status);
+    return;
+  }
+  ++r->tables;
+  std::vector<TYR_Cell*> cells;
+  if (const _TYR_lineList* rows = table->hLines)
+    for (int i = 0; i < rows->count && i < 256; ++i)
+      if (const _TYR_lineTable* line = rows->line[i])
+        for (int j = 0; j < line->count && j < 128; ++j)
+          if (line->seg[j] != nullptr && line->seg[j]->cell != nullptr) cells.push_back(line->seg[j]->cell);
+  std::stable_sort(cells.begin(), cells.end(), [](const TYR_Cell* a, const TYR_Cell* b) {
+    return a->y + a->height / 2 < b->y ? true : b->y + b->height / 2 < a->y ? false : a->x < b->x;
+  });
+  for (TYR_Cell* cell : cells) {
+    _TYR_CandInfW* list = nullptr;
+    const int status = TYRRecogCell(engine, cell, 0, &list);
+    if (status == 0) {
+      AppendCodes(list, &r->text);
+      ++r->cells;
+    }
+    TYRFreeCand(engine, list);
+  }
+  TYRFreeTblInf(engine, table);
+}
+
+// Reads the page file through a Japanese engine made for the call.
+inline FlatReading ReadThroughFlat(const std::string& path) {
+  FlatReading r;
+  int width = 0, height = 0;
+  if (!BmpSize(path, &width, &height)) {
+    r.error = "unreadable page " + path;
+    return r;
+  }
+  void* engine = nullptr;
+  if (const int status = TYRGetEngine(&engine, TYR_LANG_JAPANESE, 0, nullptr, nullptr); status != 0 || !engine) {
+    r.error = "no engine: " + std::to_string(status);
+    return r;
+  }
+  const std::u16string path16(path.begin(), path.end());  // the test folders' names are ASCII
+  _TYR_REGN* regions = nullptr;
+  _TYR_RECT whole{0, 0, static_cast<int16_t>(std::min(width, 32767)), static_cast<int16_t>(std::min(height, 32767))};
+  int status = TYRSetBmpFile(engine, path16.c_str(), 1);
+  if (status == 0) status = TYRRecogLayout(engine, &whole, &regions, TYR_LAYOUT_AUTO);
+  if (status != 0) {
+    r.error = "page or layout: " + std::to_string(status);
+  } else {
+    std::vector<_TYR_REGN*> order;
+    for (_TYR_REGN* region = regions; region != nullptr; region = region->next) order.push_back(region);
+    std::stable_sort(order.begin(), order.end(), [](const _TYR_REGN* a, const _TYR_REGN* b) {
+      return a->rect->y < b->rect->y;
+    });
+    for (_TYR_REGN* region : order) {
+      if (region->kind == layout::kKindHori || region->kind == layout::kKindVert) {
+        _TYR_CandInfW* list = nullptr;
+        // The engine's flag is true for horizontal text.
+        if (TYRProcChar(engine, &list, region->rect, region->kind == layout::kKindHori ? 1 : 0) == 0) {
+          AppendCodes(list, &r.text);
+          ++r.textRegions;
+        }
+        TYRFreeCand(engine, list);
+      } else if (region->kind == layout::kKindTable) {
+        ReadTable(engine, region->rect, &r);
+      }
+    }
+  }
+  TYRFreeRegion(engine, regions);
+  TYRReleaseEngine(engine);
+  return r;
+}
+
+}  // namespace renderedpage
