@@ -21,6 +21,15 @@ TEST(AbyModuleTest, MissingModuleIsAWarningAndNotTriedAgain) {
   }
   abytest::StandinScope present;
   EXPECT_EQ(CodeOf([] { AbyLoadModule(); }), 0x10003);
+  // No outside engine can be made in this process any more.
+  OnNewThread([] {
+    for (int i = 0; i < 2; ++i) {
+      std::u16string text;
+      EXPECT_EQ(CodeOf([] { TYR::TYREngineCreator().GetEngine(static_cast<tagTYRLanguageID>(0x10005), TYR_ENGINE_VERSION); },
+                       &text), 0x10003);
+      EXPECT_EQ(text, u"Failed to load Abbyy's dll\n");
+    }
+  });
 }
 
 TEST(AbyModuleTest, ModuleBesideTheLibraryGivesItsEntryPoints) {
