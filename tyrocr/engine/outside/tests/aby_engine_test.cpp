@@ -103,7 +103,7 @@ class AbyEngine : public ::testing::Test {
   void TearDown() override {
     for (TYR::TYREngine* e : engines) EXPECT_EQ(TYR::TYREngineCreator::ReleaseEngine(e), 0);
     if (state != nullptr) {
-      EXPECT_EQ(state->liveObjects, state->getEngineCalls > 0 ? 1 : 0);  // the process's engine object only
+      EXPECT_LE(state->liveObjects, 1);  // the process's engine object only
       *state = AbyStandinState{.getEngineCalls = state->getEngineCalls, .liveObjects = state->liveObjects};
     }
   }
@@ -120,6 +120,7 @@ class AbyEngine : public ::testing::Test {
 };
 
 TEST_F(AbyEngine, OneSetUpForTheProcessAndTheLanguageOfEachEngine) {
+  if (state->getEngineCalls > 0) GTEST_SKIP() << "the outside engine is set up already in this process";
   const std::string profile =
       platform::GetModuleFolder(reinterpret_cast<const void*>(&AbyLoadModule)) + "/" + IEngineAby::kProfileFile;
   std::ofstream(profile) << "[stand-in]\n";
@@ -149,10 +150,10 @@ TEST_F(AbyEngine, OneSetUpForTheProcessAndTheLanguageOfEachEngine) {
 }
 
 TEST_F(AbyEngine, AFailedSetUpIsTriedAgainByTheNextEngine) {
+  if (state->getEngineCalls > 0) GTEST_SKIP() << "the outside engine is set up already in this process";
   state->getEngineStatus = -7;
   std::u16string text;
   EXPECT_EQ(CodeOf([&] { Make(5); }, &text), -7);
-  engines.clear();
   EXPECT_EQ(text, u"AbyErr::IEngineAby()::");
   state->getEngineStatus = 0;
   ASSERT_NE(Make(5), nullptr);

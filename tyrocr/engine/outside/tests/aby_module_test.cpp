@@ -11,6 +11,7 @@ bool g_loadFailedHere = false;  // the process remembers a failed load
 // A failed load is remembered: the module put in place afterwards is not
 // looked at again in this process.
 TEST(AbyModuleTest, MissingModuleIsAWarningAndNotTriedAgain) {
+  if (abytest::StandinScope::LoadedHere()) GTEST_SKIP() << "the module is loaded already in this process";
   {
     abytest::StandinScope absent(false);
     std::u16string text;

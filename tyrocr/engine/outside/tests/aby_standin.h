@@ -49,12 +49,19 @@ class StandinScope {
 
   std::string Target() const { return m_folder + "/" + kAbyModuleFile; }
 
+  // True once this process has loaded the stand-in.
+  static bool& LoadedHere() {
+    static bool loaded = false;
+    return loaded;
+  }
+
   // The stand-in's control block (loads the module); null when the
   // process could not load it.
   static AbyStandinState* State() {
     try {
       HMODULE module = AbyLoadModule();
       auto control = reinterpret_cast<AbyStandinControlFn>(platform::GetProcAddress(module, "AbyStandinControl"));
+      LoadedHere() = true;
       return control != nullptr ? control() : nullptr;
     } catch (...) {
       return nullptr;
