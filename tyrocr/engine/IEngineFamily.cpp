@@ -3,9 +3,6 @@
 #include "engine/TYREngineFacades.h"
 #include "velko/core/TYRException.h"
 
-IEngineAby::IEngineAby(tagTYRLanguageID lang, const tagTYRProcMode* mode, void*) : IEngineImp(lang, mode, nullptr) {}
-IEngineAby::~IEngineAby() = default;
-
 namespace {
 IEngineBase* Inner(TYR::TYREngine* handle) {
   if (handle == nullptr) TYR_THROW(2, u"engine handle is null");

@@ -254,19 +254,6 @@ class DLL_EXPORT IEnginePartialNoRcg : public IEngineTbl {
   ITYRImage10* CreateImage() override { return IEngineTbl::CreateImage(); }
 };
 
-// The ABBYY engine (language ids from 0x10000; made with the id minus
-// 0x10000). The outside engine is not available here: it reports itself
-// not enabled.
-class DLL_EXPORT IEngineAby : public IEngineImp {
- public:
-  IEngineAby(tagTYRLanguageID lang, const tagTYRProcMode* mode, void* spare);
-  ~IEngineAby() override;
-  bool IsEnable() override { return m_bEnable; }
-
- private:
-  bool m_bEnable = false;
-};
-
 // The native engine behind a handle for an operation only it serves: a
 // handle of another engine class (Latin, ABBYY, a table-only partial
 // engine) throws code 0x10000 with the operation's name; null throws 2.
@@ -277,3 +264,5 @@ DLL_EXPORT IEngineTbl* TYRTableEngineOf(TYR::TYREngine* handle, const char16_t* 
 
 // The Tesseract engine (language ids 5 to 255).
 #include "engine/tesseract/IEngineTess.h"
+// The ABBYY engine (language ids from 0x10000).
+#include "engine/outside/IEngineAby.h"

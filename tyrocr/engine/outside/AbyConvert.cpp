@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/ResultXML.h"
 #include "velko/cand/ICandFactory.h"
 #include "velko/cand/TYRCandInf.h"
 #include "velko/cand/tagITYRCandInf.h"
@@ -54,7 +55,7 @@ TYR::tagITYRCandInf* MakeRecord(const AbyConvContext& ctx, aby::IParagraph* para
 
 // One paragraph as one line; false when it could not be read.
 bool ConvParagraph(const AbyConvContext& ctx, aby::IParagraph* para, aby::ICharParams* params, int dx, int dy,
-                   TYRCandLine** line) {
+                   bool write, TYRCandLine** line) {
   char16_t* text = nullptr;
   int stated = 0;
   if (para->Text(&text) < 0 || text == nullptr) return false;
@@ -67,11 +68,13 @@ bool ConvParagraph(const AbyConvContext& ctx, aby::IParagraph* para, aby::ICharP
   TYR::tagITYRCandInf* tail = nullptr;
   for (int i = 0; i < length; ++i) {
     TYR::tagITYRCandInf* r = MakeRecord(ctx, para, params, text[i], i, dx, dy);
+    if (write) ctx.result->Put(r);
     if (tail == nullptr) head = r;
     else static_cast<_TYRCandInf*>(tail)->PutNext(static_cast<_TYRCandInf*>(r));
     tail = r;
   }
   std::free(text);
+  if (write) ctx.result->PutCR();
   *line = new (ctx.memory) TYRCandLine(static_cast<_TYRCandInf*>(head), 0,
                                        static_cast<tagTYRDirection>(kDirectionHorizontal));
   return true;
@@ -141,6 +144,7 @@ uint16_t AbyConfidenceValue(int figure) {
 TYRCandLine* ConvAbyTextToTyr(const AbyConvContext& ctx, aby::IText* text, int dx, int dy) {
   aby::ICharParams* params = nullptr;
   if (ctx.engine == nullptr || ctx.engine->CreateCharParams(&params) < 0 || params == nullptr) return nullptr;
+  const bool write = ctx.result != nullptr && ctx.result->IsReady();
   TYRCandLine* head = nullptr;
   TYRCandLine* tail = nullptr;
   int count = 0;
@@ -149,7 +153,7 @@ TYRCandLine* ConvAbyTextToTyr(const AbyConvContext& ctx, aby::IText* text, int d
     aby::IParagraph* para = nullptr;
     if (text->Paragraph(i, &para) < 0 || para == nullptr) break;
     TYRCandLine* line = nullptr;
-    const bool read = ConvParagraph(ctx, para, params, dx, dy, &line);
+    const bool read = ConvParagraph(ctx, para, params, dx, dy, write, &line);
     para->Release();
     if (!read) break;
     AppendLines(&head, &tail, line);

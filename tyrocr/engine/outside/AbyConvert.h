@@ -13,12 +13,14 @@
 
 class ICandFactory;
 class IMem;
+class IResultXML;
 
 struct AbyConvContext {
   aby::IEngine* engine = nullptr;  // makes the character-parameter object
   ICandFactory* factory = nullptr;
   IMem* memory = nullptr;
   bool trace = false;  // console trace of the blocks on standard output
+  IResultXML* result = nullptr;  // every record and paragraph end written when ready
 };
 
 // The outside layout, block by block; the first line (null: none).

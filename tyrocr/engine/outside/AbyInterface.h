@@ -120,7 +120,8 @@ struct IEngine : IObject {
   virtual int CreateLanguageCollection(ILanguageCollection** languages) = 0;
   virtual int CreateStringList(IStringList** list) = 0;
   virtual int CreatePageParams(IPageParams** params) = 0;
-  // Pixel format: 0 one bit, 1 eight bits (0 black), 2 other.
+  // Pixel format: 0 one bit, 1 eight bits (255 black), 2 other. The rows
+  // come top row first, bytesPerRow apart; the engine copies them.
   virtual int LoadRawImage(int format, int width, int height, int bytesPerRow, int xDpi, int yDpi,
                            const unsigned char* rows, int flags, IImageDocument** image) = 0;
   virtual int CreateDocument(IDocument** document) = 0;
@@ -134,6 +135,36 @@ struct IEngine : IObject {
 
 using GetEngineObjectFn = int (*)(IEngine** engine);
 using DeinitializeEngineFn = int (*)();
+
+// Holds one reference and releases it at the end of its scope.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(const Ref&) = delete;
+  Ref& operator=(const Ref&) = delete;
+  ~Ref() { Reset(); }
+  void Reset() {
+    if (m_p != nullptr) m_p->Release();
+    m_p = nullptr;
+  }
+  // The place an outside call fills (the previous object is released).
+  T** Out() {
+    Reset();
+    return &m_p;
+  }
+  T* Get() const { return m_p; }
+  T* operator->() const { return m_p; }
+  // Hands the reference over to the caller.
+  T* Take() {
+    T* p = m_p;
+    m_p = nullptr;
+    return p;
+  }
+
+ private:
+  T* m_p = nullptr;
+};
 
 // Releases an object and forgets it.
 template <class T>

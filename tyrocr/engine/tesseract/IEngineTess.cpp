@@ -11,7 +11,9 @@
 #include <tesseract/osdetect.h>
 
 #include "engine/EngineFaults.h"
+#include "engine/TimingLines.h"
 #include "engine/tesseract/TessCandConv.h"
+#include "jchar/layout/TYRLayout.h"
 #include "velko/core/TYRException.h"
 #include "velko/debug/ITYRDebug.h"
 #include "velko/image/ITYRImage.h"
@@ -55,7 +57,14 @@ IEngineTess::~IEngineTess() {
   delete m_pOsd;
 }
 
-tagTYRLayoutMode IEngineTess::SetLayoutMode(tagTYRLayoutMode) { return IEngineImp::SetLayoutMode(TYR_LAYOUT_HORI); }
+// Tesseract reads horizontal text only: whatever is asked, the engine and
+// its layout analyser (made here when missing) work in horizontal mode.
+tagTYRLayoutMode IEngineTess::SetLayoutMode(tagTYRLayoutMode) {
+  const tagTYRLayoutMode previous = IEngineImp::SetLayoutMode(TYR_LAYOUT_HORI);
+  InitLayout();
+  m_pLayout->SetLayoutMode(TYR_LAYOUT_HORI);
+  return previous;
+}
 
 void IEngineTess::SetBmp(const BITMAPINFOHEADER* dib, const unsigned char* bits) {
   DropPix();
@@ -66,6 +75,21 @@ void IEngineTess::DropPix() {
   if (m_pPix != nullptr) pixDestroy(&m_pPix);
   m_pPix = nullptr;
   m_nPixImgRev = m_nPixCurRev = -1;
+}
+
+Pix* IEngineTess::PixOf(const TYR::tagTYR_IMAGE& image) {
+  Pix* pix = pixCreate(image.width, image.height, 1);
+  if (pix == nullptr) throw TYRException(1, u"IEngineTess::SetPixImage", __FILE__, __LINE__);
+  // Rows are copied as bytes (1 = black, the first pixel in the high bit),
+  // then brought into the words of the pix.
+  const int pixRow = pixGetWpl(pix) * 4;
+  const int rowBytes = std::min(pixRow, image.bytesPerRow);
+  auto* out = reinterpret_cast<unsigned char*>(pixGetData(pix));
+  for (int y = 0; y < image.height; ++y)
+    std::memcpy(out + static_cast<size_t>(y) * pixRow, image.bits + static_cast<size_t>(y) * image.bytesPerRow,
+                static_cast<size_t>(rowBytes));
+  pixEndianByteSwap(pix);
+  return pix;
 }
 
 void IEngineTess::SetPixImage(int pageSegMode) {
@@ -84,19 +108,7 @@ Pix* IEngineTess::MakePix() {
   // makes a new Tesseract image.
   if (m_pPix != nullptr && (m_nPixImgRev != image->GetImgRev() || m_nPixCurRev != image->GetCurrentRev())) DropPix();
   if (m_pPix == nullptr) {
-    Pix* pix = pixCreate(page->width, page->height, 1);
-    if (pix == nullptr) throw TYRException(1, u"IEngineTess::SetPixImage", __FILE__, __LINE__);
-    // Rows are copied as bytes (1 = black, the first pixel in the high bit),
-    // then brought into the words of the pix.
-    const int pixRow = pixGetWpl(pix) * 4;
-    const int rowBytes = std::min(pixRow, page->bytesPerRow);
-    auto* out = reinterpret_cast<unsigned char*>(pixGetData(pix));
-    for (int y = 0; y < page->height; ++y) {
-      std::memcpy(out + static_cast<size_t>(y) * pixRow, page->bits + static_cast<size_t>(y) * page->bytesPerRow,
-                  static_cast<size_t>(rowBytes));
-    }
-    pixEndianByteSwap(pix);
-    m_pPix = pix;
+    m_pPix = PixOf(*page);
     m_nPixImgRev = image->GetImgRev();
     m_nPixCurRev = image->GetCurrentRev();
   }
@@ -106,6 +118,7 @@ Pix* IEngineTess::MakePix() {
 
 tagTYRRotateDirection IEngineTess::RotateAuto(bool turn) {
   CheckImage(u"image is not inited(IEngineTess::RotateAuto)", u"image is not Seted(IEngineTess::RotateAuto)");
+  const engine::TimingLines timing("IETESS", "RotateAuto");
   tagTYRRotateDirection dir = TYR_ROTATE_NONE;
   try {
     engine::ReportingFaults([&] {
@@ -135,6 +148,7 @@ tagTYRRotateDirection IEngineTess::RotateAuto(bool turn) {
       }
       if (ITYRDebug* log = TYRLoggerAbove(2)) log->FLog("Rot:%d\n", static_cast<int>(dir));
       if (turn && dir != TYR_ROTATE_NONE) RotateManual(dir);
+      timing.End();
     });
   } catch (const TYRWarning&) {
     return TYR_ROTATE_NONE;
@@ -144,10 +158,14 @@ tagTYRRotateDirection IEngineTess::RotateAuto(bool turn) {
 
 double IEngineTess::SkewAuto(bool straighten) {
   CheckImage(u"image is not inited(IEngineTess::SkewAuto)", u"image is not Set(IEngineTess::SkewAuto)");
+  const engine::TimingLines timing("IETESS", "SkewAuto");
   return engine::ReportingFaults([&]() -> double {
     SetPixImage(tesseract::PSM_AUTO_ONLY);
     tesseract::PageIterator* it = m_pTess->AnalyseLayout();
-    if (it == nullptr) return 0.0;
+    if (it == nullptr) {
+      timing.End();
+      return 0.0;
+    }
     tesseract::Orientation orientation = tesseract::ORIENTATION_PAGE_UP;
     tesseract::WritingDirection direction = tesseract::WRITING_DIRECTION_LEFT_TO_RIGHT;
     tesseract::TextlineOrder order = tesseract::TEXTLINE_ORDER_TOP_TO_BOTTOM;
@@ -156,9 +174,10 @@ double IEngineTess::SkewAuto(bool straighten) {
     delete it;
     const double angle = -static_cast<double>(deskew);
     if (ITYRDebug* log = TYRLoggerAbove(2)) log->FLog("Skew:%lf\n", angle);
-    if (std::fabs(angle) < GetSkewMinLimit() || std::fabs(angle) > GetSkewMaxLimit()) return 0.0;
-    if (straighten) SkewManual(angle);
-    return angle;
+    const bool outOfLimits = std::fabs(angle) < GetSkewMinLimit() || std::fabs(angle) > GetSkewMaxLimit();
+    if (!outOfLimits && straighten) SkewManual(angle);
+    timing.End();
+    return outOfLimits ? 0.0 : angle;
   });
 }
 

@@ -47,7 +47,22 @@ class DLL_EXPORT IEngineTess : public IEngineRcg {
   int UnsetTargetChar(const char16_t* chars, int count) override;
   void SetDPI(int dpi) override { m_nDPI = dpi; }
   int GetDPI() override { return m_nDPI; }
+  // The characters of a cell of the current table, in page coordinates,
+  // with the cell's alignment stored in the cell.
+  TYR::tagITYRCandInf* RecogCell(TYR_Cell* cell) override;
 
+  // The cell reader over an image of the page: the cell's characters
+  // labelled, read as one block and given their line rectangles.
+  virtual TYR::tagITYRCandInf* RecogCellImage(const TYR::tagTYR_IMAGE& image, TYR_Cell* cell, int* gradient);
+  // The cell's rectangle on the page (right and bottom exclusive).
+  virtual TYR::ITYRRect GetCellRect(const TYR_Cell* cell) const;
+  // Labels (when label) the cell of the image given to RecogCellImage and
+  // reads the rectangle of its characters (null: none).
+  virtual TYR::tagITYRCandInf* CellCharRecogForField0(TYR_Cell* cell, bool label, int* gradient);
+
+  // The layout analyser (null until the layout mode is set or a layout
+  // is asked for).
+  const ITYRLayout* GetLayout() const { return m_pLayout; }
   // The white list last given to Tesseract (empty: none).
   const std::u16string& GetWhiteList() const { return m_whiteList; }
   tesseract::TessBaseAPI* GetTessAPI() const { return m_pTess; }
@@ -58,6 +73,10 @@ class DLL_EXPORT IEngineTess : public IEngineRcg {
   void SetPixImage(int pageSegMode);
   void DropPix();
   Pix* MakePix();
+  // A 1-bit Leptonica copy of an image (1 = black).
+  static Pix* PixOf(const TYR::tagTYR_IMAGE& image);
+  // Every record of a chain into the result file when it is ready.
+  void WriteResult(TYR::tagITYRCandInf* chain);
   // Tesseract's recognition, cancelled when the callback answers 0.
   void RecognizeMonitored(TYRProgressCallback progress);
   // One rectangle (null: the whole page) in one page segmentation mode,
@@ -81,4 +100,5 @@ class DLL_EXPORT IEngineTess : public IEngineRcg {
   std::u16string m_target;
   std::u16string m_excluded;
   std::u16string m_whiteList;
+  const TYR::tagTYR_IMAGE* m_pCellImage = nullptr;  // the image of the cell being read
 };

@@ -100,20 +100,23 @@ TYR::tagITYRCandInf* IEngineTess::RecogPartImage(const TYR::ITYRRect* rect, bool
     try {
       image->ToOrg(static_cast<ITYRCandInfBase*>(static_cast<_TYRCandInf*>(chain)));
       chain = SetAttribute(static_cast<_TYRCandInf*>(chain), area, false, vertical, gradient);
-      if (m_pResultXML != nullptr && m_pResultXML->IsReady()) {
-        for (TYR::tagITYRCandInf* r = chain; r != nullptr; r = r->next) {
-          try {
-            m_pResultXML->Put(r);
-          } catch (const TYRException&) {
-          }
-        }
-      }
+      WriteResult(chain);
     } catch (...) {
       TYR2FreeCandInf(chain);
       throw;
     }
     return chain;
   });
+}
+
+void IEngineTess::WriteResult(TYR::tagITYRCandInf* chain) {
+  if (m_pResultXML == nullptr || !m_pResultXML->IsReady()) return;
+  for (TYR::tagITYRCandInf* r = chain; r != nullptr; r = r->next) {
+    try {
+      m_pResultXML->Put(r);
+    } catch (const TYRException&) {
+    }
+  }
 }
 
 TYR::tagITYRCandInf* IEngineTess::RecogOne(const TYR::ITYRRect* rect) {

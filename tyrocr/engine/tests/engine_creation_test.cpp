@@ -8,6 +8,7 @@
 #include "velko/core/VelkoInit.h"
 #include "velko/tools/tools.h"
 #include "velko/param/TYRParam.h"
+#include "engine/outside/tests/aby_standin.h"
 
 using namespace enginetest;
 using TYR::TYREngineCreator;
@@ -97,6 +98,7 @@ TEST(EngineCreation, TwoThreadsHoldTheirOwnEnginesAndContexts) {
 }
 
 TEST(EngineCreation, LanguageIdsChooseTheClassAndOutOfRangeIdsGiveCode2) {
+  abytest::StandinScope outsideEngine;  // the outside engine's module in place
   OnNewThread([] {
     TYREngineCreator creator;
     struct Case {
@@ -104,8 +106,8 @@ TEST(EngineCreation, LanguageIdsChooseTheClassAndOutOfRangeIdsGiveCode2) {
       const char* kind;  // "ORG", "Tess", "Aby", "" for code 2 "lid", "-" for code 2 "pDictTop"
     };
     const Case cases[] = {{0, "ORG"},      {1, "ORG"},         {4, "ORG"},         {5, "Tess"},
-                          {255, "Tess"},   {256, "-"},         {1281, "ORG"},      {0x10000, "Aby"},
-                          {0x10501, "Aby"}, {-1, ""},          {1282, ""},         {0xFFFF, ""},
+                          {255, "Tess"},   {256, "-"},         {1281, "ORG"},      {0x10001, "Aby"},
+                          {0x10005, "Aby"}, {-1, ""},          {1282, ""},         {0xFFFF, ""},
                           {0x10502, ""},   {0x10000 - 1, ""}};
     for (const Case& k : cases) {
       std::u16string text;

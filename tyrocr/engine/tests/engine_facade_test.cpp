@@ -5,6 +5,7 @@
 #include "engine/tests/engine_fixture.h"
 #include "velko/cand/TYRCandInf.h"
 #include "velko/geometry/ITYRRect.h"
+#include "engine/outside/tests/aby_standin.h"
 
 using namespace enginetest;
 using TYR::TYREngineCreator;
@@ -96,6 +97,7 @@ TEST_F(EngineTest, FacadeSlotsForwardToTheEngine) {
 }
 
 TEST(EngineFacades, FacadeIsEnabledWhateverTheEngineSays) {
+  abytest::StandinScope outsideEngine;  // the outside engine's module in place
   OnNewThread([] {
     TYREngineCreator creator;
     TYR::TYREngine* aby = creator.GetEngine(static_cast<tagTYRLanguageID>(0x10001), TYR_ENGINE_VERSION);

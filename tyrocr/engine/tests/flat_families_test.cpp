@@ -10,6 +10,7 @@
 #include "jchar/table/TYRTableRecords.h"
 #include "velko/core/ITYRConst.h"
 #include "velko/core/TYRThreadBlock.h"
+#include "engine/outside/tests/aby_standin.h"
 
 using namespace enginetest;
 
@@ -154,8 +155,9 @@ TEST_F(FlatFamilies, TestHooksServeTheTestBuild) {
 }
 
 TEST(FlatEngineClass, NativeOnlyOperationsAnswerUnsupportedForOtherEngines) {
+  abytest::StandinScope outsideEngine;  // the outside engine's module in place
   OnNewThread([] {
-    TYR::TYREngine* aby = TYR::TYREngineCreator().GetEngine(static_cast<tagTYRLanguageID>(0x10000), TYR_ENGINE_VERSION);
+    TYR::TYREngine* aby = TYR::TYREngineCreator().GetEngine(static_cast<tagTYRLanguageID>(0x10005), TYR_ENGINE_VERSION);
     ASSERT_NE(aby, nullptr);
     TYRResetLastExNo(aby);
     TYRSetEngMode(aby, 1);

@@ -213,6 +213,10 @@ TYR::tagITYRCandInf* TYRJCharSeg::CandInfConv(RecogLineStr* rs, int lastRecord) 
 }
 
 void TYRJCharSeg::SetCandLineRect(TYR::tagITYRCandInf* chain, bool horizontal, const TYR::ITYRRect* area) {
+  StampLineRects(chain, horizontal, area);
+}
+
+void TYRJCharSeg::StampLineRects(TYR::tagITYRCandInf* chain, bool horizontal, const TYR::ITYRRect* area) {
   TYR::tagITYRCandInf* lineStart = chain;
   TYR::ITYRRect u;
   bool any = false;

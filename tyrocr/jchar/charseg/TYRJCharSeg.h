@@ -169,6 +169,10 @@ class DLL_EXPORT TYRJCharSeg : public ITYRJCharSeg, public ITYRCellSegmenter {
   int GetLineSlope() override { return m_LineSet.slope; }
   int MinCharSize() override { return m_nMinCharSize; }
   void SetCandLineRect(TYR::tagITYRCandInf* chain, bool horizontal, const TYR::ITYRRect* area) override;
+  // Writes each line's bounding rectangle (a line ends with a line feed
+  // record) into its records; a line that starts with a space reaches the
+  // area's edge. Other engines' cell readers use it too.
+  static void StampLineRects(TYR::tagITYRCandInf* chain, bool horizontal, const TYR::ITYRRect* area);
 
   // Read access for tests and the line recogniser.
   TYRSegLineSet& LineSet() { return m_LineSet; }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ResultXML.h"
 #include "engine/outside/AbyConvert.h"
 #include "engine/tests/engine_fixture.h"
 #include "engine/TYRCandInfFactory.h"
@@ -252,6 +253,24 @@ TEST_F(AbyConvert, ParagraphLengthIsBoundedByItsString) {
   text->Release();
   EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"xy"}));
   EXPECT_EQ(g_live, 0);
+}
+
+// A result file that records what it is given.
+struct RecordingResult : IResultXML {
+  std::u16string written;
+  void Put(TYR::tagITYRCandInf* record) override { written += record->GetCode(0); }
+  void PutCR() override { written += u'|'; }
+  bool IsReady() override { return true; }
+};
+
+TEST_F(AbyConvert, ReadyResultFileGetsEveryCharacterAndParagraphEnd) {
+  RecordingResult result;
+  ctx.result = &result;
+  Text* text = new Text;
+  text->paragraphs = {Word(u"ab", 0, 10), Word(u"c", 40, 10)};
+  first = ConvAbyTextToTyr(ctx, text, 0, 0);
+  text->Release();
+  EXPECT_EQ(result.written, u"ab|c|");
 }
 
 TEST(AbyConfidence, FiguresMapToValues) {
