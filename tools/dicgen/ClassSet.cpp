@@ -19,9 +19,9 @@ unsigned JisToSjis(int row, int cell) {
 }
 
 // Small kana: their glyph class is that of the large form.
+const char16_t kSmallKana[] = u"ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ";
 bool SmallKana(char16_t c) {
-  static const char16_t kSmall[] = u"ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ";
-  for (const char16_t* p = kSmall; *p; ++p)
+  for (const char16_t* p = kSmallKana; *p; ++p)
     if (*p == c) return true;
   return false;
 }
@@ -171,6 +171,13 @@ ClassSet MakeJapaneseClasses() {
       throw std::runtime_error("fixed class index " + std::to_string(a.index) + " holds " +
                                std::to_string(a.index < static_cast<int>(s.classes.size()) ? s.classes[a.index].code : 0));
   s.firstIdeograph = s.Index(u'亜');
+  for (const char16_t* p = kSmallKana; *p; ++p) {
+    const char16_t large = *p == u'ヵ' ? u'カ' : *p == u'ヶ' ? u'ケ' : static_cast<char16_t>(*p + 1);
+    s.smallForms.push_back({*p, s.Index(large)});
+    s.verticalForms.push_back({*p, s.Index(large)});
+  }
+  for (char16_t c : {u'、', u'。'}) s.verticalForms.push_back({c, s.Index(c)});
+  s.gridVariety = true;
   return s;
 }
 

@@ -24,7 +24,23 @@ struct ClassSet {
   std::vector<ClassEntry> classes;   // records 0 to M-1
   std::vector<ClassEntry> variants;  // records M to N-1
   int firstIdeograph = -1;           // first kanji (hanzi, hanja) class, or M
+  // Characters without a class of their own that are read as a class: the
+  // small kana (as their large form).
+  struct Form {
+    char16_t code;
+    int cls;
+  };
+  std::vector<Form> smallForms;
+  // Characters whose vertical-writing form stands elsewhere in its em box
+  // (small kana, the comma and the full stop move to the top right): the
+  // faces' own vertical forms of these join their class's vertical lists.
+  std::vector<Form> verticalForms;
   uint16_t codePage = 932;
+  // Training recipe: degraded samples fall at a seeded place on the pixel
+  // grid and two more blurred ones at 200 dpi join each class and face
+  // (judged on left-out Japanese training faces; the Chinese and Korean
+  // sets keep the plain recipe until judged on theirs).
+  bool gridVariety = false;
   int Index(char16_t code) const;
 };
 

@@ -1,5 +1,7 @@
 #include "GlyphRender.h"
 
+#include <hb-ft.h>
+#include <hb.h>
 #include <jpeglib.h>
 
 #include <algorithm>
@@ -84,8 +86,35 @@ FontFace::~FontFace() {
 
 bool FontFace::Has(char16_t code) const { return face_ != nullptr && FT_Get_Char_Index(face_, code) != 0; }
 
+unsigned FontFace::VerticalGlyph(char16_t code) const {
+  const unsigned plain = face_ != nullptr ? FT_Get_Char_Index(face_, code) : 0;
+  if (plain == 0) return 0;
+  // Vertical forms hang under the kana script in some faces, under the
+  // default script in others.
+  unsigned found = 0;
+  hb_font_t* font = hb_ft_font_create_referenced(face_);
+  for (hb_script_t script : {HB_SCRIPT_HIRAGANA, HB_SCRIPT_HAN, HB_SCRIPT_COMMON}) {
+    hb_buffer_t* buf = hb_buffer_create();
+    const uint16_t text[1] = {static_cast<uint16_t>(code)};
+    hb_buffer_add_utf16(buf, text, 1, 0, 1);
+    hb_buffer_set_direction(buf, HB_DIRECTION_TTB);
+    hb_buffer_set_script(buf, script);
+    hb_buffer_set_language(buf, hb_language_from_string("ja", -1));
+    hb_shape(font, buf, nullptr, 0);
+    unsigned n = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+    if (n == 1 && info[0].codepoint != plain) found = info[0].codepoint;
+    hb_buffer_destroy(buf);
+    if (found != 0) break;
+  }
+  hb_font_destroy(font);
+  return found;
+}
+
 bool FontFace::Render(char16_t code, const RenderSpec& spec, Glyph* out) const {
   if (!Has(code)) return false;
+  const unsigned vertical = spec.vertical ? VerticalGlyph(code) : 0;
+  if (spec.vertical && vertical == 0) return false;
   std::mt19937 rng(spec.seed);
   FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(std::lround(spec.points * 64)), spec.dpi, spec.dpi);
   double angle = 0;
@@ -96,8 +125,12 @@ bool FontFace::Render(char16_t code, const RenderSpec& spec, Glyph* out) const {
   m.xy = static_cast<FT_Fixed>(std::lround(-std::sin(angle) * 65536));
   m.yx = static_cast<FT_Fixed>(std::lround(std::sin(angle) * 65536));
   m.yy = m.xx;
-  FT_Set_Transform(face_, &m, nullptr);
-  const FT_Error e = FT_Load_Char(face_, code, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP);
+  FT_Vector phase;
+  phase.x = spec.phaseX;
+  phase.y = -spec.phaseY;
+  FT_Set_Transform(face_, &m, &phase);
+  const FT_Error e = vertical != 0 ? FT_Load_Glyph(face_, vertical, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP)
+                                   : FT_Load_Char(face_, code, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP);
   FT_Set_Transform(face_, nullptr, nullptr);
   if (e != 0) return false;
   const FT_Bitmap& bm = face_->glyph->bitmap;

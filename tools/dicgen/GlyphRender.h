@@ -23,6 +23,10 @@ struct RenderSpec {
   Degradation degradation = kClean;
   uint32_t seed = 1;       // for noise and rotation
   bool turned = false;     // turned a quarter clockwise (vertical-writing forms)
+  bool vertical = false;   // the face's own vertical-writing form (its 'vert' glyph)
+  // Where the glyph falls on the pixel grid, in 64ths of a pixel to the
+  // right and down: thin strokes between two pixel rows may vanish.
+  int phaseX = 0, phaseY = 0;
 };
 
 // A character cut to its black box, and where that box lies in its em box.
@@ -42,7 +46,11 @@ class FontFace {
   FontFace& operator=(const FontFace&) = delete;
   bool Ok() const { return face_ != nullptr; }
   bool Has(char16_t code) const;
-  // False when the face lacks the character or it renders blank.
+  // The glyph the face sets for the character in vertical writing, or 0
+  // when it sets the horizontal one.
+  unsigned VerticalGlyph(char16_t code) const;
+  // False when the face lacks the character (or, with spec.vertical, a
+  // vertical form of it) or it renders blank.
   bool Render(char16_t code, const RenderSpec& spec, Glyph* out) const;
 
  private:

@@ -21,6 +21,7 @@ struct Sample {
   // of the centre above the line's lower edge (left of the column's right
   // edge in vertical lines) in percent of the em.
   int h = 0, w = 0, aspect = 0, pos = 0, posV = 0;
+  bool verticalOnly = false;  // a vertical-writing form: its place counts in vertical lines only
 };
 
 // Features and measures of one glyph.

@@ -117,11 +117,13 @@ Tables MakeTables(const ClassSet& set, const std::vector<Sample>& samples, const
   };
   std::vector<char> hasTurned(m, 0);
   for (const Sample& s : turned) hasTurned[s.cls] = 1;
+  // A vertical-writing form (the small kana and the comma and full stop at
+  // the top right of their cell) joins the vertical lists only.
   for (const Sample& s : samples) {
-    place(s, true, !hasTurned[s.cls]);
-    ++count[s.cls];
-    fullHits[s.cls] += HorizontalList(s.h, s.aspect, s.pos) < 0;
-    if (!hasTurned[s.cls]) ++countV[s.cls], fullHitsV[s.cls] += VerticalList(s.h, s.w, s.aspect, s.posV) < 0;
+    const bool horizontal = !s.verticalOnly, vertical = !hasTurned[s.cls];
+    place(s, horizontal, vertical);
+    if (horizontal) ++count[s.cls], fullHits[s.cls] += HorizontalList(s.h, s.aspect, s.pos) < 0;
+    if (vertical) ++countV[s.cls], fullHitsV[s.cls] += VerticalList(s.h, s.w, s.aspect, s.posV) < 0;
   }
   for (const Sample& s : turned) {
     place(s, false, true);

@@ -21,7 +21,8 @@ struct Tables {
   std::vector<std::vector<uint16_t>> members;
 };
 
-// samples: of the classes only (horizontal forms); turned: the samples of
+// samples: of the classes only (the small kana under their large class, the
+// faces' vertical forms marked verticalOnly); turned: the samples of
 // the vertical-writing variants, cls naming their class.
 Tables MakeTables(const ClassSet& set, const std::vector<Sample>& samples, const std::vector<Sample>& turned,
                   const std::vector<ClassModel>& models);

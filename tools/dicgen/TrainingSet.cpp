@@ -38,6 +38,7 @@ std::vector<Sample> RunJobs(const std::vector<Job>& jobs, const std::vector<Font
           if (!faces[j.font]->Render(j.code, j.spec, &g) || g.w > 500 || g.h > 500) continue;
           ReadGlyph(g, &runs, &out[i]);
           out[i].cls = j.record;
+          out[i].verticalOnly = j.spec.vertical;
           ok[i] = 1;
           if (glyphs != nullptr) (*glyphs)[i] = std::move(g);
         }
@@ -69,29 +70,45 @@ std::vector<Sample> RenderTrainingSet(const ClassSet& set, const std::vector<Fon
   const int m = static_cast<int>(set.classes.size());
   const int n = m + static_cast<int>(set.variants.size());
   std::vector<Job> jobs;
+  // Every size clean, then each degradation twice at a size and a place on
+  // the pixel grid chosen by the seed; salt keeps the seeds of a record's
+  // other forms apart.
+  auto add = [&](int f, int r, char16_t code, uint32_t salt, bool turned, bool vertical) {
+    auto push = [&](const Size& s, Degradation d, uint32_t seed) {
+      Job j{r, code, f, RenderSpec()};
+      j.spec.points = s.points;
+      j.spec.dpi = s.dpi;
+      j.spec.degradation = d;
+      j.spec.seed = seed;
+      if (d != kClean && set.gridVariety) {
+        j.spec.phaseX = static_cast<int>((seed >> 16) & 63);
+        j.spec.phaseY = static_cast<int>((seed >> 22) & 63);
+      }
+      j.spec.turned = turned;
+      j.spec.vertical = vertical;
+      jobs.push_back(j);
+    };
+    auto seed = [&](int k) {
+      return Mix(static_cast<uint32_t>(f), static_cast<uint32_t>(r) + salt, static_cast<uint32_t>(k));
+    };
+    for (const Size& s : clean) push(s, kClean, 1);
+    for (int k = 0; k < 12; ++k) push(degraded[(seed(k) >> 8) % 4], static_cast<Degradation>(1 + k % 6), seed(k));
+    // Blur at 200 dpi loses the thin strokes of serif faces, depending on
+    // where they fall on the pixel grid: two more, at both sizes.
+    if (set.gridVariety)
+      for (int k = 0; k < 2; ++k) push(degraded[2 + k], kBlur, seed(12 + k));
+  };
   for (int f = 0; f < static_cast<int>(fonts.size()); ++f)
     for (int r = 0; r < n; ++r) {
       const bool variant = r >= m;
-      const char16_t code = variant ? set.variants[r - m].code : set.classes[r].code;
-      for (const Size& s : clean) {
-        Job j{r, code, f, RenderSpec()};
-        j.spec.points = s.points;
-        j.spec.dpi = s.dpi;
-        j.spec.turned = variant;
-        jobs.push_back(j);
-      }
-      for (int k = 0; k < 12; ++k) {
-        const uint32_t h = Mix(static_cast<uint32_t>(f), static_cast<uint32_t>(r), static_cast<uint32_t>(k));
-        Job j{r, code, f, RenderSpec()};
-        const Size& s = degraded[(h >> 8) % 4];
-        j.spec.points = s.points;
-        j.spec.dpi = s.dpi;
-        j.spec.degradation = static_cast<Degradation>(1 + k % 6);
-        j.spec.seed = h;
-        j.spec.turned = variant;
-        jobs.push_back(j);
-      }
+      add(f, r, variant ? set.variants[r - m].code : set.classes[r].code, 0, variant, false);
     }
+  // The small kana under their large class, and the vertical forms of the
+  // faces that have them.
+  for (int f = 0; f < static_cast<int>(fonts.size()); ++f) {
+    for (const ClassSet::Form& s : set.smallForms) add(f, s.cls, s.code, 0x10000u + s.code, false, false);
+    for (const ClassSet::Form& s : set.verticalForms) add(f, s.cls, s.code, 0x20000u + s.code, false, true);
+  }
   return RunJobs(jobs, fonts, 4);
 }
 

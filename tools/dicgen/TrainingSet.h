@@ -1,7 +1,8 @@
 // Renders the training samples of every record: each class in every
-// training face at several sizes and resolutions, clean and degraded, and
-// the vertical-writing variants as their class's glyph turned a quarter.
-// Two threads; the result does not depend on their timing.
+// training face at several sizes and resolutions, clean and degraded, the
+// vertical-writing variants as their class's glyph turned a quarter, the
+// small kana under their large class and the faces' own vertical forms.
+// Four threads; the result does not depend on their timing.
 #pragma once
 #include <vector>
 

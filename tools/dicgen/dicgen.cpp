@@ -1,9 +1,11 @@
-// dicgen OUT.dic [--set jp|sc|tc|kr] [--pairs OUT.cpp]: makes the Japanese recognition dictionary
+// dicgen OUT.dic [--set jp|sc|tc|kr] [--pairs OUT.cpp] [--exclude-face N]: makes the Japanese recognition dictionary
 // "char_jp.dic" (or, with --set, the simplified Chinese, traditional Chinese or Korean one, with
 // their faces from Samples.cpp)
 // from glyphs of the training faces (TrainingFonts in Samples.cpp; the Noto
 // CJK family is kept out for evaluation by dicquality). Deterministic: the
-// same fonts give the same file.
+// same fonts give the same file. --exclude-face N leaves training face N out
+// for a validation dictionary (dicquality --face N reads it): changes to the
+// training recipe are judged there, never on the held-out family.
 //
 // To regenerate the committed file (fonts from tools/install-deps.sh):
 //   cmake --build build/release --target dicgen
@@ -18,6 +20,7 @@
 // The pair table source goes with the dictionary: commit both together.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -62,14 +65,16 @@ void DropUnseen(ClassSet* set, std::vector<Sample>* samples) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: dicgen OUT.dic [--set jp|sc|tc|kr] [--pairs OUT.cpp]\n");
+    std::fprintf(stderr, "usage: dicgen OUT.dic [--set jp|sc|tc|kr] [--pairs OUT.cpp] [--exclude-face N]\n");
     return 2;
   }
   std::string setName = "jp";
   const char* pairsOut = nullptr;
+  int excluded = -1;
   for (int i = 2; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--set") == 0) setName = argv[i + 1];
     else if (std::strcmp(argv[i], "--pairs") == 0) pairsOut = argv[i + 1];
+    else if (std::strcmp(argv[i], "--exclude-face") == 0) excluded = std::atoi(argv[i + 1]);
   }
   const auto start = std::chrono::steady_clock::now();
   auto seconds = [&] {
@@ -77,9 +82,12 @@ int main(int argc, char** argv) {
   };
   try {
     ClassSet set = MakeClasses(setName.c_str());
-    const std::vector<FontSpec> fonts = TrainingFonts(setName);
+    std::vector<FontSpec> fonts = TrainingFonts(setName);
+    if (excluded >= 0 && excluded < static_cast<int>(fonts.size())) fonts.erase(fonts.begin() + excluded);
     std::vector<Sample> samples = RenderTrainingSet(set, fonts);
-    std::printf("%zu samples rendered (%.1f s)\n", samples.size(), seconds());
+    size_t verticalForms = 0;
+    for (const Sample& s : samples) verticalForms += s.verticalOnly;
+    std::printf("%zu samples rendered, %zu of them vertical forms (%.1f s)\n", samples.size(), verticalForms, seconds());
     if (setName != "jp") DropUnseen(&set, &samples);
     const int m = static_cast<int>(set.classes.size());
     const int n = m + static_cast<int>(set.variants.size());

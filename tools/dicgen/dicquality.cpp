@@ -1,4 +1,4 @@
-// dicquality DIC [--set jp|sc|tc|kr] [--quick] [--misses]: reads the characters of the
+// dicquality DIC [--set jp|sc|tc|kr] [--quick] [--misses] [--forms] [--face N]: reads the characters of the
 // held-out family (Japanese: Noto CJK Sans and Serif; Chinese: WenQuanYi Zen
 // Hei and Micro Hei; Korean: UnDotum and UnBatang; never used for training)
 // through the engine's classifier over the dictionary DIC and prints, for
@@ -8,9 +8,14 @@
 // 900. Each character is read as a line would hand it over: its black box,
 // the em as the line's character size and its distance from the line's
 // lower edge. --quick reads every 7th kanji (hanzi, hangul) only; --misses
-// lists the kana and ASCII read wrong. The Chinese and Korean classes are
-// read from DIC itself.
+// lists the kana and ASCII read wrong. Japanese: then the small kana (as
+// their large class) in horizontal and vertical lines and the vertical
+// comma and full stop; --forms reads only these. --face N reads training
+// face N instead (validation of a dictionary made with dicgen
+// --exclude-face N). The Chinese and Korean classes are read from DIC
+// itself.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -42,19 +47,95 @@ struct Tally {
   int byKind[3][2] = {};  // kana, ASCII, kanji: total, right
 };
 
+// Reads one glyph as a line hands it over: its black box, the em as the
+// line's character size, its distance from the line's lower edge (from the
+// column's right edge in vertical lines).
+void ReadOne(JOcrJP* ocr, const Glyph& g, bool vertical, ITYRCandInfBase* cand) {
+  MonoPage page(g.w + 40, g.h + 40);
+  for (int y = 0; y < g.h; ++y)
+    for (int x = 0; x < g.w; ++x)
+      if (g.px[static_cast<size_t>(y) * g.w + x]) page.Set(20 + x, 20 + y);
+  static_cast<TYR::ITYRRect&>(*cand) = TYR::ITYRRect(20, 20, 20 + g.w, 20 + g.h);
+  ocr->Recog(cand, &page.im, g.em, std::max(0, vertical ? g.em - g.left + 1 : g.em - g.top + 1));
+}
+
+// The characters without a class of their own and the vertical forms, clean:
+// the small kana read as their large class in horizontal lines and, in the
+// face's vertical form, in vertical lines; the vertical comma and full stop.
+void ReadForms(const ClassSet& set, const std::vector<FontSpec>& fonts, TYRDic* core, JOcrJP* ocr, bool misses) {
+  std::vector<ClassSet::Form> punct;
+  for (const ClassSet::Form& f : set.verticalForms) {
+    bool small = false;
+    for (const ClassSet::Form& s : set.smallForms) small = small || s.code == f.code;
+    if (!small) punct.push_back(f);
+  }
+  struct Kind {
+    const char* name;
+    const std::vector<ClassSet::Form>* forms;
+    bool vertical;
+  };
+  const Kind kinds[] = {{"small kana, horizontal", &set.smallForms, false},
+                        {"small kana, vertical", &set.smallForms, true},
+                        {"、。 vertical", &punct, true}};
+  std::printf("%-26s", "clean");
+  for (const Kind& k : kinds) std::printf(" %24s", k.name);
+  std::printf("\n");
+  for (int dpi : {300, 200})
+    for (double pt : {10.5, 12.0}) {
+      char name[64];
+      std::snprintf(name, sizeof name, "%.1f pt %d dpi", pt, dpi);
+      std::printf("%-26s", name);
+      for (const Kind& k : kinds) {
+        std::vector<Job> jobs;
+        for (int f = 0; f < static_cast<int>(fonts.size()); ++f)
+          for (size_t i = 0; i < k.forms->size(); ++i) {
+            Job j{static_cast<int>(i), (*k.forms)[i].code, f, RenderSpec()};
+            j.spec.points = pt;
+            j.spec.dpi = dpi;
+            j.spec.vertical = k.vertical;
+            jobs.push_back(j);
+          }
+        std::vector<Glyph> glyphs;
+        const std::vector<Sample> read = RunJobs(jobs, fonts, 2, &glyphs);
+        core->ExchgPartOfDct(!k.vertical);
+        int right = 0;
+        for (size_t n = 0; n < read.size(); ++n) {
+          const ClassSet::Form& form = (*k.forms)[read[n].cls];
+          ITYRCandInfBase cand;
+          ReadOne(ocr, glyphs[n], k.vertical, &cand);
+          const char16_t code = set.classes[form.cls].code;
+          if (cand.cand[0].code == code) ++right;
+          else if (misses)
+            std::printf("\n  U+%04X (%s) read as U+%04X (%d, %d)", form.code, k.vertical ? "vertical" : "horizontal",
+                        cand.cand[0].code, cand.cand[0].value, cand.cand[1].value);
+        }
+        core->ExchgPartOfDct(true);
+        char figure[64];
+        std::snprintf(figure, sizeof figure, "%d/%zu %.1f%%", right, read.size(),
+                      read.empty() ? 0.0 : 100.0 * right / read.size());
+        std::printf(" %24s", figure);
+      }
+      std::printf("\n");
+      std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: dicquality DIC [--set jp|sc|tc|kr] [--quick] [--misses]\n");
+    std::fprintf(stderr, "usage: dicquality DIC [--set jp|sc|tc|kr] [--quick] [--misses] [--forms] [--face N]\n");
     return 2;
   }
-  bool quick = false, misses = false;
+  bool quick = false, misses = false, formsOnly = false;
+  int face = -1;
   std::string setName = "jp";
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--set") == 0 && i + 1 < argc) setName = argv[++i];
     if (std::strcmp(argv[i], "--quick") == 0) quick = true;
     if (std::strcmp(argv[i], "--misses") == 0) misses = true;
+    if (std::strcmp(argv[i], "--forms") == 0) formsOnly = true;
+    if (std::strcmp(argv[i], "--face") == 0 && i + 1 < argc) face = std::atoi(argv[++i]);
   }
   std::ifstream in(argv[1], std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -113,11 +194,20 @@ int main(int argc, char** argv) {
     TYRDic core(language, &dic, nullptr);
     core.SetClass(0xFFFFFFFF);
     JOcrJP ocr(&core, 4000, 0, 190);
-    const std::vector<FontSpec> fonts = HeldOutFonts(setName);
+    std::vector<FontSpec> fonts = HeldOutFonts(setName);
+    if (face >= 0) {
+      const std::vector<FontSpec> training = TrainingFonts(setName);
+      if (face >= static_cast<int>(training.size())) {
+        std::fprintf(stderr, "dicquality: no training face %d\n", face);
+        return 2;
+      }
+      fonts = {training[face]};
+    }
     std::printf("%-26s %8s %7s %7s %7s %7s %9s %9s\n", "condition", "chars", "top-1", setName == "kr" ? "hangul" : "kana", "ASCII", setName == "jp" ? "kanji" : "hanzi",
                 "740-800", ">900");
     Tally all;
     for (const Condition& cond : conditions) {
+      if (formsOnly) break;
       std::vector<Job> jobs;
       for (int f = 0; f < static_cast<int>(fonts.size()); ++f)
         for (size_t i = 0; i < targets.size(); ++i) {
@@ -135,12 +225,8 @@ int main(int argc, char** argv) {
         const Glyph& g = glyphs[k];
         const int target = read[k].cls;
         const char16_t code = set.classes[targets[target]].code;
-        MonoPage page(g.w + 40, g.h + 40);
-        for (int y = 0; y < g.h; ++y)
-          for (int x = 0; x < g.w; ++x)
-            if (g.px[static_cast<size_t>(y) * g.w + x]) page.Set(20 + x, 20 + y);
-        ITYRCandInfBase cand(TYR::ITYRRect(20, 20, 20 + g.w, 20 + g.h));
-        ocr.Recog(&cand, &page.im, g.em, std::max(0, g.em - g.top + 1));
+        ITYRCandInfBase cand;
+        ReadOne(&ocr, g, false, &cand);
         const bool right = cand.cand[0].code == code;
         ++t.total;
         ++t.byKind[kinds[target]][0];
@@ -169,8 +255,10 @@ int main(int argc, char** argv) {
       all.total += t.total, all.right += t.right, all.inBand += t.inBand;
       all.wrongSeen += t.wrongSeen, all.wrongFar += t.wrongFar;
     }
-    std::printf("%-26s %8d %6.2f%% %7s %7s %7s %8.1f%% %8.1f%%\n", "all", all.total, 100.0 * all.right / all.total, "",
+    if (!formsOnly)
+      std::printf("%-26s %8d %6.2f%% %7s %7s %7s %8.1f%% %8.1f%%\n", "all", all.total, 100.0 * all.right / std::max(all.total, 1), "",
                 "", "", 100.0 * all.inBand / std::max(all.right, 1), 100.0 * all.wrongFar / std::max(all.wrongSeen, 1));
+    if (setName == "jp") ReadForms(set, fonts, &core, &ocr, misses);
   }
   TYRTermVelko();
   return status;

@@ -3,9 +3,11 @@
 // classifiers' checks, holds the classes at the indexes the engine names
 // (the class-type correction, the code-page tables and the searches read
 // them by number), and goes with the program's pair table.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,32 @@ TEST_F(ShippedCharJp, ClassifiersAcceptItsTables) {
   core.SetClass(0xFFFFFFFF);
   EXPECT_NO_THROW({ JOcr ocr(&core, 4000, 0, 190); });
   EXPECT_NO_THROW({ JOcrJP ocr(&core, 4000, 0, 190); });
+}
+
+// The classifier searches a character lower than the line's full size only
+// in the size-class list its height, aspect and place select: the class a
+// small kana reads as must stand in a list of low boxes (horizontal lists
+// 15-25), and the comma and full stop in the list of the narrow small box at
+// the top right of a vertical cell (vertical list 9), else they find no
+// candidate there.
+TEST_F(ShippedCharJp, SmallKanaAndVerticalPunctuationStandInTheListsOfTheirBoxes) {
+  const uint16_t* list = reinterpret_cast<const uint16_t*>(dic_->GetDictHeader()->file + Head().sizeListsOffset);
+  std::vector<std::vector<uint16_t>> lists(dicfile::kSizeLists);
+  for (auto& l : lists) {
+    for (; *list != dicfile::kListEnd; ++list) l.push_back(*list);
+    ++list;
+  }
+  auto inList = [&](int n, char16_t code) {
+    const int cls = dic_->GetIndex(code);
+    return std::find(lists[n].begin(), lists[n].end(), cls) != lists[n].end();
+  };
+  for (char16_t small : std::u16string(u"ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ")) {
+    bool found = false;
+    for (int n = 15; n <= 25; ++n) found = found || inList(n, small);
+    EXPECT_TRUE(found) << "U+" << std::hex << static_cast<int>(small);
+  }
+  EXPECT_TRUE(inList(9, u'、'));
+  EXPECT_TRUE(inList(9, u'。'));
 }
 
 }  // namespace

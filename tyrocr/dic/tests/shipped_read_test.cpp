@@ -98,14 +98,17 @@ TEST_P(ShippedRead, HeldOutFacePageReadWithinItsErrorRate) {
   EXPECT_EQ(r.text.find(u' '), std::u16string::npos) << Utf8(r.text);
 }
 
-// The page holds 125 characters.
+// The page holds 125 characters. What is left: the small tsu reads as its
+// class (つ) until the line rules tell small kana by their size, the sans
+// face's 工 and 二 read as エ and ニ without word context, and at 12 points
+// the sans に is once read as two characters.
 INSTANTIATE_TEST_SUITE_P(NotoCjk, ShippedRead,
                          ::testing::Values(Condition{"Noto-Serif-CJK-JP", "10.5", false, 1},
                                            Condition{"Noto-Serif-CJK-JP", "12", false, 1},
-                                           Condition{"Noto-Sans-CJK-JP", "10.5", false, 4},
+                                           Condition{"Noto-Sans-CJK-JP", "10.5", false, 3},
                                            Condition{"Noto-Sans-CJK-JP", "12", false, 4},
-                                           Condition{"Noto-Serif-CJK-JP", "12", true, 9},
-                                           Condition{"Noto-Sans-CJK-JP", "10.5", true, 11}),
+                                           Condition{"Noto-Serif-CJK-JP", "12", true, 1},
+                                           Condition{"Noto-Sans-CJK-JP", "10.5", true, 3}),
                          [](const ::testing::TestParamInfo<Condition>& info) {
                            std::string name = std::string(info.param.face).find("Serif") != std::string::npos ? "Serif" : "Sans";
                            name += info.param.vertical ? "Vertical" : "Horizontal";
