@@ -1,12 +1,14 @@
 // Rendered Japanese pages through the real engine and the driver: to text
-// through the text writer, and to searchable PDF whose text layer
-// pdftotext reads back. The figures (character error rate, spaces put
+// and CSV through the writers beside the driver, and to searchable PDF
+// whose text layer pdftotext reads back. The figures (character error rate, spaces put
 // between Japanese characters, word boxes on the printed characters) are
 // printed on every run; the checks hold what the engine reaches today.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <regex>
 
 #include "engine/TYRFlat.h"
@@ -63,34 +65,61 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-TEST_F(RealEnginePagesTest, APageConvertedToTextReadsInReadingOrder) {
-  const zqtest::PageText& text = zqtest::HorizontalPage();
-  const std::string out = folder_ + "/page.txt";
+// Horizontal lines and vertical columns (right to left) come out in the
+// order they are read.
+TEST_F(RealEnginePagesTest, PagesConvertedToTextReadInReadingOrder) {
+  for (const zqtest::PageText* text : {&zqtest::HorizontalPage(), &zqtest::VerticalPage()}) {
+    SCOPED_TRACE(text->vertical ? "vertical" : "horizontal");
+    const std::string out = folder_ + "/page.txt";
+    zqtest::RenderedPage page;
+    ASSERT_EQ(Convert(*text, zqtest::kNotoSans, ZQCNV_FORMAT_TEXT, out, &page), 0);
+    std::string read;
+    ASSERT_TRUE(platform::ReadWholeFile(out, &read));
+    const double cer = zqtest::CharacterErrorRate(*text, read);
+    std::printf("text (%s), Noto Sans CJK JP 12 pt %d dpi: CER %.2f %%\n%s", text->vertical ? "vertical" : "horizontal",
+                kDpi, 100 * cer, read.c_str());
+
+    // Every printed line is found, in order: the written line nearest to
+    // each printed line comes after the one nearest to the line before.
+    const std::vector<std::string> written = SplitLines(read);
+    int last = -1;
+    for (const std::string& line : text->lines) {
+      const std::u32string want = zqtest::Letters(line);
+      int best = -1;
+      size_t bestDistance = want.size();
+      for (size_t i = 0; i < written.size(); ++i) {
+        const size_t d = zqtest::Distance(want, zqtest::Letters(written[i]));
+        if (d < bestDistance) best = int(i), bestDistance = d;
+      }
+      EXPECT_GT(best, last) << line << "\n" << read;
+      EXPECT_LE(bestDistance * 10, want.size()) << line << "\n" << read;  // the line read at 90 % or better
+      last = best;
+    }
+    EXPECT_LE(cer, 0.08) << read;  // today: 1.6 % horizontal, 7.3 % vertical (。 read as ゜)
+  }
+}
+
+// A ruled table to CSV: one record per row, one field per cell.
+TEST_F(RealEnginePagesTest, ATablePageConvertedToCsvGivesItsCells) {
+  const zqtest::PageText& text = zqtest::TablePage();
+  const std::string out = folder_ + "/page.csv";
   zqtest::RenderedPage page;
-  ASSERT_EQ(Convert(text, zqtest::kNotoSans, ZQCNV_FORMAT_TEXT, out, &page), 0);
+  ASSERT_EQ(Convert(text, zqtest::kNotoSans, ZQCNV_FORMAT_CSV, out, &page), 0);
   std::string read;
   ASSERT_TRUE(platform::ReadWholeFile(out, &read));
-  const double cer = zqtest::CharacterErrorRate(text, read);
-  std::printf("text, Noto Sans CJK JP 12 pt %d dpi: CER %.2f %%\n%s", kDpi, 100 * cer, read.c_str());
-  RecordProperty("cer_percent", std::to_string(100 * cer));
-
-  // Every printed line is found, in order: the written line nearest to
-  // each printed line comes after the one nearest to the line before.
-  const std::vector<std::string> written = SplitLines(read);
-  int last = -1;
-  for (const std::string& line : text.lines) {
-    const std::u32string want = zqtest::Letters(line);
-    int best = -1;
-    size_t bestDistance = want.size();
-    for (size_t i = 0; i < written.size(); ++i) {
-      const size_t d = zqtest::Distance(want, zqtest::Letters(written[i]));
-      if (d < bestDistance) best = int(i), bestDistance = d;
-    }
-    EXPECT_GT(best, last) << line << "\n" << read;
-    EXPECT_LE(bestDistance * 10, want.size()) << line << "\n" << read;  // the line read at 90 % or better
-    last = best;
+  std::printf("csv, Noto Sans CJK JP 12 pt %d dpi:\n%s", kDpi, read.c_str());
+  std::vector<std::string> records = SplitLines(read);
+  ASSERT_EQ(records.size(), text.lines.size()) << read;
+  size_t errors = 0;
+  for (size_t r = 0; r < records.size(); ++r) {
+    ASSERT_EQ(records[r].back(), '\r');
+    records[r].pop_back();
+    std::string want = text.lines[r];
+    for (size_t at; (at = want.find("　　")) != std::string::npos;) want.replace(at, std::strlen("　　"), ",");
+    EXPECT_EQ(std::count(records[r].begin(), records[r].end(), ','), 2) << records[r];
+    errors += zqtest::Distance(zqtest::Letters(want), zqtest::Letters(records[r]));
   }
-  EXPECT_LE(cer, 0.05) << read;
+  EXPECT_LE(errors, 1u) << read;  // today: 二 read as ニ
 }
 
 // The word boxes of `pdftotext -bbox` against the printed characters: the
