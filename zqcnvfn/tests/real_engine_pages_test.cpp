@@ -95,7 +95,7 @@ TEST_F(RealEnginePagesTest, PagesConvertedToTextReadInReadingOrder) {
       EXPECT_LE(bestDistance * 10, want.size()) << line << "\n" << read;  // the line read at 90 % or better
       last = best;
     }
-    EXPECT_LE(cer, 0.08) << read;  // today: 1.6 % horizontal, 7.3 % vertical (。 read as ゜)
+    EXPECT_LE(cer, 0.08) << read;  // today: 1.6 % horizontal, 7.3 % vertical (。 read as ◯)
   }
 }
 
@@ -174,9 +174,8 @@ BoxFigures WordBoxes(const std::string& pdf, const zqtest::RenderedPage& page, d
 
 // The figures of today's engine (held-out faces, 12 pt at 300 dpi): Noto
 // Sans reads 三 as Ξ and 二 as ニ (2 of 123 characters), Noto Serif reads
-// the page without error, the vertical page's four full stops are read as
-// ゜, whose glyph box places each half a character lower, so pdftotext
-// puts a space before it; in the table 二 is read as ニ. pdftotext's
+// the page without error, the vertical page's four full stops (in their
+// vertical form) are read as ◯; in the table 二 is read as ニ. pdftotext's
 // default order reads a ruled table column by column (its own block
 // analysis of the cells' gaps), so the error rate is taken on the order of
 // the text layer itself (-raw); both figures are printed.
@@ -185,15 +184,13 @@ TEST_F(RealEnginePagesTest, SearchablePdfOfHorizontalVerticalAndTablePages) {
     const char* name;
     const zqtest::PageText& text;
     const char* face;
-    double maxCer;     // what the engine reaches today
-    int maxSpaces;     // spaces that misread marks bring
-    int maxOffInk;     // word boxes of misread marks
+    double maxCer;  // what the engine reaches today
   };
   const Case cases[] = {
-      {"horizontal, Noto Sans", zqtest::HorizontalPage(), zqtest::kNotoSans, 0.02, 0, 0},
-      {"horizontal, Noto Serif", zqtest::HorizontalPage(), zqtest::kNotoSerif, 0.01, 0, 0},
-      {"vertical, Noto Sans", zqtest::VerticalPage(), zqtest::kNotoSans, 0.08, 4, 4},
-      {"table, Noto Sans", zqtest::TablePage(), zqtest::kNotoSans, 0.05, 0, 0},
+      {"horizontal, Noto Sans", zqtest::HorizontalPage(), zqtest::kNotoSans, 0.02},
+      {"horizontal, Noto Serif", zqtest::HorizontalPage(), zqtest::kNotoSerif, 0.01},
+      {"vertical, Noto Sans", zqtest::VerticalPage(), zqtest::kNotoSans, 0.08},
+      {"table, Noto Sans", zqtest::TablePage(), zqtest::kNotoSans, 0.05},
   };
   const double em = 12.0 * kDpi / 72;
   for (const Case& c : cases) {
@@ -213,9 +210,9 @@ TEST_F(RealEnginePagesTest, SearchablePdfOfHorizontalVerticalAndTablePages) {
                 c.name, 100 * cer, 100 * zqtest::CharacterErrorRate(c.text, read), spaces, boxes.onInk, boxes.words,
                 100 * boxes.meanCover, read.c_str());
     EXPECT_LE(cer, c.maxCer) << raw;
-    EXPECT_LE(spaces, c.maxSpaces) << read;
+    EXPECT_EQ(spaces, 0) << read;
     EXPECT_GT(boxes.words, 0);
-    EXPECT_LE(boxes.words - boxes.onInk, c.maxOffInk);
+    EXPECT_EQ(boxes.onInk, boxes.words);
   }
 }
 

@@ -83,7 +83,16 @@ void DrawRules(RenderedPage* page, int thickness) {
 
 bool DrawPage(const PageText& text, const char* face, double points, int dpi, int width, int height,
               RenderedPage* page) {
-  if (!RenderPage(text.lines, text.vertical, face, points, dpi, width, height, page)) return false;
+  // Vertical text sets its full stops and commas in their vertical forms
+  // (top right of the character's square), as vertical type does.
+  std::vector<std::string> lines = text.lines;
+  if (text.vertical) {
+    for (std::string& line : lines) {
+      for (const auto& [from, to] : {std::pair{"。", "︒"}, std::pair{"、", "︑"}})
+        for (size_t at; (at = line.find(from)) != std::string::npos;) line.replace(at, std::strlen(from), to);
+    }
+  }
+  if (!RenderPage(lines, text.vertical, face, points, dpi, width, height, page)) return false;
   if (text.table) DrawRules(page, std::max(2, dpi / 100));
   return true;
 }
