@@ -1,12 +1,13 @@
 // The shared library exports the conversion interface under its own
 // version and keeps its helpers hidden; it looks for its writers in its
-// own folder (build/lib), where no text writer lies.
+// own folder (build/lib), where its text writer lies.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/folders.h"
+#include "zq/zqtxt.h"
 #include "zqcnvfn/zqcnvfn.h"
 
 TEST(ZqCnvFnExports, InterfaceCarriesTheLibraryVersion) {
@@ -31,7 +32,8 @@ TEST(ZqCnvFnExports, InterfaceCarriesTheLibraryVersion) {
   auto init = reinterpret_cast<Init>(dlsym(lib, "TYRInitConvert"));
   ASSERT_NE(init, nullptr);
   int handle = 0;
-  EXPECT_EQ(init(&handle, u"/nonexistent/out.txt", ZQCNV_FORMAT_TEXT, nullptr), ZQCNV_ERR_FORMAT_OR_LIBRARY);
+  // The text writer beside the library is loaded and refuses the path.
+  EXPECT_EQ(init(&handle, u"/nonexistent/out.txt", ZQCNV_FORMAT_TEXT, nullptr), ZQTXT_EFILE);
   EXPECT_EQ(handle, -1);
   dlclose(lib);
 }

@@ -1,8 +1,8 @@
 // The driver against the real engine: the candidate conversions, the font
 // estimate and the frees of a flat text region go through the engine
-// library, and so do the masks of high-compression PDF pages. The engine's layout analysis is not served yet
-// (RecogLayout answers 0x10000), so the engine-driven conversion of a
-// rendered page cannot run; its call is checked for a clean failure.
+// library, and so do the masks of high-compression PDF pages. The
+// engine-driven conversion of an engine without a page is checked for a
+// clean failure (rendered pages: real_engine_pages_test.cpp).
 #include <cstring>
 
 #include "engine/TYRFlat.h"

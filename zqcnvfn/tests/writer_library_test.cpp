@@ -50,11 +50,11 @@ TEST_F(WriterLibraryTest, MissingLibrariesAndEntriesGiveTheirCodes) {
 }
 
 TEST_F(WriterLibraryTest, AWriterInTheCurrentFolderIsNotLoaded) {
-  // The real writer's file name, present only in the current folder.
+  // A writer present only in the current folder.
   const std::filesystem::path fixture = zqcnv::GetModuleFolder() / "libzqtxt_fixture.so";
   ASSERT_TRUE(std::filesystem::exists(fixture));
-  std::filesystem::copy_file(fixture, folder_ / "libzqtxt.so");
-  zqcnv::SetWriterNames({"libzqtxt.so", "libzqcsv.so"});
+  std::filesystem::copy_file(fixture, folder_ / "libzqtxt_here.so");
+  zqcnv::SetWriterNames({"libzqtxt_here.so", "libzqcsv.so"});
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(folder_);
   int handle = 3;

@@ -1,0 +1,219 @@
+// Rendered Japanese pages through the real engine and the driver: to text
+// and CSV through the writers beside the driver, and to searchable PDF
+// whose text layer pdftotext reads back. The figures (character error rate, spaces put
+// between Japanese characters, word boxes on the printed characters) are
+// printed on every run; the checks hold what the engine reaches today.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <regex>
+
+#include "engine/TYRFlat.h"
+#include "pdf_fixture.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "rendered_pages.h"
+#include "writer_names.h"
+#include "zqcnvfn/zqcnvfn.h"
+
+namespace {
+
+constexpr int kDpi = 300;
+
+class RealEnginePagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access(zqtest::kNotoSans, R_OK) != 0 || access(zqtest::kNotoSerif, R_OK) != 0)
+      GTEST_SKIP() << "no Noto CJK faces";
+    zqcnv::SetWriterNames({"libzqtxt.so", "libzqcsv.so"});
+    folder_ = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "zqcnvfn-pages-");
+    ASSERT_EQ(TYRGetEngine(&engine_, TYR_LANG_JAPANESE, 0, nullptr, nullptr), 0);
+  }
+  void TearDown() override {
+    if (engine_ != nullptr) TYRReleaseEngine(engine_);
+    if (!folder_.empty()) platform::DeleteTree(folder_);
+  }
+  // One page in `face` converted by a job of `format` into `out`.
+  int Convert(const zqtest::PageText& text, const char* face, int format, const std::string& out,
+              zqtest::RenderedPage* page) {
+    if (!zqtest::DrawPage(text, face, 12, kDpi, 1800, 1400, page)) return -2;
+    GlobalDib dib(zqtest::GreyDib(*page, kDpi));
+    int handle = -1;
+    int r = TYRInitConvert(&handle, platform::Utf8ToUtf16(out).c_str(), format, nullptr);
+    if (r != 0) return r;
+    r = zqtest::ConvertThroughEngine(handle, static_cast<TYR::TYREngine*>(engine_), dib.get());
+    const int finished = TYRTerminateConvert(handle, nullptr);
+    return r != 0 ? r : finished;
+  }
+  std::string folder_;
+  void* engine_ = nullptr;
+};
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Horizontal lines and vertical columns (right to left) come out in the
+// order they are read.
+TEST_F(RealEnginePagesTest, PagesConvertedToTextReadInReadingOrder) {
+  for (const zqtest::PageText* text : {&zqtest::HorizontalPage(), &zqtest::VerticalPage()}) {
+    SCOPED_TRACE(text->vertical ? "vertical" : "horizontal");
+    const std::string out = folder_ + "/page.txt";
+    zqtest::RenderedPage page;
+    ASSERT_EQ(Convert(*text, zqtest::kNotoSans, ZQCNV_FORMAT_TEXT, out, &page), 0);
+    std::string read;
+    ASSERT_TRUE(platform::ReadWholeFile(out, &read));
+    const double cer = zqtest::CharacterErrorRate(*text, read);
+    std::printf("text (%s), Noto Sans CJK JP 12 pt %d dpi: CER %.2f %%\n%s", text->vertical ? "vertical" : "horizontal",
+                kDpi, 100 * cer, read.c_str());
+
+    // Every printed line is found, in order: the written line nearest to
+    // each printed line comes after the one nearest to the line before.
+    const std::vector<std::string> written = SplitLines(read);
+    int last = -1;
+    for (const std::string& line : text->lines) {
+      const std::u32string want = zqtest::Letters(line);
+      int best = -1;
+      size_t bestDistance = want.size();
+      for (size_t i = 0; i < written.size(); ++i) {
+        const size_t d = zqtest::Distance(want, zqtest::Letters(written[i]));
+        if (d < bestDistance) best = int(i), bestDistance = d;
+      }
+      EXPECT_GT(best, last) << line << "\n" << read;
+      EXPECT_LE(bestDistance * 10, want.size()) << line << "\n" << read;  // the line read at 90 % or better
+      last = best;
+    }
+    EXPECT_LE(cer, 0.08) << read;  // today: 1.6 % horizontal, 7.3 % vertical (。 read as ◯)
+  }
+}
+
+// A ruled table to CSV: one record per row, one field per cell.
+TEST_F(RealEnginePagesTest, ATablePageConvertedToCsvGivesItsCells) {
+  const zqtest::PageText& text = zqtest::TablePage();
+  const std::string out = folder_ + "/page.csv";
+  zqtest::RenderedPage page;
+  ASSERT_EQ(Convert(text, zqtest::kNotoSans, ZQCNV_FORMAT_CSV, out, &page), 0);
+  std::string read;
+  ASSERT_TRUE(platform::ReadWholeFile(out, &read));
+  std::printf("csv, Noto Sans CJK JP 12 pt %d dpi:\n%s", kDpi, read.c_str());
+  std::vector<std::string> records = SplitLines(read);
+  ASSERT_EQ(records.size(), text.lines.size()) << read;
+  size_t errors = 0;
+  for (size_t r = 0; r < records.size(); ++r) {
+    ASSERT_EQ(records[r].back(), '\r');
+    records[r].pop_back();
+    std::string want = text.lines[r];
+    for (size_t at; (at = want.find("　　")) != std::string::npos;) want.replace(at, std::strlen("　　"), ",");
+    EXPECT_EQ(std::count(records[r].begin(), records[r].end(), ','), 2) << records[r];
+    errors += zqtest::Distance(zqtest::Letters(want), zqtest::Letters(records[r]));
+  }
+  EXPECT_LE(errors, 1u) << read;  // today: 二 read as ニ
+}
+
+// The word boxes of `pdftotext -bbox` against the printed characters: the
+// share of each word box that lies on the characters' ink boxes (widened
+// by a fifth of the character size, which covers the gaps between them).
+struct BoxFigures {
+  int words = 0;
+  int onInk = 0;  // words with at least 80 % of their box on the characters
+  double meanCover = 0;
+};
+
+// pdftotext places the words of vertical text as if each glyph's origin
+// were its lower left corner; in vertical writing it is the top centre
+// (the PDF's default vertical metrics, which viewers follow). With
+// `vertical` the boxes are moved back by half their width to the left and
+// by their width down before they are compared.
+BoxFigures WordBoxes(const std::string& pdf, const zqtest::RenderedPage& page, double em, bool vertical) {
+  const std::string html = zqtest::RunTool({"pdftotext", "-bbox", pdf, "-"}).output;
+  std::smatch m;
+  BoxFigures f;
+  if (!std::regex_search(html, m, std::regex(R"re(<page width="([0-9.]+)")re"))) return f;
+  const double scale = page.width / std::stod(m[1]);
+  std::vector<uint8_t> ink(size_t(page.width) * page.height, 0);
+  const int pad = int(em / 5);
+  for (const zqtest::CharSpec& c : page.chars) {
+    if (c.w <= 0) continue;
+    for (int y = std::max(0, c.y - pad); y < std::min(page.height, c.y + c.h + pad); ++y)
+      for (int x = std::max(0, c.x - pad); x < std::min(page.width, c.x + c.w + pad); ++x) ink[size_t(y) * page.width + x] = 1;
+  }
+  std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">)re");
+  double coverSum = 0;
+  for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it) {
+    double left = std::stod((*it)[1]), top = std::stod((*it)[2]), right = std::stod((*it)[3]),
+           bottom = std::stod((*it)[4]);
+    if (vertical) {
+      const double size = right - left;
+      left -= size / 2, right -= size / 2, top += size, bottom += size;
+    }
+    const int x0 = std::max(0, int(left * scale)), y0 = std::max(0, int(top * scale));
+    const int x1 = std::min(page.width, int(right * scale)), y1 = std::min(page.height, int(bottom * scale));
+    long area = 0, on = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x, ++area) on += ink[size_t(y) * page.width + x];
+    const double cover = area > 0 ? double(on) / double(area) : 0;
+    coverSum += cover;
+    ++f.words;
+    if (cover >= 0.8) ++f.onInk;
+  }
+  f.meanCover = f.words > 0 ? coverSum / f.words : 0;
+  return f;
+}
+
+// The figures of today's engine (held-out faces, 12 pt at 300 dpi): Noto
+// Sans reads 三 as Ξ and 二 as ニ (2 of 123 characters), Noto Serif reads
+// the page without error, the vertical page's four full stops (in their
+// vertical form) are read as ◯; in the table 二 is read as ニ. pdftotext's
+// default order reads a ruled table column by column (its own block
+// analysis of the cells' gaps), so the error rate is taken on the order of
+// the text layer itself (-raw); both figures are printed.
+TEST_F(RealEnginePagesTest, SearchablePdfOfHorizontalVerticalAndTablePages) {
+  struct Case {
+    const char* name;
+    const zqtest::PageText& text;
+    const char* face;
+    double maxCer;  // what the engine reaches today
+  };
+  const Case cases[] = {
+      {"horizontal, Noto Sans", zqtest::HorizontalPage(), zqtest::kNotoSans, 0.02},
+      {"horizontal, Noto Serif", zqtest::HorizontalPage(), zqtest::kNotoSerif, 0.01},
+      {"vertical, Noto Sans", zqtest::VerticalPage(), zqtest::kNotoSans, 0.08},
+      {"table, Noto Sans", zqtest::TablePage(), zqtest::kNotoSans, 0.05},
+  };
+  const double em = 12.0 * kDpi / 72;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pdf = folder_ + "/page.pdf";
+    zqtest::RenderedPage page;
+    ASSERT_EQ(Convert(c.text, c.face, ZQCNV_FORMAT_PDF, pdf, &page), 0);
+    std::string report;
+    EXPECT_TRUE(zqtest::QpdfCheck(pdf, &report)) << report;
+    const std::string read = zqtest::RunTool({"pdftotext", "-enc", "UTF-8", pdf, "-"}).output;
+    const std::string raw = zqtest::RunTool({"pdftotext", "-raw", "-enc", "UTF-8", pdf, "-"}).output;
+    const double cer = zqtest::CharacterErrorRate(c.text, raw);
+    const int spaces = zqtest::SpacesBetweenJapanese(read);
+    const BoxFigures boxes = WordBoxes(pdf, page, em, c.text.vertical);
+    std::printf("%s: CER %.2f %% (pdftotext's default order %.2f %%), spaces between Japanese characters %d, "
+                "word boxes on the characters %d of %d (mean cover %.0f %%)\n%s\n",
+                c.name, 100 * cer, 100 * zqtest::CharacterErrorRate(c.text, read), spaces, boxes.onInk, boxes.words,
+                100 * boxes.meanCover, read.c_str());
+    EXPECT_LE(cer, c.maxCer) << raw;
+    EXPECT_EQ(spaces, 0) << read;
+    EXPECT_GT(boxes.words, 0);
+    EXPECT_EQ(boxes.onInk, boxes.words);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+#include "rendered_pages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/codepage.h"
+#include "zqcnvfn/zqcnvfn.h"
+
+namespace zqtest {
+
+const PageText& HorizontalPage() {
+  static const PageText page{{"本日の会議は午後三時から第二会議室で始まります。", "資料は事前に配布しておりますので、各自ご確認ください。",
+                              "新しい事務所は駅から歩いて五分の場所にあります。", "ご不明な点がございましたら、担当者までお問い合わせください。",
+                              "今後ともよろしくお願い申し上げます。"},
+                             false, false};
+  return page;
+}
+
+const PageText& VerticalPage() {
+  static const PageText page{{"春の日差しが窓から差し込む。", "庭の桜が静かに咲き始めた。", "子供たちは朝から外で遊んでいる。",
+                              "今年も新しい季節が来た。"},
+                             true, false};
+  return page;
+}
+
+const PageText& TablePage() {
+  static const PageText page{{"品名　　数量　　金額", "鉛筆　　十本　　百円", "手帳　　二冊　　千円", "封筒　　五枚　　十円"}, false, true};
+  return page;
+}
+
+namespace {
+
+// Ink boxes of the page's characters by line; spaces carry no box.
+std::vector<std::vector<CharSpec>> Lines(const RenderedPage& page) {
+  std::vector<std::vector<CharSpec>> lines(1);
+  for (const CharSpec& c : page.chars) {
+    if (c.code == 0x0D)
+      lines.emplace_back();
+    else
+      lines.back().push_back(c);
+  }
+  return lines;
+}
+
+void Fill(RenderedPage* page, int x0, int y0, int x1, int y1) {
+  for (int y = std::max(0, y0); y < std::min(page->height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(page->width, x1); ++x) page->grey[size_t(y) * page->width + x] = 0;
+}
+
+// Rules half way between the rows' ink and the cells' ink, and as far
+// outside the outer ones.
+void DrawRules(RenderedPage* page, int thickness) {
+  const auto lines = Lines(*page);
+  std::vector<int> tops, bottoms;
+  for (const auto& line : lines) {
+    int top = page->height, bottom = 0;
+    for (const CharSpec& c : line)
+      if (c.w > 0) top = std::min(top, c.y), bottom = std::max(bottom, c.y + c.h);
+    tops.push_back(top);
+    bottoms.push_back(bottom);
+  }
+  // Cells are two characters and two spaces apart: characters 4k and 4k+1.
+  const size_t cells = (lines[0].size() + 2) / 4;
+  std::vector<int> lefts(cells, page->width), rights(cells, 0);
+  for (const auto& line : lines)
+    for (size_t k = 0; k < cells && 4 * k + 1 < line.size(); ++k) {
+      lefts[k] = std::min(lefts[k], line[4 * k].x);
+      rights[k] = std::max(rights[k], line[4 * k + 1].x + line[4 * k + 1].w);
+    }
+  const int rowGap = tops.size() > 1 ? tops[1] - bottoms[0] : 20;
+  const int cellGap = cells > 1 ? lefts[1] - rights[0] : 20;
+  std::vector<int> ys{tops.front() - rowGap / 2}, xs{lefts.front() - cellGap / 2};
+  for (size_t i = 1; i < tops.size(); ++i) ys.push_back((bottoms[i - 1] + tops[i]) / 2);
+  ys.push_back(bottoms.back() + rowGap / 2);
+  for (size_t k = 1; k < cells; ++k) xs.push_back((rights[k - 1] + lefts[k]) / 2);
+  xs.push_back(rights.back() + cellGap / 2);
+  for (int y : ys) Fill(page, xs.front(), y - thickness / 2, xs.back() + thickness, y - thickness / 2 + thickness);
+  for (int x : xs) Fill(page, x - thickness / 2, ys.front(), x - thickness / 2 + thickness, ys.back() + thickness);
+}
+
+}  // namespace
+
+bool DrawPage(const PageText& text, const char* face, double points, int dpi, int width, int height,
+              RenderedPage* page) {
+  // Vertical text sets its full stops and commas in their vertical forms
+  // (top right of the character's square), as vertical type does.
+  std::vector<std::string> lines = text.lines;
+  if (text.vertical) {
+    for (std::string& line : lines) {
+      for (const auto& [from, to] : {std::pair{"。", "︒"}, std::pair{"、", "︑"}})
+        for (size_t at; (at = line.find(from)) != std::string::npos;) line.replace(at, std::strlen(from), to);
+    }
+  }
+  if (!RenderPage(lines, text.vertical, face, points, dpi, width, height, page)) return false;
+  if (text.table) DrawRules(page, std::max(2, dpi / 100));
+  return true;
+}
+
+std::vector<uint8_t> GreyDib(const RenderedPage& page, int dpi) {
+  const uint32_t stride = (page.width + 3u) & ~3u;
+  std::vector<uint8_t> dib(40 + 1024 + size_t(stride) * page.height, 0);
+  BITMAPINFOHEADER h{};
+  h.biSize = 40;
+  h.biWidth = page.width;
+  h.biHeight = page.height;
+  h.biPlanes = 1;
+  h.biBitCount = 8;
+  h.biSizeImage = stride * page.height;
+  h.biXPelsPerMeter = h.biYPelsPerMeter = (dpi * 10000 + 127) / 254;
+  std::memcpy(dib.data(), &h, 40);
+  for (int i = 0; i < 256; ++i) std::memset(dib.data() + 40 + 4 * i, i, 3);
+  uint8_t* rows = dib.data() + 40 + 1024;
+  for (int y = 0; y < page.height; ++y)
+    std::memcpy(rows + size_t(page.height - 1 - y) * stride, page.grey.data() + size_t(y) * page.width, page.width);
+  return dib;
+}
+
+std::u32string Letters(const std::string& utf8) {
+  const std::u16string u16 = platform::Utf8ToUtf16(utf8);
+  std::u32string out;
+  for (char16_t c : u16)
+    if (c != u' ' && c != u'\n' && c != u'\r' && c != u'\f' && c != u'\t' && c != 0x3000) out.push_back(c);
+  return out;
+}
+
+size_t Distance(const std::u32string& a, const std::u32string& b) {
+  std::vector<size_t> d(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) d[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diag = d[0];
+    d[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t up = d[j];
+      d[j] = std::min({d[j] + 1, d[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diag = up;
+    }
+  }
+  return d[b.size()];
+}
+
+double CharacterErrorRate(const PageText& text, const std::string& read) {
+  std::string want;
+  for (const std::string& line : text.lines) want += line;
+  const std::u32string a = Letters(want);
+  return a.empty() ? 0.0 : double(Distance(a, Letters(read))) / double(a.size());
+}
+
+int SpacesBetweenJapanese(const std::string& utf8) {
+  const std::u16string t = platform::Utf8ToUtf16(utf8);
+  auto japanese = [](char16_t c) { return c >= 0x3000 && c != 0x3000; };
+  int count = 0;
+  for (size_t i = 1; i + 1 < t.size(); ++i) {
+    if (t[i] != u' ' && t[i] != 0x3000) continue;
+    size_t j = i;
+    while (j + 1 < t.size() && (t[j] == u' ' || t[j] == 0x3000)) ++j;
+    if (japanese(t[i - 1]) && japanese(t[j])) ++count;
+    i = j;
+  }
+  return count;
+}
+
+int ConvertThroughEngine(int handle, TYR::TYREngine* engine, BITMAPINFOHEADER* dib, int pageIndex) {
+  try {
+    engine->SetBmp(dib, nullptr);
+  } catch (...) {
+    return -1;
+  }
+  _TYR_RECT area{0, 0, int16_t(dib->biWidth), int16_t(std::abs(dib->biHeight))};
+  const int r = TYRDoConvertCS(handle, engine, &area, pageIndex, true, 0, dib);
+  try {
+    engine->SetBmp(nullptr, nullptr);
+  } catch (...) {
+  }
+  return r;
+}
+
+}  // namespace zqtest

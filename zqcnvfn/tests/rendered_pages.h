@@ -1,0 +1,54 @@
+// Japanese pages drawn with FreeType for the driver's runs with the real
+// engine: the page texts (this file's own, used for nothing else), the
+// page as an 8-bit grey DIB, the conversion of one page through
+// TYRDoConvertCS, and the measures the tests hold the output to.
+// The pages are drawn in the Noto CJK faces, which the recognition
+// dictionaries were not made from.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/TYREngine.h"
+#include "rendered_page.h"
+
+namespace zqtest {
+
+inline constexpr const char* kNotoSans = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+inline constexpr const char* kNotoSerif = "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc";
+
+// A page to draw: its lines (columns when vertical) and a ruled grid
+// when `table` (the lines are its rows, cells two characters wide and
+// two full-width spaces apart).
+struct PageText {
+  std::vector<std::string> lines;
+  bool vertical = false;
+  bool table = false;
+};
+
+const PageText& HorizontalPage();
+const PageText& VerticalPage();
+const PageText& TablePage();
+
+// Draws the page at `points` and `dpi` in `face` on a page of the given
+// size; the rules of a table page go into the grey image as well.
+bool DrawPage(const PageText& text, const char* face, double points, int dpi, int width, int height,
+              RenderedPage* page);
+
+// The rendered page as a bottom-up 8-bit grey DIB with its resolution.
+std::vector<uint8_t> GreyDib(const RenderedPage& page, int dpi);
+
+// The text without blanks and line ends, as code points.
+std::u32string Letters(const std::string& utf8);
+// Edit distance over code points.
+size_t Distance(const std::u32string& a, const std::u32string& b);
+// The character error rate of `read` against the page's lines in order.
+double CharacterErrorRate(const PageText& text, const std::string& read);
+// Spaces (ASCII or ideographic) standing between two Japanese characters.
+int SpacesBetweenJapanese(const std::string& utf8);
+
+// The page through the real engine into an open conversion job: the
+// engine takes the page, TYRDoConvertCS analyses the whole page and
+// converts it, the engine lets the page go. The driver's code.
+int ConvertThroughEngine(int handle, TYR::TYREngine* engine, BITMAPINFOHEADER* dib, int pageIndex = 0);
+
+}  // namespace zqtest
