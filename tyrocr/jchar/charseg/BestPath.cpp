@@ -179,12 +179,25 @@ void RecogLineStr::OcrCheckPath_sub(Rec* r, Rec** best, int cap, int* bestLen, R
   const int n = NextIndex(r);
   if (n < endPos && n >= 0 && n < m_nRecordCapacity && m_RecordTable[n] != nullptr) {
     OcrCheckPath_sub(m_RecordTable[n], best, cap, bestLen, scratch, scratchCap, depth + 1, endPos);
-  } else if (cap > 1 && IsBetterPath(best, *bestLen, scratch, depth + 1)) {
+  } else if (cap > 1 && IsBetterEnding(best, *bestLen, scratch, depth + 1, endPos)) {
     std::copy(scratch, scratch + depth + 1, best);
     best[depth + 1] = nullptr;
     *bestLen = depth + 1;
   }
   --m_nNesting;
+}
+
+// A path that stops at a position holding no record (a dead end) leaves
+// the boxes after it unread, and everything the line holds after them would
+// be lost; it wins only over another dead end, and a path that reaches the
+// end of the search always wins over one. Paths that end alike are compared
+// by their readings.
+bool RecogLineStr::IsBetterEnding(Rec** best, int bestLen, Rec** path, int pathLen, int endPos) {
+  if (bestLen == 0) return true;
+  auto reaches = [&](const Rec* last) { return NextIndex(last) >= endPos; };
+  const bool bestReaches = reaches(best[bestLen - 1]), pathReaches = reaches(path[pathLen - 1]);
+  if (bestReaches != pathReaches) return pathReaches;
+  return IsBetterPath(best, bestLen, path, pathLen);
 }
 
 bool RecogLineStr::IsBetterPath(Rec** a, int nA, Rec** b, int nB) {

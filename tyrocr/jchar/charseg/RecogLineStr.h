@@ -127,6 +127,7 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   void OcrCheckPath_sub(Rec* r, Rec** best, int cap, int* bestLen, Rec** scratch, int scratchCap, int depth,
                         int endPos);
   virtual bool IsBetterPath(Rec** a, int nA, Rec** b, int nB);
+  bool IsBetterEnding(Rec** best, int bestLen, Rec** path, int pathLen, int endPos);
   void CheckCharInf(int first, Rec** path, int end);
   void CompletePath(int first, Rec** path, int end);
 

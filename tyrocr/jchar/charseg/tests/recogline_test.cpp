@@ -343,3 +343,22 @@ TEST_F(RecogLineTest, ExhaustedStepBudgetCompletesThePathAlongTheHeads) {
   EXPECT_EQ(count, n);
   EXPECT_NO_THROW(rs.CheckCharInf(0, path, n));
 }
+
+TEST_F(RecogLineTest, APathThatStopsAtAnEmptyPositionNeverWinsOverOneThatReachesTheEnd) {
+  // Position 0 reads "X" over two boxes up to position 2, which holds no
+  // record (a dead end, valued 1200), or a poor "a" followed by "b" to the
+  // end. The means alone favour the dead end; taking it would lose the boxes
+  // after it and the rest of the line.
+  Recogniser rs;
+  Rec* x = MakeRec(0, 38, u'X', 1200, 2);
+  Chain(x, {MakeRec(0, 18, u'a', 1552, 1)});
+  rs.Record(0) = x;
+  rs.Record(1) = MakeRec(20, 48, u'b', 870, 3);
+  Rec* path[RecogLineStr::kPathLength] = {};
+  rs.CheckPath(rs.Record(0), path, 3);
+  ASSERT_NE(path[0], nullptr);
+  ASSERT_NE(path[1], nullptr);
+  EXPECT_EQ(path[0]->GetCode(0), u'a');
+  EXPECT_EQ(path[1]->GetCode(0), u'b');
+  EXPECT_EQ(RecogLineStr::NextIndex(path[1]), 3);
+}
