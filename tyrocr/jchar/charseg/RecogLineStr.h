@@ -115,7 +115,8 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   int Recog(int* characters, TYRSegLineSet* lines, int start);
   int RecogCand(int start);
   void ReviseRest(int end);
-  virtual void ReviseSize(int, int) {}
+  // Size revision of the finished run of positions first..end-1.
+  virtual void ReviseSize(int first, int end);
   void SetDicCore(ITYRDicCore* dic) { m_pDicCore = dic; }
   ITYRDicCore* DicCore() const { return m_pDicCore; }
 
@@ -143,6 +144,20 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   virtual bool IsStrictChar(Rec*) { return false; }
   virtual bool IsHorPunct(Rec*) { return false; }
   virtual bool IsVerPunct(Rec*) { return false; }
+
+  // Character size revision. The run's chain is the head record of each
+  // position on its path; the records' own links (their alternatives) stay.
+  using Chain = std::vector<Rec*>;
+  Chain RunChain(int first, int end) const;
+  // Neighbour votes among near-equal candidates by character type, then
+  // ReviseLineCand; end + 1, or -1 when a voted candidate is no longer a
+  // target. *threshold: the Latin height threshold (-1 when not measured).
+  int Revisesz(int first, int end, int* threshold, Chain* chain);
+  virtual int GetCharType(char16_t code) const;
+  virtual void ReviseLineCand(Chain& chain, int* threshold);
+  // Capital or small form (o: O or 0) of the listed letters by height.
+  void CaseBySize(int threshold, const Chain& letters);
+  static int HeightThreshold(const std::vector<int>& heights, int tallest, double share);
 
   // End of a record: box number or position.
   static int NextIndex(const Rec* r) { return r->work; }
