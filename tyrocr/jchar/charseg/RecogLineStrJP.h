@@ -34,9 +34,6 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   // The kana and kanji choice rules between a wide reading and its split
   // pieces, then the base rules.
   void ApplyLineRules(int start, int end) override;
-  // Per position of the last group (index position - start): decided by a
-  // choice rule; settled.
-  std::vector<uint16_t> ruleBlocked, ruleSettled;
 
   // Size revision, then the look-alike correction with the Latin
   // threshold it found.

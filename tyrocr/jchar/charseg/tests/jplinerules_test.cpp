@@ -274,34 +274,50 @@ TEST_F(JPLineRulesTest, BetterPathWeighsPenalties) {
 }
 
 TEST_F(JPLineRulesTest, ChoiceRulesBetweenWideReadingAndItsPieces) {
-  // o over positions 0..1 (100 wide), a piece q at 0 ending at 1, r at 1.
+  // o over positions 0..1 (100 wide, 40 high), a piece q at 0 ending at 1,
+  // r at 1 ending with o. o loses (0x0800) or wins (its position blocked
+  // for the run rules).
+  enum Effect { kNone, kLoses, kWins };
   struct Case {
     const char* what;
     char16_t wide, piece, second;
     int pieceWidth, gapToSecond;
-    uint16_t expected;  // o's marks
-    bool blocked;
+    Effect effect;
+    int pieceHeight = 40, secondHeight = 40, secondWidth = 40;
   } cases[] = {
-      {"旧 split into a stroke and B", u'旧', u'l', u'B', 20, 10, 0x0800, false},
-      {"旧 split into a stroke and 日", u'旧', u'l', u'日', 20, 10, 0x0400, true},
-      {"旧 piece too wide", u'旧', u'l', u'日', 21, 10, 0, false},
-      {"旧 pieces too close", u'旧', u'l', u'日', 20, 9, 0, false},
-      {"H from two strokes", u'H', u'l', u'I', 45, 10, 0x0800, false},
-      {"H strokes too wide", u'H', u'l', u'I', 46, 10, 0, false},
-      {"% from 9 and 5", u'%', u'9', u'5', 40, 0, 0x0800, false},
-      {"口 from brackets", u'口', u'[', u']', 40, 10, 0x0800, false},
+      {"旧 split into a stroke and B", u'旧', u'l', u'B', 20, 10, kLoses},
+      {"旧 split into a stroke and 日", u'旧', u'l', u'日', 20, 10, kWins},
+      {"旧 piece too wide", u'旧', u'l', u'日', 21, 10, kNone},
+      {"旧 pieces too close", u'旧', u'l', u'日', 20, 9, kNone},
+      {"H from two strokes", u'H', u'l', u'I', 45, 10, kLoses},
+      {"H strokes too wide", u'H', u'l', u'I', 46, 10, kNone},
+      {"% from 9 and 5", u'%', u'9', u'5', 40, 0, kLoses},
+      {"口 from brackets", u'口', u'[', u']', 40, 10, kLoses},
+      {"ー drawn in two pieces", u'ー', u'-', u'ー', 40, 10, kWins},
+      {"ー pieces too far apart", u'ー', u'-', u'ー', 40, 11, kNone},
+      {"“ from two single quotes", u'“', u'‘', u'’', 30, 50, kWins},
+      {"“ single quotes too far apart", u'“', u'‘', u'’', 30, 51, kNone},
+      {"か from カ and a small mark", u'か', u'カ', u'、', 40, 5, kWins, 40, 20, 20},
+      {"か mark too tall", u'か', u'カ', u'、', 40, 5, kNone, 40, 21, 20},
+      {"が from カ and a voiced mark", u'が', u'カ', u'゛', 40, 5, kWins, 40, 16, 20},
+      {"が voiced mark too low", u'が', u'カ', u'゛', 40, 5, kNone, 40, 15, 20},
+      {"に from a stroke and こ", u'に', u'(', u'こ', 30, 10, kWins},
+      {"に stroke too wide", u'に', u'(', u'こ', 31, 10, kNone},
+      {"り from a short stroke and )", u'り', u'l', u')', 45, 10, kWins, 30},
+      {"り stroke too tall", u'り', u'l', u')', 45, 10, kNone, 31},
   };
   for (const Case& c : cases) {
     JPRecogniser rs;
     Rec* o = MakeRec(0, 100, c.wide, 800, 2);
-    Rec* q = MakeRec(0, c.pieceWidth, c.piece, 800, 1);
-    Rec* r = MakeRec(c.pieceWidth + c.gapToSecond, c.pieceWidth + c.gapToSecond + 40, c.second, 800, 2);
+    Rec* q = MakeRec(0, c.pieceWidth, c.piece, 800, 1, 100, c.pieceHeight);
+    const int left = c.pieceWidth + c.gapToSecond;
+    Rec* r = MakeRec(left, left + c.secondWidth, c.second, 800, 2, 100, c.secondHeight);
     RecogLineStr::SetAlt(o, q);
     rs.Record(0) = o;
     rs.Record(1) = r;
     rs.ApplyLineRules(0, 2);
-    EXPECT_EQ(o->inf & 0x0C00, c.expected) << c.what;
-    EXPECT_EQ(rs.ruleBlocked[0] == 1, c.blocked) << c.what;
-    EXPECT_EQ(rs.ruleSettled[0] == 1, c.blocked) << c.what;
+    EXPECT_EQ((o->inf & 0x0800) != 0, c.effect == kLoses) << c.what;
+    EXPECT_EQ(rs.ruleBlocked[0] == 1, c.effect == kWins) << c.what;
+    if (c.effect == kWins) EXPECT_EQ(rs.ruleSettled[0], 1) << c.what;
   }
 }
