@@ -160,7 +160,9 @@ int RecogLineStrJP::CharPenalty(Rec** p, int n, int k) const {
   const bool ov = ovNext || ovThis;
   if (m_bHorizontal) {
     const bool dash = OneOf(c, kDashes);
-    if (dash && ov) return 950 - v;
+    // A dash that overlaps a neighbour is raised to 950; a poorer one keeps
+    // its value (the lift must not turn into a reward).
+    if (dash && ov && v < 950) return 950 - v;
     if (dash && v < 845) return 845 - v;
     if (OneOf(c, {0x002C, 0x3001, 0x3002}) && !ov) {
       if (v > 900) return -60;
@@ -188,7 +190,7 @@ int RecogLineStrJP::CharPenalty(Rec** p, int n, int k) const {
   if (v < 1000 && (c == u'.' || c == 0x3002)) return next == 0x30CF ? 1000 - v : 0;
   if (v < 1000 && c == 0x30CF) return (prev == 0x3002 || prev == u'.') ? 1000 - v : 0;
   if (OneOf(c, kVerBars) && v < 845) return ovNext ? 950 - v : 845 - v;
-  if (OneOf(c, {0x007B, 0x007D, 0x2025, 0x3010, 0x3011, 0x4E00})) return ovNext ? 950 - v : 0;
+  if (OneOf(c, {0x007B, 0x007D, 0x2025, 0x3010, 0x3011, 0x4E00})) return ovNext && v < 950 ? 950 - v : 0;
   return 0;
 }
 

@@ -1,31 +1,16 @@
-// Look-alike correction of a revised run: the digit one against I, l and
-// the bar, the dashes against the long-vowel mark and the kanji one, zero
-// against O, o and the kanji zero. Each character is settled from the codes
-// of its neighbours, its place in its line and whether the classifier
-// marked it uncertain; a decision makes a code the first candidate.
-#include <initializer_list>
-#include <string_view>
+// Look-alike correction of a revised run: the pass over the run's
+// characters with their context, and the rules of the digit one against I,
+// l and the bar, the dashes against the long-vowel mark, the kanji one and
+// the dots, zero against O, o and the kanji zero. Each character is settled
+// from the codes of its neighbours, its place in its line and whether the
+// classifier marked it uncertain; a decision makes a code the first
+// candidate. The other look-alikes are in JPLookAlikeSigns.cpp and
+// JPLookAlikeKana.cpp.
+#include "jchar/charseg/JPLookAlikeStep.h"
 
-#include "jchar/charseg/RecogLineStrJP.h"
+using namespace lookalike;
 
 namespace {
-
-using Rec = RecogLineStr::Rec;
-
-bool In(char16_t c, std::u16string_view set) { return c != 0 && set.find(c) != std::u16string_view::npos; }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsNumeric(char16_t c) { return IsDigit(c) || c == u',' || c == u'.'; }
-bool IsUpper(char16_t c) { return c >= u'A' && c <= u'Z'; }
-bool IsLower(char16_t c) { return c >= u'a' && c <= u'z'; }
-bool IsLetter(char16_t c) { return IsUpper(c) || IsLower(c); }
-bool IsKatakana(char16_t c) { return c >= 0x30A1 && c <= 0x30F4; }
-bool IsKataLong(char16_t c) { return IsKatakana(c) || c == 0x30FC; }
-bool IsKanji(char16_t c) { return c >= 0x4E00; }
-bool IsKanjiNumeral(char16_t c) { return In(c, u"〇一二三四五六七八九十百千万億兆"); }
-bool IsCounter(char16_t c) { return In(c, u"日月年秒分時次号条通名部円千万億兆枚頁銭才着字行倍台番般本"); }
-bool IsNumberPrefix(char16_t c) { return In(c, u"\u00A5図第約"); }
-bool IsKatakanaLike(char16_t c) { return IsKatakana(c) || In(c, u"\u2203\u25A1二力口"); }
-bool IsSpaceOrFeed(char16_t c) { return c == 32 || c == 10; }
 
 // The kana that differs from c only by size (0 when none).
 char16_t KanaPartner(char16_t c) {
@@ -41,35 +26,6 @@ char16_t KanaPartner(char16_t c) {
 }
 
 }  // namespace
-
-// The current character of the pass with its context.
-struct RecogLineStrJP::LookAlikeStep {
-  RecogLineStr::Chain& chain;
-  int k;
-  Rec* c;
-  char16_t c0, a;
-  int s0, s1;
-  bool rejected, endOfLine;
-  char16_t P, P2, N, N2;
-  ITYRDicCore* dic;
-
-  void Make(char16_t code) { c->SetCode(0, code, static_cast<uint16_t>(s0), dic); }
-  void Keep() {
-    if (a != 0xFFFF) Make(a);
-  }
-  // The character sits low beside its reference: the next character that
-  // is no space or line feed, else ref when it has a width.
-  bool IsLowPos(const Rec* ref) const {
-    const Rec* r = nullptr;
-    for (size_t i = k + 1; i < chain.size() && r == nullptr; ++i)
-      if (!IsSpaceOrFeed(chain[i]->GetCode(0))) r = chain[i];
-    if (r == nullptr) r = ref != nullptr && ref->Width() != 0 ? ref : nullptr;
-    if (r == nullptr) return false;
-    auto up = [](const Rec* x) { return x->IsHorizontal() ? x->Top() : x->Left(); };
-    const int h = r->Height();
-    return up(c) > up(r) + (h + 1) / 2 && up(c) + c->Height() > up(r) + (3 * h + 3) / 4;
-  }
-};
 
 void RecogLineStrJP::DigitOneRule(LookAlikeStep& s) {
   const char16_t P = s.P, P2 = s.P2, N = s.N, N2 = s.N2, a = s.a;
@@ -140,7 +96,7 @@ void RecogLineStrJP::DashRule(LookAlikeStep& s) {
   if (!numberAfter && IsKatakanaLike(P) && (IsKatakana(N) || In(N, u"\u2203\u25A1力口"))) return s.Make(u'ー');
   if (IsNumberPrefix(P)) return s.Make(u'一');
   if (m_bHorizontal) {
-    if (s.a == u'·') return s.Make(s.IsLowPos(s.k > 0 ? s.chain[s.k - 1] : nullptr) ? u'.' : u'·');
+    if (s.a == u'·') return s.Make(s.IsLowPos(nullptr) ? u'.' : u'·');
     if (IsKatakanaLike(P)) return s.Make(u'ー');
     if (IsDigit(P) || IsDigit(N)) return s.Make(u'-');
     if (IsKanji(N) || N == u'つ') {
@@ -195,23 +151,43 @@ void RecogLineStrJP::ZeroRule(LookAlikeStep& s, int threshold) {
   s.Keep();
 }
 
+// A dash glyph that is not flat in a horizontal line is a dot: a bullet
+// when wider than 60 % of the line's height, else a period or a middle dot
+// by its place.
+bool RecogLineStrJP::DotShapeRule(LookAlikeStep& s) {
+  const int w = s.c->Width(), h = s.c->Height(), upper = s.line->UpperH();
+  if (!s.horizontal || 2 * w >= 3 * h || upper == 0) return false;
+  if (upper * 60 < w * 100) s.Make(u'●');
+  else s.Make(s.IsLowPos(s.Prev()) ? u'.' : u'·');
+  return true;
+}
+
 void RecogLineStrJP::ReviseLookAlike(Chain& chain, int threshold) {
   lookPrev = lookPrev2 = lookNext = lookNext2 = 0;
   const int n = static_cast<int>(chain.size());
+  TYRStrLine line;
   for (int k = 0; k < n; ++k) {
     Rec* c = chain[k];
+    if (k == 0 || chain[k - 1]->GetCode(0) == 10) {
+      int count = 0;
+      while (k + count < n && chain[k + count]->GetCode(0) != 10) ++count;
+      line.CalcLineOf(chain.data() + k, count);
+    }
     lookNext = lookNext2 = 0;
     for (int i = k + 1; i < n && lookNext2 == 0; ++i) {
       if (IsSpaceOrFeed(chain[i]->GetCode(0))) continue;
       (lookNext == 0 ? lookNext : lookNext2) = chain[i]->GetRankedChar();
     }
-    LookAlikeStep s{chain, k, c, c->GetCode(0), c->GetRankedChar(), c->GetValue(0), c->GetValue(1), c->IsReject(),
-                    k + 1 >= n || chain[k + 1]->GetCode(0) == 10, lookPrev, lookPrev2, lookNext, lookNext2,
-                    m_pDicCore};
+    LookAlikeStep s{chain,     k,        c,        c->GetCode(0),
+                    c->GetRankedChar(), c->GetValue(0), c->GetValue(1), c->IsReject(),
+                    k + 1 >= n || chain[k + 1]->GetCode(0) == 10,        m_bHorizontal,
+                    lookPrev,  lookPrev2, lookNext, lookNext2,
+                    m_pDicCore, &line};
     if (In(s.c0, u"!1Iil|\u00B6\u22A5")) DigitOneRule(s);
-    else if (In(s.c0, u"-·‐―ー一")) DashRule(s);
-    else if (In(s.c0, u"0Oo○〇")) ZeroRule(s, threshold);
-    else s.Keep();
+    else if (In(s.c0, u"-·‐―ー一")) {
+      if (!DotShapeRule(s)) DashRule(s);
+    } else if (In(s.c0, u"0Oo○〇")) ZeroRule(s, threshold);
+    else if (!SignRule(s) && !KanaRule(s)) s.Keep();
     const char16_t f = c->GetCode(0);
     if (const char16_t partner = KanaPartner(f))
       c->SetCode(1, partner, static_cast<uint16_t>(s.s0 + 1), m_pDicCore);

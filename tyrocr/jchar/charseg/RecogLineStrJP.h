@@ -57,6 +57,14 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   void DigitOneRule(LookAlikeStep& s);
   void DashRule(LookAlikeStep& s);
   void ZeroRule(LookAlikeStep& s, int threshold);
+  bool DotShapeRule(LookAlikeStep& s);
+  // The rows of Latin, Greek and symbol look-alikes, and of kana and kanji
+  // ones; false when the first code has no row.
+  bool SignRule(LookAlikeStep& s);
+  bool KanaRule(LookAlikeStep& s);
+  void RoRule(LookAlikeStep& s);
+  void ERule(LookAlikeStep& s);
+  void NiRule(LookAlikeStep& s);
   bool NextIsMark(int b) const;
   bool TrailingMarks(int b) const;
   bool LeadingMarks(int b) const;

@@ -181,6 +181,8 @@ TEST_F(JPLineRulesTest, CharacterPenalties) {
     int expected;
   } cases[] = {
       {"dash overlapped by next", true, u'あ', u'ー', u'あ', 800, true, 40, 150},
+      // A poorly read piece of a small kana is no better for overlapping.
+      {"poor dash overlapped by next", true, u'あ', u'-', u'あ', 1830, true, 40, 0},
       {"dash alone", true, u'あ', u'ー', u'あ', 800, false, 40, 45},
       {"good dash", true, u'あ', u'ー', u'あ', 850, false, 40, 0},
       {"ideographic comma far off", true, u'あ', u'、', u'あ', 950, false, 40, -60},
@@ -198,6 +200,7 @@ TEST_F(JPLineRulesTest, CharacterPenalties) {
       {"vertical ha after full stop", false, u'。', u'ハ', u'あ', 900, false, 40, 100},
       {"vertical bracket poor", false, u'あ', u'【', u'あ', 800, false, 40, 45},
       {"vertical bracket overlapped", false, u'あ', u'‥', u'あ', 900, true, 40, 50},
+      {"vertical poor bracket overlapped", false, u'あ', u'‥', u'あ', 1200, true, 40, 0},
   };
   for (const Case& c : cases) {
     JPRecogniser rs;

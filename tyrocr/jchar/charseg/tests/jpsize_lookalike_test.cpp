@@ -123,6 +123,12 @@ TEST_F(JPSizeTest, SmallKanaBySize) {
 }
 
 TEST_F(JPSizeTest, LookAlikesSettledByNeighbours) {
+  // Characters 40 x 40 on a line whose bottom is 200; the one looked at
+  // may have a shape of its own (a flat dash 40 x 6 unless told).
+  struct Shape {
+    int width, height, top;
+  };
+  constexpr Shape kSquare{40, 40, 160}, kFlat{40, 6, 177};
   struct Case {
     const char* what;
     std::u16string text;
@@ -130,28 +136,46 @@ TEST_F(JPSizeTest, LookAlikesSettledByNeighbours) {
     bool rejected;
     bool horizontal;
     char16_t expected;
+    Shape shape = kSquare;
   } cases[] = {
       {"l between digits", u"12l5", 2, false, true, u'1'},
       {"l between digits, rejected", u"12l5", 2, true, true, u'1'},
       {"l after capital, before small", u"Ale", 1, false, true, u'l'},
       {"l after a number prefix", u"第l", 1, false, true, u'1'},
       {"I between capitals, rejected", u"AIB", 1, true, true, u'I'},
-      {"dash between katakana", u"カ一ド", 1, true, true, u'ー'},
-      {"dash before a counter", u"三-月", 1, true, true, u'一'},
-      {"dash between digits", u"3ー4", 1, true, true, u'-'},
-      {"dash not rejected stays", u"カ一ド", 1, false, true, u'一'},
+      {"dash between katakana", u"カ一ド", 1, true, true, u'ー', kFlat},
+      {"dash before a counter", u"三-月", 1, true, true, u'一', kFlat},
+      {"dash between digits", u"3ー4", 1, true, true, u'-', kFlat},
+      {"dash not rejected stays", u"カ一ド", 1, false, true, u'一', kFlat},
+      {"dash glyph as tall as wide and large is a bullet", u"カ·ド", 1, false, true, u'●'},
+      {"small dash glyph low in the line is a period", u"カ·ド", 1, false, true, u'.', {10, 10, 188}},
+      {"small dash glyph in the middle is a middle dot", u"カ-ド", 1, false, true, u'·', {10, 10, 175}},
       {"O after comma and digit", u"1,O", 2, false, true, u'0'},
       {"O between capitals", u"AOB", 1, false, true, u'O'},
       {"O after a kanji numeral", u"二O", 1, false, true, u'〇'},
       {"vertical l between katakana, rejected", u"カlカ", 1, true, false, u'ー'},
+      {"ro between katakana", u"カ口ド", 1, false, true, u'ロ'},
+      {"ro between kanji", u"入ロ内", 1, false, true, u'口'},
+      {"e between kanji", u"人エ的", 1, false, true, u'工'},
+      {"e as thin as a stroke", u"人エ的", 1, false, true, u'I', {18, 40, 160}},
+      {"ni before a kanji numeral", u"はニ万", 1, false, true, u'二'},
+      {"ni between katakana", u"ア二メ", 1, false, true, u'ニ'},
+      {"small so is a small tsu", u"カソト", 1, false, true, u'ッ', {40, 20, 180}},
+      {"ri between kanji", u"入リ口", 1, false, true, u'り'},
+      {"he between katakana", u"アへル", 1, false, true, u'ヘ'},
+      {"ha before a counter", u"ハ月", 0, false, true, u'八'},
+      {"ka between a digit and a counter", u"3カ月", 1, false, true, u'ヵ'},
+      {"empty brackets after a digit", u"1()", 1, false, true, u'0'},
   };
   for (const Case& c : cases) {
     JPRecogniser rs;
     rs.m_bHorizontal = c.horizontal;
     RecogLineStr::Chain chain = rs.Put(c.text);
-    if (c.rejected) chain[c.index]->SetCenterOfRect(0x8000);
+    Rec* x = chain[c.index];
+    x->Set2(x->Left(), c.shape.top, x->Left() + c.shape.width, c.shape.top + c.shape.height);
+    if (c.rejected) x->SetCenterOfRect(0x8000);
     rs.ReviseLookAlike(chain, 40);
-    EXPECT_EQ(chain[c.index]->GetCode(0), c.expected) << c.what;
+    EXPECT_EQ(x->GetCode(0), c.expected) << c.what;
   }
 }
 
