@@ -64,6 +64,16 @@ bool RecogLineStr::FreeSpan(const Rec* q, int i, const std::vector<uint16_t>& a)
   return true;
 }
 
+// The last position of a run walk that held a selected record is settled.
+void RecogLineStr::SettleSelected(int sel) {
+  if (sel == -1) return;
+  for (Rec* x = RuleChain(sel); x != nullptr; x = Alt(x))
+    if (x->inf & 0x0400) {
+      ruleSettled[sel - m_nRuleStart] = 1;
+      return;
+    }
+}
+
 int RecogLineStr::PreviousGroupFlags() const { return m_pCursor != nullptr ? m_pCursor->lastFlags : 0; }
 
 void RecogLineStr::ApplyLineRules(int start, int end) {
@@ -135,12 +145,7 @@ void RecogLineStr::LatinRunRule(int start, int end) {
       }
     }
   }
-  if (sel != -1)
-    for (Rec* x = RuleChain(sel); x != nullptr; x = Alt(x))
-      if (x->inf & 0x0400) {
-        ruleSettled[sel - start] = 1;
-        break;
-      }
+  SettleSelected(sel);
 }
 
 // The same walk over katakana and the marks that read like it.
@@ -180,12 +185,7 @@ void RecogLineStr::KatakanaRunRule(int start, int end) {
       }
     }
   }
-  if (sel != -1)
-    for (Rec* x = RuleChain(sel); x != nullptr; x = Alt(x))
-      if (x->inf & 0x0400) {
-        ruleSettled[sel - start] = 1;
-        break;
-      }
+  SettleSelected(sel);
 }
 
 // A reading that crosses a decided position or a punctuation box it does

@@ -232,6 +232,7 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   Rec* RuleChain(int p) const;
   bool FreeSpan(const Rec* q, int i, const std::vector<uint16_t>& a) const;
   int PreviousGroupFlags() const;
+  void SettleSelected(int sel);
   void LatinRunRule(int start, int end);
   void KatakanaRunRule(int start, int end);
   int PositionRule(int p, bool horizontal);
