@@ -27,7 +27,7 @@ void RecogLineStr::DecideCand(int start, int k) {
   int end = start + g + 1;
   if (first >= m_nRecordCapacity || end >= m_nRecordCapacity) Jump(518, u"RecogLineStr::DecideCand-2");
   SetNextBox(first, start, end);
-  ApplyLineRules(first, end);
+  RunLineRules(first, end);
   for (int i = first; i < end; ++i)
     for (Rec* x = m_RecordTable[i]; x != nullptr; x = Alt(x)) {
       const int n = NextIndex(x);

@@ -8,6 +8,7 @@
 // is undecided, the position after it once decided).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "jchar/charseg/CharSegTypes.h"
@@ -115,7 +116,8 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   int Recog(int* characters, TYRSegLineSet* lines, int start);
   int RecogCand(int start);
   void ReviseRest(int end);
-  virtual void ReviseSize(int, int) {}
+  // Size revision of the finished run of positions first..end-1.
+  virtual void ReviseSize(int first, int end);
   void SetDicCore(ITYRDicCore* dic) { m_pDicCore = dic; }
   ITYRDicCore* DicCore() const { return m_pDicCore; }
 
@@ -131,8 +133,25 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   void CheckCharInf(int first, Rec** path, int end);
   void CompletePath(int first, Rec** path, int end);
 
+  // Line rules: marks the competing readings of the group start..end-1
+  // (0x0400 selected, 0x0800 out of play) before its path is searched.
+  // RunLineRules makes the work arrays, applies the rules and frees them.
+  void RunLineRules(int start, int end);
+  void MakeRuleArrays(int start, int end);
+  void FreeRuleArrays();
+  // Makes the arrays unless they are those of this group.
+  void EnsureRuleArrays(int start, int end);
+  virtual void ApplyLineRules(int start, int end);
+  // Path selections from the records of one position (first) towards e.
+  void SelectSymbol(Rec* first, int e);
+  void SelectOutOfAlpha(Rec* first, int e);
+  void SelectOutOfKatakana(Rec* first, int e);
+  // Work arrays of the line rules, one entry per position of the group
+  // (index position - start) and one more: decided by a choice rule;
+  // settled; inside a run of symbols, the position of the symbol before.
+  std::vector<uint16_t> ruleBlocked, ruleSettled, runPrev;
+
   // Rule operations (base forms).
-  virtual void ApplyLineRules(int, int) {}
   virtual bool IsPunctBox(int) { return false; }
   virtual bool ArePunctBoxes(bool* first, int, int) {
     if (first != nullptr) *first = false;
@@ -144,6 +163,20 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   virtual bool IsStrictChar(Rec*) { return false; }
   virtual bool IsHorPunct(Rec*) { return false; }
   virtual bool IsVerPunct(Rec*) { return false; }
+
+  // Character size revision. The run's chain is the head record of each
+  // position on its path; the records' own links (their alternatives) stay.
+  using Chain = std::vector<Rec*>;
+  Chain RunChain(int first, int end) const;
+  // Neighbour votes among near-equal candidates by character type, then
+  // ReviseLineCand; end + 1, or -1 when a voted candidate is no longer a
+  // target. *threshold: the Latin height threshold (-1 when not measured).
+  int Revisesz(int first, int end, int* threshold, Chain* chain);
+  virtual int GetCharType(char16_t code) const;
+  virtual void ReviseLineCand(Chain& chain, int* threshold);
+  // Capital or small form (o: O or 0) of the listed letters by height.
+  void CaseBySize(int threshold, const Chain& letters);
+  static int HeightThreshold(const std::vector<int>& heights, int tallest, double share);
 
   // End of a record: box number or position.
   static int NextIndex(const Rec* r) { return r->work; }
@@ -196,6 +229,22 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   void DeleteChain(Rec* head);
   void ForgetEndRec(const Rec* r);
   void ReopenGroup(int start, int k, int oldCount);
+  // Line rule pieces over the group being decided.
+  Rec* RuleChain(int p) const;
+  bool FreeSpan(const Rec* q, int i, const std::vector<uint16_t>& a) const;
+  int PreviousGroupFlags() const;
+  void SettleSelected(int sel);
+  void LatinRunRule(int start, int end);
+  void KatakanaRunRule(int start, int end);
+  int PositionRule(int p, bool horizontal);
+  struct PathRule {
+    std::function<bool(const Rec*, bool initial)> qualifies;
+    std::function<bool(const Rec*, int target)> complete;
+    std::function<void(Rec*)> mark;
+    const char16_t* tooMany = nullptr;
+    const char16_t* tooLong = nullptr;  // null: a too long path ends the selection without marks
+  };
+  bool SelectPaths(Rec* first, int e, const PathRule& rule);
 
   uint8_t m_nModeFlag;
   int32_t m_nMaxCharSize;
@@ -235,4 +284,6 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   int32_t m_nReviseFrom = 0;
   ICandFactory* m_pFactory;
   int m_nCapacity;
+  int32_t m_nRuleStart = 0;
+  int32_t m_nRuleEnd = 0;
 };

@@ -1,6 +1,8 @@
-// RecogLineStrJP: the line string recogniser of Japanese text. It keeps
-// the context the look-alike correction reads and marks katakana readings
-// as they come from the recognition queue.
+// RecogLineStrJP: the line string recogniser of Japanese text. Its rule
+// operations know the Japanese repertoire (katakana and the marks that read
+// like it, voiced marks standing as boxes of their own, the dashes, the thin
+// strokes a kana or kanji falls apart into, the punctuation of both
+// directions). It also keeps the context the look-alike correction reads.
 #pragma once
 #include "jchar/charseg/RecogLineStr.h"
 
@@ -8,8 +10,62 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
  public:
   using RecogLineStr::RecogLineStr;
   // The base status; a first candidate that is katakana or a kana-like
-  // mark gets flag 0x0020.
+  // mark gets flag 0x0020, and flag 0x0080 stays.
   int PopRecogQueue(Rec** r, int* box) override;
+  // Whether boxes curBox..b are a body with its run of upper small marks
+  // (trailing on a horizontal line, leading on a vertical one).
+  bool IsPunctBox(int b) override;
+  bool ArePunctBoxes(bool* first, int a, int b) override;
+  // Marks a vertical path that reads badly throughout as a possible Latin
+  // run laid sideways (centre-of-rect word 0x0300).
+  void ReviseVerPath(Rec** path) override;
+  bool NeedsRecheck(Rec* r) override;
+  bool IsBetterPath(Rec** a, int nA, Rec** b, int nB) override;
+  bool IsLineSymbol(Rec* r) override;
+  bool IsStrictChar(Rec* r) override;
+  bool IsHorPunct(Rec* r) override;
+  bool IsVerPunct(Rec* r) override;
+
+  // Penalties of the path comparison (positive is worse).
+  bool OverlapsPrev(Rec** p, int k) const;
+  int CharPenalty(Rec** p, int n, int k) const;
+  int PairPenalty(Rec** x, int k, Rec** y, int m) const;
+
+  // The kana and kanji choice rules between a wide reading and its split
+  // pieces, then the base rules.
+  void ApplyLineRules(int start, int end) override;
+
+  // Size revision, then the look-alike correction with the Latin
+  // threshold it found.
+  void ReviseSize(int first, int end) override;
+  int GetCharType(char16_t code) const override;
+  void ReviseLineCand(Chain& chain, int* threshold) override;
+  // Large or small kana by height against the katakana and hiragana
+  // thresholds.
+  void KanaBySize(const Chain& katakana, int tk, const Chain& hiragana, int th);
+  // Settles look-alike characters of the run from their neighbours.
+  void ReviseLookAlike(Chain& chain, int threshold);
+
+  static bool IsStrokeCode(char16_t c);
+  static bool IsStrokeRecord(const Rec* r);
 
   uint16_t lookPrev = 0, lookPrev2 = 0, lookNext = 0, lookNext2 = 0;
+
+ private:
+  void ApplyChoiceRule(Rec* o, int p, int start);
+  struct LookAlikeStep;
+  void DigitOneRule(LookAlikeStep& s);
+  void DashRule(LookAlikeStep& s);
+  void ZeroRule(LookAlikeStep& s, int threshold);
+  bool DotShapeRule(LookAlikeStep& s);
+  // The rows of Latin, Greek and symbol look-alikes, and of kana and kanji
+  // ones; false when the first code has no row.
+  bool SignRule(LookAlikeStep& s);
+  bool KanaRule(LookAlikeStep& s);
+  void RoRule(LookAlikeStep& s);
+  void ERule(LookAlikeStep& s);
+  void NiRule(LookAlikeStep& s);
+  bool NextIsMark(int b) const;
+  bool TrailingMarks(int b) const;
+  bool LeadingMarks(int b) const;
 };

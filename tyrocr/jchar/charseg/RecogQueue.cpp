@@ -107,10 +107,3 @@ int RecogLineStr::PopRecogQueue(Rec** r, int* box) {
   (*r)->inf &= static_cast<uint16_t>(~0x0080);
   return status;
 }
-
-int RecogLineStrJP::PopRecogQueue(Rec** r, int* box) {
-  const int status = GetRecogQueue(r, box);
-  const char16_t c = (*r)->GetCode(0);
-  if ((c >= 0x30A1 && c <= 0x30F6) || c == 0x30FC || c == 0x30FD || c == 0x30FE) (*r)->inf |= 0x0020;
-  return status;
-}

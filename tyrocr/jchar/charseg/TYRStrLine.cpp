@@ -58,11 +58,18 @@ bool TYRStrLine::IsKogaki(const ITYRCandInfBase& c) {
 }
 
 void TYRStrLine::CalcLine(_TYRCandInf* first, int count) {
+  std::vector<const ITYRCandInfBase*> records;
+  for (_TYRCandInf* c = first; c != nullptr && static_cast<int>(records.size()) < count; c = c->GetNextCand())
+    records.push_back(c);
+  CalcLineOf(records.data(), static_cast<int>(records.size()));
+}
+
+void TYRStrLine::CalcLineOf(const ITYRCandInfBase* const* records, int count) {
   m_nWidth = m_nUpperLine = m_nBaseLine = 0;
   if (count <= 0) return;
   std::vector<int> extent, upper, lower;
-  int walked = 0;
-  for (_TYRCandInf* c = first; c != nullptr && walked < count; c = c->GetNextCand(), ++walked) {
+  for (int i = 0; i < count; ++i) {
+    const ITYRCandInfBase* c = records[i];
     if (static_cast<int64_t>(c->Width()) * c->Height() == 0) continue;
     if (c->IsHorizontal()) {
       extent.push_back(c->Width()), upper.push_back(c->Top()), lower.push_back(c->Bottom());

@@ -47,6 +47,8 @@ class DLL_EXPORT TYRStrLine : public ITYRList, public TYRLinkRectHV {
 
   // Width, upper line and base line from at most count characters.
   void CalcLine(_TYRCandInf* first, int count);
+  // The same over an array of count characters.
+  void CalcLineOf(const ITYRCandInfBase* const* records, int count);
   int AlignPos() const { return m_nAlignPos; }
   int LineThick() const { return m_nLineThick; }
   const TYR::ITYRRect& Rect() const { return *this; }

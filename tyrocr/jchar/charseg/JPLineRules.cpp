@@ -1,0 +1,295 @@
+// Japanese line rules: the answers of the Japanese line recogniser at the
+// decision points of the line recognition (queue marks, voiced marks as
+// boxes of their own, readings that need a second look, the weighing of two
+// readings of a group, and badly read vertical stretches).
+#include <algorithm>
+#include <initializer_list>
+
+#include "jchar/charseg/RecogLineStrJP.h"
+
+namespace {
+
+bool OneOf(char16_t c, std::initializer_list<char16_t> set) { return std::find(set.begin(), set.end(), c) != set.end(); }
+
+constexpr std::initializer_list<char16_t> kKanaLikeMarks = {0x309B, 0x309C, 0x00B0, 0x30FC, 0x2015,
+                                                            0x2010, 0x4E00, 0x5DE5, 0x516B, 0x5915};
+constexpr std::initializer_list<char16_t> kBothPunct = {0x002C, 0x002E, 0x00B7, 0x309B, 0x309C, 0x2018, 0x2019,
+                                                        0x201C, 0x201D, 0x00B0, 0x2032, 0x2033};
+constexpr std::initializer_list<char16_t> kHorPunct = {0x003A, 0x003B, 0x003F, 0x0021, 0x2015, 0x2010,
+                                                       0x002F, 0x005C, 0x2225, 0x007C, 0x002D};
+constexpr std::initializer_list<char16_t> kLineSymbols = {0x00AF, 0x005F, 0x2018, 0x30FC, 0x2015, 0x2010, 0x002D,
+                                                          0x4E00, 0x0025, 0x0048, 0x004C, 0x65E7, 0x25A1, 0x53E3,
+                                                          0x21D4, 0x221E, 0x5E25, 0x03A0, 0x2225};
+constexpr std::initializer_list<char16_t> kStrictChars = {0x30FC, 0x2015, 0x201C, 0x201D, 0x002D, 0x4E00, 0x3044,
+                                                          0x306B, 0x306F, 0x30C3, 0x30CF, 0x30D0, 0x30D1, 0x2026};
+constexpr std::initializer_list<char16_t> kDashes = {0x002D, 0x005F, 0x2010, 0x2015, 0x30FC, 0x4E00};
+constexpr std::initializer_list<char16_t> kVerBars = {0x007B, 0x007D, 0x3010, 0x3011, 0x4E00};
+
+using Rec = RecogLineStr::Rec;
+
+char16_t Code(const Rec* r) { return r->GetCode(0); }
+int Value(const Rec* r) { return r->GetValue(0); }
+
+bool IsLatinLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+}  // namespace
+
+bool RecogLineStrJP::IsStrokeCode(char16_t c) { return OneOf(c, {0x0021, 0x0031, 0x0049, 0x0069, 0x006C, 0x007C}); }
+
+bool RecogLineStrJP::IsStrokeRecord(const Rec* r) {
+  if (IsStrokeCode(Code(r))) return true;
+  return Code(r) == u't' && r->GetCode(1) == u'1' && r->GetValue(1) - r->GetValue(0) < 10;
+}
+
+int RecogLineStrJP::PopRecogQueue(Rec** r, int* box) {
+  const int status = GetRecogQueue(r, box);
+  const char16_t c = Code(*r);
+  if ((c >= 0x30A2 && c <= 0x30F3) || OneOf(c, kKanaLikeMarks)) (*r)->inf |= 0x0020;
+  return status;
+}
+
+// Box b + 1 exists and is an upper small mark too.
+bool RecogLineStrJP::NextIsMark(int b) const {
+  const _BSBOX* next = b + 1 < static_cast<int>(m_BaseBox.size()) ? m_BaseBox[b + 1] : nullptr;
+  return next != nullptr && (next->flags & BSBOX_UPPERMARK) != 0;
+}
+
+// The run of upper small marks that ends at b follows the body from curBox.
+bool RecogLineStrJP::TrailingMarks(int b) const {
+  const int first = m_nCurBox;
+  int i = b;
+  while (i >= first && (m_BaseBox[i]->flags & BSBOX_UPPERMARK) != 0) --i;
+  if (i < first || i == b) return false;
+  if (NextIsMark(b)) return false;
+  auto span = [this](int from, int to, int* w, int* h) {
+    int top = m_BaseBox[from]->top, bottom = m_BaseBox[from]->bottom;
+    for (int k = from; k <= to; ++k) top = std::min<int>(top, m_BaseBox[k]->top), bottom = std::max<int>(bottom, m_BaseBox[k]->bottom);
+    *w = m_BaseBox[to]->right - m_BaseBox[from]->left + 1;
+    *h = bottom - top + 1;
+  };
+  int bodyW, bodyH, runW, runH;
+  span(first, i, &bodyW, &bodyH);
+  span(i + 1, b, &runW, &runH);
+  const int gap = std::max(0, m_BaseBox[i + 1]->left - m_BaseBox[i]->right - 1);
+  return runW * runH * 15 / 10 < bodyW * bodyH && runW >= gap;
+}
+
+// The run of upper small marks from curBox comes before the body ending at b.
+bool RecogLineStrJP::LeadingMarks(int b) const {
+  const int first = m_nCurBox;
+  int i = first;
+  while (i <= b && (m_BaseBox[i]->flags & BSBOX_UPPERMARK) != 0) ++i;
+  if (i == first || i == b + 1) return false;
+  if (NextIsMark(b)) return false;
+  auto span = [this](int from, int to, int* w, int* h) {
+    int left = m_BaseBox[from]->left, right = m_BaseBox[from]->right;
+    for (int k = from; k <= to; ++k) left = std::min<int>(left, m_BaseBox[k]->left), right = std::max<int>(right, m_BaseBox[k]->right);
+    *w = right - left + 1;
+    *h = m_BaseBox[to]->bottom - m_BaseBox[from]->top + 1;
+  };
+  int bodyW, bodyH, runW, runH;
+  span(i, b, &bodyW, &bodyH);
+  span(first, i - 1, &runW, &runH);
+  // A horizontal distance, although the line runs downwards.
+  const int gap = std::max(0, m_BaseBox[i]->left - m_BaseBox[i - 1]->right - 1);
+  return runW * runH * 15 / 10 < bodyW * bodyH && runH >= gap;
+}
+
+bool RecogLineStrJP::IsPunctBox(int b) {
+  if (b <= m_nCurBox || b >= static_cast<int>(m_BaseBox.size()) || m_BaseBox[b] == nullptr) return false;
+  return m_bHorizontal ? TrailingMarks(b) : LeadingMarks(b);
+}
+
+bool RecogLineStrJP::ArePunctBoxes(bool* first, int a, int b) {
+  const bool f = IsPunctBox(a);
+  if (first != nullptr) *first = f;
+  return IsPunctBox(b);
+}
+
+void RecogLineStrJP::ReviseVerPath(Rec** path) {
+  int n = 0;
+  int64_t sum = 0;
+  for (; path[n] != nullptr; ++n) {
+    const char16_t c = Code(path[n]);
+    const bool floored = OneOf(c, {0x002D, 0x0031, 0x004F, 0x005C, 0x006F, 0x007E, 0x00B7, 0x2010, 0x2025, 0x2203,
+                                   0x25CB, 0x3043, 0x30E7, 0x30E8});
+    sum += floored ? std::max(850, Value(path[n])) : Value(path[n]);
+  }
+  if (n < 3) return;
+  if (sum / n < (n >= 10 ? 860 : 900)) return;
+  for (int k = 0; k < n; ++k) path[k]->SetCenterOfRect(0x0300);
+}
+
+bool RecogLineStrJP::NeedsRecheck(Rec* r) {
+  if (m_nLang != 1) return false;
+  const char16_t c = Code(r);
+  const int w = r->Width(), h = r->Height();
+  if (m_bHorizontal) {
+    if (OneOf(c, {0x0021, 0x0028, 0x0029, 0x002E, 0x002F, 0x0031, 0x0049, 0x0069, 0x006C, 0x006D, 0x0072, 0x007B,
+                  0x007C, 0x007D, 0x3006, 0x300E, 0x3050, 0x3057, 0x306B, 0x30AB, 0x30BE, 0x30CE, 0x5BB3, 0x5DDD}))
+      return true;
+    if (OneOf(c, {0x30C8, 0x535C, 0x76EE}) && h < w) return true;
+  } else if (OneOf(c, {0x3054, 0x30E8, 0x4E09, 0x4E00, 0x4E8C, 0x58EB, 0x65E6})) {
+    return true;
+  }
+  if (c >= 0x4E00 && w < h * 7 / 10) return true;
+  return c == u'1' && w > h / 2;
+}
+
+bool RecogLineStrJP::IsLineSymbol(Rec* r) { return m_bHorizontal && OneOf(Code(r), kLineSymbols); }
+bool RecogLineStrJP::IsStrictChar(Rec* r) { return m_bHorizontal && OneOf(Code(r), kStrictChars); }
+bool RecogLineStrJP::IsHorPunct(Rec* r) { return OneOf(Code(r), kBothPunct) || OneOf(Code(r), kHorPunct); }
+bool RecogLineStrJP::IsVerPunct(Rec* r) { return OneOf(Code(r), kBothPunct); }
+
+bool RecogLineStrJP::OverlapsPrev(Rec** p, int k) const {
+  if (k == 0) return false;
+  const Rec* y = p[k - 1];
+  const Rec* x = p[k];
+  if (m_bHorizontal) return Code(y) != 0x3059 && y->Right() >= x->Left();
+  return y->Bottom() >= x->Top() && (y->Height() > 1.2 * x->Height() || y->Height() < 0.8 * x->Height());
+}
+
+int RecogLineStrJP::CharPenalty(Rec** p, int n, int k) const {
+  const Rec* r = p[k];
+  const char16_t c = Code(r);
+  const int v = Value(r);
+  const char16_t prev = k > 0 ? Code(p[k - 1]) : 0;
+  const char16_t next = k + 1 < n ? Code(p[k + 1]) : 0;
+  const bool ovNext = k + 1 < n && OverlapsPrev(p, k + 1);
+  const bool ovThis = k >= 2 && OverlapsPrev(p, k);
+  const bool ov = ovNext || ovThis;
+  if (m_bHorizontal) {
+    const bool dash = OneOf(c, kDashes);
+    // A dash that overlaps a neighbour is raised to 950; a poorer one keeps
+    // its value (the lift must not turn into a reward).
+    if (dash && ov && v < 950) return 950 - v;
+    if (dash && v < 845) return 845 - v;
+    if (OneOf(c, {0x002C, 0x3001, 0x3002}) && !ov) {
+      if (v > 900) return -60;
+      if (v > 840) return 840 - v;
+    }
+    if (OneOf(c, {0x002E, 0x003A, 0x003B, 0x00B7, 0x2010, 0x2019}) && ov && v < 1000) return 1000 - v;
+    if (IsStrokeCode(c)) {
+      if (ovNext && v < 920) return 60;
+      if (v < 800) return 800 - v;
+    }
+    if (c >= 0x4E00) {
+      if (OneOf(c, {0x53E3, 0x56DE, 0x5915, 0x5927, 0x529B, 0x535C, 0x5B57, 0x5E74, 0x65E5, 0x6708, 0x7528, 0x767D,
+                    0x76EE, 0x81EA}))
+        return 0;
+      if (OneOf(c, {0x4E59, 0x4EA5, 0x820C, 0x5BF8, 0x5DF1, 0x53EC, 0x540F, 0x53CD}))
+        return r->Width() < r->Height() * 80 / 100 ? 100 : 0;
+      return r->Width() <= r->Height() * 66 / 100 ? 100 : 0;
+    }
+    if (c == u'/' && next == 0x2018 && v < 1000) return 1000 - v;
+    return 0;
+  }
+  if (OneOf(c, kVerBars) && v < 950 && (OneOf(prev, {0x4E00, 0x4E8C, 0x30CB, 0x3054, 0x003D}) ||
+                                        OneOf(next, {0x4E00, 0x4E8C, 0x30CB, 0x3054, 0x003D})))
+    return 950 - v;
+  if (v < 1000 && (c == u'.' || c == 0x3002)) return next == 0x30CF ? 1000 - v : 0;
+  if (v < 1000 && c == 0x30CF) return (prev == 0x3002 || prev == u'.') ? 1000 - v : 0;
+  if (OneOf(c, kVerBars) && v < 845) return ovNext ? 950 - v : 845 - v;
+  if (OneOf(c, {0x007B, 0x007D, 0x2025, 0x3010, 0x3011, 0x4E00})) return ovNext && v < 950 ? 950 - v : 0;
+  return 0;
+}
+
+int RecogLineStrJP::PairPenalty(Rec** x, int k, Rec** y, int m) const {
+  const Rec* a = x[k];
+  const Rec* b = x[k + 1];
+  const Rec* s = y[m];
+  if (NextIndex(s) != NextIndex(b)) return 0;
+  const char16_t ca = Code(a), cb = Code(b), cs = Code(s);
+  if (!m_bHorizontal) {
+    if (a->Top() == s->Top() && cs == 0x4E8C && ca == 0x4E00 && cb == 0x4E00 && b->Width() != 0 &&
+        a->Width() * 100 / b->Width() >= 96)
+      return 951 - Value(s);
+    return 0;
+  }
+  if (a->Left() != s->Left()) return 0;
+  const bool ov = OverlapsPrev(x, k + 1);
+  int result = 0;
+  bool hit = true;
+  if (OneOf(cs, {0x0030, 0x004F, 0x006F, 0x25CB, 0x3007}) && ov && OneOf(ca, {0x0028, 0x003C, 0x007B, 0x3008, 0x300A, 0x304F}) &&
+      OneOf(cb, {0x0029, 0x003E, 0x007D, 0x3009, 0x300B}))
+    result = -70;
+  else if (cs == u'1' && cb == u'L' && OneOf(ca, {0x003A, 0x30CB, 0x4E8C}) && ov)
+    result = -20;
+  else if (cs == 0x30B3)
+    result = -20;
+  else if (OneOf(cs, {0x0048, 0x65E5, 0x6708}) && !ov && IsStrokeRecord(a) && IsStrokeRecord(b))
+    result = 40;
+  else if (OneOf(cs, {0x004A, 0x30C8, 0x30C9, 0x535C}) && !ov)
+    result = 70;
+  else if (cs == u'L' && !ov)
+    result = 100;
+  else if ((cs == u'W' || cs == u'w') && OneOf(ca, {0x0056, 0x0076, 0x2228}) && OneOf(cb, {0x0056, 0x0076, 0x2228}))
+    result = -80;
+  else if (cs == u'n' && ov && IsStrokeCode(ca) && IsStrokeCode(cb))
+    result = -100;
+  else if (cs == 0x201C && ca == 0x2018 && cb == 0x2018)
+    result = -50;
+  else if (cs == 0x201D && ca == 0x2019 && cb == 0x2019)
+    result = -50;
+  else if (cs == 0x306B && cb == 0x3053 && (OneOf(ca, {0x300E, 0x007B, 0x300C, 0x3010}) || IsStrokeCode(ca)))
+    result = -70;
+  else if (cs == 0x306F && cb == 0x307E && IsStrokeCode(ca))
+    result = -30;
+  else if (OneOf(cs, {0x308A, 0x30EA}) && OneOf(cb, {0x004A, 0x006A, 0x30CE, 0x4E3F}) && a->Width() != 0 &&
+           a->Height() / a->Width() > 2)
+    result = -120;
+  else if (cs == 0x30C4 && ca == 0x0060 && cb == 0x30BD)
+    result = -40;
+  else if (cs == 0x30D0 && IsStrokeRecord(b) && a->Top() > b->Top() + static_cast<int>(0.7 * b->Height()) &&
+           a->Bottom() < b->Bottom() + static_cast<int>(0.3 * b->Height()))
+    result = 30;
+  else if (cs == 0x30CF)
+    result = 30;
+  else if (cs == 0x30EB && ca == 0x30CE && cb == 0x30EC)
+    result = -60;
+  else if (cs == 0x52A0 && (ca == 0x529B || ca == 0x30AB) && OneOf(cb, {0x25A1, 0x30ED, 0x53E3}))
+    result = -70;
+  else if (cs == 0x76EE && !ov && s->Height() < s->Width())
+    result = 100;
+  else
+    hit = false;
+  if (hit) return result;
+  if (ca == u'f' && !IsLatinLetter(cb)) return -50;
+  return 0;
+}
+
+// The base comparison with the Japanese overlap test and the character and
+// pair penalties added to the path sums.
+bool RecogLineStrJP::IsBetterPath(Rec** a, int nA, Rec** b, int nB) {
+  if (nA == 0) return true;
+  int i = 0, j = 0, shared = 0;
+  int64_t sumA = 0, sumB = 0;
+  bool freeA = true, freeB = true;
+  auto take = [&](Rec** path, int n, int& k, int64_t& sum, bool& kanjiFree) {
+    Rec* x = path[k];
+    if (Code(x) > 0x4E00) kanjiFree = false;
+    sum += Value(x) + CharPenalty(path, n, k);
+    if (OverlapsPrev(path, k)) sum += 69;
+    ++k;
+  };
+  while (i < nA && j < nB) {
+    if (a[i] == b[j]) {
+      if (Code(a[i]) > 0x4E00) freeA = freeB = false;
+      ++i, ++j, ++shared;
+      continue;
+    }
+    for (Rec* x : {a[i], b[j]}) {
+      if (x->cand[0].value < 740) x->cand[0].value = 740;
+      if (Code(x) == 0) x->cand[0].value = 1200;
+    }
+    if (i + 1 < nA) sumB += PairPenalty(a, i, b, j);
+    if (j + 1 < nB) sumA += PairPenalty(b, j, a, i);
+    if (NextIndex(a[i]) < NextIndex(b[j])) take(a, nA, i, sumA, freeA);
+    else take(b, nB, j, sumB, freeB);
+  }
+  if (i < nA) take(a, nA, i, sumA, freeA);
+  if (j < nB) take(b, nB, j, sumB, freeB);
+  if (freeB && !freeA && nB >= 5) sumB -= 10 * nB;
+  if (freeA && !freeB && nA >= 5) sumA -= 10 * nA;
+  return (nB - shared) * sumA > (nA - shared) * sumB;
+}

@@ -1,0 +1,198 @@
+// Look-alike correction, Latin letters, Greek letters and signs: brackets
+// that read as zero, plus against the kanji ten, punctuation, slashes,
+// digits against letters and katakana, letters whose case or alphabet the
+// neighbours tell, and the signs that stand for letters.
+#include "jchar/charseg/JPLookAlikeStep.h"
+
+using namespace lookalike;
+
+namespace {
+
+bool Either(char16_t P, char16_t N, bool (*test)(char16_t)) { return test(P) || test(N); }
+bool Both(char16_t P, char16_t N, bool (*test)(char16_t)) { return test(P) && test(N); }
+bool NotOlo(char16_t c) { return IsLetter(c) && !In(c, u"Olo"); }
+
+}  // namespace
+
+bool RecogLineStrJP::SignRule(LookAlikeStep& s) {
+  const char16_t c0 = s.c0, a = s.a, P = s.P, P2 = s.P2, N = s.N, N2 = s.N2;
+  // The centre of the character across the line in percent of the line's
+  // character size.
+  const int centre = s.c->GetCenter();
+  if (In(c0, u"({")) {
+    if (!s.horizontal) return true;
+    Rec* next = s.Next();
+    if (next != nullptr && next->GetCode(0) == u')') {
+      // "()" closed on nothing is a zero or an O.
+      next->SetCode(0, 32, static_cast<uint16_t>(next->GetValue(0)), s.dic);
+      s.Make(IsNumeric(P) || IsNumeric(N2) ? u'0' : u'O');
+    } else if (c0 == u'{' && IsNumeric(P) && IsNumeric(N)) {
+      s.Make(u'1');
+    } else if (N2 == u')') {
+      s.Make(u'(');
+    } else {
+      s.Keep();
+    }
+  } else if (In(c0, u")}")) {
+    if (P2 == u'(') s.Make(u')');
+    else s.Keep();
+  } else if (c0 == u'+') {
+    if (IsKanjiNumeral(P) || IsKanjiNumeral(N)) s.Make(u'十');
+    else if ((IsKanji(P) || IsKanaLong(P)) && (IsKanji(N) || IsKanaLong(N))) s.Make(u'十');
+    else s.Make(u'+');
+  } else if (In(c0, u",.、。ヽ")) {
+    switch (a) {
+      case u',': s.Make(u','); break;
+      case u'、': s.Make(u'、'); break;
+      case u'。': s.Make(IsDigit(P) ? u'.' : u'。'); break;
+      case u'.': s.Make(u'.'); break;
+      case u'ヽ': s.Make(u'ヽ'); break;
+      default: s.Keep();
+    }
+    if (s.First() == u'·' && s.horizontal && s.IsLowPos(s.Prev())) s.Make(u'.');
+  } else if (In(c0, u"/〆ノ")) {
+    if (!s.rejected) return true;
+    if (Either(P, N, IsKataLong)) s.Make(u'ノ');
+    else if (IsLetter(P) || IsDigit(P) || IsLetter(N) || IsDigit(N)) s.Make(u'/');
+    else s.Keep();
+  } else if (In(c0, u"7フ了")) {
+    if (!s.rejected) s.Keep();
+    else if (IsDigit(P) || (IsDigit(P2) && In(P, u",."))) s.Make(u'7');
+    else if (IsKataLong(P) || IsKatakana(N)) s.Make(u'フ');
+    else if (IsDigit(N)) s.Make(u'7');
+    else if (N == u'ー') s.Make(u'フ');
+    else s.Keep();
+  } else if (In(c0, u"8B")) {
+    if (!s.endOfLine && s.rejected && (Both(P, N, IsNumeric) || IsCounter(N))) s.Make(u'8');
+    else s.Keep();
+  } else if (In(c0, u"9g")) {
+    if (Both(P, N, IsNumeric)) s.Make(u'9');
+    else if (NotOlo(P) && NotOlo(N)) s.Make(u'g');
+    else if (IsCounter(N)) s.Make(u'9');
+    else s.Keep();
+  } else if (In(c0, u"<≪〈《く")) {
+    if (!s.horizontal && a == u'く') s.Make(u'く');
+    else if (!s.endOfLine && Both(P, N, IsKanaLong)) s.Make(u'く');
+    else if (!s.horizontal) s.Keep();
+    else if (a == 0xFFFF) {
+      if (c0 == u'く') s.Make(u'〈');
+    } else if (s.LineHas(u'〉')) {
+      s.Make(u'〈');
+    } else if (s.LineHas(u'>')) {
+      s.Make(u'<');
+    } else if (a == u'〈') {
+      s.Make(u'く');
+    } else {
+      s.Keep();
+    }
+  } else if (In(c0, u"Cc")) {
+    s.Keep();
+    if (s.First() == u'c' && Both(P, N, IsUpper)) s.Make(u'C');
+  } else if (c0 == u'J') {
+    if (a == u'J') s.Make(Both(P, N, IsKanji) ? u'丿' : u'J');
+    else if (a == u'j') s.Make(u'j');
+  } else if (In(c0, u"」』")) {
+    if (s.horizontal && !s.endOfLine && IsLetter(N)) s.Make(u'J');
+    else s.Keep();
+  } else if (In(c0, u"U∪")) {
+    if (Both(P, N, IsLower)) s.Make(u'u');
+    else if (Both(P, N, IsLetter)) s.Make(u'U');
+    else if (!s.TryMake(u'U')) s.Keep();
+  } else if (In(c0, u"V∨")) {
+    if (Either(P, N, IsLower)) s.Make(u'v');
+    else if (Either(P, N, IsUpper)) s.Make(u'V');
+    else if (!s.TryMake(u'V')) s.Keep();
+  } else if (In(c0, u"Xx×")) {
+    const int upper = s.line->UpperH(), h = s.c->Height();
+    if (upper != 0 && centre - h * 100 / (2 * upper) < -10) s.Make(u'χ');
+    else if (s.endOfLine) {
+      if (IsLower(P)) s.Make(u'x');
+      else if (IsUpper(P)) s.Make(u'X');
+      else s.Keep();
+    } else if (Both(P, N, IsDigit)) {
+      s.Make(u'×');
+    } else if (Either(P, N, IsLower)) {
+      s.Make(u'x');
+    } else if (Either(P, N, IsUpper)) {
+      s.Make(u'X');
+    } else {
+      s.Keep();
+    }
+  } else if (c0 == u'Y') {
+    if (IsGreek(P) || (!s.endOfLine && IsGreek(N))) s.Make(u'Υ');
+    else s.Keep();
+  } else if (In(c0, u"]コ")) {
+    if (Both(P, N, IsNumeric)) s.Make(u'1');
+    else s.Keep();
+  } else if (c0 == u'b') {
+  } else if (c0 == u'j') {
+    if (Both(P, N, IsKanji)) s.Make(u'丿');
+    else if (!s.horizontal) s.Keep();
+    else if (s.Allowed(u'j') && !s.Allowed(u'J') && s.Allowed(u'」')) s.Make(u'j');
+    else if (!s.Allowed(u'j') && s.Allowed(u'J') && !s.Allowed(u'」')) s.Make(u'J');
+    else if (const int open = s.FindOpenBracket(); open >= 0 && open + 1 != s.k) s.Make(u'」');
+    else s.Keep();
+  } else if (In(c0, u"r「『")) {
+    if (!s.horizontal) {
+      if (c0 != u'r') s.Keep();
+    } else if (Both(P, P2, IsLetter)) {
+      s.Make(u'r');
+    } else if (s.endOfLine) {
+      s.Keep();
+    } else if (Either(P, N, IsGreek)) {
+      s.Make(u'Γ');
+    } else if (Both(P, N, IsLetter)) {
+      s.Make(u'r');
+    } else if (static_cast<size_t>(s.k) + 2 < s.chain.size() && s.chain[s.k + 2]->GetCode(0) != 10 && IsLetter(P) &&
+               N == 32 && IsLetter(N2)) {
+      s.Make(u'r');
+    } else if (c0 != u'r') {
+      s.Keep();
+    }
+  } else if (In(c0, u"°゜")) {
+    if (a == u'·') s.Make(u'·');
+    else if (IsLetter(P) || IsDigit(P)) s.Make(u'°');
+    else s.Make(u'゜');
+  } else if (c0 == u'±') {
+    s.Make(IsLetter(N) || IsDigit(N) ? u'±' : u'土');
+  } else if (In(c0, u"´′")) {
+    s.Make(IsDigit(P) ? u'′' : u'´');
+  } else if (c0 == u'Υ') {
+    if (IsGreek(P) || (!s.endOfLine && IsGreek(N))) s.Make(u'Υ');
+    else s.Make(u'T');
+  } else if (In(c0, u"ε∈")) {
+    if (Either(P, N, IsLetter)) s.Make(u'E');
+  } else if (c0 == u'ι') {
+    if (!s.endOfLine && Either(P, N, IsGreek)) s.Make(u'ι');
+    else s.Make(u'(');
+  } else if (c0 == u'ρ') {
+    if (Either(P, N, IsLetter)) s.Make(u'p');
+  } else if (In(c0, u"‘’")) {
+    if (s.horizontal && centre <= 60) s.Make(centre >= 40 ? u'·' : u',');
+    else s.Keep();
+    if (s.First() == u'·' && 3 * s.c->Height() < 2 * s.c->Width()) s.Make(u'-');
+  } else if (c0 == u'Å') {
+    if (Either(P, N, IsLetter)) s.Make(u'A');
+  } else if (In(c0, u"∃ヨ")) {
+    if (!s.endOfLine && IsGreek(N)) s.Make(u'∃');
+    else s.Keep();
+  } else if (c0 == u'∥') {
+    if (s.horizontal) s.Keep();
+    else s.Make(u'=');
+  } else if (c0 == u'∧') {
+    if (Either(P, N, IsGreek)) s.Make(u'Λ');
+    else s.Keep();
+  } else if (c0 == u'∩') {
+    if (Either(P, N, IsLetter)) s.Make(u'n');
+  } else if (c0 == u'∫') {
+    if (IsNumeric(P) || IsNumeric(N) || IsCounter(N)) s.Make(u'5');
+    else s.Keep();
+  } else if (c0 == u'】') {
+    if (!s.rejected) s.Keep();
+    else if (!s.horizontal) s.Keep(), s.ClearFix();
+    else if (Either(P, N, IsNumeric)) s.Make(u'1');
+  } else {
+    return false;
+  }
+  return true;
+}

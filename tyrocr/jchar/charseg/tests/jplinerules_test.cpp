@@ -1,0 +1,326 @@
+// Japanese line rules: katakana marks from the queue, voiced marks as boxes
+// of their own, the vertical Latin-run mark, second looks, and the
+// penalties of the path comparison.
+#include <vector>
+
+#include "charseg_fixture.h"
+#include "jchar/charseg/RecogLineStrJP.h"
+#include "velko/cand/TYRCandInf.h"
+
+namespace {
+
+struct JPRecogniser : RecogLineStrJP {
+  explicit JPRecogniser(int lang = 1) : RecogLineStrJP(2000 * 1000 / 4752, lang, 100, false, nullptr, nullptr) {}
+  ~JPRecogniser() override { ClearTable(); }
+  using RecogLineStr::m_bHorizontal;
+};
+
+using Rec = RecogLineStr::Rec;
+
+// A record over left..right (inclusive edges as the recogniser keeps them),
+// top 100, 40 high unless told.
+Rec* MakeRec(int left, int right, char16_t code, int value, int nextIndex = 0, int top = 100, int height = 40) {
+  auto* r = new _TYRCandInf();
+  r->Set2(left, top, right, top + height);
+  r->cand[0].Set(code, static_cast<uint16_t>(value));
+  r->cand[1].Set(0, 0);
+  RecogLineStr::SetNextIndex(r, nextIndex);
+  return r;
+}
+
+struct Owned {
+  std::vector<Rec*> all;
+  Rec* operator()(Rec* r) { return all.push_back(r), r; }
+  ~Owned() {
+    for (Rec* r : all) delete r;
+  }
+};
+
+class JPLineRulesTest : public CharSegTest {};
+
+}  // namespace
+
+TEST_F(JPLineRulesTest, QueueMarksKatakanaAndKeepsPunctBoxFlag) {
+  struct Case {
+    char16_t code;
+    bool katakana;
+  } cases[] = {{u'ア', true},  {u'ン', true},  {u'夕', true},  {u'ー', true}, {u'゛', true},
+               {u'ァ', false}, {u'ヴ', false}, {u'あ', false}, {u'A', false}};
+  JPRecogniser rs;
+  for (const Case& c : cases) {
+    Rec* r = MakeRec(0, 40, c.code, 700);
+    r->inf = 0x0080;
+    rs.Queue().Put(r, 3);
+    Rec* out = nullptr;
+    int box = -1;
+    rs.PopRecogQueue(&out, &box);
+    EXPECT_EQ(out, r);
+    EXPECT_EQ((r->inf & 0x0020) != 0, c.katakana) << static_cast<int>(c.code);
+    EXPECT_EQ(r->inf & 0x0080, 0x0080) << static_cast<int>(c.code);
+    delete r;
+  }
+}
+
+TEST_F(JPLineRulesTest, PunctBoxIsBodyWithItsRunOfUpperMarks) {
+  struct Case {
+    const char* what;
+    bool horizontal;
+    std::vector<std::array<int, 4>> boxes;  // left, top, width, height
+    std::vector<int> marks;                 // boxes with the upper-mark flag
+    int b;
+    bool expected;
+  } cases[] = {
+      {"b is curBox", true, {{0, 100, 20, 20}, {22, 100, 6, 6}}, {1}, 0, false},
+      // 36 x 15 / 10 = 54 < 400 and 6 >= gap 2
+      {"body and voiced mark", true, {{0, 100, 20, 20}, {22, 100, 6, 6}}, {1}, 1, true},
+      {"mark followed by a mark", true, {{0, 100, 20, 20}, {22, 100, 6, 6}, {30, 100, 6, 6}}, {1, 2}, 1, false},
+      {"only marks", true, {{0, 100, 6, 6}, {8, 100, 6, 6}}, {0, 1}, 1, false},
+      {"last box no mark", true, {{0, 100, 20, 20}, {22, 100, 6, 6}}, {}, 1, false},
+      {"mark too far", true, {{0, 100, 20, 20}, {30, 100, 6, 6}}, {1}, 1, false},
+      {"mark too large", true, {{0, 100, 20, 20}, {22, 100, 17, 17}}, {1}, 1, false},
+      // Vertical: the mark leads, the gap is measured across the line.
+      {"vertical leading mark", false, {{22, 100, 6, 6}, {0, 108, 20, 20}}, {0}, 1, true},
+      {"vertical body first", false, {{0, 100, 20, 20}, {22, 122, 6, 6}}, {1}, 1, false},
+      {"vertical mark far across", false, {{0, 100, 6, 6}, {30, 108, 20, 20}}, {0}, 1, false},
+  };
+  for (const Case& c : cases) {
+    BoxLine line(c.boxes.size() == 2 ? BoxLine({c.boxes[0], c.boxes[1]})
+                                     : BoxLine({c.boxes[0], c.boxes[1], c.boxes[2]}));
+    for (size_t i = 0; i + 1 < line.boxes.size(); ++i) line.boxes[i].next = &line.boxes[i + 1];
+    line.rec.baseBoxes = &line.boxes[0];
+    for (int m : c.marks) line.boxes[m].flags |= BSBOX_UPPERMARK;
+    JPRecogniser rs;
+    rs.BindLine(nullptr, &line.rec, c.horizontal);
+    ASSERT_EQ(rs.SetBox(line.rec.baseBoxes), static_cast<int>(c.boxes.size())) << c.what;
+    rs.SetCurBox(0);
+    EXPECT_EQ(rs.IsPunctBox(c.b), c.expected) << c.what;
+    bool first = true;
+    EXPECT_EQ(rs.ArePunctBoxes(&first, 0, c.b), c.expected) << c.what;
+    EXPECT_FALSE(first) << c.what;
+  }
+}
+
+TEST_F(JPLineRulesTest, VerticalPathMarkedByItsMeanValue) {
+  struct Case {
+    int n;
+    int value;
+    char16_t code;
+    bool marked;
+  } cases[] = {
+      {2, 990, u'あ', false},  {10, 860, u'あ', true},  {10, 859, u'あ', false}, {9, 899, u'あ', false},
+      {9, 900, u'あ', true},   {10, 800, u'O', false},  // O counts 850
+      {10, 800, u'、', false}, {3, 900, u'あ', true},
+  };
+  JPRecogniser rs;
+  rs.m_bHorizontal = false;
+  for (const Case& c : cases) {
+    Owned own;
+    std::vector<Rec*> path;
+    for (int i = 0; i < c.n; ++i) path.push_back(own(MakeRec(0, 40, c.code, c.value)));
+    path.push_back(nullptr);
+    rs.ReviseVerPath(path.data());
+    for (int i = 0; i < c.n; ++i)
+      EXPECT_EQ(path[i]->GetCenterOfRect(), c.marked ? 0x0300 : 0) << c.n << " " << c.value << " " << i;
+  }
+  // O at 800 counts 850: (9 x 862 + 850) / 10 = 860 marks the path of ten.
+  Owned own;
+  std::vector<Rec*> path;
+  for (int i = 0; i < 9; ++i) path.push_back(own(MakeRec(0, 40, u'あ', 862)));
+  path.push_back(own(MakeRec(0, 40, u'O', 800)));
+  path.push_back(nullptr);
+  rs.ReviseVerPath(path.data());
+  EXPECT_EQ(path[0]->GetCenterOfRect(), 0x0300);
+}
+
+TEST_F(JPLineRulesTest, RecheckOfNarrowKanjiAndStrokes) {
+  struct Case {
+    bool horizontal;
+    int lang;
+    char16_t code;
+    int width, height;
+    bool expected;
+  } cases[] = {
+      {true, 1, u'漢', 69, 100, true},  {true, 1, u'漢', 70, 100, false}, {false, 1, u'1', 51, 100, true},
+      {false, 1, u'1', 50, 100, false}, {true, 1, u'し', 90, 100, true},  {false, 1, u'し', 90, 100, false},
+      {true, 1, u'目', 101, 100, true}, {true, 1, u'目', 100, 100, false}, {false, 1, u'三', 100, 100, true},
+      {true, 1, u'三', 100, 100, false}, {true, 0, u'漢', 30, 100, false}, {true, 0, u'し', 90, 100, false},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs(c.lang);
+    rs.m_bHorizontal = c.horizontal;
+    Rec* r = MakeRec(0, c.width, c.code, 700, 0, 100, c.height);
+    EXPECT_EQ(rs.NeedsRecheck(r), c.expected) << static_cast<int>(c.code) << " w" << c.width;
+    delete r;
+  }
+}
+
+TEST_F(JPLineRulesTest, SymbolStrictAndPunctSetsByDirection) {
+  JPRecogniser rs;
+  Owned own;
+  Rec* dash = own(MakeRec(0, 40, u'ー', 700));
+  Rec* comma = own(MakeRec(0, 40, u',', 700));
+  Rec* colon = own(MakeRec(0, 40, u':', 700));
+  EXPECT_TRUE(rs.IsLineSymbol(dash));
+  EXPECT_TRUE(rs.IsStrictChar(dash));
+  EXPECT_TRUE(rs.IsHorPunct(colon));
+  EXPECT_FALSE(rs.IsVerPunct(colon));
+  EXPECT_TRUE(rs.IsVerPunct(comma));
+  rs.m_bHorizontal = false;
+  EXPECT_FALSE(rs.IsLineSymbol(dash));
+  EXPECT_FALSE(rs.IsStrictChar(dash));
+}
+
+TEST_F(JPLineRulesTest, CharacterPenalties) {
+  struct Case {
+    const char* what;
+    bool horizontal;
+    char16_t prev, code, next;
+    int value;
+    bool nextOverlaps;
+    int width;  // of the record itself
+    int expected;
+  } cases[] = {
+      {"dash overlapped by next", true, u'あ', u'ー', u'あ', 800, true, 40, 150},
+      // A poorly read piece of a small kana is no better for overlapping.
+      {"poor dash overlapped by next", true, u'あ', u'-', u'あ', 1830, true, 40, 0},
+      {"dash alone", true, u'あ', u'ー', u'あ', 800, false, 40, 45},
+      {"good dash", true, u'あ', u'ー', u'あ', 850, false, 40, 0},
+      {"ideographic comma far off", true, u'あ', u'、', u'あ', 950, false, 40, -60},
+      {"ideographic comma middling", true, u'あ', u'、', u'あ', 870, false, 40, -30},
+      {"ideographic comma good", true, u'あ', u'、', u'あ', 800, false, 40, 0},
+      {"stroke overlapped", true, u'あ', u'l', u'あ', 900, true, 40, 60},
+      {"stroke good", true, u'あ', u'l', u'あ', 700, false, 40, 100},
+      {"narrow kanji", true, u'あ', u'川', u'あ', 700, false, 26, 100},
+      {"narrow but listed kanji", true, u'あ', u'日', u'あ', 700, false, 10, 0},
+      {"kanji of the 80% list", true, u'あ', u'己', u'あ', 700, false, 31, 100},
+      {"wide kanji", true, u'あ', u'川', u'あ', 700, false, 40, 0},
+      {"slash before quote", true, u'あ', u'/', u'‘', 900, false, 40, 100},
+      {"vertical bracket by kanji one", false, u'一', u'【', u'あ', 900, false, 40, 50},
+      {"vertical full stop before ha", false, u'あ', u'。', u'ハ', 900, false, 40, 100},
+      {"vertical ha after full stop", false, u'。', u'ハ', u'あ', 900, false, 40, 100},
+      {"vertical bracket poor", false, u'あ', u'【', u'あ', 800, false, 40, 45},
+      {"vertical bracket overlapped", false, u'あ', u'‥', u'あ', 900, true, 40, 50},
+      {"vertical poor bracket overlapped", false, u'あ', u'‥', u'あ', 1200, true, 40, 0},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    rs.m_bHorizontal = c.horizontal;
+    Owned own;
+    Rec* path[3];
+    if (c.horizontal) {
+      path[0] = own(MakeRec(0, 39, c.prev, 700));
+      path[1] = own(MakeRec(50, 50 + c.width, c.code, c.value, 0, 100, 40));
+      path[2] = own(MakeRec(c.nextOverlaps ? 50 + c.width : 100 + c.width, 200 + c.width, c.next, 700));
+    } else {
+      path[0] = own(MakeRec(0, 40, c.prev, 700, 0, 0, 40));
+      path[1] = own(MakeRec(0, 40, c.code, c.value, 0, 50, 40));
+      // An overlap in a vertical line needs a height unlike the record's.
+      path[2] = own(MakeRec(0, 40, c.next, 700, 0, c.nextOverlaps ? 90 : 100, c.nextOverlaps ? 60 : 40));
+    }
+    EXPECT_EQ(rs.CharPenalty(path, 3, 1), c.expected) << c.what;
+  }
+}
+
+TEST_F(JPLineRulesTest, PairPenalties) {
+  struct Case {
+    const char* what;
+    char16_t single, first, second;
+    bool overlap;
+    int expected;
+  } cases[] = {
+      {"O against brackets", u'O', u'(', u')', true, -70},
+      {"O against brackets apart", u'O', u'(', u')', false, 0},
+      {"L against strokes apart", u'L', u'l', u'_', false, 100},
+      {"W against two V", u'W', u'V', u'v', false, -80},
+      {"ni against bracket and ko", u'に', u'「', u'こ', false, -70},
+      {"ha", u'ハ', u'ノ', u'\\', false, 30},
+      {"f before a non-letter", u'あ', u'f', u'1', false, -50},
+      {"f before a letter", u'あ', u'f', u'i', false, 0},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    Owned own;
+    Rec* pair[2] = {own(MakeRec(0, 20, c.first, 800, 1)), own(MakeRec(c.overlap ? 20 : 22, 40, c.second, 800, 2))};
+    Rec* single[1] = {own(MakeRec(0, 40, c.single, 800, 2))};
+    EXPECT_EQ(rs.PairPenalty(pair, 0, single, 0), c.expected) << c.what;
+  }
+  // Pair and single ending at different positions are not weighed.
+  JPRecogniser rs;
+  Owned own;
+  Rec* pair[2] = {own(MakeRec(0, 20, u'(', 800, 1)), own(MakeRec(20, 40, u')', 800, 2))};
+  Rec* single[1] = {own(MakeRec(0, 40, u'O', 800, 3))};
+  EXPECT_EQ(rs.PairPenalty(pair, 0, single, 0), 0);
+}
+
+TEST_F(JPLineRulesTest, BetterPathWeighsPenalties) {
+  JPRecogniser rs;
+  Owned own;
+  // O at 800 against ( ) at 740 each that overlap: the pair reads better
+  // by value (740 + 740 + 69 over two against 800), the pair penalty of
+  // -70 on the single reading turns it.
+  Rec* o = own(MakeRec(0, 40, u'O', 800, 2));
+  Rec* open = own(MakeRec(0, 20, u'(', 740, 1));
+  Rec* close = own(MakeRec(20, 40, u')', 740, 2));
+  Rec* single[] = {o};
+  Rec* pair[] = {open, close};
+  EXPECT_FALSE(rs.IsBetterPath(single, 1, pair, 2));
+  EXPECT_TRUE(rs.IsBetterPath(pair, 2, single, 1));
+  // A record touching a preceding su costs no overlap.
+  Rec* su = own(MakeRec(0, 40, u'す', 760, 1));
+  Rec* a = own(MakeRec(40, 80, u'あ', 760, 2));
+  Rec* one = own(MakeRec(0, 80, u'漢', 770, 2));
+  Rec* withSu[] = {su, a};
+  Rec* kanji[] = {one};
+  EXPECT_TRUE(rs.IsBetterPath(kanji, 1, withSu, 2));
+  su->cand[0].code = u'さ';
+  EXPECT_FALSE(rs.IsBetterPath(kanji, 1, withSu, 2));
+}
+
+TEST_F(JPLineRulesTest, ChoiceRulesBetweenWideReadingAndItsPieces) {
+  // o over positions 0..1 (100 wide, 40 high), a piece q at 0 ending at 1,
+  // r at 1 ending with o. o loses (0x0800) or wins (its position blocked
+  // for the run rules).
+  enum Effect { kNone, kLoses, kWins };
+  struct Case {
+    const char* what;
+    char16_t wide, piece, second;
+    int pieceWidth, gapToSecond;
+    Effect effect;
+    int pieceHeight = 40, secondHeight = 40, secondWidth = 40;
+  } cases[] = {
+      {"旧 split into a stroke and B", u'旧', u'l', u'B', 20, 10, kLoses},
+      {"旧 split into a stroke and 日", u'旧', u'l', u'日', 20, 10, kWins},
+      {"旧 piece too wide", u'旧', u'l', u'日', 21, 10, kNone},
+      {"旧 pieces too close", u'旧', u'l', u'日', 20, 9, kNone},
+      {"H from two strokes", u'H', u'l', u'I', 45, 10, kLoses},
+      {"H strokes too wide", u'H', u'l', u'I', 46, 10, kNone},
+      {"% from 9 and 5", u'%', u'9', u'5', 40, 0, kLoses},
+      {"口 from brackets", u'口', u'[', u']', 40, 10, kLoses},
+      {"ー drawn in two pieces", u'ー', u'-', u'ー', 40, 10, kWins},
+      {"ー pieces too far apart", u'ー', u'-', u'ー', 40, 11, kNone},
+      {"“ from two single quotes", u'“', u'‘', u'’', 30, 50, kWins},
+      {"“ single quotes too far apart", u'“', u'‘', u'’', 30, 51, kNone},
+      {"か from カ and a small mark", u'か', u'カ', u'、', 40, 5, kWins, 40, 20, 20},
+      {"か mark too tall", u'か', u'カ', u'、', 40, 5, kNone, 40, 21, 20},
+      {"が from カ and a voiced mark", u'が', u'カ', u'゛', 40, 5, kWins, 40, 16, 20},
+      {"が voiced mark too low", u'が', u'カ', u'゛', 40, 5, kNone, 40, 15, 20},
+      {"に from a stroke and こ", u'に', u'(', u'こ', 30, 10, kWins},
+      {"に stroke too wide", u'に', u'(', u'こ', 31, 10, kNone},
+      {"り from a short stroke and )", u'り', u'l', u')', 45, 10, kWins, 30},
+      {"り stroke too tall", u'り', u'l', u')', 45, 10, kNone, 31},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    Rec* o = MakeRec(0, 100, c.wide, 800, 2);
+    Rec* q = MakeRec(0, c.pieceWidth, c.piece, 800, 1, 100, c.pieceHeight);
+    const int left = c.pieceWidth + c.gapToSecond;
+    Rec* r = MakeRec(left, left + c.secondWidth, c.second, 800, 2, 100, c.secondHeight);
+    RecogLineStr::SetAlt(o, q);
+    rs.Record(0) = o;
+    rs.Record(1) = r;
+    rs.ApplyLineRules(0, 2);
+    EXPECT_EQ((o->inf & 0x0800) != 0, c.effect == kLoses) << c.what;
+    EXPECT_EQ(rs.ruleBlocked[0] == 1, c.effect == kWins) << c.what;
+    if (c.effect == kWins) EXPECT_EQ(rs.ruleSettled[0], 1) << c.what;
+  }
+}

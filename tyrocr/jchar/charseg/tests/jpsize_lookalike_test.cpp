@@ -1,0 +1,196 @@
+// Size revision and look-alike correction of a Japanese run: character
+// types, the neighbour vote, the Latin and kana height thresholds, and the
+// characters settled from their neighbours.
+#include <string>
+#include <vector>
+
+#include "charseg_fixture.h"
+#include "jchar/charseg/RecogLineStrJP.h"
+#include "velko/cand/TYRCandInf.h"
+
+namespace {
+
+using Rec = RecogLineStr::Rec;
+
+struct JPRecogniser : RecogLineStrJP {
+  JPRecogniser() : RecogLineStrJP(2000 * 1000 / 4752, 1, 100, false, nullptr, nullptr) {}
+  ~JPRecogniser() override { ClearTable(); }
+  using RecogLineStr::m_bHorizontal;
+
+  // One record per character of text at positions 0.., 40 wide, `height`
+  // high (bottom-aligned at 200), first value 800; the table owns them.
+  Chain Put(std::u16string_view text, int height = 40) {
+    Chain chain;
+    for (size_t i = 0; i < text.size(); ++i) {
+      auto* r = new _TYRCandInf();
+      r->Set2(static_cast<int>(i) * 50, 200 - height, static_cast<int>(i) * 50 + 40, 200);
+      r->cand[0].Set(text[i], 800);
+      r->cand[1].Set(0, 0);
+      SetNextIndex(r, static_cast<int>(i) + 1);
+      Record(static_cast<int>(i)) = r;
+      chain.push_back(r);
+    }
+    return chain;
+  }
+};
+
+class JPSizeTest : public CharSegTest {};
+
+std::u16string FirstCodes(const RecogLineStr::Chain& chain) {
+  std::u16string s;
+  for (const Rec* r : chain) s += r->GetCode(0);
+  return s;
+}
+
+}  // namespace
+
+TEST_F(JPSizeTest, CharacterTypes) {
+  JPRecogniser rs;
+  const std::pair<char16_t, int> cases[] = {{u'ア', 9},  {u'ァ', 10}, {u'ヵ', 10}, {u'カ', 9}, {u'ヘ', 6}, {u'っ', 8},
+                                            {u'つ', 7},  {u'へ', 5},  {u'漢', 11}, {u'C', 16}, {u'x', 16}, {u'A', -1},
+                                            {u'b', -2}, {u'5', 15},  {u'1', 3},  {u'0', 3},  {u'、', 3}};
+  for (auto [code, type] : cases) EXPECT_EQ(rs.GetCharType(code), type) << static_cast<int>(code);
+  RecogLineStr base(2000 * 1000 / 4752, 0, 10, false, nullptr, nullptr);
+  EXPECT_EQ(base.GetCharType(u'ア'), 3);
+}
+
+TEST_F(JPSizeTest, NeighboursVoteForTheCandidateOfTheirType) {
+  JPRecogniser rs;
+  RecogLineStr::Chain chain = rs.Put(u"アへア");
+  chain[1]->cand[1].Set(u'ヘ', 810);
+  int threshold = 0;
+  EXPECT_EQ(rs.Revisesz(0, 3, &threshold, &chain), 4);
+  EXPECT_EQ(chain[1]->GetRankedChar(), u'ヘ');
+  // Too far in value: no vote.
+  JPRecogniser far;
+  chain = far.Put(u"アへア");
+  chain[1]->cand[1].Set(u'ヘ', 817);
+  far.Revisesz(0, 3, &threshold, &chain);
+  EXPECT_EQ(chain[1]->GetRankedChar(), u'へ');
+}
+
+TEST_F(JPSizeTest, LatinThresholdAndCaseBySize) {
+  struct Case {
+    const char* what;
+    std::vector<int> heights;
+    int threshold;
+  } cases[] = {
+      {"two heights: share of the tallest", {100, 50}, 66},
+      // All of one height: the share of the tallest, never the overflow.
+      {"all heights equal", {60, 60, 60, 60}, 40},
+      {"capitals and small letters", {60, 60, 40, 40}, 59},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    RecogLineStr::Chain chain = rs.Put(std::u16string(c.heights.size(), u'A'));
+    for (size_t i = 0; i < chain.size(); ++i) chain[i]->Set2(0, 200 - c.heights[i], 40, 200);
+    int threshold = -1;
+    rs.ReviseLineCand(chain, &threshold);
+    EXPECT_EQ(threshold, c.threshold) << c.what;
+  }
+  // With T = 40 (limit 36): a tall o becomes O, a slim tall one 0; a short
+  // S becomes s, a tall s S; a short o stays.
+  JPRecogniser rs;
+  RecogLineStr::Chain chain = rs.Put(u"ooSso");
+  chain[0]->Set2(0, 160, 40, 200);
+  chain[1]->Set2(0, 160, 20, 200);
+  chain[2]->Set2(0, 170, 40, 200);
+  chain[3]->Set2(0, 160, 40, 200);
+  chain[4]->Set2(0, 170, 40, 200);
+  rs.CaseBySize(40, chain);
+  std::u16string ranked;
+  for (const Rec* r : chain) ranked += r->GetRankedChar();
+  EXPECT_EQ(ranked, u"O0sSo");
+}
+
+TEST_F(JPSizeTest, SmallKanaBySize) {
+  struct Case {
+    char16_t code;
+    int height, threshold;
+    char16_t expected;
+  } cases[] = {
+      {u'っ', 71, 100, u'つ'}, {u'っ', 70, 100, u'っ'}, {u'つ', 50, 100, u'っ'},
+      {u'ヵ', 103, 100, u'カ'}, {u'ヵ', 102, 100, u'ヵ'}, {u'ァ', 76, 100, u'ア'},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    RecogLineStr::Chain chain = rs.Put(std::u16string(1, c.code), c.height);
+    const bool katakana = rs.GetCharType(c.code) >= 9;
+    rs.KanaBySize(katakana ? chain : RecogLineStr::Chain{}, c.threshold, katakana ? RecogLineStr::Chain{} : chain,
+                  c.threshold);
+    EXPECT_EQ(chain[0]->GetRankedChar(), c.expected) << static_cast<int>(c.code) << " h" << c.height;
+  }
+}
+
+TEST_F(JPSizeTest, LookAlikesSettledByNeighbours) {
+  // Characters 40 x 40 on a line whose bottom is 200; the one looked at
+  // may have a shape of its own (a flat dash 40 x 6 unless told).
+  struct Shape {
+    int width, height, top;
+  };
+  constexpr Shape kSquare{40, 40, 160}, kFlat{40, 6, 177};
+  struct Case {
+    const char* what;
+    std::u16string text;
+    int index;  // the character looked at, rejected when told
+    bool rejected;
+    bool horizontal;
+    char16_t expected;
+    Shape shape = kSquare;
+  } cases[] = {
+      {"l between digits", u"12l5", 2, false, true, u'1'},
+      {"l between digits, rejected", u"12l5", 2, true, true, u'1'},
+      {"l after capital, before small", u"Ale", 1, false, true, u'l'},
+      {"l after a number prefix", u"第l", 1, false, true, u'1'},
+      {"I between capitals, rejected", u"AIB", 1, true, true, u'I'},
+      {"dash between katakana", u"カ一ド", 1, true, true, u'ー', kFlat},
+      {"dash before a counter", u"三-月", 1, true, true, u'一', kFlat},
+      {"dash between digits", u"3ー4", 1, true, true, u'-', kFlat},
+      {"dash not rejected stays", u"カ一ド", 1, false, true, u'一', kFlat},
+      {"dash glyph as tall as wide and large is a bullet", u"カ·ド", 1, false, true, u'●'},
+      {"small dash glyph low in the line is a period", u"カ·ド", 1, false, true, u'.', {10, 10, 188}},
+      {"small dash glyph in the middle is a middle dot", u"カ-ド", 1, false, true, u'·', {10, 10, 175}},
+      {"O after comma and digit", u"1,O", 2, false, true, u'0'},
+      {"O between capitals", u"AOB", 1, false, true, u'O'},
+      {"O after a kanji numeral", u"二O", 1, false, true, u'〇'},
+      {"vertical l between katakana, rejected", u"カlカ", 1, true, false, u'ー'},
+      {"ro between katakana", u"カ口ド", 1, false, true, u'ロ'},
+      {"ro between kanji", u"入ロ内", 1, false, true, u'口'},
+      {"e between kanji", u"人エ的", 1, false, true, u'工'},
+      {"e as thin as a stroke", u"人エ的", 1, false, true, u'I', {18, 40, 160}},
+      {"ni before a kanji numeral", u"はニ万", 1, false, true, u'二'},
+      {"ni between katakana", u"ア二メ", 1, false, true, u'ニ'},
+      {"small so is a small tsu", u"カソト", 1, false, true, u'ッ', {40, 20, 180}},
+      {"ri between kanji", u"入リ口", 1, false, true, u'り'},
+      {"he between katakana", u"アへル", 1, false, true, u'ヘ'},
+      {"ha before a counter", u"ハ月", 0, false, true, u'八'},
+      {"ka between a digit and a counter", u"3カ月", 1, false, true, u'ヵ'},
+      {"empty brackets after a digit", u"1()", 1, false, true, u'0'},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    rs.m_bHorizontal = c.horizontal;
+    RecogLineStr::Chain chain = rs.Put(c.text);
+    Rec* x = chain[c.index];
+    x->Set2(x->Left(), c.shape.top, x->Left() + c.shape.width, c.shape.top + c.shape.height);
+    if (c.rejected) x->SetCenterOfRect(0x8000);
+    rs.ReviseLookAlike(chain, 40);
+    EXPECT_EQ(x->GetCode(0), c.expected) << c.what;
+  }
+}
+
+TEST_F(JPSizeTest, KanaPartnerBecomesSecondCandidate) {
+  JPRecogniser rs;
+  RecogLineStr::Chain chain = rs.Put(u"ゃや");
+  rs.ReviseLookAlike(chain, 40);
+  EXPECT_EQ(chain[0]->GetCode(1), u'や');
+  EXPECT_EQ(chain[1]->GetCode(1), u'ゃ');
+}
+
+TEST_F(JPSizeTest, ReviseSizeRunsOverTheTablePath) {
+  // The Japanese revision measures the run and then corrects look-alikes.
+  JPRecogniser rs;
+  RecogLineStr::Chain chain = rs.Put(u"12l5");
+  rs.ReviseSize(0, 4);
+  EXPECT_EQ(FirstCodes(chain), u"1215");
+}
