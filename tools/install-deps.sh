@@ -25,6 +25,10 @@ PACKAGES=(
   fonts-seto fonts-klee fonts-kiloji fonts-breip fonts-comic-neue fonts-dancingscript
   fonts-kristi fonts-kaushanscript fonts-ecolier-court fonts-aoyagi-soseki fonts-kouzan-mouhitsu
   fonts-nanum-extra fonts-lobster fonts-leckerli-one fonts-dkg-handwriting fonts-humor-sans fonts-bwht
+  # more handwriting faces for the digit network's training (tools/handdigits)
+  fonts-rufscript fonts-tomsontalks fonts-yusei-magic fonts-sjfonts fonts-sil-andika
+  fonts-fantasque-sans fonts-opendyslexic fonts-yozvox-yozfont
+  python3-scipy  # bends the training glyphs (tools/handdigits)
   # faces the printed-character dictionary is made from (tools/dicgen)
   fonts-ipaexfont fonts-vlgothic fonts-horai-umefont fonts-hanazono fonts-ipamj-mincho
   fonts-mplus fonts-konatu

@@ -17,7 +17,12 @@ with a rectifier, 10 outputs), trained with softmax cross-entropy by SGD with
 momentum from a fixed seed; the engine ranks by the outputs, so the training
 loss needs no min-max layer.
 
-Usage: train_digit_net.py OUT.dic TRAIN.pack VALID.pack [--epochs N]
+With --init the training continues from an earlier weight file (the
+shipped network is the 8-epoch network of the earlier material trained on
+for a few more epochs over the current one, see make_hand_data.sh).
+
+Usage: train_digit_net.py OUT.dic TRAIN.pack VALID.pack [--epochs N] [--lr R]
+                          [--init WEIGHTS]
 """
 import argparse
 import struct
@@ -150,6 +155,18 @@ class Net:
             self.v[k] = momentum * self.v[k] - lr * grad
             p[k] += self.v[k]
 
+    def load_weights(self, data):
+        """Starts from a weight file of this layout (the inverse of weight_file)."""
+        pos = 0
+        for w, b in (("w1", "b1"), ("w2", "b2"), ("w3", "b3"), ("w4", "b4")):
+            for k in (w, b):
+                shape = self.p[k].shape if k == w else (1, self.p[k].shape[0])
+                cols = shape[1] + (-shape[1] % 8)
+                rows = np.frombuffer(data, "<f4", shape[0] * cols, pos).reshape(shape[0], cols)
+                pos += rows.nbytes
+                self.p[k][...] = rows[:, :shape[1]].reshape(self.p[k].shape)
+        assert pos == len(data), (pos, len(data))
+
     def accuracy(self, x, y):
         right = 0
         for i in range(0, len(x), 256):
@@ -190,13 +207,18 @@ def main():
     ap.add_argument("train")
     ap.add_argument("valid")
     ap.add_argument("--epochs", type=int, default=8)
+    ap.add_argument("--lr", type=float, default=0.01, help="learning rate of the first epoch")
+    ap.add_argument("--init", help="weight file to continue training from")
     args = ap.parse_args()
     xt, yt, _ = load(args.train)
     xv, yv, sv = load(args.valid)
     rng = np.random.default_rng(2026)
     net = Net(rng)
+    if args.init:
+        net.load_weights(open(args.init, "rb").read())
+        print(f"start: validation {report(net, xv, yv, sv)}", file=sys.stderr, flush=True)
     for epoch in range(args.epochs):
-        lr = 0.01 * (0.75 ** epoch)
+        lr = args.lr * (0.75 ** epoch)
         order = rng.permutation(len(yt))
         for i in range(0, len(order), 32):
             batch = order[i:i + 32]

@@ -1,11 +1,16 @@
 #!/usr/bin/python3
 """Makes the hand-written digit material as 1-bit sample packs.
 
-Three packs, from disjoint material (fixed seeds, same output every run):
-  train.pack  training: scikit-learn's digits with index % 5 in 2, 3, 4
-              (nine drawings each: darkness thresholds 10, 12 and 13 of 16 x
-              three slants; the others are drawn at 12), the handwriting faces of TRAIN_FONTS, pen strokes
-              drawn with seed 11
+Three kinds of pack, from disjoint material (fixed seeds, same output
+every run):
+  train.pack  training of the digit network: scikit-learn's digits with
+              index % 5 in 2, 3, 4 (nine drawings each: darkness thresholds
+              8, 10 and 12 of 16 x three slants), the handwriting faces of
+              TRAIN_FONTS and NETWORK_FONTS twice (seed 1 as drawn, seed 4
+              also bent by a smooth random field), pen strokes drawn with
+              seed 11
+  train_dic.pack  training of the statistical dictionary: the same without
+              the faces of NETWORK_FONTS
   valid.pack  tuning: scikit-learn's digits with index % 5 == 0, the faces of
               VALID_FONTS, pen strokes with seed 22
   eval.pack   evaluation only, never used to train or tune: scikit-learn's
@@ -26,6 +31,7 @@ import sys
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
+from scipy.ndimage import gaussian_filter, map_coordinates
 from sklearn.datasets import load_digits
 
 FONT_DIRS = ("/usr/share/fonts/truetype", "/usr/share/fonts/opentype")
@@ -41,6 +47,18 @@ TRAIN_FONTS = (
     "aoyagi-soseki/aoyagi-soseki.ttf", "kouzan-mouhitsu/kouzan-mouhitsu-gyosho.ttf",
     "nanum/NanumPen.ttf", "nanum/NanumBrush.ttf", "nanum/NanumBarunpenR.ttf", "nanum/NanumBarunpenB.ttf",
     "lobster/lobster.otf", "leckerli-one/LeckerliOne-Regular.ttf",
+)
+# Faces that train the digit network only: with them the statistical
+# dictionary read the tuning faces worse (its class covariances widen).
+NETWORK_FONTS = (
+    "rufscript/Rufscript010.ttf", "tomsontalks/TomsonTalks.ttf", "yusei-magic/YuseiMagic-Regular.ttf",
+    "sjfonts/Delphine.ttf", "sjfonts/SteveHand.ttf",
+    "andika/Andika-Regular.ttf", "andika/Andika-Italic.ttf", "andika/Andika-Bold.ttf",
+    "fantasque-sans/Normal/TTF/FantasqueSansMono-Regular.ttf",
+    "fantasque-sans/Normal/TTF/FantasqueSansMono-Italic.ttf",
+    "fantasque-sans/Normal/TTF/FantasqueSansMono-Bold.ttf",
+    "opendyslexic/OpenDyslexic-Regular.otf", "opendyslexic/OpenDyslexic-Italic.otf",
+    "yozvox-yozfont/YOzRS_.ttf", "yozvox-yozfont/YOzBS_.ttf", "yozvox-yozfont/YOzRE_i.ttf",
 )
 VALID_FONTS = ("fifthhorseman/dkg.ttf", "fifthhorseman/dkgBd.ttf", "fifthhorseman/dkgIt.ttf",
                "fifthhorseman/dkgBI.ttf", "humor-sans/Humor-Sans.ttf")
@@ -93,16 +111,31 @@ def sklearn_sample(image8, threshold=10, slant=0):
     return crop(bitmap)
 
 
-# A glyph of a face, turned, slanted and made thicker or thinner
-def render(face_path, digit, rng):
+# A glyph of a face, turned, slanted and made thicker or thinner; training
+# glyphs (warp) are also bent by a smooth random field, as a hand never
+# draws the same stroke twice.
+def render(face_path, digit, rng, warp=False):
     size = int(rng.integers(36, 80))
     font = ImageFont.truetype(face_path, size)
     canvas = Image.new("L", (size * 3, size * 3), 0)
     ImageDraw.Draw(canvas).text((size * 1.5, size * 1.5), str(digit), fill=255, font=font, anchor="mm")
-    return distort(canvas, rng, size)
+    return distort(canvas, rng, size, warp)
 
 
-def distort(canvas, rng, size):
+def elastic(img, rng, size):
+    """Displaces every pixel by a random field smoothed over about a sixth
+    of the glyph, moving strokes by up to about a twelfth of its size."""
+    a = np.asarray(img, np.float64)
+    sigma = size * rng.uniform(0.12, 0.2)
+    alpha = size * rng.uniform(0.03, 0.09)
+    field = [gaussian_filter(rng.uniform(-1, 1, a.shape), sigma, mode="constant") for _ in range(2)]
+    field = [f * (alpha / max(np.abs(f).max(), 1e-9)) for f in field]
+    yy, xx = np.mgrid[0:a.shape[0], 0:a.shape[1]]
+    out = map_coordinates(a, (yy + field[0], xx + field[1]), order=1, mode="constant")
+    return Image.fromarray(np.clip(out, 0, 255).astype(np.uint8))
+
+
+def distort(canvas, rng, size, warp=False):
     angle = rng.uniform(-10, 10)
     slant = rng.uniform(-0.3, 0.3)
     squeeze = rng.uniform(0.8, 1.15)
@@ -115,6 +148,8 @@ def distort(canvas, rng, size):
     m[0, 2] = cx - m[0, 0] * cx - m[0, 1] * cy
     m[1, 2] = cy - m[1, 0] * cx - m[1, 1] * cy
     img = canvas.transform((w, h), Image.AFFINE, tuple(m.ravel()), resample=Image.BILINEAR)
+    if warp:
+        img = elastic(img, rng, size)
     pen = rng.integers(-1, 3)
     if pen > 0:
         img = img.filter(ImageFilter.MaxFilter(2 * int(pen) + 1))
@@ -198,16 +233,19 @@ def write_pack(path, samples):
             f.write(np.packbits(bitmap.astype(np.uint8), axis=1).tobytes())
 
 
-def face_samples(fonts, per_digit, seed):
+def face_samples(fonts, per_digit, seed, warp=False, names=None):
+    """names: a list that receives each sample's face."""
     rng = np.random.default_rng(seed)
     out = []
     for name in fonts:
         path = font_path(name)
         for digit in range(10):
             for _ in range(per_digit):
-                b = render(path, digit, rng)
+                b = render(path, digit, rng, warp)
                 if b is not None:
                     out.append((1, digit, b))
+                    if names is not None:
+                        names.append(name)
     return out
 
 
@@ -226,8 +264,15 @@ def main():
     # Darkness 12 of 16 gives strokes about an eighth of the digit's height,
     # as a pen on a form scanned at 200 to 300 dpi (8 gives a quarter).
     train_forms = [(t, k) for t in (8, 10, 12) for k in (-1, 0, 1)]
+    faces, names = [], []
+    for seed, warp in ((1, False), (4, True)):
+        faces += face_samples(TRAIN_FONTS + NETWORK_FONTS, 30, seed, warp, names)
+    dic_faces = [f for f, name in zip(faces, names) if name in TRAIN_FONTS]
+    sk_train = sk(part >= 2, train_forms)
+    pen_train = pen_samples(600, 11)
     packs = {
-        "train": sk(part >= 2, train_forms) + face_samples(TRAIN_FONTS, 30, 1) + pen_samples(600, 11),
+        "train": sk_train + faces + pen_train,
+        "train_dic": sk_train + dic_faces + pen_train,
         "valid": sk(part == 0, [(10, 0)]) + face_samples(VALID_FONTS, 20, 2) + pen_samples(60, 22),
         "eval": sk(part == 1, [(10, 0)]) + face_samples(EVAL_FONTS, 20, 3) + pen_samples(60, 33),
     }

@@ -25,6 +25,7 @@ class ITYRJCharSeg;
 class TYRJCharSeg;
 class TYRDic;
 class TYRDicCore;
+class ITYRHand;
 class Dictionary;
 class DictionaryMng;
 class TYRCandLine;
@@ -216,6 +217,8 @@ class DLL_EXPORT IEngineORG : public IEngineRcg {
   // when nothing of it is left.
   TYR::ITYRRect ClipToPage(const TYR::ITYRRect* rect, const char16_t* operation) const;
   void ReleaseDictionaries();
+  // The page the hand-written recogniser reads (code 9 or 18 without one).
+  const TYR::tagTYR_IMAGE* HandPage(const char16_t* notInited, const char16_t* notSet);
 
   Dictionary* m_pSecondDic = nullptr;
   Dictionary* m_pHandDic = nullptr;
@@ -224,6 +227,7 @@ class DLL_EXPORT IEngineORG : public IEngineRcg {
   TYRJCharSeg* m_pCharSeg = nullptr;
   ITYRCellSegmenter* m_pPartSeg = nullptr;
   TYRDicCore* m_pHandCore = nullptr;
+  ITYRHand* m_pHand = nullptr;  // TYRHand or TYRHandDNN, built by HandInit
   ITYRDetSkew* m_pSkew = nullptr;
   TYR::TYREngine* m_pLatin = nullptr;
   const TYR::tagTYR_IMAGE* m_pCellImage = nullptr;

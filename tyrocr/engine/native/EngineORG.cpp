@@ -13,6 +13,7 @@
 #include "jchar/TYRDicCore.h"
 #include "jchar/charseg/TYRJCharSeg.h"
 #include "jchar/layout/TYRLayout.h"
+#include "jchar/smart/TYRHandDNN.h"
 #include "preproc/skew/TYRDetSkew.h"
 #include "velko/core/ITYRConst.h"
 #include "velko/core/IMem.h"
@@ -93,6 +94,7 @@ IEngineORG::IEngineORG(tagTYRLanguageID lang, const tagTYRProcMode* mode, void* 
 IEngineORG::~IEngineORG() {
   FreePartCopy();
   delete m_pLatin;
+  delete m_pHand;
   delete m_pHandCore;
   if (m_pHandDic != nullptr) m_pHandDic->Release();
   if (m_pFerunDic != nullptr) m_pFerunDic->Release();
@@ -176,6 +178,7 @@ tagTYRLayoutMode IEngineORG::SetLayoutMode(tagTYRLayoutMode mode) {
 void IEngineORG::Reset() {
   if (ITYRDebug* log = TYRLoggerAbove(1)) log->FLog("IEngineORG::Reset()\n");
   engine::ReportingFaults([&] {
+    if (m_pHand != nullptr) m_pHand->ClearImage();
     if (m_pHandCore != nullptr) m_pHandCore->SetClass(0xFFFFFFFFu);
     if (m_pLatin != nullptr) m_pLatin->Reset();
     IEngineTbl::Reset();
@@ -215,6 +218,7 @@ void* IEngineORG::GetCharSeg() const { return m_pCharSeg; }
 void IEngineORG::SetCandFactory(ICandFactory* factory) {
   IEngineImp::SetCandFactory(factory);
   if (m_pCharSeg != nullptr) m_pCharSeg->SetCandFactory(m_pCandFactory);
+  if (m_pHand != nullptr) m_pHand->SetCandFactory(m_pCandFactory);
 }
 
 void IEngineORG::SetTrapezoidParam(void* params) {
@@ -277,29 +281,37 @@ void IEngineORG::DelWordDic(const char16_t*, int, int) {
 
 TYR::TYRConstIterator* IEngineORG::CreateWordDicIt(bool) { return nullptr; }
 
-// Hand-written recognition: the hand-written dictionary core of Japanese
-// engines. The recognisers over it join with the hand-written classifier;
-// until then recognition returns nothing.
+// Hand-written recognition: the recogniser over the hand-written dictionary
+// core of Japanese engines, the digit network's when "UseFerunEngine" is 1.
 void IEngineORG::HandInit() {
-  if (m_pHandCore != nullptr || (GetLanguage() & 0xFF) != 1) return;
-  // All or nothing: a dictionary that cannot be had leaves no part behind.
+  if (m_pHand != nullptr || (GetLanguage() & 0xFF) != 1) return;
+  // All or nothing: a dictionary or recogniser that cannot be had leaves no
+  // part behind.
   int size = 0;
   g_handDic.Get(&size);
   TYRDicCore* core = nullptr;
+  ITYRHand* hand = nullptr;
   bool ferun = false;
   try {
     core = new (GetMemory()) TYRDicCore(1, nullptr, &g_handDic);
     if (TYRParam* p = TYRParam::GetInstance(); p != nullptr && p->GetParamInt("UseFerunEngine") == 1) {
-      g_ferunDic.Get(&size);
+      int weightSize = 0;
+      const void* weights = g_ferunDic.Get(&weightSize);
       ferun = true;
+      hand = new (GetMemory())
+          TYRHandDNN(core, weights, static_cast<size_t>(weightSize < 0 ? 0 : weightSize), m_pCandFactory);
+    } else {
+      hand = new (GetMemory()) TYRHand(core, m_pCandFactory);
     }
   } catch (...) {
     delete core;
+    if (ferun) g_ferunDic.Release();
     g_handDic.Release();
     throw;
   }
   m_pHandDic = &g_handDic;
   m_pHandCore = core;
+  m_pHand = hand;
   if (ferun) m_pFerunDic = &g_ferunDic;
   if (ITYRDebug* log = TYRLoggerAbove(1)) log->FLog("TYRInitHandCharRecog...\n");
 }
@@ -321,12 +333,25 @@ int IEngineORG::HandUnsetTargetChar(const char16_t* chars, int count) {
   return static_cast<int>(m_pHandCore->UnsetTargetChar(chars, count));
 }
 
-TYR::tagITYRCandInf* IEngineORG::HandRecogOne(const TYR::ITYRRect*) {
-  if (m_pHandCore == nullptr) HandInit();
-  return nullptr;
+// The recogniser reads the image object's current 1-bit page (page
+// coordinates); the caller owns the record or chain it gets.
+const TYR::tagTYR_IMAGE* IEngineORG::HandPage(const char16_t* notInited, const char16_t* notSet) {
+  ITYRImage10* image = CheckImage(notInited, notSet);
+  return image->GetCurrentImage();
 }
 
-TYR::tagITYRCandInf* IEngineORG::HandRecogLine(const TYR::ITYRRect*, bool) {
-  if (m_pHandCore == nullptr) HandInit();
-  return nullptr;
+TYR::tagITYRCandInf* IEngineORG::HandRecogOne(const TYR::ITYRRect* rect) {
+  if (m_pHand == nullptr) HandInit();
+  if (m_pHand == nullptr) return nullptr;
+  m_pHand->SetImage(HandPage(u"image is not inited(IEngineORG::HandRecogOne)",
+                             u"image is not Seted(IEngineORG::HandRecogOne)"));
+  return m_pHand->RecogOne(rect);
+}
+
+TYR::tagITYRCandInf* IEngineORG::HandRecogLine(const TYR::ITYRRect* rect, bool horizontal) {
+  if (m_pHand == nullptr) HandInit();
+  if (m_pHand == nullptr) return nullptr;
+  m_pHand->SetImage(HandPage(u"image is not inited(IEngineORG::HandRecogLine)",
+                             u"image is not Seted(IEngineORG::HandRecogLine)"));
+  return m_pHand->RecogLine(rect, horizontal);
 }

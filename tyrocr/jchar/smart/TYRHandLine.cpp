@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "jchar/smart/TYRHand.h"
+#include "velko/cand/TYRCandInf.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
 
@@ -36,6 +37,16 @@ _OUTBOX* Unlink(_OUTBOX** first, _OUTBOX* prev, _OUTBOX* box) {
   if (prev != nullptr) prev->next = box->next;
   else *first = box->next;
   return box->next;
+}
+
+// Links r after last. The engine's records are list elements whose next
+// pointer mirrors their list link, so they are linked through the list;
+// other records through next.
+void Link(TYR::tagITYRCandInf* last, TYR::tagITYRCandInf* r) {
+  auto* listedLast = dynamic_cast<_TYRCandInf*>(last);
+  auto* listed = dynamic_cast<_TYRCandInf*>(r);
+  if (listedLast != nullptr && listed != nullptr) listedLast->AddNext(listed);
+  else last->next = r;
 }
 
 void DeleteChain(TYR::tagITYRCandInf* chain) {
@@ -76,8 +87,7 @@ TYR::tagITYRCandInf* TYRHand::RecogLine(const TYR::ITYRRect* rect, bool horizont
   TYR::tagITYRCandInf* chain = nullptr;
   TYR::tagITYRCandInf* last = nullptr;
   auto append = [&](TYR::tagITYRCandInf* r) {
-    r->next = nullptr;
-    if (last != nullptr) last->next = r;
+    if (last != nullptr) Link(last, r);
     else chain = r;
     last = r;
   };

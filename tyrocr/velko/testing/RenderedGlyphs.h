@@ -28,17 +28,19 @@ struct Glyph {
   std::vector<bool> px;
 };
 
-// Renders the text into one 1-bit image; empty when the tool is missing.
-inline Glyph Render(const std::string& text) {
+// Renders the text into one 1-bit image (IPA Gothic at 40 points unless a
+// face and size are given); empty when the tool or the face is missing.
+inline Glyph Render(const std::string& text,
+                    const char* font = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+                    const char* points = "40") {
   Glyph g;
   char dir[] = "/tmp/glyphsXXXXXX";
-  if (!mkdtemp(dir)) return g;
+  if (access(font, R_OK) != 0 || !mkdtemp(dir)) return g;
   const std::string out = std::string(dir) + "/g.pbm";
   const std::string label = "label:" + text;
   const std::string pbm = "pbm:" + out;
-  const char* argv[] = {"convert",     "-font",      "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
-                        "-pointsize",  "40",         label.c_str(),
-                        "-monochrome", pbm.c_str(),  nullptr};
+  const char* argv[] = {"convert",     "-font",     font,        "-pointsize", points, label.c_str(),
+                        "-monochrome", pbm.c_str(), nullptr};
   pid_t pid;
   if (posix_spawnp(&pid, "convert", nullptr, nullptr, const_cast<char**>(argv), environ) == 0) {
     int st = 0;
