@@ -1,7 +1,10 @@
 // A page of Japanese text read end to end through a Japanese engine with
-// the shipped dictionaries (char_jp.dic and snd_jp.dic) and the default
-// process mode: layout-free area recognition, line cut-out, the line
-// recogniser and the classifier. The pages are set by ImageMagick at 300
+// the shipped dictionaries (char_jp.dic, snd_jp.dic and the word file
+// lang_jp.dic) and the default process mode: layout-free area recognition,
+// line cut-out, the line recogniser, the classifier and the corrections of
+// the result. A second page mixes English words and numbers into the
+// Japanese; it is also read with the English engine for its Latin runs.
+// The pages are set by ImageMagick at 300
 // dpi in Noto Serif CJK JP and Noto Sans CJK JP, faces the dictionaries
 // were not made from (their training faces are the IPA, VL, Ume, Hanazono,
 // M+ and Konatsu families), horizontally and in vertical columns. The
@@ -33,10 +36,16 @@ namespace {
 
 // Six lines of plain prose: kanji, hiragana with a small tsu, katakana-like
 // kanji (工, 二) and the comma and full stop.
-const char* const kLines[] = {
+const std::vector<const char*> kProse = {
     "本日の会議では、新しい製品の計画について", "説明があり、参加者から多くの意見が出された。",
     "来年の四月までに試作品を完成させ、工場での", "生産を始める予定である。価格は二万円程度と",
     "し、全国の販売店で取り扱う。詳しい資料は後日", "担当者から送付されることになっている。",
+};
+// Six lines with English words, capitals and numbers among the Japanese.
+const std::vector<const char*> kMixed = {
+    "2026年4月1日から新しいScanner版を", "配布します。Linux用とWindows用があり、",
+    "価格は12800円です。USBで接続して", "PDFやJPEGの形式で保存できます。",
+    "詳しくはWebサイトのHelpをご覧ください。", "問い合わせは平日10時から17時まで。",
 };
 
 std::u16string Utf16(const std::string& s) { return platform::Utf8ToUtf16(s); }
@@ -56,13 +65,13 @@ bool RunTool(std::vector<std::string> args) {
 // Sets the lines in the face at the size (points, 300 dpi) into a 1-bit
 // BMP: one line under the other, or in columns from right to left with the
 // vertical forms of the comma and full stop.
-bool SetPage(const std::string& dir, const std::string& face, const std::string& points, bool vertical,
-             const std::string& out) {
+bool SetPage(const std::vector<const char*>& lines, const std::string& dir, const std::string& face,
+             const std::string& points, bool vertical, const std::string& out) {
   const std::vector<std::string> common = {"convert", "-density", "300", "-units", "PixelsPerInch", "-font", face,
                                            "-pointsize", points};
   if (!vertical) {
     std::string text;
-    for (const char* line : kLines) text += std::string(text.empty() ? "" : "\n") + line;
+    for (const char* line : lines) text += std::string(text.empty() ? "" : "\n") + line;
     std::vector<std::string> a = common;
     for (const char* s : {"-interline-spacing", "20"}) a.push_back(s);
     a.push_back("label:" + text);
@@ -73,7 +82,7 @@ bool SetPage(const std::string& dir, const std::string& face, const std::string&
   std::vector<std::string> join = {"convert", "-background", "white"};
   std::vector<std::string> columns;
   int n = 0;
-  for (const char* line : kLines) {
+  for (const char* line : lines) {
     std::string column;
     for (char16_t c : Utf16(line)) {
       const char16_t v = c == u'、' ? u'\uFE11' : c == u'。' ? u'\uFE12' : c;
@@ -120,13 +129,13 @@ struct Reading {
 };
 
 // Reads the whole page through a Japanese engine on a thread of its own.
-Reading ReadPage(const std::string& bmp, bool horizontal) {
+Reading ReadPage(const std::string& bmp, bool horizontal, tagTYRLanguageID language) {
   Reading r;
   std::thread([&] {
     TYR::TYREngineCreator creator;
     TYR::TYREngine* engine = nullptr;
     try {
-      engine = creator.GetEngine(TYR_LANG_JAPANESE, TYR_ENGINE_VERSION);
+      engine = creator.GetEngine(language, TYR_ENGINE_VERSION);
       if (engine == nullptr) {
         r.error = "no engine";
         return;
@@ -146,11 +155,17 @@ Reading ReadPage(const std::string& bmp, bool horizontal) {
   return r;
 }
 
+// The Japanese engine with the English engine for its Latin runs.
+constexpr tagTYRLanguageID kJapaneseWithLatin = TYR_LANG_JAPANESE | 0x100;
+
 struct Condition {
   const char* face;
   const char* points;
   bool vertical;
   int maxErrors;  // edits over the page's characters
+  const std::vector<const char*>* lines = &kProse;
+  tagTYRLanguageID language = TYR_LANG_JAPANESE;
+  const char* name = "";
 };
 
 class ShippedRead : public ::testing::TestWithParam<Condition> {};
@@ -161,37 +176,54 @@ TEST_P(ShippedRead, HeldOutFacePageReadWithinItsErrorRate) {
   char dir[] = "/tmp/shippedreadXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string bmp = std::string(dir) + "/page.bmp";
-  const bool set = SetPage(dir, c.face, c.points, c.vertical, bmp);
+  const bool set = SetPage(*c.lines, dir, c.face, c.points, c.vertical, bmp);
   Reading r;
-  if (set) r = ReadPage(bmp, !c.vertical);
+  if (set) r = ReadPage(bmp, !c.vertical, c.language);
   RunTool({"rm", "-rf", dir});
   if (!set) GTEST_SKIP() << "ImageMagick or the face " << c.face << " is missing";
   ASSERT_TRUE(r.error.empty()) << r.error;
   std::u16string expected;
-  for (const char* line : kLines) expected += Utf16(line);
+  for (const char* line : *c.lines) expected += Utf16(line);
   const int errors = EditDistance(expected, r.text);
-  std::printf("%s %s pt %s: %d errors in %zu characters (CER %.2f %%)\n", c.face, c.points,
+  std::printf("%s%s %s pt %s: %d errors in %zu characters (CER %.2f %%)\n", c.name, c.face, c.points,
               c.vertical ? "vertical" : "horizontal", errors, expected.size(), 100.0 * errors / expected.size());
-  EXPECT_LE(errors, c.maxErrors) << Utf8(r.text);
-  // Every line is read as a line of its own, and no space comes inside.
+  std::printf("  read: %s\n", Utf8(r.text).c_str());
+  EXPECT_LE(errors, c.maxErrors);
+  // Every line is read as a line of its own, and no space comes inside the
+  // prose (Latin runs the Japanese classifier cannot read may hold some).
   EXPECT_GE(r.lines, 6);
-  EXPECT_EQ(r.text.find(u' '), std::u16string::npos) << Utf8(r.text);
+  if (c.lines == &kProse) EXPECT_EQ(r.text.find(u' '), std::u16string::npos);
+}
+
+std::string ConditionName(const ::testing::TestParamInfo<Condition>& info) {
+  std::string name = std::string(info.param.face).find("Serif") != std::string::npos ? "Serif" : "Sans";
+  name += info.param.vertical ? "Vertical" : "Horizontal";
+  for (const char* p = info.param.points; *p != 0; ++p)
+    if (*p != '.') name += *p;
+  if (info.param.language == kJapaneseWithLatin) name += "WithLatinEngine";
+  return name;
 }
 
 // The page holds 125 characters.
 INSTANTIATE_TEST_SUITE_P(NotoCjk, ShippedRead,
                          ::testing::Values(Condition{"Noto-Serif-CJK-JP", "10.5", false, 1},
                                            Condition{"Noto-Serif-CJK-JP", "12", false, 1},
-                                           Condition{"Noto-Sans-CJK-JP", "10.5", false, 4},
-                                           Condition{"Noto-Sans-CJK-JP", "12", false, 4},
-                                           Condition{"Noto-Serif-CJK-JP", "12", true, 9},
-                                           Condition{"Noto-Sans-CJK-JP", "10.5", true, 11}),
-                         [](const ::testing::TestParamInfo<Condition>& info) {
-                           std::string name = std::string(info.param.face).find("Serif") != std::string::npos ? "Serif" : "Sans";
-                           name += info.param.vertical ? "Vertical" : "Horizontal";
-                           for (const char* p = info.param.points; *p != 0; ++p)
-                             if (*p != '.') name += *p;
-                           return name;
-                         });
+                                           Condition{"Noto-Sans-CJK-JP", "10.5", false, 2},
+                                           Condition{"Noto-Sans-CJK-JP", "12", false, 2},
+                                           Condition{"Noto-Serif-CJK-JP", "12", true, 8},
+                                           Condition{"Noto-Sans-CJK-JP", "10.5", true, 9}),
+                         ConditionName);
+
+// The mixed page (129 characters), read by the Japanese engine alone and,
+// horizontally, with the English engine for its Latin runs.
+INSTANTIATE_TEST_SUITE_P(
+    NotoCjkMixed, ShippedRead,
+    ::testing::Values(Condition{"Noto-Serif-CJK-JP", "10.5", false, 14, &kMixed, TYR_LANG_JAPANESE, "mixed "},
+                      Condition{"Noto-Sans-CJK-JP", "10.5", false, 18, &kMixed, TYR_LANG_JAPANESE, "mixed "},
+                      Condition{"Noto-Serif-CJK-JP", "12", true, 21, &kMixed, TYR_LANG_JAPANESE, "mixed "},
+                      Condition{"Noto-Sans-CJK-JP", "10.5", true, 20, &kMixed, TYR_LANG_JAPANESE, "mixed "},
+                      Condition{"Noto-Serif-CJK-JP", "10.5", false, 14, &kMixed, kJapaneseWithLatin, "mixed "},
+                      Condition{"Noto-Sans-CJK-JP", "10.5", false, 6, &kMixed, kJapaneseWithLatin, "mixed "}),
+    ConditionName);
 
 }  // namespace

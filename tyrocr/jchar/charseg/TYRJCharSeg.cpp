@@ -9,6 +9,7 @@
 #include "jchar/TYRDic.h"
 #include "jchar/charseg/RecogLineStrJP.h"
 #include "jchar/charseg/SegWork.h"
+#include "jchar/post/TYRPost.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
 
@@ -196,6 +197,10 @@ TYRJCharSegJP::~TYRJCharSegJP() { delete m_pPost; }
 
 int TYRJCharSegJP::SetLangProcMode(int mode) {
   TYRJCharSeg2::SetLangProcMode(mode);
-  if (m_nLangProcMode != 0 && m_pPost == nullptr) m_pPost = new (m_pMem) SegPostStandIn(m_nPostA, m_nPostB);
+  if (m_nLangProcMode != 0 && m_pPost == nullptr) {
+    // The word file goes with the recognition dictionary's main dictionary.
+    TYRDic* core = m_pDic != nullptr ? m_pDic->Core() : nullptr;
+    m_pPost = new (m_pMem) TYRPost(core != nullptr ? core->GetMeshDic() : nullptr, m_nPostA, m_nPostB);
+  }
   return m_nLangProcMode;
 }

@@ -7,6 +7,8 @@
 #include "charseg_fixture.h"
 #include "jchar/charseg/MergeQueue.h"
 #include "jchar/charseg/TYRJCharParam.h"
+#include "jchar/post/TYRPost.h"
+#include "jchar/post/tests/LangBuilder.h"
 #include "velko/core/TYRException.h"
 #include "velko/testing/PrivateFolderEnvironment.h"
 
@@ -97,6 +99,12 @@ TEST_F(CharSegTest, SaveAndRestoreModes) {
 }
 
 TEST_F(CharSegTest, JapaneseControllerMakesItsPostProcessorOnce) {
+  // The word post-processor reads the word file of the dictionary folder.
+  const std::vector<uint8_t> words = posttest::Build(posttest::LangFile{});
+  std::FILE* f = std::fopen((PrivateFolderEnvironment::Folder() + "/lang_jp.dic").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(words.data(), 1, words.size(), f);
+  std::fclose(f);
   StubDic dic;
   TYRJCharSegJP seg(4752, &dic, nullptr, nullptr, 400, 0, 0);
   EXPECT_EQ(seg.GetWordDic(), nullptr);
@@ -107,6 +115,7 @@ TEST_F(CharSegTest, JapaneseControllerMakesItsPostProcessorOnce) {
   EXPECT_EQ(seg.SetLangProcMode(2), 2);
   void* post = seg.GetWordDic();
   ASSERT_NE(post, nullptr);
+  EXPECT_NE(dynamic_cast<TYRPost*>(static_cast<ITYRPost*>(post)), nullptr);
   seg.SetLangProcMode(0);
   seg.SetLangProcMode(1);
   EXPECT_EQ(seg.GetWordDic(), post);
