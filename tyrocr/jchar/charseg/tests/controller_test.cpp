@@ -99,15 +99,19 @@ TEST_F(CharSegTest, SaveAndRestoreModes) {
 }
 
 TEST_F(CharSegTest, JapaneseControllerMakesItsPostProcessorOnce) {
-  // The word post-processor reads the word file of the dictionary folder.
+  // The word post-processor reads the word file of the dictionary folder;
+  // without one the controller works without it.
+  const std::string wordFile = PrivateFolderEnvironment::Folder() + "/lang_jp.dic";
+  std::remove(wordFile.c_str());
+  StubDic dic;
+  TYRJCharSegJP seg(4752, &dic, nullptr, nullptr, 400, 0, 0);
+  EXPECT_EQ(seg.SetLangProcMode(2), 2);
+  EXPECT_EQ(seg.GetWordDic(), nullptr);
   const std::vector<uint8_t> words = posttest::Build(posttest::LangFile{});
-  std::FILE* f = std::fopen((PrivateFolderEnvironment::Folder() + "/lang_jp.dic").c_str(), "wb");
+  std::FILE* f = std::fopen(wordFile.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fwrite(words.data(), 1, words.size(), f);
   std::fclose(f);
-  StubDic dic;
-  TYRJCharSegJP seg(4752, &dic, nullptr, nullptr, 400, 0, 0);
-  EXPECT_EQ(seg.GetWordDic(), nullptr);
   EXPECT_EQ(seg.SetLangProcMode(0), 0);
   EXPECT_EQ(seg.GetWordDic(), nullptr);
   EXPECT_EQ(seg.SetLangProcMode(3), 0);  // the stored mode comes back
@@ -119,6 +123,7 @@ TEST_F(CharSegTest, JapaneseControllerMakesItsPostProcessorOnce) {
   seg.SetLangProcMode(0);
   seg.SetLangProcMode(1);
   EXPECT_EQ(seg.GetWordDic(), post);
+  std::remove(wordFile.c_str());
 }
 
 TEST_F(CharSegTest, ParameterDefaultsWithoutAFile) {
