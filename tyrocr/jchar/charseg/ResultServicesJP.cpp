@@ -8,6 +8,9 @@
 #include "jchar/charseg/TYRJCharSeg.h"
 #include "jchar/post/TYRPost.h"
 #include "preproc/mono/MonoOps.h"
+#include "preproc/mono/RowHelpers.h"
+#include "velko/geometry/TYRRect.h"
+#include "velko/image/ITYRImage.h"
 #include "velko/core/IMem.h"
 
 namespace {
@@ -20,6 +23,21 @@ _TYRCandInf* AsChain(TYR::tagITYRCandInf* reading) {
   ITYRCandInfBase::Destroy(reading);
   return nullptr;
 }
+
+// An image copy of the image library (header and bits apart), freed when
+// the step ends.
+struct ImageCopy {
+  tagTYR_IMAGE* image = nullptr;
+  ~ImageCopy() {
+    if (image != nullptr) ITYRImage::FreeCopy(image);
+  }
+};
+
+// An image of the row helpers (header and bits in one block).
+struct ImageBlock {
+  tagTYR_IMAGE* image = nullptr;
+  ~ImageBlock() { TYR2MemFree(image); }
+};
 
 // The bits of a cut-out part, freed when the step ends.
 struct PartImage {
@@ -83,6 +101,43 @@ void JPResultServices::DeleteNotSpecifiedClass(_TYRCandInf* chain) {
 }
 
 bool JPResultServices::TessEnglishRuns() { return dynamic_cast<TYRJCharSegTess*>(&seg_) != nullptr; }
+
+IItalicReader* JPResultServices::ItalicReader() { return seg_.m_pImage != nullptr ? this : nullptr; }
+
+_TYRCandInf* JPResultServices::ReadUpright(const TYR::ITYRRect& runRect, int slant) {
+  const int padBytes = (slant + 7) / 8;
+  ImageBlock padded;
+  {
+    ImageCopy part;
+    part.image = ITYRImage::GetPartBinary(seg_.m_pMem, seg_.m_pImage, &runRect, 1);
+    if (part.image == nullptr) return nullptr;
+    padded.image = TyrPadImageLeft(seg_.m_pMem, part.image, padBytes);
+  }
+  TyrShearImageRows(slant, padded.image);
+  const TYR::ITYRRect whole(0, 0, padded.image->width, padded.image->height);
+  _TYRCandInf* chain = AsChain(seg_.RecogLine(padded.image, &whole, true));
+  try {
+    // Each box back to the leaning geometry of the part: the extent of its
+    // black pixels once the upright box is slanted again, less the padding.
+    for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand()) {
+      if (r->Width() <= 0 || r->Height() <= 0) continue;
+      TYRRect box(r->Left(), r->Top(), r->Right(), r->Bottom());
+      ImageBlock cut;
+      cut.image = TyrCutSlantRect(&box, padded.image, slant);
+      const TYR::ITYRRect all(0, 0, cut.image->width, cut.image->height);
+      const int e = TyrGetLeftBlackX(cut.image, &all), f = TyrGetRightBlackX(&all, cut.image);
+      if (e < 0 || f < 0) continue;
+      const int right = r->Left() + f - e;
+      const int left = r->Left() + e - 8 * padBytes;
+      if (left < 0) r->Set2(0, r->Top(), right, r->Bottom());
+      else r->Set2(left, r->Top(), right, r->Bottom());
+    }
+  } catch (...) {
+    ITYRCandInfBase::Destroy(chain);
+    throw;
+  }
+  return chain;
+}
 
 IDigitReader* JPResultServices::DigitReader() { return FullTargetClasses() != 0 && seg_.m_pImage != nullptr ? this : nullptr; }
 ITurnedRunReader* JPResultServices::TurnedRunReader() {

@@ -16,6 +16,7 @@ class ITYRPost;
 
 class JPResultServices : public ResultServices,
                          IClassReader,
+                         IItalicReader,
                          IDigitReader,
                          ITurnedRunReader,
                          IKanjiReader,
@@ -40,7 +41,7 @@ class JPResultServices : public ResultServices,
   void ReviseKanjiByLookAlike(_TYRCandInf* chain) override;
   void DeleteNotSpecifiedClass(_TYRCandInf* chain) override;
   bool TessEnglishRuns() override;
-  IItalicReader* ItalicReader() override { return nullptr; }
+  IItalicReader* ItalicReader() override;
   IDigitReader* DigitReader() override;
   ITurnedRunReader* TurnedRunReader() override;
   IClassReader* ClassReader() override;
@@ -54,6 +55,8 @@ class JPResultServices : public ResultServices,
   void PopUserChar() override;
   void SetClass(uint32_t mask) override;
   int RecogByChainDic(ITYRCandInfBase& scratch, int lineThickness, int offset) override;
+  // The italic reader.
+  _TYRCandInf* ReadUpright(const TYR::ITYRRect& runRect, int slant) override;
   // The digit reader.
   bool PushDigits() override;
   void PopDigits() override;
