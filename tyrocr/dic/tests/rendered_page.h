@@ -53,9 +53,11 @@ inline void Finish(std::vector<std::string>& a, bool a4, const std::string& out)
 
 // Sets the lines in the face at the size (points) into a 1-bit BMP: one line
 // under the other, or in columns from right to left with the vertical forms
-// of the comma and full stop.
+// of the comma and full stop. Slanted horizontal lines lean by a third of
+// their height, like italics.
 inline bool SetPage(const std::string& dir, const std::string& face, const std::string& points, bool vertical,
-                    const std::vector<std::string>& lines, const std::string& out, bool a4 = false) {
+                    const std::vector<std::string>& lines, const std::string& out, bool a4 = false,
+                    bool slanted = false) {
   if (!vertical) {
     // ImageMagick sets at most ten lines in one label; longer pages are
     // blocks of ten set one under the other.
@@ -67,6 +69,8 @@ inline bool SetPage(const std::string& dir, const std::string& face, const std::
       std::vector<std::string> a = CommonArgs(face, points);
       for (const char* s : {"-interline-spacing", "20"}) a.push_back(s);
       a.push_back("label:" + text);
+      if (slanted)
+        for (const char* s : {"-background", "white", "-shear", "19x0"}) a.push_back(s);
       if (lines.size() <= kBlock) {
         Finish(a, a4, out);
         return RunTool(a);

@@ -50,6 +50,8 @@ class DLL_EXPORT IJOcr : public TYRPtnMeasure {
     return previous;
   }
   bool GetSpeedMode() const { return m_bSpeed; }
+  // The run-length work object of the peripheral features.
+  TYRRunLen* GetRunLen() const { return m_pRunLen; }
 
  protected:
   tagTYRLanguageID m_nLanguage;

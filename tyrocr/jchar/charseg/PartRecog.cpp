@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "jchar/char/IJOcr.h"
+#include "jchar/charseg/ResultServicesJP.h"
 #include "jchar/charseg/TYRJCharSeg.h"
 #include "preproc/mono/RowHelpers.h"
 #include "velko/cand/TYRCandInf.h"
@@ -152,6 +153,10 @@ TYR::tagITYRCandInf* TYRJCharSeg::MakeResult(int lastRecord, bool correct) {
   TYR::tagITYRCandInf* chain = CandInfConv(m_pLineRecognizer, lastRecord);
   m_pLineRecognizer->Reset();
   m_OutBoxes.FreeAll();
+  return MakeResultOf(chain);
+}
+
+TYR::tagITYRCandInf* TYRJCharSeg::MakeResultOf(TYR::tagITYRCandInf* chain) {
   if (chain == nullptr) return nullptr;
   try {
     if (m_bHorizontal)
@@ -161,6 +166,17 @@ TYR::tagITYRCandInf* TYRJCharSeg::MakeResult(int lastRecord, bool correct) {
   } catch (const TYR::ITYRException&) {
   }
   return chain;
+}
+
+TYR::tagITYRCandInf* TYRJCharSegJP::MakeResult(int lastRecord, bool correct) {
+  TYR::tagITYRCandInf* converted = CandInfConv(m_pLineRecognizer, lastRecord);
+  m_pLineRecognizer->Reset();
+  m_OutBoxes.FreeAll();
+  if (converted == nullptr) return nullptr;
+  auto* chain = dynamic_cast<_TYRCandInf*>(converted);
+  if (chain == nullptr) return TYRJCharSeg::MakeResultOf(converted);
+  JPResultServices services(*this);
+  return CorrectResult(services, chain, correct);
 }
 
 TYR::tagITYRCandInf* TYRJCharSeg::CandInfConv(RecogLineStr* rs, int lastRecord) {

@@ -9,7 +9,9 @@
 #include "jchar/TYRDic.h"
 #include "jchar/charseg/RecogLineStrJP.h"
 #include "jchar/charseg/SegWork.h"
+#include "jchar/post/TYRPost.h"
 #include "velko/core/IMem.h"
+#include "velko/debug/ITYRDebug.h"
 #include "velko/core/TYRException.h"
 
 ISegClassifier::~ISegClassifier() = default;
@@ -196,6 +198,17 @@ TYRJCharSegJP::~TYRJCharSegJP() { delete m_pPost; }
 
 int TYRJCharSegJP::SetLangProcMode(int mode) {
   TYRJCharSeg2::SetLangProcMode(mode);
-  if (m_nLangProcMode != 0 && m_pPost == nullptr) m_pPost = new (m_pMem) SegPostStandIn(m_nPostA, m_nPostB);
+  if (m_nLangProcMode != 0 && m_pPost == nullptr) {
+    // The word file goes with the recognition dictionary's main dictionary.
+    // Without a readable word file the results are not corrected by words
+    // (the engine still reads); the next non-zero mode tries again.
+    TYRDic* core = m_pDic != nullptr ? m_pDic->Core() : nullptr;
+    try {
+      m_pPost = new (m_pMem) TYRPost(core != nullptr ? core->GetMeshDic() : nullptr, m_nPostA, m_nPostB);
+    } catch (const TYR::ITYRException& e) {
+      if (ITYRDebug* log = TYRLoggerAbove(0))
+        log->FLog("TYRJCharSegJP::SetLangProcMode: no word post-processor (%d)\n", e.No());
+    }
+  }
   return m_nLangProcMode;
 }

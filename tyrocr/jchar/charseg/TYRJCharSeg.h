@@ -73,6 +73,7 @@ class DLL_EXPORT ITYRJCharSeg : public TYRObject {
 };
 
 struct TYRSegWork;
+class ITYRPost;
 
 class DLL_EXPORT TYRJCharSeg : public ITYRJCharSeg, public ITYRCellSegmenter {
  public:
@@ -158,6 +159,9 @@ class DLL_EXPORT TYRJCharSeg : public ITYRJCharSeg, public ITYRCellSegmenter {
   int PartCharRecog(int* progress) override;
   TYR::tagITYRCandInf* TermPartCharRecog(bool keep, int correct) override;
   virtual TYR::tagITYRCandInf* MakeResult(int lastRecord, bool correct);
+  // The base form's steps on a converted chain: half-width marks of a
+  // horizontal result, marks cleared, classes not asked for removed.
+  TYR::tagITYRCandInf* MakeResultOf(TYR::tagITYRCandInf* chain);
   static TYR::tagITYRCandInf* CandInfConv(RecogLineStr* recogniser, int lastRecord);
   static void ClearCandMarks(TYR::tagITYRCandInf* chain);
   // The whole area read as one line (null: nothing read); an outer
@@ -257,16 +261,6 @@ class DLL_EXPORT TYRJCharSeg2 : public TYRJCharSeg {
   bool m_bCancelLine;
 };
 
-// The language post-processor as the controller keeps it, until the word
-// dictionaries join.
-class DLL_EXPORT SegPostStandIn : public TYRObject {
- public:
-  SegPostStandIn(int a, int b) : m_nA(a), m_nB(b) {}
-
- private:
-  int m_nA, m_nB;
-};
-
 class DLL_EXPORT TYRJCharSegJP : public TYRJCharSeg2 {
  public:
   TYRJCharSegJP(int maxImageSize, SegDicArg dic, const tagTYRProcMode* mode, ICandFactory* factory,
@@ -278,9 +272,15 @@ class DLL_EXPORT TYRJCharSegJP : public TYRJCharSeg2 {
   void* GetWordDic() override { return m_pPost; }
   // English mode widens the pitch by 15 %, at most to the largest extent.
   int EstimateLinePitch(_LnCoord** runs, int bandCount, int* maxExtent) override;
+  // As the base, then the Japanese corrections of the result (the kana
+  // widths, character types and words, case, small kana, squarish and
+  // look-alike kanji, the italic and vertical re-readings, the re-reading
+  // by class, the context rules when correct is set, the English runs).
+  TYR::tagITYRCandInf* MakeResult(int lastRecord, bool correct) override;
 
  protected:
-  SegPostStandIn* m_pPost = nullptr;
+  friend class JPResultServices;
+  ITYRPost* m_pPost = nullptr;
   int m_nPostA, m_nPostB;
 };
 

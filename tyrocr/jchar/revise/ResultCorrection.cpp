@@ -60,7 +60,8 @@ _TYRCandInf* CorrectResult(ResultServices& s, _TYRCandInf* chain, bool correct) 
     if (!s.SpeedMode() && latin != nullptr && latin->IsEnable() &&
         (s.FullTargetClasses() & kLatinClasses) == kLatinClasses && env.horizontal && s.SaveModes()) {
       try {
-        RecogEnglishRuns(latin, chain);
+        if (s.TessEnglishRuns()) RecogEnglishRunsTess(latin, chain);
+        else RecogEnglishRuns(latin, chain);
       } catch (...) {
         s.RestoreModes();
         throw;

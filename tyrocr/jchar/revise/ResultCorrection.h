@@ -34,6 +34,8 @@ class ResultServices {
   virtual void RecogSquareKanji(_TYRCandInf* chain) = 0;
   virtual void ReviseKanjiByLookAlike(_TYRCandInf* chain) = 0;
   virtual void DeleteNotSpecifiedClass(_TYRCandInf* chain) = 0;
+  // Whether the English runs are judged in the Tesseract-backed form.
+  virtual bool TessEnglishRuns() { return false; }
   // Readers; null where the controller has none.
   virtual IItalicReader* ItalicReader() = 0;
   virtual IDigitReader* DigitReader() = 0;

@@ -7,6 +7,8 @@
 #include "charseg_fixture.h"
 #include "jchar/charseg/MergeQueue.h"
 #include "jchar/charseg/TYRJCharParam.h"
+#include "jchar/post/TYRPost.h"
+#include "jchar/post/tests/LangBuilder.h"
 #include "velko/core/TYRException.h"
 #include "velko/testing/PrivateFolderEnvironment.h"
 
@@ -97,9 +99,19 @@ TEST_F(CharSegTest, SaveAndRestoreModes) {
 }
 
 TEST_F(CharSegTest, JapaneseControllerMakesItsPostProcessorOnce) {
+  // The word post-processor reads the word file of the dictionary folder;
+  // without one the controller works without it.
+  const std::string wordFile = PrivateFolderEnvironment::Folder() + "/lang_jp.dic";
+  std::remove(wordFile.c_str());
   StubDic dic;
   TYRJCharSegJP seg(4752, &dic, nullptr, nullptr, 400, 0, 0);
+  EXPECT_EQ(seg.SetLangProcMode(2), 2);
   EXPECT_EQ(seg.GetWordDic(), nullptr);
+  const std::vector<uint8_t> words = posttest::Build(posttest::LangFile{});
+  std::FILE* f = std::fopen(wordFile.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(words.data(), 1, words.size(), f);
+  std::fclose(f);
   EXPECT_EQ(seg.SetLangProcMode(0), 0);
   EXPECT_EQ(seg.GetWordDic(), nullptr);
   EXPECT_EQ(seg.SetLangProcMode(3), 0);  // the stored mode comes back
@@ -107,9 +119,11 @@ TEST_F(CharSegTest, JapaneseControllerMakesItsPostProcessorOnce) {
   EXPECT_EQ(seg.SetLangProcMode(2), 2);
   void* post = seg.GetWordDic();
   ASSERT_NE(post, nullptr);
+  EXPECT_NE(dynamic_cast<TYRPost*>(static_cast<ITYRPost*>(post)), nullptr);
   seg.SetLangProcMode(0);
   seg.SetLangProcMode(1);
   EXPECT_EQ(seg.GetWordDic(), post);
+  std::remove(wordFile.c_str());
 }
 
 TEST_F(CharSegTest, ParameterDefaultsWithoutAFile) {

@@ -1,0 +1,214 @@
+#include "jchar/charseg/ResultServicesJP.h"
+
+#include "engine/TYREngine.h"
+#include "jchar/CJapanese.h"
+#include "jchar/TYRDic.h"
+#include "jchar/char/CharFeatures.h"
+#include "jchar/char/JOcrJP.h"
+#include "jchar/charseg/TYRJCharSeg.h"
+#include "jchar/post/TYRPost.h"
+#include "preproc/mono/MonoOps.h"
+#include "preproc/mono/RowHelpers.h"
+#include "velko/geometry/TYRRect.h"
+#include "velko/image/ITYRImage.h"
+#include "velko/core/IMem.h"
+
+namespace {
+
+// A reading of the controller or an engine as a result chain; records of
+// another kind are freed.
+_TYRCandInf* AsChain(TYR::tagITYRCandInf* reading) {
+  if (reading == nullptr) return nullptr;
+  if (auto* chain = dynamic_cast<_TYRCandInf*>(reading); chain != nullptr) return chain;
+  ITYRCandInfBase::Destroy(reading);
+  return nullptr;
+}
+
+// An image copy of the image library (header and bits apart), freed when
+// the step ends.
+struct ImageCopy {
+  tagTYR_IMAGE* image = nullptr;
+  ~ImageCopy() {
+    if (image != nullptr) ITYRImage::FreeCopy(image);
+  }
+};
+
+// An image of the row helpers (header and bits in one block).
+struct ImageBlock {
+  tagTYR_IMAGE* image = nullptr;
+  ~ImageBlock() { TYR2MemFree(image); }
+};
+
+// The bits of a cut-out part, freed when the step ends.
+struct PartImage {
+  tagTYR_IMAGE image{};
+  ~PartImage() {
+    if (image.bits != nullptr) TYR2MemFree(image.bits);
+  }
+};
+
+}  // namespace
+
+JPResultServices::JPResultServices(TYRJCharSegJP& seg)
+    : seg_(seg), ocr_(dynamic_cast<JOcrJP*>(seg.m_pOcr)) {
+  if (seg.m_pLatinEngine != nullptr && seg.m_pImage != nullptr)
+    latin_ = std::make_unique<LatinEngineReader>(static_cast<TYR::TYREngine*>(seg.m_pLatinEngine), seg.m_pImage,
+                                                 seg.m_nDpi);
+}
+
+JPResultServices::~JPResultServices() = default;
+
+ReviseEnv JPResultServices::Env() {
+  ReviseEnv env;
+  env.horizontal = seg_.m_bHorizontal;
+  env.dic = seg_.m_pDic;
+  if (seg_.m_pDic != nullptr && seg_.m_pDic->Core() != nullptr) env.page = seg_.m_pDic->Core()->GetCodePage();
+  return env;
+}
+
+bool JPResultServices::SpeedMode() { return seg_.m_bSpeedMode; }
+bool JPResultServices::ZulDicMode() { return seg_.m_bZulDicMode; }
+bool JPResultServices::IsEnglishMode() { return seg_.m_pDic != nullptr && seg_.m_pDic->IsEnglishMode(); }
+int JPResultServices::MinCharSize() { return seg_.m_nMinCharSize; }
+
+uint32_t JPResultServices::FullTargetClasses() {
+  TYRDic* core = seg_.m_pDic != nullptr ? seg_.m_pDic->Core() : nullptr;
+  return core != nullptr ? core->GetTargeted() : 0;
+}
+
+IRevisePost* JPResultServices::Post() {
+  return seg_.m_nLangProcMode != 0 && seg_.m_pPost != nullptr ? this : nullptr;
+}
+void JPResultServices::SetStrictCand(bool on) { seg_.m_pPost->SetStrictCand(on); }
+int JPResultServices::Do(_TYRCandInf* chain) { return seg_.m_pPost->Do(chain); }
+
+bool& JPResultServices::ItalicFlag() { return seg_.m_bItalic; }
+bool JPResultServices::SaveModes() { return seg_.SaveModes(); }
+void JPResultServices::RestoreModes() { seg_.RestoreModes(); }
+void JPResultServices::MarkHalfWidth(_TYRCandInf* chain) { ::MarkHalfWidth(chain); }
+void JPResultServices::ClearCandMarks(_TYRCandInf* chain) { TYRJCharSeg::ClearCandMarks(chain); }
+
+void JPResultServices::RecogSquareKanji(_TYRCandInf* chain) {
+  if (seg_.m_pOcr != nullptr && seg_.m_pImage != nullptr) ::RecogSquareKanji(*this, chain);
+}
+
+void JPResultServices::ReviseKanjiByLookAlike(_TYRCandInf* chain) {
+  if (seg_.m_pOcr != nullptr && seg_.m_pImage != nullptr) ::ReviseKanjiByLookAlike(Env(), *this, chain);
+}
+
+void JPResultServices::DeleteNotSpecifiedClass(_TYRCandInf* chain) {
+  if (seg_.m_pDic != nullptr) seg_.m_pDic->DeleteNotSpecifiedClass(chain);
+}
+
+bool JPResultServices::TessEnglishRuns() { return dynamic_cast<TYRJCharSegTess*>(&seg_) != nullptr; }
+
+IItalicReader* JPResultServices::ItalicReader() { return seg_.m_pImage != nullptr ? this : nullptr; }
+
+_TYRCandInf* JPResultServices::ReadUpright(const TYR::ITYRRect& runRect, int slant) {
+  const int padBytes = (slant + 7) / 8;
+  ImageBlock padded;
+  {
+    ImageCopy part;
+    part.image = ITYRImage::GetPartBinary(seg_.m_pMem, seg_.m_pImage, &runRect, 1);
+    if (part.image == nullptr) return nullptr;
+    padded.image = TyrPadImageLeft(seg_.m_pMem, part.image, padBytes);
+  }
+  TyrShearImageRows(slant, padded.image);
+  const TYR::ITYRRect whole(0, 0, padded.image->width, padded.image->height);
+  _TYRCandInf* chain = AsChain(seg_.RecogLine(padded.image, &whole, true));
+  try {
+    // Each box back to the leaning geometry of the part: the extent of its
+    // black pixels once the upright box is slanted again, less the padding.
+    for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand()) {
+      if (r->Width() <= 0 || r->Height() <= 0) continue;
+      TYRRect box(r->Left(), r->Top(), r->Right(), r->Bottom());
+      ImageBlock cut;
+      cut.image = TyrCutSlantRect(&box, padded.image, slant);
+      const TYR::ITYRRect all(0, 0, cut.image->width, cut.image->height);
+      const int e = TyrGetLeftBlackX(cut.image, &all), f = TyrGetRightBlackX(&all, cut.image);
+      if (e < 0 || f < 0) continue;
+      const int right = r->Left() + f - e;
+      const int left = r->Left() + e - 8 * padBytes;
+      if (left < 0) r->Set2(0, r->Top(), right, r->Bottom());
+      else r->Set2(left, r->Top(), right, r->Bottom());
+    }
+  } catch (...) {
+    ITYRCandInfBase::Destroy(chain);
+    throw;
+  }
+  return chain;
+}
+
+IDigitReader* JPResultServices::DigitReader() { return FullTargetClasses() != 0 && seg_.m_pImage != nullptr ? this : nullptr; }
+ITurnedRunReader* JPResultServices::TurnedRunReader() {
+  return FullTargetClasses() != 0 && seg_.m_pImage != nullptr ? this : nullptr;
+}
+IClassReader* JPResultServices::ClassReader() {
+  return ocr_ != nullptr && seg_.m_pImage != nullptr && FullTargetClasses() != 0 ? this : nullptr;
+}
+ILatinReader* JPResultServices::LatinReader() { return latin_.get(); }
+
+bool JPResultServices::HasMainDictionary() {
+  TYRDic* core = seg_.m_pDic->Core();
+  return core != nullptr && core->GetMeshDic() != nullptr;
+}
+
+uint32_t JPResultServices::GetCharClass(char16_t code) {
+  TYRDic* core = seg_.m_pDic != nullptr ? seg_.m_pDic->Core() : nullptr;
+  return core != nullptr && core->GetMeshDic() != nullptr ? core->GetMeshDic()->GetCharClass(code) : 0;
+}
+
+bool JPResultServices::PushList(const int* list) {
+  TYRDic* core = seg_.m_pDic->Core();
+  return core != nullptr && core->PushUserChar(list, list == nullptr ? 0xFFFFFFFFu : 0u);
+}
+
+bool JPResultServices::PushUserChar() { return PushList(nullptr); }
+void JPResultServices::PopUserChar() { seg_.m_pDic->Core()->PopUserChar(); }
+void JPResultServices::SetClass(uint32_t mask) { seg_.m_pDic->Core()->SetClass(mask); }
+
+int JPResultServices::RecogByChainDic(ITYRCandInfBase& scratch, int lineThickness, int offset) {
+  return ocr_->RecogByChainDic(&scratch, seg_.m_pImage, lineThickness, offset);
+}
+
+bool JPResultServices::PushDigits() { return PushList(CJapanese::suji_tbl); }
+void JPResultServices::PopDigits() { PopUserChar(); }
+
+_TYRCandInf* JPResultServices::RecogSubImage(const TYR::ITYRRect& rect) {
+  return AsChain(seg_.RecogLine(seg_.m_pImage, &rect, true));
+}
+
+bool JPResultServices::PushAlphabet() { return PushList(CJapanese::alp_tbl); }
+void JPResultServices::PopAlphabet() { PopUserChar(); }
+int JPResultServices::PageWidth() { return seg_.m_pImage->width; }
+int JPResultServices::PageHeight() { return seg_.m_pImage->height; }
+
+bool JPResultServices::ReadTurned(const TYR::ITYRRect& rect, ILatinReader* latin, _TYRCandInf*& reading) {
+  reading = nullptr;
+  PartImage part;
+  if (TYRGetPartImage(seg_.m_pMem, &part.image, seg_.m_pImage, &rect, 2) != 0) return false;
+  rot90(seg_.m_pMem, &part.image);
+  const TYR::ITYRRect whole(0, 0, part.image.width, part.image.height);
+  if (latin != nullptr && seg_.m_pLatinEngine != nullptr) {
+    LatinEngineReader turned(static_cast<TYR::TYREngine*>(seg_.m_pLatinEngine), &part.image, seg_.m_nDpi);
+    turned.BeginPage();
+    reading = turned.RecogLine(whole);
+  } else {
+    reading = AsChain(seg_.RecogLine(&part.image, &whole, true));
+  }
+  return true;
+}
+
+bool JPResultServices::SetFullSearch(bool on) { return seg_.SetFullSearch(on); }
+
+void JPResultServices::Recog(ITYRCandInfBase& scratch, int refSize) {
+  seg_.m_pOcr->Recog(&scratch, seg_.m_pImage, refSize, refSize);
+}
+
+void JPResultServices::MeshFeature(const TYR::ITYRRect& rect, unsigned char out[49]) {
+  CalcMeshFeat49(seg_.m_pImage, &rect, out);
+}
+
+void JPResultServices::PeriFeature(const TYR::ITYRRect& rect, unsigned char out[64]) {
+  CalcPeriFeat64(&rect, seg_.m_pImage, out, seg_.m_pOcr->GetRunLen());
+}
