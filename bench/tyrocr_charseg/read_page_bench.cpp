@@ -1,10 +1,12 @@
 // Reading an A4 page at 300 dpi (2480 x 3508) of horizontal Japanese text
 // (10.5 points, IPA Mincho, rendered with FreeType; the dictionaries are
-// made from other fonts): the Japanese controller with the generated
-// "char_jp.dic" against Tesseract ("jpn", single block, one thread) on the
-// same page. Each reports characters per second and its character error
-// rate against the text drawn. The engine's run is skipped when the
-// dictionary is not in the dictionary folder.
+// made from other fonts): the Japanese controller set up as the Japanese
+// engine sets it up with the default process mode (the generated
+// "char_jp.dic" with "snd_jp.dic" as its second dictionary) against
+// Tesseract ("jpn", single block, one thread) on the same page. Each
+// reports characters per CPU-second and its character error rate against
+// the text drawn. The engine's run is skipped when the dictionaries are
+// not in the dictionary folder (TYR_DICT_DIR chooses it).
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -15,7 +17,9 @@
 #include <tesseract/baseapi.h>
 #include "bench_text.h"
 
+#include "engine/TYREngineCreator.h"
 #include "jchar/Dictionary.h"
+#include "jchar/DictionaryZul.h"
 #include "jchar/TYRDic.h"
 #include "jchar/charseg/TYRJCharSeg.h"
 #include "velko/cand/TYRCandInf.h"
@@ -98,25 +102,29 @@ void Report(benchmark::State& state, size_t chars, const std::u32string& read, c
   state.counters["CER_pct"] = 100.0 * static_cast<double>(Distance(read, truth)) / static_cast<double>(truth.size());
 }
 
-void BM_TyrOcrA4Page(benchmark::State& state) {
-  TYRInitVelko(nullptr, nullptr, 0, 0);
-  Page page = RenderPage();
-  std::unique_ptr<Dictionary> dic;
+// Everything the controller holds is freed before the library ends.
+void ReadWithController(benchmark::State& state, const Page& page) {
+  const tagTYRProcMode& mode = TYR::TYREngineCreator::c_DefaultMode;
+  Dictionary dic("char_jp.dic");
+  DictionaryZul second("snd_jp.dic");
   std::unique_ptr<TYRDic> core;
   try {
-    dic = std::make_unique<Dictionary>("char_jp.dic");
-    core = std::make_unique<TYRDic>(1, dic.get(), nullptr);
+    int size = 0;
+    dic.Get(&size);
+    second.Get(&size);
+    core = std::make_unique<TYRDic>(1, &dic, &second);
     core->SetClass(0xFFFFFFFF);
   } catch (const TYR::ITYRException&) {
-    state.SkipWithError("char_jp.dic is not in the dictionary folder");
-    TYRTermVelko();
+    state.SkipWithError("char_jp.dic or snd_jp.dic is not in the dictionary folder");
     return;
   }
   Factory factory;
-  TYRJCharSegJP seg(4752, core.get(), nullptr, &factory, ITYRConst::m_nMaxCharSize, 0, 0);
+  TYRJCharSegJP seg(4752, core.get(), &mode, &factory, ITYRConst::m_nMaxCharSize, 0, 0);
+  seg.SetZulDicMode(mode.secondDic != 0);
+  seg.SetLangProcMode(mode.postMode);
   seg.SetDPI(300);
   tagTYR_IMAGE image;
-  image.bits = page.bits.data();
+  image.bits = const_cast<unsigned char*>(page.bits.data());
   image.width = kWidth;
   image.height = kHeight;
   image.bytesPerRow = kStride;
@@ -134,11 +142,23 @@ void BM_TyrOcrA4Page(benchmark::State& state) {
     chars += read.size();
   }
   Report(state, chars, read, page.truth);
+}
+
+void BM_TyrOcrA4Page(benchmark::State& state) {
+  TYRInitVelko(nullptr, nullptr, 0, 0);
+  ReadWithController(state, RenderPage());
   TYRTermVelko();
 }
 
+// OpenMP reads its thread limit when the library is loaded, so the one-thread
+// figure needs OMP_THREAD_LIMIT=1 in the environment the program starts
+// with (set later, Tesseract's idle threads spin and the figure is lost).
 void BM_TesseractA4Page(benchmark::State& state) {
-  setenv("OMP_THREAD_LIMIT", "1", 1);
+  const char* limit = std::getenv("OMP_THREAD_LIMIT");
+  if (limit == nullptr || std::string(limit) != "1") {
+    state.SkipWithError("start the benchmark with OMP_THREAD_LIMIT=1 for Tesseract's one-thread figure");
+    return;
+  }
   Page page = RenderPage();
   std::vector<unsigned char> grey(static_cast<size_t>(kWidth) * kHeight, 255);
   for (int y = 0; y < kHeight; ++y)
@@ -165,5 +185,6 @@ void BM_TesseractA4Page(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TyrOcrA4Page)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_TesseractA4Page)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Rates are per CPU-second of the whole process (the machine may be shared).
+BENCHMARK(BM_TyrOcrA4Page)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_TesseractA4Page)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();

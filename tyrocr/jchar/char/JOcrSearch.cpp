@@ -285,11 +285,18 @@ void JOcr::SingleListSearch() {
   SortResults(length);
 }
 
-bool JOcr::InCurrentList(int record) const {
-  if (m_pList == nullptr) return false;
-  for (const uint16_t* p = m_pList; *p != kListEnd && *p <= record; ++p)
-    if (*p == record) return true;
-  return false;
+// Marks the records of the current list in the selection flags, so the
+// prototype passes pass them over without scanning the list for each
+// member. A record counts as listed where the list, read up to its first
+// larger entry, holds it (the lists are in ascending order).
+void JOcr::MarkCurrentList() {
+  if (m_pList == nullptr) return;
+  uint16_t top = 0;
+  for (const uint16_t* p = m_pList; *p != kListEnd; ++p) {
+    if (*p < top) continue;
+    top = *p;
+    if (*p < m_nRecordCount) m_pSelected[*p] |= kListed;
+  }
 }
 
 void JOcr::Gather(int firstRank, int lastRank) {
@@ -298,8 +305,8 @@ void JOcr::Gather(int firstRank, int lastRank) {
     const int p = m_pProtoRank[rank];
     for (int m = m_pHeader->memberPos[p]; m < m_pHeader->memberPos[p + 1]; ++m) {
       const int record = m_pHeader->members[m];
-      if (!IsAllowed(record) || m_pSelected[record] != 0 || InCurrentList(record)) continue;
-      m_pSelected[record] = 1;
+      if (!IsAllowed(record) || m_pSelected[record] != 0) continue;
+      m_pSelected[record] |= kChosen;
       m_pSelect[m_nSelect++] = static_cast<uint32_t>(record);
     }
   }
@@ -307,6 +314,7 @@ void JOcr::Gather(int firstRank, int lastRank) {
 
 void JOcr::MultiPassSearch() {
   std::memset(m_pSelected, 0, static_cast<size_t>(m_nRecordCount));
+  MarkCurrentList();
   m_nSelect = 0;
   m_bWinner = false;
   m_nResults = 0;
@@ -317,8 +325,8 @@ void JOcr::MultiPassSearch() {
     int n = 10;
     if (pass == 0) {
       for (const uint16_t* k = m_pKanaList; *k != kListEnd; ++k)
-        if (IsAllowed(*k) && m_pSelected[*k] == 0 && !(m_nListNo == 14 && *k == 253)) {
-          m_pSelected[*k] = 1;
+        if (IsAllowed(*k) && (m_pSelected[*k] & kChosen) == 0 && !(m_nListNo == 14 && *k == 253)) {
+          m_pSelected[*k] |= kChosen;
           m_pSelect[m_nSelect++] = *k;
         }
       if (m_nSelect == before) continue;
