@@ -6,8 +6,10 @@
 // were not made from (their training faces are the IPA, VL, Ume, Hanazono,
 // M+ and Konatsu families), horizontally and in vertical columns. The
 // character error rate (edit distance over the text's length, line ends
-// left out) is held to the figure the engine reaches. Skips when
-// ImageMagick or the fonts are missing.
+// left out) is held to the figure the engine reaches, on clean pages and
+// on the same pages degraded as a worn scan; each figure is printed (the
+// aim is at most 1 % clean and 4 % degraded). Skips when ImageMagick or
+// the fonts are missing.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,6 +100,15 @@ bool SetPage(const std::string& dir, const std::string& face, const std::string&
   return RunTool(join);
 }
 
+// Degrades a set page as a worn scan: turned by half a degree, blurred
+// (Gaussian, sigma 0.8 pixel), speckled (impulse noise, fixed seed) and
+// thresholded again at half grey.
+bool Degrade(const std::string& bmp) {
+  return RunTool({"convert", bmp, "-colorspace", "Gray", "-background", "white", "-rotate", "0.5", "-blur", "0x0.8",
+                  "-seed", "7", "-attenuate", "0.1", "+noise", "Impulse", "-threshold", "50%", "-monochrome",
+                  "BMP3:" + bmp});
+}
+
 int EditDistance(const std::u16string& a, const std::u16string& b) {
   std::vector<int> row(b.size() + 1);
   for (size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
@@ -151,6 +162,7 @@ struct Condition {
   const char* points;
   bool vertical;
   int maxErrors;  // edits over the page's characters
+  bool degraded = false;
 };
 
 class ShippedRead : public ::testing::TestWithParam<Condition> {};
@@ -161,7 +173,7 @@ TEST_P(ShippedRead, HeldOutFacePageReadWithinItsErrorRate) {
   char dir[] = "/tmp/shippedreadXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string bmp = std::string(dir) + "/page.bmp";
-  const bool set = SetPage(dir, c.face, c.points, c.vertical, bmp);
+  const bool set = SetPage(dir, c.face, c.points, c.vertical, bmp) && (!c.degraded || Degrade(bmp));
   Reading r;
   if (set) r = ReadPage(bmp, !c.vertical);
   RunTool({"rm", "-rf", dir});
@@ -170,25 +182,35 @@ TEST_P(ShippedRead, HeldOutFacePageReadWithinItsErrorRate) {
   std::u16string expected;
   for (const char* line : kLines) expected += Utf16(line);
   const int errors = EditDistance(expected, r.text);
-  std::printf("%s %s pt %s: %d errors in %zu characters (CER %.2f %%)\n", c.face, c.points,
-              c.vertical ? "vertical" : "horizontal", errors, expected.size(), 100.0 * errors / expected.size());
+  std::printf("%s %s pt %s%s: %d errors in %zu characters (CER %.2f %%)\n", c.face, c.points,
+              c.vertical ? "vertical" : "horizontal", c.degraded ? " degraded" : "", errors, expected.size(), 100.0 * errors / expected.size());
   EXPECT_LE(errors, c.maxErrors) << Utf8(r.text);
-  // Every line is read as a line of its own, and no space comes inside.
+  // Every line is read as a line of its own, and on a clean page no space
+  // comes inside (on a degraded one a cluster of specks may be read as a
+  // mark apart; the edit distance counts it).
   EXPECT_GE(r.lines, 6);
-  EXPECT_EQ(r.text.find(u' '), std::u16string::npos) << Utf8(r.text);
+  if (!c.degraded) EXPECT_EQ(r.text.find(u' '), std::u16string::npos) << Utf8(r.text);
 }
 
-// The page holds 125 characters.
+// The page holds 125 characters. Degraded pages: turned by half a degree,
+// blurred, speckled and thresholded again (Degrade).
 INSTANTIATE_TEST_SUITE_P(NotoCjk, ShippedRead,
                          ::testing::Values(Condition{"Noto-Serif-CJK-JP", "10.5", false, 1},
                                            Condition{"Noto-Serif-CJK-JP", "12", false, 1},
                                            Condition{"Noto-Sans-CJK-JP", "10.5", false, 4},
                                            Condition{"Noto-Sans-CJK-JP", "12", false, 4},
                                            Condition{"Noto-Serif-CJK-JP", "12", true, 9},
-                                           Condition{"Noto-Sans-CJK-JP", "10.5", true, 11}),
+                                           Condition{"Noto-Sans-CJK-JP", "10.5", true, 11},
+                                           Condition{"Noto-Serif-CJK-JP", "10.5", false, 7, true},
+                                           Condition{"Noto-Serif-CJK-JP", "12", false, 5, true},
+                                           Condition{"Noto-Sans-CJK-JP", "10.5", false, 5, true},
+                                           Condition{"Noto-Sans-CJK-JP", "12", false, 8, true},
+                                           Condition{"Noto-Serif-CJK-JP", "12", true, 9, true},
+                                           Condition{"Noto-Sans-CJK-JP", "10.5", true, 10, true}),
                          [](const ::testing::TestParamInfo<Condition>& info) {
                            std::string name = std::string(info.param.face).find("Serif") != std::string::npos ? "Serif" : "Sans";
                            name += info.param.vertical ? "Vertical" : "Horizontal";
+                           if (info.param.degraded) name += "Degraded";
                            for (const char* p = info.param.points; *p != 0; ++p)
                              if (*p != '.') name += *p;
                            return name;
