@@ -1,12 +1,13 @@
 // Reading an A4 page at 300 dpi (2480 x 3508) of horizontal Japanese text
-// (10.5 points, IPA Mincho, rendered with FreeType; the dictionaries are
-// made from other fonts): the Japanese controller set up as the Japanese
+// (10.5 points, rendered with FreeType): the Japanese controller set up as the Japanese
 // engine sets it up with the default process mode (the generated
 // "char_jp.dic" with "snd_jp.dic" as its second dictionary) against
 // Tesseract ("jpn", single block, one thread) on the same page. Each
 // reports characters per CPU-second and its character error rate against
 // the text drawn. The engine's run is skipped when the dictionaries are
-// not in the dictionary folder (TYR_DICT_DIR chooses it).
+// not in the dictionary folder (TYR_DICT_DIR chooses it). The page is set
+// in Noto Serif CJK JP (argument 0), a face the dictionaries were not made
+// from, and in IPA Mincho (argument 1), one of their training faces.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -35,7 +36,9 @@ constexpr int kStride = (kWidth + 31) / 32 * 4;
 constexpr int kCell = 44;      // 10.5 points at 300 dpi
 constexpr int kPerLine = 47;   // full-width cells of a line
 constexpr int kLineStep = 72;  // base line to base line
-const char* const kFont = "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
+// Face 0 of the collection is the Japanese one.
+const char* const kFonts[] = {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc",
+                              "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf"};
 const char32_t kText[] =
     U"文字認識の技術は紙の書類を電子化するために広く使われている。画像から行と段落を見つけ、読む順序を決める。"
     U"日本語の文書は縦書きと横書きがあり、漢字と仮名が混ざっている。辞書と文脈を使って誤りを直す。";
@@ -43,14 +46,15 @@ const char32_t kText[] =
 struct Page {
   std::vector<unsigned char> bits;  // 1 bit a pixel, 1 = black
   std::u32string truth;
+  bool drawn = false;  // false when the face is missing
 };
 
-Page RenderPage() {
+Page RenderPage(int font) {
   Page page;
   page.bits.assign(static_cast<size_t>(kStride) * kHeight, 0);
   const std::u32string_view text(kText);
   const int left = 200, top = 250, bottom = kHeight - 250;
-  bench::DrawText(kFont, kCell, text, {left, left + kPerLine * kCell, top, bottom, kLineStep}, true,
+  page.drawn = bench::DrawText(kFonts[font], kCell, text, {left, left + kPerLine * kCell, top, bottom, kLineStep}, true,
                   [&](int x, int y, int) {
                     if (x >= 0 && x < kWidth && y >= 0 && y < kHeight)
                       page.bits[static_cast<size_t>(y) * kStride + x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
@@ -146,7 +150,9 @@ void ReadWithController(benchmark::State& state, const Page& page) {
 
 void BM_TyrOcrA4Page(benchmark::State& state) {
   TYRInitVelko(nullptr, nullptr, 0, 0);
-  ReadWithController(state, RenderPage());
+  const Page page = RenderPage(static_cast<int>(state.range(0)));
+  if (page.drawn) ReadWithController(state, page);
+  else state.SkipWithError("the page's face is not installed");
   TYRTermVelko();
 }
 
@@ -159,7 +165,11 @@ void BM_TesseractA4Page(benchmark::State& state) {
     state.SkipWithError("start the benchmark with OMP_THREAD_LIMIT=1 for Tesseract's one-thread figure");
     return;
   }
-  Page page = RenderPage();
+  Page page = RenderPage(static_cast<int>(state.range(0)));
+  if (!page.drawn) {
+    state.SkipWithError("the page's face is not installed");
+    return;
+  }
   std::vector<unsigned char> grey(static_cast<size_t>(kWidth) * kHeight, 255);
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
@@ -186,5 +196,5 @@ void BM_TesseractA4Page(benchmark::State& state) {
 }  // namespace
 
 // Rates are per CPU-second of the whole process (the machine may be shared).
-BENCHMARK(BM_TyrOcrA4Page)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
-BENCHMARK(BM_TesseractA4Page)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_TyrOcrA4Page)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_TesseractA4Page)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
