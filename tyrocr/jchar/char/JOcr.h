@@ -59,6 +59,7 @@ class DLL_EXPORT JOcr : public TYRObject, public IJOcr {
   unsigned FineDist(const unsigned char* mesh, int record) const;
   // Coarse distance of a record against the current character.
   unsigned CoarseDist(int record, CoarseKind kind) const;
+  void PrefetchCoarse(int record, CoarseKind kind) const;
 
   // Kept for callers that sort candidate arrays the same way: orders
   // positions start..end so that the first k hold the k smallest values.

@@ -32,6 +32,8 @@ constexpr uint16_t kDigitTables[15][14] = {
 };
 constexpr int kHorizontalLists[15] = {15, 17, 16, 20, 22, 24, 26, 18, 21, 23, 25, 28, 27, 19, 29};
 constexpr int kAlphaLists[15] = {38, 40, 39, 42, 44, 46, 48, 41, 43, 45, 47, 50, 49, 51, 51};
+// Records ahead whose coarse distance data are fetched while one is measured.
+constexpr int kPrefetchAhead = 8;
 }  // namespace
 
 // Classes A1..A15 of horizontal writing as 0..14; group is the first class
@@ -248,6 +250,10 @@ void JOcr::SingleListSearch() {
   m_nResults = 0;
   if (count == 0) return;
   for (int i = 0; i < count; ++i) {
+    if (i + kPrefetchAhead < count) {
+      PrefetchCoarse(static_cast<int>(m_pSelect[i + kPrefetchAhead]), kMesh);
+      PrefetchCoarse(static_cast<int>(m_pSelect[i + kPrefetchAhead]), kPeri);
+    }
     m_pCoarseMesh[i] = CoarseDist(static_cast<int>(m_pSelect[i]), kMesh);
     m_pCoarsePeri[i] = CoarseDist(static_cast<int>(m_pSelect[i]), kPeri);
     m_pMeshRank[i] = m_pPeriRank[i] = i;
@@ -354,6 +360,7 @@ void JOcr::MultiPassSearch() {
     const int count = m_nSelect;
     n = std::min(n, count);
     for (int i = before; i < count; ++i) {
+      if (i + kPrefetchAhead < count) PrefetchCoarse(static_cast<int>(m_pSelect[i + kPrefetchAhead]), kMesh);
       m_pCoarseMesh[i] = CoarseDist(static_cast<int>(m_pSelect[i]), kMesh);
       m_pCoarsePeri[i] = 0xFFFFFFFFu;  // not measured yet
       m_pMeshRank[i] = m_pPeriRank[i] = i;
@@ -371,8 +378,10 @@ void JOcr::MultiPassSearch() {
         n = LimitCands(m_wBestMesh, m_wBestPeri, sure, n);
       } else {
         const int from = m_bWinner && pass == 2 ? 0 : before;
-        for (int i = from; i < count; ++i)
+        for (int i = from; i < count; ++i) {
+          if (i + kPrefetchAhead < count) PrefetchCoarse(static_cast<int>(m_pSelect[i + kPrefetchAhead]), kPeri);
           if (i != first) m_pCoarsePeri[i] = CoarseDist(static_cast<int>(m_pSelect[i]), kPeri);
+        }
         SortRanking(m_pPeriRank, m_pCoarsePeri, count, n);
         m_wBestMesh = CodeOf(static_cast<int>(m_pSelect[m_pMeshRank[0]]));
         m_wBestPeri = CodeOf(static_cast<int>(m_pSelect[m_pPeriRank[0]]));
