@@ -1,10 +1,13 @@
 // Reading an A4 page at 300 dpi (2480 x 3508) of horizontal Japanese text
-// (10.5 points, IPA Mincho, rendered with FreeType; the dictionaries are
-// made from other fonts): the Japanese controller with the generated
-// "char_jp.dic" against Tesseract ("jpn", single block, one thread) on the
-// same page. Each reports characters per second and its character error
-// rate against the text drawn. The engine's run is skipped when the
-// dictionary is not in the dictionary folder.
+// (10.5 points, rendered with FreeType): the Japanese controller set up as the Japanese
+// engine sets it up with the default process mode (the generated
+// "char_jp.dic" with "snd_jp.dic" as its second dictionary) against
+// Tesseract ("jpn", single block, one thread) on the same page. Each
+// reports characters per CPU-second and its character error rate against
+// the text drawn. The engine's run is skipped when the dictionaries are
+// not in the dictionary folder (TYR_DICT_DIR chooses it). The page is set
+// in Noto Serif CJK JP (argument 0), a face the dictionaries were not made
+// from, and in IPA Mincho (argument 1), one of their training faces.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -15,7 +18,9 @@
 #include <tesseract/baseapi.h>
 #include "bench_text.h"
 
+#include "engine/TYREngineCreator.h"
 #include "jchar/Dictionary.h"
+#include "jchar/DictionaryZul.h"
 #include "jchar/TYRDic.h"
 #include "jchar/charseg/TYRJCharSeg.h"
 #include "velko/cand/TYRCandInf.h"
@@ -31,7 +36,9 @@ constexpr int kStride = (kWidth + 31) / 32 * 4;
 constexpr int kCell = 44;      // 10.5 points at 300 dpi
 constexpr int kPerLine = 47;   // full-width cells of a line
 constexpr int kLineStep = 72;  // base line to base line
-const char* const kFont = "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
+// Face 0 of the collection is the Japanese one.
+const char* const kFonts[] = {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc",
+                              "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf"};
 const char32_t kText[] =
     U"文字認識の技術は紙の書類を電子化するために広く使われている。画像から行と段落を見つけ、読む順序を決める。"
     U"日本語の文書は縦書きと横書きがあり、漢字と仮名が混ざっている。辞書と文脈を使って誤りを直す。";
@@ -39,14 +46,15 @@ const char32_t kText[] =
 struct Page {
   std::vector<unsigned char> bits;  // 1 bit a pixel, 1 = black
   std::u32string truth;
+  bool drawn = false;  // false when the face is missing
 };
 
-Page RenderPage() {
+Page RenderPage(int font) {
   Page page;
   page.bits.assign(static_cast<size_t>(kStride) * kHeight, 0);
   const std::u32string_view text(kText);
   const int left = 200, top = 250, bottom = kHeight - 250;
-  bench::DrawText(kFont, kCell, text, {left, left + kPerLine * kCell, top, bottom, kLineStep}, true,
+  page.drawn = bench::DrawText(kFonts[font], kCell, text, {left, left + kPerLine * kCell, top, bottom, kLineStep}, true,
                   [&](int x, int y, int) {
                     if (x >= 0 && x < kWidth && y >= 0 && y < kHeight)
                       page.bits[static_cast<size_t>(y) * kStride + x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
@@ -98,25 +106,29 @@ void Report(benchmark::State& state, size_t chars, const std::u32string& read, c
   state.counters["CER_pct"] = 100.0 * static_cast<double>(Distance(read, truth)) / static_cast<double>(truth.size());
 }
 
-void BM_TyrOcrA4Page(benchmark::State& state) {
-  TYRInitVelko(nullptr, nullptr, 0, 0);
-  Page page = RenderPage();
-  std::unique_ptr<Dictionary> dic;
+// Everything the controller holds is freed before the library ends.
+void ReadWithController(benchmark::State& state, const Page& page) {
+  const tagTYRProcMode& mode = TYR::TYREngineCreator::c_DefaultMode;
+  Dictionary dic("char_jp.dic");
+  DictionaryZul second("snd_jp.dic");
   std::unique_ptr<TYRDic> core;
   try {
-    dic = std::make_unique<Dictionary>("char_jp.dic");
-    core = std::make_unique<TYRDic>(1, dic.get(), nullptr);
+    int size = 0;
+    dic.Get(&size);
+    second.Get(&size);
+    core = std::make_unique<TYRDic>(1, &dic, &second);
     core->SetClass(0xFFFFFFFF);
   } catch (const TYR::ITYRException&) {
-    state.SkipWithError("char_jp.dic is not in the dictionary folder");
-    TYRTermVelko();
+    state.SkipWithError("char_jp.dic or snd_jp.dic is not in the dictionary folder");
     return;
   }
   Factory factory;
-  TYRJCharSegJP seg(4752, core.get(), nullptr, &factory, ITYRConst::m_nMaxCharSize, 0, 0);
+  TYRJCharSegJP seg(4752, core.get(), &mode, &factory, ITYRConst::m_nMaxCharSize, 0, 0);
+  seg.SetZulDicMode(mode.secondDic != 0);
+  seg.SetLangProcMode(mode.postMode);
   seg.SetDPI(300);
   tagTYR_IMAGE image;
-  image.bits = page.bits.data();
+  image.bits = const_cast<unsigned char*>(page.bits.data());
   image.width = kWidth;
   image.height = kHeight;
   image.bytesPerRow = kStride;
@@ -134,12 +146,30 @@ void BM_TyrOcrA4Page(benchmark::State& state) {
     chars += read.size();
   }
   Report(state, chars, read, page.truth);
+}
+
+void BM_TyrOcrA4Page(benchmark::State& state) {
+  TYRInitVelko(nullptr, nullptr, 0, 0);
+  const Page page = RenderPage(static_cast<int>(state.range(0)));
+  if (page.drawn) ReadWithController(state, page);
+  else state.SkipWithError("the page's face is not installed");
   TYRTermVelko();
 }
 
+// OpenMP reads its thread limit when the library is loaded, so the one-thread
+// figure needs OMP_THREAD_LIMIT=1 in the environment the program starts
+// with (set later, Tesseract's idle threads spin and the figure is lost).
 void BM_TesseractA4Page(benchmark::State& state) {
-  setenv("OMP_THREAD_LIMIT", "1", 1);
-  Page page = RenderPage();
+  const char* limit = std::getenv("OMP_THREAD_LIMIT");
+  if (limit == nullptr || std::string(limit) != "1") {
+    state.SkipWithError("start the benchmark with OMP_THREAD_LIMIT=1 for Tesseract's one-thread figure");
+    return;
+  }
+  Page page = RenderPage(static_cast<int>(state.range(0)));
+  if (!page.drawn) {
+    state.SkipWithError("the page's face is not installed");
+    return;
+  }
   std::vector<unsigned char> grey(static_cast<size_t>(kWidth) * kHeight, 255);
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
@@ -165,5 +195,6 @@ void BM_TesseractA4Page(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TyrOcrA4Page)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_TesseractA4Page)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Rates are per CPU-second of the whole process (the machine may be shared).
+BENCHMARK(BM_TyrOcrA4Page)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_TesseractA4Page)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();

@@ -11,7 +11,9 @@
 // and slanted prose for the italic re-reading (held out as well: no rule
 // was tuned to them). The character error rate (edit distance over the
 // text's length, line ends left out) is held to the figure the engine
-// reaches. Skips when ImageMagick or the fonts are missing.
+// reaches, on clean pages and on the prose degraded as a worn scan; each
+// figure is printed (the aim is at most 1 % clean and 4 % degraded). Skips
+// when ImageMagick or the fonts are missing.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +54,15 @@ const std::vector<const char*> kEnglish = {
     "価格は12800円です。USBで接続して", "PDFやJPEGの形式で保存できます。",
     "詳しくはWebサイトのHelpをご覧ください。", "問い合わせは平日10時から17時まで。",
 };
+
+// Degrades a set page as a worn scan: turned by half a degree, blurred
+// (Gaussian, sigma 0.8 pixel), speckled (impulse noise, fixed seed) and
+// thresholded again at half grey.
+bool Degrade(const std::string& bmp) {
+  return RunTool({"convert", bmp, "-colorspace", "Gray", "-background", "white", "-rotate", "0.5", "-blur", "0x0.8",
+                  "-seed", "7", "-attenuate", "0.1", "+noise", "Impulse", "-threshold", "50%", "-monochrome",
+                  "BMP3:" + bmp});
+}
 
 struct Reading {
   std::u16string text;  // line ends left out
@@ -100,6 +111,7 @@ struct Condition {
   const char* name = "";
   bool italic = false;  // the italic re-reading switched on
   bool slanted = false;  // horizontal lines set leaning like italics
+  bool degraded = false;  // the set page worn as a scan (Degrade)
 };
 
 class ShippedRead : public ::testing::TestWithParam<Condition> {};
@@ -111,7 +123,8 @@ TEST_P(ShippedRead, HeldOutFacePageReadWithinItsErrorRate) {
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string bmp = std::string(dir) + "/page.bmp";
   const std::vector<std::string> lines(c.lines->begin(), c.lines->end());
-  const bool set = SetPage(dir, c.face, c.points, c.vertical, lines, bmp, false, c.slanted);
+  const bool set = SetPage(dir, c.face, c.points, c.vertical, lines, bmp, false, c.slanted) &&
+                   (!c.degraded || Degrade(bmp));
   Reading r;
   if (set) r = ReadPage(bmp, !c.vertical, c.language, c.italic);
   RunTool({"rm", "-rf", dir});
@@ -127,7 +140,9 @@ TEST_P(ShippedRead, HeldOutFacePageReadWithinItsErrorRate) {
   // Every line is read as a line of its own, and no space comes inside the
   // prose (Latin runs the Japanese classifier cannot read may hold some).
   EXPECT_GE(r.lines, 6);
-  if (c.lines == &kProse && !c.slanted) EXPECT_EQ(r.text.find(u' '), std::u16string::npos);
+  // (on a degraded page a cluster of specks may be read as a mark apart;
+  // the edit distance counts it).
+  if (c.lines == &kProse && !c.slanted && !c.degraded) EXPECT_EQ(r.text.find(u' '), std::u16string::npos);
 }
 
 std::string ConditionName(const ::testing::TestParamInfo<Condition>& info) {
@@ -138,6 +153,7 @@ std::string ConditionName(const ::testing::TestParamInfo<Condition>& info) {
   if (info.param.language == kJapaneseWithLatin) name += "WithLatinEngine";
   if (info.param.slanted) name += "Slanted";
   if (info.param.italic) name += "ItalicOn";
+  if (info.param.degraded) name += "Degraded";
   return name;
 }
 
@@ -150,6 +166,18 @@ INSTANTIATE_TEST_SUITE_P(NotoCjk, ShippedRead,
                                            Condition{"Noto-Serif-CJK-JP", "12", true, 8},
                                            Condition{"Noto-Sans-CJK-JP", "10.5", true, 9}),
                          ConditionName);
+
+// The prose page degraded as a worn scan (Degrade).
+INSTANTIATE_TEST_SUITE_P(
+    NotoCjkDegraded, ShippedRead,
+    ::testing::Values(
+        Condition{"Noto-Serif-CJK-JP", "10.5", false, 7, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
+        Condition{"Noto-Serif-CJK-JP", "12", false, 5, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
+        Condition{"Noto-Sans-CJK-JP", "10.5", false, 5, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
+        Condition{"Noto-Sans-CJK-JP", "12", false, 8, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
+        Condition{"Noto-Serif-CJK-JP", "12", true, 9, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
+        Condition{"Noto-Sans-CJK-JP", "10.5", true, 10, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true}),
+    ConditionName);
 
 // The page with small kana, long vowel marks, digits and Latin words (131
 // characters).

@@ -59,6 +59,7 @@ class DLL_EXPORT JOcr : public TYRObject, public IJOcr {
   unsigned FineDist(const unsigned char* mesh, int record) const;
   // Coarse distance of a record against the current character.
   unsigned CoarseDist(int record, CoarseKind kind) const;
+  void PrefetchCoarse(int record, CoarseKind kind) const;
 
   // Kept for callers that sort candidate arrays the same way: orders
   // positions start..end so that the first k hold the k smallest values.
@@ -94,7 +95,7 @@ class DLL_EXPORT JOcr : public TYRObject, public IJOcr {
   void SortResults(int count);
   void FillRecord();
   void Gather(int firstRank, int lastRank);
-  bool InCurrentList(int record) const;
+  void MarkCurrentList();
 
   TYRDic* m_pDic;
   const JOCR_DICT_HEADER_t* m_pHeader;
@@ -113,7 +114,9 @@ class DLL_EXPORT JOcr : public TYRObject, public IJOcr {
   int32_t m_nListNo = -2;
   uint16_t* m_pWorkList = nullptr;
   uint32_t* m_pSelect = nullptr;
-  uint8_t* m_pSelected = nullptr;
+  uint8_t* m_pSelected = nullptr;  // per record: kChosen, kListed
+  static constexpr uint8_t kChosen = 1;  // taken into the selection
+  static constexpr uint8_t kListed = 2;  // in the current list
   int32_t m_nSelect = 0;
   uint16_t* m_pResultCodes = nullptr;
   char16_t m_wBestPeri = 0;

@@ -68,6 +68,15 @@ unsigned JOcr::CoarseDist(int record, CoarseKind kind) const {
   return sum;
 }
 
+// Starts loading what CoarseDist reads of a record (its selection indexes
+// and its row of the coarse table), so that a loop over scattered records
+// does not wait on each in turn.
+void JOcr::PrefetchCoarse(int record, CoarseKind kind) const {
+  const JOCR_MESH_DICT_t& r = *m_pRecords[record];
+  __builtin_prefetch(kind == kMesh ? r.meshSel : r.periSel);
+  __builtin_prefetch((kind == kMesh ? m_pHeader->coarseMesh : m_pHeader->coarsePeri) + 32 * record);
+}
+
 namespace {
 // The partial sort over positions start..end: the value at the middle is the
 // pivot; a left part smaller than k is sorted whole and the right part

@@ -32,6 +32,8 @@ constexpr uint16_t kDigitTables[15][14] = {
 };
 constexpr int kHorizontalLists[15] = {15, 17, 16, 20, 22, 24, 26, 18, 21, 23, 25, 28, 27, 19, 29};
 constexpr int kAlphaLists[15] = {38, 40, 39, 42, 44, 46, 48, 41, 43, 45, 47, 50, 49, 51, 51};
+// Records ahead whose coarse distance data are fetched while one is measured.
+constexpr int kPrefetchAhead = 8;
 }  // namespace
 
 // Classes A1..A15 of horizontal writing as 0..14; group is the first class
@@ -248,6 +250,10 @@ void JOcr::SingleListSearch() {
   m_nResults = 0;
   if (count == 0) return;
   for (int i = 0; i < count; ++i) {
+    if (i + kPrefetchAhead < count) {
+      PrefetchCoarse(static_cast<int>(m_pSelect[i + kPrefetchAhead]), kMesh);
+      PrefetchCoarse(static_cast<int>(m_pSelect[i + kPrefetchAhead]), kPeri);
+    }
     m_pCoarseMesh[i] = CoarseDist(static_cast<int>(m_pSelect[i]), kMesh);
     m_pCoarsePeri[i] = CoarseDist(static_cast<int>(m_pSelect[i]), kPeri);
     m_pMeshRank[i] = m_pPeriRank[i] = i;
@@ -285,11 +291,18 @@ void JOcr::SingleListSearch() {
   SortResults(length);
 }
 
-bool JOcr::InCurrentList(int record) const {
-  if (m_pList == nullptr) return false;
-  for (const uint16_t* p = m_pList; *p != kListEnd && *p <= record; ++p)
-    if (*p == record) return true;
-  return false;
+// Marks the records of the current list in the selection flags, so the
+// prototype passes pass them over without scanning the list for each
+// member. A record counts as listed where the list, read up to its first
+// larger entry, holds it (the lists are in ascending order).
+void JOcr::MarkCurrentList() {
+  if (m_pList == nullptr) return;
+  uint16_t top = 0;
+  for (const uint16_t* p = m_pList; *p != kListEnd; ++p) {
+    if (*p < top) continue;
+    top = *p;
+    if (*p < m_nRecordCount) m_pSelected[*p] |= kListed;
+  }
 }
 
 void JOcr::Gather(int firstRank, int lastRank) {
@@ -298,8 +311,8 @@ void JOcr::Gather(int firstRank, int lastRank) {
     const int p = m_pProtoRank[rank];
     for (int m = m_pHeader->memberPos[p]; m < m_pHeader->memberPos[p + 1]; ++m) {
       const int record = m_pHeader->members[m];
-      if (!IsAllowed(record) || m_pSelected[record] != 0 || InCurrentList(record)) continue;
-      m_pSelected[record] = 1;
+      if (!IsAllowed(record) || m_pSelected[record] != 0) continue;
+      m_pSelected[record] |= kChosen;
       m_pSelect[m_nSelect++] = static_cast<uint32_t>(record);
     }
   }
@@ -307,6 +320,7 @@ void JOcr::Gather(int firstRank, int lastRank) {
 
 void JOcr::MultiPassSearch() {
   std::memset(m_pSelected, 0, static_cast<size_t>(m_nRecordCount));
+  MarkCurrentList();
   m_nSelect = 0;
   m_bWinner = false;
   m_nResults = 0;
@@ -317,8 +331,8 @@ void JOcr::MultiPassSearch() {
     int n = 10;
     if (pass == 0) {
       for (const uint16_t* k = m_pKanaList; *k != kListEnd; ++k)
-        if (IsAllowed(*k) && m_pSelected[*k] == 0 && !(m_nListNo == 14 && *k == 253)) {
-          m_pSelected[*k] = 1;
+        if (IsAllowed(*k) && (m_pSelected[*k] & kChosen) == 0 && !(m_nListNo == 14 && *k == 253)) {
+          m_pSelected[*k] |= kChosen;
           m_pSelect[m_nSelect++] = *k;
         }
       if (m_nSelect == before) continue;
@@ -346,6 +360,7 @@ void JOcr::MultiPassSearch() {
     const int count = m_nSelect;
     n = std::min(n, count);
     for (int i = before; i < count; ++i) {
+      if (i + kPrefetchAhead < count) PrefetchCoarse(static_cast<int>(m_pSelect[i + kPrefetchAhead]), kMesh);
       m_pCoarseMesh[i] = CoarseDist(static_cast<int>(m_pSelect[i]), kMesh);
       m_pCoarsePeri[i] = 0xFFFFFFFFu;  // not measured yet
       m_pMeshRank[i] = m_pPeriRank[i] = i;
@@ -363,8 +378,10 @@ void JOcr::MultiPassSearch() {
         n = LimitCands(m_wBestMesh, m_wBestPeri, sure, n);
       } else {
         const int from = m_bWinner && pass == 2 ? 0 : before;
-        for (int i = from; i < count; ++i)
+        for (int i = from; i < count; ++i) {
+          if (i + kPrefetchAhead < count) PrefetchCoarse(static_cast<int>(m_pSelect[i + kPrefetchAhead]), kPeri);
           if (i != first) m_pCoarsePeri[i] = CoarseDist(static_cast<int>(m_pSelect[i]), kPeri);
+        }
         SortRanking(m_pPeriRank, m_pCoarsePeri, count, n);
         m_wBestMesh = CodeOf(static_cast<int>(m_pSelect[m_pMeshRank[0]]));
         m_wBestPeri = CodeOf(static_cast<int>(m_pSelect[m_pPeriRank[0]]));
