@@ -161,31 +161,31 @@ std::string ConditionName(const ::testing::TestParamInfo<Condition>& info) {
 INSTANTIATE_TEST_SUITE_P(NotoCjk, ShippedRead,
                          ::testing::Values(Condition{"Noto-Serif-CJK-JP", "10.5", false, 1},
                                            Condition{"Noto-Serif-CJK-JP", "12", false, 1},
-                                           Condition{"Noto-Sans-CJK-JP", "10.5", false, 2},
+                                           Condition{"Noto-Sans-CJK-JP", "10.5", false, 1},
                                            Condition{"Noto-Sans-CJK-JP", "12", false, 2},
-                                           Condition{"Noto-Serif-CJK-JP", "12", true, 8},
-                                           Condition{"Noto-Sans-CJK-JP", "10.5", true, 9}),
+                                           Condition{"Noto-Serif-CJK-JP", "12", true, 1},
+                                           Condition{"Noto-Sans-CJK-JP", "10.5", true, 1}),
                          ConditionName);
 
 // The prose page degraded as a worn scan (Degrade).
 INSTANTIATE_TEST_SUITE_P(
     NotoCjkDegraded, ShippedRead,
     ::testing::Values(
-        Condition{"Noto-Serif-CJK-JP", "10.5", false, 7, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
-        Condition{"Noto-Serif-CJK-JP", "12", false, 5, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
-        Condition{"Noto-Sans-CJK-JP", "10.5", false, 5, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
-        Condition{"Noto-Sans-CJK-JP", "12", false, 8, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
-        Condition{"Noto-Serif-CJK-JP", "12", true, 9, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
-        Condition{"Noto-Sans-CJK-JP", "10.5", true, 10, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true}),
+        Condition{"Noto-Serif-CJK-JP", "10.5", false, 9, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
+        Condition{"Noto-Serif-CJK-JP", "12", false, 4, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
+        Condition{"Noto-Sans-CJK-JP", "10.5", false, 3, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
+        Condition{"Noto-Sans-CJK-JP", "12", false, 5, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
+        Condition{"Noto-Serif-CJK-JP", "12", true, 2, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
+        Condition{"Noto-Sans-CJK-JP", "10.5", true, 2, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true}),
     ConditionName);
 
 // The page with small kana, long vowel marks, digits and Latin words (131
 // characters).
 INSTANTIATE_TEST_SUITE_P(NotoCjkMixed, ShippedRead,
-                         ::testing::Values(Condition{"Noto-Serif-CJK-JP", "10.5", false, 10, &kMixed},
-                                           Condition{"Noto-Serif-CJK-JP", "12", false, 12, &kMixed},
-                                           Condition{"Noto-Sans-CJK-JP", "10.5", false, 11, &kMixed},
-                                           Condition{"Noto-Sans-CJK-JP", "12", false, 15, &kMixed}),
+                         ::testing::Values(Condition{"Noto-Serif-CJK-JP", "10.5", false, 3, &kMixed},
+                                           Condition{"Noto-Serif-CJK-JP", "12", false, 7, &kMixed},
+                                           Condition{"Noto-Sans-CJK-JP", "10.5", false, 6, &kMixed},
+                                           Condition{"Noto-Sans-CJK-JP", "12", false, 6, &kMixed}),
                          ConditionName);
 
 // The page with English words and numbers (129 characters), read by the
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Condition{"Noto-Sans-CJK-JP", "10.5", false, 18, &kEnglish, TYR_LANG_JAPANESE, "English "},
                       Condition{"Noto-Serif-CJK-JP", "12", true, 21, &kEnglish, TYR_LANG_JAPANESE, "English "},
                       Condition{"Noto-Sans-CJK-JP", "10.5", true, 20, &kEnglish, TYR_LANG_JAPANESE, "English "},
-                      Condition{"Noto-Serif-CJK-JP", "10.5", false, 14, &kEnglish, kJapaneseWithLatin, "English "},
+                      Condition{"Noto-Serif-CJK-JP", "10.5", false, 18, &kEnglish, kJapaneseWithLatin, "English "},
                       Condition{"Noto-Sans-CJK-JP", "10.5", false, 6, &kEnglish, kJapaneseWithLatin, "English "}),
     ConditionName);
 

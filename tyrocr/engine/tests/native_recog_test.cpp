@@ -10,6 +10,7 @@
 #include "jchar/TYRDic.h"
 #include "jchar/charseg/TYRJCharSeg.h"
 #include "engine/tests/native_fixture.h"
+#include "engine/outside/tests/aby_standin.h"
 
 using namespace nativetest;
 
@@ -266,6 +267,7 @@ TEST(NativeEngine, DictionaryLessEnginesRefuseWithTheMessage) {
 }
 
 TEST(NativeEngine, NativeOnlyOperationsCheckTheEngineClassOfTheHandle) {
+  abytest::StandinScope outsideEngine;  // the outside engine's module in place
   OnNewThread([] {
     TYR::TYREngineCreator creator;
     TYR::TYREngine* native = creator.GetEngine(1, TYR_ENGINE_VERSION);
