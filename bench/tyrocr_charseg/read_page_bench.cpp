@@ -126,6 +126,7 @@ void ReadWithController(benchmark::State& state, const Page& page) {
   TYRJCharSegJP seg(4752, core.get(), &mode, &factory, ITYRConst::m_nMaxCharSize, 0, 0);
   seg.SetZulDicMode(mode.secondDic != 0);
   seg.SetLangProcMode(mode.postMode);
+  seg.SetItalic(mode.italic != 0);
   seg.SetDPI(300);
   tagTYR_IMAGE image;
   image.bits = const_cast<unsigned char*>(page.bits.data());
