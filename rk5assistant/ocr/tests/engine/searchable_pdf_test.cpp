@@ -112,8 +112,7 @@ TEST(SearchablePdfTest, ThreeTurnedPagesBecomeOneUprightSearchablePdf) {
   for (std::sregex_iterator it(info.output.begin(), info.output.end(), size), end; it != end; ++it, ++pageCount)
     EXPECT_GT(std::stod((*it)[2]), std::stod((*it)[3])) << "page " << (*it)[1];
   EXPECT_EQ(pageCount, 3) << info.output;
-  // The text layer of each page reads as the page: at most one misread
-  // character a page (the engine reads 三 of page 1 as Ξ today).
+  // The text layer of each page reads exactly as the page.
   for (int p = 0; p < 3; ++p) {
     const std::string n = std::to_string(p + 1);
     const zqtest::ToolResult text = zqtest::RunTool({"pdftotext", "-enc", "UTF-8", "-f", n, "-l", n, pdf, "-"});
@@ -121,7 +120,7 @@ TEST(SearchablePdfTest, ThreeTurnedPagesBecomeOneUprightSearchablePdf) {
     for (const std::string& line : kPages[p]) want += line;
     const std::u32string a = Letters(want), b = Letters(text.output);
     const double cer = static_cast<double>(Distance(a, b)) / static_cast<double>(a.size());
-    EXPECT_LE(Distance(a, b), 1u) << "page " << n << " (CER " << cer << "): " << text.output;
+    EXPECT_EQ(Distance(a, b), 0u) << "page " << n << " (CER " << cer << "): " << text.output;
   }
 }
 
