@@ -211,6 +211,16 @@ class DLL_EXPORT IEngineImp : public TYRObject, public IEngineBase {
   unsigned DoHDException(unsigned* a, unsigned* b) override;
   void DoMemAlloc(char** out, int n) override;
 
+  // Runs read over a copy of the image object's current page and frees the
+  // copy afterwards, also when read throws; reading (the pointer that read
+  // sets to the copy) is cleared with it. No copy: code 1 with where.
+  TYR::tagITYRCandInf* ReadPageCopy(const TYR::tagTYR_IMAGE*& reading, const char16_t* where,
+                                    const std::function<TYR::tagITYRCandInf*(TYR::tagTYR_IMAGE&)>& read);
+  // A cell's records placed in the page: their attributes over the cell's
+  // rectangle and the cell's alignment in its engine bytes. The records are
+  // freed when this throws.
+  _TYRCandInf* PlaceCellRecords(TYR_Cell* cell, const TYR::ITYRRect& rect, _TYRCandInf* records, int gradient);
+
   // The image checks: code 9 without an image object, 18 without a DIB in
   // it, with the texts of the calling operation.
   ITYRImage10* CheckImage(const char16_t* notInited, const char16_t* notSet) const;

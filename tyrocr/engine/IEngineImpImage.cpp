@@ -9,6 +9,9 @@
 
 #include "engine/EngineFaults.h"
 #include "engine/IEngineImp.h"
+#include "jchar/table/TYRTableRecords.h"
+#include "velko/cand/TYRCandInf.h"
+#include "velko/cand/TYRFreeCandInf.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
 #include "velko/debug/ITYRDebug.h"
@@ -207,4 +210,33 @@ void IEngineImp::SetRGBWeight(int r, int g, int b) {
     b = ITYRImage::DEFAULT_RGB_WEIGHT_B;
   }
   m_pImage->SetRGBWeight(r, g, b);
+}
+
+TYR::tagITYRCandInf* IEngineImp::ReadPageCopy(const TYR::tagTYR_IMAGE*& reading, const char16_t* where,
+                                              const std::function<TYR::tagITYRCandInf*(TYR::tagTYR_IMAGE&)>& read) {
+  TYR::tagTYR_IMAGE* copy = m_pImage->GetCurrentCopy();
+  if (copy == nullptr) throw TYRException(1, where, __FILE__, __LINE__);
+  struct Release {
+    const TYR::tagTYR_IMAGE*& reading;
+    TYR::tagTYR_IMAGE* copy;
+    ~Release() {
+      reading = nullptr;
+      ITYRImage::FreeCopy(copy);
+    }
+  } release{reading, copy};
+  return read(*copy);
+}
+
+_TYRCandInf* IEngineImp::PlaceCellRecords(TYR_Cell* cell, const TYR::ITYRRect& rect, _TYRCandInf* records,
+                                          int gradient) {
+  try {
+    records = SetAttribute(records, rect, true, cell->direction == 0, gradient);
+    _TyrVAlign vertical{};
+    cell->engine[0] = static_cast<uint8_t>(DetAlign(rect, records, &vertical));
+    cell->engine[1] = static_cast<uint8_t>(vertical);
+  } catch (...) {
+    TYR2FreeCandInf(records);
+    throw;
+  }
+  return records;
 }

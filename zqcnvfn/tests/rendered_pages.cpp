@@ -116,29 +116,6 @@ std::vector<uint8_t> GreyDib(const RenderedPage& page, int dpi) {
   return dib;
 }
 
-std::u32string Letters(const std::string& utf8) {
-  const std::u16string u16 = platform::Utf8ToUtf16(utf8);
-  std::u32string out;
-  for (char16_t c : u16)
-    if (c != u' ' && c != u'\n' && c != u'\r' && c != u'\f' && c != u'\t' && c != 0x3000) out.push_back(c);
-  return out;
-}
-
-size_t Distance(const std::u32string& a, const std::u32string& b) {
-  std::vector<size_t> d(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) d[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diag = d[0];
-    d[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t up = d[j];
-      d[j] = std::min({d[j] + 1, d[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diag = up;
-    }
-  }
-  return d[b.size()];
-}
-
 double CharacterErrorRate(const PageText& text, const std::string& read) {
   std::string want;
   for (const std::string& line : text.lines) want += line;

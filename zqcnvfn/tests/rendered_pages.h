@@ -37,10 +37,6 @@ bool DrawPage(const PageText& text, const char* face, double points, int dpi, in
 // The rendered page as a bottom-up 8-bit grey DIB with its resolution.
 std::vector<uint8_t> GreyDib(const RenderedPage& page, int dpi);
 
-// The text without blanks and line ends, as code points.
-std::u32string Letters(const std::string& utf8);
-// Edit distance over code points.
-size_t Distance(const std::u32string& a, const std::u32string& b);
 // The character error rate of `read` against the page's lines in order.
 double CharacterErrorRate(const PageText& text, const std::string& read);
 // Spaces (ASCII or ideographic) standing between two Japanese characters.

@@ -248,31 +248,14 @@ TYR::tagITYRCandInf* IEngineORG::RecogCell(TYR_Cell* cell) {
   CheckImage(u"", u"image is not Seted(IEngineORG::RecogCell)");
   if (cell == nullptr) TYR_THROW(2, u"IEngineORG::RecogCell");
   InitTable();
-  TYR::tagTYR_IMAGE* copy = m_pImage->GetCurrentCopy();
-  TYR::tagITYRCandInf* chain = nullptr;
+  const TYR::ITYRRect rect = GetCellRect(cell);
   int value = 0;
-  try {
-    chain = RecogCell(*copy, cell, &value);
-  } catch (...) {
-    m_pCellImage = nullptr;
-    ITYRImage::FreeCopy(copy);
-    throw;
-  }
-  m_pCellImage = nullptr;
-  ITYRImage::FreeCopy(copy);
+  TYR::tagITYRCandInf* chain = ReadPageCopy(m_pCellImage, u"IEngineORG::RecogCell", [&](TYR::tagTYR_IMAGE& copy) {
+    return RecogCell(copy, cell, &value);
+  });
   _TYRCandInf* records = Records(chain);
   if (records == nullptr) return chain;
-  try {
-    const TYR::ITYRRect rect = GetCellRect(cell);
-    records = SetAttribute(records, rect, true, cell->direction == 0, value);
-    _TyrVAlign vertical{};
-    const _TyrHAlign horizontal = DetAlign(rect, records, &vertical);
-    cell->engine[0] = static_cast<uint8_t>(horizontal);
-    cell->engine[1] = static_cast<uint8_t>(vertical);
-  } catch (...) {
-    TYR2FreeCandInf(records);
-    throw;
-  }
+  records = PlaceCellRecords(cell, rect, records, value);
   WriteRecords(m_pResultXML, records);
   return records;
 }

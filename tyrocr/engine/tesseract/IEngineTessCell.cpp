@@ -50,31 +50,13 @@ TYR::tagITYRCandInf* IEngineTess::RecogCell(TYR_Cell* cell) {
   if (cell == nullptr) throw TYRException(2);
   return engine::ReportingFaults([&]() -> TYR::tagITYRCandInf* {
     InitTable();
-    TYR::tagTYR_IMAGE* copy = m_pImage->GetCurrentCopy();
-    if (copy == nullptr) throw TYRException(1, u"IEngineTess::RecogCell", __FILE__, __LINE__);
+    const TYR::ITYRRect rect = GetCellRect(cell);
     int gradient = 0;
-    TYR::tagITYRCandInf* chain = nullptr;
-    try {
-      chain = RecogCellImage(*copy, cell, &gradient);
-    } catch (...) {
-      m_pCellImage = nullptr;
-      ITYRImage::FreeCopy(copy);
-      throw;
-    }
-    m_pCellImage = nullptr;
-    ITYRImage::FreeCopy(copy);
+    TYR::tagITYRCandInf* chain = ReadPageCopy(m_pCellImage, u"IEngineTess::RecogCell", [&](TYR::tagTYR_IMAGE& copy) {
+      return RecogCellImage(copy, cell, &gradient);
+    });
     if (chain == nullptr) return nullptr;
-    _TYRCandInf* records = static_cast<_TYRCandInf*>(chain);
-    try {
-      const TYR::ITYRRect rect = GetCellRect(cell);
-      records = SetAttribute(records, rect, true, cell->direction == 0, gradient);
-      _TyrVAlign vertical{};
-      cell->engine[0] = static_cast<uint8_t>(DetAlign(rect, records, &vertical));
-      cell->engine[1] = static_cast<uint8_t>(vertical);
-    } catch (...) {
-      TYR2FreeCandInf(records);
-      throw;
-    }
+    _TYRCandInf* records = PlaceCellRecords(cell, rect, static_cast<_TYRCandInf*>(chain), gradient);
     WriteResult(records);
     return records;
   });

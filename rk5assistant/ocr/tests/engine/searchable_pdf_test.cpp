@@ -46,32 +46,6 @@ QD_IM_IMAGE* MakePage(const zqtest::RenderedPage& r, int turns, int dpi) {
   return image;
 }
 
-// Edit distance between two code-point strings.
-size_t Distance(const std::u32string& a, const std::u32string& b) {
-  std::vector<size_t> d(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) d[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diag = d[0];
-    d[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t up = d[j];
-      d[j] = std::min({d[j] + 1, d[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diag = up;
-    }
-  }
-  return d[b.size()];
-}
-
-// UTF-8 text without blanks and line ends, as code points.
-std::u32string Letters(const std::string& text) {
-  std::u16string u16 = platform::Utf8ToUtf16(text);
-  std::u32string out;
-  for (char16_t c : u16) {
-    if (c != u' ' && c != u'\n' && c != u'\r' && c != u'\f' && c != u'\t' && c != 0x3000) out.push_back(c);
-  }
-  return out;
-}
-
 TEST(SearchablePdfTest, ThreeTurnedPagesBecomeOneUprightSearchablePdf) {
   const std::string lib = std::string(TYR_BINARY_DIR_PATH) + "/lib";
   std::string missing;
@@ -118,9 +92,9 @@ TEST(SearchablePdfTest, ThreeTurnedPagesBecomeOneUprightSearchablePdf) {
     const zqtest::ToolResult text = zqtest::RunTool({"pdftotext", "-enc", "UTF-8", "-f", n, "-l", n, pdf, "-"});
     std::string want;
     for (const std::string& line : kPages[p]) want += line;
-    const std::u32string a = Letters(want), b = Letters(text.output);
-    const double cer = static_cast<double>(Distance(a, b)) / static_cast<double>(a.size());
-    EXPECT_EQ(Distance(a, b), 0u) << "page " << n << " (CER " << cer << "): " << text.output;
+    const std::u32string a = zqtest::Letters(want), b = zqtest::Letters(text.output);
+    const double cer = static_cast<double>(zqtest::Distance(a, b)) / static_cast<double>(a.size());
+    EXPECT_EQ(zqtest::Distance(a, b), 0u) << "page " << n << " (CER " << cer << "): " << text.output;
   }
 }
 
