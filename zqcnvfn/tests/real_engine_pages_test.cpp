@@ -95,7 +95,7 @@ TEST_F(RealEnginePagesTest, PagesConvertedToTextReadInReadingOrder) {
       EXPECT_LE(bestDistance * 10, want.size()) << line << "\n" << read;  // the line read at 90 % or better
       last = best;
     }
-    EXPECT_LE(cer, 0.08) << read;  // today: 1.6 % horizontal, 7.3 % vertical (。 read as ◯)
+    EXPECT_LE(cer, 0.01) << read;
   }
 }
 
@@ -172,25 +172,25 @@ BoxFigures WordBoxes(const std::string& pdf, const zqtest::RenderedPage& page, d
   return f;
 }
 
-// The figures of today's engine (held-out faces, 12 pt at 300 dpi): Noto
-// Sans reads 三 as Ξ and 二 as ニ (2 of 123 characters), Noto Serif reads
-// the page without error, the vertical page's four full stops (in their
-// vertical form) are read as ◯; in the table 二 is read as ニ. pdftotext's
-// default order reads a ruled table column by column (its own block
-// analysis of the cells' gaps), so the error rate is taken on the order of
-// the text layer itself (-raw); both figures are printed.
+// Held-out faces, 12 pt at 300 dpi: every page's text layer reads within
+// 1 %. pdftotext's default order reads a ruled table column by column (its
+// own block analysis of the cells' gaps), so the error rate is taken on the
+// order of the text layer itself (-raw); both figures are printed. The
+// vertical font's standard CMap names the vertical glyphs of 。 and 、, so
+// pdftotext gives their presentation forms (︒ ︑); they count as the
+// characters they stand for.
 TEST_F(RealEnginePagesTest, SearchablePdfOfHorizontalVerticalAndTablePages) {
   struct Case {
     const char* name;
     const zqtest::PageText& text;
     const char* face;
-    double maxCer;  // what the engine reaches today
+    double maxCer;
   };
   const Case cases[] = {
-      {"horizontal, Noto Sans", zqtest::HorizontalPage(), zqtest::kNotoSans, 0.02},
+      {"horizontal, Noto Sans", zqtest::HorizontalPage(), zqtest::kNotoSans, 0.01},
       {"horizontal, Noto Serif", zqtest::HorizontalPage(), zqtest::kNotoSerif, 0.01},
-      {"vertical, Noto Sans", zqtest::VerticalPage(), zqtest::kNotoSans, 0.08},
-      {"table, Noto Sans", zqtest::TablePage(), zqtest::kNotoSans, 0.05},
+      {"vertical, Noto Sans", zqtest::VerticalPage(), zqtest::kNotoSans, 0.01},
+      {"table, Noto Sans", zqtest::TablePage(), zqtest::kNotoSans, 0.01},
   };
   const double em = 12.0 * kDpi / 72;
   for (const Case& c : cases) {

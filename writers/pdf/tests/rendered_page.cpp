@@ -91,11 +91,23 @@ void WriteGreyJpeg(const std::string& path, const RenderedPage& page) {
   WriteJpegPixels(path, page.width, page.height, 1, page.grey);
 }
 
+// The character a vertical presentation form stands for (U+FE10-FE19,
+// U+FE30-FE44): a text extractor that names the glyphs of a vertical font
+// gives these for the punctuation and brackets of vertical text.
+char16_t BaseOfVerticalForm(char16_t c) {
+  static const char16_t kFE10[] = u"，、。：；！？〖〗…";
+  static const char16_t kFE30[] = u"‥—–＿＿（）｛｝〔〕【】《》〈〉「」『』";
+  if (c >= 0xFE10 && c <= 0xFE19) return kFE10[c - 0xFE10];
+  if (c >= 0xFE30 && c <= 0xFE44) return kFE30[c - 0xFE30];
+  return c;
+}
+
 std::u32string Letters(const std::string& utf8) {
   const std::u16string u16 = platform::Utf8ToUtf16(utf8);
   std::u32string out;
   for (char16_t c : u16)
-    if (c != u' ' && c != u'\n' && c != u'\r' && c != u'\f' && c != u'\t' && c != 0x3000) out.push_back(c);
+    if (c != u' ' && c != u'\n' && c != u'\r' && c != u'\f' && c != u'\t' && c != 0x3000)
+      out.push_back(BaseOfVerticalForm(c));
   return out;
 }
 

@@ -30,7 +30,8 @@ bool RenderPage(const std::vector<std::string>& lines, bool vertical, const char
 // Writes the page image as a grey JPEG.
 void WriteGreyJpeg(const std::string& path, const RenderedPage& page);
 
-// UTF-8 text without blanks and line ends, as code points.
+// UTF-8 text without blanks and line ends, as code points; vertical
+// presentation forms (︒ ︑ ﹁ …) count as the characters they stand for.
 std::u32string Letters(const std::string& utf8);
 // Edit distance over code points.
 size_t Distance(const std::u32string& a, const std::u32string& b);
