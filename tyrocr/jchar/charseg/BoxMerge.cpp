@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "jchar/charseg/LineSplit.h"
 #include "jchar/charseg/SegWork.h"
@@ -74,6 +75,45 @@ static bool DropIsolatedSpecks(_BSBOX* b, int across, bool hor) {
   return false;
 }
 
+// Specks of a worn scan inside the line's band: an out-box at most a
+// fifteenth of the line's extent across in both directions, with at least
+// two pixels between it and the box of every other out-box, is noise, not
+// a stroke or a mark; left in, it would widen the box of the character
+// above or below it or be read as a mark of its own. The pieces of a
+// broken stroke lie closer to their neighbours, and a dot inside the box of
+// a character stays with it. A line of dotted print, where such dots are
+// as many as the larger boxes, keeps them all.
+static void DropBandSpecks(TYRSegLine* line, int across, std::vector<const _OUTBOX*>& boxes) {
+  const int lim = across / 15;
+  if (lim < 2) return;
+  auto speck = [&](const _OUTBOX* b) { return W(b) <= lim && H(b) <= lim; };
+  boxes.clear();
+  int specks = 0;
+  for (const _OUTBOX* b = line->outBoxes; b != nullptr; b = b->next) {
+    boxes.push_back(b);
+    if (speck(b)) ++specks;
+  }
+  if (specks == 0 || specks * 2 >= static_cast<int>(boxes.size())) return;
+  constexpr int kApart = 2;
+  auto apart = [&](const _OUTBOX* b) {
+    for (const _OUTBOX* o : boxes) {
+      if (o == b) continue;
+      const int dx = std::max({0, o->x0 - b->x1 - 1, b->x0 - o->x1 - 1});
+      const int dy = std::max({0, o->y0 - b->y1 - 1, b->y0 - o->y1 - 1});
+      if (std::max(dx, dy) < kApart) return false;
+    }
+    return true;
+  };
+  for (_OUTBOX** p = &line->outBoxes; *p != nullptr;) {
+    _OUTBOX* b = *p;
+    if (speck(b) && apart(b)) {
+      *p = b->next;
+      continue;
+    }
+    p = &b->next;
+  }
+}
+
 int TYRJCharSeg::BuildBaseBoxes(TYRSegLine* line, int pitch, int origin, int slope) {
   const bool hor = m_bHorizontal;
   auto shift = [&](const _OUTBOX* b) { return SlopeShift((hor ? b->x0 : b->y0) - origin, slope); };
@@ -94,6 +134,7 @@ int TYRJCharSeg::BuildBaseBoxes(TYRSegLine* line, int pitch, int origin, int slo
     if (W(b) - 1 > 3 || H(b) - 1 > 3) allSmall = false;
     p = &b->next;
   }
+  if (upper <= lower) DropBandSpecks(line, lower - upper + 1, m_pWork->bandBoxes);
   line->baseBoxes = nullptr;
   // 2. Nothing but 4 x 4 specks: no base boxes.
   if (line->outBoxes == nullptr || allSmall) {
