@@ -141,7 +141,12 @@ int TYRJCharSeg::BuildBaseBoxes(TYRSegLine* line, int pitch, int origin, int slo
     line->outBoxes = nullptr;
     return 0;
   }
-  // 3. Grouping along the line.
+  // 3. Grouping along the line. A speck (as in DropBandSpecks) with at
+  // most one pixel between it and the box before it, both ways, is a piece
+  // of that box's stroke and joins it rather than standing as a box of its
+  // own; so does a box after a base box that is still such a speck.
+  const int speckLim = upper <= lower ? (lower - upper + 1) / 15 : 0;
+  auto speckSized = [&](int w, int h) { return speckLim >= 2 && w <= speckLim && h <= speckLim; };
   _BSBOX* tail = nullptr;
   _OUTBOX* prevBox = nullptr;
   for (_OUTBOX* b = line->outBoxes; b != nullptr;) {
@@ -150,7 +155,11 @@ int TYRJCharSeg::BuildBaseBoxes(TYRSegLine* line, int pitch, int origin, int slo
     const bool thin = hor ? W(b) == 1 : H(b) == 1;
     if (tail != nullptr) {
       const int bs = hor ? tail->left : tail->top, be = hor ? tail->right : tail->bottom;
-      if (s < be || s == bs || (thin && s == be)) {
+      const int acrossGap = hor ? std::max({0, b->y0 - tail->bottom - 1, tail->top - b->y1 - 1})
+                                : std::max({0, b->x0 - tail->right - 1, tail->left - b->x1 - 1});
+      const bool piece = s - be - 1 <= 1 && acrossGap <= 1 &&
+                         (speckSized(W(b), H(b)) || speckSized(BW(tail), BH(tail)));
+      if (s < be || s == bs || (thin && s == be) || piece) {
         tail->left = std::min<int16_t>(tail->left, b->x0);
         tail->top = std::min<int16_t>(tail->top, b->y0);
         tail->right = std::max<int16_t>(tail->right, b->x1);
