@@ -19,6 +19,12 @@ int H(const _OUTBOX* b) { return b->y1 - b->y0 + 1; }
 int BW(const _BSBOX* b) { return b->right - b->left + 1; }
 int BH(const _BSBOX* b) { return b->bottom - b->top + 1; }
 int AspectIndex(int w, int h) { return (w == 0 || h == 0) ? 10 : (w * 100 / h + 5) / 10; }
+// A speck of a worn scan in a line of the given extent across: at most a
+// fifteenth of it in both directions (none in lines under 30 pixels).
+bool SpeckSized(int w, int h, int across) {
+  const int lim = across / 15;
+  return lim >= 2 && w <= lim && h <= lim;
+}
 
 }  // namespace
 
@@ -75,18 +81,16 @@ static bool DropIsolatedSpecks(_BSBOX* b, int across, bool hor) {
   return false;
 }
 
-// Specks of a worn scan inside the line's band: an out-box at most a
-// fifteenth of the line's extent across in both directions, with at least
-// two pixels between it and the box of every other out-box, is noise, not
-// a stroke or a mark; left in, it would widen the box of the character
-// above or below it or be read as a mark of its own. The pieces of a
-// broken stroke lie closer to their neighbours, and a dot inside the box of
-// a character stays with it. A line of dotted print, where such dots are
-// as many as the larger boxes, keeps them all.
+// Specks of a worn scan inside the line's band: an out-box of speck size
+// with at least two pixels between it and the box of every other out-box
+// is noise, not a stroke or a mark; left in, it would widen the box of the
+// character above or below it or be read as a mark of its own. The pieces
+// of a broken stroke lie closer to their neighbours, and a dot inside the
+// box of a character stays with it. A line of dotted print, where such dots
+// are as many as the larger boxes, keeps them all.
 static void DropBandSpecks(TYRSegLine* line, int across, std::vector<const _OUTBOX*>& boxes) {
-  const int lim = across / 15;
-  if (lim < 2) return;
-  auto speck = [&](const _OUTBOX* b) { return W(b) <= lim && H(b) <= lim; };
+  if (!SpeckSized(1, 1, across)) return;
+  auto speck = [&](const _OUTBOX* b) { return SpeckSized(W(b), H(b), across); };
   boxes.clear();
   int specks = 0;
   for (const _OUTBOX* b = line->outBoxes; b != nullptr; b = b->next) {
@@ -141,12 +145,11 @@ int TYRJCharSeg::BuildBaseBoxes(TYRSegLine* line, int pitch, int origin, int slo
     line->outBoxes = nullptr;
     return 0;
   }
-  // 3. Grouping along the line. A speck (as in DropBandSpecks) with at
-  // most one pixel between it and the box before it, both ways, is a piece
+  // 3. Grouping along the line. A speck (SpeckSized) with at most one
+  // pixel between it and the box before it, both ways, is a piece
   // of that box's stroke and joins it rather than standing as a box of its
   // own; so does a box after a base box that is still such a speck.
-  const int speckLim = upper <= lower ? (lower - upper + 1) / 15 : 0;
-  auto speckSized = [&](int w, int h) { return speckLim >= 2 && w <= speckLim && h <= speckLim; };
+  const int bandAcross = upper <= lower ? lower - upper + 1 : 0;
   _BSBOX* tail = nullptr;
   _OUTBOX* prevBox = nullptr;
   for (_OUTBOX* b = line->outBoxes; b != nullptr;) {
@@ -158,7 +161,7 @@ int TYRJCharSeg::BuildBaseBoxes(TYRSegLine* line, int pitch, int origin, int slo
       const int acrossGap = hor ? std::max({0, b->y0 - tail->bottom - 1, tail->top - b->y1 - 1})
                                 : std::max({0, b->x0 - tail->right - 1, tail->left - b->x1 - 1});
       const bool piece = s - be - 1 <= 1 && acrossGap <= 1 &&
-                         (speckSized(W(b), H(b)) || speckSized(BW(tail), BH(tail)));
+                         (SpeckSized(W(b), H(b), bandAcross) || SpeckSized(BW(tail), BH(tail), bandAcross));
       if (s < be || s == bs || (thin && s == be) || piece) {
         tail->left = std::min<int16_t>(tail->left, b->x0);
         tail->top = std::min<int16_t>(tail->top, b->y0);
