@@ -171,12 +171,12 @@ INSTANTIATE_TEST_SUITE_P(NotoCjk, ShippedRead,
 INSTANTIATE_TEST_SUITE_P(
     NotoCjkDegraded, ShippedRead,
     ::testing::Values(
-        Condition{"Noto-Serif-CJK-JP", "10.5", false, 9, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
-        Condition{"Noto-Serif-CJK-JP", "12", false, 4, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
-        Condition{"Noto-Sans-CJK-JP", "10.5", false, 3, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
-        Condition{"Noto-Sans-CJK-JP", "12", false, 5, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
-        Condition{"Noto-Serif-CJK-JP", "12", true, 2, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
-        Condition{"Noto-Sans-CJK-JP", "10.5", true, 2, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true}),
+        Condition{"Noto-Serif-CJK-JP", "10.5", false, 8, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
+        Condition{"Noto-Serif-CJK-JP", "12", false, 0, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
+        Condition{"Noto-Sans-CJK-JP", "10.5", false, 2, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
+        Condition{"Noto-Sans-CJK-JP", "12", false, 1, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
+        Condition{"Noto-Serif-CJK-JP", "12", true, 0, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
+        Condition{"Noto-Sans-CJK-JP", "10.5", true, 1, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true}),
     ConditionName);
 
 // The page with small kana, long vowel marks, digits and Latin words (131

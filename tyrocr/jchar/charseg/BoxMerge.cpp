@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "jchar/charseg/LineSplit.h"
 #include "jchar/charseg/SegWork.h"
@@ -18,6 +19,12 @@ int H(const _OUTBOX* b) { return b->y1 - b->y0 + 1; }
 int BW(const _BSBOX* b) { return b->right - b->left + 1; }
 int BH(const _BSBOX* b) { return b->bottom - b->top + 1; }
 int AspectIndex(int w, int h) { return (w == 0 || h == 0) ? 10 : (w * 100 / h + 5) / 10; }
+// A speck of a worn scan in a line of the given extent across: at most a
+// fifteenth of it in both directions (none in lines under 30 pixels).
+bool SpeckSized(int w, int h, int across) {
+  const int lim = across / 15;
+  return lim >= 2 && w <= lim && h <= lim;
+}
 
 }  // namespace
 
@@ -74,6 +81,43 @@ static bool DropIsolatedSpecks(_BSBOX* b, int across, bool hor) {
   return false;
 }
 
+// Specks of a worn scan inside the line's band: an out-box of speck size
+// with at least two pixels between it and the box of every other out-box
+// is noise, not a stroke or a mark; left in, it would widen the box of the
+// character above or below it or be read as a mark of its own. The pieces
+// of a broken stroke lie closer to their neighbours, and a dot inside the
+// box of a character stays with it. A line of dotted print, where such dots
+// are as many as the larger boxes, keeps them all.
+static void DropBandSpecks(TYRSegLine* line, int across, std::vector<const _OUTBOX*>& boxes) {
+  if (!SpeckSized(1, 1, across)) return;
+  auto speck = [&](const _OUTBOX* b) { return SpeckSized(W(b), H(b), across); };
+  boxes.clear();
+  int specks = 0;
+  for (const _OUTBOX* b = line->outBoxes; b != nullptr; b = b->next) {
+    boxes.push_back(b);
+    if (speck(b)) ++specks;
+  }
+  if (specks == 0 || specks * 2 >= static_cast<int>(boxes.size())) return;
+  constexpr int kApart = 2;
+  auto apart = [&](const _OUTBOX* b) {
+    for (const _OUTBOX* o : boxes) {
+      if (o == b) continue;
+      const int dx = std::max({0, o->x0 - b->x1 - 1, b->x0 - o->x1 - 1});
+      const int dy = std::max({0, o->y0 - b->y1 - 1, b->y0 - o->y1 - 1});
+      if (std::max(dx, dy) < kApart) return false;
+    }
+    return true;
+  };
+  for (_OUTBOX** p = &line->outBoxes; *p != nullptr;) {
+    _OUTBOX* b = *p;
+    if (speck(b) && apart(b)) {
+      *p = b->next;
+      continue;
+    }
+    p = &b->next;
+  }
+}
+
 int TYRJCharSeg::BuildBaseBoxes(TYRSegLine* line, int pitch, int origin, int slope) {
   const bool hor = m_bHorizontal;
   auto shift = [&](const _OUTBOX* b) { return SlopeShift((hor ? b->x0 : b->y0) - origin, slope); };
@@ -94,13 +138,18 @@ int TYRJCharSeg::BuildBaseBoxes(TYRSegLine* line, int pitch, int origin, int slo
     if (W(b) - 1 > 3 || H(b) - 1 > 3) allSmall = false;
     p = &b->next;
   }
+  if (upper <= lower) DropBandSpecks(line, lower - upper + 1, m_pWork->bandBoxes);
   line->baseBoxes = nullptr;
   // 2. Nothing but 4 x 4 specks: no base boxes.
   if (line->outBoxes == nullptr || allSmall) {
     line->outBoxes = nullptr;
     return 0;
   }
-  // 3. Grouping along the line.
+  // 3. Grouping along the line. A speck (SpeckSized) with at most one
+  // pixel between it and the box before it, both ways, is a piece
+  // of that box's stroke and joins it rather than standing as a box of its
+  // own; so does a box after a base box that is still such a speck.
+  const int bandAcross = upper <= lower ? lower - upper + 1 : 0;
   _BSBOX* tail = nullptr;
   _OUTBOX* prevBox = nullptr;
   for (_OUTBOX* b = line->outBoxes; b != nullptr;) {
@@ -109,7 +158,11 @@ int TYRJCharSeg::BuildBaseBoxes(TYRSegLine* line, int pitch, int origin, int slo
     const bool thin = hor ? W(b) == 1 : H(b) == 1;
     if (tail != nullptr) {
       const int bs = hor ? tail->left : tail->top, be = hor ? tail->right : tail->bottom;
-      if (s < be || s == bs || (thin && s == be)) {
+      const int acrossGap = hor ? std::max({0, b->y0 - tail->bottom - 1, tail->top - b->y1 - 1})
+                                : std::max({0, b->x0 - tail->right - 1, tail->left - b->x1 - 1});
+      const bool piece = s - be - 1 <= 1 && acrossGap <= 1 &&
+                         (SpeckSized(W(b), H(b), bandAcross) || SpeckSized(BW(tail), BH(tail), bandAcross));
+      if (s < be || s == bs || (thin && s == be) || piece) {
         tail->left = std::min<int16_t>(tail->left, b->x0);
         tail->top = std::min<int16_t>(tail->top, b->y0);
         tail->right = std::max<int16_t>(tail->right, b->x1);

@@ -86,11 +86,15 @@ void RecogLineStr::ReopenGroup(int start, int k, int oldCount) {
   m_GroupLink[q] = p;
   for (int b = p + 1; b < q; ++b) m_GroupLink[b] = -1;
   m_nDoneBox += p - k;
+  // Only a decided group's records name their ends by position; the others
+  // still hold box numbers.
+  const bool decided = m_RecordTable[start + p] != nullptr && m_RecordTable[start + p]->GetState() == 5;
   for (int b = p; b < k; ++b) {
     Rec* head = m_RecordTable[start + b];
     if (head == nullptr) continue;
     head->SetState(4);
-    for (Rec* x = head; x != nullptr; x = Alt(x)) SetNextIndex(x, NextIndex(x) - start - 1);
+    if (decided)
+      for (Rec* x = head; x != nullptr; x = Alt(x)) SetNextIndex(x, NextIndex(x) - start - 1);
   }
   bool failed = false;
   for (int j = k - 1; j >= p; --j) {

@@ -230,6 +230,40 @@ TEST_F(BandsTest, BaseBoxesOfALine) {
   EXPECT_EQ(dust.baseBoxes, nullptr);
 }
 
+TEST_F(BandsTest, SpecksOfAWornScanInsideTheBandJoinNoCharacter) {
+  // Characters 45 pixels high (specks: at most 3 x 3). A speck over the
+  // low second character, one in the gap after it and one under the third
+  // stand apart and go; a dot one pixel right of the fourth (a piece of a
+  // broken stroke) joins its box, and one inside the first character's box
+  // stays with it.
+  _OUTBOX boxes[] = {Box(0, 100, 40, 45),  Box(20, 140, 2, 2),  Box(50, 110, 40, 25), Box(60, 102, 2, 2),
+                     Box(93, 120, 2, 2),   Box(100, 100, 40, 30), Box(110, 140, 3, 3), Box(150, 100, 40, 45),
+                     Box(191, 120, 2, 2),  Box(200, 100, 40, 45), Box(250, 100, 40, 45)};
+  Link(boxes);
+  Bind(0, 0, 400, 200, true);
+  TYRSegLine line{};
+  line.outBoxes = boxes;
+  ASSERT_EQ(seg.BuildBaseBoxes(&line, 50, 0, 0), 6);
+  const _BSBOX* b = line.baseBoxes;
+  EXPECT_EQ(b->parts->next, &boxes[1]);
+  b = b->next;
+  EXPECT_EQ(b->top, 110);  // not widened by the speck above it
+  b = b->next;
+  EXPECT_EQ(b->left, 100);
+  EXPECT_EQ(b->bottom, 129);
+  b = b->next;
+  EXPECT_EQ(b->left, 150);
+  EXPECT_EQ(b->right, 192);
+  EXPECT_EQ(b->next->left, 200);
+
+  // Dotted print: dots as many as the larger boxes all stay.
+  _OUTBOX dotted[] = {Box(0, 100, 40, 45), Box(50, 110, 2, 2), Box(56, 110, 2, 2), Box(62, 110, 2, 2)};
+  Link(dotted);
+  TYRSegLine dots{};
+  dots.outBoxes = dotted;
+  EXPECT_EQ(seg.BuildBaseBoxes(&dots, 50, 0, 0), 4);
+}
+
 TEST_F(BandsTest, RandomPagesSegmentWithoutFault) {
   // Blots, rules and specks at random: every line found lies in the area
   // and the page comes back as it was, in both directions.

@@ -18,6 +18,7 @@ struct Recogniser : RecogLineStr {
   ~Recogniser() override { ClearTable(); }
   using RecogLineStr::m_bHorizontal;
   using RecogLineStr::m_EndRec;
+  using RecogLineStr::ReopenGroup;
 };
 
 using Rec = RecogLineStr::Rec;
@@ -319,6 +320,28 @@ TEST_F(RecogLineTest, SplitDuringRecognitionShiftsTheTablesBehindIt) {
   rs.SetSepaBox(0, 0, 0);
   EXPECT_EQ(line.boxes[0].flags & BSBOX_COUNT, 0);
   EXPECT_EQ(rs.BoxCount(), 4);
+}
+
+TEST_F(RecogLineTest, ReopeningTheGroupBeforeASplitBoxKeepsEveryRecordEndOnTheLine) {
+  // Box 1 was split into boxes 1 and 2; the group of box 0 opens again.
+  // Its record ends at box 0: named by position (11, after the line's
+  // start 10) once the group was decided, by box number (0) before.
+  for (const bool decided : {true, false}) {
+    BoxLine line({{0, 100, 30, 40}, {40, 100, 14, 40}, {56, 100, 14, 40}});
+    Recogniser rs;
+    rs.BindLine(nullptr, &line.rec, true);
+    ASSERT_EQ(rs.SetBox(line.rec.baseBoxes), 3);
+    const int start = 10;
+    Rec* a = MakeRec(0, 30, u'a', 800, decided ? start + 1 : 0);
+    a->SetState(decided ? 5 : 1);
+    rs.Record(start) = a;
+    rs.ReopenGroup(start, 1, 2);
+    EXPECT_EQ(RecogLineStr::NextIndex(a), 0) << decided;
+    for (Rec* x = rs.Record(start); x != nullptr; x = RecogLineStr::Alt(x)) {
+      EXPECT_GE(RecogLineStr::NextIndex(x), 0) << decided;
+      EXPECT_LT(RecogLineStr::NextIndex(x), 3) << decided;
+    }
+  }
 }
 
 TEST_F(RecogLineTest, ExhaustedStepBudgetCompletesThePathAlongTheHeads) {
