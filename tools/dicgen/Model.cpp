@@ -54,7 +54,7 @@ void Eigen(std::vector<double> a, int n, std::vector<double>* values, std::vecto
 
 template <class F>
 void Parallel(int count, F f) {
-  const int threads = 2;
+  const int threads = 4;
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t)
     pool.emplace_back([=] {

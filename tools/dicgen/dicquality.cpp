@@ -1,19 +1,27 @@
-// dicquality DIC [--set jp|sc|tc|kr] [--quick] [--misses] [--forms] [--face N]: reads the characters of the
-// held-out family (Japanese: Noto CJK Sans and Serif; Chinese: WenQuanYi Zen
-// Hei and Micro Hei; Korean: UnDotum and UnBatang; never used for training)
-// through the engine's classifier over the dictionary DIC and prints, for
-// each size, resolution and degradation: the top-1 accuracy over kana (or
-// hangul), ASCII and level-1 kanji (or every hanzi, hanja), the share of
-// correct values in 740-800, and the share of nearest wrong values above
-// 900. Each character is read as a line would hand it over: its black box,
-// the em as the line's character size and its distance from the line's
-// lower edge. --quick reads every 7th kanji (hanzi, hangul) only; --misses
-// lists the kana and ASCII read wrong. Japanese: then the small kana (as
-// their large class) in horizontal and vertical lines and the vertical
-// comma and full stop; --forms reads only these. --face N reads training
-// face N instead (validation of a dictionary made with dicgen
-// --exclude-face N). The Chinese and Korean classes are read from DIC
-// itself.
+// dicquality DIC [--set jp|sc|tc|kr] [--quick] [--misses] [--forms] [--face N] [--ranked]:
+// reads the characters of the held-out family (Japanese: Noto CJK Sans and
+// Serif; Chinese: WenQuanYi Zen Hei and Micro Hei; Korean: UnDotum and
+// UnBatang; never used for training) through the engine's classifier over
+// the dictionary DIC and prints, for each size, resolution and degradation:
+// the top-1 accuracy over kana (or hangul), ASCII and level-1 kanji (or every
+// hanzi, hanja), the share of correct values in 740-800, and the share of
+// nearest wrong values above 900. Each character is read as a line would
+// hand it over: its black box, the em as the line's character size and its
+// distance from the line's lower edge; the answer is the classifier's first
+// candidate, as a line reading keeps it (--ranked: the candidate its shape
+// rules rank, as the engine's reading of one character returns it).
+// Beside the raw kana and ASCII figures ("kana", "ASCII"), "kana=" and
+// "ASCII=" count a reading as right when the face draws the character read
+// and the character shown alike (GlyphAlike.h: へ and ヘ, l and I in some
+// faces), which no classifier tells apart without context; the raw figure is
+// the one to quote. --quick reads every 7th kanji (hanzi, hangul) only;
+// --misses lists the kana and ASCII read wrong with the second candidate,
+// "=" marking the pairs drawn alike. Japanese: then the small kana (as their
+// large class) in horizontal and vertical lines and the vertical comma and
+// full stop; --forms reads only these. --face N reads training face N
+// instead (validation of a dictionary made with dicgen --exclude-face N).
+// The Chinese and Korean classes are read from DIC itself.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +32,7 @@
 #include <vector>
 
 #include "ClassSet.h"
+#include "GlyphAlike.h"
 #include "TrainingSet.h"
 #include "jchar/Dictionary.h"
 #include "jchar/TYRDic.h"
@@ -44,25 +53,30 @@ struct Condition {
 
 struct Tally {
   int total = 0, right = 0, inBand = 0, wrongSeen = 0, wrongFar = 0;
-  int byKind[3][2] = {};  // kana, ASCII, kanji: total, right
+  int byKind[3][3] = {};  // kana, ASCII, kanji: total, right, right or drawn alike
 };
 
 // Reads one glyph as a line hands it over: its black box, the em as the
 // line's character size, its distance from the line's lower edge (from the
-// column's right edge in vertical lines).
-void ReadOne(JOcrJP* ocr, const Glyph& g, bool vertical, ITYRCandInfBase* cand) {
+// column's right edge in vertical lines). With ranked, as in the engine's
+// reading of one character, the candidate that the classifier's shape rules
+// rank (a voiced mark, a bar, a circle) becomes the first.
+void ReadOne(JOcrJP* ocr, TYRDic* core, const Glyph& g, bool vertical, bool ranked, ITYRCandInfBase* cand) {
   MonoPage page(g.w + 40, g.h + 40);
   for (int y = 0; y < g.h; ++y)
     for (int x = 0; x < g.w; ++x)
       if (g.px[static_cast<size_t>(y) * g.w + x]) page.Set(20 + x, 20 + y);
   static_cast<TYR::ITYRRect&>(*cand) = TYR::ITYRRect(20, 20, 20 + g.w, 20 + g.h);
   ocr->Recog(cand, &page.im, g.em, std::max(0, vertical ? g.em - g.left + 1 : g.em - g.top + 1));
+  const int n = cand->GetCenterCand();
+  if (ranked && n < TYR::tagITYRCandInf::kCands && cand->GetCode(n) != 0) cand->ChangeCode(cand->GetCode(n), core);
 }
 
 // The characters without a class of their own and the vertical forms, clean:
 // the small kana read as their large class in horizontal lines and, in the
 // face's vertical form, in vertical lines; the vertical comma and full stop.
-void ReadForms(const ClassSet& set, const std::vector<FontSpec>& fonts, TYRDic* core, JOcrJP* ocr, bool misses) {
+void ReadForms(const ClassSet& set, const std::vector<FontSpec>& fonts, TYRDic* core, JOcrJP* ocr, bool misses,
+               bool ranked) {
   std::vector<ClassSet::Form> punct;
   for (const ClassSet::Form& f : set.verticalForms) {
     bool small = false;
@@ -102,7 +116,7 @@ void ReadForms(const ClassSet& set, const std::vector<FontSpec>& fonts, TYRDic* 
         for (size_t n = 0; n < read.size(); ++n) {
           const ClassSet::Form& form = (*k.forms)[read[n].cls];
           ITYRCandInfBase cand;
-          ReadOne(ocr, glyphs[n], k.vertical, &cand);
+          ReadOne(ocr, core, glyphs[n], k.vertical, ranked, &cand);
           const char16_t code = set.classes[form.cls].code;
           if (cand.cand[0].code == code) ++right;
           else if (misses)
@@ -124,10 +138,11 @@ void ReadForms(const ClassSet& set, const std::vector<FontSpec>& fonts, TYRDic* 
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: dicquality DIC [--set jp|sc|tc|kr] [--quick] [--misses] [--forms] [--face N]\n");
+    std::fprintf(stderr,
+                 "usage: dicquality DIC [--set jp|sc|tc|kr] [--quick] [--misses] [--forms] [--face N] [--ranked]\n");
     return 2;
   }
-  bool quick = false, misses = false, formsOnly = false;
+  bool quick = false, misses = false, formsOnly = false, ranked = false;
   int face = -1;
   std::string setName = "jp";
   for (int i = 2; i < argc; ++i) {
@@ -135,6 +150,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--quick") == 0) quick = true;
     if (std::strcmp(argv[i], "--misses") == 0) misses = true;
     if (std::strcmp(argv[i], "--forms") == 0) formsOnly = true;
+    if (std::strcmp(argv[i], "--ranked") == 0) ranked = true;
     if (std::strcmp(argv[i], "--face") == 0 && i + 1 < argc) face = std::atoi(argv[++i]);
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -203,15 +219,17 @@ int main(int argc, char** argv) {
       }
       fonts = {training[face]};
     }
-    std::printf("%-26s %8s %7s %7s %7s %7s %9s %9s\n", "condition", "chars", "top-1", setName == "kr" ? "hangul" : "kana", "ASCII", setName == "jp" ? "kanji" : "hanzi",
-                "740-800", ">900");
+    std::printf("%-26s %8s %7s %7s %7s %7s %9s %9s %7s %7s\n", "condition", "chars", "top-1",
+                setName == "kr" ? "hangul" : "kana", "ASCII", setName == "jp" ? "kanji" : "hanzi", "740-800", ">900",
+                setName == "kr" ? "hangul=" : "kana=", "ASCII=");
+    AlikeGlyphs alike(fonts);
     Tally all;
     for (const Condition& cond : conditions) {
       if (formsOnly) break;
       std::vector<Job> jobs;
       for (int f = 0; f < static_cast<int>(fonts.size()); ++f)
         for (size_t i = 0; i < targets.size(); ++i) {
-          Job j{static_cast<int>(i), set.classes[targets[i]].code, f, RenderSpec()};
+          Job j{static_cast<int>(i * fonts.size() + f), set.classes[targets[i]].code, f, RenderSpec()};
           j.spec.points = cond.points;
           j.spec.dpi = cond.dpi;
           j.spec.degradation = cond.degradation;
@@ -223,16 +241,19 @@ int main(int argc, char** argv) {
       Tally t;
       for (size_t k = 0; k < read.size(); ++k) {
         const Glyph& g = glyphs[k];
-        const int target = read[k].cls;
+        const int target = read[k].cls / static_cast<int>(fonts.size());
+        const int f = read[k].cls % static_cast<int>(fonts.size());
         const char16_t code = set.classes[targets[target]].code;
         ITYRCandInfBase cand;
-        ReadOne(&ocr, g, false, &cand);
+        ReadOne(&ocr, &core, g, false, ranked, &cand);
         const bool right = cand.cand[0].code == code;
+        const bool same = right || (kinds[target] < 2 && alike(f, code, cand.cand[0].code));
         ++t.total;
         ++t.byKind[kinds[target]][0];
+        t.byKind[kinds[target]][2] += same;
         if (!right && misses && kinds[target] < 2)
-          std::printf("  U+%04X read as U+%04X (%d, %d)\n", code, cand.cand[0].code, cand.cand[0].value,
-                      cand.cand[1].value);
+          std::printf("  U+%04X read as U+%04X (%d; U+%04X %d)%s face %d\n", code, cand.cand[0].code,
+                      cand.cand[0].value, cand.cand[1].code, cand.cand[1].value, same ? " =" : "", f);
         if (right) {
           ++t.right;
           ++t.byKind[kinds[target]][1];
@@ -248,9 +269,10 @@ int main(int argc, char** argv) {
       auto pct = [](int a, int b) { return b > 0 ? 100.0 * a / b : 0.0; };
       char name[64];
       std::snprintf(name, sizeof name, "%.1f pt %d dpi %s", cond.points, cond.dpi, DegradationName(cond.degradation));
-      std::printf("%-26s %8d %6.2f%% %6.2f%% %6.2f%% %6.2f%% %8.1f%% %8.1f%%\n", name, t.total, pct(t.right, t.total),
-                  pct(t.byKind[0][1], t.byKind[0][0]), pct(t.byKind[1][1], t.byKind[1][0]),
-                  pct(t.byKind[2][1], t.byKind[2][0]), pct(t.inBand, t.right), pct(t.wrongFar, t.wrongSeen));
+      std::printf("%-26s %8d %6.2f%% %6.2f%% %6.2f%% %6.2f%% %8.1f%% %8.1f%% %6.2f%% %6.2f%%\n", name, t.total,
+                  pct(t.right, t.total), pct(t.byKind[0][1], t.byKind[0][0]), pct(t.byKind[1][1], t.byKind[1][0]),
+                  pct(t.byKind[2][1], t.byKind[2][0]), pct(t.inBand, t.right), pct(t.wrongFar, t.wrongSeen),
+                  pct(t.byKind[0][2], t.byKind[0][0]), pct(t.byKind[1][2], t.byKind[1][0]));
       std::fflush(stdout);
       all.total += t.total, all.right += t.right, all.inBand += t.inBand;
       all.wrongSeen += t.wrongSeen, all.wrongFar += t.wrongFar;
@@ -258,7 +280,7 @@ int main(int argc, char** argv) {
     if (!formsOnly)
       std::printf("%-26s %8d %6.2f%% %7s %7s %7s %8.1f%% %8.1f%%\n", "all", all.total, 100.0 * all.right / std::max(all.total, 1), "",
                 "", "", 100.0 * all.inBand / std::max(all.right, 1), 100.0 * all.wrongFar / std::max(all.wrongSeen, 1));
-    if (setName == "jp") ReadForms(set, fonts, &core, &ocr, misses);
+    if (setName == "jp") ReadForms(set, fonts, &core, &ocr, misses, ranked);
   }
   TYRTermVelko();
   return status;
