@@ -29,6 +29,8 @@ PACKAGES=(
   fonts-rufscript fonts-tomsontalks fonts-yusei-magic fonts-sjfonts fonts-sil-andika
   fonts-fantasque-sans fonts-opendyslexic fonts-yozvox-yozfont
   python3-scipy  # bends the training glyphs (tools/handdigits)
+  # further hands and plain type for the digit network's training (tools/handdigits)
+  fonts-cabinsketch fonts-havana fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35
   # faces the printed-character dictionary is made from (tools/dicgen)
   fonts-ipaexfont fonts-vlgothic fonts-horai-umefont fonts-hanazono fonts-ipamj-mincho
   fonts-mplus fonts-konatu

@@ -2,7 +2,9 @@
 """Builds the statistical classifier dictionary hand_jp.dic.
 
 Input: the contour-direction features (392 per sample) that hand_features
-computes from train.pack (fitting) and valid.pack (choosing the settings).
+computes from train_dic.pack with three redrawings of every sample
+(redraw_pack.py; fitting) and valid.pack (choosing the settings: K 128 and
+L 32 read the tuning pack best).
 
 The dictionary classifies in a reduced space: every feature is replaced by
 its square root and projected by the first K rows of the 392 x 392 matrix
@@ -156,8 +158,8 @@ def main():
     ap.add_argument("train")
     ap.add_argument("valid")
     ap.add_argument("out")
-    ap.add_argument("--k", type=int, default=96)
-    ap.add_argument("--l", type=int, default=24)
+    ap.add_argument("--k", type=int, default=128)
+    ap.add_argument("--l", type=int, default=32)
     ap.add_argument("--a", type=int, default=500)
     ap.add_argument("--b", type=int, default=500)
     args = ap.parse_args()

@@ -75,7 +75,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<TYRHand> hand(new TYRHand(core.get(), &factory));
     std::unique_ptr<TYRHandDNN> dnn(new TYRHandDNN(core.get(), weights.data(), bytes.size(), &factory));
     Tally byHand, byNet, byPortable;
-    int differ = 0, ruled = 0, ruledRight = 0;
+    int differ = 0, ruled = 0, ruledRight = 0, ruledWasRight = 0;
+    // per change from one digit to another: [from][to] = {changes, right after, right before}
+    int byRule[10][10][3] = {};
     constexpr int kMargin = 6;
     for (const handdigits::Sample& s : samples) {
       std::vector<unsigned char> bits;
@@ -86,7 +88,18 @@ int main(int argc, char** argv) {
       dnn->SetImage(&page);
       std::unique_ptr<TYR::tagITYRCandInf> a(hand->RecogNum(box));
       byHand.Add(s.source, a->GetCode(0) == want);
-      if (a->IsFix() && a->GetValue(0) == 2400) ruled++, ruledRight += a->GetCode(0) == want;
+      if (a->IsFix() && a->GetValue(0) == 2400) {
+        // the rule's digit went first, the classifier's reading second
+        ruled++;
+        ruledRight += a->GetCode(0) == want;
+        ruledWasRight += a->GetCode(1) == want;
+        const int from = a->GetCode(1) - u'0', to = a->GetCode(0) - u'0';
+        if (from >= 0 && from < 10 && to >= 0 && to < 10) {
+          byRule[from][to][0]++;
+          byRule[from][to][1] += a->GetCode(0) == want;
+          byRule[from][to][2] += a->GetCode(1) == want;
+        }
+      }
       if (avx) {
         caffe::UseVectorKernels() = true;
         std::unique_ptr<TYR::tagITYRCandInf> b(dnn->RecogNum(box));
@@ -100,7 +113,13 @@ int main(int argc, char** argv) {
     }
     std::printf("%zu samples of %s\n", samples.size(), argv[3]);
     byHand.Print("TYRHand (contour classifier)");
-    std::printf("digits changed by the shape rules: %d (%d of them right)\n", ruled, ruledRight);
+    std::printf("digits changed by the shape rules: %d (%d of them right, %d right before)\n", ruled, ruledRight,
+                ruledWasRight);
+    for (int from = 0; from < 10; ++from)
+      for (int to = 0; to < 10; ++to)
+        if (byRule[from][to][0] > 0)
+          std::printf("  %d to %d: %d (%d right, %d right before)\n", from, to, byRule[from][to][0],
+                      byRule[from][to][1], byRule[from][to][2]);
     if (avx) {
       byNet.Print("TYRHandDNN (vector kernels)");
       byPortable.Print("TYRHandDNN (portable)");

@@ -59,6 +59,12 @@ NETWORK_FONTS = (
     "fantasque-sans/Normal/TTF/FantasqueSansMono-Bold.ttf",
     "opendyslexic/OpenDyslexic-Regular.otf", "opendyslexic/OpenDyslexic-Italic.otf",
     "yozvox-yozfont/YOzRS_.ttf", "yozvox-yozfont/YOzBS_.ttf", "yozvox-yozfont/YOzRE_i.ttf",
+    # more hands, and plain type: people often write digits as printed
+    "cabinsketch/CabinSketch-Regular.ttf", "havana/Havana-Regular.otf",
+    "dejavu/DejaVuSans.ttf", "dejavu/DejaVuSans-Oblique.ttf", "dejavu/DejaVuSansMono.ttf",
+    "dejavu/DejaVuSerif-Italic.ttf", "urw-base35/NimbusSans-Regular.otf", "urw-base35/NimbusSans-Italic.otf",
+    "urw-base35/URWGothic-Book.otf", "urw-base35/URWBookman-Light.otf", "urw-base35/NimbusMonoPS-Regular.otf",
+    "urw-base35/Z003-MediumItalic.otf", "urw-base35/P052-Italic.otf", "urw-base35/C059-Italic.otf",
 )
 VALID_FONTS = ("fifthhorseman/dkg.ttf", "fifthhorseman/dkgBd.ttf", "fifthhorseman/dkgIt.ttf",
                "fifthhorseman/dkgBI.ttf", "humor-sans/Humor-Sans.ttf")
