@@ -28,6 +28,18 @@ const KanaPair* FindPair(const KanaPair (&pairs)[N], char16_t c) {
   return nullptr;
 }
 
+// The height the small-hiragana shares are taken of: the typical height of
+// the run's hiragana, their median. (A threshold that splits the heights
+// falls at the lower edge of the large kana, and a share of it lies below
+// the small forms: っ read as つ.) With two heights or fewer, nine tenths of
+// the tallest record. Katakana keep the split threshold (against their
+// typical height, large ケ and ツ fell below their shares).
+int KanaHeight(std::vector<int> heights, int tallest) {
+  if (heights.size() <= 2) return static_cast<int>(tallest * 0.9 + 0.5);
+  std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+  return heights[heights.size() / 2];
+}
+
 }  // namespace
 
 int RecogLineStrJP::GetCharType(char16_t c) const {
@@ -62,7 +74,7 @@ void RecogLineStrJP::ReviseLineCand(Chain& chain, int* threshold) {
       heights->push_back(r->Height());
   }
   *threshold = HeightThreshold(latinHeights, tallest, 1.32 * 0.5);
-  const int th = HeightThreshold(hiraganaHeights, tallest, 0.9);
+  const int th = KanaHeight(hiraganaHeights, tallest);
   const int tk = HeightThreshold(katakanaHeights, tallest, 0.9);
   CaseBySize(*threshold, letters);
   KanaBySize(katakana, tk, hiragana, th);

@@ -55,6 +55,7 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   void ApplyChoiceRule(Rec* o, int p, int start);
   struct LookAlikeStep;
   void DigitOneRule(LookAlikeStep& s);
+  static bool IsNarrowOne(const LookAlikeStep& s);
   void DashRule(LookAlikeStep& s);
   void ZeroRule(LookAlikeStep& s, int threshold);
   bool DotShapeRule(LookAlikeStep& s);

@@ -158,6 +158,12 @@ TEST_F(JPSizeTest, LookAlikesSettledByNeighbours) {
       {"ro between kanji", u"入ロ内", 1, false, true, u'口'},
       {"e between kanji", u"人エ的", 1, false, true, u'工'},
       {"e as thin as a stroke", u"人エ的", 1, false, true, u'I', {18, 40, 160}},
+      // A one with flag and foot read as a square character.
+      {"narrow 工 after a number prefix is a one", u"約工,500", 1, false, true, u'1', {24, 40, 160}},
+      {"narrow 土 before digits is a one", u"土200円", 0, false, true, u'1', {24, 40, 160}},
+      {"narrow エ before a counter is a one", u"3エ円", 1, true, true, u'1', {26, 40, 160}},
+      {"square 工 before digits stays", u"約工500", 1, false, true, u'工'},
+      {"narrow エ without digits around stays", u"人エ的", 1, false, true, u'工', {24, 40, 160}},
       {"ni before a kanji numeral", u"はニ万", 1, false, true, u'二'},
       {"ni between katakana", u"ア二メ", 1, false, true, u'ニ'},
       {"small so is a small tsu", u"カソト", 1, false, true, u'ッ', {40, 20, 180}},
@@ -177,6 +183,22 @@ TEST_F(JPSizeTest, LookAlikesSettledByNeighbours) {
     rs.ReviseLookAlike(chain, 40);
     EXPECT_EQ(x->GetCode(0), c.expected) << c.what;
   }
+}
+
+TEST_F(JPSizeTest, SmallKanaMeasuredAgainstTheTypicalKanaHeight) {
+  // A run whose hiragana are mostly 36 to 43 high, with a few short large
+  // kana (こ, へ, つ) and two small っ of 25: the shares are taken of the
+  // typical height (40), so っ stays small (25 <= 28) and つ large (30 > 28).
+  JPRecogniser rs;
+  const std::u16string text = u"あかさたなはまやらわきくけこへへつっっ";
+  const int heights[] = {40, 41, 42, 40, 40, 41, 40, 40, 39, 36, 43, 38, 42, 33, 33, 30, 30, 25, 25};
+  RecogLineStr::Chain chain = rs.Put(text);
+  for (size_t i = 0; i < chain.size(); ++i) chain[i]->Set2(static_cast<int>(i) * 50, 200 - heights[i], static_cast<int>(i) * 50 + 40, 200);
+  int threshold = -1;
+  rs.ReviseLineCand(chain, &threshold);
+  std::u16string ranked;
+  for (const Rec* r : chain) ranked += r->GetRankedChar();
+  EXPECT_EQ(ranked.substr(16), u"つっっ");
 }
 
 TEST_F(JPSizeTest, KanaPartnerBecomesSecondCandidate) {
