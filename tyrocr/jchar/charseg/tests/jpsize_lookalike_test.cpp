@@ -185,20 +185,25 @@ TEST_F(JPSizeTest, LookAlikesSettledByNeighbours) {
   }
 }
 
-TEST_F(JPSizeTest, SmallKanaMeasuredAgainstTheTypicalKanaHeight) {
-  // A run whose hiragana are mostly 36 to 43 high, with a few short large
-  // kana (こ, へ, つ) and two small っ of 25: the shares are taken of the
-  // typical height (40), so っ stays small (25 <= 28) and つ large (30 > 28).
-  JPRecogniser rs;
-  const std::u16string text = u"あかさたなはまやらわきくけこへへつっっ";
-  const int heights[] = {40, 41, 42, 40, 40, 41, 40, 40, 39, 36, 43, 38, 42, 33, 33, 30, 30, 25, 25};
-  RecogLineStr::Chain chain = rs.Put(text);
-  for (size_t i = 0; i < chain.size(); ++i) chain[i]->Set2(static_cast<int>(i) * 50, 200 - heights[i], static_cast<int>(i) * 50 + 40, 200);
-  int threshold = -1;
-  rs.ReviseLineCand(chain, &threshold);
-  std::u16string ranked;
-  for (const Rec* r : chain) ranked += r->GetRankedChar();
-  EXPECT_EQ(ranked.substr(16), u"つっっ");
+TEST_F(JPSizeTest, SmallHiraganaByHeightAndWidthAgainstTheTypicalHiragana) {
+  // Typical hiragana 40 high and 40 wide; a split threshold of 34 (70 %:
+  // 23). By height alone the small っ (28 x 30) reads large like the flat
+  // つ (30 x 40); by height plus width (82 % of 80) っ stays small.
+  struct Case {
+    char16_t code;
+    int width, height, typical;
+    char16_t expected;
+  } cases[] = {
+      {u'つ', 30, 28, 80, u'っ'}, {u'っ', 40, 30, 80, u'つ'}, {u'つ', 30, 28, 0, u'つ'},
+      {u'ゃ', 34, 34, 80, u'ゃ'}, {u'ゃ', 42, 40, 80, u'や'}, {u'ぁ', 30, 28, 80, u'あ'},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    RecogLineStr::Chain chain = rs.Put(std::u16string(1, c.code), c.height);
+    chain[0]->Set2(0, 200 - c.height, c.width, 200);
+    rs.KanaBySize({}, 0, chain, 34, c.typical);
+    EXPECT_EQ(chain[0]->GetRankedChar(), c.expected) << static_cast<int>(c.code) << " " << c.width << "x" << c.height;
+  }
 }
 
 TEST_F(JPSizeTest, KanaPartnerBecomesSecondCandidate) {
