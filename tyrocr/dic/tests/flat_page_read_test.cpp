@@ -90,13 +90,13 @@ TEST_P(FlatPageRead, HeldOutFacePageWithinItsErrorRate) {
 INSTANTIATE_TEST_SUITE_P(
     NotoCjk, FlatPageRead,
     ::testing::Values(Condition{"SerifHorizontal", "Noto-Serif-CJK-JP", "10.5", Kind::Horizontal, 1},
-                      Condition{"SansHorizontal", "Noto-Sans-CJK-JP", "12", Kind::Horizontal, 2},
-                      Condition{"SerifVertical", "Noto-Serif-CJK-JP", "12", Kind::Vertical, 2.5},
-                      Condition{"SansVertical", "Noto-Sans-CJK-JP", "10.5", Kind::Vertical, 2.5},
-                      Condition{"SerifDigitsAndLatin", "Noto-Serif-CJK-JP", "10.5", Kind::DigitsAndLatin, 7},
-                      Condition{"SansDigitsAndLatin", "Noto-Sans-CJK-JP", "10.5", Kind::DigitsAndLatin, 10},
-                      Condition{"SerifWithTable", "Noto-Serif-CJK-JP", "10.5", Kind::WithTable, 2},
-                      Condition{"SansWithTable", "Noto-Sans-CJK-JP", "10.5", Kind::WithTable, 3.5}),
+                      Condition{"SansHorizontal", "Noto-Sans-CJK-JP", "12", Kind::Horizontal, 1},
+                      Condition{"SerifVertical", "Noto-Serif-CJK-JP", "12", Kind::Vertical, 2},
+                      Condition{"SansVertical", "Noto-Sans-CJK-JP", "10.5", Kind::Vertical, 1},
+                      Condition{"SerifDigitsAndLatin", "Noto-Serif-CJK-JP", "10.5", Kind::DigitsAndLatin, 6},
+                      Condition{"SansDigitsAndLatin", "Noto-Sans-CJK-JP", "10.5", Kind::DigitsAndLatin, 7},
+                      Condition{"SerifWithTable", "Noto-Serif-CJK-JP", "10.5", Kind::WithTable, 1},
+                      Condition{"SansWithTable", "Noto-Sans-CJK-JP", "10.5", Kind::WithTable, 1}),
     [](const ::testing::TestParamInfo<Condition>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -182,10 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
 // The page with small kana, long vowel marks, digits and Latin words (131
 // characters).
 INSTANTIATE_TEST_SUITE_P(NotoCjkMixed, ShippedRead,
-                         ::testing::Values(Condition{"Noto-Serif-CJK-JP", "10.5", false, 3, &kMixed},
-                                           Condition{"Noto-Serif-CJK-JP", "12", false, 7, &kMixed},
-                                           Condition{"Noto-Sans-CJK-JP", "10.5", false, 6, &kMixed},
-                                           Condition{"Noto-Sans-CJK-JP", "12", false, 6, &kMixed}),
+                         ::testing::Values(Condition{"Noto-Serif-CJK-JP", "10.5", false, 2, &kMixed},
+                                           Condition{"Noto-Serif-CJK-JP", "12", false, 6, &kMixed},
+                                           Condition{"Noto-Sans-CJK-JP", "10.5", false, 2, &kMixed},
+                                           Condition{"Noto-Sans-CJK-JP", "12", false, 1, &kMixed}),
                          ConditionName);
 
 // The page with English words and numbers (129 characters), read by the
@@ -193,12 +193,12 @@ INSTANTIATE_TEST_SUITE_P(NotoCjkMixed, ShippedRead,
 // Latin runs.
 INSTANTIATE_TEST_SUITE_P(
     NotoCjkEnglish, ShippedRead,
-    ::testing::Values(Condition{"Noto-Serif-CJK-JP", "10.5", false, 14, &kEnglish, TYR_LANG_JAPANESE, "English "},
-                      Condition{"Noto-Sans-CJK-JP", "10.5", false, 18, &kEnglish, TYR_LANG_JAPANESE, "English "},
-                      Condition{"Noto-Serif-CJK-JP", "12", true, 21, &kEnglish, TYR_LANG_JAPANESE, "English "},
-                      Condition{"Noto-Sans-CJK-JP", "10.5", true, 20, &kEnglish, TYR_LANG_JAPANESE, "English "},
-                      Condition{"Noto-Serif-CJK-JP", "10.5", false, 18, &kEnglish, kJapaneseWithLatin, "English "},
-                      Condition{"Noto-Sans-CJK-JP", "10.5", false, 6, &kEnglish, kJapaneseWithLatin, "English "}),
+    ::testing::Values(Condition{"Noto-Serif-CJK-JP", "10.5", false, 13, &kEnglish, TYR_LANG_JAPANESE, "English "},
+                      Condition{"Noto-Sans-CJK-JP", "10.5", false, 13, &kEnglish, TYR_LANG_JAPANESE, "English "},
+                      Condition{"Noto-Serif-CJK-JP", "12", true, 14, &kEnglish, TYR_LANG_JAPANESE, "English "},
+                      Condition{"Noto-Sans-CJK-JP", "10.5", true, 16, &kEnglish, TYR_LANG_JAPANESE, "English "},
+                      Condition{"Noto-Serif-CJK-JP", "10.5", false, 17, &kEnglish, kJapaneseWithLatin, "English "},
+                      Condition{"Noto-Sans-CJK-JP", "10.5", false, 5, &kEnglish, kJapaneseWithLatin, "English "}),
     ConditionName);
 
 // The italic re-reading: slanted print (the prose page sheared like

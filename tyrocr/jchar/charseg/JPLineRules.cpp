@@ -168,7 +168,11 @@ int RecogLineStrJP::CharPenalty(Rec** p, int n, int k) const {
       if (v > 900) return -60;
       if (v > 840) return 840 - v;
     }
-    if (OneOf(c, {0x002E, 0x003A, 0x003B, 0x00B7, 0x2010, 0x2019}) && ov && v < 1000) return 1000 - v;
+    // A small mark that overlaps a neighbour is raised to 1000. The
+    // ideographic comma and full stop count among them (they stand apart in
+    // cells of their own): the tick of a ト split off read as 、 and the
+    // pieces beat the whole character.
+    if (OneOf(c, {0x002E, 0x003A, 0x003B, 0x00B7, 0x2010, 0x2019, 0x3001, 0x3002}) && ov && v < 1000) return 1000 - v;
     if (IsStrokeCode(c)) {
       if (ovNext && v < 920) return 60;
       if (v < 800) return 800 - v;

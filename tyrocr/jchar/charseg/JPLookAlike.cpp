@@ -27,6 +27,19 @@ char16_t KanaPartner(char16_t c) {
 
 }  // namespace
 
+// A one with its flag and its foot reads like the square characters 工 土
+// 士 エ, whose glyphs are never as narrow as a narrow kanji (narrower than
+// seven tenths of their height). Such a box beside a digit, after a number
+// prefix or before a counter is a one in a horizontal line, and the
+// digit-one rule settles it as a "1". (Thinner 工 and エ boxes are the e
+// rule's upright strokes.)
+bool RecogLineStrJP::IsNarrowOne(const LookAlikeStep& s) {
+  if (!s.horizontal || !In(s.c0, u"工土士エ")) return false;
+  const int w = s.c->Width(), h = s.c->Height();
+  if (w * 10 >= h * 7 || (In(s.c0, u"工エ") && w * 100 <= h * 46)) return false;
+  return IsDigit(s.P) || IsDigit(s.N) || IsNumberPrefix(s.P) || IsCounter(s.N);
+}
+
 void RecogLineStrJP::DigitOneRule(LookAlikeStep& s) {
   const char16_t P = s.P, P2 = s.P2, N = s.N, N2 = s.N2, a = s.a;
   auto makeUnlessI = [&s]() {
@@ -183,7 +196,10 @@ void RecogLineStrJP::ReviseLookAlike(Chain& chain, int threshold) {
                     k + 1 >= n || chain[k + 1]->GetCode(0) == 10,        m_bHorizontal,
                     lookPrev,  lookPrev2, lookNext, lookNext2,
                     m_pDicCore, &line};
-    if (In(s.c0, u"!1Iil|\u00B6\u22A5")) DigitOneRule(s);
+    if (IsNarrowOne(s)) {
+      s.c0 = s.a = u'1';
+      DigitOneRule(s);
+    } else if (In(s.c0, u"!1Iil|\u00B6\u22A5")) DigitOneRule(s);
     else if (In(s.c0, u"-·‐―ー一")) {
       if (!DotShapeRule(s)) DashRule(s);
     } else if (In(s.c0, u"0Oo○〇")) ZeroRule(s, threshold);

@@ -28,6 +28,21 @@ const KanaPair* FindPair(const KanaPair (&pairs)[N], char16_t c) {
   return nullptr;
 }
 
+// The common small hiragana told from their large forms by height plus
+// width against the run's typical hiragana (median height plus median
+// width): the large form when the sum exceeds the share. A small kana is
+// drawn smaller both ways; by height alone っ and the flat つ lie within a
+// few points of each other against any height of the run, by both they
+// lie ten apart (measured on the dictionary's training faces, where these
+// shares lie between the small and the large forms).
+constexpr KanaPair kHiraganaBySum[] = {{u'っ', u'つ', 82}, {u'ゃ', u'や', 97}, {u'ゅ', u'ゆ', 95}, {u'ょ', u'よ', 89}};
+
+int Median(std::vector<int> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
 }  // namespace
 
 int RecogLineStrJP::GetCharType(char16_t c) const {
@@ -46,7 +61,7 @@ void RecogLineStrJP::ReviseLineCand(Chain& chain, int* threshold) {
   int tallest = 0;
   for (const Rec* r : chain) tallest = std::max(tallest, r->Height());
   Chain letters, hiragana, katakana;
-  std::vector<int> latinHeights, hiraganaHeights, katakanaHeights;
+  std::vector<int> latinHeights, hiraganaHeights, katakanaHeights, hiraganaWidths;
   for (Rec* r : chain) {
     const int t = GetCharType(r->GetRankedChar());
     Chain* list = t == 16 ? &letters : (t == 7 || t == 8) ? &hiragana : (t == 9 || t == 10) ? &katakana : nullptr;
@@ -58,22 +73,28 @@ void RecogLineStrJP::ReviseLineCand(Chain& chain, int* threshold) {
                                 : (t == 5 || t == 7 || t == 8)   ? &hiraganaHeights
                                 : (t == 6 || t == 9 || t == 10) ? &katakanaHeights
                                                                  : nullptr;
-    if (heights != nullptr && r->GetValue(0) < 880 && static_cast<int>(heights->size()) < kListLimit)
+    if (heights != nullptr && r->GetValue(0) < 880 && static_cast<int>(heights->size()) < kListLimit) {
       heights->push_back(r->Height());
+      if (heights == &hiraganaHeights) hiraganaWidths.push_back(r->Width());
+    }
   }
   *threshold = HeightThreshold(latinHeights, tallest, 1.32 * 0.5);
   const int th = HeightThreshold(hiraganaHeights, tallest, 0.9);
   const int tk = HeightThreshold(katakanaHeights, tallest, 0.9);
   CaseBySize(*threshold, letters);
-  KanaBySize(katakana, tk, hiragana, th);
+  const int typical = hiraganaHeights.size() > 2 ? Median(hiraganaHeights) + Median(hiraganaWidths) : 0;
+  KanaBySize(katakana, tk, hiragana, th, typical);
 }
 
-void RecogLineStrJP::KanaBySize(const Chain& katakana, int tk, const Chain& hiragana, int th) {
-  auto revise = [this](const Chain& list, int threshold, const auto& pairs) {
+void RecogLineStrJP::KanaBySize(const Chain& katakana, int tk, const Chain& hiragana, int th, int typicalHiragana) {
+  auto revise = [this, typicalHiragana](const Chain& list, int threshold, const auto& pairs) {
     for (Rec* r : list) {
       const KanaPair* p = FindPair(pairs, r->GetRankedChar());
       if (p == nullptr) continue;
-      r->SetRankedChar(r->Height() > threshold * p->share / 100 ? p->large : p->small, m_pDicCore);
+      bool large = r->Height() > threshold * p->share / 100;
+      if (const KanaPair* q = FindPair(kHiraganaBySum, r->GetRankedChar()); q != nullptr && typicalHiragana > 0)
+        large = (r->Height() + r->Width()) * 100 > typicalHiragana * q->share;
+      r->SetRankedChar(large ? p->large : p->small, m_pDicCore);
     }
   };
   revise(katakana, tk, kKatakana);

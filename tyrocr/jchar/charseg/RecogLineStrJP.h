@@ -41,8 +41,10 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   int GetCharType(char16_t code) const override;
   void ReviseLineCand(Chain& chain, int* threshold) override;
   // Large or small kana by height against the katakana and hiragana
-  // thresholds.
-  void KanaBySize(const Chain& katakana, int tk, const Chain& hiragana, int th);
+  // thresholds; っ ゃ ゅ ょ by height and width against the typical
+  // hiragana (typicalHiragana: median height plus median width of the
+  // run's hiragana, 0 when unknown: by height as the others).
+  void KanaBySize(const Chain& katakana, int tk, const Chain& hiragana, int th, int typicalHiragana = 0);
   // Settles look-alike characters of the run from their neighbours.
   void ReviseLookAlike(Chain& chain, int threshold);
 
@@ -55,6 +57,7 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   void ApplyChoiceRule(Rec* o, int p, int start);
   struct LookAlikeStep;
   void DigitOneRule(LookAlikeStep& s);
+  static bool IsNarrowOne(const LookAlikeStep& s);
   void DashRule(LookAlikeStep& s);
   void ZeroRule(LookAlikeStep& s, int threshold);
   bool DotShapeRule(LookAlikeStep& s);

@@ -40,8 +40,10 @@ void ReviseEngCase(_TYRCandInf* chain, ITYRDicCore* dic) {
       ++n;
     }
   }
-  const int average = n > 0 ? sum / n : 0;
-  if (dic == nullptr) return;
+  // Without a letter of x-height there is nothing to measure the case by:
+  // the case the classifier and the size revision chose stays.
+  if (n == 0 || dic == nullptr) return;
+  const int average = sum / n;
   for (_TYRCandInf* r = chain; r != nullptr; r = Next(r)) {
     const char16_t c = Code(r);
     if (!IsLatin(c)) continue;

@@ -188,6 +188,9 @@ TEST_F(JPLineRulesTest, CharacterPenalties) {
       {"ideographic comma far off", true, u'あ', u'、', u'あ', 950, false, 40, -60},
       {"ideographic comma middling", true, u'あ', u'、', u'あ', 870, false, 40, -30},
       {"ideographic comma good", true, u'あ', u'、', u'あ', 800, false, 40, 0},
+      // A comma or full stop overlapping a neighbour is a stroke split off.
+      {"ideographic comma overlapped", true, u'あ', u'、', u'あ', 870, true, 40, 130},
+      {"ideographic full stop overlapped", true, u'あ', u'。', u'あ', 800, true, 40, 200},
       {"stroke overlapped", true, u'あ', u'l', u'あ', 900, true, 40, 60},
       {"stroke good", true, u'あ', u'l', u'あ', 700, false, 40, 100},
       {"narrow kanji", true, u'あ', u'川', u'あ', 700, false, 26, 100},

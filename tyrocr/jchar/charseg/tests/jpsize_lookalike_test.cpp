@@ -158,6 +158,12 @@ TEST_F(JPSizeTest, LookAlikesSettledByNeighbours) {
       {"ro between kanji", u"入ロ内", 1, false, true, u'口'},
       {"e between kanji", u"人エ的", 1, false, true, u'工'},
       {"e as thin as a stroke", u"人エ的", 1, false, true, u'I', {18, 40, 160}},
+      // A one with flag and foot read as a square character.
+      {"narrow 工 after a number prefix is a one", u"約工,500", 1, false, true, u'1', {24, 40, 160}},
+      {"narrow 土 before digits is a one", u"土200円", 0, false, true, u'1', {24, 40, 160}},
+      {"narrow エ before a counter is a one", u"3エ円", 1, true, true, u'1', {26, 40, 160}},
+      {"square 工 before digits stays", u"約工500", 1, false, true, u'工'},
+      {"narrow エ without digits around stays", u"人エ的", 1, false, true, u'工', {24, 40, 160}},
       {"ni before a kanji numeral", u"はニ万", 1, false, true, u'二'},
       {"ni between katakana", u"ア二メ", 1, false, true, u'ニ'},
       {"small so is a small tsu", u"カソト", 1, false, true, u'ッ', {40, 20, 180}},
@@ -176,6 +182,27 @@ TEST_F(JPSizeTest, LookAlikesSettledByNeighbours) {
     if (c.rejected) x->SetCenterOfRect(0x8000);
     rs.ReviseLookAlike(chain, 40);
     EXPECT_EQ(x->GetCode(0), c.expected) << c.what;
+  }
+}
+
+TEST_F(JPSizeTest, SmallHiraganaByHeightAndWidthAgainstTheTypicalHiragana) {
+  // Typical hiragana 40 high and 40 wide; a split threshold of 34 (70 %:
+  // 23). By height alone the small っ (28 x 30) reads large like the flat
+  // つ (30 x 40); by height plus width (82 % of 80) っ stays small.
+  struct Case {
+    char16_t code;
+    int width, height, typical;
+    char16_t expected;
+  } cases[] = {
+      {u'つ', 30, 28, 80, u'っ'}, {u'っ', 40, 30, 80, u'つ'}, {u'つ', 30, 28, 0, u'つ'},
+      {u'ゃ', 34, 34, 80, u'ゃ'}, {u'ゃ', 42, 40, 80, u'や'}, {u'ぁ', 30, 28, 80, u'あ'},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    RecogLineStr::Chain chain = rs.Put(std::u16string(1, c.code), c.height);
+    chain[0]->Set2(0, 200 - c.height, c.width, 200);
+    rs.KanaBySize({}, 0, chain, 34, c.typical);
+    EXPECT_EQ(chain[0]->GetRankedChar(), c.expected) << static_cast<int>(c.code) << " " << c.width << "x" << c.height;
   }
 }
 

@@ -60,10 +60,11 @@ TEST_F(ContextRules, LatinCaseByHeight) {
     ReviseEngCase(chain, &dic);
     EXPECT_EQ(At(chain, 2)->GetCode(0), c.want) << char(c.code) << " " << c.height;
   }
-  // Without a, e, m, n, r the average is 0: every such letter is upper case.
-  _TYRCandInf* noX = Chain(u"swk");
+  // Without a, e, m, n, r there is no x-height to measure by: the case
+  // stays as read ("Tokyo" is not made "TOkyO").
+  _TYRCandInf* noX = Chain(u"swkOo");
   ReviseEngCase(noX, &dic);
-  EXPECT_EQ(Text(noX), u"SWk");
+  EXPECT_EQ(Text(noX), u"swkOo");
   // A refused code and a missing dictionary core change nothing.
   RefusingDic noUpperS(u"S");
   _TYRCandInf* refused = Chain(u"s");
