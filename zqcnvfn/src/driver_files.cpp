@@ -64,6 +64,11 @@ HMODULE LoadWriterLibrary(const std::string& fileName) {
 
 std::filesystem::path ProcessWorkRoot() {
   std::lock_guard<platform::CriticalSection> lock(FolderLock());
+  // A resident process outlives its temporary files: when a cleaner has
+  // removed the root, the next job makes a new one under a new name.
+  std::error_code ec;
+  if (!g_workRoot.path.empty() && !std::filesystem::is_directory(std::filesystem::symlink_status(g_workRoot.path, ec)))
+    g_workRoot.path.clear();
   if (g_workRoot.path.empty()) {
     std::string temp = platform::GetPrivateTempFolder();
     if (temp.empty()) return {};

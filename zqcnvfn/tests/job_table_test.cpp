@@ -155,6 +155,21 @@ TEST_F(JobTableTest, JobsGetPrivateWorkFoldersByHandle) {
   EXPECT_EQ(TYRTerminateConvert(second, nullptr), 0);
 }
 
+// A resident program outlives its temporary files: once a cleaner has
+// removed the work root, the next job gets a new one instead of failing
+// every page for the rest of the process.
+TEST_F(JobTableTest, AWorkRootRemovedByACleanerIsMadeAgain) {
+  const int first = StartText("a.txt");
+  const std::filesystem::path root = zqcnv::FindJob(first)->GetWorkFolder().parent_path();
+  EXPECT_EQ(TYRTerminateConvert(first, nullptr), 0);
+  std::filesystem::remove_all(root);
+  const int second = StartText("b.txt");
+  const std::filesystem::path folder = zqcnv::FindJob(second)->GetWorkFolder();
+  EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+  EXPECT_NE(folder.parent_path(), root);
+  EXPECT_EQ(TYRTerminateConvert(second, nullptr), 0);
+}
+
 TEST(ConvCtrlTest, PropertiesNameTheApplicationByFormat) {
   zqcnv::CConvCtrl job;
   _TYRPROPINFO props{};
