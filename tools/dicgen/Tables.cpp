@@ -8,6 +8,11 @@ namespace dicgen {
 namespace {
 
 constexpr int kPrototypes = 100;
+// The squared mean-mesh difference under which two classes draw the same
+// shape (about 29 per mesh cell): a small letter and its capital (c C, o O,
+// s S, v V, w W, x X, z Z) lie below 23,000, other small letters above
+// 64,000.
+constexpr double kTwinMesh = 40000;
 
 // Classes that the alphanumeric search may return besides digits and
 // letters: the punctuation of the engine's alphanumeric class table.
@@ -17,6 +22,10 @@ bool AlphanumericClass(int index) {
   if (index >= 142 && index <= 203) return true;
   return std::find(std::begin(kPunct), std::end(kPunct), index) != std::end(kPunct);
 }
+
+// Digits and Latin letters: their proportions vary between faces far more
+// than a kana's or a kanji's.
+bool LetterOrDigit(int index) { return index >= 142 && index <= 203; }
 
 double Dist2(const double* a, const double* b, int n) {
   double d = 0;
@@ -89,7 +98,12 @@ Tables MakeTables(const ClassSet& set, const std::vector<Sample>& samples, const
   std::vector<std::set<uint16_t>> lists(54);
   // The full-size searches take a class when a tenth of its samples, as
   // measured, is full-size: a lower-case letter that a bold face makes tall
-  // should not compete with its capital.
+  // should not compete with its capital. A digit or letter is counted with
+  // its measures a little off either way (below), and joins already when a
+  // fortieth of these is full-size, unless a full-size class draws the same
+  // shape: a small letter set in a face with a tall x-height, or measured
+  // against a line of kanji, still finds itself there, and "o" does not
+  // take the place of "O".
   std::vector<int> fullHits(m, 0), fullHitsV(m, 0), count(m, 0), countV(m, 0);
   // Every sample, with its measures a little off either way, joins the
   // lists it would be searched in.
@@ -103,6 +117,7 @@ Tables MakeTables(const ClassSet& set, const std::vector<Sample>& samples, const
           const int h = static_cast<int>(s.h * fh), r = static_cast<int>(s.aspect * fr);
           if (horizontal) {
             const int l = HorizontalList(h, r, s.pos + dp);
+            if (LetterOrDigit(c)) ++count[c], fullHits[c] += l < 0;
             if (l >= 0) lists[l].insert(c);
             if (l == 21) lists[53].insert(c);
             if (l == 25) lists[52].insert(c);
@@ -111,6 +126,7 @@ Tables MakeTables(const ClassSet& set, const std::vector<Sample>& samples, const
           if (vertical) {
             const int w = static_cast<int>(s.w * fh);
             const int l = VerticalList(h, w, r, s.posV + dp);
+            if (LetterOrDigit(c)) ++countV[c], fullHitsV[c] += l < 0;
             if (l >= 0) lists[l].insert(c);
           }
         }
@@ -122,17 +138,34 @@ Tables MakeTables(const ClassSet& set, const std::vector<Sample>& samples, const
   for (const Sample& s : samples) {
     const bool horizontal = !s.verticalOnly, vertical = !hasTurned[s.cls];
     place(s, horizontal, vertical);
+    if (LetterOrDigit(s.cls)) continue;
     if (horizontal) ++count[s.cls], fullHits[s.cls] += HorizontalList(s.h, s.aspect, s.pos) < 0;
     if (vertical) ++countV[s.cls], fullHitsV[s.cls] += VerticalList(s.h, s.w, s.aspect, s.posV) < 0;
   }
   for (const Sample& s : turned) {
     place(s, false, true);
+    if (LetterOrDigit(s.cls)) continue;
     ++countV[s.cls], fullHitsV[s.cls] += VerticalList(s.h, s.w, s.aspect, s.posV) < 0;
   }
   std::vector<char> fullH(m, 0), fullV(m, 0);
   for (int c = 0; c < m; ++c) {
     fullH[c] = fullHits[c] * 10 >= count[c] && fullHits[c] > 0;
     fullV[c] = fullHitsV[c] * 10 >= countV[c] && fullHitsV[c] > 0;
+  }
+  std::vector<char> addH(m, 0), addV(m, 0);
+  for (int c = 0; c < m; ++c) {
+    if (!LetterOrDigit(c)) continue;
+    const bool h = !fullH[c] && fullHits[c] > 0 && fullHits[c] * 40 >= count[c];
+    const bool v = !fullV[c] && fullHitsV[c] > 0 && fullHitsV[c] * 40 >= countV[c];
+    if (!h && !v) continue;
+    bool twin = false;
+    for (int o = 0; o < m && !twin; ++o)
+      twin = o != c && fullH[o] && models[o].samples > 0 && Dist2(models[c].mesh, models[o].mesh, 49) < kTwinMesh;
+    if (!twin) addH[c] = h, addV[c] = v;
+  }
+  for (int c = 0; c < m; ++c) {
+    if (addH[c]) fullH[c] = 1;
+    if (addV[c]) fullV[c] = 1;
   }
   // Lists 29 and 14 name the classes that the full-size searches leave out.
   for (int c = 0; c < m; ++c) {

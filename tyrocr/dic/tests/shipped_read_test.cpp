@@ -173,8 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Condition{"Noto-Serif-CJK-JP", "10.5", false, 8, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
         Condition{"Noto-Serif-CJK-JP", "12", false, 0, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
-        Condition{"Noto-Sans-CJK-JP", "10.5", false, 2, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
-        Condition{"Noto-Sans-CJK-JP", "12", false, 1, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
+        Condition{"Noto-Sans-CJK-JP", "10.5", false, 1, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
+        Condition{"Noto-Sans-CJK-JP", "12", false, 0, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
         Condition{"Noto-Serif-CJK-JP", "12", true, 0, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
         Condition{"Noto-Sans-CJK-JP", "10.5", true, 1, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true}),
     ConditionName);
@@ -184,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(NotoCjkMixed, ShippedRead,
                          ::testing::Values(Condition{"Noto-Serif-CJK-JP", "10.5", false, 2, &kMixed},
                                            Condition{"Noto-Serif-CJK-JP", "12", false, 6, &kMixed},
-                                           Condition{"Noto-Sans-CJK-JP", "10.5", false, 2, &kMixed},
-                                           Condition{"Noto-Sans-CJK-JP", "12", false, 1, &kMixed}),
+                                           Condition{"Noto-Sans-CJK-JP", "10.5", false, 0, &kMixed},
+                                           Condition{"Noto-Sans-CJK-JP", "12", false, 0, &kMixed}),
                          ConditionName);
 
 // The page with English words and numbers (129 characters), read by the
@@ -193,12 +193,12 @@ INSTANTIATE_TEST_SUITE_P(NotoCjkMixed, ShippedRead,
 // Latin runs.
 INSTANTIATE_TEST_SUITE_P(
     NotoCjkEnglish, ShippedRead,
-    ::testing::Values(Condition{"Noto-Serif-CJK-JP", "10.5", false, 13, &kEnglish, TYR_LANG_JAPANESE, "English "},
-                      Condition{"Noto-Sans-CJK-JP", "10.5", false, 13, &kEnglish, TYR_LANG_JAPANESE, "English "},
-                      Condition{"Noto-Serif-CJK-JP", "12", true, 14, &kEnglish, TYR_LANG_JAPANESE, "English "},
-                      Condition{"Noto-Sans-CJK-JP", "10.5", true, 16, &kEnglish, TYR_LANG_JAPANESE, "English "},
-                      Condition{"Noto-Serif-CJK-JP", "10.5", false, 17, &kEnglish, kJapaneseWithLatin, "English "},
-                      Condition{"Noto-Sans-CJK-JP", "10.5", false, 5, &kEnglish, kJapaneseWithLatin, "English "}),
+    ::testing::Values(Condition{"Noto-Serif-CJK-JP", "10.5", false, 3, &kEnglish, TYR_LANG_JAPANESE, "English "},
+                      Condition{"Noto-Sans-CJK-JP", "10.5", false, 0, &kEnglish, TYR_LANG_JAPANESE, "English "},
+                      Condition{"Noto-Serif-CJK-JP", "12", true, 1, &kEnglish, TYR_LANG_JAPANESE, "English "},
+                      Condition{"Noto-Sans-CJK-JP", "10.5", true, 0, &kEnglish, TYR_LANG_JAPANESE, "English "},
+                      Condition{"Noto-Serif-CJK-JP", "10.5", false, 18, &kEnglish, kJapaneseWithLatin, "English "},
+                      Condition{"Noto-Sans-CJK-JP", "10.5", false, 6, &kEnglish, kJapaneseWithLatin, "English "}),
     ConditionName);
 
 // The italic re-reading: slanted print (the prose page sheared like
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
     NotoCjkItalic, ShippedRead,
     ::testing::Values(Condition{"Noto-Sans-CJK-JP", "12", false, 20, &kProse, TYR_LANG_JAPANESE, "slanted, italic on ",
                                 true, true},
-                      Condition{"Noto-Sans-CJK-JP", "10.5", false, 18, &kEnglish, TYR_LANG_JAPANESE,
+                      Condition{"Noto-Sans-CJK-JP", "10.5", false, 0, &kEnglish, TYR_LANG_JAPANESE,
                                 "English, italic on ", true}),
     ConditionName);
 
