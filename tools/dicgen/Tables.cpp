@@ -14,18 +14,18 @@ constexpr int kPrototypes = 100;
 // 64,000.
 constexpr double kTwinMesh = 40000;
 
+// Digits and Latin letters: their proportions vary between faces far more
+// than a kana's or a kanji's.
+bool LetterOrDigit(int index) { return index >= 142 && index <= 203; }
+
 // Classes that the alphanumeric search may return besides digits and
 // letters: the punctuation of the engine's alphanumeric class table.
 bool AlphanumericClass(int index) {
   static const int kPunct[] = {2, 3, 5, 6, 7, 8, 14, 15, 16, 28, 29, 30, 31, 33, 36, 37, 38, 39, 40, 41, 42, 43, 44,
                                45, 46, 47, 52, 53, 58, 63, 65, 66, 77, 78, 81, 82, 83, 84, 85};
-  if (index >= 142 && index <= 203) return true;
+  if (LetterOrDigit(index)) return true;
   return std::find(std::begin(kPunct), std::end(kPunct), index) != std::end(kPunct);
 }
-
-// Digits and Latin letters: their proportions vary between faces far more
-// than a kana's or a kanji's.
-bool LetterOrDigit(int index) { return index >= 142 && index <= 203; }
 
 double Dist2(const double* a, const double* b, int n) {
   double d = 0;

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<TYRHand> hand(new TYRHand(core.get(), &factory));
     std::unique_ptr<TYRHandDNN> dnn(new TYRHandDNN(core.get(), weights.data(), bytes.size(), &factory));
     Tally byHand, byNet, byPortable;
-    int differ = 0, ruled = 0, ruledRight = 0, ruledWasRight = 0;
+    int differ = 0;
     // per change from one digit to another: [from][to] = {changes, right after, right before}
     int byRule[10][10][3] = {};
     constexpr int kMargin = 6;
@@ -90,9 +90,6 @@ int main(int argc, char** argv) {
       byHand.Add(s.source, a->GetCode(0) == want);
       if (a->IsFix() && a->GetValue(0) == 2400) {
         // the rule's digit went first, the classifier's reading second
-        ruled++;
-        ruledRight += a->GetCode(0) == want;
-        ruledWasRight += a->GetCode(1) == want;
         const int from = a->GetCode(1) - u'0', to = a->GetCode(0) - u'0';
         if (from >= 0 && from < 10 && to >= 0 && to < 10) {
           byRule[from][to][0]++;
@@ -113,8 +110,12 @@ int main(int argc, char** argv) {
     }
     std::printf("%zu samples of %s\n", samples.size(), argv[3]);
     byHand.Print("TYRHand (contour classifier)");
-    std::printf("digits changed by the shape rules: %d (%d of them right, %d right before)\n", ruled, ruledRight,
-                ruledWasRight);
+    int ruled[3] = {};
+    for (const auto& from : byRule)
+      for (const auto& to : from)
+        for (int k = 0; k < 3; ++k) ruled[k] += to[k];
+    std::printf("digits changed by the shape rules: %d (%d of them right, %d right before)\n", ruled[0], ruled[1],
+                ruled[2]);
     for (int from = 0; from < 10; ++from)
       for (int to = 0; to < 10; ++to)
         if (byRule[from][to][0] > 0)

@@ -138,7 +138,8 @@ int TYRJCharSeg::BuildBaseBoxes(TYRSegLine* line, int pitch, int origin, int slo
     if (W(b) - 1 > 3 || H(b) - 1 > 3) allSmall = false;
     p = &b->next;
   }
-  if (upper <= lower) DropBandSpecks(line, lower - upper + 1, m_pWork->bandBoxes);
+  const int bandAcross = upper <= lower ? lower - upper + 1 : 0;
+  DropBandSpecks(line, bandAcross, m_pWork->bandBoxes);
   line->baseBoxes = nullptr;
   // 2. Nothing but 4 x 4 specks: no base boxes.
   if (line->outBoxes == nullptr || allSmall) {
@@ -149,7 +150,6 @@ int TYRJCharSeg::BuildBaseBoxes(TYRSegLine* line, int pitch, int origin, int slo
   // pixel between it and the box before it, both ways, is a piece
   // of that box's stroke and joins it rather than standing as a box of its
   // own; so does a box after a base box that is still such a speck.
-  const int bandAcross = upper <= lower ? lower - upper + 1 : 0;
   _BSBOX* tail = nullptr;
   _OUTBOX* prevBox = nullptr;
   for (_OUTBOX* b = line->outBoxes; b != nullptr;) {
