@@ -1,4 +1,4 @@
-// dicquality DIC [--set jp|sc|tc|kr] [--quick] [--misses] [--forms] [--face N] [--ranked]:
+// dicquality DIC [--set jp|sc|tc|kr] [--quick] [--misses] [--forms] [--face N] [--ranked | --alone]:
 // reads the characters of the held-out family (Japanese: Noto CJK Sans and
 // Serif; Chinese: WenQuanYi Zen Hei and Micro Hei; Korean: UnDotum and
 // UnBatang; never used for training) through the engine's classifier over
@@ -9,7 +9,9 @@
 // hand it over: its black box, the em as the line's character size and its
 // distance from the line's lower edge; the answer is the classifier's first
 // candidate, as a line reading keeps it (--ranked: the candidate its shape
-// rules rank, as the engine's reading of one character returns it).
+// rules rank; --alone: as the engine's reading of one character returns it,
+// the ranked candidate of the glyph read alone, the larger side of its box
+// as the character size and no line position).
 // Beside the raw kana and ASCII figures ("kana", "ASCII"), "kana=" and
 // "ASCII=" count a reading as right when the face draws the character read
 // and the character shown alike (GlyphAlike.h: へ and ヘ, l and I in some
@@ -58,25 +60,30 @@ struct Tally {
 
 // Reads one glyph as a line hands it over: its black box, the em as the
 // line's character size, its distance from the line's lower edge (from the
-// column's right edge in vertical lines). With ranked, as in the engine's
-// reading of one character, the candidate that the classifier's shape rules
-// rank (a voiced mark, a bar, a circle) becomes the first.
-void ReadOne(JOcrJP* ocr, TYRDic* core, const Glyph& g, bool vertical, bool ranked, ITYRCandInfBase* cand) {
+// column's right edge in vertical lines). Ranked: the candidate that the
+// classifier's shape rules rank (a voiced mark, a bar, a circle) becomes
+// the first. Alone: as the engine's reading of one character (ranked, the
+// larger side of the box as the character size, no position).
+enum class Reading { kAsLine, kRanked, kAlone };
+
+void ReadOne(JOcrJP* ocr, TYRDic* core, const Glyph& g, bool vertical, Reading how, ITYRCandInfBase* cand) {
   MonoPage page(g.w + 40, g.h + 40);
   for (int y = 0; y < g.h; ++y)
     for (int x = 0; x < g.w; ++x)
       if (g.px[static_cast<size_t>(y) * g.w + x]) page.Set(20 + x, 20 + y);
   static_cast<TYR::ITYRRect&>(*cand) = TYR::ITYRRect(20, 20, 20 + g.w, 20 + g.h);
-  ocr->Recog(cand, &page.im, g.em, std::max(0, vertical ? g.em - g.left + 1 : g.em - g.top + 1));
+  if (how == Reading::kAlone) ocr->Recog(cand, &page.im, std::max(g.w, g.h), IJOcr::kNoPosition);
+  else ocr->Recog(cand, &page.im, g.em, std::max(0, vertical ? g.em - g.left + 1 : g.em - g.top + 1));
   const int n = cand->GetCenterCand();
-  if (ranked && n < TYR::tagITYRCandInf::kCands && cand->GetCode(n) != 0) cand->ChangeCode(cand->GetCode(n), core);
+  if (how != Reading::kAsLine && n < TYR::tagITYRCandInf::kCands && cand->GetCode(n) != 0)
+    cand->ChangeCode(cand->GetCode(n), core);
 }
 
 // The characters without a class of their own and the vertical forms, clean:
 // the small kana read as their large class in horizontal lines and, in the
 // face's vertical form, in vertical lines; the vertical comma and full stop.
 void ReadForms(const ClassSet& set, const std::vector<FontSpec>& fonts, TYRDic* core, JOcrJP* ocr, bool misses,
-               bool ranked) {
+               Reading how) {
   std::vector<ClassSet::Form> punct;
   for (const ClassSet::Form& f : set.verticalForms) {
     bool small = false;
@@ -116,7 +123,7 @@ void ReadForms(const ClassSet& set, const std::vector<FontSpec>& fonts, TYRDic* 
         for (size_t n = 0; n < read.size(); ++n) {
           const ClassSet::Form& form = (*k.forms)[read[n].cls];
           ITYRCandInfBase cand;
-          ReadOne(ocr, core, glyphs[n], k.vertical, ranked, &cand);
+          ReadOne(ocr, core, glyphs[n], k.vertical, how, &cand);
           const char16_t code = set.classes[form.cls].code;
           if (cand.cand[0].code == code) ++right;
           else if (misses)
@@ -139,10 +146,12 @@ void ReadForms(const ClassSet& set, const std::vector<FontSpec>& fonts, TYRDic* 
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: dicquality DIC [--set jp|sc|tc|kr] [--quick] [--misses] [--forms] [--face N] [--ranked]\n");
+                 "usage: dicquality DIC [--set jp|sc|tc|kr] [--quick] [--misses] [--forms] [--face N]"
+                 " [--ranked | --alone]\n");
     return 2;
   }
-  bool quick = false, misses = false, formsOnly = false, ranked = false;
+  bool quick = false, misses = false, formsOnly = false;
+  Reading how = Reading::kAsLine;
   int face = -1;
   std::string setName = "jp";
   for (int i = 2; i < argc; ++i) {
@@ -150,7 +159,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--quick") == 0) quick = true;
     if (std::strcmp(argv[i], "--misses") == 0) misses = true;
     if (std::strcmp(argv[i], "--forms") == 0) formsOnly = true;
-    if (std::strcmp(argv[i], "--ranked") == 0) ranked = true;
+    if (std::strcmp(argv[i], "--ranked") == 0) how = Reading::kRanked;
+    if (std::strcmp(argv[i], "--alone") == 0) how = Reading::kAlone;
     if (std::strcmp(argv[i], "--face") == 0 && i + 1 < argc) face = std::atoi(argv[++i]);
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -245,7 +255,7 @@ int main(int argc, char** argv) {
         const int f = read[k].cls % static_cast<int>(fonts.size());
         const char16_t code = set.classes[targets[target]].code;
         ITYRCandInfBase cand;
-        ReadOne(&ocr, &core, g, false, ranked, &cand);
+        ReadOne(&ocr, &core, g, false, how, &cand);
         const bool right = cand.cand[0].code == code;
         const bool same = right || (kinds[target] < 2 && alike(f, code, cand.cand[0].code));
         ++t.total;
@@ -280,7 +290,7 @@ int main(int argc, char** argv) {
     if (!formsOnly)
       std::printf("%-26s %8d %6.2f%% %7s %7s %7s %8.1f%% %8.1f%%\n", "all", all.total, 100.0 * all.right / std::max(all.total, 1), "",
                 "", "", 100.0 * all.inBand / std::max(all.right, 1), 100.0 * all.wrongFar / std::max(all.wrongSeen, 1));
-    if (setName == "jp") ReadForms(set, fonts, &core, &ocr, misses, ranked);
+    if (setName == "jp") ReadForms(set, fonts, &core, &ocr, misses, how);
   }
   TYRTermVelko();
   return status;
