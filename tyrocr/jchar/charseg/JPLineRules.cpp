@@ -262,6 +262,50 @@ int RecogLineStrJP::PairPenalty(Rec** x, int k, Rec** y, int m) const {
   return 0;
 }
 
+// A full-width character broken by a worn or thin print falls apart into
+// narrow strokes that read as half-width letters, digits and marks (日 as
+// "ll", 工 as "1二", the stem and tick of ト as "l、"), and the mean of such
+// pieces can be lower than the whole character's value. Where the pieces
+// X[k..] cover exactly the boxes of the single reading s = Y[m] (same left
+// edge, same end), s is a kanji or kana read within kWholeReadingBound,
+// and every piece is narrow or a tick, no piece counts better than the
+// whole character (its value with the pair penalty that favours the
+// pieces), and equal counts go to the whole: a character is not beaten by
+// its own strokes. A narrow piece is one marked half-width, or a thin
+// stroke (l I i | !) at most a third as wide as the whole; a tick is a
+// punctuation-sized box above the lower third of the line. A
+// punctuation-sized box in the lower third is a comma or full stop of its
+// own, and pieces next to a Latin letter or digit may be a Latin run: both
+// keep the plain comparison. At least one piece is narrow. The result is
+// added to X's sum.
+int RecogLineStrJP::PiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) const {
+  if (!m_bHorizontal || k + 1 >= nX) return 0;
+  const Rec* s = y[m];
+  const char16_t cs = Code(s);
+  const bool kanjiOrKana = cs >= 0x4E00 || (cs >= 0x3041 && cs <= 0x30F6 && cs != 0x30FB);
+  if (!kanjiOrKana || Value(s) > kWholeReadingBound || x[k]->Left() != s->Left()) return 0;
+  if (k > 0 && (x[k - 1]->inf & 0x0004) != 0) return 0;
+  const int whole = std::max(740, Value(s)) + std::max(0, PairPenalty(x, k, y, m));
+  int penalty = 1;
+  bool anyNarrow = false;
+  for (int t = k; t < nX; ++t) {
+    const Rec* piece = x[t];
+    const char16_t c = Code(piece);
+    const bool punctSized = (piece->inf & 0x0040) != 0;
+    if (punctSized && piece->GetCenter() <= 33) return 0;
+    const bool thinStroke = IsStrokeCode(c) && c != u'1' && piece->Width() * 3 <= s->Width();
+    const bool narrow = piece->IsHankaku() || thinStroke;
+    if ((!narrow && !punctSized) || NextIndex(piece) > NextIndex(s)) return 0;
+    anyNarrow = anyNarrow || narrow;
+    penalty += std::max(0, whole - std::max(740, Value(piece)));
+    if (NextIndex(piece) == NextIndex(s)) {
+      const bool latinAfter = t + 1 < nX && (x[t + 1]->inf & 0x0004) != 0;
+      return t > k && anyNarrow && !latinAfter ? penalty : 0;
+    }
+  }
+  return 0;
+}
+
 // The base comparison with the Japanese overlap test and the character and
 // pair penalties added to the path sums.
 bool RecogLineStrJP::IsBetterPath(Rec** a, int nA, Rec** b, int nB) {
@@ -288,6 +332,8 @@ bool RecogLineStrJP::IsBetterPath(Rec** a, int nA, Rec** b, int nB) {
     }
     if (i + 1 < nA) sumB += PairPenalty(a, i, b, j);
     if (j + 1 < nB) sumA += PairPenalty(b, j, a, i);
+    sumA += PiecesPenalty(a, nA, i, b, j);
+    sumB += PiecesPenalty(b, nB, j, a, i);
     if (NextIndex(a[i]) < NextIndex(b[j])) take(a, nA, i, sumA, freeA);
     else take(b, nB, j, sumB, freeB);
   }

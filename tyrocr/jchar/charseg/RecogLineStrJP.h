@@ -30,6 +30,11 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   bool OverlapsPrev(Rec** p, int k) const;
   int CharPenalty(Rec** p, int n, int k) const;
   int PairPenalty(Rec** x, int k, Rec** y, int m) const;
+  // Narrow pieces X[k..] against the kanji or kana Y[m] they make up:
+  // added to X's sum so that no piece counts better than the whole.
+  int PiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) const;
+  // The highest value of a whole character that its pieces cannot beat.
+  static constexpr int kWholeReadingBound = 1050;
 
   // The kana and kanji choice rules between a wide reading and its split
   // pieces, then the base rules.

@@ -18,9 +18,11 @@ struct JPRecogniser : RecogLineStrJP {
 using Rec = RecogLineStr::Rec;
 
 // A record over left..right (inclusive edges as the recogniser keeps them),
-// top 100, 40 high unless told.
+// top 100, 40 high unless told, with no flags (as the line recogniser makes
+// its records: not half-width).
 Rec* MakeRec(int left, int right, char16_t code, int value, int nextIndex = 0, int top = 100, int height = 40) {
   auto* r = new _TYRCandInf();
+  r->inf = 0;
   r->Set2(left, top, right, top + height);
   r->cand[0].Set(code, static_cast<uint16_t>(value));
   r->cand[1].Set(0, 0);
@@ -277,6 +279,70 @@ TEST_F(JPLineRulesTest, BetterPathWeighsPenalties) {
   EXPECT_TRUE(rs.IsBetterPath(kanji, 1, withSu, 2));
   su->cand[0].code = u'さ';
   EXPECT_FALSE(rs.IsBetterPath(kanji, 1, withSu, 2));
+}
+
+// A full-width character broken into narrow strokes (日 as "l l", ト as a
+// stem and a tick) is not beaten by the lower mean of its pieces while it
+// reads within the bound; a poor reading, a piece that is neither narrow
+// nor a tick, a comma or full stop in the lower third, a Latin whole and
+// pieces next to a Latin letter or digit keep the plain comparison.
+TEST_F(JPLineRulesTest, WholeCharacterIsNotBeatenByItsNarrowPieces) {
+  struct Case {
+    const char* what;
+    char16_t whole = u'日';
+    int wholeValue = 900;
+    bool wholeHalf = false;
+    char16_t second = u'l';  // the second piece: 6 wide, right of a half-width l
+    bool secondHalf = true;
+    int secondCentre = 50;  // line position of a punctuation-sized second piece
+    char16_t before = 0, after = 0;  // Latin neighbours on the pieces' path
+    bool wholeWins = true;
+  } cases[] = {
+      {"kanji broken into half-width strokes"},
+      {"kana broken into half-width strokes", u'ト'},
+      {"whole read at the bound", u'日', RecogLineStrJP::kWholeReadingBound},
+      {"whole read above the bound", u'日', RecogLineStrJP::kWholeReadingBound + 1, false, u'l', true, 50, 0, 0, false},
+      {"narrow kana marked half-width", u'ト', 900, true},
+      {"thin stroke not marked half-width", u'日', 900, false, u'l', false},
+      {"digit one not marked half-width", u'日', 900, false, u'1', false, 50, 0, 0, false},
+      {"a piece of full width", u'日', 900, false, u'ロ', false, 50, 0, 0, false},
+      {"tick above the lower third", u'ト', 900, false, u'、', false, 50},
+      {"comma in the lower third", u'ト', 900, false, u'、', false, 20, 0, 0, false},
+      {"half-width comma in the lower third", u'ト', 900, false, u'、', true, 20, 0, 0, false},
+      {"Latin whole", u'H', 900, false, u'l', true, 50, 0, 0, false},
+      {"digit after the pieces", u'日', 900, false, u'l', true, 50, 0, u'5', false},
+      {"letter before the pieces", u'日', 900, false, u'l', true, 50, u'A', 0, false},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    Owned own;
+    Rec* whole = own(MakeRec(100, 130, c.whole, c.wholeValue, 2));
+    whole->SetHankaku(c.wholeHalf);
+    Rec* left = own(MakeRec(100, 105, u'l', 780, 1));
+    Rec* right = own(MakeRec(125, 130, c.second, 800, 2));
+    left->SetHankaku(true);
+    right->SetHankaku(c.secondHalf);
+    if (c.second == u'、') {
+      right->inf |= 0x0040;
+      right->SetCenterOfRect(static_cast<uint16_t>(c.secondCentre));
+    }
+    std::vector<Rec*> wholePath, piecesPath;
+    if (c.before != 0) {
+      Rec* b = own(MakeRec(60, 80, c.before, 760, 0));
+      b->inf |= 0x0004;
+      wholePath.push_back(b), piecesPath.push_back(b);
+    }
+    wholePath.push_back(whole);
+    piecesPath.push_back(left), piecesPath.push_back(right);
+    if (c.after != 0) {
+      Rec* a = own(MakeRec(140, 160, c.after, 760, 3));
+      a->inf |= 0x0004;
+      wholePath.push_back(a), piecesPath.push_back(a);
+    }
+    const int nW = static_cast<int>(wholePath.size()), nP = static_cast<int>(piecesPath.size());
+    EXPECT_EQ(rs.IsBetterPath(piecesPath.data(), nP, wholePath.data(), nW), c.wholeWins) << c.what;
+    EXPECT_EQ(rs.IsBetterPath(wholePath.data(), nW, piecesPath.data(), nP), !c.wholeWins) << c.what;
+  }
 }
 
 TEST_F(JPLineRulesTest, ChoiceRulesBetweenWideReadingAndItsPieces) {
