@@ -7,13 +7,6 @@ using namespace revise;
 
 namespace {
 
-// Japanese text that a Latin word is set against without a space: kana,
-// kanji, the CJK marks and brackets, full-width forms.
-bool IsJapanese(char16_t c) {
-  return IsHira(c) || IsKata(c) || c == u'ー' || IsKanji(c) || (c >= 0x3000 && c <= 0x303F) ||
-         (c >= 0xFF01 && c <= 0xFF60);
-}
-
 // Capitals that stand on the baseline and reach the capital height, leaving
 // out the ones whose case is decided by size (C O S U V W X Z), the ones
 // with a tail (J Q) and the upright itself.
@@ -64,7 +57,8 @@ void ReviseUprights(const ReviseEnv& env, const std::vector<_TYRCandInf*>& line)
     const char16_t c = Code(r);
     const char16_t p = i > 0 ? Code(line[i - 1]) : 0, n = i + 1 < line.size() ? Code(line[i + 1]) : 0;
     const char16_t p2 = i > 1 ? Code(line[i - 2]) : 0;
-    if (!(IsLatin(p) || IsLatin(n)) || !IsThinUpright(r)) continue;
+    // Beside a digit the digit rules decide.
+    if (!(IsLatin(p) || IsLatin(n)) || IsDigit(p) || IsDigit(n) || !IsThinUpright(r)) continue;
     const int h = r->Height();
     const bool aboveCapitals = capital > 0 && h * 12 >= capital * 13;
     const bool belowAscenders = ascender > 0 && h * 13 <= ascender * 12;
@@ -72,7 +66,6 @@ void ReviseUprights(const ReviseEnv& env, const std::vector<_TYRCandInf*>& line)
     if (aboveCapitals && !belowAscenders) x = u'l';
     else if (belowAscenders && !aboveCapitals) x = c == u'1' ? 0 : u'I';
     else if (IsLower(p) && !IsUpper(n) && !IsDigit(n) && (c != u'1' || IsLatin(p2))) x = u'l';
-    else if (c != u'1' && IsLower(n) && IsJapanese(p)) x = u'I';
     if (x != 0 && x != c) r->ChangeCode(x, env.dic);
   }
 }

@@ -89,15 +89,14 @@ TEST_F(ContextRules, LatinWordUprightsByHeightThenByTheirNeighbours) {
     std::u16string want;
   } cases[] = {
       // Heights alike: the neighbours decide.
-      {u"問い合わせはlnfoまで", "", u"問い合わせはInfoまで"},  // a word begun after Japanese
-      {u"is lnfo", "", u"is lnfo"},                          // after a space: as read
-      {u"lnfo", "", u"lnfo"},                                // at the line's start: as read
-      {u"にExceIで", "", u"にExcelで"},                       // after lower-case letters
+      {u"にExceIで", "", u"にExcelで"},  // after lower-case letters
+      {u"はlnfoまで", "", u"はlnfoまで"},  // a word's first letter: as read
       {u"HeIp", "", u"Help"},
       {u"AI2", "", u"AI2"},  // a capital before, a digit after
       {u"abI2", "", u"abI2"},
-      {u"は\nlnfo", "", u"は\nlnfo"},  // a line feed ends the word
+      {u"Ab\nIc", "", u"Ab\nIc"},  // a line feed ends the word
       // The line's capitals and ascender letters tell the height.
+      {u"はlnfoまで", "...t", u"はInfoまで"},  // shorter than the f: no l
       {u"Mclntosh", ".......t", u"McIntosh"},  // shorter than the h: no l
       {u"EはIog", "..t..", u"Eはlog"},         // taller than the line's E: no I
       {u"EはIog", "", u"EはIog"},
@@ -133,16 +132,16 @@ TEST_F(ContextRules, LatinWordLookAlikesByTheirCandidates) {
 }
 
 TEST_F(ContextRules, LatinWordsStayInVerticalTextWithoutADictionaryOrWithARefusedCode) {
-  _TYRCandInf* chain = Chain(u"はlnfo");
+  _TYRCandInf* chain = Chain(u"HeIp");
   ReviseLatinWords(Env(false), chain);
   ReviseEnv none = Env();
   none.dic = nullptr;
   ReviseLatinWords(none, chain);
-  RefusingDic noCapitalI(u"I");
+  RefusingDic noSmallL(u"l");
   ReviseEnv refusing = Env();
-  refusing.dic = &noCapitalI;
+  refusing.dic = &noSmallL;
   ReviseLatinWords(refusing, chain);
-  EXPECT_EQ(Text(chain), u"はlnfo");
+  EXPECT_EQ(Text(chain), u"HeIp");
 }
 
 TEST_F(ContextRules, NumberRuns) {
