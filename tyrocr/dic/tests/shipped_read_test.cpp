@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
 // With the re-reading off the slanted page reads with 110 errors.
 INSTANTIATE_TEST_SUITE_P(
     NotoCjkItalic, ShippedRead,
-    ::testing::Values(Condition{"Noto-Sans-CJK-JP", "12", false, 20, &kProse, TYR_LANG_JAPANESE, "slanted, italic on ",
+    ::testing::Values(Condition{"Noto-Sans-CJK-JP", "12", false, 19, &kProse, TYR_LANG_JAPANESE, "slanted, italic on ",
                                 true, true},
                       Condition{"Noto-Sans-CJK-JP", "10.5", false, 0, &kEnglish, TYR_LANG_JAPANESE,
                                 "English, italic on ", true}),

@@ -1,6 +1,7 @@
 #include "jchar/revise/ResultCorrection.h"
 
 #include "jchar/revise/KanaWidth.h"
+#include "jchar/revise/LatinWords.h"
 #include "jchar/revise/ReviseByContext.h"
 #include "jchar/revise/SmallKana.h"
 #include "velko/core/TYRException.h"
@@ -26,6 +27,7 @@ _TYRCandInf* CorrectResult(ResultServices& s, _TYRCandInf* chain, bool correct) 
     }
     s.ClearCandMarks(chain);
     CharTypeStep(s, env, chain, true);
+    ReviseLatinWords(env, chain);
     ReviseEngCase(chain, env.dic);
     ReviseSmallKanaBySize(env, chain);
     s.RecogSquareKanji(chain);

@@ -1,6 +1,7 @@
-// The character context rules, the kana width runs and the Latin case by
-// height.
+// The character context rules, the kana width runs, the Latin case by
+// height and the look-alikes of Latin words.
 #include "jchar/revise/KanaWidth.h"
+#include "jchar/revise/LatinWords.h"
 #include "jchar/revise/ReviseByContext.h"
 #include "jchar/CJapanese.h"
 #include "revise_fixture.h"
@@ -21,6 +22,14 @@ class ContextRules : public ReviseTest {
   void SetWidths(_TYRCandInf* chain, const std::string& widths) {
     int i = 0;
     for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand(), ++i) r->SetHankaku(widths[i] == 'h');
+  }
+  // Makes the records marked 't' 26 pixels high (the fixture's are 20).
+  void SetTall(_TYRCandInf* chain, const std::string& tall) {
+    for (size_t i = 0; i < tall.size(); ++i)
+      if (tall[i] == 't') {
+        _TYRCandInf* r = At(chain, static_cast<int>(i));
+        r->Set(r->Left(), 94, r->Width(), 26);
+      }
   }
 };
 
@@ -71,6 +80,68 @@ TEST_F(ContextRules, LatinCaseByHeight) {
   ReviseEngCase(refused, &noUpperS);
   ReviseEngCase(refused, nullptr);
   EXPECT_EQ(Text(refused), u"s");
+}
+
+TEST_F(ContextRules, LatinWordUprightsByHeightThenByTheirNeighbours) {
+  struct Case {
+    std::u16string text;
+    std::string tall;
+    std::u16string want;
+  } cases[] = {
+      // Heights alike: the neighbours decide.
+      {u"にExceIで", "", u"にExcelで"},  // after lower-case letters
+      {u"はlnfoまで", "", u"はlnfoまで"},  // a word's first letter: as read
+      {u"HeIp", "", u"Help"},
+      {u"AI2", "", u"AI2"},  // a capital before, a digit after
+      {u"abI2", "", u"abI2"},
+      {u"Ab\nIc", "", u"Ab\nIc"},  // a line feed ends the word
+      // The line's capitals and ascender letters tell the height.
+      {u"はlnfoまで", "...t", u"はInfoまで"},  // shorter than the f: no l
+      {u"Mclntosh", ".......t", u"McIntosh"},  // shorter than the h: no l
+      {u"EはIog", "..t..", u"Eはlog"},         // taller than the line's E: no I
+      {u"EはIog", "", u"EはIog"},
+  };
+  for (const Case& c : cases) {
+    _TYRCandInf* chain = Chain(c.text);
+    SetTall(chain, c.tall);
+    ReviseLatinWords(Env(), chain);
+    EXPECT_EQ(Text(chain), c.want) << Text(chain).size() << " " << c.tall;
+  }
+}
+
+TEST_F(ContextRules, LatinWordLookAlikesByTheirCandidates) {
+  struct Case {
+    std::u16string text;
+    int at;
+    char16_t second;
+    uint16_t value;  // the second candidate's (the first has 800)
+    std::u16string want;
+  } cases[] = {
+      {u"Exce1で", 4, u'l', 800, u"Excelで"},  // a one that an l ties
+      {u"Exce1で", 4, u'l', 900, u"Exce1で"},  // the classifier told them apart
+      {u"はb1で", 2, u'l', 800, u"はb1で"},      // one letter before it is no word
+      {u"Wind\u03BFws", 4, u'o', 810, u"Windows"},
+      {u"a\u03BF\u03B2", 1, u'o', 810, u"a\u03BF\u03B2"},  // beside a Greek letter
+  };
+  for (const Case& c : cases) {
+    _TYRCandInf* chain = Chain(c.text);
+    At(chain, c.at)->SetNth(1, c.second, c.value);
+    ReviseLatinWords(Env(), chain);
+    EXPECT_EQ(Text(chain), c.want) << c.at << " " << c.value;
+  }
+}
+
+TEST_F(ContextRules, LatinWordsStayInVerticalTextWithoutADictionaryOrWithARefusedCode) {
+  _TYRCandInf* chain = Chain(u"HeIp");
+  ReviseLatinWords(Env(false), chain);
+  ReviseEnv none = Env();
+  none.dic = nullptr;
+  ReviseLatinWords(none, chain);
+  RefusingDic noSmallL(u"l");
+  ReviseEnv refusing = Env();
+  refusing.dic = &noSmallL;
+  ReviseLatinWords(refusing, chain);
+  EXPECT_EQ(Text(chain), u"HeIp");
 }
 
 TEST_F(ContextRules, NumberRuns) {
