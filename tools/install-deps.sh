@@ -31,6 +31,7 @@ PACKAGES=(
   python3-scipy  # bends the training glyphs (tools/handdigits)
   # further hands and plain type for the digit network's training (tools/handdigits)
   fonts-cabinsketch fonts-havana fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35
+  fonts-tlwg-purisa-ttf fonts-aoyagi-kouzan-t  # felt-pen and brush hands for the digit network (tools/handdigits)
   # faces the printed-character dictionary is made from (tools/dicgen)
   fonts-ipaexfont fonts-vlgothic fonts-horai-umefont fonts-hanazono fonts-ipamj-mincho
   fonts-mplus fonts-konatu

@@ -18,16 +18,20 @@ The network is the fixed one of the engine (5 x 5 convolution to 20 maps,
 2 x 2 max pooling, 5 x 5 convolution to 50 maps, pooling, 500 hidden units
 with a rectifier, 10 outputs), trained from scratch with softmax
 cross-entropy by SGD with momentum, the rate rising over the first tenth of
-the steps and falling along a cosine after it; the engine
-ranks by the outputs, so the training loss needs no min-max layer.
+the steps and falling along a cosine after it (--smooth: with label
+smoothing); the engine ranks by the outputs, so the training loss needs no
+min-max layer. The weights written are those that read the tuning pack best
+among the epochs of the second half and (--average N) the means of the last
+2..N epochs' weights.
 
 Needs PyTorch (Debian's python3-torch); deterministic: fixed seeds, the
 deterministic algorithms and a fixed thread count (--threads, 2 by default;
-the same count gives the same file). About 70 s an epoch on two cores of
+the same count gives the same file). About 62 s an epoch on two cores of
 the build machine.
 
 Usage: train_digit_net.py OUT.dic TRAIN.pack VALID.pack [--epochs N] [--lr R]
-                          [--threads T]
+                          [--threads T] [--smooth S] [--average N]
+                          [--states FILE]
 """
 import argparse
 import os
@@ -106,6 +110,11 @@ def main():
     ap.add_argument("--batch", type=int, default=128)
     ap.add_argument("--threads", type=int, default=2)
     ap.add_argument("--seed", type=int, default=2026)
+    ap.add_argument("--strength", type=float, default=1.0, help="scale of the redrawings' turn, slant, bend")
+    ap.add_argument("--smooth", type=float, default=0.0, help="label smoothing of the training loss")
+    ap.add_argument("--average", type=int, default=0,
+                    help="also weigh the mean weights of the last 2..N epochs against the single epochs")
+    ap.add_argument("--states", help="keep the second half's weights of every epoch in this file")
     args = ap.parse_args()
     torch.set_num_threads(args.threads)
     torch.use_deterministic_algorithms(True)
@@ -119,14 +128,14 @@ def main():
     steps = args.epochs * ((len(yt) + args.batch - 1) // args.batch)
     opt = torch.optim.SGD(net.parameters(), lr=args.lr, momentum=0.9, weight_decay=5e-4, nesterov=True)
     sched = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=args.lr, total_steps=steps, pct_start=0.1)
-    best, best_file = -1.0, None
+    best, best_file, kept = -1.0, None, []
     for epoch in range(args.epochs):
         net.train()
         order = torch.randperm(len(yt), generator=gen)
         for i in range(0, len(order), args.batch):
             pick = order[i:i + args.batch]
-            x = network_inputs(redraw(ct[pick], gen))
-            loss = F.cross_entropy(net(x), yt[pick])
+            x = network_inputs(redraw(ct[pick], gen, args.strength))
+            loss = F.cross_entropy(net(x), yt[pick], label_smoothing=args.smooth)
             opt.zero_grad()
             loss.backward()
             opt.step()
@@ -135,7 +144,19 @@ def main():
         score = accuracy(net, xv, yv)
         print(f"epoch {epoch + 1}: validation {report(net, xv, yv, sv)}", file=sys.stderr, flush=True)
         # the last epochs at a low rate: keep the best on the tuning pack
-        if epoch >= args.epochs // 2 and score >= best:
+        if epoch >= args.epochs // 2:
+            kept.append({k: v.clone() for k, v in net.state_dict().items()})
+            if score >= best:
+                best, best_file = score, net.weight_file()
+    if args.states:
+        torch.save(kept, args.states)
+    # Mean weights of the last epochs (the network has no state but its
+    # weights, so the mean is a network of the same layout).
+    for n in range(2, min(args.average, len(kept)) + 1):
+        net.load_state_dict({k: torch.stack([s[k] for s in kept[-n:]]).mean(dim=0) for k in kept[-1]})
+        score = accuracy(net, xv, yv)
+        print(f"mean of the last {n} epochs: validation {report(net, xv, yv, sv)}", file=sys.stderr, flush=True)
+        if score >= best:
             best, best_file = score, net.weight_file()
     print(f"validation samples {len(yv)}: best accuracy {best:.4f}")
     with open(args.out, "wb") as f:

@@ -8,9 +8,9 @@ every run):
               8, 10 and 12 of 16 x three slants), the handwriting faces of
               TRAIN_FONTS and NETWORK_FONTS twice (seed 1 as drawn, seed 4
               also bent by a smooth random field), pen strokes drawn with
-              seed 11
+              seed 11, and with seed 12 in the further ways of TRAIN_PLANS
   train_dic.pack  training of the statistical dictionary: the same without
-              the faces of NETWORK_FONTS
+              the faces of NETWORK_FONTS and the strokes of TRAIN_PLANS
   valid.pack  tuning: scikit-learn's digits with index % 5 == 0, the faces of
               VALID_FONTS, pen strokes with seed 22
   eval.pack   evaluation only, never used to train or tune: scikit-learn's
@@ -65,6 +65,9 @@ NETWORK_FONTS = (
     "dejavu/DejaVuSerif-Italic.ttf", "urw-base35/NimbusSans-Regular.otf", "urw-base35/NimbusSans-Italic.otf",
     "urw-base35/URWGothic-Book.otf", "urw-base35/URWBookman-Light.otf", "urw-base35/NimbusMonoPS-Regular.otf",
     "urw-base35/Z003-MediumItalic.otf", "urw-base35/P052-Italic.otf", "urw-base35/C059-Italic.otf",
+    # a felt-pen hand upright and slanted, and a brush hand
+    "tlwg/Purisa.ttf", "tlwg/Purisa-Bold.ttf", "tlwg/Purisa-Oblique.ttf", "tlwg/Purisa-BoldOblique.ttf",
+    "aoyagi-kouzan-t/AoyagiKouzanT.ttf",
 )
 VALID_FONTS = ("fifthhorseman/dkg.ttf", "fifthhorseman/dkgBd.ttf", "fifthhorseman/dkgIt.ttf",
                "fifthhorseman/dkgBI.ttf", "humor-sans/Humor-Sans.ttf")
@@ -197,8 +200,21 @@ PLANS = {
 }
 
 
-def pen_sample(digit, rng):
-    plans = PLANS[digit]
+# Further ways of writing a digit, drawn for the network's training only (the
+# tuning and evaluation pen strokes keep PLANS): an 8 whose top loop stays
+# open, a 2 with a loop at its foot, a 7 with a bent stem, a 1 as a bare
+# slanted stroke with a long flag.
+TRAIN_PLANS = {
+    1: [[[(.1, .3), (.6, 0), (.5, 1)]]],
+    2: [[arc(.5, .3, .38, .3, 160, -30) + [(.15, .9)] + arc(.24, .9, .1, .1, 200, 400, 10) + [(.95, .97)]]],
+    7: [[[(.05, 0), (.95, 0), (.78, .28), (.62, .56), (.52, .8), (.48, 1)]]],
+    8: [[arc(.5, .25, .3, .25, 30, 270) + arc(.5, .74, .38, .26, 90, -270, 24) + [(.84, .32)]],
+        [arc(.5, .25, .3, .25, 10, 270) + arc(.5, .74, .36, .26, 90, -270, 24) + [(.72, .08)]]],
+}
+
+
+def pen_sample(digit, rng, plans_of=PLANS):
+    plans = plans_of[digit]
     plan = plans[int(rng.integers(len(plans)))]
     height = rng.uniform(30, 72)
     width = height * rng.uniform(0.5, 0.85)
@@ -255,9 +271,9 @@ def face_samples(fonts, per_digit, seed, warp=False, names=None):
     return out
 
 
-def pen_samples(per_digit, seed):
+def pen_samples(per_digit, seed, plans_of=PLANS):
     rng = np.random.default_rng(seed)
-    return [(2, d, pen_sample(d, rng)) for _ in range(per_digit) for d in range(10)]
+    return [(2, d, pen_sample(d, rng, plans_of)) for _ in range(per_digit) for d in plans_of]
 
 
 def main():
@@ -277,7 +293,7 @@ def main():
     sk_train = sk(part >= 2, train_forms)
     pen_train = pen_samples(600, 11)
     packs = {
-        "train": sk_train + faces + pen_train,
+        "train": sk_train + faces + pen_train + pen_samples(200, 12, TRAIN_PLANS),
         "train_dic": sk_train + dic_faces + pen_train,
         "valid": sk(part == 0, [(10, 0)]) + face_samples(VALID_FONTS, 20, 2) + pen_samples(60, 22),
         "eval": sk(part == 1, [(10, 0)]) + face_samples(EVAL_FONTS, 20, 3) + pen_samples(60, 33),
