@@ -272,12 +272,16 @@ int RecogLineStrJP::PairPenalty(Rec** x, int k, Rec** y, int m) const {
 // whole character (its value with the pair penalty that favours the
 // pieces), and equal counts go to the whole: a character is not beaten by
 // its own strokes. A narrow piece is one marked half-width, or a thin
-// stroke (l I i | !) at most a third as wide as the whole; a tick is a
-// punctuation-sized box above the lower third of the line. A
-// punctuation-sized box in the lower third is a comma or full stop of its
-// own, and pieces next to a Latin letter or digit may be a Latin run: both
-// keep the plain comparison. At least one piece is narrow. The result is
-// added to X's sum.
+// stroke (l I i | !) at most a third as wide as the whole or as itself is
+// high (the stem of a Mincho ト at low resolution is wider than a third of
+// the whole); a tick is a punctuation-sized box above the lower third of
+// the line, punctuation-sized meaning marked so, or a piece that is not
+// narrow and at most half the whole's height in width and height (a tick
+// split off is not always marked). A punctuation-sized box in the lower
+// third is a comma or full stop of its own, and pieces next to a Latin
+// letter or digit may be a Latin run: both keep the plain comparison. At
+// least one piece is narrow. A piece counts with the bonus its path gives
+// it. The result is added to X's sum.
 int RecogLineStrJP::PiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) const {
   if (!m_bHorizontal || k + 1 >= nX) return 0;
   const Rec* s = y[m];
@@ -291,13 +295,18 @@ int RecogLineStrJP::PiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) const 
   for (int t = k; t < nX; ++t) {
     const Rec* piece = x[t];
     const char16_t c = Code(piece);
-    const bool punctSized = (piece->inf & 0x0040) != 0;
-    if (punctSized && piece->GetCenter() <= 33) return 0;
-    const bool thinStroke = IsStrokeCode(c) && c != u'1' && piece->Width() * 3 <= s->Width();
+    const bool thinStroke = IsStrokeCode(c) && c != u'1' &&
+                            (piece->Width() * 3 <= s->Width() || piece->Width() * 3 <= piece->Height());
     const bool narrow = piece->IsHankaku() || thinStroke;
+    const bool smallBox = piece->Width() * 2 <= s->Height() && piece->Height() * 2 <= s->Height();
+    const bool punctSized = (piece->inf & 0x0040) != 0 || (!narrow && smallBox);
+    if (punctSized && piece->GetCenter() <= 33) return 0;
     if ((!narrow && !punctSized) || NextIndex(piece) > NextIndex(s)) return 0;
     anyNarrow = anyNarrow || narrow;
-    penalty += std::max(0, whole - std::max(740, Value(piece)));
+    // A piece counts with the bonus its path would give it (a good comma
+    // standing apart is rewarded): the bonus must not lift it over the whole.
+    const int counted = std::max(740, Value(piece)) + std::min(0, CharPenalty(x, nX, t));
+    penalty += std::max(0, whole - counted);
     if (NextIndex(piece) == NextIndex(s)) {
       const bool latinAfter = t + 1 < nX && (x[t + 1]->inf & 0x0004) != 0;
       return t > k && anyNarrow && !latinAfter ? penalty : 0;

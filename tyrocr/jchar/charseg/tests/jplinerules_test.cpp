@@ -297,6 +297,8 @@ TEST_F(JPLineRulesTest, WholeCharacterIsNotBeatenByItsNarrowPieces) {
     int secondCentre = 50;  // line position of a punctuation-sized second piece
     char16_t before = 0, after = 0;  // Latin neighbours on the pieces' path
     bool wholeWins = true;
+    int secondLeft = 125, secondHeight = 40, secondValue = 800;  // the second piece's box and value
+    bool marked = true;  // a second piece 、 marked punctuation-sized
   } cases[] = {
       {"kanji broken into half-width strokes"},
       {"kana broken into half-width strokes", u'ト'},
@@ -312,6 +314,17 @@ TEST_F(JPLineRulesTest, WholeCharacterIsNotBeatenByItsNarrowPieces) {
       {"Latin whole", u'H', 900, false, u'l', true, 50, 0, 0, false},
       {"digit after the pieces", u'日', 900, false, u'l', true, 50, 0, u'5', false},
       {"letter before the pieces", u'日', 900, false, u'l', true, 50, u'A', 0, false},
+      // A stem wider than a third of the whole (a Mincho ト at low
+      // resolution) is a thin stroke while it is a third as wide as high.
+      {"stroke a third as wide as high", u'日', 900, false, u'I', false, 50, 0, 0, true, 118},
+      {"stroke wider than a third of its height", u'日', 900, false, u'I', false, 50, 0, 0, false, 116},
+      // A tick split off is not always marked punctuation-sized: a small
+      // box counts as one by its size, and in the lower third as a comma.
+      {"unmarked tick above the lower third", u'ト', 900, false, u'、', false, 50, 0, 0, true, 125, 12, 800, false},
+      {"unmarked small box in the lower third", u'ト', 900, false, u'、', false, 20, 0, 0, false, 125, 12, 800, false},
+      // The bonus of a good comma standing apart does not lift a tick over
+      // the whole.
+      {"well-read tick", u'ト', 800, false, u'、', true, 50, 0, 0, true, 125, 40, 880},
   };
   for (const Case& c : cases) {
     JPRecogniser rs;
@@ -319,11 +332,12 @@ TEST_F(JPLineRulesTest, WholeCharacterIsNotBeatenByItsNarrowPieces) {
     Rec* whole = own(MakeRec(100, 130, c.whole, c.wholeValue, 2));
     whole->SetHankaku(c.wholeHalf);
     Rec* left = own(MakeRec(100, 105, u'l', 780, 1));
-    Rec* right = own(MakeRec(125, 130, c.second, 800, 2));
+    Rec* right = own(MakeRec(c.secondLeft, 130, c.second, c.secondValue, 2, 100 + (40 - c.secondHeight) / 2,
+                             c.secondHeight));
     left->SetHankaku(true);
     right->SetHankaku(c.secondHalf);
     if (c.second == u'、') {
-      right->inf |= 0x0040;
+      if (c.marked) right->inf |= 0x0040;
       right->SetCenterOfRect(static_cast<uint16_t>(c.secondCentre));
     }
     std::vector<Rec*> wholePath, piecesPath;
