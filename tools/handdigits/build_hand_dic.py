@@ -15,6 +15,10 @@ of the class covariance with their eigenvalues, the constant of the linear
 distance (half the squared length of the mean) and a class term that
 places the quadratic distance of the class's own samples in the value band
 of the recognizer (below the fix threshold 3000 for clear readings).
+The fitted class means are then refined discriminatively on the training
+features (refine_means.py; 8 epochs at rate 0.01, sigmoid slope 0.05,
+chosen on the tuning pack), the epoch that reads the tuning pack best kept;
+the class term is placed after the refinement.
 
 File (little-endian, no version word, so the classes carry Shift-JIS codes):
 class count, D, K, L, first real, A, B, X, codes, means (i16), coarse
@@ -23,6 +27,7 @@ eigenvectors (L x K i16 per class), matrix (D x D f32), three copies of the
 class terms (i32).
 
 Usage: build_hand_dic.py TRAIN.feat VALID.feat OUT.dic [--k K --l L]
+       [--epochs N --rate R --alpha A --threads T]
 """
 import argparse
 import struct
@@ -162,10 +167,20 @@ def main():
     ap.add_argument("--l", type=int, default=32)
     ap.add_argument("--a", type=int, default=500)
     ap.add_argument("--b", type=int, default=500)
+    ap.add_argument("--epochs", type=int, default=8, help="epochs of refinement of the means (0: none)")
+    ap.add_argument("--rate", type=float, default=0.01)
+    ap.add_argument("--alpha", type=float, default=0.05)
+    ap.add_argument("--threads", type=int, default=2)
     args = ap.parse_args()
     xt, yt, _ = read_features(args.train)
     xv, yv, sv = read_features(args.valid)
-    model = Model(args.k, args.l, args.a, args.b).fit(xt, yt).calibrate(xt, yt)
+    model = Model(args.k, args.l, args.a, args.b).fit(xt, yt)
+    if args.epochs > 0:
+        from refine_means import Refiner
+        scores = Refiner(model, args.threads).run(
+            project(model.matrix[:model.k], xt), yt, lambda: model.accuracy(xv, yv), args.epochs, args.rate, args.alpha)
+        print("refinement, tuning accuracy per epoch: " + " ".join(f"{s:.4f}" for s in scores))
+    model.calibrate(xt, yt)
     print(f"K {args.k} L {args.l} A {args.a} B {args.b}: training {model.accuracy(xt, yt):.4f}", end="")
     for s, name in enumerate(("sklearn", "faces", "pen")):
         pick = sv == s

@@ -6,13 +6,15 @@
 # Debian's python3-torch (for the redrawings and the network; not a build
 # dependency) and a build with the tools module (hand_features, eval_hand).
 # The dictionary learns from its training pack plus three redrawings of
-# every sample; the network trains from scratch for 30 epochs, each sample
+# every sample, its class means then refined discriminatively on the same
+# features (8 epochs on two threads, the epoch that reads the tuning pack
+# best kept); the network trains from scratch for 30 epochs, each sample
 # redrawn anew in every epoch with turns, slants and bends 1.3 times the
 # redrawing's default and label smoothing 0.1, on two threads (the same
 # thread count gives the same file; of the second half's epochs and the
 # means of the last 2..8 epochs' weights, the one that reads the tuning pack
 # best is kept: epoch 22 for the shipped file). About 10 minutes of
-# processor time for the samples, 5 for the dictionary and 31 minutes on two
+# processor time for the samples, 8 for the dictionary and 31 minutes on two
 # cores for the network (55 on a busy machine).
 # Usage: tools/handdigits/make_hand_data.sh BUILD_DIR WORK_DIR
 set -eu
