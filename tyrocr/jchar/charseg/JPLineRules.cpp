@@ -271,7 +271,10 @@ int RecogLineStrJP::PairPenalty(Rec** x, int k, Rec** y, int m) const {
 // and every piece is narrow or a tick, no piece counts better than the
 // whole character (its value with the pair penalty that favours the
 // pieces), and equal counts go to the whole: a character is not beaten by
-// its own strokes.
+// its own strokes. A whole read above that bound, up to kMixedPiecesBound,
+// is held the same when its pieces cannot be a Latin run: one at least is
+// no Latin letter or digit, and every Latin letter or digit among them is
+// a stroke code (ト as "1ヽ" at low resolution, 工 as "l:").
 // - A narrow piece is one marked half-width, or one at most a third as
 //   wide as the whole or as itself is high (the stem of a Mincho ト at low
 //   resolution is wider than a third of the whole): a stroke code
@@ -298,11 +301,18 @@ int RecogLineStrJP::PiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) const 
   const Rec* s = y[m];
   const char16_t cs = Code(s);
   const bool kanjiOrKana = cs >= 0x4E00 || (cs >= 0x3041 && cs <= 0x30F6 && cs != 0x30FB);
-  if (!kanjiOrKana || Value(s) > kWholeReadingBound || x[k]->Left() != s->Left()) return 0;
+  if (!kanjiOrKana || Value(s) > kMixedPiecesBound || x[k]->Left() != s->Left()) return 0;
   if (k > 0 && (x[k - 1]->inf & 0x0004) != 0) return 0;
   const int whole = std::max(740, Value(s)) + std::max(0, PairPenalty(x, k, y, m));
-  bool strokeAmong = false;
-  for (int t = k; t < nX && NextIndex(x[t]) <= NextIndex(s); ++t) strokeAmong = strokeAmong || IsStrokeCode(Code(x[t]));
+  bool strokeAmong = false, latinRun = true, otherLatin = false;
+  for (int t = k; t < nX && NextIndex(x[t]) <= NextIndex(s); ++t) {
+    const bool strokeCode = IsStrokeCode(Code(x[t]));
+    const bool latin = (x[t]->inf & 0x0004) != 0;
+    strokeAmong = strokeAmong || strokeCode;
+    latinRun = latinRun && latin;
+    otherLatin = otherLatin || (latin && !strokeCode);
+  }
+  if (Value(s) > kWholeReadingBound && (latinRun || otherLatin)) return 0;
   int penalty = 1;
   bool anyNarrow = false, wide = false, othersStrokes = true;
   for (int t = k; t < nX; ++t) {

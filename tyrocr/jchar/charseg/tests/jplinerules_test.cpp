@@ -307,6 +307,13 @@ TEST_F(JPLineRulesTest, WholeCharacterIsNotBeatenByItsNarrowPieces) {
       {"kana broken into half-width strokes", u'ト'},
       {"whole read at the bound", u'日', RecogLineStrJP::kWholeReadingBound},
       {"whole read above the bound", u'日', RecogLineStrJP::kWholeReadingBound + 1, false, u'l', true, 50, 0, 0, false},
+      // Pieces that cannot be a Latin run hold a whole read up to the
+      // second bound: a stroke code beside a tick, not beside a letter.
+      {"stroke and tick, whole above the first bound", u'ト', RecogLineStrJP::kMixedPiecesBound, false, u'、', true},
+      {"stroke and tick, whole above the second bound", u'ト', RecogLineStrJP::kMixedPiecesBound + 1, false, u'、',
+       true, 50, 0, 0, false},
+      {"stroke and letter, whole above the first bound", u'旧', RecogLineStrJP::kWholeReadingBound + 1, false, u'H',
+       true, 50, 0, 0, false, 110, 40, 800, true, u'I'},
       {"narrow kana marked half-width", u'ト', 900, true},
       {"thin stroke not marked half-width", u'日', 900, false, u'l', false},
       {"digit one not marked half-width", u'日', 900, false, u'1', false, 50, 0, 0, false},
