@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
 // characters).
 INSTANTIATE_TEST_SUITE_P(NotoCjkMixed, ShippedRead,
                          ::testing::Values(Condition{"Noto-Serif-CJK-JP", "10.5", false, 2, &kMixed},
-                                           Condition{"Noto-Serif-CJK-JP", "12", false, 6, &kMixed},
+                                           Condition{"Noto-Serif-CJK-JP", "12", false, 4, &kMixed},
                                            Condition{"Noto-Sans-CJK-JP", "10.5", false, 0, &kMixed},
                                            Condition{"Noto-Sans-CJK-JP", "12", false, 0, &kMixed}),
                          ConditionName);

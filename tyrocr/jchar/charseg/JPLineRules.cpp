@@ -271,37 +271,73 @@ int RecogLineStrJP::PairPenalty(Rec** x, int k, Rec** y, int m) const {
 // and every piece is narrow or a tick, no piece counts better than the
 // whole character (its value with the pair penalty that favours the
 // pieces), and equal counts go to the whole: a character is not beaten by
-// its own strokes. A narrow piece is one marked half-width, or a thin
-// stroke (l I i | !) at most a third as wide as the whole or as itself is
-// high (the stem of a Mincho ト at low resolution is wider than a third of
-// the whole); a tick is a punctuation-sized box above the lower third of
-// the line, punctuation-sized meaning marked so, or a piece that is not
-// narrow and at most half the whole's height in width and height (a tick
-// split off is not always marked). A punctuation-sized box in the lower
-// third is a comma or full stop of its own, and pieces next to a Latin
-// letter or digit may be a Latin run: both keep the plain comparison. At
-// least one piece is narrow. A piece counts with the bonus its path gives
-// it. The result is added to X's sum.
+// its own strokes. A whole read above that bound, up to kMixedPiecesBound,
+// is held the same when its pieces cannot be a Latin run: one at least is
+// no Latin letter or digit, and every Latin letter or digit among them is
+// a stroke code (ト as "1ヽ" at low resolution, 工 as "l:").
+// - A narrow piece is one marked half-width, or one at most a third as
+//   wide as the whole or as itself is high (the stem of a Mincho ト at low
+//   resolution is wider than a third of the whole): a stroke code
+//   (l I i | !, not the digit one), or any other reading but a small box
+//   (a stem may read as an arrow). A Latin letter or digit that is no
+//   stroke code is narrow only when it is a letter marked half-width
+//   beside a stroke code ("IH" for 旧; not "PC", nor "10").
+// - A tick is a punctuation-sized box above the lower third of the line,
+//   punctuation-sized meaning marked so, or a piece that is not narrow and
+//   at most half the whole's height in width and height (a tick split off
+//   is not always marked). A punctuation-sized box in the lower third is a
+//   comma or full stop of its own.
+// - One wide piece may stand among strokes (pieces of a stroke code, or
+//   thin and taller than half the whole, and no Latin letter or digit) when
+//   the whole is a kanji (日 as "El" or "lヨ", 工 as "l:"): it touches or
+//   overlaps a neighbouring piece, as the parts of one character do while
+//   two characters stand apart, and it reads as no kanji of its own but
+//   the bars 一 二 三 ("1日" is not 旧).
+// Pieces next to a Latin letter or digit may be a Latin run and keep the
+// plain comparison. At least one piece is narrow. A piece counts with the
+// bonus its path gives it. The result is added to X's sum.
 int RecogLineStrJP::PiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) const {
   if (!m_bHorizontal || k + 1 >= nX) return 0;
   const Rec* s = y[m];
   const char16_t cs = Code(s);
   const bool kanjiOrKana = cs >= 0x4E00 || (cs >= 0x3041 && cs <= 0x30F6 && cs != 0x30FB);
-  if (!kanjiOrKana || Value(s) > kWholeReadingBound || x[k]->Left() != s->Left()) return 0;
+  if (!kanjiOrKana || Value(s) > kMixedPiecesBound || x[k]->Left() != s->Left()) return 0;
   if (k > 0 && (x[k - 1]->inf & 0x0004) != 0) return 0;
   const int whole = std::max(740, Value(s)) + std::max(0, PairPenalty(x, k, y, m));
+  bool strokeAmong = false, latinRun = true, otherLatin = false;
+  for (int t = k; t < nX && NextIndex(x[t]) <= NextIndex(s); ++t) {
+    const bool strokeCode = IsStrokeCode(Code(x[t]));
+    const bool latin = (x[t]->inf & 0x0004) != 0;
+    strokeAmong = strokeAmong || strokeCode;
+    latinRun = latinRun && latin;
+    otherLatin = otherLatin || (latin && !strokeCode);
+  }
+  if (Value(s) > kWholeReadingBound && (latinRun || otherLatin)) return 0;
   int penalty = 1;
-  bool anyNarrow = false;
+  bool anyNarrow = false, wide = false, othersStrokes = true;
   for (int t = k; t < nX; ++t) {
     const Rec* piece = x[t];
     const char16_t c = Code(piece);
-    const bool thinStroke = IsStrokeCode(c) && c != u'1' &&
-                            (piece->Width() * 3 <= s->Width() || piece->Width() * 3 <= piece->Height());
-    const bool narrow = piece->IsHankaku() || thinStroke;
+    if (NextIndex(piece) > NextIndex(s)) return 0;
+    const bool latinOrDigit = (piece->inf & 0x0004) != 0;
+    const bool thinShape = piece->Width() * 3 <= s->Width() || piece->Width() * 3 <= piece->Height();
+    const bool letter = latinOrDigit && !IsStrokeCode(c) && ((c >= u'0' && c <= u'9') || !strokeAmong);
     const bool smallBox = piece->Width() * 2 <= s->Height() && piece->Height() * 2 <= s->Height();
+    const bool narrow = !letter && (piece->IsHankaku() ||
+                                    (thinShape && (IsStrokeCode(c) ? c != u'1' : !latinOrDigit && !smallBox)));
     const bool punctSized = (piece->inf & 0x0040) != 0 || (!narrow && smallBox);
     if (punctSized && piece->GetCenter() <= 33) return 0;
-    if ((!narrow && !punctSized) || NextIndex(piece) > NextIndex(s)) return 0;
+    const bool stroke = IsStrokeCode(c) || (!latinOrDigit && thinShape && piece->Height() * 2 > s->Height());
+    if (!narrow && !punctSized) {
+      const bool touchesPrev = t > k && x[t - 1]->Right() >= piece->Left();
+      const bool touchesNext = NextIndex(piece) < NextIndex(s) && t + 1 < nX && piece->Right() >= x[t + 1]->Left();
+      const bool kanjiOfItsOwn = c >= 0x4E00 && !OneOf(c, {0x4E00, 0x4E8C, 0x4E09});
+      if (cs < 0x4E00 || wide || !othersStrokes || !(touchesPrev || touchesNext) || kanjiOfItsOwn) return 0;
+      wide = true;
+    } else {
+      if (wide && !stroke) return 0;
+      othersStrokes = othersStrokes && stroke;
+    }
     anyNarrow = anyNarrow || narrow;
     // A piece counts with the bonus its path would give it (a good comma
     // standing apart is rewarded): the bonus must not lift it over the whole.

@@ -35,6 +35,8 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   int PiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) const;
   // The highest value of a whole character that its pieces cannot beat.
   static constexpr int kWholeReadingBound = 1050;
+  // The same for pieces that cannot be a Latin run (a stroke beside a mark).
+  static constexpr int kMixedPiecesBound = 1150;
 
   // The kana and kanji choice rules between a wide reading and its split
   // pieces, then the base rules.

@@ -1,6 +1,7 @@
 // Japanese line rules: katakana marks from the queue, voiced marks as boxes
 // of their own, the vertical Latin-run mark, second looks, and the
 // penalties of the path comparison.
+#include <cctype>
 #include <vector>
 
 #include "charseg_fixture.h"
@@ -299,15 +300,24 @@ TEST_F(JPLineRulesTest, WholeCharacterIsNotBeatenByItsNarrowPieces) {
     bool wholeWins = true;
     int secondLeft = 125, secondHeight = 40, secondValue = 800;  // the second piece's box and value
     bool marked = true;  // a second piece 、 marked punctuation-sized
+    char16_t first = u'l';  // the first piece: 6 wide, 40 high
+    bool firstHalf = true;
   } cases[] = {
       {"kanji broken into half-width strokes"},
       {"kana broken into half-width strokes", u'ト'},
       {"whole read at the bound", u'日', RecogLineStrJP::kWholeReadingBound},
       {"whole read above the bound", u'日', RecogLineStrJP::kWholeReadingBound + 1, false, u'l', true, 50, 0, 0, false},
+      // Pieces that cannot be a Latin run hold a whole read up to the
+      // second bound: a stroke code beside a tick, not beside a letter.
+      {"stroke and tick, whole above the first bound", u'ト', RecogLineStrJP::kMixedPiecesBound, false, u'、', true},
+      {"stroke and tick, whole above the second bound", u'ト', RecogLineStrJP::kMixedPiecesBound + 1, false, u'、',
+       true, 50, 0, 0, false},
+      {"stroke and letter, whole above the first bound", u'旧', RecogLineStrJP::kWholeReadingBound + 1, false, u'H',
+       true, 50, 0, 0, false, 110, 40, 800, true, u'I'},
       {"narrow kana marked half-width", u'ト', 900, true},
       {"thin stroke not marked half-width", u'日', 900, false, u'l', false},
       {"digit one not marked half-width", u'日', 900, false, u'1', false, 50, 0, 0, false},
-      {"a piece of full width", u'日', 900, false, u'ロ', false, 50, 0, 0, false},
+      {"a piece of full width", u'日', 900, false, u'ロ', false, 50, 0, 0, false, 110},
       {"tick above the lower third", u'ト', 900, false, u'、', false, 50},
       {"comma in the lower third", u'ト', 900, false, u'、', false, 20, 0, 0, false},
       {"half-width comma in the lower third", u'ト', 900, false, u'、', true, 20, 0, 0, false},
@@ -325,17 +335,34 @@ TEST_F(JPLineRulesTest, WholeCharacterIsNotBeatenByItsNarrowPieces) {
       // The bonus of a good comma standing apart does not lift a tick over
       // the whole.
       {"well-read tick", u'ト', 800, false, u'、', true, 50, 0, 0, true, 125, 40, 880},
+      // A stem counts as narrow by its box whatever it reads as; a Latin
+      // letter or digit that is no stroke code does not ("PC", "10").
+      {"stem read as an arrow", u'ト', 900, false, u'、', true, 50, 0, 0, true, 125, 40, 800, true, u'↑', false},
+      {"Latin letters without a stroke", u'日', 900, false, u'C', true, 50, 0, 0, false, 125, 40, 800, true, u'P'},
+      {"digit beside a stroke", u'日', 900, false, u'0', true, 50, 0, 0, false},
+      {"half-width letter beside a stroke", u'旧', 900, false, u'H', true, 50, 0, 0, true, 110, 40, 800, true, u'I'},
+      // One wide piece among strokes of a kanji: it touches its neighbour
+      // and reads as no kanji of its own but the bars.
+      {"wide piece touching a stroke", u'日', 900, false, u'ヨ', false, 50, 0, 0, true, 105},
+      {"wide letter touching a stroke", u'日', 900, false, u'l', true, 50, 0, 0, true, 105, 40, 800, true, u'E', false},
+      {"bars touching a stroke", u'工', 900, false, u'二', false, 50, 0, 0, true, 105},
+      {"wide piece apart from the stroke", u'日', 900, false, u'ヨ', false, 50, 0, 0, false, 108},
+      {"wide piece read as a kanji", u'旧', 900, false, u'日', false, 50, 0, 0, false, 105},
+      {"wide piece of a kana", u'い', 900, false, u'レ', false, 50, 0, 0, false, 105},
+      {"two wide pieces", u'日', 900, false, u'ヨ', false, 50, 0, 0, false, 105, 40, 800, true, u'E', false},
   };
   for (const Case& c : cases) {
     JPRecogniser rs;
     Owned own;
     Rec* whole = own(MakeRec(100, 130, c.whole, c.wholeValue, 2));
     whole->SetHankaku(c.wholeHalf);
-    Rec* left = own(MakeRec(100, 105, u'l', 780, 1));
+    Rec* left = own(MakeRec(100, 105, c.first, 780, 1));
     Rec* right = own(MakeRec(c.secondLeft, 130, c.second, c.secondValue, 2, 100 + (40 - c.secondHeight) / 2,
                              c.secondHeight));
-    left->SetHankaku(true);
+    left->SetHankaku(c.firstHalf);
     right->SetHankaku(c.secondHalf);
+    for (Rec* piece : {left, right})  // Latin letters and digits are flagged so by the queue
+      if (piece->GetCode(0) < 0x80 && std::isalnum(piece->GetCode(0))) piece->inf |= 0x0004;
     if (c.second == u'、') {
       if (c.marked) right->inf |= 0x0040;
       right->SetCenterOfRect(static_cast<uint16_t>(c.secondCentre));
