@@ -4,11 +4,17 @@
 // widens above the foot of a 1 or a 7, how the black mass is distributed.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "jchar/smart/TYRHand.h"
 
 namespace {
+
+// Spreads are compared with their thresholds beyond rounding: a spread equal
+// to its threshold (a foot exactly as wide as the stroke reference) neither
+// exceeds it nor falls below it, whatever order the sums were taken in.
+bool Exceeds(double a, double b) { return a > b + 1e-9 * std::max(1.0, std::fabs(b)); }
 
 // A bitmap of bytes (1 black); rows and columns outside clamp to the edge.
 struct Bits {
@@ -24,13 +30,15 @@ struct Bits {
   // (RowSpread) or of the rows of a column's (ColSpread).
   double RowSpread(int y) const { return h > 0 ? Spread(Row(y), w, true) : 0; }
   double ColSpread(int x) const { return w > 0 ? Spread(Col(x), h, false) : 0; }
+  // Summed in integers, so that equal runs anywhere in the bitmap give the
+  // same spread to the last bit and a stroke as wide as the stroke
+  // reference gives exactly that reference.
   double Spread(int line, int length, bool row) const {
-    double n = 0, s = 0, q = 0;
-    for (int i = 0; i < length; ++i)
-      if (row ? At(i, line) : At(line, i)) n += 1, s += i, q += static_cast<double>(i) * i;
+    int64_t n = 0, s = 0, q = 0;
+    for (int64_t i = 0; i < length; ++i)
+      if (row ? At(static_cast<int>(i), line) : At(line, static_cast<int>(i))) ++n, s += i, q += i * i;
     if (n == 0) return 0;
-    const double m = s / n;
-    return std::sqrt(std::max(0.0, q / n - m * m));
+    return std::sqrt(static_cast<double>(n * q - s * s) / static_cast<double>(n * n));
   }
   int Black(int x0, int y0, int x1, int y1) const {  // inclusive
     int n = 0;
@@ -112,7 +120,7 @@ int WideningRow(const Bits& b, int start, double factor, double base) {
   auto scan = [&](double f, int need) {
     for (int r = start - 1; r >= 0; --r) {
       int run = 0;
-      for (int q = r; q >= 0 && run < need && b.RowSpread(q) > f * base; --q) ++run;
+      for (int q = r; q >= 0 && run < need && Exceeds(b.RowSpread(q), f * base); --q) ++run;
       if (run > 0 && (run == need || r - run + 1 == 0)) return r;
     }
     return 0;
@@ -127,7 +135,7 @@ int WideningRow(const Bits& b, int start, double factor, double base) {
 // where the stroke widens, or false.
 bool TopPart(const Bits& b, int minRow, Bits* top) {
   const double s = RobustSpread(b, static_cast<int>(0.75 * b.h), static_cast<int>(0.9 * b.h) - 1);
-  if (StrokeReference(b.w, b.h) < s) return false;
+  if (Exceeds(s, StrokeReference(b.w, b.h))) return false;
   const int f = WideningRow(b, static_cast<int>(0.75 * b.h), 3, s);
   if (f < minRow) return false;
   *top = b.Trim(0, 0, b.w - 1, f);
@@ -149,7 +157,7 @@ bool NineToOne(const Bits& b) {
   if (!TopPart(b, 1, &t) || t.h == 0) return false;
   const double l = t.RowSpread(t.h - 1);
   const double m = t.RowSpread(std::max(0, static_cast<int>(std::lround(0.5 * t.h)) - 1));
-  return l > 0 && m / l < 1;
+  return l > 0 && Exceeds(l, m);
 }
 
 bool NineToSeven(const Bits& b) {
@@ -164,8 +172,7 @@ bool NineToSeven(const Bits& b) {
     lo = std::min(lo, s);
     hi = std::max(hi, s);
   }
-  const double ratio = lo == 0 ? 10 : hi / lo;
-  return ratio < 1.2;
+  return lo > 0 && Exceeds(1.2 * lo, hi);
 }
 
 bool SevenToNine(const Bits& b) {
@@ -180,7 +187,7 @@ bool SevenToNine(const Bits& b) {
             b3 = v.Black(2 * o / 3, 0, o - 1, v.h - 1);
   if (b2 == 0 || static_cast<double>(b1 + b3) / b2 >= 3) return false;
   const int x = t.Black(0, g - 1, t.w - 1, g - 1) > 0 ? static_cast<int>(t.MeanColumn(g - 1, g - 1)) : 0;
-  return t.ColSpread(x) * 100 / t.h >= 20;
+  return !Exceeds(20, t.ColSpread(x) * 100 / t.h);
 }
 
 bool FourToEight(const Bits& b) {
@@ -188,21 +195,24 @@ bool FourToEight(const Bits& b) {
   int n = 0;
   for (int y = static_cast<int>(0.9 * b.h); y <= b.h - 1; ++y, ++n) m += b.RowSpread(y);
   if (n > 0) m /= n;
-  if (m * 100 / b.w < 5) return false;
+  if (Exceeds(5, m * 100 / b.w)) return false;
   const double s = RobustSpread(b, static_cast<int>(0.85 * b.h), static_cast<int>(0.95 * b.h) - 1);
-  if (StrokeReference(b.w, b.h) < s) return true;
+  if (Exceeds(s, StrokeReference(b.w, b.h))) return true;
   return WideningRow(b, static_cast<int>(0.85 * b.h), 3, s) <= 0;
 }
 
 bool FiveToEight(const Bits& b) {
   // A lower half crossed by a wide bar is no closed loop.
-  const Bits band = b.Trim(0, static_cast<int>(0.4 * b.h), b.w - 1, b.h - 1);
-  if (band.w > 0) {
-    const int top = static_cast<int>(0.5 * b.h) - static_cast<int>(0.4 * b.h);
-    const int bottom = static_cast<int>(0.9 * b.h) - 1 - static_cast<int>(0.4 * b.h);
+  // The band is trimmed to its black columns only: its rows stay those of B.
+  int left = b.w, right = -1;
+  for (int y = static_cast<int>(0.4 * b.h); y < b.h; ++y)
+    for (int x = 0; x < b.w; ++x)
+      if (b.At(x, y)) left = std::min(left, x), right = std::max(right, x);
+  if (right >= 0) {
     int widest = 0;
-    for (int y = std::max(top, 0); y <= std::min(bottom, band.h - 1); ++y) widest = std::max(widest, band.Black(0, y, band.w - 1, y));
-    if (static_cast<double>(widest) / band.w >= 0.7) return false;
+    for (int y = static_cast<int>(0.5 * b.h); y < static_cast<int>(0.9 * b.h); ++y)
+      widest = std::max(widest, b.Black(left, y, right, y));
+    if (static_cast<double>(widest) / (right - left + 1) >= 0.7) return false;
   }
   // Centre image: every run of a row reduced to its centre pixel.
   Bits centre = b;

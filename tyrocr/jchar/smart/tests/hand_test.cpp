@@ -188,6 +188,36 @@ TEST(HandShapeRules, SevenToOneWhereTheOneRanksHighEnough) {
   }
 }
 
+// A 4, 22 x 32: an open top (left stroke and stem), a crossbar over rows
+// 17 .. 19 and below it only the stem, `foot` columns wide from column x.
+std::vector<uint8_t> OpenFour(int x, int foot) {
+  const int w = 22, h = 32;
+  std::vector<uint8_t> b(w * h, 0);
+  auto fill = [&](int y, int x0, int x1) {
+    for (int c = x0; c <= x1; ++c) b[y * w + c] = 1;
+  };
+  for (int y = 0; y < 17; ++y) fill(y, 0, 2);
+  for (int y = 17; y <= 19; ++y) fill(y, 0, w - 1);
+  for (int y = 0; y < h; ++y) fill(y, x, x + foot - 1);
+  return b;
+}
+
+// The 4-to-8 test holds when the foot is wider than a stroke a fifth of the
+// height (6 columns here); a foot exactly that wide is a stem, wherever it
+// lies, so the 4 stays (the spreads compared are equal, not one rounded
+// above the other).
+TEST(HandShapeRules, FourToEightOnlyForAFootWiderThanTheStrokeReference) {
+  for (int foot = 5; foot <= 7; ++foot)
+    for (int x = 4; x + foot <= 22; ++x) {
+      const std::vector<uint8_t> four = OpenFour(x, foot);
+      ITYRCandInfBase r;
+      r.cand[0].Set(u'4', 1000);
+      r.cand[1].Set(u'8', 1001);
+      TYRHand::ApplyShapeRules(&r, four.data(), 22, 32);
+      EXPECT_EQ(r.cand[0].code, foot == 7 ? u'8' : u'4') << "foot " << foot << " at " << x;
+    }
+}
+
 // Boxes 6 wide and 12 high; the gaps before them (white columns + 1).
 void DrawLine(MonoPage* page, const std::vector<int>& gaps) {
   int x = 4;
