@@ -11,8 +11,19 @@ namespace {
 bool Either(char16_t P, char16_t N, bool (*test)(char16_t)) { return test(P) || test(N); }
 bool Both(char16_t P, char16_t N, bool (*test)(char16_t)) { return test(P) && test(N); }
 bool NotOlo(char16_t c) { return IsLetter(c) && !In(c, u"Olo"); }
+bool IsJapanese(char16_t c) { return IsKanji(c) || IsHiragana(c) || IsKataLong(c); }
 
 }  // namespace
+
+// A worn full stop falls apart into an open ring that reads as a closing
+// bracket or a ring sign: a mark at most two fifths of the line's
+// character height both ways, sitting low after Japanese text in a
+// horizontal line.
+bool RecogLineStrJP::SmallLowMark(const LookAlikeStep& s) const {
+  const int size = m_nCharHeight;
+  return s.horizontal && IsJapanese(s.P) && size > 0 && s.c->Width() * 5 <= size * 2 &&
+         s.c->Height() * 5 <= size * 2 && s.IsLowPos(s.Prev());
+}
 
 bool RecogLineStrJP::SignRule(LookAlikeStep& s) {
   const char16_t c0 = s.c0, a = s.a, P = s.P, P2 = s.P2, N = s.N, N2 = s.N2;
@@ -50,6 +61,12 @@ bool RecogLineStrJP::SignRule(LookAlikeStep& s) {
       default: s.Keep();
     }
     if (s.First() == u'·' && s.horizontal && s.IsLowPos(s.Prev())) s.Make(u'.');
+    // A worn comma or full stop that loses its tail or its ring reads as a
+    // Latin full stop; after Japanese text, not before a letter or digit,
+    // the Japanese mark ranked after it is taken.
+    const char16_t second = s.c->GetCode(1);
+    if (s.First() == u'.' && s.horizontal && IsJapanese(P) && !IsLetter(N) && !IsDigit(N) && In(second, u"、。"))
+      s.Make(second);
   } else if (In(c0, u"/〆ノ")) {
     if (!s.rejected) return true;
     if (Either(P, N, IsKataLong)) s.Make(u'ノ');
@@ -73,6 +90,11 @@ bool RecogLineStrJP::SignRule(LookAlikeStep& s) {
   } else if (In(c0, u"<≪〈《く")) {
     if (!s.horizontal && a == u'く') s.Make(u'く');
     else if (!s.endOfLine && Both(P, N, IsKanaLong)) s.Make(u'く');
+    // The kana ending of a word written with a kanji (低く, 多くの): not
+    // where the line closes such a bracket or sign.
+    else if (s.horizontal && !s.endOfLine && IsKanji(P) && IsKanaLong(N) && !s.LineHas(u'〉') && !s.LineHas(u'》') &&
+             !s.LineHas(u'>') && !s.LineHas(u'≫'))
+      s.Make(u'く');
     else if (!s.horizontal) s.Keep();
     else if (a == 0xFFFF) {
       if (c0 == u'く') s.Make(u'〈');
@@ -91,6 +113,8 @@ bool RecogLineStrJP::SignRule(LookAlikeStep& s) {
   } else if (c0 == u'J') {
     if (a == u'J') s.Make(Both(P, N, IsKanji) ? u'丿' : u'J');
     else if (a == u'j') s.Make(u'j');
+  } else if (In(c0, u"」』⊃◯") && SmallLowMark(s)) {
+    s.Make(u'。');
   } else if (In(c0, u"」』")) {
     if (s.horizontal && !s.endOfLine && IsLetter(N)) s.Make(u'J');
     else s.Keep();

@@ -68,6 +68,8 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   void DashRule(LookAlikeStep& s);
   void ZeroRule(LookAlikeStep& s, int threshold);
   bool DotShapeRule(LookAlikeStep& s);
+  // A small mark low in a horizontal line after Japanese text.
+  bool SmallLowMark(const LookAlikeStep& s) const;
   // The rows of Latin, Greek and symbol look-alikes, and of kana and kanji
   // ones; false when the first code has no row.
   bool SignRule(LookAlikeStep& s);

@@ -172,16 +172,49 @@ TEST_F(JPSizeTest, LookAlikesSettledByNeighbours) {
       {"ha before a counter", u"ハ月", 0, false, true, u'八'},
       {"ka between a digit and a counter", u"3カ月", 1, false, true, u'ヵ'},
       {"empty brackets after a digit", u"1()", 1, false, true, u'0'},
+      // Worn print: the kana ending after a kanji, and full stops and
+      // commas that lost their ring or tail (10 x 10 low in a 40-high line).
+      {"less-than between a kanji and kana", u"低<なる", 1, false, true, u'く', {30, 40, 160}},
+      {"less-than before a closing sign stays", u"低<なる>", 1, false, true, u'<', {30, 40, 160}},
+      {"small low ring after kana is a full stop", u"る⊃参", 1, true, true, u'。', {10, 10, 190}},
+      {"small low bracket after kana is a full stop", u"る』参", 1, true, true, u'。', {10, 10, 190}},
+      {"tall bracket after kana stays", u"る』参", 1, false, true, u'』'},
+      {"small ring after a digit stays", u"3⊃参", 1, true, true, u'⊃', {10, 10, 190}},
   };
   for (const Case& c : cases) {
     JPRecogniser rs;
     rs.m_bHorizontal = c.horizontal;
+    rs.SetCharSize(40, 40);
     RecogLineStr::Chain chain = rs.Put(c.text);
     Rec* x = chain[c.index];
     x->Set2(x->Left(), c.shape.top, x->Left() + c.shape.width, c.shape.top + c.shape.height);
     if (c.rejected) x->SetCenterOfRect(0x8000);
     rs.ReviseLookAlike(chain, 40);
     EXPECT_EQ(x->GetCode(0), c.expected) << c.what;
+  }
+}
+
+TEST_F(JPSizeTest, WornJapaneseMarkReadAsALatinFullStopTakesTheJapaneseMark) {
+  // A 10 x 10 dot low in the line whose second candidate is the Japanese
+  // comma: after kana it is the comma; after a digit or before a letter it
+  // stays a full stop, and without the Japanese mark among its candidates
+  // it stays as read.
+  struct Case {
+    std::u16string text;
+    char16_t second, expected;
+  } cases[] = {
+      {u"り.気", u'、', u'、'}, {u"た.明", u'。', u'。'}, {u"3.5", u'、', u'.'},
+      {u"は.A", u'、', u'.'},   {u"り.気", u',', u'.'},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    rs.m_bHorizontal = true;
+    RecogLineStr::Chain chain = rs.Put(c.text);
+    Rec* dot = chain[1];
+    dot->Set2(dot->Left(), 190, dot->Left() + 10, 200);
+    dot->cand[1].Set(c.second, 900);
+    rs.ReviseLookAlike(chain, 40);
+    EXPECT_EQ(dot->GetCode(0), c.expected) << static_cast<int>(c.text[0]) << " " << static_cast<int>(c.text[2]);
   }
 }
 
