@@ -122,12 +122,15 @@ void JOcr::Allocate() {
   m_pQueue = static_cast<int32_t*>(mem->MemAllocNoInit(n * 4));
   m_pCache = static_cast<int32_t*>(mem->MemAlloc(n * 4));
   m_pResultCodes = static_cast<uint16_t*>(mem->MemAlloc(n * 2));
+  // The rankings sort records or prototypes.
+  m_pRankPairs = static_cast<uint64_t*>(mem->MemAllocNoInit((n > protos ? n : protos) * 8));
 }
 
 void JOcr::FreeAll() {
   IMem* mem = GetMemory();
   void* blocks[] = {m_pWorkList, m_pProtoRank, m_pProtoDist, m_pSelect, m_pSelected, m_pCoarseMesh, m_pCoarsePeri,
-                    m_pFine,     m_pMeshRank,  m_pPeriRank,  m_pQueue,  m_pCache,    m_pResultCodes};
+                    m_pFine,     m_pMeshRank,  m_pPeriRank,  m_pQueue,  m_pCache,    m_pResultCodes,
+                    m_pRankPairs};
   for (void* b : blocks)
     if (b != nullptr) mem->MemFree(b);
   m_pWorkList = nullptr;

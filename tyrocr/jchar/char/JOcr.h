@@ -145,6 +145,7 @@ class DLL_EXPORT JOcr : public TYRObject, public IJOcr {
   int32_t* m_pQueue = nullptr;
   int32_t* m_pCache = nullptr;
   int32_t* m_pProtoRank = nullptr;
+  uint64_t* m_pRankPairs = nullptr;  // work area of SortRanking
   bool m_bFullSearch = false;
   bool m_bMultiPass = false;
   bool m_bWinner = false;

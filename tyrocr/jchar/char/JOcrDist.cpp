@@ -3,9 +3,14 @@
 // that orders the few best of a distance array. All arithmetic is unsigned
 // 32-bit modulo 2^32 and must stay bit-exact (no fused multiply-add).
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "jchar/char/JOcr.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 bool JOcr::PenaltyHolds(uint32_t condition) const {
   switch (condition) {
@@ -58,14 +63,66 @@ unsigned JOcr::CalcPtnDist(const JOCR_MESH_DICT_t* record, const unsigned char* 
   return FineDistOf(*record, pattern, mesh, true);
 }
 
+namespace {
+// The sum of |table[j] - x[sel[j] & 63]| over the 20 selected features.
+uint32_t CoarseSumPortable(const uint8_t* table, const uint8_t* sel, const unsigned char* x) {
+  uint32_t sum = 0;
+  for (int j = 0; j < 20; ++j) sum += static_cast<uint32_t>(std::abs(int{table[j]} - int{x[sel[j] & 63]}));
+  return sum;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The bytes of the 64-byte x at the indexes (0 to 63) of each lane: a byte
+// shuffle of each 16-byte quarter, kept where the index's top bits name it.
+__attribute__((target("ssse3"))) __m128i GatherFeatures(const __m128i quarters[4], __m128i indexes) {
+  const __m128i quarterOf = _mm_and_si128(_mm_srli_epi16(indexes, 4), _mm_set1_epi8(3));
+  __m128i out = _mm_setzero_si128();
+  for (int q = 0; q < 4; ++q) {
+    const __m128i mine = _mm_cmpeq_epi8(quarterOf, _mm_set1_epi8(static_cast<char>(q)));
+    out = _mm_or_si128(out, _mm_and_si128(mine, _mm_shuffle_epi8(quarters[q], indexes)));
+  }
+  return out;
+}
+
+// The same sum, the features gathered sixteen at a time and the absolute
+// differences summed eight bytes at a time.
+__attribute__((target("ssse3"))) uint32_t CoarseSumVector(const uint8_t* table, const uint8_t* sel,
+                                                          const unsigned char* x) {
+  const __m128i quarters[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 16)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 32)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 48))};
+  const __m128i low6 = _mm_set1_epi8(63);
+  int32_t selTail = 0, tableTail = 0;
+  std::memcpy(&selTail, sel + 16, 4);
+  std::memcpy(&tableTail, table + 16, 4);
+  const __m128i head = GatherFeatures(
+      quarters, _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sel)), low6));
+  const __m128i tail = GatherFeatures(quarters, _mm_and_si128(_mm_cvtsi32_si128(selTail), low6));
+  // Only the tail's first four lanes hold features.
+  const __m128i sums =
+      _mm_add_epi64(_mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)), head),
+                    _mm_sad_epu8(_mm_cvtsi32_si128(tableTail), _mm_cvtsi32_si128(_mm_cvtsi128_si32(tail))));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(sums)) +
+         static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+}
+
+bool HasByteShuffle() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+}  // namespace
+
 unsigned JOcr::CoarseDist(int record, CoarseKind kind) const {
   const JOCR_MESH_DICT_t& r = *m_pRecords[record];
   const uint8_t* table = (kind == kMesh ? m_pHeader->coarseMesh : m_pHeader->coarsePeri) + 32 * record;
   const uint8_t* sel = kind == kMesh ? r.meshSel : r.periSel;
   const unsigned char* x = kind == kMesh ? m_mesh : m_peri;
-  uint32_t sum = 0;
-  for (int j = 0; j < 20; ++j) sum += static_cast<uint32_t>(std::abs(int{table[j]} - int{x[sel[j] & 63]}));
-  return sum;
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasByteShuffle()) return CoarseSumVector(table, sel, x);
+#endif
+  return CoarseSumPortable(table, sel, x);
 }
 
 // Starts loading what CoarseDist reads of a record (its selection indexes
@@ -122,6 +179,11 @@ void JOcr::PartialSort(uint32_t* values, uint16_t* companions, int start, int en
 void JOcr::SortRanking(int32_t* order, const uint32_t* values, int count, int k) const {
   if (count <= 1) return;
   if (k <= 0 || k > count) k = count;
-  PartialSortBy([order, values](int i) { return values[order[i]]; },
-                [order](int a, int b) { std::swap(order[a], order[b]); }, 0, count - 1, k);
+  // Each entry's value held beside its index (value in the high half), so a
+  // comparison reads one word instead of following the index.
+  uint64_t* pairs = m_pRankPairs;
+  for (int i = 0; i < count; ++i) pairs[i] = uint64_t{values[order[i]]} << 32 | static_cast<uint32_t>(order[i]);
+  PartialSortBy([pairs](int i) { return static_cast<uint32_t>(pairs[i] >> 32); },
+                [pairs](int a, int b) { std::swap(pairs[a], pairs[b]); }, 0, count - 1, k);
+  for (int i = 0; i < count; ++i) order[i] = static_cast<int32_t>(static_cast<uint32_t>(pairs[i]));
 }
