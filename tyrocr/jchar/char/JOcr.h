@@ -59,6 +59,8 @@ class DLL_EXPORT JOcr : public TYRObject, public IJOcr {
   unsigned FineDist(const unsigned char* mesh, int record) const;
   // Coarse distance of a record against the current character.
   unsigned CoarseDist(int record, CoarseKind kind) const;
+  // The coarse distances of records[0..count) into out[0..count).
+  void CoarseDists(const uint32_t* records, int count, CoarseKind kind, uint32_t* out) const;
   void PrefetchCoarse(int record, CoarseKind kind) const;
 
   // Kept for callers that sort candidate arrays the same way: orders

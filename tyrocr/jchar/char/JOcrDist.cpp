@@ -64,6 +64,9 @@ unsigned JOcr::CalcPtnDist(const JOCR_MESH_DICT_t* record, const unsigned char* 
 }
 
 namespace {
+// Records ahead whose coarse distance data are fetched while one is measured.
+constexpr int kPrefetchAhead = 8;
+
 // The sum of |table[j] - x[sel[j] & 63]| over the 20 selected features.
 uint32_t CoarseSumPortable(const uint8_t* table, const uint8_t* sel, const unsigned char* x) {
   uint32_t sum = 0;
@@ -85,13 +88,9 @@ __attribute__((target("ssse3"))) __m128i GatherFeatures(const __m128i quarters[4
 }
 
 // The same sum, the features gathered sixteen at a time and the absolute
-// differences summed eight bytes at a time.
-__attribute__((target("ssse3"))) uint32_t CoarseSumVector(const uint8_t* table, const uint8_t* sel,
-                                                          const unsigned char* x) {
-  const __m128i quarters[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)),
-                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 16)),
-                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 32)),
-                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 48))};
+// differences summed eight bytes at a time; quarters holds x.
+__attribute__((target("ssse3"))) inline uint32_t CoarseSumVector(const __m128i quarters[4], const uint8_t* table,
+                                                                 const uint8_t* sel) {
   const __m128i low6 = _mm_set1_epi8(63);
   int32_t selTail = 0, tableTail = 0;
   std::memcpy(&selTail, sel + 16, 4);
@@ -107,6 +106,26 @@ __attribute__((target("ssse3"))) uint32_t CoarseSumVector(const uint8_t* table, 
          static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
 }
 
+// The coarse sums of records[0..count) into out, x's quarters loaded once;
+// selOf names the record's selection indexes of the same kind as tables.
+__attribute__((target("ssse3"))) void CoarseSumsVector(const JOCR_MESH_DICT_t* const* recs, const uint8_t* tables,
+                                                       const uint8_t (JOCR_MESH_DICT_t::*selOf)[20],
+                                                       const uint32_t* records, int count, const unsigned char* x,
+                                                       uint32_t* out) {
+  const __m128i quarters[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 16)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 32)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 48))};
+  for (int i = 0; i < count; ++i) {
+    if (i + kPrefetchAhead < count) {
+      const uint32_t ahead = records[i + kPrefetchAhead];
+      __builtin_prefetch(recs[ahead]->*selOf);
+      __builtin_prefetch(tables + 32 * static_cast<size_t>(ahead));
+    }
+    out[i] = CoarseSumVector(quarters, tables + 32 * static_cast<size_t>(records[i]), recs[records[i]]->*selOf);
+  }
+}
+
 bool HasByteShuffle() {
   static const bool has = __builtin_cpu_supports("ssse3");
   return has;
@@ -119,10 +138,22 @@ unsigned JOcr::CoarseDist(int record, CoarseKind kind) const {
   const uint8_t* table = (kind == kMesh ? m_pHeader->coarseMesh : m_pHeader->coarsePeri) + 32 * record;
   const uint8_t* sel = kind == kMesh ? r.meshSel : r.periSel;
   const unsigned char* x = kind == kMesh ? m_mesh : m_peri;
-#if defined(__x86_64__) || defined(__i386__)
-  if (HasByteShuffle()) return CoarseSumVector(table, sel, x);
-#endif
   return CoarseSumPortable(table, sel, x);
+}
+
+void JOcr::CoarseDists(const uint32_t* records, int count, CoarseKind kind, uint32_t* out) const {
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasByteShuffle()) {
+    CoarseSumsVector(m_pRecords, kind == kMesh ? m_pHeader->coarseMesh : m_pHeader->coarsePeri,
+                     kind == kMesh ? &JOCR_MESH_DICT_t::meshSel : &JOCR_MESH_DICT_t::periSel, records, count,
+                     kind == kMesh ? m_mesh : m_peri, out);
+    return;
+  }
+#endif
+  for (int i = 0; i < count; ++i) {
+    if (i + kPrefetchAhead < count) PrefetchCoarse(static_cast<int>(records[i + kPrefetchAhead]), kind);
+    out[i] = CoarseDist(static_cast<int>(records[i]), kind);
+  }
 }
 
 // Starts loading what CoarseDist reads of a record (its selection indexes

@@ -32,8 +32,6 @@ constexpr uint16_t kDigitTables[15][14] = {
 };
 constexpr int kHorizontalLists[15] = {15, 17, 16, 20, 22, 24, 26, 18, 21, 23, 25, 28, 27, 19, 29};
 constexpr int kAlphaLists[15] = {38, 40, 39, 42, 44, 46, 48, 41, 43, 45, 47, 50, 49, 51, 51};
-// Records ahead whose coarse distance data are fetched while one is measured.
-constexpr int kPrefetchAhead = 8;
 }  // namespace
 
 // Classes A1..A15 of horizontal writing as 0..14; group is the first class
@@ -249,15 +247,9 @@ void JOcr::SingleListSearch() {
   m_nSelect = count;
   m_nResults = 0;
   if (count == 0) return;
-  for (int i = 0; i < count; ++i) {
-    if (i + kPrefetchAhead < count) {
-      PrefetchCoarse(static_cast<int>(m_pSelect[i + kPrefetchAhead]), kMesh);
-      PrefetchCoarse(static_cast<int>(m_pSelect[i + kPrefetchAhead]), kPeri);
-    }
-    m_pCoarseMesh[i] = CoarseDist(static_cast<int>(m_pSelect[i]), kMesh);
-    m_pCoarsePeri[i] = CoarseDist(static_cast<int>(m_pSelect[i]), kPeri);
-    m_pMeshRank[i] = m_pPeriRank[i] = i;
-  }
+  CoarseDists(m_pSelect, count, kMesh, m_pCoarseMesh);
+  CoarseDists(m_pSelect, count, kPeri, m_pCoarsePeri);
+  for (int i = 0; i < count; ++i) m_pMeshRank[i] = m_pPeriRank[i] = i;
   int n = std::min(count, 35);
   SortRanking(m_pMeshRank, m_pCoarseMesh, count, count);
   SortRanking(m_pPeriRank, m_pCoarsePeri, count, count);
@@ -359,9 +351,8 @@ void JOcr::MultiPassSearch() {
     }
     const int count = m_nSelect;
     n = std::min(n, count);
+    CoarseDists(m_pSelect + before, count - before, kMesh, m_pCoarseMesh + before);
     for (int i = before; i < count; ++i) {
-      if (i + kPrefetchAhead < count) PrefetchCoarse(static_cast<int>(m_pSelect[i + kPrefetchAhead]), kMesh);
-      m_pCoarseMesh[i] = CoarseDist(static_cast<int>(m_pSelect[i]), kMesh);
       m_pCoarsePeri[i] = 0xFFFFFFFFu;  // not measured yet
       m_pMeshRank[i] = m_pPeriRank[i] = i;
     }
@@ -378,10 +369,8 @@ void JOcr::MultiPassSearch() {
         n = LimitCands(m_wBestMesh, m_wBestPeri, sure, n);
       } else {
         const int from = m_bWinner && pass == 2 ? 0 : before;
-        for (int i = from; i < count; ++i) {
-          if (i + kPrefetchAhead < count) PrefetchCoarse(static_cast<int>(m_pSelect[i + kPrefetchAhead]), kPeri);
-          if (i != first) m_pCoarsePeri[i] = CoarseDist(static_cast<int>(m_pSelect[i]), kPeri);
-        }
+        // The first's distance, already known, comes out the same.
+        CoarseDists(m_pSelect + from, count - from, kPeri, m_pCoarsePeri + from);
         SortRanking(m_pPeriRank, m_pCoarsePeri, count, n);
         m_wBestMesh = CodeOf(static_cast<int>(m_pSelect[m_pMeshRank[0]]));
         m_wBestPeri = CodeOf(static_cast<int>(m_pSelect[m_pPeriRank[0]]));
