@@ -32,6 +32,8 @@ PACKAGES=(
   # further hands and plain type for the digit network's training (tools/handdigits)
   fonts-cabinsketch fonts-havana fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35
   fonts-tlwg-purisa-ttf fonts-aoyagi-kouzan-t  # felt-pen and brush hands for the digit network (tools/handdigits)
+  # hands used nowhere else: the digit network's broader validation (tools/handdigits)
+  fonts-navilu fonts-isabella fonts-staypuft fonts-fantasma fonts-yanone-kaffeesatz
   # faces the printed-character dictionary is made from (tools/dicgen)
   fonts-ipaexfont fonts-vlgothic fonts-horai-umefont fonts-hanazono fonts-ipamj-mincho
   fonts-mplus fonts-konatu

@@ -7,7 +7,9 @@ trains on train.pack only, every sample drawn anew in every epoch
 width, broken strokes); valid.pack is the tuning set (its accuracy is
 printed after every epoch and chooses the epoch whose weights are written);
 eval.pack is never read here (the engine's recognisers are measured on it
-by eval_hand).
+by eval_hand). --check names a further validation pack of hands that no
+other pack uses (check.pack): it is only reported, after every epoch, so that
+training recipes are compared on more hands than the tuning pack's few.
 
 Each sample goes the way the recognizer takes a box: cut to its black part,
 put into a square centred across its short side, resampled by covered area
@@ -17,7 +19,8 @@ placed with a 3-cell white border into the 28 x 28 input, black = 255/256.
 The network is the fixed one of the engine (5 x 5 convolution to 20 maps,
 2 x 2 max pooling, 5 x 5 convolution to 50 maps, pooling, 500 hidden units
 with a rectifier, 10 outputs), trained from scratch with softmax
-cross-entropy by SGD with momentum, the rate rising over the first tenth of
+cross-entropy by SGD with momentum (--dropout: the hidden units dropped at
+random in training; --pens: more redrawings with a thicker or thinner pen), the rate rising over the first tenth of
 the steps and falling along a cosine after it (--smooth: with label
 smoothing); the engine ranks by the outputs, so the training loss needs no
 min-max layer. The weights written are those that read the tuning pack best
@@ -31,6 +34,7 @@ the build machine.
 
 Usage: train_digit_net.py OUT.dic TRAIN.pack VALID.pack [--epochs N] [--lr R]
                           [--threads T] [--smooth S] [--average N]
+                          [--dropout P] [--pens N] [--check CHECK.pack]
                           [--states FILE]
 """
 import argparse
@@ -50,17 +54,23 @@ WEIGHT_FILE_SIZE = 1725920
 
 
 class DigitNet(nn.Module):
-    def __init__(self):
+    def __init__(self, dropout=0.0):
         super().__init__()
         self.conv1 = nn.Conv2d(1, 20, 5)
         self.conv2 = nn.Conv2d(20, 50, 5)
         self.ip1 = nn.Linear(800, 500)
         self.ip2 = nn.Linear(500, 10)
+        self.dropout = dropout
 
     def forward(self, x):
         x = F.max_pool2d(self.conv1(x), 2)
         x = F.max_pool2d(self.conv2(x), 2)
-        return self.ip2(F.relu(self.ip1(x.flatten(1))))
+        # dropout of the hidden units in training only: the engine's
+        # network is the same
+        hidden = F.relu(self.ip1(x.flatten(1)))
+        if self.dropout > 0:
+            hidden = F.dropout(hidden, self.dropout, self.training)
+        return self.ip2(hidden)
 
     def weight_file(self):
         """The blobs in layer order, weights before bias, rows padded to 8 floats."""
@@ -114,6 +124,9 @@ def main():
     ap.add_argument("--smooth", type=float, default=0.0, help="label smoothing of the training loss")
     ap.add_argument("--average", type=int, default=0,
                     help="also weigh the mean weights of the last 2..N epochs against the single epochs")
+    ap.add_argument("--dropout", type=float, default=0.0, help="dropout of the hidden units in training")
+    ap.add_argument("--pens", type=int, default=1, help="tenths of redrawings each made thicker and thinner")
+    ap.add_argument("--check", help="a further validation pack, reported after every epoch")
     ap.add_argument("--states", help="keep the second half's weights of every epoch in this file")
     args = ap.parse_args()
     torch.set_num_threads(args.threads)
@@ -124,7 +137,8 @@ def main():
     _, yt, _, bitmaps = load(args.train)
     ct = canvases(bitmaps)
     xv, yv, sv, _ = load(args.valid)
-    net = DigitNet()
+    xc, yc, sc = load(args.check)[:3] if args.check else (None, None, None)
+    net = DigitNet(args.dropout)
     steps = args.epochs * ((len(yt) + args.batch - 1) // args.batch)
     opt = torch.optim.SGD(net.parameters(), lr=args.lr, momentum=0.9, weight_decay=5e-4, nesterov=True)
     sched = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=args.lr, total_steps=steps, pct_start=0.1)
@@ -134,7 +148,7 @@ def main():
         order = torch.randperm(len(yt), generator=gen)
         for i in range(0, len(order), args.batch):
             pick = order[i:i + args.batch]
-            x = network_inputs(redraw(ct[pick], gen, args.strength))
+            x = network_inputs(redraw(ct[pick], gen, args.strength, args.pens))
             loss = F.cross_entropy(net(x), yt[pick], label_smoothing=args.smooth)
             opt.zero_grad()
             loss.backward()
@@ -142,7 +156,8 @@ def main():
             sched.step()
         net.eval()
         score = accuracy(net, xv, yv)
-        print(f"epoch {epoch + 1}: validation {report(net, xv, yv, sv)}", file=sys.stderr, flush=True)
+        checked = f"; check {report(net, xc, yc, sc)}" if args.check else ""
+        print(f"epoch {epoch + 1}: validation {report(net, xv, yv, sv)}{checked}", file=sys.stderr, flush=True)
         # the last epochs at a low rate: keep the best on the tuning pack
         if epoch >= args.epochs // 2:
             kept.append({k: v.clone() for k, v in net.state_dict().items()})

@@ -70,8 +70,9 @@ def _blur3(g):
     return sum(_shifted(g)) / 9.0
 
 
-def redraw(batch, gen, strength=1.0):
-    """batch: uint8 (B, S, S) canvases; a float (B, S, S) 1-bit (0/1) redrawing."""
+def redraw(batch, gen, strength=1.0, pens=1):
+    """batch: uint8 (B, S, S) canvases; a float (B, S, S) 1-bit (0/1) redrawing.
+    pens: in how many tenths each of a 3 x 3 maximum and minimum (1 to 3)."""
     b, s = batch.shape[0], batch.shape[1]
     x = batch.float()[:, None] / 255.0
     # Affine map from output to input coordinates (normalised, about the centre).
@@ -99,7 +100,8 @@ def redraw(batch, gen, strength=1.0):
     # Pen: blur a little, then a threshold; sometimes a 3 x 3 maximum or minimum.
     kind = torch.randint(0, 10, (b,), generator=gen)
     g = g[:, 0]
-    for pick, shape in ((kind >= 6, _blur3), (kind == 0, _max3), (kind == 1, _min3)):
+    for pick, shape in ((kind >= 6, _blur3), ((kind < 2 * pens) & (kind % 2 == 0), _max3),
+                        ((kind < 2 * pens) & (kind % 2 == 1), _min3)):
         pick = torch.nonzero(pick).flatten()
         if len(pick) > 0:
             g[pick] = shape(g[pick])

@@ -13,7 +13,8 @@
 # redrawing's default and label smoothing 0.1, on two threads (the same
 # thread count gives the same file; of the second half's epochs and the
 # means of the last 2..8 epochs' weights, the one that reads the tuning pack
-# best is kept: epoch 22 for the shipped file). About 10 minutes of
+# best is kept: epoch 22 for the shipped file; the hands of check.pack, used
+# nowhere else, are reported beside it to compare recipes). About 10 minutes of
 # processor time for the samples, 8 for the dictionary and 31 minutes on two
 # cores for the network (55 on a busy machine).
 # Usage: tools/handdigits/make_hand_data.sh BUILD_DIR WORK_DIR
@@ -31,7 +32,7 @@ done
 OPENBLAS_NUM_THREADS=1 /usr/bin/python3 "$here/build_hand_dic.py" "$work/train_dic_redrawn.feat" "$work/valid.feat" \
   "$work/hand_jp.dic"
 /usr/bin/python3 "$root/tools/digitnet/train_digit_net.py" "$work/ferun_jp.dic" "$work/train.pack" "$work/valid.pack" \
-  --epochs 30 --threads 2 --strength 1.3 --smooth 0.1 --average 8
+  --epochs 30 --threads 2 --strength 1.3 --smooth 0.1 --average 8 --check "$work/check.pack"
 for name in hand_jp.dic ferun_jp.dic; do
   xz -9 -c "$work/$name" > "$root/tyrocr/dic/$name.xz"
 done

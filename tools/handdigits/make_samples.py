@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Makes the hand-written digit material as 1-bit sample packs.
 
-Three kinds of pack, from disjoint material (fixed seeds, same output
+The packs, from disjoint material (fixed seeds, same output
 every run):
   train.pack  training of the digit network: scikit-learn's digits with
               index % 5 in 2, 3, 4 (nine drawings each: darkness thresholds
@@ -13,6 +13,9 @@ every run):
               the faces of NETWORK_FONTS and the strokes of TRAIN_PLANS
   valid.pack  tuning: scikit-learn's digits with index % 5 == 0, the faces of
               VALID_FONTS, pen strokes with seed 22
+  check.pack  broader validation of the digit network: the faces of
+              CHECK_FONTS (hands no other pack uses), seed 5; read with the
+              tuning pack to compare training recipes, never trained on
   eval.pack   evaluation only, never used to train or tune: scikit-learn's
               digits with index % 5 == 1, the faces of EVAL_FONTS (families
               no other pack uses), pen strokes with seed 33
@@ -71,6 +74,13 @@ NETWORK_FONTS = (
 )
 VALID_FONTS = ("fifthhorseman/dkg.ttf", "fifthhorseman/dkgBd.ttf", "fifthhorseman/dkgIt.ttf",
                "fifthhorseman/dkgBI.ttf", "humor-sans/Humor-Sans.ttf")
+# Hands that neither train nor tune anything: the tuning pack's five faces
+# alone do not predict unseen hands, so a recipe of the digit network is also
+# judged on these.
+CHECK_FONTS = (
+    "Navilu/Navilu.ttf", "isabella/Isabella.ttf", "staypuft/StayPuft.ttf", "fantasma/Fantasma-Bold.otf",
+    "yanone-kaffeesatz/YanoneKaffeesatz-Regular.otf", "yanone-kaffeesatz/YanoneKaffeesatz-Light.otf",
+)
 EVAL_FONTS = (
     "bwht/BecauseWeBuild-Regular.otf", "bwht/BecauseWeConnect-Regular.otf",
     "bwht/BecauseWeCreate-Regular.otf", "bwht/BecauseWeLearn-Regular.otf",
@@ -296,6 +306,7 @@ def main():
         "train": sk_train + faces + pen_train + pen_samples(200, 12, TRAIN_PLANS),
         "train_dic": sk_train + dic_faces + pen_train,
         "valid": sk(part == 0, [(10, 0)]) + face_samples(VALID_FONTS, 20, 2) + pen_samples(60, 22),
+        "check": face_samples(CHECK_FONTS, 20, 5),
         "eval": sk(part == 1, [(10, 0)]) + face_samples(EVAL_FONTS, 20, 3) + pen_samples(60, 33),
     }
     for name, samples in packs.items():
