@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Condition{"SansHorizontal", "Noto-Sans-CJK-JP", "12", Kind::Horizontal, 1},
                       Condition{"SerifVertical", "Noto-Serif-CJK-JP", "12", Kind::Vertical, 2},
                       Condition{"SansVertical", "Noto-Sans-CJK-JP", "10.5", Kind::Vertical, 1},
-                      Condition{"SerifDigitsAndLatin", "Noto-Serif-CJK-JP", "10.5", Kind::DigitsAndLatin, 1.2},
+                      Condition{"SerifDigitsAndLatin", "Noto-Serif-CJK-JP", "10.5", Kind::DigitsAndLatin, 1},
                       Condition{"SansDigitsAndLatin", "Noto-Sans-CJK-JP", "10.5", Kind::DigitsAndLatin, 1},
                       Condition{"SerifWithTable", "Noto-Serif-CJK-JP", "10.5", Kind::WithTable, 1},
                       Condition{"SansWithTable", "Noto-Sans-CJK-JP", "10.5", Kind::WithTable, 1}),

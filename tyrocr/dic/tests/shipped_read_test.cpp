@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(NotoCjkMixed, ShippedRead,
 // Latin runs.
 INSTANTIATE_TEST_SUITE_P(
     NotoCjkEnglish, ShippedRead,
-    ::testing::Values(Condition{"Noto-Serif-CJK-JP", "10.5", false, 3, &kEnglish, TYR_LANG_JAPANESE, "English "},
+    ::testing::Values(Condition{"Noto-Serif-CJK-JP", "10.5", false, 2, &kEnglish, TYR_LANG_JAPANESE, "English "},
                       Condition{"Noto-Sans-CJK-JP", "10.5", false, 0, &kEnglish, TYR_LANG_JAPANESE, "English "},
                       Condition{"Noto-Serif-CJK-JP", "12", true, 1, &kEnglish, TYR_LANG_JAPANESE, "English "},
                       Condition{"Noto-Sans-CJK-JP", "10.5", true, 0, &kEnglish, TYR_LANG_JAPANESE, "English "},

@@ -262,6 +262,18 @@ int RecogLineStrJP::PairPenalty(Rec** x, int k, Rec** y, int m) const {
   return 0;
 }
 
+// The pieces X[k..] that end with s are a stem read as a stroke code and
+// one small box above the lower third that touches it: the stem and tick
+// of a ト whose wedge-ended stem came apart from its tick. A "1" and a ヽ
+// set as characters of their own stand apart.
+bool RecogLineStrJP::IsStemAndTick(Rec** x, int nX, int k, const Rec* s) const {
+  if (k + 1 >= nX || NextIndex(x[k + 1]) != NextIndex(s)) return false;
+  const Rec* stem = x[k];
+  const Rec* tick = x[k + 1];
+  const bool small = tick->Width() * 2 <= s->Height() && tick->Height() * 2 <= s->Height();
+  return IsStrokeCode(Code(stem)) && small && tick->GetCenter() > 33 && stem->Right() >= tick->Left();
+}
+
 // A full-width character broken by a worn or thin print falls apart into
 // narrow strokes that read as half-width letters, digits and marks (日 as
 // "ll", 工 as "1二", the stem and tick of ト as "l、"), and the mean of such
@@ -274,7 +286,9 @@ int RecogLineStrJP::PairPenalty(Rec** x, int k, Rec** y, int m) const {
 // its own strokes. A whole read above that bound, up to kMixedPiecesBound,
 // is held the same when its pieces cannot be a Latin run: one at least is
 // no Latin letter or digit, and every Latin letter or digit among them is
-// a stroke code (ト as "1ヽ" at low resolution, 工 as "l:").
+// a stroke code (ト as "1ヽ" at low resolution, 工 as "l:"). A stem and
+// a tick touching it hold a whole read up to kStemAndTickBound (a small
+// or bold ト read poorly as a whole).
 // - A narrow piece is one marked half-width, or one at most a third as
 //   wide as the whole or as itself is high (the stem of a Mincho ト at low
 //   resolution is wider than a third of the whole): a stroke code
@@ -301,7 +315,8 @@ int RecogLineStrJP::PiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) const 
   const Rec* s = y[m];
   const char16_t cs = Code(s);
   const bool kanjiOrKana = cs >= 0x4E00 || (cs >= 0x3041 && cs <= 0x30F6 && cs != 0x30FB);
-  if (!kanjiOrKana || Value(s) > kMixedPiecesBound || x[k]->Left() != s->Left()) return 0;
+  const int bound = IsStemAndTick(x, nX, k, s) ? kStemAndTickBound : kMixedPiecesBound;
+  if (!kanjiOrKana || Value(s) > bound || x[k]->Left() != s->Left()) return 0;
   if (k > 0 && (x[k - 1]->inf & 0x0004) != 0) return 0;
   const int whole = std::max(740, Value(s)) + std::max(0, PairPenalty(x, k, y, m));
   bool strokeAmong = false, latinRun = true, otherLatin = false;

@@ -25,6 +25,21 @@ bool RecogLineStrJP::SmallLowMark(const LookAlikeStep& s) const {
          s.c->Height() * 5 <= size * 2 && s.IsLowPos(s.Prev());
 }
 
+// The stem of a serifed l or I whose ends are wedges reads as an arrow. A
+// box at most half as wide as it is high beside a Latin letter in a
+// horizontal line is the letter: l beside a small letter, else I. A
+// neighbour that is itself a stem (1 l I |, still undecided, as in "ful↓")
+// lets the letter beyond it count. Arrows between Japanese characters or
+// digits stay.
+char16_t RecogLineStrJP::StemInLatinWord(const LookAlikeStep& s) {
+  if (!s.horizontal || !In(s.c0, u"↑↓") || s.c->Width() * 2 > s.c->Height()) return 0;
+  const char16_t before = In(s.P, u"1lI|") ? s.P2 : s.P;
+  const char16_t after = In(s.N, u"1lI|") ? s.N2 : s.N;
+  if (Either(before, after, IsLower)) return u'l';
+  if (Either(before, after, IsUpper)) return u'I';
+  return 0;
+}
+
 bool RecogLineStrJP::SignRule(LookAlikeStep& s) {
   const char16_t c0 = s.c0, a = s.a, P = s.P, P2 = s.P2, N = s.N, N2 = s.N2;
   // The centre of the character across the line in percent of the line's
@@ -126,6 +141,8 @@ bool RecogLineStrJP::SignRule(LookAlikeStep& s) {
     if (Either(P, N, IsLower)) s.Make(u'v');
     else if (Either(P, N, IsUpper)) s.Make(u'V');
     else if (!s.TryMake(u'V')) s.Keep();
+  } else if (const char16_t letter = StemInLatinWord(s)) {
+    s.Make(letter);
   } else if (In(c0, u"Xx×")) {
     const int upper = s.line->UpperH(), h = s.c->Height();
     if (upper != 0 && centre - h * 100 / (2 * upper) < -10) s.Make(u'χ');

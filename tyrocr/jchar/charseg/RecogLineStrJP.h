@@ -37,6 +37,9 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   static constexpr int kWholeReadingBound = 1050;
   // The same for pieces that cannot be a Latin run (a stroke beside a mark).
   static constexpr int kMixedPiecesBound = 1150;
+  // The same for a stem and the small tick touching it.
+  static constexpr int kStemAndTickBound = 1400;
+  bool IsStemAndTick(Rec** x, int nX, int k, const Rec* s) const;
 
   // The kana and kanji choice rules between a wide reading and its split
   // pieces, then the base rules.
@@ -70,6 +73,9 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   bool DotShapeRule(LookAlikeStep& s);
   // A small mark low in a horizontal line after Japanese text.
   bool SmallLowMark(const LookAlikeStep& s) const;
+  // The letter that a stem read as an arrow inside a Latin word stands
+  // for (0 when none).
+  static char16_t StemInLatinWord(const LookAlikeStep& s);
   // The rows of Latin, Greek and symbol look-alikes, and of kana and kanji
   // ones; false when the first code has no row.
   bool SignRule(LookAlikeStep& s);

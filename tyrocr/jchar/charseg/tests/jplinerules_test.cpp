@@ -302,6 +302,7 @@ TEST_F(JPLineRulesTest, WholeCharacterIsNotBeatenByItsNarrowPieces) {
     bool marked = true;  // a second piece 、 marked punctuation-sized
     char16_t first = u'l';  // the first piece: 6 wide, 40 high
     bool firstHalf = true;
+    int firstRight = 105;
   } cases[] = {
       {"kanji broken into half-width strokes"},
       {"kana broken into half-width strokes", u'ト'},
@@ -312,6 +313,14 @@ TEST_F(JPLineRulesTest, WholeCharacterIsNotBeatenByItsNarrowPieces) {
       {"stroke and tick, whole above the first bound", u'ト', RecogLineStrJP::kMixedPiecesBound, false, u'、', true},
       {"stroke and tick, whole above the second bound", u'ト', RecogLineStrJP::kMixedPiecesBound + 1, false, u'、',
        true, 50, 0, 0, false},
+      // A stem and a small tick touching it hold a whole read up to the
+      // third bound (a small or bold ト); a tick standing apart does not.
+      {"stem and touching tick, whole above the second bound", u'ト', RecogLineStrJP::kMixedPiecesBound + 1, false,
+       u'、', true, 50, 0, 0, true, 112, 12, 800, true, u'I', true, 112},
+      {"stem and touching tick, whole above the third bound", u'ト', RecogLineStrJP::kStemAndTickBound + 1, false,
+       u'、', true, 50, 0, 0, false, 112, 12, 800, true, u'I', true, 112},
+      {"stem and tick apart, whole above the second bound", u'ト', RecogLineStrJP::kMixedPiecesBound + 1, false,
+       u'、', true, 50, 0, 0, false, 114, 12, 800, true, u'I', true, 112},
       {"stroke and letter, whole above the first bound", u'旧', RecogLineStrJP::kWholeReadingBound + 1, false, u'H',
        true, 50, 0, 0, false, 110, 40, 800, true, u'I'},
       {"narrow kana marked half-width", u'ト', 900, true},
@@ -356,7 +365,7 @@ TEST_F(JPLineRulesTest, WholeCharacterIsNotBeatenByItsNarrowPieces) {
     Owned own;
     Rec* whole = own(MakeRec(100, 130, c.whole, c.wholeValue, 2));
     whole->SetHankaku(c.wholeHalf);
-    Rec* left = own(MakeRec(100, 105, c.first, 780, 1));
+    Rec* left = own(MakeRec(100, c.firstRight, c.first, 780, 1));
     Rec* right = own(MakeRec(c.secondLeft, 130, c.second, c.secondValue, 2, 100 + (40 - c.secondHeight) / 2,
                              c.secondHeight));
     left->SetHankaku(c.firstHalf);

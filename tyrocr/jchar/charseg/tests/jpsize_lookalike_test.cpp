@@ -180,6 +180,16 @@ TEST_F(JPSizeTest, LookAlikesSettledByNeighbours) {
       {"small low bracket after kana is a full stop", u"る』参", 1, true, true, u'。', {10, 10, 190}},
       {"tall bracket after kana stays", u"る』参", 1, false, true, u'』'},
       {"small ring after a digit stays", u"3⊃参", 1, true, true, u'⊃', {10, 10, 190}},
+      // The stem of a serifed l or I read as an arrow inside a Latin word.
+      {"arrow stem between small letters is l", u"e↓p", 1, false, true, u'l', {14, 40, 160}},
+      {"arrow stem after Japanese before a small letter is l", u"の↑st", 1, false, true, u'l', {14, 40, 160}},
+      {"arrow stem between capitals is I", u"F↓E", 1, false, true, u'I', {14, 40, 160}},
+      {"arrow between kana stays", u"は↓と", 1, false, true, u'↓', {14, 40, 160}},
+      {"arrow after a stem after a small letter is l", u"u1↓で", 2, false, true, u'l', {14, 40, 160}},
+      {"arrow beside a digit stays", u"3↑と", 1, false, true, u'↑', {14, 40, 160}},
+      {"arrow after two digits stays", u"11↓と", 2, false, true, u'↓', {14, 40, 160}},
+      {"wide arrow beside letters stays", u"e↓p", 1, false, true, u'↓', {30, 40, 160}},
+      {"arrow in a vertical line stays", u"e↓p", 1, false, false, u'↓', {14, 40, 160}},
   };
   for (const Case& c : cases) {
     JPRecogniser rs;
