@@ -28,14 +28,18 @@ const KanaPair* FindPair(const KanaPair (&pairs)[N], char16_t c) {
   return nullptr;
 }
 
-// The common small hiragana told from their large forms by height plus
-// width against the run's typical hiragana (median height plus median
-// width): the large form when the sum exceeds the share. A small kana is
-// drawn smaller both ways; by height alone っ and the flat つ lie within a
-// few points of each other against any height of the run, by both they
-// lie ten apart (measured on the dictionary's training faces, where these
-// shares lie between the small and the large forms).
-constexpr KanaPair kHiraganaBySum[] = {{u'っ', u'つ', 82}, {u'ゃ', u'や', 97}, {u'ゅ', u'ゆ', 95}, {u'ょ', u'よ', 89}};
+// The common small kana told from their large forms by height plus width
+// against the run's typical hiragana (median height plus median width):
+// the large form when the sum exceeds the share. A small kana is drawn
+// smaller both ways; by height alone っ and the flat つ lie within a few
+// points of each other against any height of the run, by both they lie ten
+// apart (measured on the dictionary's training faces, where these shares
+// lie between the small and the large forms). The katakana are measured
+// against the hiragana too: the run's katakana heights mix flat and tall
+// letters (ス ン モ against ト ク ジ), so a single ッ or ュ among them
+// falls on the large side of their height threshold.
+constexpr KanaPair kKanaBySum[] = {{u'っ', u'つ', 82}, {u'ゃ', u'や', 97}, {u'ゅ', u'ゆ', 95}, {u'ょ', u'よ', 89},
+                                   {u'ッ', u'ツ', 86}, {u'ャ', u'ヤ', 93}, {u'ュ', u'ユ', 80}, {u'ォ', u'オ', 95}};
 
 int Median(std::vector<int> values) {
   if (values.empty()) return 0;
@@ -92,7 +96,7 @@ void RecogLineStrJP::KanaBySize(const Chain& katakana, int tk, const Chain& hira
       const KanaPair* p = FindPair(pairs, r->GetRankedChar());
       if (p == nullptr) continue;
       bool large = r->Height() > threshold * p->share / 100;
-      if (const KanaPair* q = FindPair(kHiraganaBySum, r->GetRankedChar()); q != nullptr && typicalHiragana > 0)
+      if (const KanaPair* q = FindPair(kKanaBySum, r->GetRankedChar()); q != nullptr && typicalHiragana > 0)
         large = (r->Height() + r->Width()) * 100 > typicalHiragana * q->share;
       r->SetRankedChar(large ? p->large : p->small, m_pDicCore);
     }

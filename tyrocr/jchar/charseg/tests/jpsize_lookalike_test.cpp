@@ -249,6 +249,29 @@ TEST_F(JPSizeTest, SmallHiraganaByHeightAndWidthAgainstTheTypicalHiragana) {
   }
 }
 
+TEST_F(JPSizeTest, SmallKatakanaByHeightAndWidthAgainstTheTypicalHiragana) {
+  // A run whose katakana height threshold is 38 (ッ large above 30) and
+  // whose typical hiragana is 40 high and 40 wide: the small ッ of トラック
+  // (31 x 31) is small by height plus width (86 % of 80), so is ュ (33 x 22,
+  // 80 %); their large forms stay large. Without a typical hiragana the
+  // height threshold alone decides.
+  struct Case {
+    char16_t code;
+    int width, height, typical;
+    char16_t expected;
+  } cases[] = {
+      {u'ツ', 31, 31, 80, u'ッ'}, {u'ッ', 37, 38, 80, u'ツ'}, {u'ツ', 31, 31, 0, u'ツ'}, {u'ユ', 33, 22, 80, u'ュ'},
+      {u'ュ', 42, 27, 80, u'ユ'}, {u'ヤ', 32, 33, 80, u'ャ'}, {u'ォ', 40, 40, 80, u'オ'}, {u'ア', 32, 30, 80, u'ア'},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    RecogLineStr::Chain chain = rs.Put(std::u16string(1, c.code), c.height);
+    chain[0]->Set2(0, 200 - c.height, c.width, 200);
+    rs.KanaBySize(chain, 38, {}, 0, c.typical);
+    EXPECT_EQ(chain[0]->GetRankedChar(), c.expected) << static_cast<int>(c.code) << " " << c.width << "x" << c.height;
+  }
+}
+
 TEST_F(JPSizeTest, KanaPartnerBecomesSecondCandidate) {
   JPRecogniser rs;
   RecogLineStr::Chain chain = rs.Put(u"ゃや");
