@@ -190,6 +190,19 @@ TEST_F(JPSizeTest, LookAlikesSettledByNeighbours) {
       {"arrow after two digits stays", u"11↓と", 2, false, true, u'↓', {14, 40, 160}},
       {"wide arrow beside letters stays", u"e↓p", 1, false, true, u'↓', {30, 40, 160}},
       {"arrow in a vertical line stays", u"e↓p", 1, false, false, u'↓', {14, 40, 160}},
+      // The serifed digit one read as an arrow before a number.
+      {"narrow arrow before a digit comma is one", u"約↓,500", 1, false, true, u'1', {14, 40, 160}},
+      {"narrow arrow before a digit is one", u"は↑0時", 1, false, true, u'1', {14, 40, 160}},
+      {"arrow taller than the digit after it stays", u"は↑0時", 1, false, true, u'↑', {14, 48, 152}},
+      {"arrow before kana stays", u"は↑と", 1, false, true, u'↑', {14, 40, 160}},
+      {"arrow before a digit in a vertical line stays", u"は↑0時", 1, false, false, u'↑', {14, 40, 160}},
+      // Serifed l's read as digit ones inside a Latin word.
+      {"ones after a small letter are l", u"u11で", 1, false, true, u'l'},
+      {"second of the ones after a small letter is l", u"u11で", 2, false, true, u'l'},
+      {"ones before a small letter are l", u"の11st", 1, false, true, u'l'},
+      {"ones between kana stay", u"は11と", 1, false, true, u'1'},
+      {"ones before a counter stay", u"x11台", 1, false, true, u'1'},
+      {"one alone after a small letter stays", u"u1で", 1, false, true, u'1'},
   };
   for (const Case& c : cases) {
     JPRecogniser rs;
