@@ -77,6 +77,13 @@ char16_t RecogLineStrJP::StemRunInLatinWord(const LookAlikeStep& s) {
   return IsLower(before) || IsLower(after) ? u'l' : 0;
 }
 
+// A stem that the classifier reads first as l but that ranks as the digit
+// one, before a small letter and another letter and after no digit, is the
+// l that begins a word ("list" read "11st" once its i also became a one).
+bool RecogLineStrJP::LStartsLatinWord(const LookAlikeStep& s) {
+  return s.horizontal && s.c0 == u'l' && s.a == u'1' && !IsNumeric(s.P) && IsLower(s.N) && IsLetter(s.N2);
+}
+
 bool RecogLineStrJP::SignRule(LookAlikeStep& s) {
   const char16_t c0 = s.c0, a = s.a, P = s.P, P2 = s.P2, N = s.N, N2 = s.N2;
   // The centre of the character across the line in percent of the line's

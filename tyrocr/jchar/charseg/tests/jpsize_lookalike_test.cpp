@@ -217,6 +217,26 @@ TEST_F(JPSizeTest, LookAlikesSettledByNeighbours) {
   }
 }
 
+TEST_F(JPSizeTest, StemReadAsLButRankedAsOneBeginsALatinWord) {
+  // The second character reads l first and ranks as the digit one.
+  struct Case {
+    std::u16string text;
+    char16_t expected;
+  } cases[] = {
+      {u"のlist", u'l'}, {u"3list", u'1'}, {u"のlで", u'1'}, {u"のls。", u'1'},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    rs.m_bHorizontal = true;
+    RecogLineStr::Chain chain = rs.Put(c.text);
+    Rec* stem = chain[1];
+    stem->cand[1].Set(u'1', 800);
+    stem->SetCenterCand(1);
+    rs.ReviseLookAlike(chain, 40);
+    EXPECT_EQ(stem->GetCode(0), c.expected) << static_cast<int>(c.text[0]) << " " << static_cast<int>(c.text[2]);
+  }
+}
+
 TEST_F(JPSizeTest, WornJapaneseMarkReadAsALatinFullStopTakesTheJapaneseMark) {
   // A 10 x 10 dot low in the line whose second candidate is the Japanese
   // comma: after kana it is the comma; after a digit or before a letter it
