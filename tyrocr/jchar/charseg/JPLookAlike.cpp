@@ -55,6 +55,8 @@ void RecogLineStrJP::DigitOneRule(LookAlikeStep& s) {
   if (!madeI && ((IsDigit(P2) && IsNumeric(P)) || ((P2 == u',' || P2 == u'.') && IsDigit(P)))) return s.Make(u'1');
   if (IsCounter(N) && In(s.c0, u"1Il")) return s.Make(u'1');
   if (IsDigit(P) && IsDigit(N)) return s.Make(u'1');
+  if (const char16_t letter = StemRunInLatinWord(s)) return s.Make(letter);
+  if (LStartsLatinWord(s)) return s.Make(u'l');
   if (s.rejected && IsUpper(P) && IsUpper(N)) return s.Make(u'I');
   if (IsLower(P) && IsLower(N)) return makeUnlessI();
   if (IsUpper(P) && IsLower(N)) return makeUnlessI();

@@ -40,6 +40,50 @@ char16_t RecogLineStrJP::StemInLatinWord(const LookAlikeStep& s) {
   return 0;
 }
 
+// The serifed digit one, whose flag and foot are wedges, reads as an arrow
+// before a number ("約↓,500", "↑0時"). A box at most half as wide as high
+// in a horizontal line, directly before a digit or before a comma or full
+// stop and a digit, and no taller than that digit by a tenth, is the one.
+// An arrow of the Japanese fonts rises above the digits' height, so an
+// arrow before a number stays.
+bool RecogLineStrJP::OneBeforeDigits(const LookAlikeStep& s) {
+  if (!s.horizontal || !In(s.c0, u"↑↓") || s.c->Width() * 2 > s.c->Height()) return false;
+  const Rec* digit = s.Next();
+  if (digit != nullptr && In(digit->GetCode(0), u",.")) {
+    const size_t after = static_cast<size_t>(s.k) + 2;
+    digit = after < s.chain.size() ? s.chain[after] : nullptr;
+  }
+  return digit != nullptr && IsDigit(digit->GetCode(0)) && s.c->Height() * 10 <= digit->Height() * 11;
+}
+
+// The serifed l's of a Latin word read as digit ones or bars ("fu11" for
+// "full", "11st" for "list"). A run of two or more stems (1 l I |) with a
+// small letter on one side is the letter l, unless a digit stands on either
+// side, a counter follows, or a digit and its separator come before it: a
+// number stays a number ("11台", "No.11"). A run between Japanese
+// characters stays as read ("11" or "ll" alone cannot be told apart).
+char16_t RecogLineStrJP::StemRunInLatinWord(const LookAlikeStep& s) {
+  constexpr std::u16string_view stems = u"1lI|";
+  if (!s.horizontal || !In(s.c0, stems)) return 0;
+  const int n = static_cast<int>(s.chain.size());
+  auto code = [&s, n](int i) -> char16_t { return i >= 0 && i < n ? s.chain[i]->GetCode(0) : 0; };
+  int first = s.k, last = s.k;
+  while (In(code(first - 1), stems)) --first;
+  while (In(code(last + 1), stems)) ++last;
+  if (first == last) return 0;
+  const char16_t before = code(first - 1), after = code(last + 1);
+  if (IsDigit(before) || IsDigit(after) || IsCounter(after)) return 0;
+  if (In(before, u",.") && IsDigit(code(first - 2))) return 0;
+  return IsLower(before) || IsLower(after) ? u'l' : 0;
+}
+
+// A stem that the classifier reads first as l but that ranks as the digit
+// one, before a small letter and another letter and after no digit, is the
+// l that begins a word ("list" read "11st" once its i also became a one).
+bool RecogLineStrJP::LStartsLatinWord(const LookAlikeStep& s) {
+  return s.horizontal && s.c0 == u'l' && s.a == u'1' && !IsNumeric(s.P) && IsLower(s.N) && IsLetter(s.N2);
+}
+
 bool RecogLineStrJP::SignRule(LookAlikeStep& s) {
   const char16_t c0 = s.c0, a = s.a, P = s.P, P2 = s.P2, N = s.N, N2 = s.N2;
   // The centre of the character across the line in percent of the line's
@@ -143,6 +187,8 @@ bool RecogLineStrJP::SignRule(LookAlikeStep& s) {
     else if (!s.TryMake(u'V')) s.Keep();
   } else if (const char16_t letter = StemInLatinWord(s)) {
     s.Make(letter);
+  } else if (OneBeforeDigits(s)) {
+    s.Make(u'1');
   } else if (In(c0, u"Xx×")) {
     const int upper = s.line->UpperH(), h = s.c->Height();
     if (upper != 0 && centre - h * 100 / (2 * upper) < -10) s.Make(u'χ');

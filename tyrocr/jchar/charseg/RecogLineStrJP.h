@@ -76,6 +76,14 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   // The letter that a stem read as an arrow inside a Latin word stands
   // for (0 when none).
   static char16_t StemInLatinWord(const LookAlikeStep& s);
+  // The letter that a stem of a run of stems read as digits or bars inside
+  // a Latin word stands for (0 when none).
+  static char16_t StemRunInLatinWord(const LookAlikeStep& s);
+  // Whether a stem read first as l that ranks as the digit one begins a
+  // Latin word.
+  static bool LStartsLatinWord(const LookAlikeStep& s);
+  // A stem read as an arrow before a number is the serifed digit one.
+  static bool OneBeforeDigits(const LookAlikeStep& s);
   // The rows of Latin, Greek and symbol look-alikes, and of kana and kanji
   // ones; false when the first code has no row.
   bool SignRule(LookAlikeStep& s);

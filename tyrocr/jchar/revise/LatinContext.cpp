@@ -4,6 +4,15 @@ using namespace revise;
 
 namespace {
 bool IsKataOrBar(char16_t c) { return IsKataLike(c); }
+
+// Whether the classifier offered X or x for the record at any rank. A bold
+// J read poorly before a letter is still a J when X never came up: its
+// other readings are strokes and hooks ("JPEG", "Java" read "XPEG", "Xava").
+bool OffersX(const _TYRCandInf* r) {
+  for (int i = 0; i < _TYRCandInf::kCands; ++i)
+    if (r->GetCode(i) == u'X' || r->GetCode(i) == u'x') return true;
+  return false;
+}
 }  // namespace
 
 void CalcLineBand(const _TYRCandInf* first, bool vertical, int& farOut, int& nearOut) {
@@ -81,7 +90,7 @@ void ReviseLatinContext(const ReviseEnv& env, _TYRCandInf* chain, bool vertical)
     } else if (IsOneOf(c, u"Iil")) {
       if (after != nullptr && (IsDigit(p) || IsDigit(n)) && !IsOneOf(a1, u",.、")) x = u'1';
     } else if (c == u'J') {
-      if (IsLatin(n) && v0 > 950) x = u'X';
+      if (IsLatin(n) && v0 > 950 && OffersX(r)) x = u'X';
     } else if (c == u'L') {
       if (vertical && a < -5) x = u'」';
     } else if (c == u'O' || c == u'o') {

@@ -190,6 +190,19 @@ TEST_F(JPSizeTest, LookAlikesSettledByNeighbours) {
       {"arrow after two digits stays", u"11↓と", 2, false, true, u'↓', {14, 40, 160}},
       {"wide arrow beside letters stays", u"e↓p", 1, false, true, u'↓', {30, 40, 160}},
       {"arrow in a vertical line stays", u"e↓p", 1, false, false, u'↓', {14, 40, 160}},
+      // The serifed digit one read as an arrow before a number.
+      {"narrow arrow before a digit comma is one", u"約↓,500", 1, false, true, u'1', {14, 40, 160}},
+      {"narrow arrow before a digit is one", u"は↑0時", 1, false, true, u'1', {14, 40, 160}},
+      {"arrow taller than the digit after it stays", u"は↑0時", 1, false, true, u'↑', {14, 48, 152}},
+      {"arrow before kana stays", u"は↑と", 1, false, true, u'↑', {14, 40, 160}},
+      {"arrow before a digit in a vertical line stays", u"は↑0時", 1, false, false, u'↑', {14, 40, 160}},
+      // Serifed l's read as digit ones inside a Latin word.
+      {"ones after a small letter are l", u"u11で", 1, false, true, u'l'},
+      {"second of the ones after a small letter is l", u"u11で", 2, false, true, u'l'},
+      {"ones before a small letter are l", u"の11st", 1, false, true, u'l'},
+      {"ones between kana stay", u"は11と", 1, false, true, u'1'},
+      {"ones before a counter stay", u"x11台", 1, false, true, u'1'},
+      {"one alone after a small letter stays", u"u1で", 1, false, true, u'1'},
   };
   for (const Case& c : cases) {
     JPRecogniser rs;
@@ -201,6 +214,26 @@ TEST_F(JPSizeTest, LookAlikesSettledByNeighbours) {
     if (c.rejected) x->SetCenterOfRect(0x8000);
     rs.ReviseLookAlike(chain, 40);
     EXPECT_EQ(x->GetCode(0), c.expected) << c.what;
+  }
+}
+
+TEST_F(JPSizeTest, StemReadAsLButRankedAsOneBeginsALatinWord) {
+  // The second character reads l first and ranks as the digit one.
+  struct Case {
+    std::u16string text;
+    char16_t expected;
+  } cases[] = {
+      {u"のlist", u'l'}, {u"3list", u'1'}, {u"のlで", u'1'}, {u"のls。", u'1'},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    rs.m_bHorizontal = true;
+    RecogLineStr::Chain chain = rs.Put(c.text);
+    Rec* stem = chain[1];
+    stem->cand[1].Set(u'1', 800);
+    stem->SetCenterCand(1);
+    rs.ReviseLookAlike(chain, 40);
+    EXPECT_EQ(stem->GetCode(0), c.expected) << static_cast<int>(c.text[0]) << " " << static_cast<int>(c.text[2]);
   }
 }
 

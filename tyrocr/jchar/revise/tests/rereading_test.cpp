@@ -30,6 +30,7 @@ TEST_F(ReRead, LatinContextRules) {
       {u"a0b", 800, u"aob"},
       {u"aZb", 950, u"aZb"},
       {u"aZb", 951, u"aXb"},
+      {u"JPEG", 970, u"JPEG"},
       {u"アニイ", 800, u"アニイ"},
       {u"ア二イ", 800, u"アニイ"},
       {u"ア二年", 800, u"ア二年"},
@@ -43,6 +44,11 @@ TEST_F(ReRead, LatinContextRules) {
     ReviseLatinContext(Env(), chain, false);
     EXPECT_EQ(Text(chain), c.want) << c.value;
   }
+  // A poor J before a letter is an X only when X was offered.
+  _TYRCandInf* ja = Chain(u"Ja", 970);
+  ja->cand[1].Set(u'X', 990);
+  ReviseLatinContext(Env(), ja, false);
+  EXPECT_EQ(Text(ja), u"Xa");
   // The taken code comes first with 90 % of the old value.
   _TYRCandInf* z = Chain(u"Z", 1000);
   ReviseLatinContext(Env(), z, false);
