@@ -50,6 +50,7 @@ class ContextPass {
   bool DotPosition();
   bool TwoDots();
   bool SmallKanaRule();
+  bool WornDay() const;
 
   const ReviseEnv& env_;
   _TYRCandInf* head_;
@@ -169,6 +170,19 @@ bool ContextPass::SmallKanaRule() {
   return false;
 }
 
+// A worn 日 first read as H, E or Ⅱ: 日 a close candidate, and the record
+// set in Japanese text, before a kanji or hiragana and after no Latin letter
+// or digit (a letter before katakana stays: Tシャツ, Eメール). The numeral Ⅱ
+// also stands before kanji (Ⅱ型, 第Ⅱ期): it is 日 only between a kanji or
+// kana and a hiragana (明日は, 本日の).
+bool ContextPass::WornDay() const {
+  const int k = cur_->IsNominated(u'日');
+  if (k < 0 || cur_->GetValue(k) > cur_->GetValue(0) + 80) return false;
+  auto ideograph = [](char16_t x) { return x >= 0x4E00 && x <= 0x9FFF; };
+  if (c_ == u'Ⅱ') return IsHira(n_) && (ideograph(p_) || IsHira(p_) || IsKata(p_));
+  return (IsHira(n_) || ideograph(n_)) && !IsAlnum(p_);
+}
+
 bool ContextPass::ApplyRule() {
   const char16_t c = c_;
   if (c == u',') {
@@ -207,6 +221,11 @@ bool ContextPass::ApplyRule() {
       return false;
     }
     if (TwoDots()) return true;
+    // A long-vowel mark after katakana that read as the raised macron.
+    if (c == u'¯' && IsKata(p_) && !IsAlnum(n_)) {
+      Arrow(u'ー');
+      return false;
+    }
     if (c == u'―' || c == u'-') {
       if ((IsKata(p_) || IsHira(p_)) && !IsAlnum(n_)) {
         Arrow(u'ー');
@@ -370,6 +389,20 @@ bool ContextPass::ApplyRule() {
       return false;
     case u'日':
       if (IsUpper(p_) && IsUpper(n_)) Arrow(u'B');
+      return false;
+    case u'}':
+    case u'→':
+    case u'←':
+      // The long-vowel mark of a vertical line after katakana, set upright or
+      // (by a face without vertical forms) flat: a long thin stroke.
+      if (!env_.horizontal && IsKataLike(p_) && !IsAlnum(n_) &&
+          std::max(cur_->Width(), cur_->Height()) >= 2 * std::min(cur_->Width(), cur_->Height()))
+        Arrow(u'ー');
+      return false;
+    case u'H':
+    case u'E':
+    case u'Ⅱ':
+      if (WornDay()) Arrow(u'日');
       return false;
     case u'止':
       if (n_ == u'し' && cur_->GetCode(1) == u'正' && cur_->GetValue(1) < cur_->GetValue(0) + 30) Arrow(u'正');

@@ -211,6 +211,10 @@ TEST_F(ContextRules, LookAlikesByTheirNeighbours) {
       {u"BOX", u"BOX"},
       {u"ン ゲ", u"ン グ"},
       {u"ア卜", u"アト"},
+      {u"レ¯卜を", u"レートを"},  // the mark after katakana, then ト after the mark
+      {u"デ¯タ", u"データ"},
+      {u"x¯y", u"x¯y"},
+      {u"ア¯1", u"ア¯1"},
       {u"A日B", u"ABB"},
       {u"3目", u"3日"},
       {u"井1", u"#1"},
@@ -228,6 +232,60 @@ TEST_F(ContextRules, LookAlikesByTheirNeighbours) {
   _TYRCandInf* zero = Chain(u"1O5");
   ReviseByContext(Env(), zero);
   EXPECT_EQ(Text(zero), u"105");
+}
+
+TEST_F(ContextRules, LongVowelMarkInAVerticalLine) {
+  struct Case {
+    std::u16string text;
+    bool horizontal;
+    int w, h;  // of the mark
+    std::u16string want;
+  } cases[] = {
+      {u"デ}タ", false, 4, 20, u"データ"},
+      {u"ピュ→タ", false, 4, 20, u"ピュータ"},
+      {u"ツア←で", false, 4, 20, u"ツアーで"},
+      {u"デ}タ", true, 4, 20, u"デ}タ"},   // horizontal: a brace
+      {u"デ}タ", false, 20, 4, u"データ"},  // set flat
+      {u"デ}タ", false, 12, 20, u"デ}タ"},  // no long stroke
+      {u"で}タ", false, 4, 20, u"で}タ"},   // after hiragana
+      {u"デ→1", false, 4, 20, u"デ→1"},
+  };
+  for (const Case& c : cases) {
+    _TYRCandInf* chain = Chain(c.text);
+    const int at = static_cast<int>(c.text.find_first_of(u"}→←"));
+    _TYRCandInf* mark = At(chain, at);
+    mark->Set(mark->Left(), 100, c.w, c.h);
+    ReviseByContext(Env(c.horizontal), chain);
+    EXPECT_EQ(Text(chain), c.want);
+  }
+}
+
+TEST_F(ContextRules, WornDayReadAsALetter) {
+  struct Case {
+    std::u16string text;
+    int at;          // the letter, with 日 as its second candidate
+    uint16_t value;  // of 日 (the letter's is 800)
+    std::u16string want;
+  } cases[] = {
+      {u"。H本の", 1, 860, u"。日本の"},
+      {u"明Eは", 1, 840, u"明日は"},
+      {u"本Ⅱの", 1, 840, u"本日の"},
+      {u"明Hは", 1, 900, u"明Hは"},    // 日 too far behind
+      {u"新Eメール", 1, 820, u"新Eメール"},  // a letter before katakana
+      {u"AH本", 1, 820, u"AH本"},      // after a Latin letter
+      {u"はⅡ型", 1, 820, u"はⅡ型"},    // the numeral before a kanji
+      {u"。Ⅱは", 1, 820, u"。Ⅱは"},    // nor after punctuation
+  };
+  for (const Case& c : cases) {
+    _TYRCandInf* chain = Chain(c.text);
+    At(chain, c.at)->cand[1].Set(u'日', c.value);
+    ReviseByContext(Env(), chain);
+    EXPECT_EQ(Text(chain), c.want);
+  }
+  // Without 日 among the candidates the letter stays.
+  _TYRCandInf* none = Chain(u"明Hは");
+  ReviseByContext(Env(), none);
+  EXPECT_EQ(Text(none), u"明Hは");
 }
 
 TEST_F(ContextRules, SmallKanaBySizeAndContext) {
