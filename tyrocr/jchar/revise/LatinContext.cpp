@@ -8,11 +8,7 @@ bool IsKataOrBar(char16_t c) { return IsKataLike(c); }
 // Whether the classifier offered X or x for the record at any rank. A bold
 // J read poorly before a letter is still a J when X never came up: its
 // other readings are strokes and hooks ("JPEG", "Java" read "XPEG", "Xava").
-bool OffersX(const _TYRCandInf* r) {
-  for (int i = 0; i < _TYRCandInf::kCands; ++i)
-    if (r->GetCode(i) == u'X' || r->GetCode(i) == u'x') return true;
-  return false;
-}
+bool OffersX(const _TYRCandInf* r) { return r->IsNominated(u'X') >= 0 || r->IsNominated(u'x') >= 0; }
 }  // namespace
 
 void CalcLineBand(const _TYRCandInf* first, bool vertical, int& farOut, int& nearOut) {
