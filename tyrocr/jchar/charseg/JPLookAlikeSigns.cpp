@@ -12,6 +12,11 @@ bool Either(char16_t P, char16_t N, bool (*test)(char16_t)) { return test(P) || 
 bool Both(char16_t P, char16_t N, bool (*test)(char16_t)) { return test(P) && test(N); }
 bool NotOlo(char16_t c) { return IsLetter(c) && !In(c, u"Olo"); }
 bool IsJapanese(char16_t c) { return IsKanji(c) || IsHiragana(c) || IsKataLong(c); }
+// An arrow ↑ or ↓ in a horizontal line whose box is at most half as wide as
+// high: narrower than the arrows of the Japanese fonts, as wide as a stem.
+bool NarrowArrow(bool horizontal, char16_t c0, int width, int height) {
+  return horizontal && In(c0, u"↑↓") && width * 2 <= height;
+}
 
 }  // namespace
 
@@ -32,7 +37,7 @@ bool RecogLineStrJP::SmallLowMark(const LookAlikeStep& s) const {
 // lets the letter beyond it count. Arrows between Japanese characters or
 // digits stay.
 char16_t RecogLineStrJP::StemInLatinWord(const LookAlikeStep& s) {
-  if (!s.horizontal || !In(s.c0, u"↑↓") || s.c->Width() * 2 > s.c->Height()) return 0;
+  if (!NarrowArrow(s.horizontal, s.c0, s.c->Width(), s.c->Height())) return 0;
   const char16_t before = In(s.P, u"1lI|") ? s.P2 : s.P;
   const char16_t after = In(s.N, u"1lI|") ? s.N2 : s.N;
   if (Either(before, after, IsLower)) return u'l';
@@ -47,7 +52,7 @@ char16_t RecogLineStrJP::StemInLatinWord(const LookAlikeStep& s) {
 // An arrow of the Japanese fonts rises above the digits' height, so an
 // arrow before a number stays.
 bool RecogLineStrJP::OneBeforeDigits(const LookAlikeStep& s) {
-  if (!s.horizontal || !In(s.c0, u"↑↓") || s.c->Width() * 2 > s.c->Height()) return false;
+  if (!NarrowArrow(s.horizontal, s.c0, s.c->Width(), s.c->Height())) return false;
   const Rec* digit = s.Next();
   if (digit != nullptr && In(digit->GetCode(0), u",.")) {
     const size_t after = static_cast<size_t>(s.k) + 2;
