@@ -2,11 +2,11 @@
 // reads them (engine, page file, layout, text regions in their direction,
 // tables cell by cell), with the shipped dictionaries: horizontal and
 // vertical Japanese, Japanese with digits and Latin words, and text above
-// a ruled table. The pages are set at 300 dpi in Noto Serif and Noto Sans
-// CJK JP, faces the dictionaries were not made from. Each condition prints
-// its character error rate and is held to the figure the engine reaches
-// now; no space may come inside the Japanese text. Skips when ImageMagick
-// or the faces are missing.
+// a ruled table. The pages are set at 300 dpi, 10.5 and 12 pt, in Noto
+// Serif and Noto Sans CJK JP, faces the dictionaries were not made from.
+// Each condition prints its character error rate and is held to the figure
+// the engine reaches now; no space may come inside the Japanese text.
+// Skips when ImageMagick or the faces are missing.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -96,7 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Condition{"SerifDigitsAndLatin", "Noto-Serif-CJK-JP", "10.5", Kind::DigitsAndLatin, 1},
                       Condition{"SansDigitsAndLatin", "Noto-Sans-CJK-JP", "10.5", Kind::DigitsAndLatin, 1},
                       Condition{"SerifWithTable", "Noto-Serif-CJK-JP", "10.5", Kind::WithTable, 1},
-                      Condition{"SansWithTable", "Noto-Sans-CJK-JP", "10.5", Kind::WithTable, 1}),
+                      Condition{"SansWithTable", "Noto-Sans-CJK-JP", "10.5", Kind::WithTable, 1},
+                      Condition{"SerifHorizontal12", "Noto-Serif-CJK-JP", "12", Kind::Horizontal, 1},
+                      Condition{"SerifVertical105", "Noto-Serif-CJK-JP", "10.5", Kind::Vertical, 2},
+                      Condition{"SansDigitsAndLatin12", "Noto-Sans-CJK-JP", "12", Kind::DigitsAndLatin, 1.2},
+                      Condition{"SerifWithTable12", "Noto-Serif-CJK-JP", "12", Kind::WithTable, 1}),
     [](const ::testing::TestParamInfo<Condition>& info) { return std::string(info.param.name); });
 
 }  // namespace
