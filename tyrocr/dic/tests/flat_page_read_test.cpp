@@ -84,7 +84,9 @@ TEST_P(FlatPageRead, HeldOutFacePageWithinItsErrorRate) {
               expected.size(), rate, r.textRegions, r.tables, r.cells);
   EXPECT_LE(rate, c.maxRate) << Utf8(r.text);
   EXPECT_EQ(SpaceInJapanese(r.text), std::u16string::npos) << Utf8(r.text);
-  if (c.kind == Kind::WithTable) EXPECT_EQ(r.cells, 12) << "the table's cells";
+  if (c.kind == Kind::WithTable) {
+    EXPECT_EQ(r.cells, 12) << "the table's cells";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,5 +104,53 @@ INSTANTIATE_TEST_SUITE_P(
                       Condition{"SansDigitsAndLatin12", "Noto-Sans-CJK-JP", "12", Kind::DigitsAndLatin, 1.2},
                       Condition{"SerifWithTable12", "Noto-Serif-CJK-JP", "12", Kind::WithTable, 1}),
     [](const ::testing::TestParamInfo<Condition>& info) { return std::string(info.param.name); });
+
+// A page turned by a quarter, a half or three quarters is found turned,
+// set upright and read as well as the upright page.
+struct TurnCondition {
+  const char* name;
+  const char* face;
+  const char* points;
+  bool vertical;
+};
+
+class FlatPageTurn : public ::testing::TestWithParam<TurnCondition> {};
+
+TEST_P(FlatPageTurn, TurnedPageIsFoundSetUprightAndRead) {
+  const TurnCondition& c = GetParam();
+  setenv("TYR_DICT_DIR", TYR_SHIPPED_DIC_DIR, 1);
+  char dir[] = "/tmp/flatpageturnXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string upright = std::string(dir) + "/upright.bmp", bmp = std::string(dir) + "/page.bmp";
+  const std::vector<std::string> lines = ProseLines(6, 18);
+  const std::u16string expected = Joined(lines);
+  if (!SetPage(dir, c.face, c.points, c.vertical, lines, upright)) {
+    RunTool({"rm", "-rf", dir});
+    GTEST_SKIP() << "ImageMagick or the face " << c.face << " is missing";
+  }
+  // A page turned clockwise by k quarters is turned back by 4 - k.
+  const int back[4] = {TYR_ROTATE_NONE, TYR_ROTATE_270, TYR_ROTATE_180, TYR_ROTATE_90};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_TRUE(RunTool({"convert", upright, "-rotate", std::to_string(90 * k), "-monochrome", "BMP3:" + bmp}));
+    FlatReading r;
+    int turned = -1;
+    std::thread([&] { r = ReadThroughFlat(bmp, &turned); }).join();
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_EQ(turned, back[k]);
+    const int errors = EditDistance(expected, r.text);
+    std::printf("%s turned by %d quarters: %d errors in %zu characters\n", c.name, k, errors, expected.size());
+    EXPECT_LE(100.0 * errors / expected.size(), 2.0) << Utf8(r.text);
+    EXPECT_EQ(SpaceInJapanese(r.text), std::u16string::npos) << Utf8(r.text);
+  }
+  RunTool({"rm", "-rf", dir});
+}
+
+INSTANTIATE_TEST_SUITE_P(NotoCjk, FlatPageTurn,
+                         ::testing::Values(TurnCondition{"SansHorizontal", "Noto-Sans-CJK-JP", "10.5", false},
+                                           TurnCondition{"SerifVertical", "Noto-Serif-CJK-JP", "12", true}),
+                         [](const ::testing::TestParamInfo<TurnCondition>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

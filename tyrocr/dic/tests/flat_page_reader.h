@@ -78,8 +78,10 @@ inline void ReadTable(void* engine, _TYR_RECT* area, FlatReading* r) {
   TYRFreeTblInf(engine, table);
 }
 
-// Reads the page file through a Japanese engine made for the call.
-inline FlatReading ReadThroughFlat(const std::string& path) {
+// Reads the page file through a Japanese engine made for the call. With
+// `turned`, the engine first finds the page's orientation and turns it
+// upright, and the turn it made is stored there.
+inline FlatReading ReadThroughFlat(const std::string& path, int* turned = nullptr) {
   FlatReading r;
   int width = 0, height = 0;
   if (!BmpSize(path, &width, &height)) {
@@ -95,6 +97,10 @@ inline FlatReading ReadThroughFlat(const std::string& path) {
   _TYR_REGN* regions = nullptr;
   _TYR_RECT whole{0, 0, static_cast<int16_t>(std::min(width, 32767)), static_cast<int16_t>(std::min(height, 32767))};
   int status = TYRSetBmpFile(engine, path16.c_str(), 1);
+  if (status == 0 && turned != nullptr) {
+    status = TYRRotateAuto(engine, turned, 1);
+    if (*turned == TYR_ROTATE_90 || *turned == TYR_ROTATE_270) std::swap(whole.width, whole.height);
+  }
   if (status == 0) status = TYRRecogLayout(engine, &whole, &regions, TYR_LAYOUT_AUTO);
   if (status != 0) {
     r.error = "page or layout: " + std::to_string(status);
