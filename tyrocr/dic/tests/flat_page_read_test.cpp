@@ -2,8 +2,9 @@
 // reads them (engine, page file, layout, text regions in their direction,
 // tables cell by cell), with the shipped dictionaries: horizontal and
 // vertical Japanese, Japanese with digits and Latin words, and text above
-// a ruled table. The pages are set at 300 dpi, 10.5 and 12 pt, in Noto
-// Serif and Noto Sans CJK JP, faces the dictionaries were not made from.
+// a ruled table of four rows and five columns read cell by cell in order.
+// The pages are set at 300 dpi, 10.5 and 12 pt, in Noto Serif and Noto Sans
+// CJK JP, faces the dictionaries were not made from.
 // Each condition prints its character error rate and is held to the figure
 // the engine reaches now; no space may come inside the Japanese text.
 // Skips when ImageMagick or the faces are missing.
@@ -42,8 +43,10 @@ const std::vector<std::string> kMixed = {
     "OCRの結果は10月までにExcelで送る。",
 };
 const std::vector<std::string> kAboveTable = {"今月の注文の内容は次の表のとおりである。", "数量は前月から増えた。"};
-const std::vector<std::vector<std::string>> kTable = {
-    {"品名", "数量", "金額"}, {"用紙", "12", "500円"}, {"封筒", "40", "1200円"}, {"鉛筆", "3", "90円"}};
+const std::vector<std::vector<std::string>> kTable = {{"品名", "数量", "単価", "金額", "備考"},
+                                                      {"用紙", "12", "40円", "480円", "白"},
+                                                      {"封筒", "40", "30円", "1200円", "茶"},
+                                                      {"鉛筆", "3", "30円", "90円", "黒"}};
 
 class FlatPageRead : public ::testing::TestWithParam<Condition> {};
 
@@ -85,7 +88,7 @@ TEST_P(FlatPageRead, HeldOutFacePageWithinItsErrorRate) {
   EXPECT_LE(rate, c.maxRate) << Utf8(r.text);
   EXPECT_EQ(SpaceInJapanese(r.text), std::u16string::npos) << Utf8(r.text);
   if (c.kind == Kind::WithTable) {
-    EXPECT_EQ(r.cells, 12) << "the table's cells";
+    EXPECT_EQ(r.cells, static_cast<int>(kTable.size() * kTable[0].size())) << "the table's cells";
   }
 }
 
