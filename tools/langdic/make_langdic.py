@@ -56,8 +56,8 @@ CONTENT_IDS = {105, 213, 169, 209, 99, 93, 121, 110, 158, 100, 229, 1, 8, 2, 3, 
 ROW_IDEOGRAPH = 203    # a one-character ideograph word before a function word
 
 CONTENT_FILES = ["Noun.csv", "Noun.verbal.csv", "Noun.adjv.csv", "Noun.adverbal.csv", "Noun.nai.csv",
-                 "Noun.number.csv", "Noun.demonst.csv", "Noun.proper.csv", "Verb.csv", "Adj.csv",
-                 "Adverb.csv", "Conjunction.csv", "Interjection.csv", "Adnominal.csv", "Prefix.csv",
+                 "Noun.number.csv", "Noun.demonst.csv", "Noun.proper.csv", "Noun.place.csv", "Verb.csv",
+                 "Adj.csv", "Adverb.csv", "Conjunction.csv", "Interjection.csv", "Adnominal.csv", "Prefix.csv",
                  "Suffix.csv"]
 FUNCTION_FILES = ["Postp.csv", "Postp-col.csv", "Auxil.csv"]
 
@@ -74,6 +74,11 @@ def content_class(f):
     pos, sub1, sub2 = f[4], f[5], f[6]
     if pos == "名詞":
         if sub1 == "固有名詞":
+            # Of the place names only the countries (日本, 中国, ...): the
+            # towns and districts are rare words that would spell look-alike
+            # misreadings (本目, 目田).
+            if sub2 == "地域" and f[7] != "国":
+                return None
             return ID_PROPER
         if sub1 == "サ変接続":
             return ID_SAHEN

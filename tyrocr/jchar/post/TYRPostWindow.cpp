@@ -1,5 +1,6 @@
 // The windows of the language post-processor: building and limiting a
 // window, and settling or correcting its characters along a chosen path.
+#include "jchar/CJapanese.h"
 #include "jchar/post/PostWords.h"
 #include "jchar/post/TYRPost.h"
 #include "velko/cand/tagITYRCandInf.h"
@@ -7,6 +8,11 @@
 using TYR::tagITYRCandInf;
 
 namespace {
+// Whether a and b are the small and the large form of one kana (ォ and オ).
+bool OtherSize(char16_t a, char16_t b) {
+  const char16_t small = a < b ? a : b, large = a < b ? b : a;
+  return large == small + 1 && (CJapanese::IsHiraGana(small) || CJapanese::IsKataKana(small)) && CJapanese::IsKogaki(small);
+}
 bool IsO(char16_t c) { return c == 0x304A || c == 0x3054; }  // "お", "ご"
 bool IsLF(const tagITYRCandInf* r) { return r->cand[0].code == 10; }
 
@@ -214,6 +220,11 @@ void TYRPost::SetFirst(int pos, char16_t code) {
       break;
     }
   if (at == 0) return;
+  // The small and the large form of a kana read through their shared glyph
+  // class stand at the same value: the size step, not a word's spelling,
+  // settled which of the two comes first (ウォッチ stays, though the word
+  // list spells ウオッチ).
+  if (at > 0 && OtherSize(r->cand[0].code, code) && r->cand[at].value == r->cand[0].value) return;
   const auto refuse = m_refuseTests.find(code);
   if (refuse != m_refuseTests.end() && refuse->second(*r, at)) return;
   if (at > 0) {

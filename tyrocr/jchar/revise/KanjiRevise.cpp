@@ -8,8 +8,6 @@ using namespace revise;
 
 namespace {
 
-constexpr uint16_t kPostMark = 0x0001;
-
 int SumOfDifferences(const unsigned char* a, const unsigned char* b, int n) {
   int sum = 0;
   for (int i = 0; i < n; ++i) sum += std::abs(a[i] - b[i]);

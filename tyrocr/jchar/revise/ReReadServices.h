@@ -21,6 +21,10 @@ enum : uint32_t {
   kClassKanji2 = 0x20000,
 };
 
+// The word post-processor's mark on the characters whose first candidate it
+// changed (flag word bit 0).
+constexpr uint16_t kPostMark = 0x0001;
+
 // The re-reading of one box by the statistical classifier with the classes
 // narrowed.
 class IClassReader {

@@ -119,6 +119,41 @@ TEST_F(PostTest, SmallIAtALineStartBecomesAFullStop) {
   EXPECT_EQ(alone.Text(), u"。");
 }
 
+TEST_F(PostTest, SmallKanaReadThroughTheSharedClassKeepsItsSize) {
+  // The word list spells the large forms only (ウオッチ, キヤッシュ).
+  LangFile f = Vocabulary();
+  f.list2.push_back({u"ウオッチ", 105, 3});
+  f.list2.push_back({u"キヤッシュ", 105, 3});
+  Use(f);
+  TYRPost post(nullptr, 0, 0);
+  // Small and large form at the same value: the classifier could not tell
+  // them apart, the size decided; the word is read but keeps the small kana.
+  auto tied = [](char16_t first, char16_t second) {
+    Char c;
+    c.cands = {{first, 764}, {second, 764}};
+    return c;
+  };
+  for (bool strict : {true, false}) {
+    post.SetStrictCand(strict);
+    Chain watch({C(u'ウ'), tied(u'ォ', u'オ'), C(u'ッ'), C(u'チ')});
+    post.Do(watch.First());
+    EXPECT_EQ(watch.Text(), u"ウォッチ");
+    EXPECT_EQ(watch.recs[1].inf & 1, 0);
+    Chain cash({C(u'キ'), tied(u'ャ', u'ヤ'), tied(u'ッ', u'ツ'), C(u'シ'), tied(u'ュ', u'ユ')});
+    post.Do(cash.First());
+    EXPECT_EQ(cash.Text(), u"キャッシュ");
+  }
+  post.SetStrictCand(false);
+  // A large form the size step chose stays large as well.
+  Chain large({C(u'ウ'), tied(u'オ', u'ォ'), C(u'ッ'), C(u'チ')});
+  post.Do(large.First());
+  EXPECT_EQ(large.Text(), u"ウオッチ");
+  // A kana of its own class, a worse reading, is still corrected by the word.
+  Chain worse({C(u'ウ'), C(u'ォ', u'オ'), C(u'ッ'), C(u'チ')});
+  post.Do(worse.First());
+  EXPECT_EQ(worse.Text(), u"ウオッチ");
+}
+
 TEST_F(PostTest, CommaStaysWhenNotWideEnoughForIchi) {
   LangFile f = Vocabulary();
   f.list2.push_back({u"一人", 105, 1});

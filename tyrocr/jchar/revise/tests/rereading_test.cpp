@@ -167,6 +167,21 @@ TEST_F(ReRead, ByClassReadsKanaAndTiedKanji) {
   };
   EXPECT_EQ(tied(u'茎'), u'茎');
   EXPECT_EQ(tied(u'花'), u'栞');  // rank 4 is not tied
+
+  // A worn 日 the word step put first (本日, its mark set and the record
+  // confirmed) keeps it; without the mark the narrower reading decides.
+  reader.answer = [](ITYRCandInfBase& s) {
+    s.cand[0].Set(u'目', 700);
+    s.cand[1].Set(u'日', 760);
+  };
+  for (bool marked : {true, false}) {
+    _TYRCandInf* day = Chain(u"本日", 850);
+    day->cand[0].value = 700;  // a clear 本 is not read again
+    At(day, 1)->cand[1].Set(u'目', 850);
+    At(day, 1)->inf = static_cast<uint16_t>(0x8000 | (marked ? kPostMark : 0));
+    RecogAgainByClass(Env(), reader, day);
+    EXPECT_EQ(Text(day), marked ? u"本日" : u"本目");
+  }
 }
 
 // The upright reader stand-in: gives the chain `make` builds, or throws.
