@@ -95,15 +95,15 @@ bool RecogLineStrJP::LStartsLatinWord(const LookAlikeStep& s) {
 // least) between kanji or hiragana, is the 一 when the classifier offers
 // it within kWornBarMargin of the first reading, or when it stands after a
 // number prefix (第‘週) or before a counter or kanji numeral, as the dash
-// rule settles a dash there. Beside katakana (a middle dot) and in
-// horizontal lines the mark stays.
+// rule settles a dash there; read first as 一 (tied with a dot), it stays
+// 一. Beside katakana (a middle dot) and in horizontal lines the mark stays.
 bool RecogLineStrJP::WornBarDown(const LookAlikeStep& s) {
-  if (s.horizontal || s.endOfLine || !In(s.c0, u"‘’`'·¯→←")) return false;
+  if (s.horizontal || s.endOfLine || !In(s.c0, u"‘’`'·¯→←一")) return false;
   if (s.c->Width() * 10 < s.c->Height() * 13) return false;
   auto japanese = [](char16_t c) { return IsKanji(c) || IsHiragana(c); };
   if (!japanese(s.P) || !japanese(s.N)) return false;
   const int p = s.c->IsNominated(u'一');
-  if (p > 0 && s.c->GetValue(p) - s.c->GetValue(0) <= kWornBarMargin) return true;
+  if (p >= 0 && s.c->GetValue(p) - s.c->GetValue(0) <= kWornBarMargin) return true;
   return IsNumberPrefix(s.P) || IsKanjiNumeral(s.N) || IsCounter(s.N);
 }
 

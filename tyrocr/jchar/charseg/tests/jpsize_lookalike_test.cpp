@@ -250,6 +250,7 @@ TEST_F(JPSizeTest, WornBarDownAVerticalLineReadAsAMark) {
   } cases[] = {
       {"quote between hiragana and kanji offering 一", u"ら‘文", 66, u'一'},
       {"dot offering 一 at the same value", u"ら·文", 0, u'一'},
+      {"一 read first, ranked as a dot", u"ら一文", -1, u'一'},
       {"offered at the margin", u"ら‘文", RecogLineStrJP::kWornBarMargin, u'一'},
       {"offered beyond the margin", u"ら‘文", RecogLineStrJP::kWornBarMargin + 1, u'‘'},
       {"arrow after a number prefix", u"第→週", -1, u'一', false, 21, 5},
@@ -272,6 +273,11 @@ TEST_F(JPSizeTest, WornBarDownAVerticalLineReadAsAMark) {
     if (c.bar >= 0) {
       x->cand[1].Set(u'一', static_cast<uint16_t>(1500 + c.bar));
       x->cand[2].Set(0, 0);
+    }
+    if (x->GetCode(0) == u'一') {  // tied with a dot that the shape rules rank first
+      x->cand[1].Set(u'·', 1500);
+      x->cand[2].Set(0, 0);
+      x->SetCenterCand(1);
     }
     rs.ReviseLookAlike(chain, 40);
     if (c.expected == 0) EXPECT_NE(x->GetCode(0), u'一') << c.what;
