@@ -366,6 +366,51 @@ int RecogLineStrJP::PiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) const 
   return 0;
 }
 
+// A speck of a worn scan beside a character's body: the body, read as
+// something else, still offers the kanji that it and the speck read as one
+// box (a worn 工 read as "·L" down a vertical line, its upper bar left as a
+// speck; a speck before 仁 read as "¯仁"). The speck is tiny against that
+// kanji (its shorter side at most a seventh of the kanji's longer side, its
+// longer side a third of it; the marks ・ 、 。 are larger) and touches
+// the body along the line or lies one pixel from it. Then, in either
+// direction, no piece counts better than the kanji, whatever the kanji's
+// value: the body's own candidate is the evidence. A body read as the
+// kanji itself, or offering it only far behind, keeps the plain comparison.
+int RecogLineStrJP::SpeckPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) const {
+  if (k + 1 >= nX) return 0;
+  const Rec* s = y[m];
+  const char16_t cs = Code(s);
+  if (cs < 0x4E00) return 0;
+  if (m_bHorizontal ? x[k]->Left() != s->Left() : x[k]->Top() != s->Top()) return 0;
+  const int extent = std::max(s->Width(), s->Height());
+  auto speck = [&](const Rec* r) {
+    const int shorter = std::min(r->Width(), r->Height()), longer = std::max(r->Width(), r->Height());
+    return shorter * 7 <= extent && longer * 3 <= extent;
+  };
+  // Pixels between a and b along the line (negative: they overlap).
+  auto gap = [&](const Rec* a, const Rec* b) {
+    return m_bHorizontal ? b->Left() - a->Right() - 1 : b->Top() - a->Bottom() - 1;
+  };
+  const Rec* body = nullptr;
+  int t = k;
+  for (; t < nX && NextIndex(x[t]) <= NextIndex(s); ++t) {
+    if (speck(x[t])) continue;
+    if (body != nullptr) return 0;
+    body = x[t];
+  }
+  if (body == nullptr || t == k + 1 || NextIndex(x[t - 1]) != NextIndex(s)) return 0;
+  for (int i = k; i + 1 < t; ++i)
+    if (gap(x[i], x[i + 1]) > 1) return 0;
+  if (Code(body) == cs) return 0;
+  const int p = body->IsNominated(cs);
+  if (p <= 0 || body->GetValue(p) - Value(body) > kSpeckBodyMargin) return 0;
+  const int whole = std::max(740, Value(s)) + std::max(0, PairPenalty(x, k, y, m));
+  int penalty = 1;
+  for (int i = k; i < t; ++i)
+    penalty += std::max(0, whole - (std::max(740, Value(x[i])) + std::min(0, CharPenalty(x, nX, i))));
+  return penalty;
+}
+
 // The base comparison with the Japanese overlap test and the character and
 // pair penalties added to the path sums.
 bool RecogLineStrJP::IsBetterPath(Rec** a, int nA, Rec** b, int nB) {
@@ -392,8 +437,9 @@ bool RecogLineStrJP::IsBetterPath(Rec** a, int nA, Rec** b, int nB) {
     }
     if (i + 1 < nA) sumB += PairPenalty(a, i, b, j);
     if (j + 1 < nB) sumA += PairPenalty(b, j, a, i);
-    sumA += PiecesPenalty(a, nA, i, b, j);
-    sumB += PiecesPenalty(b, nB, j, a, i);
+    const int piecesA = PiecesPenalty(a, nA, i, b, j), piecesB = PiecesPenalty(b, nB, j, a, i);
+    sumA += piecesA != 0 ? piecesA : SpeckPiecesPenalty(a, nA, i, b, j);
+    sumB += piecesB != 0 ? piecesB : SpeckPiecesPenalty(b, nB, j, a, i);
     if (NextIndex(a[i]) < NextIndex(b[j])) take(a, nA, i, sumA, freeA);
     else take(b, nB, j, sumB, freeB);
   }

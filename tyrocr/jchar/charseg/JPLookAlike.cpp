@@ -198,7 +198,9 @@ void RecogLineStrJP::ReviseLookAlike(Chain& chain, int threshold) {
                     k + 1 >= n || chain[k + 1]->GetCode(0) == 10,        m_bHorizontal,
                     lookPrev,  lookPrev2, lookNext, lookNext2,
                     m_pDicCore, &line};
-    if (IsNarrowOne(s)) {
+    if (WornBarDown(s)) {
+      s.Make(u'一');
+    } else if (IsNarrowOne(s)) {
       s.c0 = s.a = u'1';
       DigitOneRule(s);
     } else if (In(s.c0, u"!1Iil|\u00B6\u22A5")) DigitOneRule(s);

@@ -89,6 +89,24 @@ bool RecogLineStrJP::LStartsLatinWord(const LookAlikeStep& s) {
   return s.horizontal && s.c0 == u'l' && s.a == u'1' && !IsNumeric(s.P) && IsLower(s.N) && IsLetter(s.N2);
 }
 
+// A worn 一 down a vertical line keeps little more than the wedge at its
+// end, or a short stretch of its bar, and reads as a quote, a dot, a
+// macron or an arrow. Such a mark, flat (wider than high by a third at
+// least) between kanji or hiragana, is the 一 when the classifier offers
+// it within kWornBarMargin of the first reading, or when it stands after a
+// number prefix (第‘週) or before a counter or kanji numeral, as the dash
+// rule settles a dash there; read first as 一 (tied with a dot), it stays
+// 一. Beside katakana (a middle dot) and in horizontal lines the mark stays.
+bool RecogLineStrJP::WornBarDown(const LookAlikeStep& s) {
+  if (s.horizontal || s.endOfLine || !In(s.c0, u"‘’`'·¯→←一")) return false;
+  if (s.c->Width() * 10 < s.c->Height() * 13) return false;
+  auto japanese = [](char16_t c) { return IsKanji(c) || IsHiragana(c); };
+  if (!japanese(s.P) || !japanese(s.N)) return false;
+  const int p = s.c->IsNominated(u'一');
+  if (p >= 0 && s.c->GetValue(p) - s.c->GetValue(0) <= kWornBarMargin) return true;
+  return IsNumberPrefix(s.P) || IsKanjiNumeral(s.N) || IsCounter(s.N);
+}
+
 bool RecogLineStrJP::SignRule(LookAlikeStep& s) {
   const char16_t c0 = s.c0, a = s.a, P = s.P, P2 = s.P2, N = s.N, N2 = s.N2;
   // The centre of the character across the line in percent of the line's

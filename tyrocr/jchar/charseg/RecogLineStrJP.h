@@ -40,6 +40,14 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   // The same for a stem and the small tick touching it.
   static constexpr int kStemAndTickBound = 1400;
   bool IsStemAndTick(Rec** x, int nX, int k, const Rec* s) const;
+  // Pieces X[k..] that are a body and the specks beside it against the
+  // kanji Y[m] that the body offers: added to X's sum as PiecesPenalty.
+  int SpeckPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) const;
+  // How far behind its first reading the body may offer that kanji.
+  static constexpr int kSpeckBodyMargin = 250;
+  // How far behind its first reading a worn mark down a vertical line may
+  // offer 一 (the look-alike step).
+  static constexpr int kWornBarMargin = 200;
 
   // The kana and kanji choice rules between a wide reading and its split
   // pieces, then the base rules.
@@ -68,6 +76,8 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   struct LookAlikeStep;
   void DigitOneRule(LookAlikeStep& s);
   static bool IsNarrowOne(const LookAlikeStep& s);
+  // A worn 一 read as a small flat mark down a vertical line.
+  static bool WornBarDown(const LookAlikeStep& s);
   void DashRule(LookAlikeStep& s);
   void ZeroRule(LookAlikeStep& s, int threshold);
   bool DotShapeRule(LookAlikeStep& s);

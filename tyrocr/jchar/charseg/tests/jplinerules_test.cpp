@@ -443,3 +443,57 @@ TEST_F(JPLineRulesTest, ChoiceRulesBetweenWideReadingAndItsPieces) {
     if (c.effect == kWins) EXPECT_EQ(rs.ruleSettled[0], 1) << c.what;
   }
 }
+
+// A worn kanji whose body reads as something else but still offers the
+// kanji, with a speck of its strokes beside it (工 down a vertical line as
+// "·L", a speck before 仁 across a line): the kanji that the body and speck
+// read as one box stands, however poorly it reads. A body that does not
+// offer the kanji, or offers it far behind, a body read as the kanji
+// itself, a speck standing apart, a mark the size of ・ and a kana keep the
+// plain comparison.
+TEST_F(JPLineRulesTest, SpeckBesideABodyThatOffersTheKanji) {
+  struct Case {
+    const char* what;
+    bool horizontal = false;
+    bool wholeWins = true;
+    int behind = 204;  // how far behind the body's first reading it offers the whole
+    char16_t whole = u'工', body = u'L';
+    int speckAlong = 3, speckAcross = 5, gap = -1;  // speck size along and across the line; pixels to the body
+  } cases[] = {
+      {"speck above the body, vertical"},
+      {"speck before the body, horizontal", true},
+      {"offered at the margin", false, true, RecogLineStrJP::kSpeckBodyMargin},
+      {"offered beyond the margin", false, false, RecogLineStrJP::kSpeckBodyMargin + 1},
+      {"not offered", false, false, 0},
+      {"body read as the kanji itself", false, false, 204, u'工', u'工'},
+      {"speck a pixel from the body", false, true, 204, u'工', u'L', 3, 5, 1},
+      {"speck apart from the body", false, false, 204, u'工', u'L', 3, 5, 2},
+      {"mark the size of a middle dot", false, false, 204, u'工', u'L', 5, 5},
+      {"long thin piece", false, false, 204, u'工', u'L', 2, 11},
+      {"long thin piece across the line", true, false, 204, u'工', u'L', 11, 2},
+      {"kana whole", false, false, 204, u'ば', u'は'},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    rs.m_bHorizontal = c.horizontal;
+    Owned own;
+    // The whole spans 100..130 along the line and 21 across; the speck
+    // comes first, the body ends with the whole.
+    const int speckEnd = 100 + c.speckAlong, bodyStart = speckEnd + 1 + c.gap;
+    auto make = [&](int from, int to, int across, char16_t code, int value, int next) {
+      return c.horizontal ? own(MakeRec(from, to, code, value, next, 110, across))
+                          : own(MakeRec(110, 110 + across, code, value, next, from, to - from));
+    };
+    Rec* whole = make(100, 130, 30, c.whole, 1750, 2);
+    Rec* speck = make(100, speckEnd, c.speckAcross, u'·', 794, 1);
+    Rec* body = make(bodyStart, 130, 20, c.body, 820, 2);
+    if (c.behind > 0 && c.body != c.whole) {
+      body->cand[1].Set(u'七', 984);
+      body->cand[2].Set(c.whole, static_cast<uint16_t>(820 + c.behind));
+      body->cand[3].Set(0, 0);
+    }
+    std::vector<Rec*> wholePath = {whole}, piecesPath = {speck, body};
+    EXPECT_EQ(rs.IsBetterPath(piecesPath.data(), 2, wholePath.data(), 1), c.wholeWins) << c.what;
+    EXPECT_EQ(rs.IsBetterPath(wholePath.data(), 1, piecesPath.data(), 2), !c.wholeWins) << c.what;
+  }
+}

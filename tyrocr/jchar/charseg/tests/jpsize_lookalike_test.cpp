@@ -237,6 +237,54 @@ TEST_F(JPSizeTest, StemReadAsLButRankedAsOneBeginsALatinWord) {
   }
 }
 
+TEST_F(JPSizeTest, WornBarDownAVerticalLineReadAsAMark) {
+  // The middle character of a vertical line reads as a mark (first value
+  // 1500); a worn 一 is flat: 7 wide and 5 high unless told.
+  struct Case {
+    const char* what;
+    std::u16string text;
+    int bar;  // how far behind the first reading 一 is offered; -1: not offered
+    char16_t expected;  // 0: anything but 一 (the other rules settle it)
+    bool horizontal = false;
+    int width = 7, height = 5;
+  } cases[] = {
+      {"quote between hiragana and kanji offering 一", u"ら‘文", 66, u'一'},
+      {"dot offering 一 at the same value", u"ら·文", 0, u'一'},
+      {"一 read first, ranked as a dot", u"ら一文", -1, u'一'},
+      {"offered at the margin", u"ら‘文", RecogLineStrJP::kWornBarMargin, u'一'},
+      {"offered beyond the margin", u"ら‘文", RecogLineStrJP::kWornBarMargin + 1, u'‘'},
+      {"arrow after a number prefix", u"第→週", -1, u'一', false, 21, 5},
+      {"quote before a counter", u"は‘月", -1, u'一'},
+      {"arrow between kanji, 一 not offered", u"東→西", -1, u'→', false, 21, 5},
+      {"dot between katakana", u"カ·ド", 0, u'·'},
+      {"square dot", u"ら·文", 0, u'·', false, 6, 6},
+      {"horizontal line", u"ら‘文", 66, 0, true},
+      {"at the end of the line", u"ら‘", 66, u'‘'},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    rs.m_bHorizontal = c.horizontal;
+    rs.SetCharSize(40, 40);
+    RecogLineStr::Chain chain = rs.Put(c.text);
+    for (Rec* r : chain) r->SetHorizontal(c.horizontal);
+    Rec* x = chain[1];
+    x->Set2(x->Left(), x->Top(), x->Left() + c.width, x->Top() + c.height);
+    x->SetValue(0, 1500);
+    if (c.bar >= 0) {
+      x->cand[1].Set(u'一', static_cast<uint16_t>(1500 + c.bar));
+      x->cand[2].Set(0, 0);
+    }
+    if (x->GetCode(0) == u'一') {  // tied with a dot that the shape rules rank first
+      x->cand[1].Set(u'·', 1500);
+      x->cand[2].Set(0, 0);
+      x->SetCenterCand(1);
+    }
+    rs.ReviseLookAlike(chain, 40);
+    if (c.expected == 0) EXPECT_NE(x->GetCode(0), u'一') << c.what;
+    else EXPECT_EQ(x->GetCode(0), c.expected) << c.what;
+  }
+}
+
 TEST_F(JPSizeTest, WornJapaneseMarkReadAsALatinFullStopTakesTheJapaneseMark) {
   // A 10 x 10 dot low in the line whose second candidate is the Japanese
   // comma: after kana it is the comma; after a digit or before a letter it
