@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(NotoCjk, ShippedRead,
 INSTANTIATE_TEST_SUITE_P(
     NotoCjkDegraded, ShippedRead,
     ::testing::Values(
-        Condition{"Noto-Serif-CJK-JP", "10.5", false, 8, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
+        Condition{"Noto-Serif-CJK-JP", "10.5", false, 7, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
         Condition{"Noto-Serif-CJK-JP", "12", false, 0, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
         Condition{"Noto-Sans-CJK-JP", "10.5", false, 0, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
         Condition{"Noto-Sans-CJK-JP", "12", false, 0, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},

@@ -80,6 +80,8 @@ class DLL_EXPORT TYRPost : public ITYRPost, public ITYRNomiWordLen {
   void PpAllCandWord();
   int ChoosePath(int mode);
   void ConfirmPath(int path);
+  // The in-word mark on the confirmed characters of a word (2 or more).
+  void MarkInWord(int word);
   void ApplyPath(int path);
 
   // The character type of a code (0 ideograph, 1 hiragana, 4 katakana, 12

@@ -3,6 +3,7 @@
 #include "jchar/CJapanese.h"
 #include "jchar/post/PostWords.h"
 #include "jchar/post/TYRPost.h"
+#include "velko/cand/ITYRCandInfBase.h"
 #include "velko/cand/tagITYRCandInf.h"
 
 using TYR::tagITYRCandInf;
@@ -189,7 +190,23 @@ void TYRPost::ConfirmPath(int path) {
       if (test != m_confirmTests.end() && test->second(*s, 0)) continue;
       s->inf = static_cast<uint16_t>(s->inf | tagITYRCandInf::kFix);
     }
+    MarkInWord(w);
     settled = e.end + 1;
+  }
+}
+
+// The characters of a word of two or more characters that stand as the
+// word spells them and are confirmed carry the engine's in-word mark: the
+// class re-reading of the result correction knows nothing of the word and
+// would otherwise overwrite a right character of it (the 日 of 日程 read
+// again as 目), and the look-alike step may take them as references.
+void TYRPost::MarkInWord(int word) {
+  const int len = GetWordLen(word);
+  if (len < 2) return;
+  int pos = m_pWords->At(word).end;
+  for (int k = 0; k < len && pos >= 0; ++k, pos = PrevPos(pos)) {
+    auto* r = dynamic_cast<ITYRCandInfBase*>(m_pWin[pos]);
+    if (r != nullptr && r->IsFix() && r->cand[0].code == WordChar(word, k)) r->SetInWord(true);
   }
 }
 

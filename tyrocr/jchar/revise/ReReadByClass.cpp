@@ -28,9 +28,11 @@ int TiedRank(IClassReader& reader, const _TYRCandInf* r) {
 // One record: whether and how it is read again.
 void ReadOne(const ReviseEnv& env, IClassReader& reader, uint32_t mask, _TYRCandInf* r, _TYRCandInf& scratch,
              int farB, int nearB, bool vertical) {
-  // A character whose first candidate the word step chose (a word spelled
-  // with it) keeps it: the narrower reading knows nothing of the word.
-  if ((r->inf & kPostMark) != 0) return;
+  // A character whose first candidate the word step chose or confirmed as
+  // part of a longer word keeps it: the narrower reading knows nothing of
+  // the word, and the 目 it may read for a worn 日 of 日程 is plainly wrong.
+  // So such a character is not read again, though doubtful.
+  if (IsWordSettled(r)) return;
   const int v0 = r->GetValue(0), v1 = r->GetValue(1);
   const bool doubtful = v0 >= 795 || !r->IsFix() || v1 - v0 < 10;
   if (!doubtful || v0 < 730 || (r->eff & kItalicAttr) != 0 || (r->inf & kItalicReadBit) != 0) return;

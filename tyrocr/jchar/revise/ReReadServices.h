@@ -25,6 +25,11 @@ enum : uint32_t {
 // changed (flag word bit 0).
 constexpr uint16_t kPostMark = 0x0001;
 
+// Whether the word step settled the record's first candidate: it changed it
+// to a word's spelling (kPostMark) or confirmed it as a character of a word
+// of two or more characters (the engine's in-word mark).
+inline bool IsWordSettled(const _TYRCandInf* r) { return (r->inf & kPostMark) != 0 || r->IsInWord(); }
+
 // The re-reading of one box by the statistical classifier with the classes
 // narrowed.
 class IClassReader {

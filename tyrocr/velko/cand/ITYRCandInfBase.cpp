@@ -182,6 +182,7 @@ void ITYRCandInfBase::SetTo(const ITYRCandInfBase& r) {
   for (int i = 0; i < kCands; ++i) cand[i] = r.cand[i];
   inf = r.inf;
   m_wCnt = r.m_wCnt;
+  m_bInWord = r.m_bInWord;
 }
 
 void ITYRCandInfBase::Copy(const ITYRCandInfBase& r) {
@@ -209,6 +210,7 @@ void ITYRCandInfBase::ResetClean() {
   for (TYR::tagTYRNominee& c : cand) c.Set(0, 0);
   inf = 0;
   m_wCnt = 0;
+  m_bInWord = false;
   ClearAttributesAfterSetTo();
   m_bHorizontal = true;
 }

@@ -1,8 +1,9 @@
 // ITYRCandInfBase: the candidate record with the operations that rank,
 // insert and delete candidates, a second flag word ("cnt": bits 0-7 a
 // centre value, 8 resized T, 9 resized O, 11-14 the ranked candidate with
-// 15 for none, 15 rejected), a writing-direction flag and a state byte of
-// the line segmentation. Positions count from 0; the used candidates are
+// 15 for none, 15 rejected), a writing-direction flag, a state byte of
+// the line segmentation and the word step's own mark (below), which no
+// flat record, result file or XML form carries. Positions count from 0; the used candidates are
 // those before the first code 0. The operations that take a dictionary core
 // ask it whether a code may be a candidate (a null core accepts every code).
 #pragma once
@@ -72,8 +73,13 @@ class DLL_EXPORT ITYRCandInfBase : public TYR::tagITYRCandInf {
   bool IsResizedT() const { return (m_wCnt & 0x0100) != 0; }
   uint8_t GetState() const { return m_nState; }
   void SetState(uint8_t state) { m_nState = state; }
+  // Set by the word step on a character it settled as part of a word of two
+  // or more characters; the later corrections leave such a character alone.
+  // Engine-internal: copies start without it, SetTo takes it over.
+  bool IsInWord() const { return m_bInWord; }
+  void SetInWord(bool on) { m_bInWord = on; }
 
-  // The rectangle, the candidates and both flag words.
+  // The rectangle, the candidates, both flag words and the word mark.
   void SetTo(const ITYRCandInfBase& r);
   // SetTo, the direction and every attribute; state 0; links stay.
   void Copy(const ITYRCandInfBase& r);
@@ -95,4 +101,5 @@ class DLL_EXPORT ITYRCandInfBase : public TYR::tagITYRCandInf {
   uint8_t m_nState = 0;
   bool m_bHorizontal = true;
   uint16_t m_wCnt = 0;
+  bool m_bInWord = false;
 };

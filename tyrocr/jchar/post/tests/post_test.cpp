@@ -106,6 +106,26 @@ TEST_F(PostTest, CorrectionsAndWhatIsLeftAlone) {
   EXPECT_THROW(post.Do(nullptr), TYRException);
 }
 
+// The characters of a longer word the step settled carry the in-word mark
+// (whether it changed them or not); a one-character word and a character
+// the word does not spell do not.
+TEST_F(PostTest, SettledWordCharactersCarryTheInWordMark) {
+  Use(Vocabulary());
+  TYRPost post(nullptr, 0, 0);
+  Chain c({C(u'日'), C(u'木', u'本'), C(u'の'), C(u'研'), C(u'究')});
+  post.Do(c.First());
+  ASSERT_EQ(c.Text(), u"日本の研究");
+  std::string marks;
+  for (const auto& r : c.recs) marks += r.IsInWord() ? '1' : '0';
+  EXPECT_EQ(marks, "11011");
+  Chain right({C(u'カ'), C(u'メ'), C(u'ラ')});
+  post.Do(right.First());
+  for (const auto& r : right.recs) EXPECT_TRUE(r.IsInWord() && r.IsFix() && (r.inf & 1) == 0);
+  Chain none({C(u'宗', u'京'), C(u'大')});
+  post.Do(none.First());
+  for (const auto& r : none.recs) EXPECT_FALSE(r.IsInWord());
+}
+
 TEST_F(PostTest, SmallIAtALineStartBecomesAFullStop) {
   Use(Vocabulary());
   TYRPost post(nullptr, 0, 0);

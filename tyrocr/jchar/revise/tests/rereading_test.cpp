@@ -182,6 +182,18 @@ TEST_F(ReRead, ByClassReadsKanaAndTiedKanji) {
     RecogAgainByClass(Env(), reader, day);
     EXPECT_EQ(Text(day), marked ? u"本日" : u"本目");
   }
+  // The same for a 日 the word step confirmed unchanged as part of 日程
+  // (the in-word mark, which callers never see), though doubtful.
+  for (bool inWord : {true, false}) {
+    _TYRCandInf* day = Chain(u"日程", 850);
+    day->cand[1].Set(u'目', 850);
+    day->SetFix(true);
+    day->SetInWord(inWord);
+    At(day, 1)->cand[0].value = 700;
+    At(day, 1)->SetFix(true);
+    RecogAgainByClass(Env(), reader, day);
+    EXPECT_EQ(Text(day), inWord ? u"日程" : u"目程");
+  }
 }
 
 // The upright reader stand-in: gives the chain `make` builds, or throws.

@@ -82,6 +82,7 @@ TEST_F(Candidates, CopiesTakeTheFieldsButNotTheLinks) {
   src->SetCenterOfRect(0x0105);
   src->SetState(3);
   src->work = 9;
+  src->SetInWord(true);
   _TYRCandInf other(u'z');
   src->sub = &other;
   src->next = &other;
@@ -96,6 +97,7 @@ TEST_F(Candidates, CopiesTakeTheFieldsButNotTheLinks) {
     EXPECT_EQ(copy.GetCenterOfRect(), 0);
     EXPECT_EQ(copy.GetState(), 0);
     EXPECT_EQ(copy.work, 0);
+    EXPECT_FALSE(copy.IsInWord());
     EXPECT_EQ(copy.sub, nullptr);
     EXPECT_EQ(copy.next, nullptr);
     EXPECT_EQ(copy.GetNext(), nullptr);
