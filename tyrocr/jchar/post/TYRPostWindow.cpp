@@ -12,7 +12,8 @@ namespace {
 // Whether a and b are the small and the large form of one kana (ォ and オ).
 bool OtherSize(char16_t a, char16_t b) {
   const char16_t small = a < b ? a : b, large = a < b ? b : a;
-  return large == small + 1 && (CJapanese::IsHiraGana(small) || CJapanese::IsKataKana(small)) && CJapanese::IsKogaki(small);
+  return large == small + 1 && (CJapanese::IsHiraGana(small) || CJapanese::IsKataKana(small)) &&
+         CJapanese::IsKogaki(small);
 }
 bool IsO(char16_t c) { return c == 0x304A || c == 0x3054; }  // "お", "ご"
 bool IsLF(const tagITYRCandInf* r) { return r->cand[0].code == 10; }
@@ -199,7 +200,7 @@ void TYRPost::ConfirmPath(int path) {
 // word spells them and are confirmed carry the engine's in-word mark: the
 // class re-reading of the result correction knows nothing of the word and
 // would otherwise overwrite a right character of it (the 日 of 日程 read
-// again as 目), and the look-alike step may take them as references.
+// again as 目).
 void TYRPost::MarkInWord(int word) {
   const int len = GetWordLen(word);
   if (len < 2) return;

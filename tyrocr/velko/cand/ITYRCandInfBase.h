@@ -3,9 +3,10 @@
 // centre value, 8 resized T, 9 resized O, 11-14 the ranked candidate with
 // 15 for none, 15 rejected), a writing-direction flag, a state byte of
 // the line segmentation and the word step's own mark (below), which no
-// flat record, result file or XML form carries. Positions count from 0; the used candidates are
-// those before the first code 0. The operations that take a dictionary core
-// ask it whether a code may be a candidate (a null core accepts every code).
+// flat record, result file or XML form carries. Positions count from 0;
+// the used candidates are those before the first code 0. The operations
+// that take a dictionary core ask it whether a code may be a candidate (a
+// null core accepts every code).
 #pragma once
 #include "velko/cand/ITYRDicCore.h"
 #include "velko/cand/tagITYRCandInf.h"
@@ -74,7 +75,7 @@ class DLL_EXPORT ITYRCandInfBase : public TYR::tagITYRCandInf {
   uint8_t GetState() const { return m_nState; }
   void SetState(uint8_t state) { m_nState = state; }
   // Set by the word step on a character it settled as part of a word of two
-  // or more characters; the later corrections leave such a character alone.
+  // or more characters; the class re-reading leaves such a character alone.
   // Engine-internal: copies start without it, SetTo takes it over.
   bool IsInWord() const { return m_bInWord; }
   void SetInWord(bool on) { m_bInWord = on; }
