@@ -183,7 +183,13 @@ void TYRPost::ConfirmPath(int path) {
     const int w = p.words[i];
     const TYRNomiWordEntry& e = m_pWords->At(w);
     tagITYRCandInf* r = m_pWin[e.end];
-    if (GetWordLen(w) == 1 && e.kind >= TYR_WORD_LIST2 && !r->IsFix() && e.code != 0x4E00) continue;
+    // A weak one-character word leaves its position open, also to the word
+    // after it: a worn 工 read 且 stays open for the second pass, where the
+    // wider candidate range spells 工場.
+    if (GetWordLen(w) == 1 && e.kind >= TYR_WORD_LIST2 && !r->IsFix() && e.code != 0x4E00) {
+      settled = e.end + 1;
+      continue;
+    }
     for (int pos = settled; pos <= e.end; ++pos) {
       tagITYRCandInf* s = m_pWin[pos];
       if (s->IsFix()) continue;

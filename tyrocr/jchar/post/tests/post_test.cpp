@@ -126,6 +126,32 @@ TEST_F(PostTest, SettledWordCharactersCarryTheInWordMark) {
   for (const auto& r : none.recs) EXPECT_FALSE(r.IsInWord());
 }
 
+// A weak one-character word on an open record leaves it open, also when a
+// word follows: the strict pass, which saw only the worn reading's first
+// candidate, must not confirm it, so that the wider pass after it can still
+// spell the word its other candidates make (a worn 工 read 且 before 場).
+TEST_F(PostTest, AWeakOneCharacterWordLeavesItsPositionOpen) {
+  Use(Vocabulary());
+  TYRPost post(nullptr, 0, 0);
+  auto worn = [](char16_t first, char16_t second) {
+    Char c;
+    c.cands = {{first, 900}, {second, 910}};
+    return c;
+  };
+  post.SetStrictCand(true);
+  Chain c({worn(u'人', u'大'), C(u'日'), C(u'本')});
+  post.Do(c.First());
+  EXPECT_EQ(c.Text(), u"人日本");
+  EXPECT_FALSE(c.recs[0].IsFix());
+  EXPECT_TRUE(c.recs[1].IsFix() && c.recs[2].IsFix());
+  // Both passes over one chain: the second spells the word.
+  Chain w({C(u'日'), C(u'本'), C(u'の'), worn(u'人', u'大'), C(u'学'), C(u'の'), C(u'研'), C(u'究')});
+  post.Do(w.First());
+  post.SetStrictCand(false);
+  post.Do(w.First());
+  EXPECT_EQ(w.Text(), u"日本の大学の研究");
+}
+
 TEST_F(PostTest, SmallIAtALineStartBecomesAFullStop) {
   Use(Vocabulary());
   TYRPost post(nullptr, 0, 0);
