@@ -91,8 +91,8 @@ bool RecogLineStrJP::LStartsLatinWord(const LookAlikeStep& s) {
 
 // A worn 一 down a vertical line keeps little more than the wedge at its
 // end, or a short stretch of its bar, and reads as a quote, a dot, a
-// macron or an arrow. Such a mark, flat (wider than high by a third at
-// least) between kanji or hiragana, is the 一 when the classifier offers
+// macron or an arrow. Such a mark, flat (at least 1.3 times as wide as
+// high) between kanji or hiragana, is the 一 when the classifier offers
 // it within kWornBarMargin of the first reading, or when it stands after a
 // number prefix (第‘週) or before a counter or kanji numeral, as the dash
 // rule settles a dash there; read first as 一 (tied with a dot), it stays
