@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "jchar/charseg/JPLookAlikeStep.h"
 #include "jchar/charseg/RecogLineStrJP.h"
 
 namespace {
@@ -411,6 +412,53 @@ int RecogLineStrJP::SpeckPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) c
   return penalty;
 }
 
+// A kanji worn down to the sides of its box: Mincho's thin bars vanish
+// from a worn scan and 日 falls apart into its two uprights, read "11",
+// "ll", "IF", "F]" or "l」". The whole box reads as a Latin letter (日 as
+// H) and offers the kanji only behind it, so neither the pieces rule nor
+// the word list can restore it. Where the pieces X[k..] cover exactly the
+// boxes of the single reading s = Y[m] and every piece is an upright or a
+// side of a box (the stroke codes, E F L [ ] 「 」), the record before them
+// is a kanji or kana, the record after them no Latin letter or digit and
+// the pieces stand in no number (no number prefix before, no counter
+// after), and s reads a kanji, or offers one within kSpeckBodyMargin of its
+// first reading, at most kMixedPiecesBound: s is made to read that kanji
+// at the value of its first reading (the candidates before it move down one
+// place), and no piece counts better than it. The result is added to X's
+// sum.
+int RecogLineStrJP::WornBoxPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) const {
+  if (!m_bHorizontal || k == 0 || k + 1 >= nX) return 0;
+  Rec* s = y[m];
+  if (x[k]->Left() != s->Left()) return 0;
+  const char16_t before = Code(x[k - 1]);
+  const bool japaneseBefore = (before >= 0x4E00 && before != 0xFFFF) || (before >= 0x3041 && before <= 0x30F6);
+  if (!japaneseBefore || lookalike::IsNumberPrefix(before)) return 0;
+  int t = k;
+  for (; t < nX && NextIndex(x[t]) <= NextIndex(s); ++t) {
+    const char16_t c = Code(x[t]);
+    if (!IsStrokeCode(c) && !OneOf(c, {u'E', u'F', u'L', u'[', u']', 0x300C, 0x300D})) return 0;
+  }
+  if (t - k < 2 || NextIndex(x[t - 1]) != NextIndex(s)) return 0;
+  if (t < nX && ((x[t]->inf & 0x0004) != 0 || lookalike::IsCounter(Code(x[t])))) return 0;
+  int p = 0;
+  for (; p < TYR::tagITYRCandInf::kCands && s->GetCode(p) != 0; ++p)
+    if (s->GetCode(p) >= 0x4E00 && s->GetCode(p) != 0xFFFF) break;
+  if (p == TYR::tagITYRCandInf::kCands || s->GetCode(p) < 0x4E00 || s->GetCode(p) == 0xFFFF) return 0;
+  const int kanjiValue = s->GetValue(p);
+  if (kanjiValue > kMixedPiecesBound || kanjiValue - Value(s) > kSpeckBodyMargin) return 0;
+  if (p > 0) {
+    TYR::tagTYRNominee kanji = s->cand[p];
+    kanji.value = static_cast<uint16_t>(Value(s));
+    for (int q = p; q > 0; --q) s->cand[q] = s->cand[q - 1];
+    s->cand[0] = kanji;
+  }
+  const int whole = std::max(740, Value(s)) + std::max(0, PairPenalty(x, k, y, m));
+  int penalty = 1;
+  for (int i = k; i < t; ++i)
+    penalty += std::max(0, whole - (std::max(740, Value(x[i])) + std::min(0, CharPenalty(x, nX, i))));
+  return penalty;
+}
+
 // The base comparison with the Japanese overlap test and the character and
 // pair penalties added to the path sums.
 bool RecogLineStrJP::IsBetterPath(Rec** a, int nA, Rec** b, int nB) {
@@ -438,8 +486,10 @@ bool RecogLineStrJP::IsBetterPath(Rec** a, int nA, Rec** b, int nB) {
     if (i + 1 < nA) sumB += PairPenalty(a, i, b, j);
     if (j + 1 < nB) sumA += PairPenalty(b, j, a, i);
     const int piecesA = PiecesPenalty(a, nA, i, b, j), piecesB = PiecesPenalty(b, nB, j, a, i);
-    sumA += piecesA != 0 ? piecesA : SpeckPiecesPenalty(a, nA, i, b, j);
-    sumB += piecesB != 0 ? piecesB : SpeckPiecesPenalty(b, nB, j, a, i);
+    const int wornA = piecesA != 0 ? 0 : WornBoxPiecesPenalty(a, nA, i, b, j);
+    const int wornB = piecesB != 0 ? 0 : WornBoxPiecesPenalty(b, nB, j, a, i);
+    sumA += piecesA != 0 ? piecesA : wornA != 0 ? wornA : SpeckPiecesPenalty(a, nA, i, b, j);
+    sumB += piecesB != 0 ? piecesB : wornB != 0 ? wornB : SpeckPiecesPenalty(b, nB, j, a, i);
     if (NextIndex(a[i]) < NextIndex(b[j])) take(a, nA, i, sumA, freeA);
     else take(b, nB, j, sumB, freeB);
   }

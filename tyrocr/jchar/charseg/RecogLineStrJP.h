@@ -43,6 +43,11 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   // Pieces X[k..] that are a body and the specks beside it against the
   // kanji Y[m] that the body offers: added to X's sum as PiecesPenalty.
   int SpeckPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) const;
+  // Pieces X[k..] that are the uprights and sides of a kanji worn down to
+  // them (日 as "11" or "IF") against the reading Y[m] of their box, which
+  // offers the kanji: Y[m] is made to read it, and the result is added to
+  // X's sum as PiecesPenalty.
+  int WornBoxPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) const;
   // How far behind its first reading the body may offer that kanji.
   static constexpr int kSpeckBodyMargin = 250;
   // How far behind its first reading a worn mark down a vertical line may

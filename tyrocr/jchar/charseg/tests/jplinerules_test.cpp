@@ -497,3 +497,56 @@ TEST_F(JPLineRulesTest, SpeckBesideABodyThatOffersTheKanji) {
     EXPECT_EQ(rs.IsBetterPath(wholePath.data(), 1, piecesPath.data(), 2), !c.wholeWins) << c.what;
   }
 }
+
+// A worn Mincho 日 whose bars are gone reads as two uprights ("11") and its
+// box as H, offering 日 behind it: after a kanji and before one, the box is
+// made to read 日, at the value of its first reading, and beats its
+// uprights. Pieces in a number, after a Latin letter or before one, pieces
+// that are no uprights, and a kanji offered beyond the margin or above the
+// bound keep the plain comparison and the box's own reading.
+TEST_F(JPLineRulesTest, KanjiWornDownToItsUprightsIsReadWhole) {
+  struct Case {
+    const char* what;
+    bool wholeWins = true;
+    char16_t before = u'毎', after = u'決';
+    char16_t left = u'1', right = u'1';
+    int kanjiValue = 1054;  // the box offers 日 here, behind H 872
+    bool latinBefore = false;
+  } cases[] = {
+      {"uprights between kanji"},
+      {"box sides read F and ]", true, u'毎', u'決', u'F', u']'},
+      {"after kana", true, u'の', u'決'},
+      {"kanji offered at the margin", true, u'毎', u'決', u'1', u'1', 872 + RecogLineStrJP::kSpeckBodyMargin},
+      {"kanji offered beyond the margin", false, u'毎', u'決', u'1', u'1', 873 + RecogLineStrJP::kSpeckBodyMargin},
+      {"after a number prefix", false, u'第', u'決'},
+      {"before a counter", false, u'毎', u'円'},
+      {"after a Latin letter", false, u'A', u'決', u'1', u'1', 1054, true},
+      {"pieces that are no uprights", false, u'毎', u'決', u'7', u'1'},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    rs.m_bHorizontal = true;
+    Owned own;
+    // Boxes: the one before 0..40 (next index 1), the uprights 50..55 and
+    // 72..77 (2, 3), the box after 90..130 (4); the whole 50..77 (3).
+    Rec* before = own(MakeRec(0, 40, c.before, 860, 1));
+    if (c.latinBefore) before->inf |= 0x0004;
+    Rec* left = own(MakeRec(50, 55, c.left, 802, 2));
+    Rec* right = own(MakeRec(72, 77, c.right, 886, 3));
+    for (Rec* piece : {left, right})
+      if (piece->GetCode(0) < 0x80) piece->inf |= 0x0004;
+    Rec* whole = own(MakeRec(50, 77, u'H', 872, 3));
+    whole->cand[1].Set(0x03A0, 996);
+    whole->cand[2].Set(u'日', static_cast<uint16_t>(c.kanjiValue));
+    whole->cand[3].Set(0, 0);
+    Rec* after = own(MakeRec(90, 130, c.after, 840, 4));
+    std::vector<Rec*> piecesPath = {before, left, right, after}, wholePath = {before, whole, after};
+    EXPECT_EQ(rs.IsBetterPath(piecesPath.data(), 4, wholePath.data(), 3), c.wholeWins) << c.what;
+    EXPECT_EQ(whole->GetCode(0), c.wholeWins ? u'日' : u'H') << c.what;
+    if (c.wholeWins) {
+      EXPECT_EQ(whole->GetValue(0), 872) << c.what;
+      EXPECT_EQ(whole->GetCode(1), u'H') << c.what;
+      EXPECT_FALSE(rs.IsBetterPath(wholePath.data(), 3, piecesPath.data(), 4)) << c.what;
+    }
+  }
+}
