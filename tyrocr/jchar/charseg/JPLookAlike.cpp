@@ -106,7 +106,8 @@ void RecogLineStrJP::DashRule(LookAlikeStep& s) {
   const char16_t P = s.P, N = s.N;
   if (!s.rejected) return s.Keep();
   if (s.c0 != u'·' && IsKatakanaLike(P)) return s.Make(u'ー');
-  const bool numberAfter = IsKanjiNumeral(N) || IsCounter(N);
+  // 一 before か月, ヵ月, ケ月 counts months.
+  const bool numberAfter = IsKanjiNumeral(N) || IsCounter(N) || (In(N, u"かカヵケヶ") && IsCounter(s.N2));
   if (numberAfter && In(s.c0, u"-―‐ー一")) return s.Make(u'一');
   if (!numberAfter && IsKatakanaLike(P) && (IsKatakana(N) || In(N, u"\u2203\u25A1力口"))) return s.Make(u'ー');
   if (IsNumberPrefix(P)) return s.Make(u'一');

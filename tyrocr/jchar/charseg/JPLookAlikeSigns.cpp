@@ -267,6 +267,10 @@ bool RecogLineStrJP::SignRule(LookAlikeStep& s) {
     s.Make(IsLetter(N) || IsDigit(N) ? u'±' : u'土');
   } else if (In(c0, u"´′")) {
     s.Make(IsDigit(P) ? u'′' : u'´');
+  } else if (c0 == u'Ξ') {
+    // The Greek capital and 三 share a glyph in Gothic faces.
+    if (Either(P, N, IsGreek)) s.Keep();
+    else s.Make(u'三');
   } else if (c0 == u'Υ') {
     if (IsGreek(P) || (!s.endOfLine && IsGreek(N))) s.Make(u'Υ');
     else s.Make(u'T');
