@@ -182,6 +182,10 @@ TEST_F(JPSizeTest, LookAlikesSettledByNeighbours) {
       // commas that lost their ring or tail (10 x 10 low in a 40-high line).
       {"less-than between a kanji and kana", u"低<なる", 1, false, true, u'く', {30, 40, 160}},
       {"less-than before a closing sign stays", u"低<なる>", 1, false, true, u'<', {30, 40, 160}},
+      {"less-than between kanji, nearly as tall", u"多<出る", 1, false, true, u'く', {26, 32, 168}},
+      {"less-than between kana and kanji", u"よ<育つ", 1, false, true, u'く', {30, 40, 160}},
+      {"short less-than between kanji stays", u"需<供", 1, false, true, u'<', {24, 28, 166}},
+      {"less-than between kanji before a closing sign stays", u"多<出>", 1, false, true, u'<', {30, 40, 160}},
       {"small low ring after kana is a full stop", u"る⊃参", 1, true, true, u'。', {10, 10, 190}},
       {"small low bracket after kana is a full stop", u"る』参", 1, true, true, u'。', {10, 10, 190}},
       {"tall bracket after kana stays", u"る』参", 1, false, true, u'』'},
