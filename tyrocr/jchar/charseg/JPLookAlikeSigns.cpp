@@ -177,11 +177,14 @@ bool RecogLineStrJP::SignRule(LookAlikeStep& s) {
     else if (s.horizontal && !s.endOfLine && IsKanji(P) && IsKanaLong(N) && !s.LineHas(u'〉') && !s.LineHas(u'》') &&
              !s.LineHas(u'>') && !s.LineHas(u'≫'))
       s.Make(u'く');
-    // The same before a kanji (多く出る, よく育つ), for a mark nearly as tall
-    // as that kanji: a less-than sign is shorter.
-    else if (s.horizontal && !s.endOfLine && (IsKanji(P) || IsKanaLong(P)) && IsKanji(N) && s.Next() != nullptr &&
-             s.c->Height() * 4 >= s.Next()->Height() * 3 && !s.LineHas(u'〉') && !s.LineHas(u'》') &&
-             !s.LineHas(u'>') && !s.LineHas(u'≫'))
+    // The same before a kanji (多く出る, よく育つ; also where the line
+    // breaks after the kana), for a mark nearly as tall as that kanji, or
+    // as the character before it at the end of a line: a less-than sign is
+    // shorter.
+    else if (s.horizontal && (IsKanji(P) || IsKanaLong(P)) && IsKanji(N) &&
+             (s.endOfLine ? s.Prev() : s.Next()) != nullptr &&
+             s.c->Height() * 4 >= (s.endOfLine ? s.Prev() : s.Next())->Height() * 3 && !s.LineHas(u'〉') &&
+             !s.LineHas(u'》') && !s.LineHas(u'>') && !s.LineHas(u'≫'))
       s.Make(u'く');
     else if (!s.horizontal) s.Keep();
     else if (a == 0xFFFF) {

@@ -184,6 +184,8 @@ TEST_F(JPSizeTest, LookAlikesSettledByNeighbours) {
       {"less-than before a closing sign stays", u"低<なる>", 1, false, true, u'<', {30, 40, 160}},
       {"less-than between kanji, nearly as tall", u"多<出る", 1, false, true, u'く', {26, 32, 168}},
       {"less-than between kana and kanji", u"よ<育つ", 1, false, true, u'く', {30, 40, 160}},
+      {"less-than ending a line before a kanji", u"多<\n出る", 1, false, true, u'く', {26, 32, 168}},
+      {"short less-than ending a line stays", u"需<\n供", 1, false, true, u'<', {24, 28, 166}},
       {"short less-than between kanji stays", u"需<供", 1, false, true, u'<', {24, 28, 166}},
       {"less-than between kanji before a closing sign stays", u"多<出>", 1, false, true, u'<', {30, 40, 160}},
       {"small low ring after kana is a full stop", u"る⊃参", 1, true, true, u'。', {10, 10, 190}},
