@@ -169,7 +169,7 @@ TEST_F(JPSizeTest, LookAlikesSettledByNeighbours) {
       {"narrow エ without digits around stays", u"人エ的", 1, false, true, u'工', {24, 40, 160}},
       {"ni before a kanji numeral", u"はニ万", 1, false, true, u'二'},
       {"Greek Xi between kana is three", u"をΞつ", 1, false, true, u'三'},
-      {"Greek Xi after a kanji is three", u"りΞ十", 1, false, true, u'三'},
+      {"Greek Xi between kana and a kanji is three", u"りΞ十", 1, false, true, u'三'},
       {"Greek Xi beside a Greek letter stays", u"αΞβ", 1, false, true, u'Ξ'},
       {"ni between katakana", u"ア二メ", 1, false, true, u'ニ'},
       {"small so is a small tsu", u"カソト", 1, false, true, u'ッ', {40, 20, 180}},
