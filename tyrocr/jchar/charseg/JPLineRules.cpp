@@ -405,9 +405,16 @@ int RecogLineStrJP::SpeckPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) c
   if (Code(body) == cs) return 0;
   const int p = body->IsNominated(cs);
   if (p <= 0 || body->GetValue(p) - Value(body) > kSpeckBodyMargin) return 0;
-  const int whole = std::max(740, Value(s)) + std::max(0, PairPenalty(x, k, y, m));
+  return NoPieceBetterThanWhole(x, nX, k, t, y, m);
+}
+
+// 1 plus what each piece X[from..to) counts better than the whole Y[m]
+// (its value with the pair penalty that favours the pieces); a piece counts
+// with the bonus its path gives it.
+int RecogLineStrJP::NoPieceBetterThanWhole(Rec** x, int nX, int from, int to, Rec** y, int m) const {
+  const int whole = std::max(740, Value(y[m])) + std::max(0, PairPenalty(x, from, y, m));
   int penalty = 1;
-  for (int i = k; i < t; ++i)
+  for (int i = from; i < to; ++i)
     penalty += std::max(0, whole - (std::max(740, Value(x[i])) + std::min(0, CharPenalty(x, nX, i))));
   return penalty;
 }
@@ -431,7 +438,7 @@ int RecogLineStrJP::WornBoxPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m)
   Rec* s = y[m];
   if (x[k]->Left() != s->Left()) return 0;
   const char16_t before = Code(x[k - 1]);
-  const bool japaneseBefore = (before >= 0x4E00 && before != 0xFFFF) || (before >= 0x3041 && before <= 0x30F6);
+  const bool japaneseBefore = lookalike::IsKanji(before) || (before >= 0x3041 && before <= 0x30F6);
   if (!japaneseBefore || lookalike::IsNumberPrefix(before)) return 0;
   int t = k;
   for (; t < nX && NextIndex(x[t]) <= NextIndex(s); ++t) {
@@ -441,9 +448,8 @@ int RecogLineStrJP::WornBoxPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m)
   if (t - k < 2 || NextIndex(x[t - 1]) != NextIndex(s)) return 0;
   if (t < nX && ((x[t]->inf & 0x0004) != 0 || lookalike::IsCounter(Code(x[t])))) return 0;
   int p = 0;
-  for (; p < TYR::tagITYRCandInf::kCands && s->GetCode(p) != 0; ++p)
-    if (s->GetCode(p) >= 0x4E00 && s->GetCode(p) != 0xFFFF) break;
-  if (p == TYR::tagITYRCandInf::kCands || s->GetCode(p) < 0x4E00 || s->GetCode(p) == 0xFFFF) return 0;
+  while (p < TYR::tagITYRCandInf::kCands && s->GetCode(p) != 0 && !lookalike::IsKanji(s->GetCode(p))) ++p;
+  if (p == TYR::tagITYRCandInf::kCands || !lookalike::IsKanji(s->GetCode(p))) return 0;
   const int kanjiValue = s->GetValue(p);
   if (kanjiValue > kMixedPiecesBound || kanjiValue - Value(s) > kSpeckBodyMargin) return 0;
   if (p > 0) {
@@ -452,11 +458,7 @@ int RecogLineStrJP::WornBoxPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m)
     for (int q = p; q > 0; --q) s->cand[q] = s->cand[q - 1];
     s->cand[0] = kanji;
   }
-  const int whole = std::max(740, Value(s)) + std::max(0, PairPenalty(x, k, y, m));
-  int penalty = 1;
-  for (int i = k; i < t; ++i)
-    penalty += std::max(0, whole - (std::max(740, Value(x[i])) + std::min(0, CharPenalty(x, nX, i))));
-  return penalty;
+  return NoPieceBetterThanWhole(x, nX, k, t, y, m);
 }
 
 // The base comparison with the Japanese overlap test and the character and

@@ -170,21 +170,21 @@ bool RecogLineStrJP::SignRule(LookAlikeStep& s) {
     else if (IsCounter(N)) s.Make(u'9');
     else s.Keep();
   } else if (In(c0, u"<≪〈《く")) {
+    const bool lineCloses = s.LineHas(u'〉') || s.LineHas(u'》') || s.LineHas(u'>') || s.LineHas(u'≫');
+    // What a kana ending before a kanji is measured against: that kanji, or
+    // the character before it where the line breaks after it.
+    const Rec* reference = s.endOfLine ? s.Prev() : s.Next();
     if (!s.horizontal && a == u'く') s.Make(u'く');
     else if (!s.endOfLine && Both(P, N, IsKanaLong)) s.Make(u'く');
     // The kana ending of a word written with a kanji (低く, 多くの): not
     // where the line closes such a bracket or sign.
-    else if (s.horizontal && !s.endOfLine && IsKanji(P) && IsKanaLong(N) && !s.LineHas(u'〉') && !s.LineHas(u'》') &&
-             !s.LineHas(u'>') && !s.LineHas(u'≫'))
+    else if (s.horizontal && !s.endOfLine && IsKanji(P) && IsKanaLong(N) && !lineCloses)
       s.Make(u'く');
     // The same before a kanji (多く出る, よく育つ; also where the line
-    // breaks after the kana), for a mark nearly as tall as that kanji, or
-    // as the character before it at the end of a line: a less-than sign is
-    // shorter.
-    else if (s.horizontal && (IsKanji(P) || IsKanaLong(P)) && IsKanji(N) &&
-             (s.endOfLine ? s.Prev() : s.Next()) != nullptr &&
-             s.c->Height() * 4 >= (s.endOfLine ? s.Prev() : s.Next())->Height() * 3 && !s.LineHas(u'〉') &&
-             !s.LineHas(u'》') && !s.LineHas(u'>') && !s.LineHas(u'≫'))
+    // breaks after the kana), for a mark nearly as tall as its reference: a
+    // less-than sign is shorter.
+    else if (s.horizontal && (IsKanji(P) || IsKanaLong(P)) && IsKanji(N) && !lineCloses && reference != nullptr &&
+             s.c->Height() * 4 >= reference->Height() * 3)
       s.Make(u'く');
     else if (!s.horizontal) s.Keep();
     else if (a == 0xFFFF) {

@@ -48,6 +48,9 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   // offers the kanji: Y[m] is made to read it, and the result is added to
   // X's sum as PiecesPenalty.
   int WornBoxPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) const;
+  // The sum that keeps the pieces X[from..to) from counting better than
+  // the whole Y[m].
+  int NoPieceBetterThanWhole(Rec** x, int nX, int from, int to, Rec** y, int m) const;
   // How far behind its first reading the body may offer that kanji.
   static constexpr int kSpeckBodyMargin = 250;
   // How far behind its first reading a worn mark down a vertical line may
