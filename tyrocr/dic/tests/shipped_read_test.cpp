@@ -212,4 +212,39 @@ INSTANTIATE_TEST_SUITE_P(
                                 "English, italic on ", true}),
     ConditionName);
 
+// Three columns of a worn scan (a training face with Latin words, set
+// vertically) and specks between them: a column of specks alone is dropped
+// after the column before it was split into segments, and reading goes on
+// from the last of those segments to the column after the dropped one.
+TEST(ShippedReadWorn, ColumnsAroundADroppedColumnAreAllRead) {
+  setenv("TYR_DICT_DIR", TYR_SHIPPED_DIC_DIR, 1);
+  const std::string page = std::string(std::getenv("TYR_SOURCE_DIR")) + "/tyrocr/dic/tests/data/worn_vertical_columns.tif";
+  std::u16string text;
+  int lines = 0;
+  std::string error;
+  std::thread([&] {
+    TYR::TYREngineCreator creator;
+    TYR::TYREngine* engine = creator.GetEngine(TYR_LANG_JAPANESE, TYR_ENGINE_VERSION);
+    if (engine == nullptr) {
+      error = "no engine";
+      return;
+    }
+    try {
+      engine->SetBmp(Utf16(page).c_str(), 0);
+      TYR::tagITYRCandInf* chain = engine->RecogPartImage(nullptr, false, nullptr);
+      for (TYR::tagITYRCandInf* c = chain; c != nullptr; c = c->next) {
+        if (c->IsCR()) ++lines;
+        else text += c->GetCode(0);
+      }
+      engine->FreeCandInf(chain);
+    } catch (const TYR::ITYRException& e) {
+      error = "engine exception " + std::to_string(e.No());
+    }
+    TYR::TYREngineCreator::ReleaseEngine(engine);
+  }).join();
+  ASSERT_TRUE(error.empty()) << error;
+  EXPECT_GE(lines, 3) << Utf8(text);
+  for (const char16_t* word : {u"使える", u"税込み", u"種類だ"}) EXPECT_NE(text.find(word), std::u16string::npos) << Utf8(word);
+}
+
 }  // namespace

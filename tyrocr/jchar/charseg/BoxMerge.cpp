@@ -364,6 +364,10 @@ void TYRJCharSeg::MakeLineBoxes(TYRSegLineSet* lines, int pitch) {
   const int origin = m_bHorizontal ? m_Area.Left() : m_Area.Top();
   MergeOutBoxes(lines, pitch, origin);
   if (!m_bRuby && lines->count > 0) RemoveRubyLines(lines);
+  // A line split into segments gave each segment the line after it; lines
+  // dropped since then must not be reached from there.
+  for (TYRSegLine* l = lines->first; l != nullptr; l = l->nextLine)
+    for (TYRSegLine* s = l->nextSeg; s != nullptr; s = s->nextSeg) s->nextLine = l->nextLine;
   for (TYRSegLine* l = lines->first; l != nullptr; l = l->nextLine)
     for (TYRSegLine* s = l; s != nullptr; s = s->nextSeg)
       if (s->baseBoxes != nullptr) s->pitch = static_cast<int16_t>(MarkLineBoxes(s, origin, lines->slope));

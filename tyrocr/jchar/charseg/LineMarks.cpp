@@ -52,7 +52,11 @@ void TYRJCharSeg::RemoveRubyLines(TYRSegLineSet* lines) {
       if (*p == in.line) {
         *p = in.line->nextLine;
         --lines->count;
-        FreeLineRecord(in.line);
+        for (TYRSegLine* s = in.line; s != nullptr;) {
+          TYRSegLine* nextSeg = s->nextSeg;
+          FreeLineRecord(s);
+          s = nextSeg;
+        }
         break;
       }
   }
