@@ -72,7 +72,7 @@ void Jpeg(Grey* g, int quality) {
 }  // namespace
 
 const char* DegradationName(int d) {
-  static const char* const kNames[] = {"clean", "thick", "thin", "noise", "rotate", "blur", "jpeg"};
+  static const char* const kNames[] = {"clean", "thick", "thin", "noise", "rotate", "blur", "jpeg", "worn"};
   return d >= 0 && d < kDegradations ? kNames[d] : "?";
 }
 
@@ -119,6 +119,7 @@ bool FontFace::Render(char16_t code, const RenderSpec& spec, Glyph* out) const {
   FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(std::lround(spec.points * 64)), spec.dpi, spec.dpi);
   double angle = 0;
   if (spec.degradation == kRotate) angle = std::uniform_real_distribution<double>(-2.0, 2.0)(rng) * M_PI / 180;
+  if (spec.degradation == kWorn) angle = std::uniform_real_distribution<double>(-0.7, 0.7)(rng) * M_PI / 180;
   if (spec.turned) angle -= M_PI / 2;
   FT_Matrix m;
   m.xx = static_cast<FT_Fixed>(std::lround(std::cos(angle) * 65536));
@@ -150,6 +151,9 @@ bool FontFace::Render(char16_t code, const RenderSpec& spec, Glyph* out) const {
       Blur(&g);
       if (spec.dpi >= 300) Blur(&g);
       break;
+    case kWorn:
+      Blur(&g);
+      break;
     case kJpeg: {
       for (uint8_t& v : g.v) v = static_cast<uint8_t>(255 - v);
       Jpeg(&g, spec.dpi >= 300 ? 30 : 50);
@@ -171,6 +175,22 @@ bool FontFace::Render(char16_t code, const RenderSpec& spec, Glyph* out) const {
         if ((edge && u(rng) < 0.12) || (bw[i] && u(rng) < 0.02)) noisy[i] = !bw[i];
       }
     bw = std::move(noisy);
+  }
+  if (spec.degradation == kWorn) {
+    // One pixel in two hundred turns white, and inside the box the
+    // character would have one in two hundred turns black.
+    int l = g.w, t = g.h, r = -1, b = -1;
+    for (int y = 0; y < g.h; ++y)
+      for (int x = 0; x < g.w; ++x)
+        if (bw[static_cast<size_t>(y) * g.w + x]) l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int y = t; y <= b; ++y)
+      for (int x = l; x <= r; ++x) {
+        const double p = u(rng);
+        uint8_t& px = bw[static_cast<size_t>(y) * g.w + x];
+        if (p < 0.005) px = 0;
+        else if (p >= 0.995) px = 1;
+      }
   }
   int l = g.w, t = g.h, r = -1, b = -1;
   for (int y = 0; y < g.h; ++y)

@@ -1,9 +1,10 @@
 // Renders one character of a font face with FreeType at a size and
 // resolution, the way a scanner would see it: grey coverage, optionally
 // degraded (thicker or thinner strokes, edge noise, a small rotation, blur,
-// JPEG artefacts), then thresholded and cut to its black box. The box keeps
-// its place relative to the line: the em box from 0.88 em above the
-// baseline to 0.12 em below it.
+// JPEG artefacts, or worn: turned a little, blurred and speckled), then
+// thresholded and cut to its black box. The box keeps its place relative
+// to the line: the em box from 0.88 em above the baseline to 0.12 em below
+// it.
 #pragma once
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -14,7 +15,10 @@
 
 namespace dicgen {
 
-enum Degradation { kClean, kThick, kThin, kNoise, kRotate, kBlur, kJpeg, kDegradations };
+// kWorn is a worn scan: turned by up to 0.7 degree, so that a thin bar
+// crosses the pixel rows and fades in places, blurred once, then holes
+// punched in the strokes and specks set inside the character's box.
+enum Degradation { kClean, kThick, kThin, kNoise, kRotate, kBlur, kJpeg, kWorn, kDegradations };
 const char* DegradationName(int d);
 
 struct RenderSpec {

@@ -97,6 +97,11 @@ std::vector<Sample> RenderTrainingSet(const ClassSet& set, const std::vector<Fon
     // where they fall on the pixel grid: two more, at both sizes.
     if (set.gridVariety)
       for (int k = 0; k < 2; ++k) push(degraded[2 + k], kBlur, seed(12 + k));
+    // Worn scans fade the thin bars of serif kana and kanji in places: two
+    // at 300 dpi. (Worn samples of the Latin letters, digits and signs cost
+    // more readings of clean Latin words than they gained.)
+    if (set.gridVariety && code >= 0x3040)
+      for (int k = 0; k < 2; ++k) push(degraded[k], kWorn, seed(14 + k));
   };
   for (int f = 0; f < static_cast<int>(fonts.size()); ++f)
     for (int r = 0; r < n; ++r) {

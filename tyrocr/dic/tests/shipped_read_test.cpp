@@ -57,9 +57,10 @@ const std::vector<const char*> kEnglish = {
 
 // Degrades a set page as a worn scan: turned by half a degree, blurred
 // (Gaussian, sigma 0.8 pixel), speckled (impulse noise, fixed seed) and
-// thresholded again at half grey.
+// thresholded again at half grey. ImageMagick draws the noise per thread,
+// so the thread count is fixed too: the page is the same on every machine.
 bool Degrade(const std::string& bmp) {
-  return RunTool({"convert", bmp, "-colorspace", "Gray", "-background", "white", "-rotate", "0.5", "-blur", "0x0.8",
+  return RunTool({"convert", "-limit", "thread", "1", bmp, "-colorspace", "Gray", "-background", "white", "-rotate", "0.5", "-blur", "0x0.8",
                   "-seed", "7", "-attenuate", "0.1", "+noise", "Impulse", "-threshold", "50%", "-monochrome",
                   "BMP3:" + bmp});
 }
@@ -171,19 +172,19 @@ INSTANTIATE_TEST_SUITE_P(NotoCjk, ShippedRead,
 INSTANTIATE_TEST_SUITE_P(
     NotoCjkDegraded, ShippedRead,
     ::testing::Values(
-        Condition{"Noto-Serif-CJK-JP", "10.5", false, 7, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
+        Condition{"Noto-Serif-CJK-JP", "10.5", false, 4, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
         Condition{"Noto-Serif-CJK-JP", "12", false, 0, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
-        Condition{"Noto-Sans-CJK-JP", "10.5", false, 0, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
+        Condition{"Noto-Sans-CJK-JP", "10.5", false, 1, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
         Condition{"Noto-Sans-CJK-JP", "12", false, 0, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
         Condition{"Noto-Serif-CJK-JP", "12", true, 0, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
-        Condition{"Noto-Sans-CJK-JP", "10.5", true, 1, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true}),
+        Condition{"Noto-Sans-CJK-JP", "10.5", true, 0, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true}),
     ConditionName);
 
 // The page with small kana, long vowel marks, digits and Latin words (131
 // characters).
 INSTANTIATE_TEST_SUITE_P(NotoCjkMixed, ShippedRead,
                          ::testing::Values(Condition{"Noto-Serif-CJK-JP", "10.5", false, 2, &kMixed},
-                                           Condition{"Noto-Serif-CJK-JP", "12", false, 4, &kMixed},
+                                           Condition{"Noto-Serif-CJK-JP", "12", false, 6, &kMixed},
                                            Condition{"Noto-Sans-CJK-JP", "10.5", false, 0, &kMixed},
                                            Condition{"Noto-Sans-CJK-JP", "12", false, 0, &kMixed}),
                          ConditionName);
@@ -195,9 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
     NotoCjkEnglish, ShippedRead,
     ::testing::Values(Condition{"Noto-Serif-CJK-JP", "10.5", false, 2, &kEnglish, TYR_LANG_JAPANESE, "English "},
                       Condition{"Noto-Sans-CJK-JP", "10.5", false, 0, &kEnglish, TYR_LANG_JAPANESE, "English "},
-                      Condition{"Noto-Serif-CJK-JP", "12", true, 1, &kEnglish, TYR_LANG_JAPANESE, "English "},
+                      Condition{"Noto-Serif-CJK-JP", "12", true, 3, &kEnglish, TYR_LANG_JAPANESE, "English "},
                       Condition{"Noto-Sans-CJK-JP", "10.5", true, 0, &kEnglish, TYR_LANG_JAPANESE, "English "},
-                      Condition{"Noto-Serif-CJK-JP", "10.5", false, 18, &kEnglish, kJapaneseWithLatin, "English "},
+                      Condition{"Noto-Serif-CJK-JP", "10.5", false, 23, &kEnglish, kJapaneseWithLatin, "English "},
                       Condition{"Noto-Sans-CJK-JP", "10.5", false, 6, &kEnglish, kJapaneseWithLatin, "English "}),
     ConditionName);
 
