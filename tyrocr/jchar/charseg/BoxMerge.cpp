@@ -30,14 +30,18 @@ bool SpeckSized(int w, int h, int across) {
 
 void TYRJCharSeg::FreeLineRecord(TYRSegLine* line) { m_pMem->MemFree(line); }
 
+void TYRJCharSeg::FreeLineAndSegments(TYRSegLine* line) {
+  for (TYRSegLine* s = line; s != nullptr;) {
+    TYRSegLine* nextSeg = s->nextSeg;
+    FreeLineRecord(s);
+    s = nextSeg;
+  }
+}
+
 void TYRJCharSeg::FreeLines(TYRSegLineSet* lines) {
   for (TYRSegLine* l = lines->first; l != nullptr;) {
     TYRSegLine* nextLine = l->nextLine;
-    for (TYRSegLine* s = l; s != nullptr;) {
-      TYRSegLine* nextSeg = s->nextSeg;
-      FreeLineRecord(s);
-      s = nextSeg;
-    }
+    FreeLineAndSegments(l);
     l = nextLine;
   }
   lines->first = lines->current = nullptr;

@@ -52,11 +52,7 @@ void TYRJCharSeg::RemoveRubyLines(TYRSegLineSet* lines) {
       if (*p == in.line) {
         *p = in.line->nextLine;
         --lines->count;
-        for (TYRSegLine* s = in.line; s != nullptr;) {
-          TYRSegLine* nextSeg = s->nextSeg;
-          FreeLineRecord(s);
-          s = nextSeg;
-        }
+        FreeLineAndSegments(in.line);
         break;
       }
   }

@@ -145,6 +145,8 @@ class DLL_EXPORT TYRJCharSeg : public ITYRJCharSeg, public ITYRCellSegmenter {
   void SetIndentClasses(TYRSegLineSet* lines);
   // Hands a line's base boxes back and frees the record.
   void FreeLineRecord(TYRSegLine* line);
+  // The line's record and those of its segments.
+  void FreeLineAndSegments(TYRSegLine* line);
   void FreeLines(TYRSegLineSet* lines);
 
   // Recognition of an area: the area is bound and cut into lines
