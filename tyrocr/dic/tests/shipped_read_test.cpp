@@ -72,7 +72,7 @@ struct Reading {
 };
 
 // Reads the whole page through a Japanese engine on a thread of its own.
-Reading ReadPage(const std::string& bmp, bool horizontal, tagTYRLanguageID language, bool italic) {
+Reading ReadPage(const std::string& bmp, bool horizontal, tagTYRLanguageID language, bool italic, int page = 1) {
   Reading r;
   std::thread([&] {
     TYR::TYREngineCreator creator;
@@ -84,7 +84,7 @@ Reading ReadPage(const std::string& bmp, bool horizontal, tagTYRLanguageID langu
         return;
       }
       if (italic) engine->SetItalic(true);
-      engine->SetBmp(Utf16(bmp).c_str(), 1);
+      engine->SetBmp(Utf16(bmp).c_str(), page);
       TYR::tagITYRCandInf* chain = engine->RecogPartImage(nullptr, horizontal, nullptr);
       for (TYR::tagITYRCandInf* c = chain; c != nullptr; c = c->next) {
         if (c->IsCR()) ++r.lines;
@@ -213,39 +213,34 @@ INSTANTIATE_TEST_SUITE_P(
                                 "English, italic on ", true}),
     ConditionName);
 
+// Pages of scans kept as files (Group 4 TIFF, the first page), read with
+// the shipped dictionaries.
+Reading ReadScan(const char* name, bool horizontal) {
+  setenv("TYR_DICT_DIR", TYR_SHIPPED_DIC_DIR, 1);
+  return ReadPage(std::string(std::getenv("TYR_SOURCE_DIR")) + "/tyrocr/dic/tests/data/" + name, horizontal,
+                  TYR_LANG_JAPANESE, false, 0);
+}
+
 // Three columns of a worn scan (a training face with Latin words, set
 // vertically) and specks between them: a column of specks alone is dropped
 // after the column before it was split into segments, and reading goes on
 // from the last of those segments to the column after the dropped one.
-TEST(ShippedReadWorn, ColumnsAroundADroppedColumnAreAllRead) {
-  setenv("TYR_DICT_DIR", TYR_SHIPPED_DIC_DIR, 1);
-  const std::string page = std::string(std::getenv("TYR_SOURCE_DIR")) + "/tyrocr/dic/tests/data/worn_vertical_columns.tif";
-  std::u16string text;
-  int lines = 0;
-  std::string error;
-  std::thread([&] {
-    TYR::TYREngineCreator creator;
-    TYR::TYREngine* engine = creator.GetEngine(TYR_LANG_JAPANESE, TYR_ENGINE_VERSION);
-    if (engine == nullptr) {
-      error = "no engine";
-      return;
-    }
-    try {
-      engine->SetBmp(Utf16(page).c_str(), 0);
-      TYR::tagITYRCandInf* chain = engine->RecogPartImage(nullptr, false, nullptr);
-      for (TYR::tagITYRCandInf* c = chain; c != nullptr; c = c->next) {
-        if (c->IsCR()) ++lines;
-        else text += c->GetCode(0);
-      }
-      engine->FreeCandInf(chain);
-    } catch (const TYR::ITYRException& e) {
-      error = "engine exception " + std::to_string(e.No());
-    }
-    TYR::TYREngineCreator::ReleaseEngine(engine);
-  }).join();
-  ASSERT_TRUE(error.empty()) << error;
-  EXPECT_GE(lines, 3) << Utf8(text);
-  for (const char16_t* word : {u"使える", u"税込み", u"種類だ"}) EXPECT_NE(text.find(word), std::u16string::npos) << Utf8(word);
+TEST(ShippedReadScan, ColumnsAroundADroppedColumnAreAllRead) {
+  const Reading r = ReadScan("worn_vertical_columns.tif", false);
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  EXPECT_GE(r.lines, 3) << Utf8(r.text);
+  for (const char16_t* word : {u"使える", u"税込み", u"種類だ"})
+    EXPECT_NE(r.text.find(word), std::u16string::npos) << Utf8(word);
+}
+
+// Four lines of a heavily speckled scan under the cut-off foot of a fifth:
+// a box split again drops the readings of its group, and the test of the
+// box before it no longer looks at them.
+TEST(ShippedReadScan, SpeckledLinesWithABoxSplitAgainAreRead) {
+  const Reading r = ReadScan("speckled_lines.tif", true);
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  for (const char16_t* words : {u"歴史について", u"明治時代", u"住宅"})
+    EXPECT_NE(r.text.find(words), std::u16string::npos) << Utf8(r.text);
 }
 
 }  // namespace

@@ -372,11 +372,7 @@ void RecogLineStr::SetSepaBox(int start, int f, int k) {
     for (int i = m_RecogQueue.get; i != m_RecogQueue.put; i = (i + 1) % _MergeQueue::kSlots)
       if (m_RecogQueue.jobs[i].record == r) m_RecogQueue.jobs[i].record = nullptr;
     m_RecordTable[start + g1] = nullptr;
-    for (Rec* a = r; a != nullptr;) {
-      Rec* following = Alt(a);
-      delete a;
-      a = following;
-    }
+    DeleteChain(r);
   }
   for (int m = g0 + 1; m < g1; ++m) m_GroupLink[m] = -1;
   if (g0 > 0 && (m_GroupLink[g0 - 1] == -1 || m_GroupLink[g0 - 1] >= g0)) {
