@@ -243,4 +243,12 @@ TEST(ShippedReadScan, SpeckledLinesWithABoxSplitAgainAreRead) {
     EXPECT_NE(r.text.find(words), std::u16string::npos) << Utf8(r.text);
 }
 
+// Columns of a scan so noisy that a reading left out of the line points
+// back to its own place: the spaces between readings are counted without
+// walking round that loop. That the reading ends is the test; it never did.
+TEST(ShippedReadScan, NoisyColumnsReadingEnds) {
+  const Reading r = ReadScan("noisy_columns.tif", false);
+  EXPECT_LT(r.text.size(), 2000u);
+}
+
 }  // namespace

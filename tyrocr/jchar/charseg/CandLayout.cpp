@@ -39,9 +39,14 @@ bool IsOpeningMark(char16_t c) {
 }  // namespace
 
 // The record after q on the path that is not a small mark set apart.
+// The first record from p on that is not dropped; the walk goes forward
+// only (a dropped record whose next index does not lead on ends it).
 static RecogLineStr::Rec* NextKept(RecogLineStr::Rec* p, std::vector<RecogLineStr::Rec*>& table) {
+  int last = -1;
   while (p != nullptr && (p->inf & 0x0200)) {
     const int n = RecogLineStr::NextIndex(p);
+    if (n <= last) return nullptr;
+    last = n;
     p = n >= 0 && n < static_cast<int>(table.size()) ? table[n] : nullptr;
   }
   return p;
