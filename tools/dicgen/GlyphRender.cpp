@@ -176,13 +176,18 @@ bool FontFace::Render(char16_t code, const RenderSpec& spec, Glyph* out) const {
       }
     bw = std::move(noisy);
   }
-  if (spec.degradation == kWorn) {
-    // One pixel in two hundred turns white, and inside the box the
-    // character would have one in two hundred turns black.
-    int l = g.w, t = g.h, r = -1, b = -1;
+  // The black box of bw (r < 0 when it is blank).
+  int l = g.w, t = g.h, r = -1, b = -1;
+  auto blackBox = [&] {
+    l = g.w, t = g.h, r = -1, b = -1;
     for (int y = 0; y < g.h; ++y)
       for (int x = 0; x < g.w; ++x)
         if (bw[static_cast<size_t>(y) * g.w + x]) l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+  };
+  if (spec.degradation == kWorn) {
+    // One pixel in two hundred turns white, and inside the box the
+    // character would have one in two hundred turns black.
+    blackBox();
     std::uniform_real_distribution<double> u(0, 1);
     for (int y = t; y <= b; ++y)
       for (int x = l; x <= r; ++x) {
@@ -192,10 +197,7 @@ bool FontFace::Render(char16_t code, const RenderSpec& spec, Glyph* out) const {
         else if (p >= 0.995) px = 1;
       }
   }
-  int l = g.w, t = g.h, r = -1, b = -1;
-  for (int y = 0; y < g.h; ++y)
-    for (int x = 0; x < g.w; ++x)
-      if (bw[static_cast<size_t>(y) * g.w + x]) l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+  blackBox();
   if (r < 0) return false;
   out->w = r - l + 1;
   out->h = b - t + 1;
