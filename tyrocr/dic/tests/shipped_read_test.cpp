@@ -243,11 +243,15 @@ TEST(ShippedReadScan, SpeckledLinesWithABoxSplitAgainAreRead) {
     EXPECT_NE(r.text.find(words), std::u16string::npos) << Utf8(r.text);
 }
 
-// Columns of a scan so noisy that a reading left out of the line points
-// back to its own place: the spaces between readings are counted without
-// walking round that loop. That the reading ends is the test; it never did.
+// Columns of a scan so noisy that the line building opens a group of boxes
+// twice without closing it. The first group used to keep a link of the line
+// read before, so groups overlapped, a reading left out of the line pointed
+// back to its own place, and counting the spaces walked round that loop.
+// That the reading ends and yields a line is the test; it never did.
 TEST(ShippedReadScan, NoisyColumnsReadingEnds) {
   const Reading r = ReadScan("noisy_columns.tif", false);
+  EXPECT_TRUE(r.error.empty()) << r.error;
+  EXPECT_GE(r.lines, 1);
   EXPECT_LT(r.text.size(), 2000u);
 }
 

@@ -40,10 +40,20 @@ int MeanRuns(const tagTYR_IMAGE* im, const _BSBOX* b, bool columns) {
 
 }  // namespace
 
+// A group start whose end never comes (a second start, or the list's end,
+// is met first) closes with the box before: its link would otherwise keep
+// a value of an earlier segment, and the line's groups would overlap.
 int RecogLineStr::SetBox(_BSBOX* first) {
   int i = 0, open = -1;
+  auto closeOpenGroup = [&] {
+    if (open < 0) return;
+    m_GroupLink[open] = i - 1;
+    m_GroupLink[i - 1] = open;
+    open = -1;
+  };
   for (_BSBOX* b = first; b != nullptr; b = b->next) {
     m_BaseBox[i] = b;
+    if (b->flags & BSBOX_FIRST) closeOpenGroup();
     int c = b->flags & BSBOX_COUNT;
     if (c != 0 && MeanRuns(m_pImage, b, !m_bHorizontal) <= 1) c = 0;
     if (c > 0 && i + c < m_nBoxCapacity - 5) {
@@ -76,6 +86,7 @@ int RecogLineStr::SetBox(_BSBOX* first) {
     }
     if (++i >= m_nBoxCapacity) Jump(516, u"RecogLineStr::SetBox-2");
   }
+  closeOpenGroup();
   m_BaseBox[i] = nullptr;
   std::fill(m_EndRec.begin(), m_EndRec.begin() + i, nullptr);
   m_nBoxCount = i;

@@ -60,6 +60,35 @@ TEST_F(CandCreateTest, PunctuationBoxesMergeOnlyAmongThemselves) {
   EXPECT_EQ(rs.GetMaxMergeRange(30), 2);
 }
 
+TEST_F(CandCreateTest, GroupStartWithoutEndClosesBeforeTheNextStart) {
+  // A segment that leaves links behind, then one whose group opened at
+  // box 1 never ends before the start at box 3, and whose group opened at
+  // box 4 runs to the segment's end: each closes with the box before.
+  BoxLine earlier({{0, 100, 10, 40}, {12, 100, 10, 40}, {24, 100, 10, 40}, {36, 100, 10, 40},
+                   {48, 100, 10, 40}, {60, 100, 10, 40}});
+  earlier.boxes[0].flags = BSBOX_FIRST;
+  earlier.boxes[5].flags = BSBOX_LAST;
+  BoxLine line({{0, 100, 10, 40}, {12, 100, 10, 40}, {24, 100, 10, 40}, {36, 100, 10, 40},
+                {48, 100, 10, 40}, {60, 100, 10, 40}});
+  line.boxes[1].flags = BSBOX_FIRST;
+  line.boxes[3].flags = BSBOX_FIRST;
+  line.boxes[4].flags = BSBOX_LAST;
+  BoxLine open({{0, 100, 10, 40}, {12, 100, 10, 40}, {24, 100, 10, 40}});
+  open.boxes[1].flags = BSBOX_FIRST;
+  Recogniser rs(&factory);
+  struct Case {
+    BoxLine* line;
+    std::vector<int> links;
+  };
+  for (const Case& c : {Case{&line, {0, 2, 1, 4, 3, 5}}, Case{&open, {0, 2, 1}}}) {
+    rs.BindLine(&set, &earlier.rec, true);
+    ASSERT_EQ(rs.SetBox(earlier.rec.baseBoxes), 6);
+    rs.BindLine(&set, &c.line->rec, true);
+    ASSERT_EQ(rs.SetBox(c.line->rec.baseBoxes), static_cast<int>(c.links.size()));
+    for (size_t b = 0; b < c.links.size(); ++b) EXPECT_EQ(rs.GroupLink(static_cast<int>(b)), c.links[b]) << b;
+  }
+}
+
 TEST_F(CandCreateTest, SmallSpeckWithWideGapsIsSetApart) {
   // charWidth 40, pitch 52: gaps of at least (52 - 40) / 3 = 4 on both sides.
   BoxLine line({{0, 100, 40, 40}, {44, 120, 2, 2}, {50, 100, 40, 40}});
