@@ -7,31 +7,23 @@
 #include <cstdint>
 #include <string>
 
+#include "../common/fuzz_file.h"
 #include "app/file_naming.h"
 #include "app/launch_app.h"
 #include "app/launch_job_manager.h"
 #include "app/page_output.h"
 #include "platform/files.h"
-#include "platform/folders.h"
 #include "settings/profile_info.h"
 
-namespace {
-const std::string& Folder() {
-  static const std::string folder = platform::CreateUniqueFolder(
-      platform::FolderExists("/dev/shm") ? "/dev/shm" : platform::GetPrivateTempFolder(), "fuzz_jobs");
-  return folder;
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (Folder().empty()) return 0;
+  FuzzFolder& folder = FuzzFolder::Get();
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const std::string file = Folder() + "/Rk5Assistant.ini";
-  if (!platform::WriteFileAtomic(file, text) || !platform::WriteFileAtomic(Folder() + "/Rk5Registry.ini", text))
+  const std::string file = folder.Named("Rk5Assistant.ini");
+  if (!platform::WriteFileAtomic(file, text) || !platform::WriteFileAtomic(folder.Named("Rk5Registry.ini"), text))
     return 0;
   CLaunchAppApp app;
   app.ProfileName = file;
-  app.ProgramFolder = Folder();
+  app.ProgramFolder = folder.Path();
 
   CLaunchJobManager store(file);
   PageOutputHost host;  // no store: names are made without writing the job back

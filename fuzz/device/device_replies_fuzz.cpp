@@ -60,8 +60,9 @@ void SetUpOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  std::string runtime = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "fuzzdev");
+  static std::string runtime = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "fuzzdev");
   if (runtime.empty()) abort();
+  atexit([] { platform::DeleteTree(runtime); });  // the device library's folders in it too
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   QdLog_SetModule(QD_INVALID_MODULE);
   QdIo_AttachVirtualDevice(5, "fuzz", std::make_shared<ReplayDevice>());

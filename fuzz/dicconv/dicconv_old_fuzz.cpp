@@ -3,8 +3,6 @@
 // FPeri.csv, TPeri.csv, KanaCluster.csv, externs.csv and jpost.dic (missing
 // parts stay missing). The conversion reads nothing outside the files,
 // allocates only what they justify and ends with a status.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <string>
 
 #include "../../tools/dicconv/DicConv.h"
+#include "../common/fuzz_file.h"
 #include "velko/core/VelkoInit.h"
 
 namespace {
@@ -22,9 +21,10 @@ const char* const kNames[] = {"jocr3.dic",     "jocr1.dic",   "jocr2.dic",      
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   TYRInitVelko(nullptr, nullptr, 0, 0);
-  char folder[] = "/tmp/tyr-dicconv-fuzz-XXXXXX";
-  if (mkdtemp(folder) == nullptr) std::abort();
-  g_dir = folder;
+  FuzzFolder& folder = FuzzFolder::Get();
+  g_dir = folder.Path();
+  for (const char* name : kNames) folder.Named(name);
+  for (const char* name : {"jnew.dic", "jnew_lang.dic"}) folder.Named(name);
   std::freopen("/dev/null", "w", stdout);  // the code listing
   return 0;
 }

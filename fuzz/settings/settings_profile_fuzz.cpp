@@ -11,20 +11,14 @@
 #include <cstdint>
 #include <string>
 
+#include "../common/fuzz_file.h"
 #include "platform/files.h"
-#include "platform/folders.h"
 #include "settings/paper_size.h"
 #include "settings/profile_manager.h"
 #include "settings/scan_param.h"
 #include "settings/setting_texts.h"
 
 namespace {
-
-const std::string& Folder() {
-  static const std::string folder = platform::CreateUniqueFolder(
-      platform::FolderExists("/dev/shm") ? "/dev/shm" : platform::GetPrivateTempFolder(), "fuzz_settings");
-  return folder;
-}
 
 void Summarise(ProfileInfo profile) {
   std::string all = GetScanTypeText(profile) + GetScanModeText(profile) + GetResolutionText(profile) +
@@ -43,8 +37,7 @@ void Summarise(ProfileInfo profile) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (Folder().empty()) return 0;
-  const std::string file = Folder() + "/Rk5AssistantProfile.ini";
+  const std::string file = FuzzFolder::Get().Named("Rk5AssistantProfile.ini");
   std::string text(reinterpret_cast<const char*>(data), size);
   std::string lower = text;
   for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);

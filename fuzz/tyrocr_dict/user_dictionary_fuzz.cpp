@@ -3,8 +3,6 @@
 // files never read or write outside what they hold; every record of a
 // loaded dictionary is reachable by key, by time and by number, and edits
 // keep it consistent.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/fuzz_file.h"
 #include "jchar/Dictionary.h"
 #include "jchar/TYRCalcDist.h"
 #include "jchar/TYRPtnDic.h"
@@ -35,9 +34,7 @@ class MeshMeasure : public TYRPtnMeasure {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   TYRInitVelko(nullptr, nullptr, 0, 0);
-  char folder[] = "/tmp/tyr-udic-fuzz-XXXXXX";
-  if (mkdtemp(folder) == nullptr) std::abort();
-  g_path = std::string(folder) + "/ptn.dic";
+  g_path = FuzzFolder::Get().Named("ptn.dic");
   dictest::RecognitionDic d;
   d.classes = {{u'A', 0x8}, {u'B', 0x8}, {u'ア', 0x200}};
   d.kana = {};

@@ -1,14 +1,13 @@
 // User word dictionaries over arbitrary bytes: the reader, the byte-order
 // and Shift-JIS conversions of the records, reading every entry, and adding
 // and deleting words never touch memory outside what the file holds.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../common/fuzz_file.h"
 #include "jchar/post/TYRPostDic.h"
 #include "jchar/tests/DicBuilder.h"
 #include "velko/core/IMem.h"
@@ -21,9 +20,7 @@ std::string g_path;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   TYRInitVelko(nullptr, nullptr, 0, 0);
-  char folder[] = "/tmp/tyr-wdic-fuzz-XXXXXX";
-  if (mkdtemp(folder) == nullptr) std::abort();
-  g_path = std::string(folder) + "/words.dic";
+  g_path = FuzzFolder::Get().Named("words.dic");
   return 0;
 }
 

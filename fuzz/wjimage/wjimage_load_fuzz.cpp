@@ -3,19 +3,15 @@
 // (the file is named *.rzv). Pages 1 and 2 are loaded after the page
 // count, after the quick file check and the TIFF page sizes; no read or
 // write outside the buffers, no unbounded allocation.
-#include <unistd.h>
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
+#include "../common/fuzz_file.h"
 #include "wjimage/cdib.h"
 #include "wjimage/histogram.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/wjimage_fuzz_" + std::to_string(getpid()) + ".rzv";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  const std::string path = FuzzFolder::Get().Write("image.rzv", data, size);
   CDIB dib;
   char* p = const_cast<char*>(path.c_str());
   (void)dib.GetTotalPage(p);

@@ -133,6 +133,7 @@ TEST_F(FilterTest, MedianMatchesImageMagick) {
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::ifstream f(out, std::ios::binary);
     std::vector<char> expected((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::remove(out.c_str());
     ASSERT_EQ(expected.size(), static_cast<size_t>(w * h));
     Dib dst(Gray(w, h));
     IFilterEngine::Median(mem, dst.get(), src.get(), r);
@@ -141,6 +142,7 @@ TEST_F(FilterTest, MedianMatchesImageMagick) {
         ASSERT_EQ(Px(dst.get(), x, y), static_cast<unsigned char>(expected[static_cast<size_t>(y * w + x)]))
             << "radius " << r << " at " << x << "," << y;
   }
+  std::remove(in.c_str());
 }
 
 TEST_F(FilterTest, CannyFindsStepAndIgnoresThresholdOrder) {
