@@ -67,12 +67,12 @@ class DLL_EXPORT IEngineImp : public TYRObject, public IEngineBase {
   void RecogLayout(const TYR::ITYRRect& area, TYR::tagTYRRegn** out) override;
   void FreeRegion(TYR::tagTYRRegn* regions) const override;
   TYR::tagITYRCandInf* RecogOne(const TYR::ITYRRect* rect) override;
-  TYR::tagITYRCandInf* RecogLine(const TYR::ITYRRect* rect, bool vertical) override;
-  TYR::tagITYRCandInf* RecogPartImage(const TYR::ITYRRect* rect, bool vertical,
+  TYR::tagITYRCandInf* RecogLine(const TYR::ITYRRect* rect, bool horizontal) override;
+  TYR::tagITYRCandInf* RecogPartImage(const TYR::ITYRRect* rect, bool horizontal,
                                       TYRProgressCallback progress) override;
-  TYR::tagITYRCandInf* Recognize(const TYR::ITYRRect* rect, bool vertical, tagTYRRotateDirection* dir,
+  TYR::tagITYRCandInf* Recognize(const TYR::ITYRRect* rect, bool horizontal, tagTYRRotateDirection* dir,
                                  TYRProgressCallback progress) override;
-  void InitPartCharRecog(const TYR::ITYRRect* rect, bool vertical) override;
+  void InitPartCharRecog(const TYR::ITYRRect* rect, bool horizontal) override;
   void PartCharRecog(int* state) override;
   TYR::tagITYRCandInf* TermPartCharRecog(bool flag) override;
   TYR_TABLECTL* RecogTblStructure(const TYR::ITYRRect* rect) override;
@@ -94,7 +94,7 @@ class DLL_EXPORT IEngineImp : public TYRObject, public IEngineBase {
   int HandUnsetTargetChar(const char16_t* chars, int count) override;
   unsigned HandSetClass(unsigned mask) override;
   TYR::tagITYRCandInf* HandRecogOne(const TYR::ITYRRect* rect) override;
-  TYR::tagITYRCandInf* HandRecogLine(const TYR::ITYRRect* rect, bool vertical) override;
+  TYR::tagITYRCandInf* HandRecogLine(const TYR::ITYRRect* rect, bool horizontal) override;
   void FreeCandInf(TYR::tagITYRCandInf* list) override;
   void MemFree(void* block) const override;
   TYR::ITYRRect* CreateRect(const TYR::tagTYR_IMAGE* image) override;
@@ -114,8 +114,8 @@ class DLL_EXPORT IEngineImp : public TYRObject, public IEngineBase {
   void SetRGBWeight(int r, int g, int b) override;
   tagTYRRotateDirection RotateAuto(bool turn, TYRProgressCallback progress) override;
   double SkewAuto(bool straighten, const TYR::ITYRRect* rect) override;
-  ITYRCandLine* RecogWithoutLayout(const TYR::ITYRRect* rect, bool vertical) override;
-  ITYRCandLine* RecogWithLayout(const TYR::ITYRRect* rect, bool vertical, tagTYRRotateDirection* dir,
+  ITYRCandLine* RecogWithoutLayout(const TYR::ITYRRect* rect, bool horizontal) override;
+  ITYRCandLine* RecogWithLayout(const TYR::ITYRRect* rect, bool horizontal, tagTYRRotateDirection* dir,
                                 TYRProgressCallback progress) override;
   const TYR_TABLECTL* GetTblInf() const override;
   void ClearTblInf() override;

@@ -104,11 +104,11 @@ class DLL_EXPORT TYREngine {
   virtual void RecogLayout(const ITYRRect& area, tagTYRRegn** out) = 0;
   virtual void FreeRegion(tagTYRRegn* regions) const = 0;
   virtual tagITYRCandInf* RecogOne(const ITYRRect* rect) = 0;
-  virtual tagITYRCandInf* RecogLine(const ITYRRect* rect, bool vertical) = 0;
-  virtual tagITYRCandInf* RecogPartImage(const ITYRRect* rect, bool vertical, TYRProgressCallback progress) = 0;
-  virtual tagITYRCandInf* Recognize(const ITYRRect* rect, bool vertical, tagTYRRotateDirection* dir,
+  virtual tagITYRCandInf* RecogLine(const ITYRRect* rect, bool horizontal) = 0;
+  virtual tagITYRCandInf* RecogPartImage(const ITYRRect* rect, bool horizontal, TYRProgressCallback progress) = 0;
+  virtual tagITYRCandInf* Recognize(const ITYRRect* rect, bool horizontal, tagTYRRotateDirection* dir,
                                     TYRProgressCallback progress) = 0;
-  virtual void InitPartCharRecog(const ITYRRect* rect, bool vertical) = 0;
+  virtual void InitPartCharRecog(const ITYRRect* rect, bool horizontal) = 0;
   virtual void PartCharRecog(int* state) = 0;
   virtual tagITYRCandInf* TermPartCharRecog(bool flag) = 0;
   virtual TYR_TABLECTL* RecogTblStructure(const ITYRRect* rect) = 0;
@@ -130,7 +130,7 @@ class DLL_EXPORT TYREngine {
   virtual int HandUnsetTargetChar(const char16_t* chars, int count) = 0;
   virtual unsigned HandSetClass(unsigned mask) = 0;
   virtual tagITYRCandInf* HandRecogOne(const ITYRRect* rect) = 0;
-  virtual tagITYRCandInf* HandRecogLine(const ITYRRect* rect, bool vertical) = 0;
+  virtual tagITYRCandInf* HandRecogLine(const ITYRRect* rect, bool horizontal) = 0;
   virtual void FreeCandInf(tagITYRCandInf* list) = 0;
   virtual void MemFree(void* block) const = 0;
   virtual ITYRRect* CreateRect(const tagTYR_IMAGE* image) = 0;
@@ -179,8 +179,8 @@ class DLL_EXPORT IEngineBase : public TYR::TYREngine {
   virtual void SetRGBWeight(int r, int g, int b) = 0;
   virtual tagTYRRotateDirection RotateAuto(bool turn, TYRProgressCallback progress) = 0;
   virtual double SkewAuto(bool straighten, const TYR::ITYRRect* rect) = 0;
-  virtual ITYRCandLine* RecogWithoutLayout(const TYR::ITYRRect* rect, bool vertical) = 0;
-  virtual ITYRCandLine* RecogWithLayout(const TYR::ITYRRect* rect, bool vertical, tagTYRRotateDirection* dir,
+  virtual ITYRCandLine* RecogWithoutLayout(const TYR::ITYRRect* rect, bool horizontal) = 0;
+  virtual ITYRCandLine* RecogWithLayout(const TYR::ITYRRect* rect, bool horizontal, tagTYRRotateDirection* dir,
                                         TYRProgressCallback progress) = 0;
   virtual const TYR_TABLECTL* GetTblInf() const = 0;
   virtual void ClearTblInf() = 0;

@@ -118,7 +118,7 @@ class TYREngineFacadeBase {
     TYR_FACADE_OPS_BEFORE_ISENABLE(TYR_FACADE_DECLARE)                                       \
     virtual bool IsEnable() { return true; }                                                 \
     TYR_FACADE_OPS_BEFORE_RECOGLINE(TYR_FACADE_DECLARE)                                      \
-    virtual TYR::tagITYRCandInf* RecogLine(const _TYR_RECT* rect, bool vertical) = 0;        \
+    virtual TYR::tagITYRCandInf* RecogLine(const _TYR_RECT* rect, bool horizontal) = 0;        \
     TYR_FACADE_OPS_PART_IMAGE(TYR_FACADE_DECLARE)                                            \
     RECOGNIZE(TYR_FACADE_DECLARE)                                                            \
     TYR_FACADE_OPS_AFTER_RECOGNIZE(TYR_FACADE_DECLARE)                                       \
@@ -139,9 +139,9 @@ TYR_FACADE_INTERFACE(TYREngine10000106, TYR_FACADE_OPS_RECOGNIZE)
     ~Name##Imp() override = default;                                                         \
     TYR_FACADE_OPS_BEFORE_ISENABLE(TYR_FACADE_FORWARD)                                       \
     TYR_FACADE_OPS_BEFORE_RECOGLINE(TYR_FACADE_FORWARD)                                      \
-    TYR::tagITYRCandInf* RecogLine(const _TYR_RECT* rect, bool vertical) override {          \
+    TYR::tagITYRCandInf* RecogLine(const _TYR_RECT* rect, bool horizontal) override {          \
       const TYR::ITYRRect area(rect);                                                        \
-      return m_pEngine->RecogLine(&area, vertical);                                          \
+      return m_pEngine->RecogLine(&area, horizontal);                                          \
     }                                                                                        \
     TYR_FACADE_OPS_PART_IMAGE(TYR_FACADE_FORWARD)                                            \
     RECOGNIZE(TYR_FACADE_FORWARD)                                                            \

@@ -46,14 +46,14 @@ DLL_EXPORT int TYRDeTrapezoidImage(void* handle, BITMAPINFOHEADER** out, const B
 DLL_EXPORT int TYRRecogLayout(void* handle, _TYR_RECT* area, _TYR_REGN** out, tagTYRLayoutMode mode);
 DLL_EXPORT void TYRFreeRegion(void* handle, _TYR_REGN* list);
 DLL_EXPORT int TYRRecogOne(void* handle, _TYR_CandInfW** out, _TYR_RECT* area);
-DLL_EXPORT int TYRRecogLine(void* handle, _TYR_CandInfW** out, _TYR_RECT* area, int vertical);
-DLL_EXPORT int TYRProcChar(void* handle, _TYR_CandInfW** out, _TYR_RECT* area, int vertical);
-DLL_EXPORT int TYRRecogPartImage(void* handle, _TYR_CandInfW** out, _TYR_RECT* area, int vertical,
+DLL_EXPORT int TYRRecogLine(void* handle, _TYR_CandInfW** out, _TYR_RECT* area, int horizontal);
+DLL_EXPORT int TYRProcChar(void* handle, _TYR_CandInfW** out, _TYR_RECT* area, int horizontal);
+DLL_EXPORT int TYRRecogPartImage(void* handle, _TYR_CandInfW** out, _TYR_RECT* area, int horizontal,
                                  TYRProgressCallback progress);
 // out receives the engine records themselves (TYRFreeRecogResult frees them).
 DLL_EXPORT int TYRRecognize(void* handle, TYR::tagITYRCandInf** out, _TYR_RECT* area, int detectRotation,
                             tagTYRRotateDirection* direction);
-DLL_EXPORT int TYRInitPartCharRecog(void* handle, _TYR_RECT* area, int vertical);
+DLL_EXPORT int TYRInitPartCharRecog(void* handle, _TYR_RECT* area, int horizontal);
 DLL_EXPORT int TYRPartCharRecog(void* handle, int* state);
 DLL_EXPORT int TYRTermPartCharRecog(void* handle, _TYR_CandInfW** out);
 DLL_EXPORT int TYRNameKanaRecog(void* handle, _TYR_CandInfW** out, _TYR_RECT* area, KanaType_e kana);
@@ -65,7 +65,7 @@ DLL_EXPORT int TYRHandUnsetTargetChar(void* handle, const char16_t* chars, int c
 // The previous mask; 0 for a null handle or an engine exception.
 DLL_EXPORT unsigned TYRHandSetClass(void* handle, unsigned mask);
 DLL_EXPORT int TYRHandRecogOne(void* handle, _TYR_CandInfW** out, _TYR_RECT* area);
-DLL_EXPORT int TYRHandRecognize(void* handle, _TYR_CandInfW** out, _TYR_RECT* area, int vertical);
+DLL_EXPORT int TYRHandRecognize(void* handle, _TYR_CandInfW** out, _TYR_RECT* area, int horizontal);
 
 // Tables.
 DLL_EXPORT int TYRRecogTblStructure(void* handle, _TYR_RECT* area, TYR_TABLECTL** out);

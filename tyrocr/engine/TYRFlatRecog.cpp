@@ -54,29 +54,29 @@ extern "C" int TYRRecogOne(void* handle, _TYR_CandInfW** out, _TYR_RECT* area) {
   return ToFlat(out, [&] { return Engine(handle)->RecogOne(&rect); });
 }
 
-extern "C" int TYRRecogLine(void* handle, _TYR_CandInfW** out, _TYR_RECT* area, int vertical) {
+extern "C" int TYRRecogLine(void* handle, _TYR_CandInfW** out, _TYR_RECT* area, int horizontal) {
   if (handle == nullptr || out == nullptr) return TYR_ERR_ARGUMENT;
   const TYR::ITYRRect rect(area);
-  return ToFlat(out, [&] { return Engine(handle)->RecogLine(&rect, static_cast<bool>(vertical & 0xFF)); });
+  return ToFlat(out, [&] { return Engine(handle)->RecogLine(&rect, static_cast<bool>(horizontal & 0xFF)); });
 }
 
-extern "C" int TYRProcChar(void* handle, _TYR_CandInfW** out, _TYR_RECT* area, int vertical) {
+extern "C" int TYRProcChar(void* handle, _TYR_CandInfW** out, _TYR_RECT* area, int horizontal) {
   TimeLine("TYRProcChar", 30, 0);
   if (handle == nullptr || area == nullptr || out == nullptr) return TYR_ERR_ARGUMENT;
   const TYR::ITYRRect rect(area);
   *out = nullptr;
   const int status = Guard([&] {
-    *out = ToCandInf(Engine(handle)->RecogPartImage(&rect, static_cast<bool>(vertical & 0xFF), nullptr));
+    *out = ToCandInf(Engine(handle)->RecogPartImage(&rect, static_cast<bool>(horizontal & 0xFF), nullptr));
   });
   if (status == 0) TimeLine("TYRProcChar", 30, 1);
   return status;
 }
 
-extern "C" int TYRRecogPartImage(void* handle, _TYR_CandInfW** out, _TYR_RECT* area, int vertical,
+extern "C" int TYRRecogPartImage(void* handle, _TYR_CandInfW** out, _TYR_RECT* area, int horizontal,
                                  TYRProgressCallback progress) {
   if (handle == nullptr || area == nullptr || out == nullptr) return TYR_ERR_ARGUMENT;
   const TYR::ITYRRect rect(area);
-  return ToFlat(out, [&] { return Engine(handle)->RecogPartImage(&rect, static_cast<bool>(vertical & 0xFF), progress); });
+  return ToFlat(out, [&] { return Engine(handle)->RecogPartImage(&rect, static_cast<bool>(horizontal & 0xFF), progress); });
 }
 
 extern "C" int TYRRecognize(void* handle, TYR::tagITYRCandInf** out, _TYR_RECT* area, int detectRotation,
@@ -90,10 +90,10 @@ extern "C" int TYRRecognize(void* handle, TYR::tagITYRCandInf** out, _TYR_RECT* 
   return status;
 }
 
-extern "C" int TYRInitPartCharRecog(void* handle, _TYR_RECT* area, int vertical) {
+extern "C" int TYRInitPartCharRecog(void* handle, _TYR_RECT* area, int horizontal) {
   if (handle == nullptr || area == nullptr) return TYR_ERR_ARGUMENT;
   const TYR::ITYRRect rect(area);
-  return Guard([&] { Engine(handle)->InitPartCharRecog(&rect, static_cast<bool>(vertical & 0xFF)); });
+  return Guard([&] { Engine(handle)->InitPartCharRecog(&rect, static_cast<bool>(horizontal & 0xFF)); });
 }
 
 extern "C" int TYRPartCharRecog(void* handle, int* state) {
@@ -159,8 +159,8 @@ extern "C" int TYRHandRecogOne(void* handle, _TYR_CandInfW** out, _TYR_RECT* are
   return ToFlat(out, [&] { return Engine(handle)->HandRecogOne(&rect); });
 }
 
-extern "C" int TYRHandRecognize(void* handle, _TYR_CandInfW** out, _TYR_RECT* area, int vertical) {
+extern "C" int TYRHandRecognize(void* handle, _TYR_CandInfW** out, _TYR_RECT* area, int horizontal) {
   if (handle == nullptr || out == nullptr) return TYR_ERR_ARGUMENT;
   const TYR::ITYRRect rect(area);
-  return ToFlat(out, [&] { return Engine(handle)->HandRecogLine(&rect, static_cast<bool>(vertical & 0xFF)); });
+  return ToFlat(out, [&] { return Engine(handle)->HandRecogLine(&rect, static_cast<bool>(horizontal & 0xFF)); });
 }

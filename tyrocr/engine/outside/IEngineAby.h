@@ -44,7 +44,7 @@ class DLL_EXPORT IEngineAby : public IEngineImp {
   void SetBmp(const BITMAPINFOHEADER* dib, const unsigned char* bits) override;
   // The characters of one rectangle (null: the page) read as one text
   // block, all paragraphs in one chain without line separators.
-  TYR::tagITYRCandInf* RecogPartImage(const TYR::ITYRRect* rect, bool vertical,
+  TYR::tagITYRCandInf* RecogPartImage(const TYR::ITYRRect* rect, bool horizontal,
                                       TYRProgressCallback progress) override;
   void SetDPI(int dpi) override { m_nDPI = dpi; }
   int GetDPI() override { return m_nDPI; }

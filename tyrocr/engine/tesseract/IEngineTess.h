@@ -39,8 +39,8 @@ class DLL_EXPORT IEngineTess : public IEngineRcg {
   using IEngineRcg::RotateAuto;
   tagTYRRotateDirection RotateAuto(bool turn) override;
   TYR::tagITYRCandInf* RecogOne(const TYR::ITYRRect* rect) override;
-  TYR::tagITYRCandInf* RecogLine(const TYR::ITYRRect* rect, bool vertical) override;
-  TYR::tagITYRCandInf* RecogPartImage(const TYR::ITYRRect* rect, bool vertical,
+  TYR::tagITYRCandInf* RecogLine(const TYR::ITYRRect* rect, bool horizontal) override;
+  TYR::tagITYRCandInf* RecogPartImage(const TYR::ITYRRect* rect, bool horizontal,
                                       TYRProgressCallback progress) override;
   unsigned SetClass(unsigned mask) override;
   int SetTargetChar(const char16_t* chars, int count) override;

@@ -79,7 +79,7 @@ TYR::tagITYRCandInf* IEngineTess::RecogRect(const TYR::ITYRRect* rect, int pageS
   });
 }
 
-TYR::tagITYRCandInf* IEngineTess::RecogPartImage(const TYR::ITYRRect* rect, bool vertical,
+TYR::tagITYRCandInf* IEngineTess::RecogPartImage(const TYR::ITYRRect* rect, bool horizontal,
                                                  TYRProgressCallback progress) {
   ITYRImage10* image = CheckImage(u"image is not initialized(IEngineTess::RecogPartImage)",
                                   u"image is not Set(IEngineTess::RecogPartImage)");
@@ -99,7 +99,7 @@ TYR::tagITYRCandInf* IEngineTess::RecogPartImage(const TYR::ITYRRect* rect, bool
     TYR::tagITYRCandInf* chain = ConvTessToTyr();
     try {
       image->ToOrg(static_cast<ITYRCandInfBase*>(static_cast<_TYRCandInf*>(chain)));
-      chain = SetAttribute(static_cast<_TYRCandInf*>(chain), area, false, vertical, gradient);
+      chain = SetAttribute(static_cast<_TYRCandInf*>(chain), area, false, horizontal, gradient);
       WriteResult(chain);
     } catch (...) {
       TYR2FreeCandInf(chain);
