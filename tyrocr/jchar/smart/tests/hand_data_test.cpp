@@ -5,6 +5,7 @@
 // back byte for byte by Serialize, and reads clear digits.
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -85,6 +86,7 @@ TEST_F(HandData, DigitNetworkWritesItsWeightFileBackAndReadsDigits) {
     const std::string copy = ::testing::TempDir() + "ferun_copy.dic";
     net.Serialize(copy.c_str());
     EXPECT_EQ(ReadAll(copy), bytes);
+    std::remove(copy.c_str());
   }
   DictionaryZul zul("hand_jp.dic");
   zul.LoadDic(DicPath("hand_jp.dic").c_str(), nullptr);
