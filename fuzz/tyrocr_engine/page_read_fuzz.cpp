@@ -5,11 +5,11 @@
 // written outside the engine's tables.
 //
 // Input: byte 0 chooses the reading (bit 0 vertical lines; bits 1-2 the
-// page, one line, one character or a line of hand-written digits), bytes 1
-// and 2 the width and height in units of 4 pixels (at least 16 pixels, at
-// most 512), then the rows top down, (width + 7) / 8 bytes each, most
-// significant bit first, 1 for black. Rows the input does not hold are
-// white.
+// page, one line, one character or a line of hand-written digits; bits 3-4
+// the resolution, 300, 200, 400 or 600 dpi), bytes 1 and 2 the width and
+// height in units of 4 pixels (at least 16 pixels, at most 512), then the
+// rows top down, (width + 7) / 8 bytes each, most significant bit first, 1
+// for black. Rows the input does not hold are white.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dib.header.biPlanes = 1;
   dib.header.biBitCount = 1;
   dib.header.biSizeImage = static_cast<uint32_t>(bits.size());
-  dib.header.biXPelsPerMeter = dib.header.biYPelsPerMeter = 11811;  // 300 dpi
+  const int dpi[] = {300, 200, 400, 600};
+  dib.header.biXPelsPerMeter = dib.header.biYPelsPerMeter = (dpi[(mode >> 3) & 3] * 10000 + 127) / 254;
   dib.header.biClrUsed = 2;
   dib.palette[0] = RGBQUAD{255, 255, 255, 0};
   dib.palette[1] = RGBQUAD{0, 0, 0, 0};
