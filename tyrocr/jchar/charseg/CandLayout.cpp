@@ -38,9 +38,9 @@ bool IsOpeningMark(char16_t c) {
 
 }  // namespace
 
-// The record after q on the path that is not a small mark set apart.
-// The first record from p on that is not dropped; the walk goes forward
-// only (a dropped record whose next index does not lead on ends it).
+// The first record of the path from p on that is not a small mark set
+// apart; the walk goes forward only (a mark set apart whose next index does
+// not lead on ends it).
 static RecogLineStr::Rec* NextKept(RecogLineStr::Rec* p, std::vector<RecogLineStr::Rec*>& table) {
   int last = -1;
   while (p != nullptr && (p->inf & 0x0200)) {
