@@ -1,8 +1,13 @@
 // The text and CSV writers over hand-made region records: what each
 // encoding writes for text regions, tables and pages, and their codes.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <deque>
 #include <string>
 #include <vector>
@@ -137,6 +142,63 @@ TEST_F(WriterTest, JobsAndArgumentsAreChecked) {
   EXPECT_EQ(TyrSaveTextTerminate(1), 0);
   EXPECT_EQ(Read(path), "");
   EXPECT_EQ(TyrSaveCsvSave(1, page.First()), ZQTXT_ENOJOB);
+}
+
+// The three writers' jobs over one interface: start, page, finish.
+struct WriterKind {
+  const char* name;
+  int (*init)(int handle, const char* path);
+  int (*page)(int handle, _APL_REGN* first);
+  int (*term)(int handle);
+};
+const WriterKind kWriters[] = {
+    {"text", [](int h, const char* p) { return TyrSaveTextInit(h, p, 0); }, TyrSaveTextFile, TyrSaveTextTerminate},
+    {"text variant", [](int h, const char* p) { return TyrSaveTextInit(h, p, 1); }, TyrSaveTextFile,
+     TyrSaveTextTerminate},
+    {"CSV", TyrSaveCsvInit, TyrSaveCsvSave, TyrSaveCsvTerminate},
+};
+
+TEST_F(WriterTest, AnExistingFileIsReplacedOnlyByAWholeNewOne) {
+  for (const WriterKind& w : kWriters) {
+    SCOPED_TRACE(w.name);
+    const std::string path = folder_ + "/out";
+    ASSERT_TRUE(platform::WriteFileAtomic(path, "the user's old file"));
+    Page page;
+    page.Region(APL_KIND_TEXT, page.Chain(std::string(3000, 'x')));
+    ASSERT_EQ(w.init(5, path.c_str()), 0);
+    EXPECT_EQ(w.page(5, page.First()), 0);
+    EXPECT_EQ(Read(path), "the user's old file");  // kept while the job runs
+    EXPECT_EQ(w.term(5), 0);
+    EXPECT_EQ(Read(path).substr(0, 4), "xxxx");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);  // no staging file left
+
+    // The disk fills up (the file size limit), with the signal ignored and
+    // with the process killed by it.
+    for (bool killed : {false, true}) {
+      ASSERT_TRUE(platform::WriteFileAtomic(path, "the user's old file"));
+      const pid_t child = fork();
+      if (child == 0) {
+        if (!killed) std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        if (w.init(6, path.c_str()) != 0) _exit(2);
+        const int pageResult = w.page(6, page.First());
+        const int termResult = w.term(6);
+        _exit(pageResult != 0 || termResult == ZQTXT_EFILE ? 0 : 1);
+      }
+      int status = -1;
+      waitpid(child, &status, 0);
+      if (killed) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+      } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);
+      }
+      EXPECT_EQ(Read(path), "the user's old file");
+    }
+    platform::DeleteTree(folder_);
+    folder_ = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "zqtxt-");
+  }
 }
 
 }  // namespace
