@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 
@@ -114,26 +115,29 @@ TEST_F(OfficeTest, TheWriterGetsTheScannedPageWithTextTableAndPicture) {
 }
 
 TEST_F(OfficeTest, EachFormatReachesItsEntryWithItsFlagsAndFonts) {
+  // The added font is white and italic, without a face of its own.
   struct Case {
     int format;
     bool cellMerge;
-    int32_t option2;
-    std::string entry, flags, colour;
+    int32_t option1, option2;
+    std::string entry, flags, font;
     std::vector<std::string> images;
   } cases[] = {
-      {26, true, 3, "DOCX", "0", "B4B4B4", {"001_000.png"}},
-      {27, true, 0, "DOCX", "3", "B4B4B4", {"001_000.png"}},
-      {28, true, 3, "XLSX", "B", "B4B4B4", {"001_000.png"}},
-      {28, false, 2, "XLSX", "2", "B4B4B4", {"001_000.png"}},
-      {29, true, 0, "PPTX", "0", "B4B4B4", {"001_000.png"}},
-      {31, true, 0, "PPTX", "0", "FFFFFF", {"bgimage_1.jpg"}},
-      {32, true, 0, "XPS", "0", "B4B4B4", {"bgimage_1.jpg"}},
+      {26, true, 0, 3, "DOCX", "0", "ＭＳ ゴシック|Arial B4B4B4 italic 0", {"001_000.png"}},
+      {26, true, 2, 0, "DOCX", "0", "ＭＳ ゴシック|Arial B4B4B4 italic 1", {"001_000.png"}},
+      {27, true, 0, 0, "DOCX", "3", "ＭＳ ゴシック|Arial B4B4B4 italic 0", {"001_000.png"}},
+      {28, true, 0, 3, "XLSX", "B", "ＭＳ ゴシック|ＭＳ ゴシック B4B4B4 italic 0", {"001_000.png"}},
+      {28, false, 0, 2, "XLSX", "2", "ＭＳ ゴシック|ＭＳ ゴシック B4B4B4 italic 0", {"001_000.png"}},
+      {29, true, 0, 0, "PPTX", "0", "ＭＳ ゴシック|Arial B4B4B4 italic 0", {"001_000.png"}},
+      {31, true, 0, 0, "PPTX", "0", "ＭＳ ゴシック|Arial FFFFFF italic 0", {"bgimage_1.jpg"}},
+      {32, true, 0, 0, "XPS", "0", "MS UI Gothic|MS UI Gothic B4B4B4 italic 0", {"bgimage_1.jpg"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
     const int handle = Start(c.format);
     TYRSetCellMerge(handle, c.cellMerge);
     _TYRCONVINF settings{};
+    settings.option1 = c.option1;
     settings.option2 = c.option2;
     TYRSetConvInfo(handle, &settings);
     zqcnv::FindJob(handle)->document->AddFont(new CZqDocFont("", 10, 0, 0xFFFFFF, 1, 0, 0, 0, ZqDocFontAlign{}));
@@ -142,12 +146,20 @@ TEST_F(OfficeTest, EachFormatReachesItsEntryWithItsFlagsAndFonts) {
     regions.Add(320, 240, 100, 100, 2);
     std::vector<uint8_t> page = PageImage(Grey, c.format == 32 ? 1 : 24);
     ASSERT_EQ(Convert(handle, page, regions.First()), 0);
+    if (c.images[0] == "bgimage_1.jpg") {  // the page at half its size
+      const std::string jpeg = zqtest::ReadFile((work_ / "bgimage_1.jpg").string());
+      const size_t frame = jpeg.find("\xFF\xC0");  // baseline frame: height, width, components
+      ASSERT_NE(frame, std::string::npos);
+      auto byte = [&](size_t i) { return int(uint8_t(jpeg[frame + i])); };
+      EXPECT_EQ(std::vector<int>({byte(7) * 256 + byte(8), byte(5) * 256 + byte(6), byte(9)}),
+                std::vector<int>({320, 240, 3}));
+    }
     ASSERT_EQ(TYRTerminateConvert(handle, nullptr), 0);
     EXPECT_EQ(Record("entry"), std::vector<std::string>{"entry " + c.entry});
     EXPECT_EQ(Record("flags"), std::vector<std::string>{"flags " + c.flags});
     const std::vector<std::string> fonts = Record("font");
     ASSERT_FALSE(fonts.empty());
-    EXPECT_NE(fonts[0].find(" " + c.colour + " italic 0"), std::string::npos) << fonts[0];
+    EXPECT_EQ(fonts[0], "font 0 " + c.font);
     std::vector<std::string> images;
     for (const std::string& line : Record("image")) images.push_back(line.substr(6, line.find(' ', 6) - 6));
     EXPECT_EQ(images, c.images);
@@ -157,6 +169,47 @@ TEST_F(OfficeTest, EachFormatReachesItsEntryWithItsFlagsAndFonts) {
     engine_.ExpectBalanced();
     EXPECT_FALSE(fs::exists(work_));
   }
+}
+
+TEST_F(OfficeTest, PicturesAreNamedByPageAndAFailedPageLosesNoOtherPage) {
+  const int handle = Start(30, "pages.pptx");
+  auto pngs = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(work_))
+      if (entry.path().extension() == ".png") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  std::vector<uint8_t> image = PageImage(Noise);
+  FlatRegions textOnly;
+  textOnly.Add(10, 10, 200, 30, 0, engine_.FlatChain(u"one"));
+  ASSERT_EQ(Convert(handle, image, textOnly.First(), 0), 0);
+  EXPECT_TRUE(pngs().empty());
+  FlatRegions three;
+  for (int x : {0, 200, 400}) three.Add(x, 100, 150, 100, 2);
+  ASSERT_EQ(Convert(handle, image, three.First(), 1), 0);
+  EXPECT_EQ(pngs(), (std::vector<std::string>{"002_000.png", "002_001.png", "002_002.png"}));
+  // A picture that does not lie on the page fails its page.
+  FlatRegions off;
+  off.Add(600, 100, 200, 100, 2);
+  EXPECT_EQ(Convert(handle, image, off.First(), 2), 1);
+  EXPECT_EQ(pngs().size(), 3u);
+
+  TYRTerminateConvert(handle, nullptr);
+  const std::vector<std::string> images = Record("image", "pages.pptx");
+  EXPECT_EQ(images, (std::vector<std::string>{"image 002_000.png present 0,100,150,200",
+                                              "image 002_001.png present 200,100,350,200",
+                                              "image 002_002.png present 400,100,550,200"}));
+  EXPECT_FALSE(fs::exists(work_));
+}
+
+TEST_F(OfficeTest, AJobWithoutPagesHandsAnEmptyDocument) {
+  const int handle = Start(26, "none.docx");
+  ASSERT_EQ(TYRTerminateConvert(handle, nullptr), 0);
+  EXPECT_EQ(Record("temp", "none.docx"), std::vector<std::string>{"temp "});
+  EXPECT_TRUE(Record("page", "none.docx").empty());
+  EXPECT_EQ(zqtest::CheckPackage(Output("none.docx").string()), "");
+  EXPECT_FALSE(fs::exists(work_));
 }
 
 TEST_F(OfficeTest, AFigureBecomesAnEmfPictureInItsPlace) {
