@@ -40,7 +40,6 @@ class CListener__ : public CZqAplrgnImageListener {
     image.SetResolution(xDpi_, yDpi_);
     if (image.SavePicture(page_, rect.left, rect.top, rect.right, rect.bottom, file.c_str()) != 0) return 1;
     files_->push_back(file);
-    last_ = file;
     if (path != nullptr) *path = file.c_str();
     return 0;
   }
@@ -52,7 +51,6 @@ class CListener__ : public CZqAplrgnImageListener {
   std::vector<std::string>* files_;
   int xDpi_, yDpi_;
   std::filesystem::path folder_;
-  std::string last_;
 };
 
 // The rectangle of a text or table region as the engine's record.
@@ -89,7 +87,8 @@ int CConvCtrl::ExecOOXMLConvert(const BITMAPINFOHEADER* image, _APL_REGN* region
   fontOverride = &convInf;
   if (int r = converter.AplrgnToZqDoc(page - 1, document, regions, CSize(width, height), &convInf, 0); r != 0)
     return r;
-  // An xlsx page without cell merge becomes one table by the grid rebuild.
+  // Format 28 with cell merge off: the grid rebuild (ConvertPageToGridTable)
+  // is to replace the page's text and table regions by one table here.
   (void)merge;
 
   if (format != kFormatSlidesOnBackground && format != kFormatXps) return 0;

@@ -236,7 +236,11 @@ TEST_F(OfficeTest, AFigureBecomesAnEmfPictureInItsPlace) {
 }
 
 TEST_F(OfficeTest, AMissingWriterOrEntryFailsWithNoOutput) {
-  for (const char* library : {"libzqooxml_absent.so", "libzqtxt_fixture.so"}) {
+  // A writer present only in the current folder is not loaded either.
+  fs::copy_file(zqcnv::GetModuleFolder() / "libzqooxml_recorder.so", folder_ / "libzqooxml_here.so");
+  const fs::path before = fs::current_path();
+  fs::current_path(folder_);
+  for (const char* library : {"libzqooxml_absent.so", "libzqtxt_fixture.so", "libzqooxml_here.so"}) {
     SCOPED_TRACE(library);
     UseWriter(library);
     const int handle = Start(28, "out.xlsx");
@@ -246,6 +250,7 @@ TEST_F(OfficeTest, AMissingWriterOrEntryFailsWithNoOutput) {
     EXPECT_FALSE(fs::exists(Output("out.xlsx")));
     EXPECT_FALSE(fs::exists(work_));
   }
+  fs::current_path(before);
 }
 
 TEST_F(OfficeTest, BadInputGivesAClearCodeAndLeavesNoHalfPackage) {
