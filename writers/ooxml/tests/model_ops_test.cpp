@@ -80,7 +80,7 @@ TEST(ModelOperations, TextBoxesSkipEmptyBoxesAndCutWhenWidened) {
   EXPECT_STREQ(WideToAnsi(nullptr), "");
 }
 
-TEST(ErrorLog, RecordsTheLastErrorAndAppendsToTheLog) {
+TEST(WriterErrorLog, RecordsTheLastErrorAndAppendsToTheLog) {
   zqtest::TestFolder folder;
   CZqOOXMLExcelError error;
   EXPECT_EQ(error.GetLastError(), 0u);

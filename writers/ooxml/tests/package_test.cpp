@@ -135,7 +135,7 @@ TEST(EntryWorkFolder, IsTheKindUnderTheGivenOrTheDefaultFolder) {
   EXPECT_TRUE(fs::is_directory(fallback));
 }
 
-TEST(WorkFolders, FolderOperations) {
+TEST(WriterWorkFolders, FolderOperations) {
   zqtest::TestFolder folder;
   EXPECT_STREQ(GetLastChar("abc/"), "/");
   EXPECT_STREQ(GetLastChar("フォルダ表"), "表");
