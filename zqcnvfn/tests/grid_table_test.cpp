@@ -59,10 +59,12 @@ void Stack(_TYR_CandInf* chain, int x, int y, int pitch) {
   for (int i = 0; chain != nullptr; chain = chain->next, ++i) chain->x = int16_t(x), chain->y = int16_t(y + i * pitch);
 }
 
+std::vector<int> Values(const zqcnv::grid::IEVector2<int>& v) { return std::vector<int>(&v[0], &v[0] + v.Size()); }
+
 TEST(GridTableTest, APageWithoutRegionsIsOneCell) {
   TYRETable table(nullptr);
-  EXPECT_EQ(std::vector<int>(&table.XList()[0], &table.XList()[0] + table.XList().Size()), (std::vector<int>{0, 10}));
-  EXPECT_EQ(std::vector<int>(&table.YList()[0], &table.YList()[0] + table.YList().Size()), (std::vector<int>{0, 1}));
+  EXPECT_EQ(Values(table.XList()), (std::vector<int>{0, 10}));
+  EXPECT_EQ(Values(table.YList()), (std::vector<int>{0, 1}));
 
   GridPage page;
   ASSERT_EQ(page.Convert(nullptr), 0);
@@ -76,6 +78,47 @@ TEST(GridTableTest, APageWithoutRegionsIsOneCell) {
   EXPECT_EQ(zqcnv::ConvertPageToGridTable(&empty, nullptr, 0, 0, &page.settings), 1);
 }
 
+TEST(GridTableTest, RowBoundariesOfLinesAndBlocks) {
+  static int picture;  // image data: only its presence counts
+  struct Case {
+    const char* name;
+    void (*add)(GridRecords&);
+    std::vector<int> ys;
+  } cases[] = {
+      // Top and bottom, the area's bottom (the same) not again.
+      {"an image only", [](GridRecords& r) { r.Region(APL_KIND_PICTURE, 100, 200, 300, 150, &picture); }, {200, 350}},
+      // The bottom of a last line that a newline ends is no boundary.
+      {"a last line ended by a newline",
+       [](GridRecords& r) { r.Region(APL_KIND_TEXT, 100, 100, 100, 80, r.Chain(100, 100, {"AB", "CD"}, 20, 20, 30, true)); },
+       {100, 120, 180}},
+      // Both bottoms near the image's bottom 122: the first line reuses it,
+      // the second may not and adds its own; the top is added.
+      {"two lines near one boundary",
+       [](GridRecords& r) {
+         r.Region(APL_KIND_PICTURE, 0, 22, 10, 100, &picture);
+         r.Region(APL_KIND_TEXT, 100, 100, 100, 40, r.Chain(100, 100, {"AB", "CD", "EF"}, 20, 20, 5));
+       },
+       {22, 100, 122, 125}},
+      // Rules of two tables 3 pixels apart stay apart.
+      {"close table rows", [](GridRecords& r) {
+         static TableBuilder tables;
+         r.Region(APL_KIND_TABLE, 100, 100, 50, 40, tables.Make(100, 100, {0, 50}, {0, 40}));
+         r.Region(APL_KIND_TABLE, 300, 103, 50, 40, tables.Make(300, 103, {0, 50}, {0, 40}));
+       },
+       {100, 103, 140, 143}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GridRecords records;
+    c.add(records);
+    TYRETable table(records.List());
+    EXPECT_EQ(Values(table.YList()), c.ys);
+  }
+  GridRecords records;
+  records.Region(APL_KIND_PICTURE, 100, 200, 300, 150, &picture);
+  EXPECT_EQ(Values(TYRETable(records.List()).XList()), (std::vector<int>{100, 400}));
+}
+
 TEST(GridTableTest, TextLinesReachRightUpToTheNextContent) {
   GridRecords records;
   records.Region(APL_KIND_TEXT, 100, 100, 150, 50, records.Chain(100, 100, {"AB", "CD"}));
@@ -84,10 +127,8 @@ TEST(GridTableTest, TextLinesReachRightUpToTheNextContent) {
   TYRETable table(records.List());
   // Lefts 3 pixels apart are one column; rows at the region tops and the
   // bottoms of the lines that a newline closes.
-  EXPECT_EQ(std::vector<int>(&table.XList()[0], &table.XList()[0] + table.XList().Size()),
-            (std::vector<int>{100, 302, 403}));
-  EXPECT_EQ(std::vector<int>(&table.YList()[0], &table.YList()[0] + table.YList().Size()),
-            (std::vector<int>{100, 120, 200, 240, 260}));
+  EXPECT_EQ(Values(table.XList()), (std::vector<int>{100, 302, 403}));
+  EXPECT_EQ(Values(table.YList()), (std::vector<int>{100, 120, 200, 240, 260}));
 
   GridPage page;
   ASSERT_EQ(page.Convert(records.List()), 0);

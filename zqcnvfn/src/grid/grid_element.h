@@ -167,6 +167,8 @@ class ITYRELine {
   virtual int GetX2() const { return m_x2; }
   virtual int GetY2() const { return m_y2; }
   virtual void SetLine(int x1, int y1, int x2, int y2) { m_x1 = x1, m_y1 = y1, m_x2 = x2, m_y2 = y2; }
+  // Colour, width and kind together.
+  virtual void SetStyle(const uint8_t color[3], int width, int kind) = 0;
 
  protected:
   int32_t m_x1 = 0, m_y1 = 0, m_x2 = 0, m_y2 = 0;
@@ -174,7 +176,7 @@ class ITYRELine {
 
 class TYRELine2 : public ITYRELine, public ITYREStyle, public TYREList2 {
  public:
-  void SetStyle(const uint8_t color[3], int width, int kind) {
+  void SetStyle(const uint8_t color[3], int width, int kind) override {
     SetColor(color);
     m_width = width;
     m_kind = kind;
