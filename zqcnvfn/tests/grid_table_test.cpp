@@ -151,6 +151,7 @@ TEST(GridTableTest, TextLinesReachRightUpToTheNextContent) {
   EXPECT_EQ(l, 100);
   EXPECT_EQ(b, 120);
   EXPECT_FLOAT_EQ(page.doc.GetFont(a->GetFont())->GetFontSize(), 12.0f);
+  EXPECT_EQ(page.doc.GetFont(a->GetFont())->GetFontColor(), COLORREF{0x00332211});
 }
 
 TEST(GridTableTest, AVerticalTextBlockIsOneCellDownItsRows) {

@@ -271,7 +271,6 @@ void TYRETable::BuildGrid() {
     if (lastRow != nullptr) lastRow->InsertChainAfter(row);
     else m_firstRow = row;
     lastRow = row;
-    m_rowIndex.push_back(row);
     TYRETd* lastCell = nullptr;
     for (int c = 0; c < m_cols; ++c) {
       auto* cell = new TYRETd;

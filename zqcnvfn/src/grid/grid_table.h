@@ -130,7 +130,6 @@ class TYRETable : public ITYRETableH, public TYREObject {
   IEVector2<int> m_y{64, true};
   IEVector2<int> m_sizes{512, true};
   std::vector<TYRETd*> m_cells;  // row by row
-  std::vector<TYRETr*> m_rowIndex;
   int64_t m_work = 0;
 };
 
