@@ -140,7 +140,9 @@ TEST(GridModelTest, LineAlignmentFromItsPieces) {
     ASSERT_TRUE(line.BuildFromCandidates(records.Chain(100, 100, c.lines, 20, 20, 30, false, c.indent), 1));
     EXPECT_EQ(line.GetSegmentCount(), int(c.lines.size()));
     EXPECT_EQ(line.GetAlign(), c.align);
-    if (c.lines.size() == 1) EXPECT_EQ(line.AlignPosition(), 100);
+    if (c.lines.size() == 1) {
+      EXPECT_EQ(line.AlignPosition(), 100);
+    }
   }
 }
 

@@ -129,8 +129,12 @@ TEST(GridPageTest, ARuledTableWithTextAroundItBecomesOneGrid) {
       SCOPED_TRACE(cells[r][c]);
       EXPECT_EQ(found[r][c].row, found[r][0].row);
       EXPECT_EQ(found[r][c].column, found[0][c].column);
-      if (r > 0) EXPECT_GT(found[r][c].row, found[r - 1][c].row);
-      if (c > 0) EXPECT_GT(found[r][c].column, found[r][c - 1].column);
+      if (r > 0) {
+        EXPECT_GT(found[r][c].row, found[r - 1][c].row);
+      }
+      if (c > 0) {
+        EXPECT_GT(found[r][c].column, found[r][c - 1].column);
+      }
     }
   }
   // The text around the table in rows of its own above and below.

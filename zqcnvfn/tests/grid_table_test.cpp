@@ -320,7 +320,9 @@ TEST(GridTableTest, BadRegionsGiveAGridOrAFailureCode) {
     GridPage page;
     const int result = page.Convert(records.List());
     ASSERT_TRUE(result == 0 || result == 1);
-    if (c.expected >= 0) EXPECT_EQ(result, c.expected);
+    if (c.expected >= 0) {
+      EXPECT_EQ(result, c.expected);
+    }
     if (result != 0) continue;
     CZqDocRegionTable* t = page.Table();
     ASSERT_NE(t, nullptr);
