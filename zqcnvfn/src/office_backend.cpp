@@ -11,6 +11,7 @@
 #include <new>
 
 #include "conv_ctrl.h"
+#include "grid/grid_convert.h"
 #include "page_image.h"
 #include "zqaplrgn/zq_aplrgn.h"
 #include "zqdocument/document.h"
@@ -21,6 +22,7 @@
 namespace zqcnv {
 namespace {
 
+constexpr int kFormatSpreadsheet = 28;
 constexpr int kFormatSlidesOnBackground = 31;
 constexpr int kFormatXps = 32;
 constexpr int kErrBackground = 0x608;
@@ -87,9 +89,10 @@ int CConvCtrl::ExecOOXMLConvert(const BITMAPINFOHEADER* image, _APL_REGN* region
   fontOverride = &convInf;
   if (int r = converter.AplrgnToZqDoc(page - 1, document, regions, CSize(width, height), &convInf, 0); r != 0)
     return r;
-  // Format 28 with cell merge off: the grid rebuild (ConvertPageToGridTable)
-  // is to replace the page's text and table regions by one table here.
-  (void)merge;
+  // A spreadsheet page without cell merging becomes one grid table that
+  // replaces the page's text and table regions.
+  if (format == kFormatSpreadsheet && merge == 0)
+    return zqcnv::ConvertPageToGridTable(document, regions, width, height, &convInf);
 
   if (format != kFormatSlidesOnBackground && format != kFormatXps) return 0;
   CZqDocPage* model = document->GetPage(page - 1);

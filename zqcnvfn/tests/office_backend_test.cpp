@@ -114,6 +114,35 @@ TEST_F(OfficeTest, TheWriterGetsTheScannedPageWithTextTableAndPicture) {
   EXPECT_FALSE(fs::exists(work_));
 }
 
+TEST_F(OfficeTest, ASpreadsheetPageWithoutCellMergingIsOneGridTable) {
+  // With cell merging off the page's text and table regions give way to one
+  // grid table over them (what lands in which cell is the grid's own test,
+  // on a page read by the real engine).
+  for (int merge : {1, 0}) {
+    SCOPED_TRACE(merge);
+    const std::string name = merge ? "merged.xlsx" : "grid.xlsx";
+    const int handle = Start(28, name);
+    TYRSetCellMerge(handle, merge != 0);
+    TableBuilder tables;
+    TYR_TABLECTL* table = tables.Make(50, 100, {0, 100, 250}, {0, 40, 80});
+    tables.cellsInOrder[0]->candidates = engine_.FlatChain(u"品名");
+    FlatRegions regions;
+    regions.Add(10, 10, 200, 30, 0, engine_.FlatChain(u"請求書"));
+    regions.Add(50, 100, 250, 80, 3, table);
+    regions.Add(320, 240, 301, 201, 2);
+    std::vector<uint8_t> page = PageImage();
+    ASSERT_EQ(Convert(handle, page, regions.First()), 0);
+    ASSERT_EQ(TYRTerminateConvert(handle, nullptr), 0);
+    const std::vector<std::string> tableLines = Record("table", name);
+    ASSERT_EQ(tableLines.size(), 1u);
+    EXPECT_EQ(Record("text", name).size(), merge ? 1u : 0u);
+    EXPECT_EQ(tableLines[0].rfind(merge ? "table 2x2 50,100,300,180" : "table 3x2 10,10,300,180", 0), 0u)
+        << tableLines[0];
+    EXPECT_EQ(Record("image", name).size(), 1u);  // the picture stays
+    EXPECT_EQ(zqtest::CheckPackage(Output(name).string()), "");
+  }
+}
+
 TEST_F(OfficeTest, EachFormatReachesItsEntryWithItsFlagsAndFonts) {
   // The added font is white and italic, without a face of its own.
   struct Case {
