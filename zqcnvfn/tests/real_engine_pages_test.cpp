@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <regex>
+#include <sstream>
 
 #include "engine/TYRFlat.h"
 #include "pdf_fixture.h"
@@ -210,6 +211,16 @@ TEST_F(RealEnginePagesTest, SearchablePdfOfHorizontalVerticalAndTablePages) {
                 c.name, 100 * cer, 100 * zqtest::CharacterErrorRate(c.text, read), spaces, boxes.onInk, boxes.words,
                 100 * boxes.meanCover, read.c_str());
     EXPECT_LE(cer, c.maxCer) << raw;
+    if (c.text.vertical) {  // every column whole, its punctuation included, in Poppler's and MuPDF's reading
+      std::string mupdf;
+      std::istringstream lines(zqtest::RunTool({"mutool", "draw", "-q", "-F", "txt", pdf}).output);
+      for (std::string line; std::getline(lines, line);)
+        if (line.rfind("warning:", 0) != 0) mupdf += line + "\n";
+      const double mupdfCer = zqtest::CharacterErrorRate(c.text, mupdf);
+      std::printf("%s: MuPDF's reading CER %.2f %%\n", c.name, 100 * mupdfCer);
+      EXPECT_LE(zqtest::CharacterErrorRate(c.text, read), c.maxCer) << read;
+      EXPECT_LE(mupdfCer, c.maxCer) << mupdf;
+    }
     EXPECT_EQ(spaces, 0) << read;
     EXPECT_GT(boxes.words, 0);
     EXPECT_EQ(boxes.onInk, boxes.words);
