@@ -17,6 +17,7 @@ PACKAGES=(
   # LibreOffice headless: converts the figure metafiles of the document model in its tests
   libreoffice-draw-nogui
   ocrmypdf  # pagerast tests: pages of OCRmyPDF output
+  mupdf-tools  # PDF writer tests: what MuPDF reads of a text layer
   # hand-written digits (and numpy) for training the digit network (tools/digitnet)
   python3-sklearn
   mecab-ipadic  # word lists and connection costs of lang_jp.dic (tools/langdic)

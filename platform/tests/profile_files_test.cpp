@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
+#include "platform/stale_files.h"
 
 using namespace platform;
 
@@ -134,6 +136,52 @@ TEST_F(Files, DeleteTreeNeverFollowsLinks) {
   EXPECT_FALSE(FolderExists(tree));
   EXPECT_TRUE(FileExists(JoinPath(outside, "keep.txt")));
   EXPECT_TRUE(DeleteTree(Path("never-there")));
+}
+
+// Work files of a process that is gone are removed; those of running
+// processes, untagged names and what links point at stay.
+TEST_F(Files, StaleTaggedEntriesOfGoneProcessesAreRemoved) {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const std::string mine = ProcessTag("");  // "<own id>-<space>-"
+  const std::string space = mine.substr(mine.find('-') + 1);
+  const std::string gone = std::to_string(child) + "-" + space, alive = std::to_string(getppid()) + "-" + space;
+  std::string outside = Path("outside");
+  ASSERT_TRUE(MakePrivateFolder(outside));
+  std::ofstream(JoinPath(outside, "keep.txt")) << "x";
+  const std::string work = Path("work");
+  ASSERT_TRUE(MakePrivateFolder(work));
+  struct Entry {
+    std::string name;
+    bool folder, kept;
+  };
+  const Entry entries[] = {
+      {"pdf-" + gone + "a1.tmp", false, false},
+      {"pdf-" + gone + "a1.tmp_001", false, false},
+      {"pdf-" + alive + "b2.tmp", false, true},
+      {ProcessTag("pdf-") + "c3.tmp", false, true},
+      {"pdf-x" + gone + "d4.tmp", false, true},
+      {"pdf-" + std::to_string(child) + "-1-e5.tmp", false, true},  // another process-id space
+      {"pdf-" + std::to_string(child) + "e5.tmp", false, true},
+      {"ZqDoc-" + gone + "f6", true, true},  // another prefix
+      {"other.tmp", false, true},
+  };
+  for (const Entry& e : entries) {
+    if (e.folder) ASSERT_TRUE(MakePrivateFolder(JoinPath(work, e.name)));
+    else std::ofstream(JoinPath(work, e.name)) << "x";
+  }
+  ASSERT_EQ(symlink(outside.c_str(), JoinPath(work, "pdf-" + gone + "link").c_str()), 0);
+  RemoveStaleTagged(work, "pdf-");
+  for (const Entry& e : entries) EXPECT_EQ(FileExists(JoinPath(work, e.name)) || FolderExists(JoinPath(work, e.name)), e.kept) << e.name;
+  EXPECT_FALSE(FolderExists(JoinPath(work, "pdf-" + gone + "link")));
+  EXPECT_TRUE(FileExists(JoinPath(outside, "keep.txt")));
+  const std::string tree = JoinPath(work, "ZqDoc-" + gone + "f6");
+  std::ofstream(JoinPath(tree, "PDFTemp0000_001.jpg")) << "x";
+  RemoveStaleTagged(work, "ZqDoc-");
+  EXPECT_FALSE(FolderExists(tree));
 }
 
 TEST_F(Files, AtomicWriteAndUniqueNames) {
