@@ -39,3 +39,10 @@ bool ComposePage(CDIBListener* listener, CallbackhDIB callback, CPDF_Page& page,
 
 // The largest canvas (in pixels) the compositor makes.
 extern int64_t g_pagerastMaxCanvasPixels;
+// The work one page may take: decoded content bytes, content tokens, and
+// pixels decoded, scaled and combined (each Do costing at least
+// kPagerastWorkPerDo). Beyond any of them the page fails.
+extern int64_t g_pagerastMaxContentBytes;
+extern int64_t g_pagerastMaxContentTokens;
+extern int64_t g_pagerastMaxPageWork;
+inline constexpr int64_t kPagerastWorkPerDo = 4096;
