@@ -29,6 +29,7 @@ int64_t g_pagerastMaxCanvasPixels = int64_t{1} << 28;
 int64_t g_pagerastMaxContentBytes = int64_t{32} << 20;
 int64_t g_pagerastMaxContentTokens = int64_t{8} << 20;
 int64_t g_pagerastMaxPageWork = int64_t{1} << 31;
+std::atomic<int64_t> g_pagerastImagesDecoded{0};
 
 namespace {
 // Decoded images kept for the page's later Do operators: at most this many
@@ -183,6 +184,7 @@ Placed Compositor::DecodeImage(const std::string& name, DibPtr& out, bool& mask)
   if (!Spend(image.m_filePixels)) return Placed::kPageFails;
   CDIB& obj = m_page.m_image;
   std::string path = m_workImage;
+  ++g_pagerastImagesDecoded;
   if (obj.LoadDIBObject(path.data(), 1) != 1 || !obj.m_pOrgDIB) return Placed::kSkipped;
   // The loaded image is taken over; the object forgets it.
   DibPtr taken(obj.m_pOrgDIB);
