@@ -4,8 +4,8 @@
 // images' own resolution (300 dpi) into PPM files on a memory file system,
 // and pdfimages writing the images out (-j: the stored JPEG or fax data as
 // it is; default: decoded to PPM/PBM files). The files are made once by
-// img2pdf (JPEG pages, A4 at 300 dpi, colour) and tiff2pdf (CCITT G4
-// pages, A4 at 300 dpi). Times are the CPU time of the process (Pagerast)
+// img2pdf (JPEG pages, A4 at 300 dpi, colour or grey) and tiff2pdf (CCITT
+// G4 pages, A4 at 300 dpi). Times are the CPU time of the process (Pagerast)
 // or of the child processes (the peers), so the runs compare on a loaded
 // machine too.
 #include <benchmark/benchmark.h>
@@ -22,7 +22,7 @@ namespace {
 constexpr int kPages = 20;
 
 struct Files {
-  std::string folder, out, jpegPdf, faxPdf;
+  std::string folder, out, jpegPdf, greyPdf, faxPdf;
   bool ok = false;
   ~Files() {
     if (!folder.empty()) platform::DeleteTree(folder);
@@ -41,21 +41,25 @@ const Files& TestFiles() {
     f.out = platform::CreateUniqueFolder(platform::FolderExists("/dev/shm") ? "/dev/shm" : f.folder, "pagerast_out_");
     const std::string d = "'" + f.folder + "'";
     f.jpegPdf = f.folder + "/jpeg.pdf";
+    f.greyPdf = f.folder + "/grey.pdf";
     f.faxPdf = f.folder + "/fax.pdf";
     // A scanned-looking colour page: a tinted gradient with text and noise.
     bool ok = !f.folder.empty() && !f.out.empty() &&
               Shell("convert -size 2480x3508 gradient:white-'#d8d0c0' -fill black -pointsize 60 -annotate +200+300 "
                     "'A page of the benchmark' -attenuate 0.3 +noise Gaussian -density 300 -units PixelsPerInch "
                     "-quality 85 " + d + "/p.jpg") == 0 &&
+              Shell("convert " + d + "/p.jpg -colorspace Gray -quality 85 " + d + "/g.jpg") == 0 &&
               Shell("convert -size 2480x3508 xc:white -fill black -pointsize 60 -annotate +200+300 "
                     "'A page of the benchmark' -draw 'rectangle 200,2000 2200,2100' -type bilevel -depth 1 "
                     "-density 300 -units PixelsPerInch -compress Group4 " + d + "/p.tif") == 0;
-    std::string jpegs, tiffs;
+    std::string jpegs, greys, tiffs;
     for (int i = 0; i < kPages; ++i) {
       jpegs += " " + d + "/p.jpg";
+      greys += " " + d + "/g.jpg";
       tiffs += " " + d + "/p.tif";
     }
     ok = ok && Shell("img2pdf -o '" + f.jpegPdf + "'" + jpegs) == 0 &&
+         Shell("img2pdf -o '" + f.greyPdf + "'" + greys) == 0 && GetTotalPage(f.greyPdf.c_str()) == kPages &&
          Shell("tiffcp" + tiffs + " " + d + "/all.tif") == 0 &&
          Shell("tiff2pdf -o '" + f.faxPdf + "' " + d + "/all.tif") == 0 && GetTotalPage(f.jpegPdf.c_str()) == kPages &&
          GetTotalPage(f.faxPdf.c_str()) == kPages;
@@ -92,7 +96,9 @@ int Receive(int, void*, int, int) {
   return 0;  // the handle is freed by the library
 }
 
-const std::string& PdfOf(int which) { return which == 0 ? TestFiles().jpegPdf : TestFiles().faxPdf; }
+const std::string& PdfOf(int which) {
+  return which == 0 ? TestFiles().jpegPdf : which == 1 ? TestFiles().faxPdf : TestFiles().greyPdf;
+}
 constexpr const char* kMissing = "test files could not be made (img2pdf, tiff2pdf, tiffcp, convert)";
 
 void BM_PagerastConvert(benchmark::State& state) {
@@ -140,15 +146,16 @@ void BM_Peer(benchmark::State& state, const char* tool, const char* arguments, c
   PerPage(state);
 }
 
-// Argument 0: the JPEG file, 1: the fax file. Times are CPU seconds.
-BENCHMARK(BM_PagerastConvert)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_PagerastEachPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+// Argument 0: the colour JPEG file, 1: the fax file, 2: the grey JPEG file.
+// Times are CPU seconds.
+BENCHMARK(BM_PagerastConvert)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_PagerastEachPage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(BM_Peer, pdftoppm_native, "pdftoppm", "-r 300 %f %o", "page")
-    ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+    ->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(BM_Peer, mutool_draw_native, "mutool", "draw -q -r 300 -o %o %f", "page%d.ppm")
-    ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+    ->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(BM_Peer, pdfimages_raw_data, "pdfimages", "-j -ccitt %f %o", "img")
-    ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+    ->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(BM_Peer, pdfimages_decoded, "pdfimages", "%f %o", "img")
-    ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+    ->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime();
 }  // namespace
