@@ -13,6 +13,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
   libzip-dev qt6-base-dev libusb-1.0-0-dev libharfbuzz-dev
   libtiff-tools qpdf poppler-utils poppler-data img2pdf imagemagick libxml2-utils
+  mupdf-tools  # pagerast benchmark: mutool draw, a peer on the same pages
   python3 python3-openpyxl python3-docx
   # LibreOffice headless: converts the figure metafiles of the document model in its tests
   libreoffice-draw-nogui
