@@ -221,7 +221,8 @@ bool TableFromRegion(PageContext& ctx, CZqDocRegionTable* model, const TwipsRect
   return true;
 }
 
-// 0, 2 for a null document, or the cancel code.
+}  // namespace
+
 int ConvertDocument(CZqDocDocument* model, CZqOOXMLWordDocument* writer, uint32_t flags,
                     ZqCNVMNGProgress callback, long user) {
   if (model == nullptr || writer == nullptr) return ZQCNVMNG_NULL_DOCUMENT;
@@ -269,7 +270,6 @@ int ConvertDocument(CZqDocDocument* model, CZqOOXMLWordDocument* writer, uint32_
   return 0;
 }
 
-}  // namespace
 }  // namespace zqword
 
 DLL_EXPORT int ZqCNVMNGSaveDOCXFromZqDoc(const char* path, CZqDocDocument* doc, _ZqCNVMNGINFO* info,

@@ -33,6 +33,11 @@ CZqOOXMLWordCharStyle StyleOf(CZqDocFont* font);
 // The character in code page 932.
 CString AnsiOf(char16_t code);
 
+// Fills the writer document from the model: 0, 2 for a null document, or
+// the cancel code when the callback answered 0.
+int ConvertDocument(CZqDocDocument* model, CZqOOXMLWordDocument* writer, uint32_t flags,
+                    ZqCNVMNGProgress callback, long user);
+
 // The flowing layout of the page: its text of the page's own direction
 // rebuilt into sections, columns and paragraphs.
 void FlowPage(PageContext& ctx);
