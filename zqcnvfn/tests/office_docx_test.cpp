@@ -1,0 +1,116 @@
+// Recognised pages through the real engine, the driver's Office back-end
+// and the word-processing writer beside the driver: the package passes
+// the package checks, python-docx reads the page text out of it, and
+// LibreOffice lays it out on the page's own size.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/TYRFlat.h"
+#include "package_checks.h"
+#include "pdf_fixture.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "rendered_pages.h"
+#include "writer_names.h"
+#include "zqcnvfn/zqcnvfn.h"
+
+namespace {
+
+constexpr int kDpi = 300;
+
+class OfficeDocxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access(zqtest::kNotoSans, R_OK) != 0) GTEST_SKIP() << "no Noto CJK faces";
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    if (!std::filesystem::exists(self / "libzqooxmlword.so")) GTEST_SKIP() << "no word-processing writer built";
+    zqcnv::SetWriterNames({"libzqtxt.so", "libzqcsv.so"});
+    folder_ = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "zqcnvfn-docx-");
+    ASSERT_EQ(TYRGetEngine(&engine_, TYR_LANG_JAPANESE, 0, nullptr, nullptr), 0);
+  }
+  void TearDown() override {
+    if (engine_ != nullptr) TYRReleaseEngine(engine_);
+    if (!folder_.empty()) platform::DeleteTree(folder_);
+  }
+  // One page converted by a job of `format` into `out`.
+  int Convert(const zqtest::PageText& text, int format, const std::string& out) {
+    zqtest::RenderedPage page;
+    if (!zqtest::DrawPage(text, zqtest::kNotoSans, 12, kDpi, 1800, 1400, &page)) return -2;
+    GlobalDib dib(zqtest::GreyDib(page, kDpi));
+    int handle = -1;
+    int r = TYRInitConvert(&handle, platform::Utf8ToUtf16(out).c_str(), format, nullptr);
+    if (r != 0) return r;
+    r = zqtest::ConvertThroughEngine(handle, static_cast<TYR::TYREngine*>(engine_), dib.get());
+    const int finished = TYRTerminateConvert(handle, nullptr);
+    return r != 0 ? r : finished;
+  }
+  // The paragraph texts python-docx finds, one a line.
+  static std::string DocxText(const std::string& docx) {
+    const zqtest::ToolResult r = zqtest::RunTool(
+        {"/usr/bin/python3", std::string(TYR_SOURCE_DIR_PATH) + "/writers/docx/tests/read_docx.py", docx});
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::string text;
+    for (size_t at = 0; (at = r.output.find("text ", at)) != std::string::npos;) {
+      const size_t end = r.output.find('\n', at);
+      text += r.output.substr(at + 5, end - at - 5) + "\n";
+      at = end;
+    }
+    return text;
+  }
+  std::string folder_;
+  void* engine_ = nullptr;
+};
+
+// Both layouts of the driver (26 placed, 27 flowing) on horizontal,
+// vertical and table pages: every package is sound and holds the page text.
+TEST_F(OfficeDocxTest, RecognisedPagesGiveSoundPackagesWithTheirText) {
+  struct Case {
+    const char* name;
+    const zqtest::PageText& text;
+    int format;
+  } cases[] = {
+      {"horizontal, placed", zqtest::HorizontalPage(), 26},
+      {"horizontal, flowing", zqtest::HorizontalPage(), 27},
+      {"vertical, flowing", zqtest::VerticalPage(), 27},
+      {"table, placed", zqtest::TablePage(), 26},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = folder_ + "/page.docx";
+    ASSERT_EQ(Convert(c.text, c.format, out), 0);
+    EXPECT_EQ(zqtest::CheckPackage(out), "");
+    const std::string read = DocxText(out);
+    const double cer = zqtest::CharacterErrorRate(c.text, read);
+    std::printf("docx (%s): CER %.2f %%\n%s", c.name, 100 * cer, read.c_str());
+    EXPECT_LE(cer, 0.02) << read;
+  }
+}
+
+// The flowing package laid out by LibreOffice: the page text on a page of
+// the scanned page's size (1800 x 1400 pixels at 300 dpi: 432 x 336 points).
+TEST_F(OfficeDocxTest, LibreOfficeLaysOutARecognisedPage) {
+  const zqtest::PageText& text = zqtest::HorizontalPage();
+  const std::string out = folder_ + "/scan.docx";
+  ASSERT_EQ(Convert(text, 27, out), 0);
+  const zqtest::ToolResult convert =
+      zqtest::RunTool({"libreoffice", "-env:UserInstallation=file://" + folder_ + "/profile", "--headless",
+                       "--convert-to", "pdf", "--outdir", folder_, out});
+  ASSERT_EQ(convert.status, 0) << convert.output;
+  const std::string pdf = folder_ + "/scan.pdf";
+  const std::string read = zqtest::RunTool({"pdftotext", "-enc", "UTF-8", pdf, "-"}).output;
+  const double cer = zqtest::CharacterErrorRate(text, read);
+  std::printf("docx laid out by LibreOffice: CER %.2f %%\n%s", 100 * cer, read.c_str());
+  EXPECT_LE(cer, 0.02) << read;
+  const zqtest::PdfInfo info = zqtest::GetPdfInfo(pdf);
+  EXPECT_EQ(info.pages, 1);
+  double w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(info.pageSize.c_str(), "%lf x %lf", &w, &h), 2) << info.pageSize;
+  EXPECT_NEAR(w, 432, 0.5);  // LibreOffice keeps sizes in hundredths of a millimetre
+  EXPECT_NEAR(h, 336, 0.5);
+}
+
+}  // namespace
