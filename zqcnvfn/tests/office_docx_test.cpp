@@ -7,13 +7,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "engine/TYRFlat.h"
 #include "package_checks.h"
 #include "pdf_fixture.h"
 #include "platform/codepage.h"
-#include "platform/files.h"
-#include "platform/folders.h"
 #include "rendered_pages.h"
 #include "writer_names.h"
 #include "zqcnvfn/zqcnvfn.h"
@@ -28,26 +27,23 @@ class OfficeDocxTest : public ::testing::Test {
     if (access(zqtest::kNotoSans, R_OK) != 0) GTEST_SKIP() << "no Noto CJK faces";
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
     if (!std::filesystem::exists(self / "libzqooxmlword.so")) GTEST_SKIP() << "no word-processing writer built";
-    zqcnv::SetWriterNames({"libzqtxt.so", "libzqcsv.so"});
-    folder_ = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "zqcnvfn-docx-");
+    zqcnv::SetWriterNames({"libzqtxt.so", "libzqcsv.so"});  // and the Office writers' own names
     ASSERT_EQ(TYRGetEngine(&engine_, TYR_LANG_JAPANESE, 0, nullptr, nullptr), 0);
+    engineHeld_.reset(engine_);
   }
-  void TearDown() override {
-    if (engine_ != nullptr) TYRReleaseEngine(engine_);
-    if (!folder_.empty()) platform::DeleteTree(folder_);
-  }
-  // One page converted by a job of `format` into `out`.
-  int Convert(const zqtest::PageText& text, int format, const std::string& out) {
+  // One rendered page recognised by the engine, as a job of `format`
+  // writing `name` in the test's folder; the driver's code.
+  int Convert(const zqtest::PageText& text, int format, const std::string& name) {
     zqtest::RenderedPage page;
     if (!zqtest::DrawPage(text, zqtest::kNotoSans, 12, kDpi, 1800, 1400, &page)) return -2;
     GlobalDib dib(zqtest::GreyDib(page, kDpi));
     int handle = -1;
-    int r = TYRInitConvert(&handle, platform::Utf8ToUtf16(out).c_str(), format, nullptr);
-    if (r != 0) return r;
-    r = zqtest::ConvertThroughEngine(handle, static_cast<TYR::TYREngine*>(engine_), dib.get());
+    if (int r = TYRInitConvert(&handle, platform::Utf8ToUtf16(File(name)).c_str(), format, nullptr); r != 0) return r;
+    const int converted = zqtest::ConvertThroughEngine(handle, static_cast<TYR::TYREngine*>(engine_), dib.get());
     const int finished = TYRTerminateConvert(handle, nullptr);
-    return r != 0 ? r : finished;
+    return converted != 0 ? converted : finished;
   }
+  std::string File(const std::string& name) const { return folder_.Path() + "/" + name; }
   // The paragraph texts python-docx finds, one a line.
   static std::string DocxText(const std::string& docx) {
     const zqtest::ToolResult r = zqtest::RunTool(
@@ -61,8 +57,12 @@ class OfficeDocxTest : public ::testing::Test {
     }
     return text;
   }
-  std::string folder_;
+  struct Release {
+    void operator()(void* engine) const { TYRReleaseEngine(engine); }
+  };
+  zqtest::TestFolder folder_;
   void* engine_ = nullptr;
+  std::unique_ptr<void, Release> engineHeld_;
 };
 
 // Both layouts of the driver (26 placed, 27 flowing) on horizontal,
@@ -80,8 +80,8 @@ TEST_F(OfficeDocxTest, RecognisedPagesGiveSoundPackagesWithTheirText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string out = folder_ + "/page.docx";
-    ASSERT_EQ(Convert(c.text, c.format, out), 0);
+    const std::string out = File("page.docx");
+    ASSERT_EQ(Convert(c.text, c.format, "page.docx"), 0);
     EXPECT_EQ(zqtest::CheckPackage(out), "");
     const std::string read = DocxText(out);
     const double cer = zqtest::CharacterErrorRate(c.text, read);
@@ -94,13 +94,12 @@ TEST_F(OfficeDocxTest, RecognisedPagesGiveSoundPackagesWithTheirText) {
 // the scanned page's size (1800 x 1400 pixels at 300 dpi: 432 x 336 points).
 TEST_F(OfficeDocxTest, LibreOfficeLaysOutARecognisedPage) {
   const zqtest::PageText& text = zqtest::HorizontalPage();
-  const std::string out = folder_ + "/scan.docx";
-  ASSERT_EQ(Convert(text, 27, out), 0);
+  ASSERT_EQ(Convert(text, 27, "scan.docx"), 0);
   const zqtest::ToolResult convert =
-      zqtest::RunTool({"libreoffice", "-env:UserInstallation=file://" + folder_ + "/profile", "--headless",
-                       "--convert-to", "pdf", "--outdir", folder_, out});
+      zqtest::RunTool({"libreoffice", "-env:UserInstallation=file://" + File("profile"), "--headless",
+                       "--convert-to", "pdf", "--outdir", folder_.Path(), File("scan.docx")});
   ASSERT_EQ(convert.status, 0) << convert.output;
-  const std::string pdf = folder_ + "/scan.pdf";
+  const std::string pdf = File("scan.pdf");
   const std::string read = zqtest::RunTool({"pdftotext", "-enc", "UTF-8", pdf, "-"}).output;
   const double cer = zqtest::CharacterErrorRate(text, read);
   std::printf("docx laid out by LibreOffice: CER %.2f %%\n%s", 100 * cer, read.c_str());
