@@ -44,15 +44,19 @@ class OfficeDocxTest : public ::testing::Test {
     return converted != 0 ? converted : finished;
   }
   std::string File(const std::string& name) const { return folder_.Path() + "/" + name; }
-  // The paragraph texts python-docx finds, one a line.
-  static std::string DocxText(const std::string& docx) {
+  // What python-docx finds, one fact a line ("text ...", "table ...").
+  static std::string ReadDocx(const std::string& docx) {
     const zqtest::ToolResult r = zqtest::RunTool(
         {"/usr/bin/python3", std::string(TYR_SOURCE_DIR_PATH) + "/writers/docx/tests/read_docx.py", docx});
     EXPECT_EQ(r.status, 0) << r.output;
+    return r.output;
+  }
+  // The paragraph texts of what python-docx found, one a line.
+  static std::string Texts(const std::string& read) {
     std::string text;
-    for (size_t at = 0; (at = r.output.find("text ", at)) != std::string::npos;) {
-      const size_t end = r.output.find('\n', at);
-      text += r.output.substr(at + 5, end - at - 5) + "\n";
+    for (size_t at = 0; (at = read.find("text ", at)) != std::string::npos;) {
+      const size_t end = read.find('\n', at);
+      text += read.substr(at + 5, end - at - 5) + "\n";
       at = end;
     }
     return text;
@@ -83,10 +87,12 @@ TEST_F(OfficeDocxTest, RecognisedPagesGiveSoundPackagesWithTheirText) {
     const std::string out = File("page.docx");
     ASSERT_EQ(Convert(c.text, c.format, "page.docx"), 0);
     EXPECT_EQ(zqtest::CheckPackage(out), "");
-    const std::string read = DocxText(out);
+    const std::string found = ReadDocx(out);
+    const std::string read = Texts(found);
     const double cer = zqtest::CharacterErrorRate(c.text, read);
-    std::printf("docx (%s): CER %.2f %%\n%s", c.name, 100 * cer, read.c_str());
+    std::printf("docx (%s): CER %.2f %%\n%s", c.name, 100 * cer, found.c_str());
     EXPECT_LE(cer, 0.02) << read;
+    if (c.text.table) EXPECT_NE(found.find("table 4 3 "), std::string::npos) << found;  // the ruled grid's cells
   }
 }
 

@@ -23,5 +23,4 @@ for data in body.iter(VML + "imagedata"):
     part = images[data.get(qn("r:id"))]
     print("picture", part.partname, part.content_type, len(part.blob))
 section = document.sections[-1]
-print("page", section.page_width.twips if hasattr(section.page_width, "twips") else section.page_width // 635,
-      section.page_height // 635)
+print("page", section.page_width.twips, section.page_height.twips)
