@@ -92,7 +92,9 @@ TEST_F(OfficeDocxTest, RecognisedPagesGiveSoundPackagesWithTheirText) {
     const double cer = zqtest::CharacterErrorRate(c.text, read);
     std::printf("docx (%s): CER %.2f %%\n%s", c.name, 100 * cer, found.c_str());
     EXPECT_LE(cer, 0.02) << read;
-    if (c.text.table) EXPECT_NE(found.find("table 4 3 "), std::string::npos) << found;  // the ruled grid's cells
+    if (c.text.table) {
+      EXPECT_NE(found.find("table 4 3 "), std::string::npos) << found;  // the ruled grid's cells
+    }
   }
 }
 
