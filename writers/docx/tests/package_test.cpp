@@ -3,9 +3,12 @@
 // the progress callback and failures leave behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "word_fixture.h"
+#include "zqooxmlword/word_document.h"
 
 namespace {
 
@@ -231,6 +234,59 @@ TEST(WordPackage, FailedSavesKeepTheOutputAndLeaveNoWorkFiles) {
   std::snprintf(info.tempFolder, sizeof info.tempFolder, "%s", work.c_str());
   EXPECT_EQ(ZqCNVMNGSaveDOCXFromZqDoc(folder.File("w.docx").c_str(), &empty, &info, nullptr, 0), 0);
   EXPECT_TRUE(fs::is_empty(folder.File("work")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WordPackage, SaveReportsRisingProgressAndStopsAtTheFirstZero) {
+  TestFolder folder;
+  WriteJpeg(folder.File("a.jpg"), 20, 10, 3);
+  CZqOOXMLWordDocument doc;
+  for (int p = 0; p < 2; ++p) {
+    CZqOOXMLWordPage* page = doc.GetPage(doc.AddPage());
+    page->AddImage(folder.File("a.jpg").c_str(), RECT{0, 0, 1440, 720});
+    page->GetDefaultSection()->GetColumn(0)->AddText("line", doc.AddStyle());
+  }
+  g_percents.clear();
+  ASSERT_EQ(doc.Save(folder.File("all.docx").c_str(), Progress, -1), 1);
+  EXPECT_TRUE(std::is_sorted(g_percents.begin(), g_percents.end()));
+  EXPECT_EQ(g_percents.front(), 0);
+  EXPECT_EQ(g_percents.back(), 100);
+  EXPECT_NE(std::find(g_percents.begin(), g_percents.end(), 25), g_percents.end());  // the first page's picture
+  EXPECT_NE(std::find(g_percents.begin(), g_percents.end(), 75), g_percents.end());  // the first page's body
+  EXPECT_EQ(CheckPackage(folder.File("all.docx")), "");
+
+  g_percents.clear();
+  EXPECT_EQ(doc.Save(folder.File("none.docx").c_str(), Progress, 1), 0);
+  EXPECT_EQ(doc.IsAbort(), 1);
+  EXPECT_EQ(g_percents.size(), 1u);
+  EXPECT_FALSE(Exists(folder.File("none.docx")));
+}
+
+// Saves running at once share the default temporary folder without
+// mixing their parts.
+TEST(WordPackage, SavesAtOnceKeepTheirPartsApart) {
+  TestFolder folder;
+  std::vector<std::unique_ptr<CZqDocDocument>> docs;
+  for (int i = 0; i < 4; ++i) {
+    CZqDocDocument* doc = docs.emplace_back(new CZqDocDocument).get();
+    AddFont(doc, 12);
+    for (int p = 0; p <= i; ++p) AddText(AddPage(doc, 2480, 3508, 300), {"page " + std::to_string(p)}, 300, 300);
+  }
+  std::vector<std::thread> threads;
+  std::vector<int> results(4, -1);
+  for (int i = 0; i < 4; ++i)
+    threads.emplace_back([&, i] { results[i] = SaveDocx(folder.File("at_once" + std::to_string(i) + ".docx"), docs[i].get()); });
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(results[i], 0);
+    const std::string xml = DocumentXml(folder.File("at_once" + std::to_string(i) + ".docx"));
+    EXPECT_EQ(Count(xml, "<w:sectPr>"), i + 1);
+    EXPECT_EQ(Count(xml, "<w:t>page " + std::to_string(i) + "</w:t>"), 1);
+    EXPECT_EQ(Count(xml, "<w:t>page "), i + 1);
+  }
 }
 
 }  // namespace
