@@ -90,6 +90,78 @@ void CDIB::AffineNDIB(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target, float 
     }
 }
 
+namespace {
+// Grey levels of the colour entries of a palette image whose entries are
+// all grey (blue, green and red equal), indexed as the bilinear sampler
+// reads them; false for any other image.
+bool GreyLevels(const BITMAPINFOHEADER* img, BYTE levels[256]) {
+  unsigned count = PaletteCount(img);
+  if (img->biBitCount > 8 || count == 0 || count > 256) return false;
+  const RGBQUAD* pal = DibColors(img);
+  for (unsigned i = 0; i < 256; ++i) {
+    const RGBQUAD& c = pal[std::min(i, count - 1)];
+    if (c.rgbBlue != c.rgbGreen || c.rgbBlue != c.rgbRed) return false;
+    levels[i] = c.rgbBlue;
+  }
+  return true;
+}
+
+// A pixel of a palette image of depth Bits in a row.
+template <unsigned Bits>
+inline unsigned IndexAt(const BYTE* row, long c) {
+  if constexpr (Bits == 8) return row[c];
+  else if constexpr (Bits == 4) return (c & 1) ? (row[c >> 1] & 0x0Fu) : (row[c >> 1] >> 4);
+  else return (row[c >> 3] >> (7 - (c & 7))) & 1u;
+}
+template <unsigned Bits>
+inline void PutIndex(BYTE* row, long c, unsigned v) {
+  if constexpr (Bits == 8) {
+    row[c] = static_cast<BYTE>(v);
+  } else if constexpr (Bits == 4) {
+    row[c >> 1] = static_cast<BYTE>((c & 1) ? ((row[c >> 1] & 0xF0) | (v & 0x0F)) : ((row[c >> 1] & 0x0F) | ((v & 0x0F) << 4)));
+  } else {
+    BYTE m = static_cast<BYTE>(0x80 >> (c & 7));
+    row[c >> 3] = static_cast<BYTE>(v ? (row[c >> 3] | m) : (row[c >> 3] & ~m));
+  }
+}
+
+// Bilinear transform of a grey palette image: the three channels of the
+// neighbours are equal, so one is interpolated (with the general sampler's
+// float steps) and the nearest target entry of each of the 256 levels is
+// looked up once.
+template <unsigned Bits>
+void GreyAffine(const PixelGrid& src, const PixelGrid& dst, const BYTE levels[256], const BYTE nearest[256],
+                BYTE outside, float scaleX, float scaleY, float c, float s, float shiftX, float shiftY) {
+  long hw = src.HalfW(), hh = src.HalfH(), sw = src.Width(), sh = src.Height();
+  float minX = static_cast<float>(-hw), maxX = static_cast<float>(sw - hw - 1);
+  float minY = static_cast<float>(-hh), maxY = static_cast<float>(sh - hh - 1);
+  bool unitScale = scaleX == 1.0f && scaleY == 1.0f;
+  for (long Y = -dst.HalfH(); Y < dst.Height() - dst.HalfH(); ++Y) {
+    BYTE* out = dst.Row(Y + dst.HalfH());
+    float dy = static_cast<float>(Y) - shiftY;
+    for (long X = -dst.HalfW(); X < dst.Width() - dst.HalfW(); ++X) {
+      float dx = static_cast<float>(X) - shiftX;
+      float xs = dx * c - dy * s, ys = dx * s + dy * c;
+      if (!unitScale) xs /= scaleX, ys /= scaleY;
+      long col = X + dst.HalfW();
+      if (xs < minX || xs > maxX || ys < minY || ys > maxY) {
+        PutIndex<Bits>(out, col, outside);
+        continue;
+      }
+      long i = IntegerPart(xs), j = IntegerPart(ys);
+      float fx = xs - static_cast<float>(i), fy = ys - static_cast<float>(j);
+      long c0 = std::clamp(i + hw, 0L, sw - 1), c1 = std::clamp(i + 1 + hw, 0L, sw - 1);
+      const BYTE* r0 = src.Row(std::clamp(j + hh, 0L, sh - 1));
+      const BYTE* r1 = src.Row(std::clamp(j + 1 + hh, 0L, sh - 1));
+      float p00 = levels[IndexAt<Bits>(r0, c0)], p10 = levels[IndexAt<Bits>(r0, c1)];
+      float p01 = levels[IndexAt<Bits>(r1, c0)], p11 = levels[IndexAt<Bits>(r1, c1)];
+      float v = fy * (fx * p11 + (1 - fx) * p01) + (1 - fy) * (fx * p10 + (1 - fx) * p00);
+      PutIndex<Bits>(out, col, nearest[std::clamp(static_cast<int>(v), 0, 255)]);
+    }
+  }
+}
+}  // namespace
+
 void CDIB::AffineLDIB(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target, float scaleX, float scaleY, float angle,
                       float shiftX, float shiftY) {
   if (!Usable(source) || !Usable(target) || source->biBitCount != target->biBitCount || scaleX == 0 ||
@@ -102,6 +174,19 @@ void CDIB::AffineLDIB(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target, float 
     outside = static_cast<uint32_t>(FindNearRGB(target, GetRValue(m_crBackColor), GetGValue(m_crBackColor),
                                                 GetBValue(m_crBackColor)));
   float t = Radians(angle), c = std::cos(t), s = std::sin(t);
+  BYTE levels[256];
+  if (bits <= 8 && GreyLevels(source, levels)) {
+    BYTE nearest[256];
+    for (int v = 0; v < 256; ++v) {
+      BYTE g = static_cast<BYTE>(v);
+      nearest[v] = static_cast<BYTE>(FindNearRGB(target, g, g, g));
+    }
+    BYTE out = static_cast<BYTE>(outside);
+    if (bits == 8) GreyAffine<8>(src, dst, levels, nearest, out, scaleX, scaleY, c, s, shiftX, shiftY);
+    else if (bits == 4) GreyAffine<4>(src, dst, levels, nearest, out, scaleX, scaleY, c, s, shiftX, shiftY);
+    else GreyAffine<1>(src, dst, levels, nearest, out, scaleX, scaleY, c, s, shiftX, shiftY);
+    return;
+  }
   // Palette look-ups repeat along flat areas: keep the last one.
   int lastBgr[3] = {-1, -1, -1};
   uint32_t lastIndex = 0;
