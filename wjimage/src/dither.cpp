@@ -161,26 +161,41 @@ class DiffusionLevels {
   long width_ = 0, height_ = 0;
 };
 
-// floor((255 - s) / 255) for the diffused sum s, without the division in
-// the usual range: t >= kEdge[k] exactly when the quotient t / 255, as
-// rounded to a float, reaches k.
-class QuotientSteps {
+// The sums where the output of a diffused sum s, 255 - 255 x floor((255 -
+// s) / 255) in float steps, changes: Top(k) is the largest s whose floor
+// is at least k. Inside (Top(2), Top(0)] the output is 0 up to Top(1) and
+// 255 above, found by comparisons alone.
+class OutputSteps {
  public:
-  QuotientSteps() {
+  OutputSteps() {
     for (int k = 0; k < 3; ++k) {
-      float t = static_cast<float>(k) * 255.0f;
-      for (float p = std::nextafter(t, -1e9f); p / 255.0f >= static_cast<float>(k); p = std::nextafter(p, -1e9f))
-        t = p;
-      edge_[k] = t;
+      // Binary search over the floats in their order: from s = 255 - 255k,
+      // whose floor is k, to one more, whose floor is k - 1.
+      int32_t lo = Key(255.0f - 255.0f * static_cast<float>(k)), hi = Key(256.0f - 255.0f * static_cast<float>(k));
+      while (hi - lo > 1) {
+        int32_t mid = lo + (hi - lo) / 2;
+        (AtLeast(FromKey(mid), k) ? lo : hi) = mid;
+      }
+      top_[k] = FromKey(lo);
     }
   }
-  float operator()(float t) const {
-    if (t >= edge_[0] && t < edge_[2]) return t >= edge_[1] ? 1.0f : 0.0f;
-    return std::floor(t / 255.0f);
-  }
+  float Top(int k) const { return top_[k]; }
 
  private:
-  float edge_[3];
+  static bool AtLeast(float s, int k) { return std::floor((255.0f - s) / 255.0f) >= static_cast<float>(k); }
+  // Floats mapped to integers in the same order (both zeros to 0).
+  static int32_t Key(float f) {
+    int32_t i;
+    std::memcpy(&i, &f, 4);
+    return i >= 0 ? i : INT32_MIN - i;
+  }
+  static float FromKey(int32_t k) {
+    int32_t i = k >= 0 ? k : INT32_MIN - k;
+    float f;
+    std::memcpy(&f, &i, 4);
+    return f;
+  }
+  float top_[3];
 };
 
 // Floyd-Steinberg over the whole image: the error of a pixel goes 7/16 to
@@ -188,24 +203,34 @@ class QuotientSteps {
 // share added in the order the general filter adds it.
 void FloydSteinberg(const DiffusionLevels& levels, BITMAPINFOHEADER* out, float* cur, float* next, float* values) {
   static const float kRight = 7.0f / 16, kBelowLeft = 3.0f / 16, kBelow = 5.0f / 16, kBelowRight = 1.0f / 16;
-  static const QuotientSteps steps;
+  static const OutputSteps steps;
+  const float top0 = steps.Top(0), top1 = steps.Top(1), top2 = steps.Top(2);
   long w = levels.Width(), h = levels.Height();
   for (long y = 0; y < h; ++y) {
     levels.Row(y, values);
     BYTE* o = DibRow(out, y);
-    // The error carried to the right and the two below the pixel not yet
-    // written back.
-    float carry = cur[0];
+    // The error carried to the right, the two shares of the row below
+    // still open (below left gets its last share from the next pixel),
+    // and the black bits of the byte being filled.
+    float carry = cur[0], open = next[-1], below = 0.0f;
+    unsigned bits = 0;
     for (long x = 0; x < w; ++x) {
       float s = values[x] + carry;
-      float output = 255.0f - 255.0f * steps(255.0f - s);
-      if (output <= 0.0f) SetBlack(o, x);
+      // Inside the usual range the output is a select, not a branch: the
+      // output of a dither is hard to predict.
+      float output = s <= top0 && s > top2 ? (s <= top1 ? 0.0f : 255.0f)
+                                           : 255.0f - 255.0f * std::floor((255.0f - s) / 255.0f);
+      bits = (bits << 1) | static_cast<unsigned>(output <= 0.0f);
+      if ((x & 7) == 7) o[x >> 3] = static_cast<BYTE>(bits);
       float e = s - output;
       carry = cur[x + 1] + e * kRight;
-      next[x - 1] += e * kBelowLeft;
-      next[x] += e * kBelow;
-      next[x + 1] += e * kBelowRight;
+      next[x - 1] = open + e * kBelowLeft;
+      open = below + e * kBelow;
+      below = e * kBelowRight;
     }
+    if (w & 7) o[w >> 3] = static_cast<BYTE>(bits << (8 - (w & 7)));
+    next[w - 1] = open;
+    next[w] = below;
     std::swap(cur, next);
     std::fill(next - 5, next + w + 5, 0.0f);
   }
