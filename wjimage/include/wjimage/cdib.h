@@ -383,9 +383,12 @@ class DLL_EXPORT CDIB {
   int Resample(int width, int height, const _RESOLUTION& res);
   // Adopts the display copy in place of the selected image, with res.
   int AdoptScaled(const _RESOLUTION& res);
-  // The hosted control's window (none exists: never usable) and the
-  // translation of format codes between the library and the control.
+  // The hosted control (made by InitLead, gone with DestroyLead), taking
+  // its image as the original, and the translation of format codes
+  // between the library and the control.
   int InitLead();
+  void DestroyLead();
+  int LeadToWjI();
   int GetLeadFormat(int code);
   int FormatConvToWjI(int controlFormat);
   int IsSaveMultiPage(int controlFormat);
