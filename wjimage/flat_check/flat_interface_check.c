@@ -73,6 +73,18 @@ int main(void) {
   NO_IMAGE(RotationLDIB(3.0f, 0));
   NO_IMAGE(MirrorDIB());
   NO_IMAGE(LoadDIBObject(page, 1)); /* the file does not exist yet */
+  char text[256], fax[256];
+  snprintf(text, sizeof text, "%s/note.txt", dir);
+  snprintf(fax, sizeof fax, "%s/note.tif", dir);
+  _TEXT_FORMAT format;
+  memset(&format, 0, sizeof format);
+  NO_IMAGE(TextConvTiff_f(text, fax, &format)); /* no text file yet */
+  FILE* t = fopen(text, "w");
+  if (!t) return 2;
+  fputs("Flat\ninterface\n", t);
+  fclose(t);
+  NO_IMAGE(TextOutDIB(text, &format));
+  WORKS(TextConvTiff_f(text, fax, &format));
 
   /* A page loaded: the same families succeed. */
   if (!WriteBmp(page, 64, 48)) return 2;
@@ -93,6 +105,7 @@ int main(void) {
   WORKS(Rotate(1));
   GetDIBSize(&w, &h);
   Check(w == 48 && h == 64, "a quarter turn exchanges width and height");
+  WORKS(TextOutDIB(text, &format));
   WORKS(BinaryDIB(3, 2, 12));
   snprintf(out, sizeof out, "%s/out.bmp", dir);
   WORKS(StoreBMPFile(out));

@@ -78,6 +78,14 @@ int GetImageFromDIBObject(int slot, int align, char* data, int bottomUp, int* wi
   return g_dib.GetImageFromDIBObject(slot, align, data, bottomUp, width, height, res);
 }
 void ClearDIBObject() { g_dib.ClearDIBObject(); }
+int TextOutDIB(char* textPath, _TEXT_FORMAT* format) {
+  _TEXT_FORMAT f = format ? *format : _TEXT_FORMAT{};
+  return g_dib.TextOutDIB(textPath, f);
+}
+int TextConvTiff_f(char* textPath, char* faxPath, _TEXT_FORMAT* format) {
+  _TEXT_FORMAT f = format ? *format : _TEXT_FORMAT{};
+  return g_dib.TextConvTiff_f(textPath, faxPath, f);
+}
 
 void GetShowDIBSize(int* width, int* height) {
   CSize s = g_dib.GetShowDIBSize();

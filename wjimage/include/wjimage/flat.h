@@ -35,6 +35,15 @@ typedef struct _RESOLUTION {
   int y;
   int unit;
 } _RESOLUTION;
+typedef struct _TEXT_FORMAT {
+  char face[260];
+  int size;
+  int spacing;
+  int linesPerPage;
+  int charsPerLine;
+  int tabWidth;
+  int fixedPitch;
+} _TEXT_FORMAT;
 typedef struct CDC* HDC;
 typedef struct WjPalette* HPALETTE;
 #define WJ_FLAT __attribute__((visibility("default")))
@@ -73,6 +82,8 @@ WJ_FLAT int SaveBuffImage(unsigned char* data, int* width, int* height);
 WJ_FLAT int GetImageFromDIBObject(int slot, int align, char* data, int bottomUp, int* width, int* height,
                                   _RESOLUTION* res);
 WJ_FLAT void ClearDIBObject(void);
+WJ_FLAT int TextOutDIB(char* textPath, _TEXT_FORMAT* format);
+WJ_FLAT int TextConvTiff_f(char* textPath, char* faxPath, _TEXT_FORMAT* format);
 
 /* Object state */
 WJ_FLAT void GetShowDIBSize(int* width, int* height);
