@@ -17,18 +17,24 @@ using namespace wjimage;
 namespace {
 constexpr int kFaxWidth = 1728, kFaxHeight = 2338;
 
-// The face and page setup of a format on a page of the given size.
-bool Prepare(const _TEXT_FORMAT& format, const int margins[4], int width, int height, TextFace& face,
-             TextPageSetup& page) {
+// The face, page setup and display lines of a text in a format on a page
+// of the given size, with the fixed pitch given; false (2001 set) when no
+// face can be had.
+bool Layout(const _TEXT_FORMAT& format, const int margins[4], int width, int height, int fixedPitch,
+            const std::string& text, TextFace& face, TextPageSetup& page, std::vector<std::string>& lines) {
   std::string name(format.face, strnlen(format.face, sizeof format.face));
-  if (!face.Open(name, TextCharHeight(format.size < 1 ? 12 : format.size))) return false;
+  if (!face.Open(name, TextCharHeight(format.size < 1 ? 12 : format.size))) {
+    SetLastError(kErrFormat);
+    return false;
+  }
   page.width = width;
   page.height = height;
   for (int k = 0; k < 4; ++k) page.margin[k] = margins[k];
   page.charsPerLine = format.charsPerLine;
   page.linesPerPage = format.linesPerPage;
   page.spacing = static_cast<int>(format.spacing * 7.8);
-  page.fixedPitch = format.fixedPitch;
+  page.fixedPitch = fixedPitch;
+  StringCompile(face, text, page, lines);
   return true;
 }
 
@@ -87,15 +93,10 @@ int CDIB::TextOutDIB(char* textPath, _TEXT_FORMAT format) {
   if (!TextInfoGet(textPath, format.charsPerLine, format.tabWidth, text)) return 0;
   TextFace face;
   TextPageSetup page;
-  int width = static_cast<int>(img->biWidth), height = static_cast<int>(std::labs(img->biHeight));
-  if (!Prepare(format, m_nMarginPixel, width, height, face, page)) {
-    SetLastError(kErrFormat);
-    return 0;
-  }
-  // The fixed pitch of the screen copy is the one left in the object.
-  page.fixedPitch = m_nTextFixedPitch;
   std::vector<std::string> lines;
-  StringCompile(face, text, page, lines);
+  int width = static_cast<int>(img->biWidth), height = static_cast<int>(std::labs(img->biHeight));
+  // The fixed pitch of the screen copy is the one left in the object.
+  if (!Layout(format, m_nMarginPixel, width, height, m_nTextFixedPitch, text, face, page, lines)) return 0;
   // Text in the colour nearest to black.
   uint32_t ink = img->biBitCount <= 8 ? static_cast<uint32_t>(FindNearRGB(img, 0, 0, 0)) : 0;
   double y = page.margin[2];
@@ -113,13 +114,9 @@ int CDIB::TextConvTiff_f(char* textPath, char* faxPath, _TEXT_FORMAT format) {
   if (!TextInfoGet(textPath, format.charsPerLine, format.tabWidth, text)) return 0;
   TextFace face;
   TextPageSetup page;
-  if (!Prepare(format, m_nMarginPixel, kFaxWidth, kFaxHeight, face, page)) {
-    SetLastError(kErrFormat);
-    return 0;
-  }
-  m_nTextFixedPitch = format.fixedPitch;
   std::vector<std::string> lines;
-  StringCompile(face, text, page, lines);
+  m_nTextFixedPitch = format.fixedPitch;
+  if (!Layout(format, m_nMarginPixel, kFaxWidth, kFaxHeight, format.fixedPitch, text, face, page, lines)) return 0;
   // The pages go to a file beside the target, which replaces it at the
   // end: a failure keeps what was there.
   std::string temp = std::string(faxPath) + ".part";
