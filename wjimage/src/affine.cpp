@@ -201,6 +201,16 @@ void GreyAffine(const PixelGrid& src, const PixelGrid& dst, const BYTE levels[25
     }
     for (k = 0; k < w; ++k) {
       if (!inside[k]) continue;
+      // Away from the edges all four neighbours lie in the grid.
+      if (static_cast<unsigned long>(col[k]) < static_cast<unsigned long>(sw - 1) &&
+          static_cast<unsigned long>(row[k]) < static_cast<unsigned long>(sh - 1)) {
+        const BYTE* top = origin + row[k] * step;
+        p00[k] = grey[IndexAt<Bits>(top, col[k])];
+        p10[k] = grey[IndexAt<Bits>(top, col[k] + 1)];
+        p01[k] = grey[IndexAt<Bits>(top + step, col[k])];
+        p11[k] = grey[IndexAt<Bits>(top + step, col[k] + 1)];
+        continue;
+      }
       // Neighbours are clamped to the grid (a position on the first column
       // or row has its integer part one before it).
       long c0 = std::clamp<long>(col[k], 0, sw - 1), c1 = std::clamp<long>(col[k] + 1, 0, sw - 1);

@@ -198,41 +198,91 @@ class OutputSteps {
   float top_[3];
 };
 
-// Floyd-Steinberg over the whole image: the error of a pixel goes 7/16 to
-// the right, 3/16, 5/16 and 1/16 below left, below and below right, each
-// share added in the order the general filter adds it.
-void FloydSteinberg(const DiffusionLevels& levels, BITMAPINFOHEADER* out, float* cur, float* next, float* values) {
-  static const float kRight = 7.0f / 16, kBelowLeft = 3.0f / 16, kBelow = 5.0f / 16, kBelowRight = 1.0f / 16;
-  static const OutputSteps steps;
-  const float top0 = steps.Top(0), top1 = steps.Top(1), top2 = steps.Top(2);
-  long w = levels.Width(), h = levels.Height();
-  for (long y = 0; y < h; ++y) {
-    levels.Row(y, values);
-    BYTE* o = DibRow(out, y);
-    // The error carried to the right, the two shares of the row below
-    // still open (below left gets its last share from the next pixel),
-    // and the black bits of the byte being filled.
-    float carry = cur[0], open = next[-1], below = 0.0f;
-    unsigned bits = 0;
-    for (long x = 0; x < w; ++x) {
-      float s = values[x] + carry;
-      // Inside the usual range the output is a select, not a branch: the
-      // output of a dither is hard to predict.
-      float output = s <= top0 && s > top2 ? (s <= top1 ? 0.0f : 255.0f)
-                                           : 255.0f - 255.0f * std::floor((255.0f - s) / 255.0f);
-      bits = (bits << 1) | static_cast<unsigned>(output <= 0.0f);
-      if ((x & 7) == 7) o[x >> 3] = static_cast<BYTE>(bits);
-      float e = s - output;
-      carry = cur[x + 1] + e * kRight;
-      next[x - 1] = open + e * kBelowLeft;
-      open = below + e * kBelow;
-      below = e * kBelowRight;
-    }
-    if (w & 7) o[w >> 3] = static_cast<BYTE>(bits << (8 - (w & 7)));
+// One row of Floyd-Steinberg: the error of a pixel goes 7/16 to the right,
+// 3/16, 5/16 and 1/16 below left, below and below right, each share added
+// in the order the general filter adds it. The error carried to the right,
+// the two shares of the row below still open (below left gets its last
+// share from the next pixel) and the black bits of the byte being filled
+// stay in registers.
+struct FloydRow {
+  static constexpr float kRight = 7.0f / 16, kBelowLeft = 3.0f / 16, kBelow = 5.0f / 16, kBelowRight = 1.0f / 16;
+  const float* values;
+  const float* cur;
+  float* next;
+  BYTE* out;
+  float top0, top1, top2;
+  float carry = 0, open = 0, below = 0;
+  unsigned bits = 0;
+
+  void Start() {
+    carry = cur[0];
+    open = next[-1];
+    below = 0.0f;
+    bits = 0;
+  }
+  void Step(long x) {
+    float s = values[x] + carry;
+    // Inside the usual range the output comes from comparisons alone.
+    float output = s <= top0 && s > top2 ? (s <= top1 ? 0.0f : 255.0f)
+                                         : 255.0f - 255.0f * std::floor((255.0f - s) / 255.0f);
+    bits = (bits << 1) | static_cast<unsigned>(output <= 0.0f);
+    if ((x & 7) == 7) out[x >> 3] = static_cast<BYTE>(bits);
+    float e = s - output;
+    carry = cur[x + 1] + e * kRight;
+    next[x - 1] = open + e * kBelowLeft;
+    open = below + e * kBelow;
+    below = e * kBelowRight;
+  }
+  void Finish(long w) {
+    if (w & 7) out[w >> 3] = static_cast<BYTE>(bits << (8 - (w & 7)));
     next[w - 1] = open;
     next[w] = below;
-    std::swap(cur, next);
-    std::fill(next - 5, next + w + 5, 0.0f);
+  }
+};
+
+// Floyd-Steinberg over the whole image, two rows at a time: the lower row
+// runs two pixels behind the upper one, where the errors it takes are
+// complete, so that the two chains of dependent steps overlap. Each error
+// sum is made in the same order as one row at a time. rows: three error
+// rows of span floats (5 spare entries before each), values: two rows of
+// levels.
+void FloydSteinberg(const DiffusionLevels& levels, BITMAPINFOHEADER* out, float* rows, size_t span, float* values) {
+  static const OutputSteps steps;
+  long w = levels.Width(), h = levels.Height();
+  float* e[3] = {rows + 5, rows + span + 5, rows + 2 * span + 5};
+  auto row = [&](int k, const float* v, long y) {
+    FloydRow r{v, e[k], e[k + 1], DibRow(out, y), steps.Top(0), steps.Top(1), steps.Top(2)};
+    return r;
+  };
+  for (long y = 0; y < h; y += 2) {
+    levels.Row(y, values);
+    FloydRow upper = row(0, values, y);
+    upper.Start();
+    if (y + 1 == h) {
+      for (long x = 0; x < w; ++x) upper.Step(x);
+      upper.Finish(w);
+      break;
+    }
+    levels.Row(y + 1, values + span);
+    FloydRow lower = row(1, values + span, y + 1);
+    for (long x = 0; x < w; ++x) {
+      upper.Step(x);
+      if (x >= 2) {
+        if (x == 2) lower.Start();
+        lower.Step(x - 2);
+      }
+    }
+    upper.Finish(w);
+    for (long x = std::max(0L, w - 2); x < w; ++x) {
+      if (x == 0) lower.Start();
+      lower.Step(x);
+    }
+    lower.Finish(w);
+    // The lower row's errors below lead the next pair; the two rows used
+    // are cleared for their next turn.
+    std::swap(e[0], e[2]);
+    std::fill(e[1] - 5, e[1] - 5 + span, 0.0f);
+    std::fill(e[2] - 5, e[2] - 5 + span, 0.0f);
   }
 }
 }  // namespace
@@ -248,12 +298,12 @@ BITMAPINFOHEADER* CDIB::ErrorDiffuseFilter(BITMAPINFOHEADER* image, int plane, i
   if (!image || (method != 12 && method != 13)) return nullptr;
   DiffusionLevels levels(image, plane);
   if (!levels.Ready()) return nullptr;
-  int rows = method == 12 ? 2 : 3;
+  int rows = 3;
   long w = levels.Width(), h = levels.Height();
   // A ring of error rows, each with 5 spare entries on either side, and
-  // the levels of the current row.
+  // the levels of two rows.
   size_t span = static_cast<size_t>(w) + 10;
-  WorkBlock<float> errors(span * (rows + 1));
+  WorkBlock<float> errors(span * (rows + 2));
   if (!errors.Get()) {
     SetLastError(kErrNoMemory);
     return nullptr;
@@ -264,7 +314,7 @@ BITMAPINFOHEADER* CDIB::ErrorDiffuseFilter(BITMAPINFOHEADER* image, int plane, i
   DibColors(out)[1] = RGBQUAD{0, 0, 0, 0};
   float* values = errors.Get() + span * rows;
   if (method == 12) {
-    FloydSteinberg(levels, out, errors.Get() + 5, errors.Get() + span + 5, values);
+    FloydSteinberg(levels, out, errors.Get(), span, values);
     return out;
   }
   for (long y = 0; y < h; ++y) {
