@@ -1,5 +1,5 @@
 // Decoders of the stand-in imaging control: PNG (libpng) and GIF (giflib)
-// from bytes in memory. Each returns a new packed DIB or null with *code
+// from bytes in memory, and its GIF writer. Each returns a new packed DIB or null with *code
 // set to the control's error code. Sizes are checked against what the
 // bytes can hold before any pixel memory is taken.
 #pragma once
@@ -19,6 +19,7 @@ inline constexpr int kCtlBadSize = 20011;     // width or height impossible for 
 inline constexpr int kCtlBadParameter = 20013;
 inline constexpr int kCtlCannotOpen = 20014;
 inline constexpr int kCtlNoSaveFormat = 20016;  // not a format the control writes
+inline constexpr int kCtlBadBits = 20027;       // bits per pixel the format cannot hold
 
 // The largest size (pixel bytes) that compressed data of n bytes can hold:
 // ratio bytes of output for each byte in, plus a small allowance.
@@ -29,4 +30,6 @@ bool IsGIFData(const uint8_t* data, size_t size);
 BITMAPINFOHEADER* DecodePNG(const uint8_t* data, size_t size, _RESOLUTION* res, int* code);
 // The first image of the file.
 BITMAPINFOHEADER* DecodeGIF(const uint8_t* data, size_t size, _RESOLUTION* res, int* code);
+// Writes a palette image as a GIF file; the control's code.
+int EncodeGIF(const BITMAPINFOHEADER* image, const char* path);
 }  // namespace wjimage

@@ -121,14 +121,17 @@ int StandInControl::TakeImage(const BITMAPINFOHEADER* image) {
 }
 
 int StandInControl::SavePage(const char* path, int format) {
-  if (format != kControlPng) return kCtlNoSaveFormat;
+  if (format != kControlPng && format != kControlGif) return kCtlNoSaveFormat;
   if (!image_) return kCtlBadParameter;
   // Written beside the target and renamed over it at the end, so that a
   // failure keeps what was there.
   std::string temp = std::string(path) + ".part";
-  if (!WritePNGFile(temp.c_str(), image_)) {
+  int code = format == kControlGif                ? EncodeGIF(image_, temp.c_str())
+             : WritePNGFile(temp.c_str(), image_) ? kCtlOk
+                                                  : kCtlWriteFailed;
+  if (code != kCtlOk) {
     std::remove(temp.c_str());
-    return kCtlWriteFailed;
+    return code;
   }
   if (std::rename(temp.c_str(), path) != 0) {
     std::remove(temp.c_str());

@@ -3,7 +3,8 @@
 // It answers the calls the library makes on the control (load a page,
 // read a page's file information, hand out or take an image, save) with
 // the control's 16-bit codes, 0 meaning success. It reads PNG and GIF
-// (the first image) and writes PNG; anything else it refuses.
+// (the first image) and writes PNG and GIF (palette images); anything else
+// it refuses.
 #pragma once
 #include <string>
 #include "platform/bitmap.h"

@@ -164,7 +164,7 @@ TEST_F(ControlFormats, SixteenBitGreyIsRounded) {
     }
 }
 
-TEST_F(ControlFormats, PngSavesThroughTheControlAndOtherFormatsAreRefused) {
+TEST_F(ControlFormats, PngAndGifSaveThroughTheControlAndOtherFormatsAreRefused) {
   CDIB dib;
   Hold(dib, Grey24(20, 10, [](int x, int y) { return x * 12 + y; }));
   // Library code 42 goes to the library's own writer, control-only to the control.
@@ -173,11 +173,23 @@ TEST_F(ControlFormats, PngSavesThroughTheControlAndOtherFormatsAreRefused) {
   CDIB back;
   ASSERT_EQ(back.Load(C(Path("control.png")), 1, 0), 1);
   EXPECT_EQ(OurRgb(back.GetOrgDIBPtr()), OurRgb(dib.GetOrgDIBPtr()));
-  // GIF is read only; a file the control cannot read keeps its code.
+  // GIF holds palette images only: a 24-bit image keeps what was there.
   Spit(Path("keep.gif"), "what was there");
   EXPECT_EQ(dib.Save(C(Path("keep.gif")), 8, 0, 0), 0);
-  EXPECT_EQ(dib.GetErrorInformation(), 20016u);
+  EXPECT_EQ(dib.GetErrorInformation(), 20027u);
   EXPECT_EQ(Slurp(Path("keep.gif")), "what was there");
+  EXPECT_EQ(dib.Save(C(Path("keep.tga")), 16, 0, 0), 0);  // a format nothing here writes
+  EXPECT_EQ(dib.GetErrorInformation(), 20016u);
+  for (int bits : {8, 4, 1}) {
+    SCOPED_TRACE(bits);
+    CDIB palette;
+    Hold(palette, MakeImage(bits, 23, 11));
+    ASSERT_EQ(palette.Save(C(Path("p.gif")), 8, 0, 0), 1) << palette.GetErrorInformation();
+    EXPECT_TRUE(MagickRgb(Path("p.gif")) == OurRgb(palette.GetOrgDIBPtr()));
+    CDIB again;
+    ASSERT_EQ(again.Load(C(Path("p.gif")), 1, 0), 1);
+    EXPECT_TRUE(OurRgb(again.GetOrgDIBPtr()) == OurRgb(palette.GetOrgDIBPtr()));
+  }
   Spit(Path("unknown.xyz"), "\x59\xA6\x6A\x95 not a format anything here reads");
   EXPECT_EQ(back.Load(C(Path("unknown.xyz")), 1, 0), 0);
   EXPECT_EQ(back.GetErrorInformation(), 20009u);
