@@ -1,4 +1,4 @@
-// Any bytes as a PNG or GIF file for the hosted imaging control: both
+// Any bytes as a PNG, GIF or TIFF file for the hosted imaging control: the
 // decoders straight from memory (a decoded image is walked end to end),
 // then the file loaded through CDIB::Load, whose own readers pass it to the
 // control. Sizes the bytes cannot hold must be refused before allocation.
@@ -31,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int code = 0;
   Walk(wjimage::DecodePNG(data, size, &res, &code));
   Walk(wjimage::DecodeGIF(data, size, &res, &code));
+  int pages = 0;
+  Walk(wjimage::DecodeTIFF(data, size, 1, &pages, &res, &code));
   const std::string path = FuzzFolder::Get().Write("image.bin", data, size);
   CDIB dib;
   (void)dib.Load(const_cast<char*>(path.c_str()), 1, 0);

@@ -1,5 +1,5 @@
-// Decoders of the stand-in imaging control: PNG (libpng) and GIF (giflib)
-// from bytes in memory, and its GIF writer. Each returns a new packed DIB or null with *code
+// Decoders of the stand-in imaging control: PNG (libpng), GIF (giflib) and
+// TIFF (libtiff) from bytes in memory, and its GIF writer. Each returns a new packed DIB or null with *code
 // set to the control's error code. Sizes are checked against what the
 // bytes can hold before any pixel memory is taken.
 #pragma once
@@ -30,6 +30,10 @@ bool IsGIFData(const uint8_t* data, size_t size);
 BITMAPINFOHEADER* DecodePNG(const uint8_t* data, size_t size, _RESOLUTION* res, int* code);
 // The first image of the file.
 BITMAPINFOHEADER* DecodeGIF(const uint8_t* data, size_t size, _RESOLUTION* res, int* code);
+// A page (1-based) of a TIFF file as 24-bit colour; *pages the file's
+// page count.
+bool IsTIFFData(const uint8_t* data, size_t size);
+BITMAPINFOHEADER* DecodeTIFF(const uint8_t* data, size_t size, int page, int* pages, _RESOLUTION* res, int* code);
 // Writes a palette image as a GIF file; the control's code.
 int EncodeGIF(const BITMAPINFOHEADER* image, const char* path);
 }  // namespace wjimage

@@ -64,20 +64,27 @@ BITMAPINFOHEADER* StandInControl::Decode(const char* path, int page, int* code) 
   std::vector<uint8_t> bytes;
   if (!ReadWhole(path, bytes, code)) return nullptr;
   bool png = IsPNGData(bytes.data(), bytes.size()), gif = IsGIFData(bytes.data(), bytes.size());
-  if (!png && !gif) {
+  bool tiff = IsTIFFData(bytes.data(), bytes.size());
+  if (!png && !gif && !tiff) {
     *code = kCtlBadFormat;
     return nullptr;
   }
-  format_ = png ? kControlPng : kControlGif;
-  compression_ = png ? "Deflate" : "LZW";
-  pages_ = 1;
-  if (page < 1 || page > pages_) {
-    *code = kCtlBadParameter;
-    return nullptr;
-  }
   _RESOLUTION res{0, 0, 1};
-  BITMAPINFOHEADER* img = png ? DecodePNG(bytes.data(), bytes.size(), &res, code)
-                              : DecodeGIF(bytes.data(), bytes.size(), &res, code);
+  BITMAPINFOHEADER* img = nullptr;
+  if (tiff) {
+    format_ = kControlTiff;
+    compression_ = "TIFF";
+    img = DecodeTIFF(bytes.data(), bytes.size(), page, &pages_, &res, code);
+  } else {
+    format_ = png ? kControlPng : kControlGif;
+    compression_ = png ? "Deflate" : "LZW";
+    pages_ = 1;
+    if (page < 1 || page > pages_) {
+      *code = kCtlBadParameter;
+      return nullptr;
+    }
+    img = png ? DecodePNG(bytes.data(), bytes.size(), &res, code) : DecodeGIF(bytes.data(), bytes.size(), &res, code);
+  }
   if (!img) return nullptr;
   res_ = res;
   bits_ = img->biBitCount;
@@ -102,9 +109,10 @@ int StandInControl::LoadPage(const char* path, int page) {
 
 int StandInControl::ReadInfo(const char* path, int page) {
   int code = kCtlOk;
-  // The information comes from a decoded page; a page past the end still
-  // answers with the page count.
-  BITMAPINFOHEADER* img = Decode(path, page < 1 || page > 1 ? 1 : page, &code);
+  // The information comes from a decoded page (the first when the page is
+  // past the end, which still answers with the page count).
+  BITMAPINFOHEADER* img = Decode(path, page, &code);
+  if (!img && code == kCtlBadParameter) img = Decode(path, 1, &code);
   if (!img) return code;
   FreeDIB(img);
   return kCtlOk;

@@ -2,9 +2,9 @@
 // writers do not handle: our own stand-in over the Debian image libraries.
 // It answers the calls the library makes on the control (load a page,
 // read a page's file information, hand out or take an image, save) with
-// the control's 16-bit codes, 0 meaning success. It reads PNG and GIF
-// (the first image) and writes PNG and GIF (palette images); anything else
-// it refuses.
+// the control's 16-bit codes, 0 meaning success. It reads PNG, GIF (the
+// first image) and the TIFF files the library's own reader refuses, and
+// writes PNG and GIF (palette images); anything else it refuses.
 #pragma once
 #include <string>
 #include "platform/bitmap.h"
@@ -12,6 +12,7 @@
 
 namespace wjimage {
 // Control format numbers of the files the stand-in knows.
+inline constexpr int kControlTiff = 3;
 inline constexpr int kControlGif = 10;
 inline constexpr int kControlPng = 75;
 

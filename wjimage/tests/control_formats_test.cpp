@@ -129,6 +129,32 @@ TEST_F(ControlFormats, GifKindsMatchImageMagick) {
   }
 }
 
+// TIFF files the library's own reader refuses (compressions it does not
+// have) load through the control with ImageMagick's pixels.
+TEST_F(ControlFormats, TiffTheOwnReaderRefusesLoadsThroughTheControl) {
+  std::string src = Picture(45, 31);
+  for (const char* compress : {"Zip", "RLE"}) {
+    SCOPED_TRACE(compress);
+    std::string name = Path(std::string(compress) + ".tif");
+    ASSERT_EQ(Run({"convert", src, "-compress", compress, name}), 0);
+    CDIB own;
+    EXPECT_EQ(own.LoadDIBObject(C(name), 1), 0);
+    CDIB dib;
+    ASSERT_EQ(dib.Load(C(name), 1, 0), 1) << dib.GetErrorInformation();
+    EXPECT_TRUE(OurRgb(dib.GetOrgDIBPtr()) == MagickRgb(name));
+  }
+  // A JPEG-compressed page: decoded, close to the picture.
+  ASSERT_EQ(Run({"convert", src, "-compress", "JPEG", "-quality", "95", Path("jpeg.tif")}), 0);
+  CDIB dib;
+  ASSERT_EQ(dib.Load(C(Path("jpeg.tif")), 1, 0), 1) << dib.GetErrorInformation();
+  std::string ours = OurRgb(dib.GetOrgDIBPtr()), theirs = MagickRgb(Path("jpeg.tif"));
+  ASSERT_EQ(ours.size(), theirs.size());
+  long diff = 0;
+  for (size_t k = 0; k < ours.size(); ++k) diff += std::abs(static_cast<uint8_t>(ours[k]) - static_cast<uint8_t>(theirs[k]));
+  EXPECT_LT(static_cast<double>(diff) / static_cast<double>(ours.size()), 2.0);
+  EXPECT_EQ(dib.Load(C(Path("jpeg.tif")), 2, 0), 0);  // one page only
+}
+
 // 16-bit grey samples come down to 8 bits rounded (v / 257, as
 // ImageMagick does for 16-bit colour above); the file is made here so that
 // no colour management of a converter comes between.
