@@ -158,6 +158,35 @@ TEST_F(ScanPagesTest, BatchOfMixedLengthsGivesEachPageItsSheetsLength) {
   EXPECT_GT(run.pages[0].height, run.pages[1].height + 1000);
 }
 
+// Blank sheets are dropped with blank-page removal on; a blank last sheet
+// ends the run with answer 3. Sensitivity 0 never removes a page.
+TEST_F(ScanPagesTest, BlankSheetsAreDroppedWithBlankPageRemoval) {
+  const auto text = SkewedSheet(1300, 1900, 1200, 1800, 50, 50, 0, {{100, 100, 900, 130}, {100, 200, 700, 230}});
+  const auto blank = SkewedSheet(1300, 1900, 1200, 1800, 50, 50, 0, {});
+  for (int sensitivity : {1, 0}) {
+    window_.Clear();
+    Sim([&](SimScanner& s) {
+      for (auto image : {text, blank, text, blank}) s.AddSheet(WithBack(image, nullptr));
+    });
+    RK5_SCAN_PARAM param = ScanParam(2, 1, 210, 297);
+    param.bAutoSize = param.bSlantAdjust = 1;
+    param.bBlankSkip = 1, param.nBlankSkipValue = sensitivity;
+    ScanRun run = Run(param);
+    if (sensitivity == 1) {
+      ASSERT_EQ(run.pages.size(), 2u);
+      EXPECT_EQ(run.results, (std::vector<int32_t>{0, 0, 3}));
+      EXPECT_TRUE(ProgressLogged("　　白紙を削除"));
+      for (const ScannedPage& page : run.pages) EXPECT_LT(page.At(400, 115), 100) << "the text page";
+    } else {
+      EXPECT_EQ(run.pages.size(), 4u);
+      EXPECT_FALSE(ProgressLogged("　　白紙を削除"));
+    }
+    EXPECT_EQ(CommandCount("SF"), 4);
+    EXPECT_TRUE(window_.Errors().empty());
+    Sim([](SimScanner& s) { s.ClearCommandLog(); });
+  }
+}
+
 // Sheets smaller than the job's paper, painted white round the sheet: a
 // blank one leaves no edge of the scanner's background for the blank-page
 // judgement and is dropped; one with only a page number is kept.
