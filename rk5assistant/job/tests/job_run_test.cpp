@@ -207,4 +207,15 @@ TEST_F(JobRunTest, ConsoleReportsAJammedSheetAsFailed) {
   EXPECT_FALSE(printed("2枚目 スキャン完了"));
 }
 
+// A page that no format can write fails the run instead of vanishing.
+TEST_F(JobRunTest, APageWithoutAnOutputFormatFailsTheRun) {
+  if (!RenderSheet("a.png", "first sheet")) GTEST_SKIP() << "no ImageMagick to print sheets";
+  Feed("a.png");
+  CLaunchJobInfo* job = jobs_->GetJob(0);
+  job->FileFormat = 12;
+  job->AceFoldarPath = Path("docs");
+  EXPECT_EQ(RunJob(0), LAUNCH_RETURN_NG);
+  EXPECT_TRUE(host_.SavedFiles.empty());
+}
+
 }  // namespace
