@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <fstream>
 
@@ -120,6 +123,58 @@ TEST_F(Profile, LineEndsAndNamesEndingInALeadByte) {
   EXPECT_EQ(GetProfileString(lead, section, key), "2");
   EXPECT_EQ(GetProfileString(lead, "Sec\x83", key, "none"), "none");
   EXPECT_EQ(GetProfileString(lead, "sec\x82", "KEY\x81"), "2");
+}
+
+namespace {
+// Sets a file's modification time to `secondsAgo` in the past.
+void Age(const std::string& path, int secondsAgo) {
+  struct timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= secondsAgo;
+  times[1] = times[0];
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+std::string Value(const std::string& ini, const char* key) { return GetProfileString(ini, "S", key, "none"); }
+}  // namespace
+
+// Lookups reuse the parsed file, but every change of the file shows: in
+// place with the same size (only the time differs), replaced by a rename
+// (same size and time, another inode), or by this library's own writes.
+TEST_F(Profile, ChangedFilesAreReadAgain) {
+  const std::string ini = Path("c.ini");
+  std::ofstream(ini) << "[S]\r\nA=1\r\n";
+  Age(ini, 60);
+  EXPECT_EQ(Value(ini, "A"), "1");
+  EXPECT_EQ(Value(ini, "A"), "1");
+  { std::ofstream(ini, std::ios::in | std::ios::out) << "[S]\r\nA=2\r\n"; }
+  Age(ini, 50);
+  EXPECT_EQ(Value(ini, "A"), "2");
+  const std::string other = Path("d.ini");
+  std::ofstream(other) << "[S]\r\nA=3\r\n";
+  Age(other, 50);
+  ASSERT_EQ(std::rename(other.c_str(), ini.c_str()), 0);
+  EXPECT_EQ(Value(ini, "A"), "3");
+  EXPECT_TRUE(WriteProfileString(ini, "S", "A", "4"));
+  EXPECT_EQ(Value(ini, "A"), "4");
+  ASSERT_EQ(unlink(ini.c_str()), 0);
+  EXPECT_EQ(Value(ini, "A"), "none");
+}
+
+// A line of megabytes is neither a section nor a key; the keys round it
+// read as usual and a rewrite keeps it as it was.
+TEST_F(Profile, OverlongLinesAreKeptButNotParsed) {
+  const std::string ini = Path("e.ini");
+  const std::string junk = "[Junk]" + std::string(10 << 20, 'x') + "=1";
+  std::ofstream(ini) << "[S]\r\nA=1\r\n" << junk << "\r\nB=2\r\n";
+  EXPECT_EQ(Value(ini, "A"), "1");
+  EXPECT_EQ(Value(ini, "B"), "2");
+  EXPECT_EQ(GetProfileSectionNames(ini), std::vector<std::string>{"S"});
+  EXPECT_TRUE(WriteProfileString(ini, "S", "C", "3"));
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(ini, &text));
+  EXPECT_NE(text.find("\r\n" + junk + "\r\n"), std::string::npos);
+  EXPECT_EQ(Value(ini, "B"), "2");
+  EXPECT_EQ(Value(ini, "C"), "3");
 }
 
 TEST_F(Files, DeleteTreeNeverFollowsLinks) {
