@@ -16,6 +16,7 @@ PACKAGES=(
   python3 python3-openpyxl python3-docx
   # LibreOffice headless: converts the figure metafiles of the document model in its tests
   libreoffice-draw-nogui
+  libreoffice-calc-nogui  # the spreadsheet writer's tests read workbooks back as CSV
   ocrmypdf  # pagerast tests: pages of OCRmyPDF output
   # hand-written digits (and numpy) for training the digit network (tools/digitnet)
   python3-sklearn
