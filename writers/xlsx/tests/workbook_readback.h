@@ -15,12 +15,12 @@ inline std::string OpenpyxlDump(const std::string& xlsx) {
   return r.status == 0 ? r.output : "openpyxl failed: " + r.output;
 }
 
-// The first sheet as CSV by LibreOffice headless, or "" when it is not
+// The first sheet as UTF-8 CSV by LibreOffice headless, or "" when it is not
 // installed (the caller skips).
 inline std::string LibreOfficeCsv(const std::string& xlsx, const std::string& folder) {
   if (!zqtest::Exists("/usr/bin/soffice")) return "";
   zqtest::ToolResult r = zqtest::RunTool({"/usr/bin/soffice", "--headless", "-env:UserInstallation=file://" + folder + "/profile",
-                                          "--convert-to", "csv", "--outdir", folder, xlsx});
+                                          "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", folder, xlsx});
   const std::string base = xlsx.substr(xlsx.find_last_of('/') + 1);
   const std::string csv = folder + "/" + base.substr(0, base.rfind('.')) + ".csv";
   return zqtest::Exists(csv) ? zqtest::ReadFile(csv) : "soffice failed: " + r.output;

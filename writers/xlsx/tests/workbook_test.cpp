@@ -61,8 +61,10 @@ TEST(ExcelWorkbook, ATablePageReadsBackInOpenpyxlAndLibreOffice) {
   if (csv.empty()) GTEST_SKIP() << "LibreOffice is not installed";
   EXPECT_NE(csv.find(",Price list,,\n"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",Item,Count,Price\n"), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",Apple,12,1200\n"), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",Pear,3,450\n"), std::string::npos) << csv;
+  // Numbers as their formats show them: "0_ " pads with a space, "#,##0"
+  // groups the thousands.
+  EXPECT_NE(csv.find(",Apple,12 ,\"1,200\"\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",Pear,3 ,450 \n"), std::string::npos) << csv;
 }
 
 TEST(ExcelWorkbook, PicturesLayoutModeAndPackageParts) {
