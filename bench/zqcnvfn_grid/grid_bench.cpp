@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_page.h"
 #include "bench_text.h"
 #include "engine/TYRFlat.h"
 #include "grid/grid_convert.h"
@@ -52,28 +53,8 @@ std::vector<uint8_t> DensePage(int* characters) {
       *characters += 2;
     }
   }
-  for (int r = 0; r <= kRows; ++r)
-    for (int y = top + r * cellH; y < top + r * cellH + 3; ++y)
-      for (int x = left; x < left + kColumns * cellW + 3; ++x) grey[size_t(y) * kWidth + x] = 0;
-  for (int c = 0; c <= kColumns; ++c)
-    for (int y = top; y < top + kRows * cellH + 3; ++y)
-      for (int x = left + c * cellW; x < left + c * cellW + 3; ++x) grey[size_t(y) * kWidth + x] = 0;
-
-  const uint32_t stride = (kWidth + 3u) & ~3u;
-  std::vector<uint8_t> dib(40 + 1024 + size_t(stride) * kHeight, 0);
-  BITMAPINFOHEADER h{};
-  h.biSize = 40;
-  h.biWidth = kWidth;
-  h.biHeight = kHeight;
-  h.biPlanes = 1;
-  h.biBitCount = 8;
-  h.biSizeImage = stride * kHeight;
-  h.biXPelsPerMeter = h.biYPelsPerMeter = (kDpi * 10000 + 127) / 254;
-  std::memcpy(dib.data(), &h, 40);
-  for (int i = 0; i < 256; ++i) std::memset(dib.data() + 40 + 4 * i, i, 3);
-  for (int y = 0; y < kHeight; ++y)
-    std::memcpy(dib.data() + 1064 + size_t(kHeight - 1 - y) * stride, grey.data() + size_t(y) * kWidth, kWidth);
-  return dib;
+  bench::DrawRules(grey, kWidth, left, top, kColumns, kRows, cellW, cellH);
+  return bench::GreyDib(grey, kWidth, kHeight, kDpi);
 }
 
 // The engine with the page set, made once.
