@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_engine.h"
 #include "bench_page.h"
 #include "bench_text.h"
 #include "engine/TYRFlat.h"
@@ -59,28 +60,15 @@ std::vector<uint8_t> DensePage(int* characters) {
 
 // The engine with the page set, made once.
 struct Engine {
-  Engine() {
-    setenv("TYR_DICT_DIR", TYR_SHIPPED_DIC_DIR, 1);
-    page = DensePage(&characters);
-    if (TYRGetEngine(&handle, TYR_LANG_JAPANESE, 0, nullptr, nullptr) != 0) return;
-    engine = static_cast<TYR::TYREngine*>(handle);
-    engine->SetBmp(reinterpret_cast<BITMAPINFOHEADER*>(page.data()), nullptr);
-  }
-  ~Engine() {
-    if (handle != nullptr) TYRReleaseEngine(handle);
-  }
-  static Engine& Get() {
-    static Engine e;
+  static bench::PageEngine& Get() {
+    static bench::PageEngine e(DensePage(&characters), TYR_SHIPPED_DIC_DIR);
     return e;
   }
-  std::vector<uint8_t> page;
-  int characters = 0;
-  void* handle = nullptr;
-  TYR::TYREngine* engine = nullptr;
+  static inline int characters = 0;
 };
 
 void BM_PageRecognition(benchmark::State& state) {
-  Engine& e = Engine::Get();
+  bench::PageEngine& e = Engine::Get();
   if (e.engine == nullptr) return state.SkipWithError("no engine");
   size_t regions = 0;
   for (auto _ : state) {
@@ -88,13 +76,13 @@ void BM_PageRecognition(benchmark::State& state) {
     benchmark::DoNotOptimize(page.Records(kDpi));
     regions = page.Regions().size();
   }
-  state.counters["characters"] = e.characters;
+  state.counters["characters"] = Engine::characters;
   state.counters["regions"] = double(regions);
 }
 BENCHMARK(BM_PageRecognition)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_GridRebuild(benchmark::State& state) {
-  Engine& e = Engine::Get();
+  bench::PageEngine& e = Engine::Get();
   if (e.engine == nullptr) return state.SkipWithError("no engine");
   zqtest::RecognisedPage page(e.engine, kWidth, kHeight);
   _APL_REGN* records = page.Records(kDpi);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_engine.h"
 #include "bench_page.h"
 #include "bench_text.h"
 #include "engine/TYRFlat.h"
@@ -57,28 +58,14 @@ std::vector<uint8_t> OrderSheet() {
   return bench::GreyDib(grey, kWidth, kHeight, kDpi);
 }
 
-struct Engine {
-  Engine() {
-    setenv("TYR_DICT_DIR", TYR_SHIPPED_DIC_DIR, 1);
-    page = OrderSheet();
-    if (TYRGetEngine(&handle, TYR_LANG_JAPANESE, 0, nullptr, nullptr) != 0) return;
-    engine = static_cast<TYR::TYREngine*>(handle);
-    engine->SetBmp(reinterpret_cast<BITMAPINFOHEADER*>(page.data()), nullptr);
-  }
-  ~Engine() {
-    if (handle != nullptr) TYRReleaseEngine(handle);
-  }
-  static Engine& Get() {
-    static Engine e;
-    return e;
-  }
-  std::vector<uint8_t> page;
-  void* handle = nullptr;
-  TYR::TYREngine* engine = nullptr;
-};
+// The engine with the page set, made once.
+bench::PageEngine& TheEngine() {
+  static bench::PageEngine e(OrderSheet(), TYR_SHIPPED_DIC_DIR);
+  return e;
+}
 
 void BM_PageRecognition(benchmark::State& state) {
-  Engine& e = Engine::Get();
+  bench::PageEngine& e = TheEngine();
   if (e.engine == nullptr) return state.SkipWithError("no engine");
   for (auto _ : state) {
     zqtest::RecognisedPage page(e.engine, kWidth, kHeight);
@@ -88,7 +75,7 @@ void BM_PageRecognition(benchmark::State& state) {
 BENCHMARK(BM_PageRecognition)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SaveWorkbook(benchmark::State& state) {
-  Engine& e = Engine::Get();
+  bench::PageEngine& e = TheEngine();
   if (e.engine == nullptr) return state.SkipWithError("no engine");
   const bool tableMode = state.range(0) == 1;
   zqtest::RecognisedPage page(e.engine, kWidth, kHeight);
