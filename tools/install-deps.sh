@@ -18,6 +18,7 @@ PACKAGES=(
   # LibreOffice headless: converts the figure metafiles of the document model in its tests
   libreoffice-draw-nogui
   libreoffice-writer-nogui  # docx writer tests: LibreOffice converts the written packages to PDF
+  libreoffice-calc-nogui  # the spreadsheet writer's tests read workbooks back as CSV
   ocrmypdf  # pagerast tests: pages of OCRmyPDF output
   mupdf-tools  # PDF writer tests: what MuPDF reads of a text layer
   # hand-written digits (and numpy) for training the digit network (tools/digitnet)

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_engine.h"
+#include "bench_page.h"
 #include "bench_text.h"
 #include "engine/TYRFlat.h"
 #include "grid/grid_convert.h"
@@ -52,54 +54,21 @@ std::vector<uint8_t> DensePage(int* characters) {
       *characters += 2;
     }
   }
-  for (int r = 0; r <= kRows; ++r)
-    for (int y = top + r * cellH; y < top + r * cellH + 3; ++y)
-      for (int x = left; x < left + kColumns * cellW + 3; ++x) grey[size_t(y) * kWidth + x] = 0;
-  for (int c = 0; c <= kColumns; ++c)
-    for (int y = top; y < top + kRows * cellH + 3; ++y)
-      for (int x = left + c * cellW; x < left + c * cellW + 3; ++x) grey[size_t(y) * kWidth + x] = 0;
-
-  const uint32_t stride = (kWidth + 3u) & ~3u;
-  std::vector<uint8_t> dib(40 + 1024 + size_t(stride) * kHeight, 0);
-  BITMAPINFOHEADER h{};
-  h.biSize = 40;
-  h.biWidth = kWidth;
-  h.biHeight = kHeight;
-  h.biPlanes = 1;
-  h.biBitCount = 8;
-  h.biSizeImage = stride * kHeight;
-  h.biXPelsPerMeter = h.biYPelsPerMeter = (kDpi * 10000 + 127) / 254;
-  std::memcpy(dib.data(), &h, 40);
-  for (int i = 0; i < 256; ++i) std::memset(dib.data() + 40 + 4 * i, i, 3);
-  for (int y = 0; y < kHeight; ++y)
-    std::memcpy(dib.data() + 1064 + size_t(kHeight - 1 - y) * stride, grey.data() + size_t(y) * kWidth, kWidth);
-  return dib;
+  bench::DrawRules(grey, kWidth, left, top, kColumns, kRows, cellW, cellH);
+  return bench::GreyDib(grey, kWidth, kHeight, kDpi);
 }
 
 // The engine with the page set, made once.
 struct Engine {
-  Engine() {
-    setenv("TYR_DICT_DIR", TYR_SHIPPED_DIC_DIR, 1);
-    page = DensePage(&characters);
-    if (TYRGetEngine(&handle, TYR_LANG_JAPANESE, 0, nullptr, nullptr) != 0) return;
-    engine = static_cast<TYR::TYREngine*>(handle);
-    engine->SetBmp(reinterpret_cast<BITMAPINFOHEADER*>(page.data()), nullptr);
-  }
-  ~Engine() {
-    if (handle != nullptr) TYRReleaseEngine(handle);
-  }
-  static Engine& Get() {
-    static Engine e;
+  static bench::PageEngine& Get() {
+    static bench::PageEngine e(DensePage(&characters), TYR_SHIPPED_DIC_DIR);
     return e;
   }
-  std::vector<uint8_t> page;
-  int characters = 0;
-  void* handle = nullptr;
-  TYR::TYREngine* engine = nullptr;
+  static inline int characters = 0;
 };
 
 void BM_PageRecognition(benchmark::State& state) {
-  Engine& e = Engine::Get();
+  bench::PageEngine& e = Engine::Get();
   if (e.engine == nullptr) return state.SkipWithError("no engine");
   size_t regions = 0;
   for (auto _ : state) {
@@ -107,13 +76,13 @@ void BM_PageRecognition(benchmark::State& state) {
     benchmark::DoNotOptimize(page.Records(kDpi));
     regions = page.Regions().size();
   }
-  state.counters["characters"] = e.characters;
+  state.counters["characters"] = Engine::characters;
   state.counters["regions"] = double(regions);
 }
 BENCHMARK(BM_PageRecognition)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_GridRebuild(benchmark::State& state) {
-  Engine& e = Engine::Get();
+  bench::PageEngine& e = Engine::Get();
   if (e.engine == nullptr) return state.SkipWithError("no engine");
   zqtest::RecognisedPage page(e.engine, kWidth, kHeight);
   _APL_REGN* records = page.Records(kDpi);
