@@ -17,6 +17,7 @@ PACKAGES=(
   python3 python3-openpyxl python3-docx
   # LibreOffice headless: converts the figure metafiles of the document model in its tests
   libreoffice-draw-nogui
+  libreoffice-impress-nogui  # presentation writer tests: the packages are converted to PDF
   ocrmypdf  # pagerast tests: pages of OCRmyPDF output
   mupdf-tools  # PDF writer tests: what MuPDF reads of a text layer
   # hand-written digits (and numpy) for training the digit network (tools/digitnet)
