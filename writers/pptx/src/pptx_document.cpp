@@ -128,6 +128,8 @@ int CZqOOXMLPowerPointDocument::Save(const char* outPath) {
   if (outPath == nullptr || *outPath == 0) {
     Fail(PPT_ERR_ARGUMENT, "output path", __LINE__);
   } else {
+    // Parts left by an interrupted save would be packed with this one.
+    DeleteFolderTree(m_tempFolder.c_str());
     CreateFolderPath(m_tempFolder.c_str());
     if (!FolderExists(m_tempFolder.c_str())) {
       Fail(PPT_ERR_FOLDER, "temporary folder", __LINE__);

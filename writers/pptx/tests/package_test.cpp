@@ -26,7 +26,11 @@ std::vector<std::string> All(const std::string& text, const std::string& pattern
 // Saves the document into folder/out.pptx, every part checked.
 std::string SaveChecked(CZqOOXMLPowerPointDocument& doc, const zqtest::TestFolder& folder) {
   const std::string work = folder.File("work");
-  fs::create_directories(work);
+  // What an interrupted save left there is not packed, nor in the way.
+  fs::create_directories(work + "/ppt/media");
+  fs::create_directories(work + "/ppt/slides");
+  zqtest::WriteFile(work + "/ppt/media/slide1_1.png", "stale");
+  zqtest::WriteFile(work + "/ppt/slides/slide9.xml", "<stale/>");
   EXPECT_EQ(doc.SetTempFolder((work + "/").c_str()), 1);
   EXPECT_EQ(doc.GetTempFolder(), work);  // kept without the trailing separator
   const std::string out = folder.File("out.pptx");
@@ -88,6 +92,7 @@ TEST(PowerPointPackage, PicturesBecomeMediaWithOneDefaultPerExtension) {
   const std::string out = SaveChecked(doc, folder);
   EXPECT_EQ(All(zqtest::PackageEntry(out, "[Content_Types].xml"), "<Default Extension=\"(\\w+)\""),
             (std::vector<std::string>{"rels", "xml", "png", "jpg"}));
+  EXPECT_EQ(zqtest::PackageEntry(out, "ppt/media/slide1_1.png"), "a.png");
   EXPECT_EQ(zqtest::PackageEntry(out, "ppt/media/slide1_3.JPG"), "c.JPG");
   EXPECT_EQ(All(zqtest::PackageEntry(out, "ppt/slides/_rels/slide1.xml.rels"), "Id=\"rId3\" Type=\"[^\"]*\" Target=\"([^\"]+)\""),
             (std::vector<std::string>{"../media/slide1_2.png"}));
