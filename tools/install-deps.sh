@@ -19,6 +19,7 @@ PACKAGES=(
   libreoffice-draw-nogui
   libreoffice-writer-nogui  # docx writer tests: LibreOffice converts the written packages to PDF
   libreoffice-calc-nogui  # the spreadsheet writer's tests read workbooks back as CSV
+  libreoffice-impress-nogui  # presentation writer tests: the packages are converted to PDF
   ocrmypdf  # pagerast tests: pages of OCRmyPDF output
   mupdf-tools  # PDF writer tests: what MuPDF reads of a text layer
   # hand-written digits (and numpy) for training the digit network (tools/digitnet)
