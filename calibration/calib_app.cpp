@@ -12,6 +12,13 @@
 
 namespace {
 bool Is(const std::string& arg, const char* option) { return strcasecmp(arg.c_str(), option) == 0; }
+// Paths here begin with "/" too: an argument after "/Save" or "/Load" is
+// their file name unless it is one of the options.
+bool IsOption(const std::string& arg) {
+  for (const char* o : {"/Save", "/Load", "/Side:F", "/Side:B", "/NoCheckBG", "/DispPrm"})
+    if (Is(arg, o)) return true;
+  return false;
+}
 }  // namespace
 
 CCalibrationLogic::CCalibrationLogic() { QdDv_GetDefaultCalibrationParam(&param); }
@@ -29,7 +36,7 @@ int CCalibrationLogic::Show(int32_t status) {
 void CCalibrationLogic::ReadCommandLine(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    const bool named = i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '/';
+    const bool named = i + 1 < args.size() && !args[i + 1].empty() && !IsOption(args[i + 1]);
     if (Is(a, "/Save")) {
       if (!loadRequested) {
         saveRequested = true;
