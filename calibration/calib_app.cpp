@@ -113,7 +113,6 @@ bool CCalibrationLogic::StartUp(const std::string& programFolder) {
 }
 
 int32_t CCalibrationLogic::RunCalibration() {
-  cancel_ = false;
   running_ = true;
   int32_t status = QdDv_ReqCalibration(device, &param, [this](int position, int step) {
     if (showProgress) showProgress(position, QdDv_CalibrationStepText(step));

@@ -31,6 +31,12 @@ class CCalibrationLogic {
   // Opens and initialises the scanner and saves its data when asked; true
   // when the calibration may be started.
   bool StartUp(const std::string& programFolder);
+  // Marks a run as started and clears an old stop request; the window
+  // does this before it starts the worker, so that a stop is never lost.
+  void PrepareRun() {
+    cancel_ = false;
+    running_ = true;
+  }
   // The calibration thread's work; the result text afterwards.
   int32_t RunCalibration();
   void RequestCancel() { cancel_ = true; }

@@ -4,15 +4,20 @@
 //
 // One copy runs at a time; a second one ends at once without a word. The
 // scanner is found with the scanner utility's transport settings (section
-// "Device" of its settings file). Without a window the start button is
+// "Device" of its settings file). With a display (DISPLAY or
+// WAYLAND_DISPLAY set) the dialog opens. Without a window the start button is
 // taken as pressed at once: the progress goes to standard output, messages
 // to standard error; the exit code is 0 on success, 1 on a failure or when
 // the start-up failed, 2 when the calibration was stopped.
+#include <QApplication>
+#include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "calibration/calib_app.h"
+#include "calibration/views/calib_window.h"
 #include "device/error_log.h"
 #include "device/qd_io_lock.h"
 #include "device/qd_io_settings.h"
@@ -40,7 +45,18 @@ int main(int argc, char** argv) {
   if (!appData.empty()) QdCommIo_LoadSettings(platform::JoinPath(appData, kAssistantSettings));
 
   int exitCode = 1;
-  {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x11 && *x11) || (wayland && *wayland)) {
+    QApplication app(argc, argv);
+    CCalibrationLogic logic;
+    CCalibrationAppDlg dialog(&logic);
+    logic.ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    dialog.show();
+    QTimer::singleShot(0, &dialog, [&] { dialog.StartUp(folder); });
+    dialog.exec();
+    exitCode = logic.lastStatus == 0 ? 0 : 1;
+  } else {
     CCalibrationLogic logic;
     logic.showMessage = [](const CalibMessage& m) { std::fprintf(stderr, "%s\n", OneLine(m.text).c_str()); };
     logic.showText = [](const std::string& caption, const std::string& text) {

@@ -87,6 +87,8 @@ class CalibProgram : public SimTestEnv {
   void SetUp() override {
     SimTestEnv::SetUp();
     setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    unsetenv("DISPLAY");  // the command-line path
+    unsetenv("WAYLAND_DISPLAY");
     const std::string folder = Path("Tavrel/Lumidesk W RD-K47");
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/Rk5Assistant.ini") << "[Device]\r\nSimulatorSocket=calsim\r\n";
