@@ -117,6 +117,22 @@ TEST_F(CalibProcedure, FailedChecksAndParameters) {
   EXPECT_EQ(Commands().back(), "CS2");
 }
 
+TEST_F(CalibProcedure, PlatenCheckAfterTheEject) {
+  QD_DV_CALIB_PARAM p = Defaults();
+  p.bCheckPlaten = 1;
+  p.bCheckBackground = 0;
+  ClearCommands();
+  ASSERT_EQ(Calibrate(&p), 0);
+  const std::vector<std::string> log = Commands();
+  const auto eject = std::find(log.begin(), log.end(), "CS2");
+  ASSERT_NE(eject, log.end());
+  EXPECT_EQ(std::count_if(eject, log.end(), [](const std::string& c) { return c.rfind("HA", 0) == 0; }), 2 * 2 * 5);
+  // A level limit of 0 finds a bright run on the empty platen at once.
+  p.nPlatenLevel = 0;
+  EXPECT_EQ(Calibrate(&p), 0x20313040);
+  EXPECT_EQ(LogLinesWith("CCalibration::Platen is Upper:ResoType=0 Face=0 Pos=").size(), 1u);
+}
+
 TEST_F(CalibProcedure, NakSilenceAndDisconnectEndTheRunWithTheirStatus) {
   Sim([](SimScanner& s) { s.calibration.nakAt = 200; });
   EXPECT_EQ(Calibrate(), QDDV_STS_RECVED_NAK_NON);
