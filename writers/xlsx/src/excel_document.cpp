@@ -64,21 +64,8 @@ CZqOOXMLExcelDocument::~CZqOOXMLExcelDocument() {
 
 void CZqOOXMLExcelDocument::SetProperty(const _ZqCNVMNGINFO* info) {
   if (info == nullptr) return;
-  m_info.title = info->title;
-  m_info.subject = info->subject;
-  m_info.description = info->description;
-  m_info.keywords = info->keywords;
-  m_info.category = info->category;
-  m_info.manager = info->manager;
-  m_info.creator = info->creator;
-  m_info.lastModifiedBy = info->lastModifiedBy;
-  m_info.application = info->application;
-  m_info.company = info->company;
-  std::memcpy(m_info.reserved, info->reserved, sizeof m_info.reserved);
-  std::memcpy(m_info.tempFolder, info->tempFolder, sizeof m_info.tempFolder);
+  m_info = *info;
   m_info.tempFolder[sizeof m_info.tempFolder - 1] = 0;
-  m_info.flags = info->flags;
-  m_info.optionValue = info->optionValue;
 }
 
 int CZqOOXMLExcelDocument::SetTempFolder(const char* path) {
