@@ -52,7 +52,7 @@ class CalibScreen : public CalibTest {
   }
   void SetUp() override {
     CalibTest::SetUp();
-    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server (run through run_on_x_server.sh)";
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server (run through tools/run-on-x-server.sh)";
   }
 
   // A pointer click (button 1 left, 3 right) at a point of a widget.
