@@ -29,8 +29,8 @@ TEST(TwoEngines, ReadPagesAtOnceAsOneEngineReadsThem) {
     GTEST_SKIP() << "ImageMagick or the Noto CJK faces are missing";
   }
   // Both at once first, so that the first engines of the process load the
-  // dictionaries and read the settings side by side; twice each, so that
-  // engines end and begin while the other thread reads.
+  // dictionaries and read the settings side by side; three times each, so
+  // that engines end and begin while the other thread reads.
   constexpr int kRounds = 3;
   FlatReading together[2][kRounds];
   std::vector<std::thread> threads;
