@@ -60,7 +60,7 @@ void CAppDlg::Build() {
   path_->SetByteLimit(kAppPathBytes);
   command_ = new CTextEdit(this);
   command_->SetByteLimit(kAppCommandBytes);
-  browse_ = MakeDialogButton(QString::fromUtf8("参照..."), this, QSize(72, 24));
+  browse_ = MakeDialogButton(QString::fromUtf8("参照..."), this, QSize(84, 24));
   drop_ = new CDropEdit(QString::fromUtf8("ここにアプリケーションをドラッグ＆ドロップしてください"), this);
   drop_->setMinimumHeight(48);
   each_ = new QRadioButton(QString::fromUtf8("画像ごとにアプリケーションを起動"), this);
