@@ -100,6 +100,10 @@ void CAppDlg::Build() {
   resize(620, 340);
 
   connect(list_, &QListWidget::currentRowChanged, this, &CAppDlg::OnRowChanged);
+  // A click where no row is: the current row is selected again.
+  connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+    if (!busy_ && list_->selectedItems().isEmpty() && logic_.Current() >= 0) Refresh();
+  });
   connect(name_, &QLineEdit::textEdited, this, [this] { OnEdited(APP_FIELD_NAME); });
   connect(path_, &QLineEdit::textEdited, this, [this] { OnEdited(APP_FIELD_PATH); });
   connect(command_, &QLineEdit::textEdited, this, [this] { OnEdited(APP_FIELD_COMMAND); });
@@ -154,7 +158,10 @@ void CAppDlg::Refresh() {
     item->setForeground(logic_.Row(row).Type == 0 ? QBrush(QColor(0, 0, 255)) : palette().brush(QPalette::Text));
   }
   list_->setCurrentRow(logic_.Current());
-  if (QListWidgetItem* item = list_->item(logic_.Current())) list_->scrollToItem(item);
+  if (QListWidgetItem* item = list_->item(logic_.Current())) {
+    item->setSelected(true);
+    list_->scrollToItem(item);
+  }
   if (name_->text() != Q(logic_.Name)) name_->setText(Q(logic_.Name));
   if (path_->text() != Q(logic_.Path)) path_->setText(Q(logic_.Path));
   if (command_->text() != Q(logic_.Command)) command_->setText(Q(logic_.Command));

@@ -91,6 +91,24 @@ TEST_F(DialogViews, TheDropZoneTakesOneDroppedFolderOrFile) {
   EXPECT_EQ(platform::GetProfileString(file_, "APP_%t%o%o%l", "AppPath"), "/usr/bin/env");
 }
 
+TEST_F(DialogViews, TheListKeepsItsCurrentRowSelected) {
+  AppRenames renames;
+  CAppDlg dialog(file_, J("新規メール"), &renames);
+  dialog.show();
+  ASSERT_EQ(dialog.List()->currentRow(), 3);
+  QTest::mouseClick(dialog.List()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(5, dialog.List()->viewport()->height() - 5));
+  ASSERT_EQ(dialog.List()->selectedItems().size(), 1);
+  EXPECT_EQ(dialog.List()->row(dialog.List()->selectedItems()[0]), 3);
+  EXPECT_TRUE(dialog.UpButton()->isEnabled());
+  EXPECT_FALSE(dialog.DownButton()->isEnabled());
+  // A new row with no name yet cannot be left.
+  dialog.NewButton()->click();
+  dialog.List()->setCurrentRow(0);
+  EXPECT_EQ(dialog.List()->currentRow(), 4);
+  EXPECT_EQ(messages_.texts.back(), "登録名を入力してください。");
+}
+
 TEST_F(DialogViews, NameFieldsHoldTheirLimitInDoubleByteText) {
   AppRenames renames;
   CAppDlg apps(file_, "Filoquick", &renames);
