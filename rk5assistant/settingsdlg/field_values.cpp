@@ -31,16 +31,3 @@ int ClampInt(int value, int low, int high) {
 double ClampDouble(double value, double low, double high) {
   return value < low ? low : value > high ? high : value;
 }
-
-int ScrollPosition(int current, ScrollCode code, int thumb, int low, int high, int page) {
-  int position = current;
-  switch (code) {
-    case SCROLL_LINE_LEFT: position = current - 1; break;
-    case SCROLL_LINE_RIGHT: position = current + 1; break;
-    case SCROLL_PAGE_LEFT: position = current - page; break;
-    case SCROLL_PAGE_RIGHT: position = current + page; break;
-    case SCROLL_THUMB: position = thumb; break;
-    case SCROLL_OTHER: break;
-  }
-  return ClampInt(position, low, high - page + 1);
-}

@@ -15,7 +15,7 @@
 #include "settingsdlg/paper_size_editor.h"
 
 // The pages a change concerns (to be reloaded from the working profile).
-enum SettingsPage { PAGE_BASIC = 1, PAGE_QUALITY = 2, PAGE_CROP = 4, PAGE_ALL = 7 };
+enum SettingsPageBit { PAGE_BASIC = 1, PAGE_QUALITY = 2, PAGE_CROP = 4, PAGE_ALL = 7 };
 
 // One row of the summary: label and value (code page 932).
 struct SummaryRow {

@@ -177,9 +177,6 @@ TEST(QualityTabRules, TypedValuesAreClampedAndGammaStepsStayInRange) {
   // Sliders stop at maximum - page + 1.
   SetQualitySlider(p, Q_THRESHOLD, 259);
   EXPECT_EQ(p.BwThreshold, 255);
-  EXPECT_EQ(ScrollPosition(50, SCROLL_PAGE_RIGHT, 0, 1, 54, 5), 50);
-  EXPECT_EQ(ScrollPosition(3, SCROLL_LINE_LEFT, 0, 1, 20, 1), 2);
-  EXPECT_EQ(ScrollPosition(3, SCROLL_THUMB, 40, 1, 20, 1), 20);
 }
 
 TEST(QualityTabRules, GammaCurvesOnTheCanvas) {
