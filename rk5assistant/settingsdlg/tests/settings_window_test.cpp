@@ -37,6 +37,7 @@
 #include "settings/paper_size.h"
 #include "settings/profile_manager.h"
 #include "settingsdlg/views/basic_tab.h"
+#include "settingsdlg/views/open_settings_dialog.h"
 #include "settingsdlg/views/papersize_dialog.h"
 #include "settingsdlg/views/quality_tab.h"
 #include "settingsdlg/views/settings_dialog.h"
@@ -155,17 +156,30 @@ class SettingsWindow : public ::testing::Test {
 };
 
 TEST_F(SettingsWindow, ChangedResolutionAndModeAreStoredAndScannedWith) {
-  {
-    auto dialog = OpenDialog(0);
+  // Opened as the main window opens it: modal, through OpenSettingsDialog.
+  bool driven = false;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = dynamic_cast<CSettingsDlg*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    struct CloseModal {
+      QDialog* dialog;
+      ~CloseModal() {
+        if (dialog->isVisible()) dialog->done(QDialog::Rejected);
+      }
+    } closer{dialog};
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 5000));
     EXPECT_EQ(dialog->ScanModeList()->currentIndex(), 1);  // the job's greyscale
     dialog->ResolutionList()->setFocus();
     dialog->ResolutionList()->setCurrentIndex(1);  // 150 dpi
     dialog->ScanModeList()->setCurrentIndex(2);    // full colour
     EXPECT_EQ(dialog->SummaryText(1045), QString::fromUtf8("なし"));
     Click(dialog->CloseButton());
-    EXPECT_TRUE(WaitFor([&] { return !dialog->isVisible(); }));
-    EXPECT_EQ(dialog->result(), QDialog::Accepted);
-  }
+    driven = true;
+  });
+  std::string oldNames[40], newNames[40];
+  int renames = 0;
+  EXPECT_EQ(OpenSettingsDialog(context_, 0, profileFile_, nullptr, oldNames, newNames, &renames), QDialog::Accepted);
+  EXPECT_TRUE(driven);
   {
     CProfileManager store(profileFile_);
     const ProfileInfo* stored = store.GetCurrentInfo(0);
