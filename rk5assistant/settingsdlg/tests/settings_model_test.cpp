@@ -104,4 +104,41 @@ TEST_F(SettingsModel, CloseStoresTheWorkingProfileEvenIntoADeletedFile) {
   EXPECT_EQ(CPaperSizeManager(file_).PaperList.size(), 20u);
 }
 
+TEST_F(SettingsModel, RenamedPaperFollowsInEverySlot) {
+  {
+    CPaperSizeManager papers(file_);
+    auto* mine = new PaperSizeInfo();
+    mine->Name = J("用紙1");
+    mine->Type = PAPER_TYPE_USER;
+    mine->Width = 200;
+    mine->Height = 300;
+    mine->Modified = 1;
+    mine->DisplayText = CPaperSizeManager::GetDisplayText(*mine);
+    papers.PaperList.push_back(mine);
+    papers.Save(0);
+  }
+  ProfileInfo other;
+  other.Type = PROFILE_TYPE_NOT_STORED;
+  other.PaperName = J("用紙1");
+  StoreSlot(4, other);
+  StoreSlot(0, other);
+
+  std::string oldNames[40], newNames[40];
+  int count = 0;
+  PaperRenameList renames{oldNames, newNames, &count, 40};
+  SettingsDlgModel model(file_, 0, &renames);
+  ASSERT_TRUE(model.Open());
+  EXPECT_EQ(model.WorkingPaper().Width, 200);
+  PaperSizeEditor editor(model.Papers(), J("用紙1(200x300mm)"), true, &renames);
+  std::string message;
+  ASSERT_TRUE(editor.Commit(J("用紙2"), &message)) << message;
+  editor.Save();
+  EXPECT_TRUE(model.AfterPaperEditor());
+  EXPECT_EQ(model.Working().PaperName, J("用紙2"));
+  EXPECT_EQ(model.Profiles()->GetCurrentInfo(4)->PaperName, J("用紙2"));
+  EXPECT_EQ(model.PaperTexts()[model.PaperPosition()], J("用紙2(200x300mm)"));
+  model.Close();
+  EXPECT_EQ(ReadSlot(0).PaperName, J("用紙2"));
+}
+
 }  // namespace
