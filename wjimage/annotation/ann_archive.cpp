@@ -1,5 +1,6 @@
 // Writing and reading the annotation list archive.
 #include "ann_archive.h"
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -12,6 +13,11 @@ namespace {
 constexpr uint16_t kNewClassTag = 0xFFFF, kClassTag = 0x8000, kBigObjectTag = 0x7FFF;
 constexpr uint32_t kBigClassTag = 0x80000000u;
 constexpr size_t kBaseFieldBytes = 60;
+// Coordinates and pen widths beyond these are not a page's: such an
+// archive is refused, so that no later arithmetic on them overflows.
+constexpr int32_t kMaxCoordinate = 1 << 24, kMaxPenWidth = 1 << 16;
+
+bool Plausible(int32_t v, int32_t limit) { return v >= -limit && v <= limit; }
 
 class Writer {
  public:
@@ -196,6 +202,14 @@ void ReadBase(Reader& r, CAnnDrawObj& o) {
   o.m_logbrush.lbColor = r.U32();
   o.m_logbrush.lbHatch = r.I32();
   o.m_nPolyFillMode = r.I32();
+  const CRect& f = o.m_position;
+  bool zoom = std::isfinite(o.m_fZoomX) && std::isfinite(o.m_fZoomY) && o.m_fZoomX > 1e-3f && o.m_fZoomY > 1e-3f &&
+              o.m_fZoomX < 1e3f && o.m_fZoomY < 1e3f;
+  if (!zoom || !Plausible(f.left, kMaxCoordinate) || !Plausible(f.top, kMaxCoordinate) ||
+      !Plausible(f.right, kMaxCoordinate) || !Plausible(f.bottom, kMaxCoordinate) ||
+      !Plausible(o.m_logpen.lopnWidth.x, kMaxPenWidth) || !Plausible(o.m_logpen.lopnWidth.y, kMaxPenWidth) ||
+      o.m_logpen.lopnWidth.x < 0 || o.m_logpen.lopnWidth.y < 0)
+    r.Fail();
 }
 
 void WriteObject(Writer& w, const CAnnDrawObj& o) {
@@ -286,6 +300,7 @@ bool ReadFields(Reader& r, CAnnDrawObj& o, bool last) {
     rect->m_nShape = r.U16();
     rect->m_roundness.x = r.I32();
     rect->m_roundness.y = r.I32();
+    if (!Plausible(rect->m_roundness.x, kMaxCoordinate) || !Plausible(rect->m_roundness.y, kMaxCoordinate)) return false;
   } else if (auto* poly = dynamic_cast<CAnnDrawPoly*>(&o)) {
     int count = r.U16(), capacity = r.U16();
     if (!r.ok() || count > capacity || static_cast<size_t>(count) * 8 > r.Left()) return false;
@@ -295,6 +310,9 @@ bool ReadFields(Reader& r, CAnnDrawObj& o, bool last) {
     for (int i = 0; i < count; ++i) {
       poly->m_points[static_cast<size_t>(i)].x = r.I32();
       poly->m_points[static_cast<size_t>(i)].y = r.I32();
+      if (!Plausible(poly->m_points[static_cast<size_t>(i)].x, kMaxCoordinate) ||
+          !Plausible(poly->m_points[static_cast<size_t>(i)].y, kMaxCoordinate))
+        return false;
     }
   } else if (auto* ole = dynamic_cast<CAnnDrawOleObj*>(&o)) {
     ole->m_extent.cx = r.I32();

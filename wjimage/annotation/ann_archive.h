@@ -23,6 +23,7 @@ std::string WriteAnnArchive(const std::list<CAnnDrawObj*>& objects);
 // Reads a whole archive into new objects (the caller owns them); false,
 // with nothing made, for an archive that ends early, names a class that
 // is not an annotation class, gives another schema than 0, holds counts
-// or lengths the bytes cannot hold, or has bytes left over.
+// or lengths the bytes cannot hold, has bytes left over, or gives a zoom,
+// coordinates or pen widths no page has.
 bool ReadAnnArchive(const uint8_t* data, size_t size, std::vector<CAnnDrawObj*>& objects);
 }  // namespace wjimage

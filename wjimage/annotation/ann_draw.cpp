@@ -128,21 +128,30 @@ void CAnnDrawRect::DrawShape(CDC* dc, int client) {
   CRect n(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom));
   // The outline lies inside the frame (right and bottom excluded) for the
   // inside-frame style, and is centred on its edge otherwise.
-  double inset = m_logpen.lopnStyle == PS_INSIDEFRAME ? w / 2.0 : 0.5;
-  if (!w) inset = 0;
-  QRectF box(n.left + inset, n.top + inset, std::max(0.0, n.Width() - 2 * inset), std::max(0.0, n.Height() - 2 * inset));
+  CRect outer = n;
+  if (w > 1 && m_logpen.lopnStyle != PS_INSIDEFRAME)
+    outer = CRect(n.left - w / 2, n.top - w / 2, n.right + (w - 1) / 2, n.bottom + (w - 1) / 2);
+  bool solid = m_logpen.lopnStyle == PS_SOLID || m_logpen.lopnStyle == PS_INSIDEFRAME;
+  if (m_nShape == kAnnRectangle && (solid || !w)) {
+    // Whole pixels: the fill inside the outline, then its four sides.
+    QRect box(outer.left, outer.top, outer.Width(), outer.Height());
+    p->fillRect(box.adjusted(w, w, -w, -w), p->brush());
+    if (w) {
+      QColor ink = p->pen().color();
+      p->fillRect(QRect(box.left(), box.top(), box.width(), std::min(w, box.height())), ink);
+      p->fillRect(QRect(box.left(), box.bottom() + 1 - w, box.width(), std::min(w, box.height())), ink);
+      p->fillRect(QRect(box.left(), box.top(), std::min(w, box.width()), box.height()), ink);
+      p->fillRect(QRect(box.right() + 1 - w, box.top(), std::min(w, box.width()), box.height()), ink);
+    }
+    return;
+  }
+  double inset = w / 2.0;
+  QRectF box(outer.left + inset, outer.top + inset, std::max(0.0, outer.Width() - 2 * inset),
+             std::max(0.0, outer.Height() - 2 * inset));
   switch (m_nShape) {
-    case kAnnRoundRect:
-      p->drawRoundedRect(box, m_roundness.x / 2.0, m_roundness.y / 2.0);
-      break;
+    case kAnnRoundRect: p->drawRoundedRect(box, m_roundness.x / 2.0, m_roundness.y / 2.0); break;
     case kAnnEllipse: p->drawEllipse(box); break;
-    default:
-      if (w) {
-        p->drawRect(box);
-      } else {
-        p->fillRect(QRect(n.left, n.top, n.Width(), n.Height()), p->brush());
-      }
-      break;
+    default: p->drawRect(box); break;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QPolygon>
 #include <QRegion>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include "ann_objects.h"
 #include "ann_view.h"
@@ -32,7 +33,13 @@ BITMAPINFOHEADER* CopyStamp(const BITMAPINFOHEADER* source) {
   return copy;
 }
 // A coordinate scaled by a ratio rounded to single precision, truncated.
-LONG ScaleBy(LONG v, float ratio) { return static_cast<LONG>(static_cast<float>(v) * ratio); }
+// Results beyond the 32-bit range are held at its ends.
+LONG ScaleBy(LONG v, float ratio) {
+  float f = static_cast<float>(v) * ratio;
+  if (!(f > -2147483520.0f)) return f != f ? 0 : INT32_MIN;
+  if (f > 2147483520.0f) return INT32_MAX;
+  return static_cast<LONG>(f);
+}
 }  // namespace
 
 void SetAnnPropertyEditor(AnnPropertyEditor editor) { g_editor = editor; }

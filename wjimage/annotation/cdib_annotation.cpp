@@ -148,7 +148,9 @@ void CDIB::InvalObj(CAnnDrawObj* object) {
   CRect r = object->m_position;
   DocToClient(r);
   if (m_bViewCreated && IsSelected(object)) r = CRect(r.left - 4, r.top - 5, r.right + 5, r.bottom + 4);
-  r = CRect(r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
+  // A pen centred on the frame's edge reaches half its width beyond it.
+  LONG spill = object->m_bPen ? std::clamp<LONG>(object->m_logpen.lopnWidth.x, 0, 1 << 16) / 2 : 0;
+  r = CRect(r.left - 1 - spill, r.top - 1 - spill, r.right + 1 + spill, r.bottom + 1 + spill);
   view->InvalidateRect(r, false);
 }
 
