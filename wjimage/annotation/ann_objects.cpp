@@ -1,8 +1,6 @@
 // Geometry of annotation objects: handles, hit tests, moving, scaling,
 // turning with the image and cloning.
 #include <QPainter>
-#include <QPolygon>
-#include <QRegion>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -103,7 +101,8 @@ void CAnnDrawObj::RotateFrame(float degrees) {
   const CRect r = m_position;
   int a = static_cast<int>(degrees);
   if (a == 90) m_position = CRect(H - r.bottom, r.left, H - r.top, r.right);
-  else if (a == 180) m_position = CRect(r.left, H - r.bottom, r.right, H - r.top);
+  // A half turn moves the frame across as well as down.
+  else if (a == 180) m_position = CRect(W - r.right, H - r.bottom, W - r.left, H - r.top);
   else if (a == 270 || a == -90) m_position = CRect(r.top, W - r.right, r.bottom + 1, W - r.left);
   m_position = Normalised(m_position);
   ScaleToZoom(zx, zy);
@@ -317,13 +316,42 @@ void CAnnDrawPoly::MoveFrame(const CRect& frame, CAnnView* view) {
   (void)view;
 }
 
+namespace {
+// Even-odd test of a point (doubled coordinates, so that pixel centres are
+// whole numbers) against a polygon of doubled coordinates.
+bool InsideEvenOdd(const std::vector<POINT>& pts, int n, int64_t px, int64_t py) {
+  bool inside = false;
+  for (int i = 0, j = n - 1; i < n; j = i++) {
+    int64_t xi = 2 * int64_t{pts[static_cast<size_t>(i)].x}, yi = 2 * int64_t{pts[static_cast<size_t>(i)].y};
+    int64_t xj = 2 * int64_t{pts[static_cast<size_t>(j)].x}, yj = 2 * int64_t{pts[static_cast<size_t>(j)].y};
+    if ((yi > py) != (yj > py)) {
+      // x of the edge at py, compared without division.
+      int64_t lhs = (px - xi) * (yj - yi), rhs = (xj - xi) * (py - yi);
+      if (yj - yi > 0 ? lhs < rhs : lhs > rhs) inside = !inside;
+    }
+  }
+  return inside;
+}
+}  // namespace
+
 bool CAnnDrawPoly::IntersectsRect(const CRect& rect) {
-  if (m_nPoints == 0) return false;
-  QPolygon poly;
-  for (int i = 0; i < m_nPoints; ++i) poly << QPoint(m_points[static_cast<size_t>(i)].x, m_points[static_cast<size_t>(i)].y);
-  CRect n = Normalised(rect);
-  QRegion region(poly, Qt::OddEvenFill);
-  return region.intersects(QRect(n.left, n.top, std::max<LONG>(1, n.Width()), std::max<LONG>(1, n.Height())));
+  // The rectangle meets the polygon's region (alternate rule) when the
+  // centre of one of its pixels lies inside it.
+  if (m_nPoints < 3) return CAnnDrawObj::IntersectsRect(rect);
+  CRect n = Normalised(rect), box = NormalFrame();
+  LONG left = std::max(n.left, box.left), right = std::min(std::max(n.right, n.left + 1), box.right);
+  LONG top = std::max(n.top, box.top), bottom = std::min(std::max(n.bottom, n.top + 1), box.bottom);
+  if (left >= right || top >= bottom) return false;
+  for (int i = 0; i < m_nPoints; ++i) {
+    const POINT& p = m_points[static_cast<size_t>(i)];
+    if (p.x >= left && p.x < right && p.y >= top && p.y < bottom) return true;
+  }
+  // Large overlaps are sampled on a grid of at most 64 x 64 centres.
+  int64_t stepX = std::max<int64_t>(1, (int64_t{right} - left) / 64), stepY = std::max<int64_t>(1, (int64_t{bottom} - top) / 64);
+  for (int64_t y = top; y < bottom; y += stepY)
+    for (int64_t x = left; x < right; x += stepX)
+      if (InsideEvenOdd(m_points, m_nPoints, 2 * x + 1, 2 * y + 1)) return true;
+  return false;
 }
 
 void CAnnDrawPoly::DragHandle(int handle, CPoint point, CAnnView* view) {

@@ -155,6 +155,12 @@ void CDIB::ZoomAnnObjects(float zoomX, float zoomY) {
   }
 }
 
+void CDIB::FollowZoomWithAnnotations() {
+  if (!(m_fXZoom > 0.0f) || !(m_fYZoom > 0.0f)) return;
+  for (CAnnDrawObj* o : m_Objects) o->ScaleToZoom(m_fXZoom, m_fYZoom);
+  ZoomAnnSelection(m_fXZoom, m_fYZoom);
+}
+
 void CDIB::ZoomAnnSelection(float zoomX, float zoomY) {
   for (CAnnDrawObj* o : m_Selection) o->ScaleToZoom(zoomX, zoomY);
 }

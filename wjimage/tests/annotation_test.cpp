@@ -102,15 +102,18 @@ TEST_F(Annotation, StoredObjectsFollowTheZoom) {
   EXPECT_EQ(p->m_points[2].x, 24);
   EXPECT_EQ(p->m_points[2].y, 60);
   EXPECT_EQ(p->m_position.right, 40);
-  // And back: zoom 0.5 gives the stored frame again.
-  b.ZoomAnnObjects(0.5f, 0.5f);
+  // And back: a display copy at half size gives the stored frame again.
+  CSize half(100, 75);
+  ASSERT_EQ(b.SetZoom(half), 1);
   EXPECT_EQ(b.m_Objects.front()->m_position.right, 50);
-  // Turned with the image (the frame in original pixels of a 200 x 150
-  // image turned a quarter: H is the new height).
+  EXPECT_EQ(b.m_Objects.front()->m_fZoomX, 0.5f);
+  // Turned with the image by a half turn (the frame in original pixels of
+  // a 200 x 150 image).
   CAnnDrawObj* o = b.m_Objects.front();
   o->m_position = CRect(10, 20, 30, 60);
   o->m_fZoomX = o->m_fZoomY = 1.0f;
   o->RotateFrame(180);
+  EXPECT_EQ(o->m_position.left, 200 - 30);
   EXPECT_EQ(o->m_position.top, 150 - 60);
   EXPECT_EQ(o->m_position.bottom, 150 - 20);
 }

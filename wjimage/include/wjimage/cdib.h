@@ -532,6 +532,8 @@ class DLL_EXPORT CDIB {
   // The image ShowDIB and ShowImage draw (zooming first when nothing is
   // shown yet); null when the show flag names an image that is missing.
   BITMAPINFOHEADER* ImageToShow();
+  // Scales the annotation objects (and the selection) to the zoom just set.
+  void FollowZoomWithAnnotations();
   // Mirrors the selected image or its region (a: left-right, b: top-bottom).
   int MirrorImage(int a, int b);
 
