@@ -413,6 +413,14 @@ TEST_F(Annotation, ListMembersOrderPropertiesAndClipboard) {
   EXPECT_EQ(dib.GetAnnCount(), 3);
   dib.SetAnnStyle(7);
   EXPECT_EQ(AnnTools().shape, 0);
+  // A polygon is hit inside its outline only, not in the rest of its box.
+  dib.ClearAllAnn();
+  auto* triangle = new CAnnDrawPoly;
+  for (CPoint p : {CPoint(100, 100), CPoint(140, 100), CPoint(100, 140)}) triangle->AddPoint(p, nullptr);
+  dib.AddObject(triangle);
+  EXPECT_EQ(dib.ObjectAt(CPoint(105, 105)), triangle);
+  EXPECT_EQ(dib.ObjectAt(CPoint(135, 135)), nullptr);
+  EXPECT_EQ(dib.GetAnnStyle(105, 105), 5);
   wjimage::OpenClipboard(nullptr);
   wjimage::EmptyClipboard();
   wjimage::CloseClipboard();
