@@ -24,6 +24,8 @@ CPoint At(const QMouseEvent* e) {
 AnnImageView::AnnImageView(CDIB* dib, QWidget* parent) : QWidget(parent), dib_(dib) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // Double clicks and finished gestures open the widget sheets.
+  InstallAnnPropertySheets();
 }
 
 void AnnImageView::InvalidateRect(const RECT& r, bool) { update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top)); }
