@@ -22,7 +22,9 @@
 namespace {
 using namespace renderedpage;
 
-enum class Kind { Horizontal, Vertical, DigitsAndLatin, WithTable };
+// VerticalUpright: columns with the horizontal forms of the comma and full
+// stop set upright in their cells.
+enum class Kind { Horizontal, Vertical, VerticalUpright, DigitsAndLatin, WithTable };
 
 struct Condition {
   const char* name;
@@ -60,10 +62,12 @@ TEST_P(FlatPageRead, HeldOutFacePageWithinItsErrorRate) {
   bool set = false;
   switch (c.kind) {
     case Kind::Horizontal:
-    case Kind::Vertical: {
+    case Kind::Vertical:
+    case Kind::VerticalUpright: {
       const std::vector<std::string> lines = ProseLines(8, 22);
       expected = Joined(lines);
-      set = SetPage(dir, c.face, c.points, c.kind == Kind::Vertical, lines, bmp);
+      set = SetPage(dir, c.face, c.points, c.kind != Kind::Horizontal, lines, bmp, false, false,
+                    c.kind == Kind::VerticalUpright);
       break;
     }
     case Kind::DigitsAndLatin:
@@ -104,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Condition{"SansWithTable", "Noto-Sans-CJK-JP", "10.5", Kind::WithTable, 1},
                       Condition{"SerifHorizontal12", "Noto-Serif-CJK-JP", "12", Kind::Horizontal, 1},
                       Condition{"SerifVertical105", "Noto-Serif-CJK-JP", "10.5", Kind::Vertical, 2},
+                      Condition{"SerifVerticalUprightMarks", "Noto-Serif-CJK-JP", "10.5", Kind::VerticalUpright, 2},
+                      Condition{"SansVerticalUprightMarks", "Noto-Sans-CJK-JP", "12", Kind::VerticalUpright, 1},
                       Condition{"SansDigitsAndLatin12", "Noto-Sans-CJK-JP", "12", Kind::DigitsAndLatin, 1.2},
                       Condition{"SerifWithTable12", "Noto-Serif-CJK-JP", "12", Kind::WithTable, 1}),
     [](const ::testing::TestParamInfo<Condition>& info) { return std::string(info.param.name); });

@@ -80,8 +80,9 @@ inline void ReadTable(void* engine, _TYR_RECT* area, FlatReading* r) {
 
 // Reads the page file through a Japanese engine made for the call. With
 // `turned`, the engine first finds the page's orientation and turns it
-// upright, and the turn it made is stored there.
-inline FlatReading ReadThroughFlat(const std::string& path, int* turned = nullptr) {
+// upright, and the turn it made is stored there. `language` is the
+// engine's language id (0x101: Japanese with Latin runs re-read).
+inline FlatReading ReadThroughFlat(const std::string& path, int* turned = nullptr, int language = TYR_LANG_JAPANESE) {
   FlatReading r;
   int width = 0, height = 0;
   if (!BmpSize(path, &width, &height)) {
@@ -89,7 +90,7 @@ inline FlatReading ReadThroughFlat(const std::string& path, int* turned = nullpt
     return r;
   }
   void* engine = nullptr;
-  if (const int status = TYRGetEngine(&engine, TYR_LANG_JAPANESE, 0, nullptr, nullptr); status != 0 || !engine) {
+  if (const int status = TYRGetEngine(&engine, language, 0, nullptr, nullptr); status != 0 || !engine) {
     r.error = "no engine: " + std::to_string(status);
     return r;
   }

@@ -53,11 +53,12 @@ inline void Finish(std::vector<std::string>& a, bool a4, const std::string& out)
 
 // Sets the lines in the face at the size (points) into a 1-bit BMP: one line
 // under the other, or in columns from right to left with the vertical forms
-// of the comma and full stop. Slanted horizontal lines lean by a third of
-// their height, like italics.
+// of the comma and full stop (with `uprightMarks` their horizontal forms,
+// set upright in the column as some typesetters do). Slanted horizontal
+// lines lean by a third of their height, like italics.
 inline bool SetPage(const std::string& dir, const std::string& face, const std::string& points, bool vertical,
                     const std::vector<std::string>& lines, const std::string& out, bool a4 = false,
-                    bool slanted = false) {
+                    bool slanted = false, bool uprightMarks = false) {
   if (!vertical) {
     // ImageMagick sets at most ten lines in one label; longer pages are
     // blocks of ten set one under the other.
@@ -91,7 +92,7 @@ inline bool SetPage(const std::string& dir, const std::string& face, const std::
   for (const std::string& line : lines) {
     std::string column;
     for (char16_t c : Utf16(line)) {
-      const char16_t v = c == u'、' ? u'\uFE11' : c == u'。' ? u'\uFE12' : c;
+      const char16_t v = uprightMarks ? c : c == u'、' ? u'\uFE11' : c == u'。' ? u'\uFE12' : c;
       column += (column.empty() ? "" : "\n") + Utf8(std::u16string(1, v));
     }
     const std::string file = dir + "/c" + std::to_string(n++) + ".pbm";

@@ -96,6 +96,53 @@ void JOcrJP::Dots(char16_t c0) {
   if (code != 0) Rank(code);
 }
 
+// A small mark in a column. The comma and the full stop sit at the top
+// right of their cell where a face has vertical forms and at the bottom
+// left where horizontal forms are set upright, so their place in the column
+// tells nothing; their shape does: a ring is the full stop, a slanting
+// stroke the comma, a round dot in the middle of the column the middle dot
+// (off the middle it is a full stop whose ring is filled). Marks whose
+// first reading is a look-alike (ヽ ゜ ° o ○ ◯ ` ´ ‘ ’ ·) are taken too:
+// none of them stands this small in a column of Japanese text.
+// True when the mark was decided.
+bool JOcrJP::VerticalMark(char16_t c0) {
+  switch (c0) {
+    case u',': case u'.': case u'`': case u'o': case 0xB0: case 0xB4: case 0xB7: case 0x2018: case 0x2019:
+    case 0x25CB: case 0x25EF: case 0x3001: case 0x3002: case 0x309C: case 0x30FB: case 0x30FD:
+      break;
+    default:
+      return false;
+  }
+  if (m_nHeightPct >= 40 || m_nWidthPct >= 40 || m_nWidth < 3 || m_nHeight < 3) return false;
+  auto anyRow = [this] {
+    for (int y = 1; y <= m_nHeight; ++y)
+      if (RowRuns(y, 1, m_nWidth) > 1) return true;
+    return false;
+  };
+  auto anyColumn = [this] {
+    for (int x = 1; x <= m_nWidth; ++x)
+      if (ColumnRuns(x, 1, m_nHeight) > 1) return true;
+    return false;
+  };
+  const int tl = MeshSum({0, 1, 2, 7, 8, 9, 14, 15, 16}), tr = MeshSum({4, 5, 6, 11, 12, 13, 18, 19, 20});
+  const int bl = MeshSum({28, 29, 30, 35, 36, 37, 42, 43, 44}), br = MeshSum({32, 33, 34, 39, 40, 41, 46, 47, 48});
+  const int falling = tl + br, rising = tr + bl;
+  char16_t code;
+  if (anyRow() && anyColumn()) {
+    code = 0x3002;
+  } else if (falling * 100 > 130 * int64_t{rising}) {
+    code = 0x3001;
+  } else if (m_nPosition != kNoPosition && m_nPosition >= 35 && m_nPosition <= 65) {
+    code = c0 == 0x30FB || c0 == 0xB7 ? c0 : 0x30FB;
+  } else {
+    code = 0x3002;
+  }
+  if (m_pDic != nullptr && !m_pDic->IsTargetChar(code)) return false;
+  m_pCand->SetCode(0, code, m_pCand->cand[0].value, m_pDic);
+  Rank(code);
+  return true;
+}
+
 void JOcrJP::Circles() {
   static constexpr char16_t kCodes[6] = {0x25CB, u'0', u'O', 0x3002, 0x309C, u'o'};
   const int centre = m_pCand->GetCenter(), a = m_nAspect, hp = m_nHeightPct;
@@ -250,6 +297,7 @@ void JOcrJP::ApplyRules(int refSize) {
       return;
     }
   }
+  if (!m_bHorizontal && VerticalMark(c0)) return;
   switch (c0) {
     case u'!': case u'-': case u'1': case u'I': case u'i': case u'l': case u'|': case 0xB7: case 0x2010:
     case 0x2015: case 0x22A5: case 0x30FC: case 0x4E00:
