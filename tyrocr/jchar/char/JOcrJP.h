@@ -71,6 +71,7 @@ class DLL_EXPORT JOcrJP : public JOcr {
   void Bars(char16_t c0);
   void Dots(char16_t c0);
   bool VerticalMark(char16_t c0);
+  bool VerticalBracket();
   void Circles();
   void Squares();
   void Slash();
