@@ -81,8 +81,10 @@ inline void ReadTable(void* engine, _TYR_RECT* area, FlatReading* r) {
 // Reads the page file through a Japanese engine made for the call. With
 // `turned`, the engine first finds the page's orientation and turns it
 // upright, and the turn it made is stored there; `postMode` is the word
-// post-processing mode the engine reads with.
-inline FlatReading ReadThroughFlat(const std::string& path, int* turned = nullptr, int postMode = 0) {
+// post-processing mode the engine reads with and `language` the engine's
+// language id (0x101: Japanese with Latin runs re-read).
+inline FlatReading ReadThroughFlat(const std::string& path, int* turned = nullptr, int postMode = 0,
+                                   int language = TYR_LANG_JAPANESE) {
   FlatReading r;
   int width = 0, height = 0;
   if (!BmpSize(path, &width, &height)) {
@@ -90,7 +92,7 @@ inline FlatReading ReadThroughFlat(const std::string& path, int* turned = nullpt
     return r;
   }
   void* engine = nullptr;
-  if (const int status = TYRGetEngine(&engine, TYR_LANG_JAPANESE, 0, nullptr, nullptr); status != 0 || !engine) {
+  if (const int status = TYRGetEngine(&engine, language, 0, nullptr, nullptr); status != 0 || !engine) {
     r.error = "no engine: " + std::to_string(status);
     return r;
   }
