@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
+#include <functional>
 #include <set>
 #include <mutex>
 
@@ -26,6 +28,13 @@
 #include "ui/window_placement.h"
 
 namespace {
+
+// The program's own error log beside it.
+std::string ProgramLog() {
+  std::string log;
+  platform::ReadWholeFile(platform::GetProgramFolder() + "/rk5ui_tests.log", &log);
+  return log;
+}
 
 TEST(StatusRule, DeviceStatusesDecideTheIconAndTheScanButton) {
   struct Case {
@@ -203,10 +212,7 @@ TEST_F(MainDlgTest, UnusableSettingsFolderEndsStartUpWithItsMessage) {
   EXPECT_EQ(dlg.InitStores(), -1);
   ASSERT_FALSE(messages_.texts.empty());
   EXPECT_EQ(messages_.texts.back(), "iniファイルが作成できませんでした。常駐監視アプリケーションを終了します。");
-  // The program's own error log beside it.
-  std::string log;
-  platform::ReadWholeFile(platform::GetProgramFolder() + "/rk5ui_tests.log", &log);
-  EXPECT_NE(log.find("SHGetSpecialFolderPath() code:"), std::string::npos);
+  EXPECT_NE(ProgramLog().find("SHGetSpecialFolderPath() code:"), std::string::npos);
 }
 
 TEST_F(MainDlgTest, AboutBoxReadsTheScannerOrShowsNothing) {
@@ -240,9 +246,13 @@ class ReducingWindow : public Rk5MessageTarget {
     if (model.Apply(*context_, message, w, l, text && l ? reinterpret_cast<const char*>(l) : "") ==
         CProgressModel::Effect::ShowError)
       ++errorsShown;
-    if (message == WM_SCAN_READ_PROGRESS) readTexts.insert(model.Text(PROGRESS_ITEM_READ_TEXT));
+    if (message == WM_SCAN_READ_PROGRESS) {
+      readTexts.insert(model.Text(PROGRESS_ITEM_READ_TEXT));
+      if (onSheetRead && (w & (PROGRESS_TEXT | PROGRESS_DONE)) == (PROGRESS_TEXT | PROGRESS_DONE)) onSheetRead();
+    }
     return 0;
   }
+  std::function<void()> onSheetRead;
   std::mutex mutex;
   CProgressModel model{1};
   std::set<std::string> readTexts;
@@ -285,6 +295,38 @@ TEST_F(JobRunTest, ProgressWindowFollowsThreeSheetsWithAJamInTheMiddle) {
   EXPECT_EQ(m.ButtonText(), "閉じる");
   EXPECT_EQ(host_.SavedFiles.size(), 1u);  // the first sheet is kept
   EXPECT_EQ(ctx_->progressWindow.load(), nullptr);  // closed by the job's wait
+}
+
+TEST_F(JobRunTest, ScannerVanishingMidJobIsReportedAndKeepsTheFirstPage) {
+  if (!RenderSheet("a.png", "first") || !RenderSheet("b.png", "second"))
+    GTEST_SKIP() << "no ImageMagick to print sheets";
+  Feed("a.png");
+  Feed("b.png");
+  CLaunchJobInfo* job = jobs_->GetJob(0);
+  job->FileFormat = FILE_FORMAT_JPEG;
+  job->AceFoldarPath = Path("docs");
+  ReducingWindow progress(&ctx_);
+  bool unplugged = false;
+  progress.onSheetRead = [&] {
+    if (unplugged) return;
+    unplugged = true;  // after the first sheet the cable is pulled
+    sim_->SetOpenError(ENODEV);
+    sim_->FailNextTransfer(ENODEV);
+    QdIo_DetachVirtualDevice(attached_.back());
+  };
+  ctx_->progressWindow = &progress;
+  ctx_->errorWindow = &progress;
+  CJobRunner runner(ctx_, host_, papers_.get(), nullptr);
+  EXPECT_EQ(runner.ExecJob_Scan(profiles_->GetCurrentInfo(0), 0, job), LAUNCH_RETURN_NG);
+  std::lock_guard<std::mutex> lock(progress.mutex);
+  EXPECT_TRUE(unplugged);
+  EXPECT_GE(progress.errorsShown, 1);
+  EXPECT_EQ(GetStatusLevel(progress.model.LastError()), STATUS_LEVEL_ERROR);
+  EXPECT_FALSE(progress.readTexts.count("2枚目 スキャン完了"));
+  EXPECT_EQ(host_.SavedFiles.size(), 1u);
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08x", static_cast<unsigned>(progress.model.LastError()));
+  EXPECT_NE(ProgramLog().find(code), std::string::npos);
 }
 
 TEST(ProgressModel, ButtonCancelsOnceAndClosesAfterCompletion) {
