@@ -142,8 +142,15 @@ void CMainDlgLogic::ApplyJudgement(const StatusJudgement& j) {
 }
 
 void CMainDlgLogic::OnTimer() {
-  // A job stopped the timer from its thread: a tick already queued does nothing.
+  // A job stopped the timer from its thread: a tick already queued does
+  // nothing.
   if (TimerStopped()) return;
+  // A job thread that has not stopped the timer yet (or has just started it
+  // again) may use the device at any moment: the next tick looks again.
+  if (JobThread && JobThread->Running()) {
+    StartStatusTimer();
+    return;
+  }
   TimerBusy = 1;
   StopStatusTimer();
   CLaunchJobInfo* job = Host.Jobs ? Host.Jobs->GetJob(SelectJob) : nullptr;

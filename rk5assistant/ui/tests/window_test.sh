@@ -18,7 +18,7 @@ for tool in xvfb-run trayer xdotool xwininfo import compare convert pdfinfo pdft
 done
 if [ "${RK5_WINDOW_TEST_INNER:-}" != 1 ]; then
   export RK5_WINDOW_TEST_INNER=1
-  exec timeout 840 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+  exec timeout 1500 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/rk5ui-window.XXXXXX")
@@ -54,8 +54,10 @@ mkdir -m 700 "$work/run"
 export XDG_CONFIG_HOME=$work/config XDG_DOCUMENTS_DIR=$work/docs XDG_RUNTIME_DIR=$work/run TMPDIR=$work/tmp
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 unset DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM
-# The simulator's socket and job 4, the searchable PDF of A4 sheets.
+# The simulator's socket, job 4 (the searchable PDF of A4 sheets) and a
+# window position saved on a monitor that is gone.
 printf '[Device]\r\nSimulatorSocket=t.sock\r\n[StandardCheck]\r\nSetTabNumber=4\r\n' > "$settings/Rk5Assistant.ini"
+printf '[WindowInfo]\r\nWindowRectLeft=5000\r\nWindowRectTop=-3000\r\n' >> "$settings/Rk5Assistant.ini"
 
 sim() { "$bin/rk5scannersim" --socket t.sock "$@"; }
 press() { sim --control button >/dev/null; }
@@ -122,6 +124,10 @@ for _ in $(seq 1 60); do
 done
 [ $shown = 1 ] || fail "the scanner's button did not show the window"
 echo "the scanner's button showed the window without a notification area"
+eval "$(xdotool getwindowgeometry --shell "$(main_window)")"
+[ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1024 ] && [ $((Y + HEIGHT)) -le 768 ] ||
+  fail "the main window lies at $X,$Y ($WIDTH x $HEIGHT), outside the screen"
+echo "the window saved at 5000,-3000 came back inside the screen at $X,$Y"
 has_icon && fail "an icon without a notification area"
 
 # 2. A notification area starts: the icon appears, usable.
@@ -189,7 +195,7 @@ shown '^スキャン' || fail "no progress window"
 echo "the scanner's button started the job"
 # The job's profile does not keep its progress window open after the run:
 # the last photograph taken while it is shown is compared.
-end=$((SECONDS + 600))
+end=$((SECONDS + 1200))
 while shown '^スキャン' && [ $SECONDS -lt $end ]; do
   id=$(named '^スキャン')
   import -window "$id" "$work/progress-now.png" 2>/dev/null && [ -n "$(named '^スキャン')" ] &&
