@@ -31,9 +31,11 @@ cleanup() {
   [ -n "${RK5_KEEP_WORK:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
+# photo <window id> <file>: never without an id (import would wait for a click).
+photo() { [ -n "$1" ] && timeout 20 import -window "$1" "$2" 2>/dev/null; }
 fail() {
   echo "FAIL: $*" >&2
-  import -window root "$shots/failure.png" 2>/dev/null && echo "screen at failure: $shots/failure.png" >&2
+  photo root "$shots/failure.png" && echo "screen at failure: $shots/failure.png" >&2
   exit 1
 }
 # until <seconds> <command...>: polls every 0.2 s.
@@ -78,7 +80,7 @@ icon_colour() {
   local id
   id=$(tray_icon)
   [ -n "$id" ] || return 1
-  import -window "$id" "$work/icon.png" 2>/dev/null || return 1
+  photo "$id" "$work/icon.png" || return 1
   convert "$work/icon.png" -alpha off -fuzz 25% -fill none +opaque 'rgb(30,100,200)' \
     -format '%[fx:mean>0.02 ? 1 : 0]' info: 2>/dev/null | grep -q 1 && echo blue || echo grey
 }
@@ -88,7 +90,7 @@ icon_is() { [ "$(icon_colour)" = "$1" ]; }
 compare_shot() {
   local name=$1 id=$2
   if [ -f "$id" ]; then cp "$id" "$shots/$name.png"
-  else import -window "$id" "$shots/$name.png" || fail "no photograph of $name"; fi
+  else photo "$id" "$shots/$name.png" || fail "no photograph of $name"; fi
   local ref="$shots/$name-reference.png"
   local size shot
   size=$(identify -format '%wx%h' "$ref")
@@ -108,6 +110,23 @@ for i in 0 1 2; do
   convert -size 1240x1754 xc:white -units PixelsPerInch -density 150 -fill black -font "$font" \
     -pointsize 24 -annotate +120+240 "${lines[$i]}" -rotate -90 -type Grayscale "$work/sheets/s$i.png"
 done
+
+# 0. The settings folder cannot be made (a file stands in its way): the
+#    program says so in a box and in its error log, and ends.
+mkdir -p "$work/blocked"
+: >"$work/blocked/Tavrel"
+log="$bin/rk5assistant.log"
+XDG_CONFIG_HOME=$work/blocked "$bin/rk5assistant" >/dev/null 2>&1 &
+blocked=$!
+until_ok 120 shown '^Lumidesk W Assistant$' || fail "no message about the settings folder"
+photo=$(named '^Lumidesk W Assistant$')
+xdotool windowfocus --sync "$photo" key Return
+until_ok 20 bash -c "! kill -0 $blocked 2>/dev/null" || fail "the program did not end after its message"
+wait "$blocked"
+rc=$?
+[ $rc = 1 ] || fail "the program ended with $rc after the settings folder failed"
+grep -a -q "CreateFolderPath() fail. $work/blocked" "$log" || fail "no line in the error log $log"
+echo "an unusable settings folder: message, error log line, end (status 1)"
 
 # 1. No notification area yet: the program starts and works.
 sim --keep-parent &
@@ -131,7 +150,7 @@ echo "the window saved at 5000,-3000 came back inside the screen at $X,$Y"
 has_icon && fail "an icon without a notification area"
 
 # 2. A notification area starts: the icon appears, usable.
-trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel --height 24 &
+trayer --edge bottom --align left --widthtype pixel --width 120 --heighttype pixel --height 24 &
 pids+=($!)
 until_ok 20 has_icon || fail "the icon did not appear once the notification area started"
 until_ok 10 icon_is blue || fail "the icon does not show the scanner usable"
@@ -198,7 +217,7 @@ echo "the scanner's button started the job"
 end=$((SECONDS + 1200))
 while shown '^スキャン' && [ $SECONDS -lt $end ]; do
   id=$(named '^スキャン')
-  import -window "$id" "$work/progress-now.png" 2>/dev/null && [ -n "$(named '^スキャン')" ] &&
+  photo "$id" "$work/progress-now.png" && [ -n "$(named '^スキャン')" ] &&
     cp "$work/progress-now.png" "$work/progress-last.png"
   sleep 0.3
 done
