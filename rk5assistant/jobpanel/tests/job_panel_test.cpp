@@ -3,11 +3,17 @@
 // what apply, commit and a refused commit leave in the settings files.
 #include <gtest/gtest.h>
 
-#include "jobpanel/job_panel.h"
+#include <filesystem>
+
+#include "app/launch_app.h"
+#include "app/launch_job_manager.h"
+#include "app/tests/app_fixture.h"
 #include "job/job_window.h"
-#include "job/tests/job_fixture.h"
+#include "jobpanel/job_panel.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "settings/paper_size.h"
+#include "settings/profile_manager.h"
 #include "settings/settings_text.h"
 
 namespace {
@@ -21,10 +27,18 @@ class PanelUnderTest : public CJobPanel {
   int focused = 0;
 };
 
-class JobPanelTest : public JobRunTest {
+class JobPanelTest : public AppFolders {
  protected:
   void SetUp() override {
-    JobRunTest::SetUp();
+    AppFolders::SetUp();
+    app_.ProgramFolder = P("program");
+    app_.ProfileName = P("config/Rk5Assistant.ini");
+    jobs_ = std::make_unique<CLaunchJobManager>(app_.ProfileName);
+    ASSERT_EQ(jobs_->Load(), 0);
+    profiles_ = std::make_unique<CProfileManager>(P("config/Rk5AssistantProfile.ini"));
+    ASSERT_EQ(profiles_->Load(), 0);
+    papers_ = std::make_unique<CPaperSizeManager>(P("config/Rk5AssistantProfile.ini"));
+    papers_->Load();
     window_.Host.Jobs = jobs_.get();
     window_.Host.Profiles = profiles_.get();
     window_.Papers = papers_.get();
@@ -47,6 +61,10 @@ class JobPanelTest : public JobRunTest {
     return -1;
   }
 
+  CLaunchAppApp app_;
+  std::unique_ptr<CLaunchJobManager> jobs_;
+  std::unique_ptr<CProfileManager> profiles_;
+  std::unique_ptr<CPaperSizeManager> papers_;
   JobWindow window_;
   std::unique_ptr<PanelUnderTest> panel_;
 };
@@ -135,7 +153,7 @@ TEST_F(JobPanelTest, EachPanelStateEnablesWhatItUses) {
 }
 
 TEST_F(JobPanelTest, CommitWritesTheEditedSlotIntoBothFiles) {
-  const std::string folder = Path("docs/scans");
+  const std::string folder = P("docs/scans");
   ASSERT_FALSE(std::filesystem::is_directory(folder));
   const std::string otherSlot = Bytes(Settings());
   panel_->OnChangeJobName(SettingsText("請求書"));
@@ -189,7 +207,7 @@ TEST_F(JobPanelTest, RefusedCommitsWriteNothing) {
       {"empty name", "", 0, true, ""},
       {"blank name", "  ", 0, true, ""},
       {"job check cancelled", name, 2, false, name},
-      {"new folder declined", name, 0, false, name, Path("docs/nope")},
+      {"new folder declined", name, 0, false, name, P("docs/nope")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
