@@ -118,8 +118,7 @@ void CJobPanelView::BuildControls() {
     scanType_->addButton(radio, n);
     radios->addWidget(radio);
   }
-  sg->addLayout(radios, 0, 1);
-  sg->addWidget(command(IDC_SCAN_SETTINGS, "詳細設定...", kPanelGrey, scan), 0, 2);
+  sg->addLayout(radios, 0, 1, 1, 2);
   sg->addWidget(label(IDC_PAPER_LABEL, "用紙サイズ：", scan), 1, 0);
   paper_ = combo(IDC_PAPER, scan);
   sg->addWidget(paper_, 1, 1, 1, 2);
@@ -130,7 +129,8 @@ void CJobPanelView::BuildControls() {
   sg->addWidget(label(IDC_RES_LABEL, "解像度：", scan), 3, 0);
   res_ = combo(IDC_RES, scan);
   for (const char* item : {"100dpi", "150dpi", "200dpi", "300dpi", "600dpi"}) res_->addItem(U(item));
-  sg->addWidget(res_, 3, 1, 1, 2);
+  sg->addWidget(res_, 3, 1);
+  sg->addWidget(command(IDC_SCAN_SETTINGS, "詳細設定...", kPanelGrey, scan), 3, 2);
   grid->addWidget(scan, 3, 0, 1, 3);
 
   auto* save = Add(IDC_SAVE_GROUP, new QGroupBox(U("ファイル保存"), this));
