@@ -23,8 +23,14 @@ class PanelUnderTest : public CJobPanel {
   using CJobPanel::CJobPanel;
   int CheckJobForApp(CLaunchJobInfo*, ProfileInfo*) override { return checkAnswer; }
   void Focus(int id) override { focused = id; }
+  void DrawJobButtonFace(int slot, const JobFaceTexts& texts, int icon, const std::string&) override {
+    faces[slot] = texts;
+    icons[slot] = icon;
+  }
   int checkAnswer = 0;
   int focused = 0;
+  std::map<int, JobFaceTexts> faces;
+  std::map<int, int> icons;
 };
 
 class JobPanelTest : public AppFolders {
@@ -250,6 +256,50 @@ TEST_F(JobPanelTest, ALeadingSpaceBringsThePreviousTextBack) {
   // A chosen folder beyond 186 characters is refused and changes nothing.
   EXPECT_FALSE(panel_->OnFolderChosen("/" + std::string(190, 'a')));
   EXPECT_EQ(panel_->Folder, "/tmp/x");
+}
+
+TEST_F(JobPanelTest, JobButtonFacesSummariseTheirSlot) {
+  struct Case {
+    int startUp;
+    const char* app;
+    int icon;
+  };
+  const Case cases[] = {
+      {0, "Filoquick", JOB_ICON_FOLDER},
+      {1, "Filoquick", JOB_ICON_APP},
+      {1, "新規メール", JOB_ICON_MAIL},
+      {2, "新規メール", JOB_ICON_MAIL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.startUp << " " << c.app);
+    jobs_->GetJob(6)->StartUp = c.startUp;
+    jobs_->GetJob(6)->SetApplicationName(SettingsText(c.app));
+    ASSERT_EQ(panel_->UpdateJobButtonFace(6), 0);
+    const JobFaceTexts& t = panel_->faces[6];
+    EXPECT_EQ(t[0], "7.");
+    EXPECT_EQ(t[1], SettingsText("PDFをメール添付"));
+    // An application-only job shows its number, name and icon alone.
+    const JobFaceTexts scan = {"", "", SettingsText("両面"), SettingsText("A4ヨコ"), SettingsText("自動"), "150dpi",
+                               "JPEG"};
+    for (int n = 2; n < 7; ++n) EXPECT_EQ(t[n], c.startUp == 2 ? "" : scan[n]) << n;
+    EXPECT_EQ(panel_->icons[6], c.icon);
+  }
+}
+
+TEST_F(JobPanelTest, ASelectionMovedWhileCollapsedKeepsTheNewSlot) {
+  ASSERT_TRUE(panel_->OnExpandPanel(false));
+  const CLaunchJobInfo before = *jobs_->GetJob(8);
+  const ProfileInfo profileBefore = *profiles_->GetCurrentInfo(8);
+  ASSERT_EQ(panel_->SelectJob(8), 0);
+  EXPECT_EQ(window_.SelectJob, 8);
+  // Showing the window again redraws the faces; the controls still hold slot 2.
+  for (int slot = 0; slot < 10; ++slot) ASSERT_EQ(panel_->RefreshJobButton(slot, slot == 8), 0);
+  EXPECT_EQ(jobs_->GetJob(8)->SetName, before.SetName);
+  EXPECT_EQ(jobs_->GetJob(8)->FileFormat, before.FileFormat);
+  EXPECT_EQ(profiles_->GetCurrentInfo(8)->PaperName, profileBefore.PaperName);
+  // Expanding fills the panel from the new slot.
+  ASSERT_TRUE(panel_->OnExpandPanel(true));
+  EXPECT_EQ(panel_->Name, before.SetName);
 }
 
 }  // namespace
