@@ -216,24 +216,22 @@ int CJobPanel::ApplyPanelToSlot(int slot) {
   // would overwrite this one: nothing to apply.
   if (slot != shownSlot_) return 0;
   CLaunchJobInfo job = *current;
+  std::string path;
+  if (int r = PanelIntoJob(job, &path)) return r;
+  StoreProfilePart(slot);
+  window_.Host.Jobs->SetJob(job, slot);
+  window_.Host.Jobs->GetJob(slot)->SetApplicationPath(path);
+  return 0;
+}
+
+int CJobPanel::PanelIntoJob(CLaunchJobInfo& job, std::string* path) {
   job.SetName = Name;
   job.StartUp = StartType;
   job.SetApplicationName(AppIndex >= 0 && AppIndex < int(Apps.size()) ? Apps[AppIndex] : std::string());
-  std::string path;
-  if (int r = GetAppPath(job.GetApplicationName(), &path)) return r;
-  job.SetApplicationPath(path);
+  if (int r = GetAppPath(job.GetApplicationName(), path)) return r;
+  job.SetApplicationPath(*path);
   job.FileFormat = SelectedFormat();
   job.Compress = Compress;
-  ProfileInfo profile = *currentProfile;
-  profile.ScanType = ScanType;
-  if (window_.Papers && PaperIndex >= 0 && PaperIndex < int(PaperTexts.size()))
-    profile.PaperName = window_.Papers->GetNameFromText(PaperTexts[PaperIndex]);
-  profile.ScanMode = ScanMode;
-  profile.Resolution = ResolutionIndexFromListPosition(ResolutionPos);
-  profile.Type = PROFILE_TYPE_NOT_STORED;
-  window_.Host.Profiles->SetCurrentInfo(profile, slot);
-  window_.Host.Jobs->SetJob(job, slot);
-  window_.Host.Jobs->GetJob(slot)->SetApplicationPath(path);
   return 0;
 }
 
@@ -277,14 +275,8 @@ int CJobPanel::StoreJobPart(int slot) {
   CLaunchJobInfo* job = window_.Host.Jobs ? window_.Host.Jobs->GetJob(slot) : nullptr;
   if (!job) return 2;
   if (Name.empty()) return -1;
-  job->SetName = Name;
-  job->StartUp = StartType;
-  job->SetApplicationName(AppIndex >= 0 && AppIndex < int(Apps.size()) ? Apps[AppIndex] : std::string());
   std::string path;
-  if (int r = GetAppPath(job->GetApplicationName(), &path)) return r;
-  job->SetApplicationPath(path);
-  job->FileFormat = SelectedFormat();
-  job->Compress = Compress;
+  if (int r = PanelIntoJob(*job, &path)) return r;
   const std::string kept = job->AceFoldarPath;
   job->AceFoldarPath = Folder;
   if (int r = CheckSaveFolder(job, window_.Host)) {

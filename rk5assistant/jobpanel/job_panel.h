@@ -145,6 +145,8 @@ class CJobPanel {
 
  protected:
   void MarkChanged();
+  // The job part of the controls into a record (its application's path in *path).
+  int PanelIntoJob(CLaunchJobInfo& job, std::string* path);
   // The general error message and the end of the program.
   void FatalEnd();
   JobWindow& window_;
