@@ -26,6 +26,8 @@
 #include "job/scan_thread.h"
 #include "job/scan_warnings.h"
 #include "job/views/job_dialogs.h"
+#include "controls/draw_button.h"
+#include "jobpanel/views/job_panel_view.h"
 #include "platform/codepage.h"
 #include "scan/rk5_scan_context.h"
 #include "ui/views/about_dlg.h"
@@ -83,7 +85,7 @@ void CMainDlg::BuildWidgets() {
   auto* group = new QButtonGroup(this);
   group->setExclusive(true);
   for (int n = 0; n < JOB_SLOT_COUNT; ++n) {
-    auto* button = new QPushButton(leftColumn_);
+    auto* button = new CDrawButton(leftColumn_);
     button->setCheckable(true);
     button->setMinimumSize(150, 40);
     button->setObjectName(QString("job%1").arg(n));
@@ -117,13 +119,22 @@ void CMainDlg::BuildWidgets() {
   QPalette panel = panelSlot_->palette();
   panel.setColor(QPalette::Window, QColor(237, 237, 237));
   panelSlot_->setPalette(panel);
-  new QVBoxLayout(panelSlot_);
+  auto* panelLayout = new QVBoxLayout(panelSlot_);
+  panelLayout->setContentsMargins(0, 0, 0, 0);
+  panel_ = new CJobPanelView(*this, panelSlot_);
+  panelLayout->addWidget(panel_);
   outer->addWidget(panelSlot_);
 }
 
 bool CMainDlg::Create() {
   if (InitStores() != 0) return false;
   BuildWidgets();
+  std::array<CDrawButton*, JOB_SLOT_COUNT> buttons{};
+  for (int n = 0; n < JOB_SLOT_COUNT; ++n) buttons[n] = static_cast<CDrawButton*>(jobButtons_[n]);
+  if (panel_->SetJobButtons(buttons) != 0 || panel_->ShowJobSlot(SelectJob) != 0) {
+    MessageBox(MB_OK, kGeneralError);
+    return false;
+  }
   RefreshJobButtons();
   // The window's height and its two widths.
   leftColumn_->adjustSize();
@@ -158,11 +169,13 @@ void CMainDlg::RefreshJobButtons() {
 
 void CMainDlg::SelectJobButton(int slot) {
   if (slot < 0 || slot >= JOB_SLOT_COUNT) slot = 0;
-  SelectJob = slot;
-  jobButtons_[slot]->setChecked(true);
+  const int result = panel_->SelectJob(slot);
+  if (result == 2) return FatalEnd();
+  jobButtons_[SelectJob]->setChecked(true);
 }
 
 void CMainDlg::SetWindowMode(int mode) {
+  if (!panel_->OnExpandPanel(mode == 1)) return;
   WindowMode = mode == 1 ? 1 : 0;
   expand_->setText(WindowMode == 1 ? "<<" : ">>");
   panelSlot_->setVisible(WindowMode == 1);
@@ -231,6 +244,7 @@ void CMainDlg::OnOpen() {
     WindowRect = RECT{x(), y(), x() + width(), y() + height()};
   } else {
     RefreshJobButtons();
+    panel_->RefreshAllJobButtons();
   }
   PlaceMainWindow(true);
   if (!Shown) {
@@ -259,7 +273,7 @@ void CMainDlg::BringToForeground() {
 }
 
 void CMainDlg::RunCurrentJob() {
-  if (!dialogs_) return;
+  if (!dialogs_ || !panel_->PrepareRun()) return;
   StartCurrentJob(*this, dialogs_.get());
 }
 
@@ -321,6 +335,7 @@ void CMainDlg::DestroyProgressWindow() {
 JobQuestions* CMainDlg::Questions() { return dialogs_.get(); }
 
 void CMainDlg::OnCancel() {
+  if (!panel_->CommitBeforeHide()) return;
   jobButtons_[SelectJob]->setFocus();
   SaveSelectedJob();
   WindowRect = RECT{x(), y(), x() + width(), y() + height()};

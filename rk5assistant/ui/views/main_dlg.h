@@ -13,6 +13,7 @@
 #include "scan/rk5_progress.h"
 #include "ui/main_dlg_logic.h"
 
+class CJobPanelView;
 class CProgressDlg;
 class QMenu;
 class QPushButton;
@@ -34,6 +35,7 @@ class CMainDlg : public QWidget, public CMainDlgLogic {
 
   // Where the job panel goes (shown while the window is expanded).
   QWidget* JobPanelSlot() const { return panelSlot_; }
+  CJobPanelView* JobPanel() const { return panel_; }
   QPushButton* ScanButton() const { return scan_; }
   QPushButton* JobButton(int slot) const { return jobButtons_[slot]; }
   QPushButton* ExpandButton() const { return expand_; }
@@ -90,6 +92,7 @@ class CMainDlg : public QWidget, public CMainDlgLogic {
 
   QWidget* leftColumn_ = nullptr;
   QWidget* panelSlot_ = nullptr;
+  CJobPanelView* panel_ = nullptr;
   QPushButton* jobButtons_[10] = {};
   QPushButton* scan_ = nullptr;
   QPushButton* expand_ = nullptr;
