@@ -1,14 +1,17 @@
 #!/usr/bin/python3
 """Trains the digit network and writes its weight file (ferun_jp.dic layout).
 
-Material: the sample packs of tools/handdigits/make_samples.py. The network
-trains on train.pack only, every sample drawn anew in every epoch
-(tools/handdigits/augment.py: turn, slant, aspect, size, elastic bend, pen
-width, broken strokes); valid.pack is the tuning set (its accuracy is
-printed after every epoch and chooses the epoch whose weights are written);
-eval.pack is never read here (the engine's recognisers are measured on it
-by eval_hand). --check names a further validation pack of hands that no
-other pack uses (check.pack): it is only reported, after every epoch, so that
+Material: the sample packs of tools/handdigits/make_samples.py and
+mnist_pack.py. The network trains on the TRAIN packs, every sample drawn
+anew in every epoch (tools/handdigits/augment.py: turn, slant, aspect, size,
+elastic bend, pen width, broken strokes; --redrawn: only that many of them,
+chosen anew each epoch), and on the --plain packs as they are (the MNIST
+training digits, already scanned in varied ways); the VALID packs are the
+tuning set (their accuracy is printed after every epoch and chooses the
+epoch whose weights are written); eval.pack and the MNIST test digits are
+never read here (the engine's recognisers are measured on them by
+eval_hand). --check names a further validation pack of hands that no other
+pack uses (check.pack): it is only reported, after every epoch, so that
 training recipes are compared on more hands than the tuning pack's few.
 
 Each sample goes the way the recognizer takes a box: cut to its black part,
@@ -18,7 +21,8 @@ placed with a 3-cell white border into the 28 x 28 input, black = 255/256.
 
 The network is the fixed one of the engine (5 x 5 convolution to 20 maps,
 2 x 2 max pooling, 5 x 5 convolution to 50 maps, pooling, 500 hidden units
-with a rectifier, 10 outputs), trained from scratch with softmax
+with a rectifier, 10 outputs), trained from scratch (or from the weights of
+--init) with softmax
 cross-entropy by SGD with momentum (--dropout: the hidden units dropped at
 random in training; --pens: more redrawings with a thicker or thinner pen), the rate rising over the first tenth of
 the steps and falling along a cosine after it (--smooth: with label
@@ -32,10 +36,11 @@ deterministic algorithms and a fixed thread count (--threads, 2 by default;
 the same count gives the same file). About 62 s an epoch on two cores of
 the build machine.
 
-Usage: train_digit_net.py OUT.dic TRAIN.pack VALID.pack [--epochs N] [--lr R]
-                          [--threads T] [--smooth S] [--average N]
-                          [--dropout P] [--pens N] [--check CHECK.pack]
-                          [--states FILE]
+Usage: train_digit_net.py OUT.dic TRAIN.pack[,...] VALID.pack[,...]
+                          [--epochs N] [--lr R] [--threads T] [--smooth S]
+                          [--average N] [--dropout P] [--pens N]
+                          [--check CHECK.pack] [--states FILE]
+                          [--plain PACK[,...]] [--redrawn N] [--init FILE]
 """
 import argparse
 import os

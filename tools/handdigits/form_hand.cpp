@@ -2,10 +2,11 @@
 // numbers read as the engine reads a hand-written field. The digits of PACK
 // (in their order; meant for the test digits scanned at 300 dpi) are written
 // as numbers of 3 to 8 digits, each number in its own ruled box on A4 pages
-// at 300 dpi, side by side with small random gaps and a slight wander of the
+// at 300 dpi, side by side with gaps of 1 to 3 mm and a slight wander of the
 // baseline (fixed seed). Each box's inside is read as a line of digits by
 // both recognizers (RecogLine with the digit class); a number counts when
-// its digits come out exactly. PAGE.pbm receives the first page to look at.
+// its digits come out exactly (the network's misreadings are listed on the
+// error output). PAGE.pbm receives the first page to look at.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -133,7 +134,7 @@ int main(int argc, char** argv) {
           std::vector<int> gaps;
           for (int i = 0; i < n; ++i) {
             const Ink k = InkOf(samples[next + i]);
-            gaps.push_back(8 + static_cast<int>(rng() % 22));
+            gaps.push_back(12 + static_cast<int>(rng() % 24));  // 1 to 3 mm
             width += k.x1 - k.x0 + 1 + (i + 1 < n ? gaps.back() : 0);
             height = std::max(height, k.y1 - k.y0 + 1);
           }
@@ -175,7 +176,11 @@ int main(int argc, char** argv) {
         ++numbers;
         digits += static_cast<int>(b.want.size());
         exactHand += DigitsOf(hand->RecogLine(&b.field, true)) == b.want;
-        exactNet += DigitsOf(dnn->RecogLine(&b.field, true)) == b.want;
+        const std::u16string net = DigitsOf(dnn->RecogLine(&b.field, true));
+        exactNet += net == b.want;
+        if (net != b.want)  // the misreadings, to look at
+          std::fprintf(stderr, "page %d box (%d, %d): %s read %s\n", pages, b.field.Left(), b.field.Top(),
+                       std::string(b.want.begin(), b.want.end()).c_str(), std::string(net.begin(), net.end()).c_str());
       }
     }
     std::printf("%d numbers of %d digits on %d pages of %s\n", numbers, digits, pages, argv[3]);
