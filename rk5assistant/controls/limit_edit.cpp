@@ -8,19 +8,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include "controls/cp932_text.h"
 #include "platform/codepage.h"
 
 namespace {
-
-std::string ToBytes(const QString& text) {
-  return platform::Utf16ToCp932(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                                    static_cast<size_t>(text.size())));
-}
-
-QString FromBytes(std::string_view bytes) {
-  const std::u16string wide = platform::Cp932ToUtf16(bytes);
-  return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
-}
 
 // Printable text of a key: no control characters.
 bool IsPrintable(const QString& text) {
@@ -60,19 +51,19 @@ void CLimitEdit::SetByteLimit(int maxBytes) {
 }
 
 int CLimitEdit::ByteLength() const {
-  return static_cast<int>(ToBytes(text()).size());
+  return static_cast<int>(ToCp932(text()).size());
 }
 
 void CLimitEdit::InsertLimited(const QString& insertText) {
   if (isReadOnly()) return;
   QString rest = text();
   if (hasSelectedText()) rest.remove(selectionStart(), selectedText().size());
-  const int held = static_cast<int>(ToBytes(rest).size());
+  const int held = static_cast<int>(ToCp932(rest).size());
   // Characters without a code in the page arrive as '?', as they would
   // through the narrow clipboard.
-  const std::string bytes = ToBytes(insertText);
+  const std::string bytes = ToCp932(insertText);
   const int k = LimitedInsertBytes(held, bytes, MaxLength);
-  if (k > 0) insert(FromBytes(std::string_view(bytes).substr(0, static_cast<size_t>(k))));
+  if (k > 0) insert(FromCp932(std::string_view(bytes).substr(0, static_cast<size_t>(k))));
 }
 
 bool CLimitEdit::AcceptsTypedText(const QString&) const {
