@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -47,7 +48,7 @@ QD_IM_IMAGE* MakePage(const zqtest::RenderedPage& r, int turns, int dpi) {
 }
 
 TEST(SearchablePdfTest, ThreeTurnedPagesBecomeOneUprightSearchablePdf) {
-  const std::string lib = std::string(TYR_BINARY_DIR_PATH) + "/lib";
+  const std::string lib = std::string(std::getenv("TYR_BINARY_DIR")) + "/lib";
   std::string missing;
   static const OcrLibrary real = LoadOcrLibrary(lib, &missing);
   if (!missing.empty()) GTEST_SKIP() << "the engine does not serve the OCR control yet:\n" << missing;
@@ -103,7 +104,7 @@ TEST(SearchablePdfTest, ThreeTurnedPagesBecomeOneUprightSearchablePdf) {
 // the page steps answered here (the image taken, no orientation found) and
 // no text extraction, so each page goes as one picture region.
 TEST(SearchablePdfTest, DriverWritesEachPageAsPictureWithoutExtraction) {
-  const std::string lib = std::string(TYR_BINARY_DIR_PATH) + "/lib";
+  const std::string lib = std::string(std::getenv("TYR_BINARY_DIR")) + "/lib";
   std::string missing;
   static OcrLibrary mixed = LoadOcrLibrary(lib, &missing);
   if (missing.find("cannot be loaded") != std::string::npos) GTEST_SKIP() << missing;
