@@ -25,6 +25,8 @@ tiffinfo "$out/page.tif" 2>/dev/null | grep -E 'Compression|Image Width' | head 
 # The scanner utility's main job on the simulated scanner: three printed
 # sheets fed to rk5scannersim, scanned by the headless utility with the preset
 # "A4 テキスト付きPDF" (job 4), saved as one searchable PDF in the job's folder.
+# The job's paper is "A4ヨコ": the sheets go in sideways and the automatic
+# rotation turns each page upright.
 export XDG_CONFIG_HOME="$out/config" XDG_DOCUMENTS_DIR="$out/docs" XDG_RUNTIME_DIR="$out/run"
 rm -rf "$out/docs" "$out/config" "$out/run"
 mkdir -p "$out/docs" "$XDG_CONFIG_HOME/Tavrel/Lumidesk W RD-K47"
@@ -33,15 +35,32 @@ printf '[Device]\r\nSimulatorSocket=demo.sock\r\n' > "$XDG_CONFIG_HOME/Tavrel/Lu
 lines=('本日の会議は午後三時から始まります。' '新しい電話番号をお知らせします。' '請求書の金額をご確認ください。')
 for i in 0 1 2; do
   convert -size 1240x1754 xc:white -units PixelsPerInch -density 150 -fill black -font "$font" \
-    -pointsize 24 -annotate +120+240 "${lines[$i]}" -type Grayscale "$out/sheet$i.png"
+    -pointsize 24 -annotate +120+240 "${lines[$i]}" -rotate -90 -type Grayscale "$out/sheet$i.png"
 done
 build/release/bin/rk5scannersim --socket demo.sock --keep-parent --sheets "$out"/sheet{0,1,2}.png &
 sim=$!
 sleep 1
-build/release/bin/rk5assistant --run-job 4 || true
+status=0
+build/release/bin/rk5assistant --run-job 4 || status=$?
 kill "$sim" 2>/dev/null || true
-for pdf in "$out"/docs/*.pdf; do
-  pdfinfo "$pdf" | grep -E '^Pages' || true
+[ "$status" -eq 0 ] || { echo "demo: the job failed (exit status $status)" >&2; exit 1; }
+pdfs=("$out"/docs/*.pdf)
+[ -f "${pdfs[0]}" ] || { echo "demo: the job saved no PDF" >&2; exit 1; }
+for pdf in "${pdfs[@]}"; do
+  pdfinfo "$pdf" | grep -E '^(Pages|Page size)' || true
   pdftotext -enc UTF-8 "$pdf" - | grep -v '^\s*$' | head -5 || true
+  # Every page is the whole sheet, upright: an A4 portrait page (595 x 842
+  # points, a few points either way) holding each sheet's line.
+  pages=$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')
+  [ "$pages" = 3 ] || { echo "demo: $pages pages instead of 3" >&2; exit 1; }
+  pdfinfo -f 1 -l "$pages" "$pdf" | awk '/^Page +[0-9]+ size:/ {
+      w = $4; h = $6
+      if (w < 585 || w > 605 || h < 832 || h > 852) { print "demo: page " $2 " is " w " x " h " points" > "/dev/stderr"; bad = 1 }
+    } END { exit bad }' || exit 1
+  for i in 0 1 2; do
+    text=$(pdftotext -enc UTF-8 -f $((i + 1)) -l $((i + 1)) "$pdf" - | tr -d ' \n')
+    [[ "$text" == *"${lines[$i]}"* ]] || { echo "demo: page $((i + 1)) lacks \"${lines[$i]}\"" >&2; exit 1; }
+  done
 done
+echo "demo: the job saved every sheet whole and upright"
 

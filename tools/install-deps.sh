@@ -13,10 +13,15 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
   libzip-dev qt6-base-dev libusb-1.0-0-dev libharfbuzz-dev
   libtiff-tools qpdf poppler-utils poppler-data img2pdf imagemagick libxml2-utils
+  mupdf-tools  # pagerast benchmark: mutool draw, a peer on the same pages
   python3 python3-openpyxl python3-docx
   # LibreOffice headless: converts the figure metafiles of the document model in its tests
   libreoffice-draw-nogui
+  libreoffice-writer-nogui  # docx writer tests: LibreOffice converts the written packages to PDF
+  libreoffice-calc-nogui  # the spreadsheet writer's tests read workbooks back as CSV
+  libreoffice-impress-nogui  # presentation writer tests: the packages are converted to PDF
   ocrmypdf  # pagerast tests: pages of OCRmyPDF output
+  mupdf-tools  # PDF writer tests: what MuPDF reads of a text layer
   # hand-written digits (and numpy) for training the digit network (tools/digitnet)
   python3-sklearn
   mecab-ipadic  # word lists and connection costs of lang_jp.dic (tools/langdic)

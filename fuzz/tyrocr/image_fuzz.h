@@ -1,5 +1,6 @@
 // The engine's image loaders over arbitrary files: TYRLoadImage on a file of
-// one kind (inputs of other kinds are skipped), then the loaded page handed
+// one kind (inputs of other kinds are skipped) with the engine's page side
+// bound, then the loaded page handed
 // to the page-image object, which measures its resolution and resize
 // factors. Every failure must be a TYRException; no read or write outside
 // a block, no leak, no arithmetic overflow.
@@ -8,6 +9,7 @@
 #include <cstdlib>
 
 #include "../common/fuzz_file.h"
+#include "engine/TYREngineTypes.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
 #include "velko/core/VelkoInit.h"
@@ -23,6 +25,10 @@ inline IMem* FuzzEngineThread() {
   return mem;
 }
 
+// The longest page side an engine takes (its largest size class), the
+// bound an engine hands its loader.
+inline int FuzzPageSide() { return TYRImageSizeLimit(70); }
+
 // Loads the bytes as an image file; `kind` names the temporary file.
 inline int FuzzImageFile(const uint8_t* data, size_t size, const char* kind) {
   IMem* mem = FuzzEngineThread();
@@ -30,7 +36,7 @@ inline int FuzzImageFile(const uint8_t* data, size_t size, const char* kind) {
   BITMAPINFOHEADER* dib = nullptr;
   int pages = 0;
   try {
-    dib = TYRLoadImage(mem, path.c_str(), 0, &pages);
+    dib = TYRLoadImage(mem, path.c_str(), 0, &pages, nullptr, 0, FuzzPageSide());
   } catch (const TYR::ITYRException&) {
     return 0;
   }

@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || !((data[0] == 0xFF && data[1] == 0xD8) || (data[0] == 0xD8 && data[1] == 0xFF))) return 0;
   uint64_t w = 0, h = 0;
   if (data[0] == 0xFF && DeclaredSize(data, size, &w, &h)) {
-    const bool engineDecodes = uint64_t{platform::DibRowBytes(static_cast<uint32_t>(w), 24)} * h + 40 <= 0x7FFFFFFFull &&
-                               w <= (1u << 20) && h <= (1u << 20);
+    const uint64_t side = static_cast<uint64_t>(FuzzPageSide());
+    const bool engineDecodes = w <= side && h <= side;
     if (engineDecodes && w * h > (4u << 20)) return 0;
   }
   return FuzzImageFile(data, size, "page.jpg");

@@ -151,9 +151,23 @@ int TYRProcChar(void* e, const _TYR_RECT* rect, bool horizontal, Cand** out) {
   return ::TYRProcChar(e, out, Area(rect), horizontal ? 1 : 0);
 }
 int TYRRecogOne(void* e, const _TYR_RECT* rect, Cand** out) { return ::TYRRecogOne(e, out, Area(rect)); }
-int ShareImageObject(void* to, void* from) {
+int WithImageObjectOf(void* to, void* from, const std::function<int()>& call) {
   if (to == nullptr || from == nullptr) return kArgument;
-  return Call(to, [&] { Base(to)->SetImageObject(Base(from)->GetImageObject()); });
+  // Swapped in, and the engine's own object swapped back on every way out.
+  void* held = nullptr;
+  bool owned = false;
+  const int lent = Call(to, [&] {
+    held = Base(from)->GetImageObject();
+    Base(to)->PushImageObject(&held, &owned);
+  });
+  if (lent != 0) return lent;
+  struct GiveBack {
+    void* engine;
+    void*& held;
+    bool& owned;
+    ~GiveBack() { Base(engine)->PushImageObject(&held, &owned); }
+  } giveBack{to, held, owned};
+  return call();
 }
 int TYRNameKanaRecog(void* e, const _TYR_RECT* rect, int kana, Cand** out) {
   return ::TYRNameKanaRecog(e, out, Area(rect), static_cast<KanaType_e>(kana));

@@ -7,6 +7,7 @@
 // memory manager) are reached through the engine object. The dispatcher
 // tests link stand-ins in place of this file.
 #pragma once
+#include <functional>
 #include <cstdint>
 
 #include "platform/bitmap.h"
@@ -83,7 +84,10 @@ int TYRPartCharRecog(void* e, int* state);
 int TYRTermPartCharRecog(void* e, Cand** out);
 int TYRProcChar(void* e, const _TYR_RECT* rect, bool horizontal, Cand** out);
 int TYRRecogOne(void* e, const _TYR_RECT* rect, Cand** out);
-int ShareImageObject(void* to, void* from);  // SetImageObject(GetImageObject())
+// Runs `call` on engine `to` over the image object of engine `from`, lent
+// for the call only: `to` gets its own object back afterwards, so either
+// engine may be released or re-created first.
+int WithImageObjectOf(void* to, void* from, const std::function<int()>& call);
 int TYRNameKanaRecog(void* e, const _TYR_RECT* rect, int kana, Cand** out);
 int TYRHandInitRecog(void* e);
 int TYRHandSetTargetChar(void* e, const char16_t* chars, int count);

@@ -17,9 +17,27 @@ int WithEngine(const char* group, int line, auto body) {
   return Guarded(group, line, kCaught, [&] { return g_pEngine == nullptr ? kNoEngine : body(); });
 }
 
-// A list out: converted when the call gave one.
-int ListOut(int status, _TYR_CandInf** out) {
-  if (out != nullptr) ToSjisCandList(*out);
+// An engine call with a list out. Only a list the engine wrote in this
+// call is converted and handed on: when the call writes nothing (it failed
+// before), the caller's variable keeps what it held, untouched.
+template <class F>
+int ListCall(_TYR_CandInf** out, F&& call) {
+  if (out == nullptr) return call(nullptr);
+  static _TYR_CandInf unwritten;
+  _TYR_CandInf* fresh = &unwritten;
+  auto handOn = [&] {
+    if (fresh == &unwritten) return;
+    ToSjisCandList(fresh);
+    *out = fresh;
+  };
+  int status;
+  try {
+    status = call(&fresh);
+  } catch (...) {
+    handOn();
+    throw;
+  }
+  handOn();
   return status;
 }
 
@@ -65,7 +83,7 @@ DLL_EXPORT int TYRFreeTableInf(TYR_TABLECTL* table) {
 
 DLL_EXPORT int TYRColorCellCharRecog(TYR_Cell* cell, uint32_t type, _TYR_CandInf** out) {
   return WithEngine(kInterface, 606, [&] {
-    return ListOut(flat::TYRRecogCell(g_pEngine, cell, static_cast<uint16_t>(type), out), out);
+    return ListCall(out, [&](_TYR_CandInf** o) { return flat::TYRRecogCell(g_pEngine, cell, static_cast<uint16_t>(type), o); });
   });
 }
 
@@ -73,7 +91,7 @@ DLL_EXPORT int TYRColorRecogLine(_TYR_CandInf** out, _TYR_RECT* rect, uint32_t d
   return WithEngine(kInterface, 607, [&] {
     const uint16_t d = static_cast<uint16_t>(direction);
     if ((d != 0 && d != 1) || rect == nullptr) return kBadArgument;
-    return ListOut(flat::TYRRecogLine(g_pEngine, rect, d == 0, out), out);
+    return ListCall(out, [&](_TYR_CandInf** o) { return flat::TYRRecogLine(g_pEngine, rect, d == 0, o); });
   });
 }
 
@@ -83,7 +101,8 @@ DLL_EXPORT int TYRColorPartCharRecog(void*, _TYR_RECT* rect, uint32_t direction,
     const uint16_t d = static_cast<uint16_t>(direction);
     if (state == nullptr || out == nullptr || (d != 0 && d != 1)) return kBadArgument;
     *out = nullptr;
-    if (*state == -99) return ListOut(flat::TYRTermPartCharRecog(g_pEngine, out), out);
+    auto term = [&](_TYR_CandInf** o) { return flat::TYRTermPartCharRecog(g_pEngine, o); };
+    if (*state == -99) return ListCall(out, term);
     if (*state < 0) return kBadArgument;
     if (*state == 0) {
       if (int status = flat::TYRInitPartCharRecog(g_pEngine, rect, d == 0); status != 0) return status;
@@ -91,15 +110,15 @@ DLL_EXPORT int TYRColorPartCharRecog(void*, _TYR_RECT* rect, uint32_t direction,
     int next = *state;
     const int status = flat::TYRPartCharRecog(g_pEngine, &next);
     *state = static_cast<int16_t>(next);
-    if (status != 0 || next == -1) flat::TYRTermPartCharRecog(g_pEngine, out);
-    return ListOut(status, out);
+    if (status != 0 || next == -1) ListCall(out, term);
+    return status;
   });
 }
 
 DLL_EXPORT void TYRPartCharRecog_abort(_TYR_CandInf** out) {
   GuardedVoid(kInterface, 609, [&] {
-    flat::TYRTermPartCharRecog(g_pEngine, out);
-    ListOut(0, out);
+    if (g_pEngine == nullptr) return;
+    ListCall(out, [&](_TYR_CandInf** o) { return flat::TYRTermPartCharRecog(g_pEngine, o); });
   });
 }
 
@@ -113,18 +132,20 @@ DLL_EXPORT int TYRFreeCandInf(_TYR_CandInf* list) {
 DLL_EXPORT int TYRColorCharRecogENG(void*, _TYR_RECT* rect, _TYR_CandInf** out) {
   return Guarded(kInterface, 611, kCaught, [&] {
     if (g_pEngine == nullptr || g_pEngineLat == nullptr) return kNoEngine;
-    flat::ShareImageObject(g_pEngineLat, g_pEngine);
     if (out != nullptr) *out = nullptr;
-    return ListOut(flat::TYRProcChar(g_pEngineLat, rect, true, out), out);
+    return ListCall(out, [&](_TYR_CandInf** o) {
+      return flat::WithImageObjectOf(g_pEngineLat, g_pEngine, [&] { return flat::TYRProcChar(g_pEngineLat, rect, true, o); });
+    });
   });
 }
 
 DLL_EXPORT int TYRColorCellCharRecogENG(TYR_Cell* cell, _TYR_CandInf** out) {
   return Guarded(kInterface, 612, kCaught, [&] {
     if (g_pEngine == nullptr || g_pEngineLat == nullptr) return kNoEngine;
-    flat::ShareImageObject(g_pEngineLat, g_pEngine);
     if (out != nullptr) *out = nullptr;
-    return ListOut(flat::TYRRecogCell(g_pEngineLat, cell, 0, out), out);
+    return ListCall(out, [&](_TYR_CandInf** o) {
+      return flat::WithImageObjectOf(g_pEngineLat, g_pEngine, [&] { return flat::TYRRecogCell(g_pEngineLat, cell, 0, o); });
+    });
   });
 }
 
@@ -247,16 +268,18 @@ DLL_EXPORT int TYRHANDResetUserDefineChar() {
 
 DLL_EXPORT int TYRColorPartCharRecogHand(const _TYR_RECT* rect, _TYR_CandInf** out, int16_t direction) {
   return WithEngine(kInterface, 616, [&] {
-    return ListOut(flat::TYRHandRecognize(g_pEngine, rect, direction == 0, out), out);
+    return ListCall(out, [&](_TYR_CandInf** o) { return flat::TYRHandRecognize(g_pEngine, rect, direction == 0, o); });
   });
 }
 
 DLL_EXPORT int TYRHANDPartCharRecog(_TYR_CandInf** out, tagTYR_IMAGE*, _TYR_RECT* rect, bool horizontal) {
   return WithEngine(kInterface, 617, [&] {
-    return ListOut(flat::TYRHandRecognize(g_pEngine, rect, horizontal, out), out);
+    return ListCall(out, [&](_TYR_CandInf** o) { return flat::TYRHandRecognize(g_pEngine, rect, horizontal, o); });
   });
 }
 
 DLL_EXPORT int TYRHANDCharRecog(tagTYR_IMAGE*, _TYR_RECT* rect, _TYR_CandInf** out) {
-  return WithEngine(kInterface, 618, [&] { return ListOut(flat::TYRHandRecogOne(g_pEngine, rect, out), out); });
+  return WithEngine(kInterface, 618, [&] {
+    return ListCall(out, [&](_TYR_CandInf** o) { return flat::TYRHandRecogOne(g_pEngine, rect, o); });
+  });
 }

@@ -356,3 +356,78 @@ TEST_F(OcrgateWithEngine, DriverImportsWorkOnAPage) {
   EXPECT_EQ(Lib().Fn<int(_TYR_CandInf*)>("TYRFreeCandInf")(list), 0);
   platform::FreeLibrary(lib);
 }
+
+namespace {
+// A grey 32 x 32 page with a black square.
+struct GreyPage {
+  BITMAPINFOHEADER header{};
+  uint32_t colours[256];
+  uint8_t pixels[32 * 32];
+  GreyPage() {
+    header.biSize = 40;
+    header.biWidth = header.biHeight = 32;
+    header.biPlanes = 1;
+    header.biBitCount = 8;
+    header.biClrUsed = 256;
+    header.biSizeImage = sizeof pixels;
+    for (uint32_t i = 0; i < 256; ++i) colours[i] = i * 0x010101;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) pixels[y * 32 + x] = (x >= 8 && x < 24 && y >= 8 && y < 24) ? 0 : 255;
+  }
+};
+}  // namespace
+
+// The English engine reads the Japanese engine's page for the call only:
+// either engine may then be re-created or released first (the sanitizers
+// watch for a freed page object).
+TEST_F(OcrgateWithEngine, EnglishCharactersBorrowThePageForTheCallOnly) {
+  GreyPage page;
+  auto setImage = Lib().Fn<int(BITMAPINFOHEADER*, int, int)>("TYRSetOriginalImage");
+  auto english = Lib().Fn<int(void*, _TYR_RECT*, _TYR_CandInf**)>("TYRColorCharRecogENG");
+  auto readEnglish = [&] {
+    ASSERT_EQ(setImage(&page.header, 300, 300), 0);
+    _TYR_RECT area{0, 0, 32, 32};
+    _TYR_CandInf* list = nullptr;
+    const int status = english(nullptr, &area, &list);
+    EXPECT_TRUE(status == 0 || status == 514) << status;  // 514: nothing read in a square
+    if (list != nullptr) EXPECT_EQ(Lib().Fn<int(_TYR_CandInf*)>("TYRFreeCandInf")(list), 0);
+  };
+  auto initEnglish = Lib().Fn<int(int)>("TYRInitECharRecog");
+  auto termEnglish = Lib().Fn<int()>("TYRTerminateECharRecog");
+  auto initJapanese = Lib().Fn<int(int)>("TYRInitJCharRecog");
+  auto termJapanese = Lib().Fn<int()>("TYRTerminateJCharRecog");
+  ASSERT_EQ(initEnglish(0), 0);
+  readEnglish();
+  ASSERT_EQ(initJapanese(0), 0);  // the page object the call read is gone
+  readEnglish();                  // the English engine still has its own
+  EXPECT_EQ(termJapanese(), 0);
+  EXPECT_EQ(termEnglish(), 0);
+  ASSERT_EQ(initJapanese(0), 0);
+  ASSERT_EQ(initEnglish(0), 0);
+  readEnglish();
+  EXPECT_EQ(termEnglish(), 0);  // the other order
+}
+
+// A list out is converted only when the engine wrote it in this call: a
+// refused call leaves the caller's variable and the list it holds as they
+// were (no second Shift-JIS conversion, no touch of a freed list).
+TEST_F(OcrgateWithEngine, RefusedCallsLeaveTheCallersListAlone) {
+  _TYR_CandInf* held = TYRCreateCandInf(Lib().Engine());
+  ASSERT_NE(held, nullptr);
+  held->cand[0].code = 0x82A0;  // hiragana A in Shift-JIS
+  alignas(8) unsigned char cell[256] = {};
+  auto cellRecog = Lib().Fn<int(void*, uint32_t, _TYR_CandInf**)>("TYRColorCellCharRecog");
+  for (const auto& [c, type] : {std::pair<void*, uint32_t>{nullptr, 0}, {cell, 3}}) {
+    _TYR_CandInf* out = held;
+    EXPECT_EQ(cellRecog(c, type, &out), 2) << type;
+    EXPECT_EQ(out, held) << type;
+    EXPECT_EQ(held->cand[0].code, 0x82A0) << type;
+  }
+  EXPECT_EQ(Lib().Fn<int(_TYR_CandInf*)>("TYRFreeCandInf")(held), 0);
+  // Without an engine the abort of a piecewise reading reads nothing.
+  EXPECT_EQ(Lib().Fn<int()>("TYRTerminateJCharRecog")(), 0);
+  _TYR_CandInf* stale = reinterpret_cast<_TYR_CandInf*>(uintptr_t{0x10});
+  Lib().Fn<void(_TYR_CandInf**)>("TYRPartCharRecog_abort")(&stale);
+  EXPECT_EQ(stale, reinterpret_cast<_TYR_CandInf*>(uintptr_t{0x10}));
+  ASSERT_EQ(Lib().Fn<int(int)>("TYRInitJCharRecog")(0), 0);
+}

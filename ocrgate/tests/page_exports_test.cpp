@@ -4,13 +4,12 @@
 // drawn here with FreeType in the IPA Gothic face; its text is this test's
 // own. What the recogniser reads is not checked against the text: only the
 // two interfaces against each other.
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "DrawnPage.h"
 #include "OcrgateLib.h"
 #include "engine/TYRFlatFunctions.h"
 #include "ocrgate/ocrgate.h"
@@ -18,53 +17,13 @@
 #include "zq/tyr_candinf.h"
 
 namespace {
-constexpr const char* kGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+using drawnpage::kGothic;
 constexpr int kWidth = 1200, kHeight = 500;
 
 // An 8-bit grey packed DIB (bottom-up) with the lines drawn black on white
 // at 50 pixels an em (12 points at 300 dpi).
 std::vector<uint8_t> DrawPage(const std::vector<std::u16string>& lines) {
-  const int stride = (kWidth + 3) & ~3;
-  std::vector<uint8_t> dib(sizeof(BITMAPINFOHEADER) + 256 * 4 + static_cast<size_t>(stride) * kHeight, 0xFF);
-  auto* h = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
-  *h = BITMAPINFOHEADER{};
-  h->biSize = sizeof(BITMAPINFOHEADER);
-  h->biWidth = kWidth;
-  h->biHeight = kHeight;
-  h->biPlanes = 1;
-  h->biBitCount = 8;
-  h->biXPelsPerMeter = h->biYPelsPerMeter = 11811;
-  h->biClrUsed = 256;
-  h->biSizeImage = static_cast<uint32_t>(stride) * kHeight;
-  uint8_t* palette = dib.data() + sizeof(BITMAPINFOHEADER);
-  for (int i = 0; i < 256; ++i) palette[i * 4] = palette[i * 4 + 1] = palette[i * 4 + 2] = static_cast<uint8_t>(i), palette[i * 4 + 3] = 0;
-  uint8_t* bits = palette + 256 * 4;
-  FT_Library ft = nullptr;
-  FT_Face face = nullptr;
-  if (FT_Init_FreeType(&ft) != 0 || FT_New_Face(ft, kGothic, 0, &face) != 0) return {};
-  FT_Set_Pixel_Sizes(face, 0, 50);
-  int baseline = 100;
-  for (const std::u16string& line : lines) {
-    int pen = 80;
-    for (char16_t c : line) {
-      if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) continue;
-      const FT_Bitmap& g = face->glyph->bitmap;
-      for (unsigned y = 0; y < g.rows; ++y)
-        for (unsigned x = 0; x < g.width; ++x) {
-          const int px = pen + face->glyph->bitmap_left + static_cast<int>(x);
-          const int py = baseline - face->glyph->bitmap_top + static_cast<int>(y);
-          if (px < 0 || px >= kWidth || py < 0 || py >= kHeight) continue;
-          const uint8_t ink = g.buffer[y * g.pitch + x];
-          uint8_t& p = bits[static_cast<size_t>(kHeight - 1 - py) * stride + px];
-          p = static_cast<uint8_t>(std::min<int>(p, 255 - ink));
-        }
-      pen += static_cast<int>(face->glyph->advance.x >> 6);
-    }
-    baseline += 90;
-  }
-  FT_Done_Face(face);
-  FT_Done_FreeType(ft);
-  return dib;
+  return drawnpage::Draw(lines, kWidth, kHeight).dib;
 }
 
 bool Counted(uint16_t code) { return code != 0 && code != 10 && code != 13; }

@@ -1,6 +1,7 @@
 #include "dib_ops.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -109,15 +110,17 @@ BITMAPINFOHEADER* ExpandPaletteDIB24(const BITMAPINFOHEADER* image) {
     colors[i][2] = table[i].rgbRed;
   }
   if (image->biBitCount == 8) {
+    // Each pixel is stored as four bytes (blue, green, red in a little-
+    // endian word), the fourth overwritten by the next pixel; the last
+    // pixel of a row is stored as three.
+    uint32_t wide[256];
+    for (int i = 0; i < 256; ++i)
+      wide[i] = uint32_t{colors[i][0]} | uint32_t{colors[i][1]} << 8 | uint32_t{colors[i][2]} << 16;
     for (long y = 0; y < h; ++y) {
       const BYTE* s = RowFromTop(image, y);
       BYTE* d = wjimage::DibRowFromTop(out, y);
-      for (long x = 0; x < w; ++x, d += 3) {
-        const BYTE* c = colors[s[x]];
-        d[0] = c[0];
-        d[1] = c[1];
-        d[2] = c[2];
-      }
+      for (long x = 0; x + 1 < w; ++x, d += 3) std::memcpy(d, &wide[s[x]], 4);
+      std::memcpy(d, colors[s[w - 1]], 3);
     }
     return out;
   }

@@ -25,9 +25,12 @@ constexpr int kMaxTreeDepth = 256;
 std::string Narrow(const char16_t* text) { return text ? platform::Utf16ToUtf8(text) : std::string(); }
 
 // Guards one walk over the tree: every Pages node is entered once, so a
-// Kids entry that leads back up, or a node shared by two parents, fails.
+// Kids entry that leads back up, or a node shared by two parents, fails;
+// every page object is taken once, so a tree holds no more pages than the
+// file has page objects (a Kids entry naming a page again is passed over).
 struct WalkGuard {
   std::set<CPDFReference> entered;
+  std::set<CPDFReference> pages;
   int depth = 0;
 };
 thread_local WalkGuard* t_walk = nullptr;
@@ -42,11 +45,25 @@ class ScopedWalk {
   WalkGuard* m_previous;
 };
 
-// Loads a Pages kid, entering it in the walk; false when it cannot be
-// loaded or was entered before.
-bool EnterKidNode(CPDFPageTreeNode* node, size_t index, CPDFPageTreeNode& kid) {
+// What a Kids entry is to the walk.
+enum class Kid { kPages, kPage, kPageAgain };
+
+// Loads a kid as a Pages node when it is one (into `kid`); a page named
+// before in this walk is told apart without being read again.
+Kid ClassifyKid(CPDFPageTreeNode* node, size_t index, CPDFPageTreeNode& kid) {
   CPDFReference ref;
-  if (!node->KidReference(index, ref) || !node->LoadKidNode(index, kid)) return false;
+  const bool isRef = node->KidReference(index, ref);
+  if (isRef && t_walk && t_walk->pages.count(ref)) return Kid::kPageAgain;
+  if (node->LoadKidNode(index, kid)) return Kid::kPages;
+  if (isRef && t_walk) t_walk->pages.insert(ref);
+  return Kid::kPage;
+}
+
+// Enters a Pages kid in the walk; false when it was entered before or the
+// tree is too deep.
+bool EnterKidNode(CPDFPageTreeNode* node, size_t index) {
+  CPDFReference ref;
+  if (!node->KidReference(index, ref)) return false;
   if (!t_walk) return true;
   return t_walk->depth < kMaxTreeDepth && t_walk->entered.insert(ref).second;
 }
@@ -107,12 +124,13 @@ int CPagerast::GetPDFPageCount(CPDFPageTreeNode* node) {
   DepthStep step;
   int count = 0;
   for (size_t i = 0; i < node->KidCount(); ++i) {
-    if (node->IsPagesKid(i)) {
-      CPDFPageTreeNode kid;
-      if (!EnterKidNode(node, i, kid)) return count;
+    CPDFPageTreeNode kid;
+    const Kid what = ClassifyKid(node, i, kid);
+    if (what == Kid::kPages) {
+      if (!EnterKidNode(node, i)) return count;
       const int below = GetPDFPageCount(&kid);
       count = below > INT32_MAX - count ? INT32_MAX : count + below;
-    } else if (count < INT32_MAX) {
+    } else if (what == Kid::kPage && count < INT32_MAX) {
       ++count;
     }
   }
@@ -132,9 +150,11 @@ int CPagerast::FindPage(CPDFPageTreeNode* node, int index, CPDF_Page** found, in
   if (!node || !counter || !page || node->m_count.Value() < 1) return 0;
   DepthStep step;
   for (size_t i = 0; i < node->KidCount(); ++i) {
-    if (node->IsPagesKid(i)) {
-      CPDFPageTreeNode kid;
-      if (!EnterKidNode(node, i, kid)) return -1;
+    CPDFPageTreeNode kid;
+    const Kid what = ClassifyKid(node, i, kid);
+    if (what == Kid::kPageAgain) continue;
+    if (what == Kid::kPages) {
+      if (!EnterKidNode(node, i)) return -1;
       const int r = FindPage(&kid, index, found, counter, page);
       if (r != 0) return r;
       continue;
@@ -160,11 +180,13 @@ int CPagerast::SavePDFPage(CPDFPageTreeNode* node, const char16_t* workFolder, c
   const std::string output = Narrow(outputPath);
   for (size_t i = 0; i < node->KidCount(); ++i) {
     const int p = static_cast<int>(i) + 1;
+    CPDFPageTreeNode kid;
+    const Kid what = ClassifyKid(node, i, kid);
+    if (what == Kid::kPageAgain) continue;
     if (m_pListener) m_pListener->OnProgress(0, 40, p);
     if (m_pCallbackProg) m_pCallbackProg(0, 40, p);
-    if (node->IsPagesKid(i)) {
-      CPDFPageTreeNode kid;
-      if (!EnterKidNode(node, i, kid)) return 0;
+    if (what == Kid::kPages) {
+      if (!EnterKidNode(node, i)) return 0;
       if (!SavePDFPage(&kid, workFolder, pdfPath, outputPath)) return 0;
     } else {
       CPDF_Page page;

@@ -146,8 +146,10 @@ bool CPDFUtils::FindStartXRef(int64_t& offset) {
   char window[1024];
   size_t got = 0;
   if (!m_file.Read(window, sizeof window, &got) || got != sizeof window) return false;
+  // The last marker ends the newest revision (an update shorter than the
+  // window puts its marker after the one before it).
   int64_t match = -1;
-  for (int64_t i = 0; i <= 1019; ++i)
+  for (int64_t i = 1019; i >= 0; --i)
     if (std::memcmp(window + i, "%%EOF", 5) == 0) {
       match = i;
       break;
@@ -217,11 +219,17 @@ void CPDFUtils::Close() {
   m_file.Close();
   m_trailer.Clear();
   m_xref.Clear();
+  m_haveLast = false;
+  m_lastBody.clear();
   m_opened = false;
 }
 
 bool CPDFUtils::ReadObject(const CPDFReference& ref, std::string& body) {
   body.clear();
+  if (m_haveLast && !(m_lastRef < ref) && !(ref < m_lastRef)) {
+    body = m_lastBody;
+    return true;
+  }
   const int64_t offset = m_xref.Find(ref.Number(), ref.Generation());
   if (offset == 0) return false;
   auto headerAt = [this](int64_t at) {
@@ -235,14 +243,24 @@ bool CPDFUtils::ReadObject(const CPDFReference& ref, std::string& body) {
       !headerAt(FindAfter(m_file, offset, HeaderText(ref.Number(), ref.Generation()))))
     return false;
   std::string text;
+  bool stream = false;
   for (;;) {
     std::string unit = m_file.ReadToken();
-    if (unit == "endobj" || unit == "stream" || unit == " stream") break;
+    if (unit == "endobj") break;
+    if (unit == "stream" || unit == " stream") {
+      stream = true;
+      break;
+    }
     if (m_file.AtEnd()) return false;  // the file ended inside the object
     text += ' ';
     text += unit;
   }
   body = TrimText(text);
+  m_haveLast = !stream;
+  if (m_haveLast) {
+    m_lastRef = ref;
+    m_lastBody = body;
+  }
   return true;
 }
 

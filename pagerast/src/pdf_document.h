@@ -70,6 +70,11 @@ class CPDFUtils {
   bool ReadTrailer(int64_t position, CPDFDictionary& trailer);
   std::string m_workFolder;
   bool m_opened = false;
+  // The last object read that is not a stream: the page-tree walks read a
+  // page first as a possible node, then as the page.
+  bool m_haveLast = false;
+  CPDFReference m_lastRef;
+  std::string m_lastBody;
 };
 
 // The calling thread's document, or null outside an exported operation.

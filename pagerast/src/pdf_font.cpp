@@ -10,6 +10,8 @@ namespace {
 // A map larger than this many codes is refused; codes are 16 bits, so no
 // font needs more than a few full ranges.
 constexpr size_t kMaxMapEntries = size_t{1} << 20;
+// A character map inflates to no more than this (a Flate bomb stops here).
+constexpr uint64_t kMaxMapBytes = uint64_t{16} << 20;
 }  // namespace
 
 bool CPDFCMap::Load(const std::string& path) {
@@ -129,6 +131,6 @@ bool CPDFFont::Load(const std::string& resourceName, const std::string& objectTe
   }
   if (!dict.GetReference("ToUnicode", ref)) return true;
   CPDFStream map;
-  if (!doc || !doc->ReadStreamObject(ref, map) || !map.Decode()) return false;
+  if (!doc || !doc->ReadStreamObject(ref, map) || !map.Decode(kMaxMapBytes) || map.m_overLimit) return false;
   return m_toUnicode.Load(map.GetWorkFileName());
 }

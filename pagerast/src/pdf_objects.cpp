@@ -433,11 +433,17 @@ bool CPDFRect::Parse(std::string_view t) {
   CPDFArray a;
   if (!a.Parse(t) || a.GetSize() != 4) return false;
   int32_t v[4];
+  double exact[4];
   for (size_t i = 0; i < 4; ++i) {
     CPDFNumeric n;
     if (!n.Parse(a.GetAt(i))) return false;
-    v[i] = TruncToInt(n.Value());
+    exact[i] = n.Value();
+    v[i] = TruncToInt(exact[i]);
   }
+  lowX = std::min(exact[0], exact[2]);
+  highX = std::max(exact[0], exact[2]);
+  lowY = std::min(exact[1], exact[3]);
+  highY = std::max(exact[1], exact[3]);
   left = std::min(v[0], v[2]);
   right = std::max(v[0], v[2]);
   top = std::min(v[1], v[3]);

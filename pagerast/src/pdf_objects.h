@@ -145,6 +145,12 @@ class CPDFRect {
  public:
   bool Parse(std::string_view text);
   bool IsEmpty() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
-  void SetEmpty() { left = top = right = bottom = 0; }
+  void SetEmpty() {
+    left = top = right = bottom = 0;
+    lowX = lowY = highX = highY = 0;
+  }
+  // The corners truncated: left and right, top the lower y, bottom the upper.
   int32_t left = 0, top = 0, right = 0, bottom = 0;
+  // The corners as written (lower left, upper right), for placing images.
+  double lowX = 0, lowY = 0, highX = 0, highY = 0;
 };

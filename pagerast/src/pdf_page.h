@@ -1,6 +1,7 @@
 // CPDF_Page: one page dictionary with its resources and content streams,
 // and the compositor that draws the page's images onto one 24-bit canvas.
 #pragma once
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,3 +40,12 @@ bool ComposePage(CDIBListener* listener, CallbackhDIB callback, CPDF_Page& page,
 
 // The largest canvas (in pixels) the compositor makes.
 extern int64_t g_pagerastMaxCanvasPixels;
+// The work one page may take: decoded content bytes, content tokens, and
+// pixels decoded, scaled and combined (each Do costing at least
+// kPagerastWorkPerDo). Beyond any of them the page fails.
+extern int64_t g_pagerastMaxContentBytes;
+extern int64_t g_pagerastMaxContentTokens;
+extern int64_t g_pagerastMaxPageWork;
+inline constexpr int64_t kPagerastWorkPerDo = 4096;
+// Images decoded by the compositor since the library was loaded.
+extern std::atomic<int64_t> g_pagerastImagesDecoded;

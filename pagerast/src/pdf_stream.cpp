@@ -11,6 +11,7 @@
 
 #include "pdf_document.h"
 #include "platform/files.h"
+#include "predictor.h"
 #include "work_files.h"
 
 int GetFilterCode(std::string_view name) {
@@ -78,15 +79,22 @@ bool CPDFStream::Load(const std::string& body, int64_t dataPosition) {
   return out.Close();
 }
 
-bool CPDFStream::Decode() {
+bool CPDFStream::Decode(uint64_t limit) {
+  m_overLimit = m_unsupported = false;
   if (m_workFile.empty() || !platform::FileExists(m_workFile)) return false;
   for (size_t i = 0; i < m_filters.GetSize(); ++i) {
     CPDFName name;
     if (!name.Parse(m_filters.GetAt(i))) return false;
     switch (GetFilterCode(name.GetText())) {
-      case kFilterFlate:
-        if (!Inflate()) return false;
+      case kFilterFlate: {
+        // The filter's parameters: the dictionary, or its element of the array.
+        CPDFDictionary element;
+        const CPDFDictionary* parms = nullptr;
+        if (m_decodeParmsKind == 2) parms = &m_decodeParms;
+        else if (m_decodeParmsKind == 1 && element.Parse(m_decodeParmsArray.GetAt(i))) parms = &element;
+        if (!Inflate(limit, parms)) return false;
         break;
+      }
       case kFilterFax:
       case kFilterDct:
       case kFilterOther:
@@ -99,10 +107,16 @@ bool CPDFStream::Decode() {
 }
 
 // Inflates the work file into a new file beside it, which then takes the
-// work file's place. Data cut short keeps what was inflated; corrupt data
-// fails and leaves the work file as it was.
-bool CPDFStream::Inflate() {
+// work file's place. Data cut short keeps what was inflated, and so does
+// data past the limit (cut there, m_overLimit set); corrupt data and a
+// predictor that cannot be undone fail and leave the work file as it was.
+bool CPDFStream::Inflate(uint64_t limit, const CPDFDictionary* parms) {
   if (m_workFile.empty() || !platform::FileExists(m_workFile)) return false;
+  CPDFPredictor predictor;
+  if (!predictor.Setup(parms)) {
+    m_unsupported = true;
+    return false;
+  }
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return false;
   std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, inflateEnd);
@@ -117,6 +131,22 @@ bool CPDFStream::Inflate() {
   unsigned char inBuf[4096], outBuf[4096];
   z.next_out = outBuf;
   z.avail_out = sizeof outBuf;
+  uint64_t written = 0;
+  // The inflated bytes go out through the predictor (when there is one),
+  // counted against the limit.
+  auto emit = [&](const unsigned char* data, size_t size) {
+    if (size > limit - written) {
+      // Data past the limit: what fits is kept and inflating stops.
+      m_overLimit = true;
+      out.Write(data, static_cast<size_t>(limit - written));
+      return false;
+    }
+    written += size;
+    return out.Write(data, size);
+  };
+  auto flush = [&](size_t size) {
+    return predictor.Active() ? predictor.Feed(outBuf, size, emit) : emit(outBuf, size);
+  };
   while (ok) {
     if (z.avail_in == 0) {
       const size_t got = std::fread(inBuf, 1, sizeof inBuf, in.get());
@@ -135,12 +165,13 @@ bool CPDFStream::Inflate() {
       break;
     }
     if (z.avail_out == 0) {
-      ok = out.Write(outBuf, sizeof outBuf);
+      ok = flush(sizeof outBuf);
       z.next_out = outBuf;
       z.avail_out = sizeof outBuf;
     }
   }
-  if (ok) ok = out.Write(outBuf, sizeof outBuf - z.avail_out);
+  if (ok) ok = flush(sizeof outBuf - z.avail_out);
+  if (m_overLimit) ok = true;  // cut at the limit (a failed write still fails the close)
   ok = out.Close() && ok;
   in.reset();
   if (!ok || std::rename(outPath.c_str(), m_workFile.c_str()) != 0) {

@@ -2,6 +2,7 @@
 // dictionary; the data lives in a work file in the thread document's work
 // folder, which the object owns and deletes when it is destroyed.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "pdf_objects.h"
@@ -28,13 +29,22 @@ class CPDFStream : public CPDFDictionary {
   // position into a new work file.
   bool Load(const std::string& body, int64_t dataPosition);
   const std::string& GetWorkFileName() const { return m_workFile; }
-  bool Decode();
-  bool Inflate();
+  // Runs the filter chain. The data a Flate filter gives (its predictor
+  // undone) is cut at `limit` bytes, and m_overLimit tells that it was.
+  bool Decode(uint64_t limit = kNoDecodeLimit);
+  // Inflates the work file in place; parms are the filter's parameters
+  // (null: none).
+  bool Inflate(uint64_t limit = kNoDecodeLimit, const CPDFDictionary* parms = nullptr);
+  static constexpr uint64_t kNoDecodeLimit = UINT64_MAX;
 
   CPDFArray m_filters;            // filter names with their "/"
   int m_decodeParmsKind = 0;      // 0 none, 1 array, 2 dictionary
   CPDFArray m_decodeParmsArray;
   CPDFDictionary m_decodeParms;
+  // Set by Decode: the data passed the limit, or a filter's parameters ask
+  // for what the decoder cannot do (a predictor it cannot undo).
+  bool m_overLimit = false;
+  bool m_unsupported = false;
 
  protected:
   void DeleteWorkFile();

@@ -26,11 +26,20 @@ void Put32(std::vector<unsigned char>& b, size_t at, uint32_t v) {
 }
 using File = std::unique_ptr<FILE, int (*)(FILE*)>;
 File OpenRead(const std::string& path) { return File(std::fopen(path.c_str(), "rb"), std::fclose); }
-
-bool SizeAllowed(int64_t w, int64_t h) {
-  return w > 0 && h > 0 && w <= 65535 && h <= 65535 && w * h <= g_pagerastMaxImagePixels;
-}
 }  // namespace
+
+// Records the size of the image file about to be written; false when it
+// is beyond the image library's sides or the pixels allowed.
+bool CPDFXObjectImage::SizeAllowed(int64_t w, int64_t h) {
+  if (w <= 0 || h <= 0 || w > 65535 || h > 65535 || w * h > m_maxPixels) return false;
+  m_filePixels = w * h;
+  return true;
+}
+
+bool CPDFXObjectImage::DecodeInverted() const {
+  CPDFNumeric first;
+  return m_decode.GetSize() > 0 && first.Parse(m_decode.GetAt(0)) && TruncToInt(first.Value()) != 0;
+}
 
 bool CPDFXObjectImage::IsImageMask() const {
   std::string v;
@@ -43,6 +52,8 @@ bool CPDFXObjectImage::Load(const std::string& body, int64_t dataPosition) {
   m_bitsPerComponent = 1;
   m_decode.Clear();
   m_blackIs1 = false;
+  m_faxCompression = 3;
+  m_t4Options = 0;
   if (!CPDFStream::Load(body, dataPosition)) return false;
   CPDFName name;
   std::string value;
@@ -66,7 +77,7 @@ bool CPDFXObjectImage::Load(const std::string& body, int64_t dataPosition) {
     m_bitsPerComponent = TruncToInt(bits.Value());
   }
   GetArray("Decode", m_decode);
-  if (!Decode()) return false;
+  if (!Decode(DataLimit())) return false;
   for (size_t i = 0; i < m_filters.GetSize(); ++i) {
     CPDFName filter;
     if (!filter.Parse(m_filters.GetAt(i))) continue;
@@ -78,19 +89,48 @@ bool CPDFXObjectImage::Load(const std::string& body, int64_t dataPosition) {
       CPDFDictionary parms;
       CPDFArray parmsList;
       CPDFNumeric k;
-      std::string black;
       const bool haveParms = GetDictionary("DecodeParms", parms) ||
                              (GetArray("DecodeParms", parmsList) && parms.Parse(parmsList.GetAt(i)));
       if (haveParms && parms.GetNumeric("K", k)) {
         if (k.Value() < 0) m_kind = kImageFaxG4;
         else if (k.Value() > 0) m_kind = kImageFaxG32D;
       }
-      m_blackIs1 = haveParms && parms.GetValue("BlackIs1", black) && black == "true";
+      auto flag = [&](const char* key) {
+        std::string v;
+        return haveParms && parms.GetValue(key, v) && v == "true";
+      };
+      m_blackIs1 = flag("BlackIs1");
+      // Rows that start on a byte boundary: one-dimensional rows without
+      // EOLs are modified Huffman rows; with EOLs it is T.4's fill bits
+      // before each EOL; group 4 rows so aligned the image library cannot
+      // read, and the page fails rather than showing them wrong.
+      const bool aligned = flag("EncodedByteAlign"), endOfLine = flag("EndOfLine");
+      m_faxCompression = m_kind == kImageFaxG4 ? 4 : 3;
+      m_t4Options = m_kind == kImageFaxG32D ? 1 : 0;
+      if (aligned && m_kind == kImageFaxG4) m_unsupported = true;
+      else if (aligned && m_kind == kImageFaxG3 && !endOfLine) m_faxCompression = 2;
+      else if (aligned) m_t4Options |= 4;
     } else if (code == kFilterDct) {
       m_kind = kImageJpeg;
     }
   }
-  return true;
+  return !m_unsupported;
+}
+
+// The most data an image's samples need: its rows of packed samples. Data
+// still coded (fax or JPEG after Flate) may take a few times that.
+uint64_t CPDFXObjectImage::DataLimit() const {
+  const int64_t w = TruncToInt64(m_width), h = TruncToInt64(m_height);
+  if (w <= 0 || h <= 0 || w > 65535 || h > 65535) return 0;
+  const uint64_t colors = m_colorSpace == 1 ? 3 : 1;
+  const uint64_t bits = m_bitsPerComponent >= 1 && m_bitsPerComponent <= 16 ? m_bitsPerComponent : 16;
+  const uint64_t samples = static_cast<uint64_t>(h) * ((static_cast<uint64_t>(w) * colors * bits + 7) / 8);
+  for (size_t i = 0; i < m_filters.GetSize(); ++i) {
+    CPDFName filter;
+    const int code = filter.Parse(m_filters.GetAt(i)) ? GetFilterCode(filter.GetText()) : kFilterOther;
+    if (code == kFilterFax || code == kFilterDct) return 4 * samples + (1u << 20);
+  }
+  return samples;
 }
 
 bool CPDFXObjectImage::WriteImageFile(const std::string& path) {
@@ -128,8 +168,8 @@ bool CPDFXObjectImage::WriteTiff(const std::string& path) {
                    {256, 4, static_cast<uint32_t>(w)},
                    {257, 4, static_cast<uint32_t>(h)},
                    {258, 3, 1},
-                   {259, 3, m_kind == kImageFaxG4 ? 4u : 3u},
-                   {262, 3, m_blackIs1 ? 1u : 0u},
+                   {259, 3, static_cast<uint32_t>(m_faxCompression)},
+                   {262, 3, m_blackIs1 != DecodeInverted() ? 1u : 0u},
                    {266, 3, 1},
                    {273, 4, 246},
                    {274, 3, 1},
@@ -139,7 +179,7 @@ bool CPDFXObjectImage::WriteTiff(const std::string& path) {
                    {282, 5, 230},
                    {283, 5, 238},
                    {284, 3, 1},
-                   {292, 4, 0},
+                   {292, 4, m_t4Options},
                    {293, 4, 0},
                    {296, 3, 2}};
   for (int i = 0; i < 18; ++i) {
@@ -204,8 +244,7 @@ bool CPDFXObjectImage::WriteBmp(const std::string& path) {
   Put16(head, 28, 1);
   Put32(head, 34, stride * static_cast<uint32_t>(h));
   Put32(head, 46, 2);
-  CPDFNumeric first;
-  const bool whiteFirst = m_decode.GetSize() > 0 && first.Parse(m_decode.GetAt(0)) && TruncToInt(first.Value()) != 0;
+  const bool whiteFirst = DecodeInverted();
   const unsigned char c0 = whiteFirst ? 255 : 0, c1 = whiteFirst ? 0 : 255;
   for (int i = 0; i < 3; ++i) {
     head[54 + i] = c0;

@@ -30,12 +30,24 @@ class CPDFXObjectImage : public CPDFStream {
   int32_t m_bitsPerComponent = 1;
   CPDFArray m_decode;
   bool m_blackIs1 = false;  // fax data codes black as 1 (TIFF photometric 1)
+  // The largest image (pixels) the writer passes on, and the pixels of the
+  // image file it wrote.
+  int64_t m_maxPixels = g_pagerastMaxImagePixels;
+  int64_t m_filePixels = 0;
+  int m_faxCompression = 3;  // TIFF compression of fax data: 2, 3 or 4
+  uint32_t m_t4Options = 0;  // TIFF T4Options: 1 two-dimensional, 4 fill bits before EOLs
+  // Decode [1 0 ...]: samples are taken the other way round (white for 0,
+  // an image mask marks where samples are 1).
+  bool DecodeInverted() const;
 
  private:
   // The JPEG data as one well-formed stream.
   bool WriteJpeg(const std::string& path);
   bool WriteTiff(const std::string& path);
   bool WriteBmp(const std::string& path);
+  bool SizeAllowed(int64_t w, int64_t h);
+  // Bytes of decoded data the image can use (inflating stops there).
+  uint64_t DataLimit() const;
 };
 
 // Width and height of a JPEG's first frame; false when none is found.

@@ -58,7 +58,7 @@ TEST_F(ComposeTest, ScannedJpegPageKeepsPixelsAndResolution) {
   EXPECT_TRUE(page.SamePixels(PageImage::FromFile(jpeg)));
 }
 
-TEST_F(ComposeTest, A4BlockLeavesTheLastColumnUnscaled) {
+TEST_F(ComposeTest, A4BoxCopiesTheWholeImage) {
   const std::string jpeg = dir + "/a4.jpg";
   ASSERT_TRUE(WriteTestJpeg(jpeg, 2480, 3508));
   const PageImage page = Page(OnePage("[0 0 595 842]", "595 0 0 842 0 0 cm /Im0 Do",
@@ -68,11 +68,9 @@ TEST_F(ComposeTest, A4BlockLeavesTheLastColumnUnscaled) {
   EXPECT_EQ(page.height, 3508);
   EXPECT_EQ(page.xres, 300);
   EXPECT_EQ(page.yres, 299);
-  const PageImage source = PageImage::FromFile(jpeg);
-  for (int y : {0, 1000, 3507}) {
-    EXPECT_EQ(page.Pixel(2478, y), source.Pixel(2478, y));
-    EXPECT_EQ(page.Pixel(2479, y), 0xFFFFFFu) << "the last column is not copied";
-  }
+  // The box maps onto the whole canvas, whatever its whole-number
+  // resolution: the last column is the image's too.
+  EXPECT_TRUE(page.SamePixels(PageImage::FromFile(jpeg)));
 }
 
 TEST_F(ComposeTest, FlipRotationAndPixels) {

@@ -128,17 +128,24 @@ TEST_F(OtherToolsTest, Tiff2pdfJpegPages) {
 TEST_F(OtherToolsTest, BilevelPagesOfTiff2pdfAndImg2pdf) {
   if (!Have("tiff2pdf") || !Have("img2pdf") || !Have("convert")) GTEST_SKIP() << "tiff2pdf, img2pdf or convert is missing";
   // tiff2pdf passes group 4 data through and codes other bilevel pages as
-  // group 4 with BlackIs1; img2pdf gives its fax parameters as an array.
+  // group 4 with BlackIs1; img2pdf gives its fax parameters as an array, and
+  // passes a one-bit PNG picture's data through as Flate with /Predictor 15.
   const struct {
     const char* tool;
     const char* compression;
-  } cases[] = {{"tiff2pdf", "Group4"}, {"tiff2pdf", "None"}, {"img2pdf", "Group4"}, {"img2pdf", "None"}};
+  } cases[] = {{"tiff2pdf", "Group4"}, {"tiff2pdf", "None"}, {"img2pdf", "Group4"},
+               {"img2pdf", "None"},    {"img2pdf", "PNG"}};
   for (const auto& c : cases) {
-    const std::string tiff = MakeBilevelTiff("page.tif", c.compression);
+    const bool png = std::string(c.compression) == "PNG";
+    const std::string tiff = MakeBilevelTiff("page.tif", png ? "None" : c.compression);
     ASSERT_FALSE(tiff.empty()) << c.compression;
+    const std::string input = png ? dir + "/page.png" : tiff;
+    if (png) {
+      ASSERT_EQ(Run("convert '" + tiff + "' -type bilevel -depth 1 '" + input + "'"), 0);
+    }
     const std::string pdf = dir + "/page.pdf";
     unlink(pdf.c_str());
-    ASSERT_EQ(Run(std::string(c.tool) + " -o '" + pdf + "' '" + tiff + "'"), 0) << c.tool << c.compression;
+    ASSERT_EQ(Run(std::string(c.tool) + " -o '" + pdf + "' '" + input + "'"), 0) << c.tool << c.compression;
     const PageImage source = PageImage::FromFile(tiff);
     ASSERT_TRUE(source.ok);
     const PageImage page = PageImage::Get(pdf, 1);

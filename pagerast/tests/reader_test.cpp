@@ -69,9 +69,10 @@ std::string WithUpdate(bool padUpdate, bool loop) {
 TEST_F(ReaderTest, IncrementalUpdatesAndTheirFaults) {
   const std::string updated = Write("updated.pdf", WithUpdate(true, false));
   EXPECT_EQ(GetTotalPage(updated.c_str()), 4);  // the newest section wins
-  // Both "%%EOF" within the last 1024 bytes: the earlier one counts.
+  // An update shorter than 1 KB: both "%%EOF" within the last 1024 bytes,
+  // the last one counts.
   const std::string near = Write("near.pdf", WithUpdate(false, false));
-  EXPECT_EQ(GetTotalPage(near.c_str()), 5);
+  EXPECT_EQ(GetTotalPage(near.c_str()), 4);
   // A Prev chain that leads back to a section already read fails.
   const std::string loop = Write("loop.pdf", WithUpdate(true, true));
   EXPECT_EQ(GetTotalPage(loop.c_str()), 0);

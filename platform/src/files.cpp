@@ -31,6 +31,19 @@ std::string CreateUniqueFolder(const std::string& parent, const std::string& pre
   return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
 }
 
+bool ReserveFileSpace(int fd, int64_t size) {
+  struct stat st {};
+  if (size < 0 || ::fstat(fd, &st) != 0) return false;
+  if (st.st_size >= size) return true;
+  const int rc = posix_fallocate(fd, 0, static_cast<off_t>(size));
+  if (rc != 0) {
+    (void)!::ftruncate(fd, st.st_size);  // back to the old size where a part was allocated
+    errno = rc;
+    return false;
+  }
+  return true;
+}
+
 bool WriteFileAtomic(const std::string& path, std::string_view data) {
   size_t slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));

@@ -1,7 +1,12 @@
 // Private-profile files.
 #include "platform/profile.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <ctime>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -12,6 +17,9 @@ namespace platform {
 namespace {
 
 std::mutex g_profileMutex;
+
+// Longer lines are junk to the reader: kept on a rewrite, never parsed.
+constexpr size_t kMaxLineBytes = 65536;
 
 struct Entry {
   std::string key;    // empty for a comment or a blank line
@@ -68,6 +76,11 @@ Profile Parse(const std::string& text) {
     std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
     pos = end == std::string::npos ? text.size() : end + 1;
     if (end != std::string::npos && text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
+    if (line.size() > kMaxLineBytes) {
+      // Kept as it is on a rewrite, but neither a section nor a key.
+      target->push_back(Entry{{}, {}, std::move(line), true});
+      continue;
+    }
     std::string t = Trim(line);
     if (!t.empty() && t[0] == '[') {
       size_t close = t.find(']');
@@ -108,20 +121,86 @@ std::string Render(const Profile& p) {
   return out;
 }
 
-Profile Load(const char* file) {
-  std::string text;
-  if (file) ReadWholeFile(file, &text, 64u << 20);
-  return Parse(text);
+// The parsed files, each with the identity of the file it came from: a
+// file is read and parsed again only when its size, modification time or
+// inode changed (every rewrite here goes through a new inode).
+struct FileStamp {
+  bool present = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  int64_t modified = 0;  // nanoseconds
+  bool operator==(const FileStamp& o) const {
+    return present == o.present && device == o.device && inode == o.inode && size == o.size &&
+           modified == o.modified;
+  }
+};
+struct CachedProfile {
+  std::string path;
+  FileStamp stamp;
+  std::shared_ptr<const Profile> profile;
+};
+constexpr size_t kCachedFiles = 8;
+constexpr int64_t kSettledNanoseconds = 100000000;
+std::list<CachedProfile> g_cache;  // most recently used first; under g_profileMutex
+
+FileStamp StampOf(const char* file) {
+  FileStamp stamp;
+  struct stat st {};
+  if (!file || ::stat(file, &st) != 0 || !S_ISREG(st.st_mode)) return stamp;
+  stamp.present = true;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = st.st_size;
+  stamp.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return stamp;
 }
 
-Section* FindSection(Profile& p, std::string_view name) {
-  for (Section& s : p.sections)
+void Remember(const std::string& path, const FileStamp& stamp, std::shared_ptr<const Profile> profile) {
+  for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
+    if (it->path == path) {
+      g_cache.erase(it);
+      break;
+    }
+  if (!stamp.present) return;  // a missing file is read again next time
+  g_cache.push_front(CachedProfile{path, stamp, std::move(profile)});
+  if (g_cache.size() > kCachedFiles) g_cache.pop_back();
+}
+
+// The parsed file, from the cache while the file is unchanged. Called with
+// g_profileMutex held.
+std::shared_ptr<const Profile> Load(const char* file) {
+  if (!file) return std::make_shared<Profile>();
+  const FileStamp before = StampOf(file);
+  for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
+    if (it->path == file && it->stamp == before) {
+      g_cache.splice(g_cache.begin(), g_cache, it);
+      return it->profile;
+    }
+  std::string text;
+  ReadWholeFile(file, &text, 64u << 20);
+  auto profile = std::make_shared<const Profile>(Parse(text));
+  // A file that changed while it was read is not kept, nor one changed
+  // moments ago: a change within the same clock tick would not show.
+  const FileStamp after = StampOf(file);
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t age = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec - after.modified;
+  if (after == before && after.size == static_cast<off_t>(text.size()) && age > kSettledNanoseconds)
+    Remember(file, after, profile);
+  return profile;
+}
+
+template <class P>
+auto FindSection(P& p, std::string_view name) -> decltype(&p.sections[0]) {
+  for (auto& s : p.sections)
     if (SameName(s.name, name)) return &s;
   return nullptr;
 }
 
-Entry* FindKey(Section& s, std::string_view key) {
-  for (Entry& e : s.entries)
+template <class S>
+auto FindKey(S& s, std::string_view key) -> decltype(&s.entries[0]) {
+  for (auto& e : s.entries)
     if (!e.key.empty() && SameName(e.key, key)) return &e;
   return nullptr;
 }
@@ -170,10 +249,10 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR out, DWORD size) {
 
 std::optional<std::string> Lookup(const char* section, const char* key, const char* file) {
   std::lock_guard<std::mutex> lock(g_profileMutex);
-  Profile p = Load(file);
-  Section* s = FindSection(p, section);
+  const std::shared_ptr<const Profile> p = Load(file);
+  const Section* s = FindSection(*p, section);
   if (!s) return std::nullopt;
-  Entry* e = FindKey(*s, key);
+  const Entry* e = FindKey(*s, key);
   if (!e) return std::nullopt;
   return Unquote(e->value);
 }
@@ -182,17 +261,17 @@ std::optional<std::string> Lookup(const char* section, const char* key, const ch
 
 std::vector<std::string> GetProfileSectionNames(const std::string& file) {
   std::lock_guard<std::mutex> lock(g_profileMutex);
-  Profile p = Load(file.c_str());
+  const std::shared_ptr<const Profile> p = Load(file.c_str());
   std::vector<std::string> names;
-  for (const Section& s : p.sections) names.push_back(s.name);
+  for (const Section& s : p->sections) names.push_back(s.name);
   return names;
 }
 
 std::vector<std::string> GetProfileKeys(const std::string& file, const std::string& section) {
   std::lock_guard<std::mutex> lock(g_profileMutex);
-  Profile p = Load(file.c_str());
+  const std::shared_ptr<const Profile> p = Load(file.c_str());
   std::vector<std::string> keys;
-  if (Section* s = FindSection(p, section))
+  if (const Section* s = FindSection(*p, section))
     for (const Entry& e : s->entries)
       if (!e.key.empty() && e.hasEquals) keys.push_back(e.key);
   return keys;
@@ -254,7 +333,7 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
   if (!section || !fileName || !*fileName) return FALSE;
   std::lock_guard<std::mutex> lock(g_profileMutex);
-  Profile p = Load(fileName);
+  Profile p = *Load(fileName);  // changed on a copy: the cache keeps what the file holds
   Section* s = FindSection(p, section);
   if (!key) {
     for (size_t i = 0; i < p.sections.size(); ++i)
@@ -286,5 +365,10 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
       s->entries.insert(s->entries.begin() + static_cast<long>(at), Entry{key, value, std::string(key) + "=" + value});
     }
   }
-  return WriteFileAtomic(fileName, Render(p)) ? TRUE : FALSE;
+  const std::string text = Render(p);
+  if (!WriteFileAtomic(fileName, text)) return FALSE;
+  // What was written is what the next lookup reads, unless the file changed since.
+  const FileStamp stamp = StampOf(fileName);
+  if (stamp.size == static_cast<off_t>(text.size())) Remember(fileName, stamp, std::make_shared<const Profile>(Parse(text)));
+  return TRUE;
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <fstream>
 
@@ -10,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
+#include "platform/stale_files.h"
 
 using namespace platform;
 
@@ -120,6 +125,58 @@ TEST_F(Profile, LineEndsAndNamesEndingInALeadByte) {
   EXPECT_EQ(GetProfileString(lead, "sec\x82", "KEY\x81"), "2");
 }
 
+namespace {
+// Sets a file's modification time to `secondsAgo` in the past.
+void Age(const std::string& path, int secondsAgo) {
+  struct timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= secondsAgo;
+  times[1] = times[0];
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+std::string Value(const std::string& ini, const char* key) { return GetProfileString(ini, "S", key, "none"); }
+}  // namespace
+
+// Lookups reuse the parsed file, but every change of the file shows: in
+// place with the same size (only the time differs), replaced by a rename
+// (same size and time, another inode), or by this library's own writes.
+TEST_F(Profile, ChangedFilesAreReadAgain) {
+  const std::string ini = Path("c.ini");
+  std::ofstream(ini) << "[S]\r\nA=1\r\n";
+  Age(ini, 60);
+  EXPECT_EQ(Value(ini, "A"), "1");
+  EXPECT_EQ(Value(ini, "A"), "1");
+  { std::ofstream(ini, std::ios::in | std::ios::out) << "[S]\r\nA=2\r\n"; }
+  Age(ini, 50);
+  EXPECT_EQ(Value(ini, "A"), "2");
+  const std::string other = Path("d.ini");
+  std::ofstream(other) << "[S]\r\nA=3\r\n";
+  Age(other, 50);
+  ASSERT_EQ(std::rename(other.c_str(), ini.c_str()), 0);
+  EXPECT_EQ(Value(ini, "A"), "3");
+  EXPECT_TRUE(WriteProfileString(ini, "S", "A", "4"));
+  EXPECT_EQ(Value(ini, "A"), "4");
+  ASSERT_EQ(unlink(ini.c_str()), 0);
+  EXPECT_EQ(Value(ini, "A"), "none");
+}
+
+// A line of megabytes is neither a section nor a key; the keys round it
+// read as usual and a rewrite keeps it as it was.
+TEST_F(Profile, OverlongLinesAreKeptButNotParsed) {
+  const std::string ini = Path("e.ini");
+  const std::string junk = "[Junk]" + std::string(10 << 20, 'x') + "=1";
+  std::ofstream(ini) << "[S]\r\nA=1\r\n" << junk << "\r\nB=2\r\n";
+  EXPECT_EQ(Value(ini, "A"), "1");
+  EXPECT_EQ(Value(ini, "B"), "2");
+  EXPECT_EQ(GetProfileSectionNames(ini), std::vector<std::string>{"S"});
+  EXPECT_TRUE(WriteProfileString(ini, "S", "C", "3"));
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(ini, &text));
+  EXPECT_NE(text.find("\r\n" + junk + "\r\n"), std::string::npos);
+  EXPECT_EQ(Value(ini, "B"), "2");
+  EXPECT_EQ(Value(ini, "C"), "3");
+}
+
 TEST_F(Files, DeleteTreeNeverFollowsLinks) {
   std::string outside = Path("outside");
   ASSERT_TRUE(MakePrivateFolder(outside));
@@ -134,6 +191,52 @@ TEST_F(Files, DeleteTreeNeverFollowsLinks) {
   EXPECT_FALSE(FolderExists(tree));
   EXPECT_TRUE(FileExists(JoinPath(outside, "keep.txt")));
   EXPECT_TRUE(DeleteTree(Path("never-there")));
+}
+
+// Work files of a process that is gone are removed; those of running
+// processes, untagged names and what links point at stay.
+TEST_F(Files, StaleTaggedEntriesOfGoneProcessesAreRemoved) {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const std::string mine = ProcessTag("");  // "<own id>-<space>-"
+  const std::string space = mine.substr(mine.find('-') + 1);
+  const std::string gone = std::to_string(child) + "-" + space, alive = std::to_string(getppid()) + "-" + space;
+  std::string outside = Path("outside");
+  ASSERT_TRUE(MakePrivateFolder(outside));
+  std::ofstream(JoinPath(outside, "keep.txt")) << "x";
+  const std::string work = Path("work");
+  ASSERT_TRUE(MakePrivateFolder(work));
+  struct Entry {
+    std::string name;
+    bool folder, kept;
+  };
+  const Entry entries[] = {
+      {"pdf-" + gone + "a1.tmp", false, false},
+      {"pdf-" + gone + "a1.tmp_001", false, false},
+      {"pdf-" + alive + "b2.tmp", false, true},
+      {ProcessTag("pdf-") + "c3.tmp", false, true},
+      {"pdf-x" + gone + "d4.tmp", false, true},
+      {"pdf-" + std::to_string(child) + "-1-e5.tmp", false, true},  // another process-id space
+      {"pdf-" + std::to_string(child) + "e5.tmp", false, true},
+      {"ZqDoc-" + gone + "f6", true, true},  // another prefix
+      {"other.tmp", false, true},
+  };
+  for (const Entry& e : entries) {
+    if (e.folder) ASSERT_TRUE(MakePrivateFolder(JoinPath(work, e.name)));
+    else std::ofstream(JoinPath(work, e.name)) << "x";
+  }
+  ASSERT_EQ(symlink(outside.c_str(), JoinPath(work, "pdf-" + gone + "link").c_str()), 0);
+  RemoveStaleTagged(work, "pdf-");
+  for (const Entry& e : entries) EXPECT_EQ(FileExists(JoinPath(work, e.name)) || FolderExists(JoinPath(work, e.name)), e.kept) << e.name;
+  EXPECT_FALSE(FolderExists(JoinPath(work, "pdf-" + gone + "link")));
+  EXPECT_TRUE(FileExists(JoinPath(outside, "keep.txt")));
+  const std::string tree = JoinPath(work, "ZqDoc-" + gone + "f6");
+  std::ofstream(JoinPath(tree, "PDFTemp0000_001.jpg")) << "x";
+  RemoveStaleTagged(work, "ZqDoc-");
+  EXPECT_FALSE(FolderExists(tree));
 }
 
 TEST_F(Files, AtomicWriteAndUniqueNames) {

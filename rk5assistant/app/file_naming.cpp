@@ -82,11 +82,7 @@ std::string MakeNameSuffix(CLaunchJobInfo* job, PageOutputHost& host, int button
     host.UsedSequenceNumber = number;
     long long next = static_cast<long long>(number) + 1;
     if (std::to_string(next).size() > static_cast<size_t>(digits) || next > INT32_MAX) next = 0;
-    job->PrefixNumberStart = static_cast<int>(next);
-    if (host.Jobs) {
-      if (host.Jobs->GetJob(button) != job) host.Jobs->SetJob(*job, button);
-      host.Jobs->SaveJob(button);
-    }
+    job->PrefixNumberStart = static_cast<int>(next);  // the saving stores it once the file is written
     return ZeroPadded(number, digits);
   }
   if (job->PrefixType != 0) return {};

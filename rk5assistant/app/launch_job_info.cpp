@@ -101,6 +101,13 @@ void CLaunchJobInfo::ReadSection(const std::string& file, const std::string& sec
   PrefixNumberDigit = number("PrefixNumberDigit");
   PrefixNumberStart = number("PrefixNumberStart");
   Extract = number("Extract");
+  // Values outside their ranges read as the defaults, as the settings do.
+  ClampForWrite();
+  Compress = GetCompress();
+  FileFormat = ClampSwitch(FileFormat, 8);
+  PrefixDateTimePattern = ClampSwitch(PrefixDateTimePattern, 7);
+  PrefixNumberDigit = ClampSwitch(PrefixNumberDigit, 9);
+  Extract = ClampSwitch(Extract, 1);
   LookUpApplicationPath();
 }
 

@@ -1,19 +1,53 @@
 // Writing the pages of a run.
 #include "app/page_output.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+
 #include "app/app_utils.h"
 #include "app/launch_job_info.h"
 #include "app/message_service.h"
 #include "device/error_log.h"
 #include "device/folder_helpers.h"
 #include "device/qd_im_file.h"
+#include "platform/files.h"
 #include "settings/profile_manager.h"
 #include "settings/settings_text.h"
 
 namespace {
 constexpr int kColourQuality[] = {25, 50, 70, 80, 90};
 constexpr int kGreyQuality[] = {0, 10, 25, 50, 90};
+
+std::mutex g_runMutex;
+std::string g_runFolder;  // the current run's work folder
 }  // namespace
+
+std::string BeginRunFolder() {
+  std::string temp;
+  std::string folder;
+  if (GetTempFolder(&temp) == 0) folder = platform::CreateUniqueFolder(temp, "run-");
+  if (!folder.empty()) folder += "/";
+  std::lock_guard<std::mutex> lock(g_runMutex);
+  g_runFolder = folder;
+  return folder;
+}
+
+std::string CurrentRunFolder() {
+  std::lock_guard<std::mutex> lock(g_runMutex);
+  return g_runFolder;
+}
+
+std::string EndRunFolder() {
+  std::string folder;
+  {
+    std::lock_guard<std::mutex> lock(g_runMutex);
+    folder.swap(g_runFolder);
+  }
+  if (folder.empty() || rmdir(folder.c_str()) == 0 || errno == ENOENT) return {};
+  return folder;
+}
 
 void LogTempPathFailure(const char* function) {
   WriteErrorLog(nullptr, "%s %s", function, SettingsText("一時保存パス作成失敗").c_str());
@@ -70,8 +104,8 @@ int GetOutputQuality(int compress, int bits) {
 int MakeTempFilePath(std::string* path, int fileNumber, const CLaunchJobInfo* job) {
   std::string extension;
   if (!path || GetJobFileExtension(job, &extension) != 0) return -1;
-  std::string folder;
-  if (GetTempFolder(&folder) != 0) return -1;
+  std::string folder = CurrentRunFolder();
+  if (folder.empty() && GetTempFolder(&folder) != 0) return -1;
   *path = folder + "temp" + std::to_string(fileNumber) + extension;
   return 0;
 }

@@ -1,6 +1,8 @@
-// Page output of a scan run: every page becomes a file in the private
-// temporary folder ("temp<n>" and the format's extension), written here for
-// the image formats. The run's state that the main window keeps for the
+// Page output of a scan run: every page becomes a file in the run's work
+// folder ("temp<n>" and the format's extension), written here for the image
+// formats. Each run gets a new work folder ("run-XXXXXX" in the private
+// temporary folder), so that runs of two programs never share a page file
+// and pages kept after a failed save are never overwritten. The run's state that the main window keeps for the
 // output (file counter, date prefixes, saved files, its stores and modal
 // counters) is the PageOutputHost; it lives as long as the main window.
 #pragma once
@@ -59,7 +61,16 @@ inline constexpr int OUTPUT_TIFF = 5;
 int GetOutputKind(int format, int* subOption);
 // The quality of a page of that depth at the job's Compress level.
 int GetOutputQuality(int compress, int bits);
-// The temporary file of file number n. 0, or -1 when the temporary folder
+// Makes a new work folder for the run and makes it the current one; its
+// path (with a trailing "/"), or empty when it cannot be made.
+std::string BeginRunFolder();
+// The current run's work folder (with a trailing "/"); empty between runs.
+std::string CurrentRunFolder();
+// Ends the run: its work folder is removed when nothing is left in it and
+// kept otherwise. The folder when it was kept, else empty.
+std::string EndRunFolder();
+// The temporary file of file number n, in the current run's work folder
+// (outside a run, in the private temporary folder). 0, or -1 when the temporary folder
 // cannot be made or the format has no extension.
 int MakeTempFilePath(std::string* path, int fileNumber, const CLaunchJobInfo* job);
 // The date prefix of the job's pattern for the time; empty for a pattern

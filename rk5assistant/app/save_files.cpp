@@ -11,6 +11,7 @@
 
 #include "app/file_naming.h"
 #include "app/launch_job_info.h"
+#include "app/launch_job_manager.h"
 #include "app/message_service.h"
 #include "device/folder_helpers.h"
 #include "platform/files.h"
@@ -23,6 +24,15 @@ int ClampSwitch(int value, int max) { return value < 0 || value > max ? 0 : valu
 // A sequence number taken by a page that is not saved goes back to the job.
 void GiveSequenceNumberBack(CLaunchJobInfo* job, const PageOutputHost& host) {
   if (job->PrefixType == 1) job->PrefixNumberStart = host.UsedSequenceNumber;
+}
+
+// Stores the job's sequence number (for jobs that number their files).
+void StoreSequenceNumber(CLaunchJobInfo* job, PageOutputHost& host, int button, int number) {
+  if (job->PrefixType != 1) return;
+  job->PrefixNumberStart = number;
+  if (!host.Jobs) return;
+  if (host.Jobs->GetJob(button) != job) host.Jobs->SetJob(*job, button);
+  host.Jobs->SaveJob(button);
 }
 
 void StopSaving(CLaunchJobInfo* job, PageOutputHost& host) {
@@ -186,14 +196,18 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
     return -1;
   }
 
+  // The store's sequence number moves on only past files that were
+  // written; pages that were not saved stay in the run's work folder.
+  int nextNumber = job->PrefixNumberStart;
+  auto finish = [&](int result) {
+    StoreSequenceNumber(job, host, button, nextNumber);
+    return result;
+  };
   bool failedMove = false;
   int n = 0;
   for (; n < count; ++n) {
     std::string destination;
-    if (MakeDestinationPath(host, job, n, button, &destination) != 0) {
-      RemoveTempFiles(n, count, job);
-      return -1;
-    }
+    if (MakeDestinationPath(host, job, n, button, &destination) != 0) return finish(-1);
     std::string confirmed;
     int answer = ConfirmDestinationName(job, destination, host, &confirmed);
     std::string source;
@@ -204,22 +218,15 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
     }
     if (answer == CONFIRM_STOP) {
       StopSaving(job, host);
-      RemoveTempFiles(n, count, job);
-      return 1;
+      return finish(1);
     }
-    if (answer != CONFIRM_USE) {
-      RemoveTempFiles(n, count, job);
-      return -1;
-    }
+    if (answer != CONFIRM_USE) return finish(-1);
     destination = confirmed;
     if (MakeTempFilePath(&source, n, job) != 0) {
       LogTempPathFailure("SaveScannedFiles()");
-      return -1;
+      return finish(-1);
     }
-    if (CheckSaveFolder(job, host) != 0) {
-      RemoveTempFiles(n, count, job);
-      return -1;
-    }
+    if (CheckSaveFolder(job, host) != 0) return finish(-1);
     if (!platform::FolderExists(GetFolderOfPath(destination))) break;  // failure
 
     // A read-only file of that name is never replaced: the user picks
@@ -240,8 +247,7 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
         skip = true;
       } else if (reply != IDNO) {
         StopSaving(job, host);
-        RemoveTempFiles(n, count, job);
-        return 1;
+        return finish(1);
       }
     }
     if (skip) continue;                                      // the page's temporary file stays
@@ -250,12 +256,10 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
       failedMove = true;  // not saved; the temporary file stays, the others go on
       continue;
     }
+    nextNumber = job->PrefixNumberStart;
     listSaved(destination);
     if (lastPath) *lastPath = destination;
   }
-  if (n < count) {
-    RemoveTempFiles(n, count, job);
-    return -1;
-  }
-  return failedMove ? -1 : 0;
+  if (n < count) return finish(-1);
+  return finish(failedMove ? -1 : 0);
 }

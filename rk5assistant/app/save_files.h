@@ -21,6 +21,9 @@ inline constexpr int CONFIRM_SKIP = 7;
 // destinations and lists those that arrived in host.SavedFiles. 0 done, 1
 // stopped by the user, -1 failure (shown, or left to the caller's "ファイル
 // の保存に失敗しました。" when a move failed), 2 without job or profile.
+// Pages that were not saved stay in the run's work folder (only a page the
+// user chose not to save is deleted); a numbered job's stored sequence
+// number moves on past the files that were written.
 int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost& host, const ProfileInfo* profile,
                      int button);
 // Lets the user change a destination when the job asks for it or when the

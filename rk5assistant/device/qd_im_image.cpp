@@ -79,7 +79,10 @@ int32_t CreateMapping(QD_IM_IMAGE* image, int32_t size) {
   if (size <= 0 || image->file < 0) return QDIM_STS_MEMORY_ERR;
   struct stat st {};
   if (::fstat(image->file, &st) != 0) return QDIM_STS_MEMORY_ERR;
-  if (st.st_size < size && ::ftruncate(image->file, size) != 0) return QDIM_STS_MEMORY_ERR;
+  // The blocks are reserved now: a page written through a mapping of a
+  // sparse file would fault (SIGBUS) when the disk fills. A full disk or a
+  // file-size limit (EFBIG) is a memory failure of the allocation.
+  if (st.st_size < size && !platform::ReserveFileSpace(image->file, size)) return QDIM_STS_MEMORY_ERR;
   auto* mapping = new (std::nothrow) QdImMapping{image->file, size};
   if (mapping == nullptr) return QDIM_STS_MEMORY_ERR;
   image->mapping = mapping;

@@ -68,7 +68,12 @@ bool CJobRunner::OutputPage(const ProfileInfo* profile, int button, CLaunchJobIn
   (void)param;
   int sub = 0;
   const int kind = GetOutputKind(job->FileFormat, &sub);
-  if (kind < 0) return true;  // a format without output writes nothing
+  if (kind < 0) {
+    // A page with nowhere to go fails the run rather than vanishing.
+    Log(context_, "画像保存失敗");
+    Rk5_SetProgressStatusText(context_, kImageFailed);
+    return false;
+  }
   if (host_.FileCounter >= kMaxRunFiles) return false;
   if (kind == OUTPUT_PDF) {
     std::string temp;
@@ -145,6 +150,16 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   }
   const bool pdf = job->FileFormat >= FILE_FORMAT_PDF_MULTI && job->FileFormat <= FILE_FORMAT_PDF_SINGLE;
   if (pdf && COcrCtrl::Init(context_) != 0) {
+    Rk5_FreeImageMem(&param, images, &work);
+    CloseProgressWindow(context_);
+    Rk5_CloseScanner(context_);
+    return LAUNCH_RETURN_NG;
+  }
+
+  // The run's own work folder: nothing of another run or program mixes in.
+  if (BeginRunFolder().empty()) {
+    LogTempPathFailure("ExecJob_Scan()");
+    if (pdf) COcrCtrl::Terminate(context_);
     Rk5_FreeImageMem(&param, images, &work);
     CloseProgressWindow(context_);
     Rk5_CloseScanner(context_);
@@ -240,6 +255,13 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   const int savedRc = SaveScannedFiles(&lastSaved_, job, host_, profile, button);
   if (savedRc == -1)
     host_.ShowMessage(MB_OK | MB_ICONERROR, "ファイルの保存に失敗しました。");
+  // A built-in application takes its files from the work folder; for any
+  // other job what is left there are pages that were not saved.
+  const std::string kept = EndRunFolder();
+  if (!kept.empty() && !(job->GetStartUp() == 1 && job->IsBuiltInApp == 1)) {
+    WriteErrorLog(context_->logModule, "%s %s", SettingsText("保存されなかった画像の場所:").c_str(), kept.c_str());
+    host_.ShowMessage(MB_OK | MB_ICONWARNING, "保存されなかった画像は次のフォルダに残してあります。\r\n" + kept);
+  }
   OpenSaveFolder(job);
   Rk5_SetJobActive(context_, 0);
   if (delivered_ > 0) Rk5_PostTransferCount(context_, delivered_);
@@ -250,8 +272,8 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   Rk5_ClearScanParam(context_);
   if (host_.Jobs) CheckMaintenanceWarning(context_, host_.Jobs->FileName, questions_);
   Rk5_CloseScanner(context_);
-  if (last == 2) return LAUNCH_RETURN_CANCEL;
-  if (last == 1) return LAUNCH_RETURN_NG;
+  if (last == 1 || savedRc == -1) return LAUNCH_RETURN_NG;
+  if (last == 2 || savedRc == 1) return LAUNCH_RETURN_CANCEL;
   return LAUNCH_RETURN_OK;
 }
 

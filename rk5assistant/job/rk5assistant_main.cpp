@@ -8,7 +8,8 @@
 // Rk5AssistantProfile.ini in the per-user settings folder, installed from
 // the program folder or made from the presets on the first run). Questions
 // get the answers of a run nobody watches: no more sheets, boxes closed
-// with OK or Cancel. Exit status: 0 done, 1 cancelled or failed, 2 usage.
+// with OK or Cancel. Exit status: 0 done, 1 cancelled or failed (a page
+// that was not saved counts as failed), 2 usage.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "app/launch_job_manager.h"
 #include "app/message_service.h"
 #include "device/qd_io_settings.h"
+#include "job/console_progress.h"
 #include "job/job_progress.h"
 #include "job/job_runner.h"
 #include "job/job_window.h"
@@ -36,43 +38,6 @@ void Print(const char* prefix, const std::string& text) {
   std::printf("%s%s\n", prefix, text.c_str());
   std::fflush(stdout);
 }
-
-// The progress window of the console: status lines, the log and the
-// finished sheets are printed; scan errors are shown as messages.
-class ConsoleProgress : public Rk5MessageTarget {
- public:
-  void Post(uint32_t message, intptr_t w, intptr_t l) override { Handle(message, w, l); }
-  intptr_t Send(uint32_t message, intptr_t w, intptr_t l) override {
-    Handle(message, w, l);
-    return 0;
-  }
-
- private:
-  void Handle(uint32_t message, intptr_t w, intptr_t l) {
-    switch (message) {
-      case WM_SCAN_ERROR:
-        ShowScanErrorMessage(static_cast<int32_t>(w), this);
-        break;
-      case WM_SCAN_SET_ITEM_TEXT:
-      case WM_SCAN_LOG_TEXT:
-        if (l) Print("", reinterpret_cast<const char*>(l));
-        break;
-      case WM_SCAN_READ_PROGRESS:
-        // The text bit with the done bit: one sheet has been read.
-        if ((w & 0x800000) && (w & 0x200000)) Print("", std::to_string(w & 0xFFF) + "枚目 スキャン完了");
-        break;
-      case WM_SCAN_QUERY_FLAG:
-        // Nobody keeps the console's progress open: closed at once.
-        if (l) *reinterpret_cast<int32_t*>(l) = 1;
-        break;
-      case WM_SCAN_TRANSFER_COUNT:
-        Print("", std::to_string(w) + " ページ転送完了");
-        break;
-      default:
-        break;
-    }
-  }
-};
 
 void ShowScanMessage(Rk5MessageTarget*, const std::string& text, const char*, ScanMessageIcon) {
   Print("rk5assistant: ", text);
@@ -143,7 +108,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "rk5assistant: the scan engine cannot start\n");
     return 1;
   }
-  ConsoleProgress progress;
+  ConsoleProgress progress([](const std::string& line) { Print("", line); }, ShowScanErrorMessage);
   context->progressWindow = &progress;
   context->errorWindow = &progress;
   ConsoleWindow window;

@@ -40,12 +40,16 @@ int ProcessTableRegion(const OcrLibrary& ocr, void* engine, _TYR_FlatRegn* regio
   const int rc = ocr.RecogTblStructure(engine, region->rect, &table);
   if (rc != 0 || table == nullptr) return rc;
   region->data = table;
-  // The cell keeps its candidate list (the engine stores it there too).
+  // The cell keeps a candidate list. An engine that already keeps its own
+  // there hands out a copy, which goes back at once: writing it over the
+  // engine's would lose that one.
   return ForEachTableCell(table, [&](TYR_Cell* cell) {
     _TYR_CandInfW* list = nullptr;
     const int cellRc = ocr.RecogCell(engine, cell, 0, &list);
-    if (cellRc == 0) cell->candidates = list;
-    return cellRc;
+    if (cellRc != 0 || list == nullptr || list == cell->candidates) return cellRc;
+    if (cell->candidates == nullptr) cell->candidates = list;
+    else ocr.FreeCand(engine, list);
+    return 0;
   });
 }
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "device/qd_im_convert.h"
-#include "pageproc/qd_im_edge.h"
 
 namespace {
 
@@ -191,7 +190,10 @@ int32_t QdIm_PaintOutsideColorArea(QD_IM_IMAGE* image, const QD_IM_POINT* outlin
   for (int32_t i = 0; i < count; ++i) points.push_back(Vec{double(outline[i].x), double(image->height - 1 - outline[i].y)});
   const std::vector<Vec> hull = ConvexHull(points);
   if (hull.size() < 3) return QDIM_STS_PARAM_ERR;
-  std::vector<HalfPlane> planes = HalfPlanes(hull, EdgeSpread(image->xResolution));
+  // The outline runs along the sheet's first pixels: painted up to it, so
+  // that no seam of the scanner's background is left for the blank-page
+  // judgement to take for a mark.
+  std::vector<HalfPlane> planes = HalfPlanes(hull, 0);
   const std::vector<HalfPlane> rimPlanes = HalfPlanes(rim, 0);
   planes.insert(planes.end(), rimPlanes.begin(), rimPlanes.end());
   const int32_t rowBytes = QdIm_RowBytes(image->width, image->bits), bytes = image->bits / 8;

@@ -20,7 +20,7 @@ int32_t QdIm_CalcPaintRimArea(const QD_IM_IMAGE* image, const QD_IM_POINT corner
                               QD_IM_LINE rimLines[4]);
 // Within the rectangle, gives every pixel outside the sheet the colour: the
 // pixels outside the rim round the area corners and those outside the
-// sheet's convex outline widened by the spread distance.
+// sheet's convex outline.
 int32_t QdIm_PaintOutsideColorArea(QD_IM_IMAGE* image, const QD_IM_POINT* outline, int32_t count, int32_t red,
                                    int32_t green, int32_t blue, const QD_IM_POINT areaCorners[4], int32_t left,
                                    int32_t top, int32_t right, int32_t bottom);

@@ -151,7 +151,8 @@ class Control {
       }
     }
     Rk5ReadHandOver& r = c_->read;
-    r.param = c_->paramInUse;
+    c_->sheetParam[c_->readGroup] = *c_->paramInUse;
+    r.param = &c_->sheetParam[c_->readGroup];
     r.images = &c_->pageImages[first];
     r.work = c_->workImage;
     r.endFlag = &c_->endFlags[c_->readGroup];
@@ -191,7 +192,7 @@ class Control {
     SetGroup(c_->processingGroup, RK5_SLOT_PROCESSING);
     ++c_->imageCounter;
     Rk5ImageHandOver& h = c_->image;
-    h.param = c_->paramInUse;
+    h.param = &c_->sheetParam[c_->processingGroup];
     h.imageCounter = c_->imageCounter;
     h.blankFlags = &c_->blankFlags[first];
     h.images = &c_->pageImages[first];

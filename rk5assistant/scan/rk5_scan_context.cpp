@@ -1,6 +1,7 @@
 // The scan engine's context and its run entry points.
 #include "scan/rk5_scan_context.h"
 
+#include <csignal>
 #include <new>
 
 #include "device/error_log.h"
@@ -31,6 +32,9 @@ void ResetDepth(QD_IM_IMAGE* image, int32_t colorMode) {
 
 int32_t Rk5_CreateScanContext(RK5_SCAN_CONTEXT** out, HMODULE logModule) {
   if (!out) return 0;
+  // Past a file-size limit a write fails with EFBIG, which the writers
+  // report; the signal would end the program with the run's pages.
+  std::signal(SIGXFSZ, SIG_IGN);
   auto* context = new (std::nothrow) RK5_SCAN_CONTEXT;
   if (!context) return 0;
   context->logModule = logModule;

@@ -139,6 +139,11 @@ struct RK5_SCAN_CONTEXT {
   int32_t pageNumber = 1;
   int32_t endFlags[2] = {};
   int32_t blankFlags[RK5_PAGE_SLOTS] = {};
+  // Each group's own copy of the parameters, taken when its sheet is read:
+  // the read thread writes the sheet's clip rectangles into it and the
+  // image thread processes the sheet with it, while the next sheet is read
+  // into the other group's copy.
+  RK5_SCAN_PARAM sheetParam[2]{};
 };
 
 // Creates the context with its events and threads; 1, or 0 when out is

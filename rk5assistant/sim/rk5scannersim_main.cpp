@@ -11,10 +11,16 @@
 // ends when the process that started it ends. SIGTERM and SIGINT stop it;
 // the socket file is removed.
 //
+// The calibration sensor and its faults:
+//   --calib-sensor <gain lo> <gain hi> <offset lo> <offset hi>
+//   --calib-nak-at <n>        the n-th calibration command is refused (NAK)
+//   --calib-silent-after <n>  no answer after n calibration commands
+//
 // --control sends one control command to a running simulator and prints
 // its answer: sheet <front> [<back>], button, cover open|closed,
 // fault jam|toolong|pulledout|cover|timeout|short, sheets, log, clearlog.
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -71,9 +77,31 @@ int main(int argc, char** argv) {
   bool watchParent = false;
   std::vector<SimSheet> sheets;
   std::string control;
+  double gainLo = -1, gainHi = -1;
+  int offLo = 0, offHi = 0, nakAt = 0, silentAfter = 0;
+  // A whole decimal number in [lo, hi].
+  auto number = [](const char* text, double lo, double hi, double* out) {
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(v >= lo && v <= hi)) return false;
+    *out = v;
+    return true;
+  };
   for (int i = 1; i < argc; ++i) {
     std::string error;
-    if (std::strcmp(argv[i], "--socket") == 0 && i + 1 < argc) {
+    double v[4];
+    if (std::strcmp(argv[i], "--calib-sensor") == 0 && i + 4 < argc) {
+      if (!number(argv[i + 1], 0, 4, &v[0]) || !number(argv[i + 2], v[0], 4, &v[1]) ||
+          !number(argv[i + 3], 0, 255, &v[2]) || !number(argv[i + 4], v[2], 255, &v[3]))
+        return Usage();
+      gainLo = v[0], gainHi = v[1], offLo = static_cast<int>(v[2]), offHi = static_cast<int>(v[3]);
+      i += 4;
+    } else if ((std::strcmp(argv[i], "--calib-nak-at") == 0 || std::strcmp(argv[i], "--calib-silent-after") == 0) &&
+               i + 1 < argc) {
+      if (!number(argv[i + 1], 1, 1e9, &v[0])) return Usage();
+      (argv[i][8] == 'n' ? nakAt : silentAfter) = static_cast<int>(v[0]);
+      ++i;
+    } else if (std::strcmp(argv[i], "--socket") == 0 && i + 1 < argc) {
       name = argv[++i];
     } else if (std::strcmp(argv[i], "--keep-parent") == 0) {
       watchParent = true;
@@ -118,6 +146,9 @@ int main(int argc, char** argv) {
   auto device = std::make_shared<SimDevice>();
   device->WithScanner([&](SimScanner& s) {
     for (SimSheet& sheet : sheets) s.AddSheet(std::move(sheet));
+    if (gainLo >= 0) s.calibration.SetSensor(gainLo, gainHi, offLo, offHi);
+    s.calibration.nakAt = nakAt;
+    s.calibration.silentAfter = silentAfter;
   });
   SimServer server(device);
   if (!server.Listen(path)) {

@@ -102,6 +102,7 @@ std::vector<std::string> SimScanner::OnHostFrame(const std::string& frame) {
   std::vector<std::string> after;
   std::string response = Respond(frame, &nak, &after);
   if (nak) return {std::string(1, static_cast<char>(kNak)) + nak};
+  if (response.empty() && calibration.silent) return {};
   if (fault) {
     switch (fault->kind) {
       case SimFaultKind::NoResponse: return {ack};
@@ -370,6 +371,8 @@ std::string SimScanner::Respond(const std::string& cmd, char* nak, std::vector<s
     resolutionY = d[1];
     return Reply(cmd, "00", "," + std::to_string(d[0]) + "," + std::to_string(d[1]));
   }
+  std::string reply;
+  if (calibration.Handle(cmd, shading, &reply, after, nak)) return reply;
   *nak = '1';  // a command the scanner does not know
   return {};
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "sim/sim_calibration.h"
 #include "sim/sim_sheet.h"
 
 enum class SimFaultKind {
@@ -96,6 +97,9 @@ class SimScanner {
   std::vector<uint8_t> shading[2][2][5];
   // The configuration the host last sent.
   int side = 0, scanControl = 0, maxLength = 0, minLength = 0, light[2] = {0, 0}, resolutionX = 2, resolutionY = 2;
+
+  // The calibration commands' registers, sheet transport and sensor.
+  SimCalibration calibration;
 
   // Pixels of a line for a horizontal resolution code, lines of a sheet.
   static int LineWidth(int resolutionCode);

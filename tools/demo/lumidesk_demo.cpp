@@ -24,7 +24,9 @@
 #include "device/qd_io_settings.h"
 #include "engine/TYREngine.h"
 #include "engine/TYRFlat.h"
+#include "velko/core/TYRException.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/global_memory.h"
 #include "platform/sync.h"
@@ -78,20 +80,42 @@ int ScannerStep() {
 }
 
 // The TIFF copy of the page: class F fax TIFF has no width above 2432 for
-// bi-level pages, so those are stored as ordinary G4 TIFF.
+// bi-level pages, so those are stored as ordinary G4 TIFF. The TIFF
+// writers append pages, so the page goes into a new file in a folder of
+// its own beside the output and replaces page.tif only once it is whole.
 int StoreTiff(CDIB& image, const std::string& outDir) {
-  std::string tiff = platform::JoinPath(outDir, "page.tif");
-  std::filesystem::remove(tiff);  // the TIFF writers append pages
+  const std::string tiff = platform::JoinPath(outDir, "page.tif");
+  const std::string staging = platform::CreateUniqueFolder(outDir, ".page-");
+  if (staging.empty()) {
+    std::fprintf(stderr, "image: cannot make a work folder in %s\n", outDir.c_str());
+    return 1;
+  }
+  std::string file = platform::JoinPath(staging, "page.tif");
   const bool bilevel = image.GetDIBitCount() == 1;
-  if (!image.StoreFile(tiff.data(), bilevel ? 1 : 6)) {
-    std::fprintf(stderr, "image: cannot store %s (error %lu)\n", tiff.c_str(), image.GetErrorInformation());
+  const bool stored = image.StoreFile(file.data(), bilevel ? 1 : 6) != 0;
+  const unsigned long cause = stored ? 0 : image.GetErrorInformation();
+  const bool placed = stored && std::rename(file.c_str(), tiff.c_str()) == 0;
+  platform::DeleteTree(staging);
+  if (!placed) {
+    std::fprintf(stderr, "image: cannot store %s (error %lu)\n", tiff.c_str(), cause);
     return 1;
   }
   std::printf("image: wrote %s (%s)\n", tiff.c_str(), bilevel ? "G4 TIFF" : "class F TIFF");
   return 0;
 }
 
+// The scanner utility's conversion settings: Latin letters, katakana,
+// symbols and digits keep the width the engine recognised.
+void SetUtilitySettings(int handle, int* rc) {
+  _TYRCONVINF info{};
+  info.option2 = 2;
+  for (int i = 3; i < 7; ++i) info.charSettings[i] = ZQCNV_WIDTH_AS_FLAGGED;
+  if (*rc == 0) *rc = TYRSetConvInfo(handle, &info);
+}
+
 // The page through the conversion driver as a format-10 job of one page.
+// The driver writes page.pdf beside the old one and replaces it only when
+// the new file is whole, so a failed run leaves the old file.
 int ConvertStep(BITMAPINFOHEADER* dib, const std::string& outDir) {
   void* engine = nullptr;
   if (TYRGetEngine(&engine, TYR_LANG_JAPANESE, 0, nullptr, nullptr) != 0 || engine == nullptr) {
@@ -100,25 +124,34 @@ int ConvertStep(BITMAPINFOHEADER* dib, const std::string& outDir) {
   }
   auto* ocr = static_cast<TYR::TYREngine*>(engine);
   std::string pdf = platform::JoinPath(outDir, "page.pdf");
-  std::filesystem::remove(pdf);
   int handle = -1;
   int rc = TYRInitConvert(&handle, platform::Utf8ToUtf16(pdf).c_str(), ZQCNV_FORMAT_PDF, nullptr);
+  SetUtilitySettings(handle, &rc);
   if (rc == 0) rc = TYRSetPDFQuality(handle, 80);
   if (rc == 0) {
     bool held = false;
     try {
       ocr->SetBmp(dib, nullptr);
       held = true;
+    } catch (const TYR::ITYRException& e) {
+      std::printf("ocr: the engine cannot take the page (code 0x%X)\n", static_cast<unsigned>(e.No()));
     } catch (...) {
+      std::printf("ocr: the engine cannot take the page\n");
     }
     _TYR_RECT area{0, 0, static_cast<int16_t>(dib->biWidth), static_cast<int16_t>(std::abs(dib->biHeight))};
-    int recognised = held ? TYRDoConvertCS(handle, ocr, &area, 0, true, 0, dib) : -1;
+    const int recognised = held ? TYRDoConvertCS(handle, ocr, &area, 0, true, 0, dib) : -1;
     if (recognised == 0) {
       std::printf("ocr: page recognised, text layer written\n");
     } else {
-      std::printf("ocr: recognition not available (code 0x%X); the page goes without a text layer\n",
-                  static_cast<unsigned>(recognised));
+      // Either the recognition or the conversion of the recognised page
+      // failed; the page alone tells which.
       rc = TYRExecConvert(handle, engine, dib, nullptr, 0);
+      if (rc == 0 && held)
+        std::printf("ocr: the page could not be recognised (code 0x%X); it goes without a text layer\n",
+                    static_cast<unsigned>(recognised));
+      else if (held)
+        std::fprintf(stderr, "pdf: the recognised page could not be converted (code 0x%X)\n",
+                     static_cast<unsigned>(recognised));
     }
     if (held) {
       try {

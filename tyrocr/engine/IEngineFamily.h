@@ -29,6 +29,11 @@ class ITYRHand;
 class Dictionary;
 class DictionaryMng;
 class TYRCandLine;
+class TYRUDDate;
+class TYRPtnDic;
+class TYRPostDic;
+class IJOcr;
+class ITYRPost;
 namespace TYR {
 struct tagTYRRegn;
 }
@@ -217,6 +222,15 @@ class DLL_EXPORT IEngineORG : public IEngineRcg {
   // when nothing of it is left.
   TYR::ITYRRect ClipToPage(const TYR::ITYRRect* rect, const char16_t* operation) const;
   void ReleaseDictionaries();
+  // The classifier's user-pattern interface and the post-processor that
+  // owns the word dictionary; null when the segmenter has none.
+  IJOcr* UserPatterns() const;
+  ITYRPost* UserWords() const;
+  // The editing copies (asked for when none is held; they become the
+  // reading records too); null when there is no dictionary or another
+  // copy is being edited.
+  TYRPtnDic* PatternsForEditing();
+  TYRPostDic* WordsForEditing();
   // The page the hand-written recogniser reads (code 9 or 18 without one).
   const TYR::tagTYR_IMAGE* HandPage(const char16_t* notInited, const char16_t* notSet);
 
@@ -235,6 +249,13 @@ class DLL_EXPORT IEngineORG : public IEngineRcg {
   const void* m_pDicBytes = nullptr;
   Dictionary* m_pMainDic = nullptr;
   int32_t m_nSegArgs[2] = {0, 0};
+  // User patterns and user words, for reading and for editing (the editing
+  // copies are the process's one each); owned by the segmenter's classifier
+  // and post-processor, null until used and after a new file is opened.
+  TYRUDDate* m_pPtnRead = nullptr;
+  TYRPtnDic* m_pPtnEdit = nullptr;
+  TYRUDDate* m_pWordRead = nullptr;
+  TYRPostDic* m_pWordEdit = nullptr;
   TYR::tagTYR_IMAGE* m_pPartCopy = nullptr;
   TYR::ITYRRect m_PartArea;  // page coordinates
   bool m_bPartHorizontal = true;

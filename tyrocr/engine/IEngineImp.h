@@ -185,6 +185,9 @@ class DLL_EXPORT IEngineImp : public TYRObject, public IEngineBase {
   int ClusterCharColors(TYR::tagITYRCandInf* chain, bool reverse);
 
   int GetImageSizeLimit() const { return m_nImageSize; }
+  // Whether pages longer than the size limit are refused (the parameter
+  // "CheckOriginalImageSize", on without a parameter store).
+  bool ChecksPageSide() const;
   tagTYRLayoutMode GetLayoutMode() const { return m_nLayoutMode; }
   double GetSkewMinLimit() const { return m_dSkewMin; }
   double GetSkewMaxLimit() const { return m_dSkewMax; }

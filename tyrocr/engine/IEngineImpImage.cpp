@@ -56,8 +56,14 @@ void IEngineImp::PathToUtf8(const char16_t* path, char* out, int size) {
   ITYRUnicode::utf8(out, path, size);
 }
 
+bool IEngineImp::ChecksPageSide() const {
+  const TYRParam* param = g_pParamInstance;
+  return param == nullptr || param->GetParamInt("CheckOriginalImageSize") != 0;
+}
+
 BITMAPINFOHEADER* IEngineImp::LoadImage0(const char* path, int page, int* pageCount, BITMAPINFOHEADER* header) {
-  return TYRLoadImage(GetMemory(), path, page, pageCount, header);
+  // A page the engine would refuse is refused from the file's header.
+  return TYRLoadImage(GetMemory(), path, page, pageCount, header, 0, ChecksPageSide() ? m_nImageSize : 0);
 }
 
 BITMAPINFOHEADER* IEngineImp::LoadImageA(const char16_t* path, int page, int* pageCount) {
@@ -77,8 +83,7 @@ void IEngineImp::SetBmp(const BITMAPINFOHEADER* dib, const unsigned char* bits) 
     if (m_pLoaded != nullptr && m_pLoaded != dib) FreeLoadedImage();
     if (dib != nullptr) {
       if (dib->biWidth <= 0 || dib->biSizeImage == 0) TYR_THROW(2, u"IEngineImp::SetBmp");
-      const TYRParam* param = g_pParamInstance;
-      if (param == nullptr || param->GetParamInt("CheckOriginalImageSize") != 0) {
+      if (ChecksPageSide()) {
         const int64_t side = std::max<int64_t>(dib->biWidth, std::llabs(static_cast<int64_t>(dib->biHeight)));
         if (side > m_nImageSize) TYR_THROW(1546, u"IEngineImp::SetBmp");
       }

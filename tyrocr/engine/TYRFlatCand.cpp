@@ -5,6 +5,7 @@
 #include "engine/IEngineImp.h"
 #include "engine/TYRFlatFrame.h"
 #include "engine/TYRFlatRecords.h"
+#include "jchar/table/TYRCellLists.h"
 #include "velko/cand/ICandFactory.h"
 #include "velko/cand/TYRCandInf.h"
 #include "velko/cand/TYRFreeCandInf.h"
@@ -254,6 +255,6 @@ _TYR_CandInfW* TYRCreateCandInfN(void* handle, int n) {
 extern "C" void TYRFreeCand(void* handle, _TYR_CandInfW* list) {
   tyrflat::TimeLine("TYRFreeCand", 30, 0);
   if (handle == nullptr) return;
-  TYR2FreeCandInf(list);
+  if (!TYRFreeSharedCellList(list)) TYR2FreeCandInf(list);
   tyrflat::TimeLine("TYRFreeCand", 30, 1);
 }

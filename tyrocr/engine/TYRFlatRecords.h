@@ -8,15 +8,17 @@
 // page 932 codes. Value A, the face name and value C travel only from a
 // flat record into an engine record.
 //
-// _TYR_REGN: one region of a flat region list. The records and their
-// rectangles are blocks of the engine's memory manager, attached to the
-// engine regions they were made from and freed with them (TYR2FreeRegionInf).
+// _TYR_REGN (zq/tyr_regn.h): one region of a flat region list. The records
+// and their rectangles are blocks of the engine's memory manager, attached
+// to the engine regions they were made from and freed with them
+// (TYR2FreeRegionInf).
 #pragma once
 #include <cstdint>
 
 #include "platform/export.h"
 #include "velko/geometry/ITYRRect.h"  // _TYR_RECT
 #include "zq/tyr_candinf.h"
+#include "zq/tyr_regn.h"  // _TYR_REGN
 
 namespace TYR {
 class TYREngine;
@@ -24,19 +26,6 @@ class tagITYRCandInf;
 struct tagTYRRegn;
 }  // namespace TYR
 class ITYRCandLine;
-
-struct _TYR_REGN {
-  TYR::tagTYRRegn* engineList;  // top level: the engine region (the first: the list head); 0 in children
-  _TYR_RECT* rect;              // x, y, width, height of the region
-  uint32_t reserved8;
-  int16_t kind;                 // 0 horizontal text, 1 vertical text, 2 picture, 3 table, 4 figure, 5 line
-  uint8_t reserved14[10];
-  _TYR_REGN* next;              // next region of the same level
-  _TYR_REGN* parent;            // null for a top-level region
-  _TYR_REGN* child;             // first child region
-};
-// The engine region frees the record and the block at its second word.
-static_assert(offsetof(_TYR_REGN, rect) == sizeof(void*));
 
 // Engine records to flat records. The list forms follow the engine list;
 // an empty input gives null. The ToCandInf forms delete the engine records

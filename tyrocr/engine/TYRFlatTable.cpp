@@ -5,32 +5,12 @@
 #include "engine/IEngineFamily.h"
 #include "engine/TYRFlatFrame.h"
 #include "engine/TYRFlatFunctions.h"
+#include "jchar/table/TYRCellLists.h"
 #include "jchar/table/TYRTableRecords.h"
 #include "velko/core/IMem.h"
 #include "velko/geometry/ITYRRect.h"
 
 using namespace tyrflat;
-
-namespace {
-// A copy of a flat list, record by record, on mem; null for an empty list.
-_TYR_CandInfW* CopyList(IMem* mem, const _TYR_CandInfW* list) {
-  _TYR_CandInfW* head = nullptr;
-  _TYR_CandInfW** tail = &head;
-  try {
-    for (const _TYR_CandInfW* f = list; f != nullptr; f = f->next) {
-      auto* copy = static_cast<_TYR_CandInfW*>(mem->MemAllocNoInit(sizeof(_TYR_CandInfW)));
-      std::memcpy(copy, f, sizeof(_TYR_CandInfW));
-      copy->next = nullptr;
-      *tail = copy;
-      tail = &copy->next;
-    }
-  } catch (...) {
-    TYR2FreeCandInf(head);
-    throw;
-  }
-  return head;
-}
-}  // namespace
 
 extern "C" int TYRRecogTblStructure(void* handle, _TYR_RECT* area, TYR_TABLECTL** out) {
   TimeLine("RecogTblStructure", 30, 0);
@@ -42,9 +22,9 @@ extern "C" int TYRRecogTblStructure(void* handle, _TYR_RECT* area, TYR_TABLECTL*
   return status;
 }
 
-// The cell keeps the list of its last successful recognition (freed with the
-// table) and the caller gets a copy of its own, so the two are freed
-// independently in any order.
+// The cell keeps the list of its last successful recognition and the caller
+// gets the same list, to free once: directly or with the table
+// (TYRCellLists keeps the one owner).
 extern "C" int TYRRecogCell(void* handle, TYR_Cell* cell, int type, _TYR_CandInfW** out) {
   TimeLine("TYRCellCharRecog", 30, 0);
   if (handle == nullptr || cell == nullptr || out == nullptr || type < 0 || type > 2) return TYR_ERR_ARGUMENT;
@@ -52,18 +32,14 @@ extern "C" int TYRRecogCell(void* handle, TYR_Cell* cell, int type, _TYR_CandInf
   cell->direction = static_cast<int16_t>(type);
   *out = nullptr;
   _TYR_CandInfW* flat = nullptr;
-  const int status = Guard([&] {
-    flat = ToCandInf(Base(handle)->RecogCell(cell));
-    if (flat == nullptr) return;
-    *out = CopyList(Base(handle)->GetMemory(), flat);
-  });
+  const int status = Guard([&] { flat = ToCandInf(Base(handle)->RecogCell(cell)); });
   if (status != 0 || flat == nullptr) {
     TYR2FreeCandInf(flat);
     cell->direction = keptType;
     return status;
   }
-  TYR2FreeCandInf(cell->candidates);
-  cell->candidates = flat;
+  TYRShareCellList(cell, flat);
+  *out = flat;
   TimeLine("TYRCellCharRecog", 30, 1);
   return TYR_OK;
 }

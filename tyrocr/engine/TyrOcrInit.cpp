@@ -9,6 +9,8 @@
 #include <mutex>
 
 #include "engine/TYREngineCreator.h"
+#include "platform/crash_report.h"
+#include "velko/crash/CSEHException.h"
 #include "engine/TYRFlat.h"
 #include "jchar/charseg/TYRJCharParam.h"
 #include "velko/core/ITYRConst.h"
@@ -92,6 +94,15 @@ void TyrOcrInitializer0() {
     // left alone.
     cpuCheck();
     VelkoInitializer0(true);
+    // Faults are not turned into exceptions; they leave a crash report
+    // (the report buffer after its library list, a report file and the
+    // system log) and end the process with their own signal.
+    platform::CrashReportSetup crash;
+    crash.source = "ocrgate";
+    crash.buffer = CSEHException::c_strLogMsg;
+    crash.size = sizeof CSEHException::c_strLogMsg;
+    crash.position = &CSEHException::c_pStrLogMsg;
+    platform::InstallCrashReport(crash);
     TYRInitThread0(g_processConstBlock);
     if (g_pParamInstance == nullptr) g_pParamInstance = new TYRJCharParam();
     std::atexit(ProcessEnd);

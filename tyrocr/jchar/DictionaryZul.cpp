@@ -19,6 +19,7 @@ const char kSource[] = "..\\jchar\\DictionaryZul";
 constexpr uint32_t kVersionMask = 0xFFFFFF00u;
 constexpr uint32_t kVersionWord = 0x84210100u;
 constexpr uint64_t kMaxTable = 0x7FFFFFF0u;
+constexpr int32_t kMaxIntParam = 1 << 20;
 
 [[noreturn]] void Fail(const char16_t* text, int line) { throw TYRException(512, text, kSource, line); }
 
@@ -121,6 +122,10 @@ void DictionaryZul::LoadBody(FILE* f) {
   // Every table must fit in the bytes the file still has before anything
   // is allocated; the projection keeps its first K rows of D.
   if (m_nD < 0 || m_nK < 0 || m_nL < 0 || m_nK > m_nD) Fail(u"dictionary-file has wrong dimensions", __LINE__);
+  // The fine distance divides by the first and weighs by the sum of both
+  // with the dimension: positive and small enough that the sum stays an int.
+  if (m_nIntParam1 < 1 || m_nIntParam1 > kMaxIntParam || m_nIntParam2 < 1 || m_nIntParam2 > kMaxIntParam)
+    Fail(u"dictionary-file has wrong parameters", __LINE__);
   const uint64_t c = static_cast<uint64_t>(m_nCatSize), d = m_nD, k = m_nK, l = m_nL;
   const uint64_t need = (m_nReserved == 0 ? 2 * c : 0) + 2 * c * k + 4 * c + 4 * c * k + 2 * c * l * k +
                         4 * d * d + 12 * c;

@@ -1,7 +1,10 @@
 #include "jchar/TYRUDBase.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "jchar/DicBytes.h"
 #include "platform/codepage.h"
@@ -192,14 +195,23 @@ unsigned TYRUDBase::RecordCount() const {
 void TYRUDBase::CheckTables() const {
   static const char16_t kBadIndex[] = u"TYRUDicBase::PpUDLoad() index is incorrect.\n";
   if (m_nIndexCount < 1 || m_pIndex[m_nIndexCount - 1].key != kEndKey) Warn(536, kBadIndex, __LINE__);
+  std::vector<std::pair<uint32_t, uint32_t>> ranges;  // units the entries' records at least take
   for (uint32_t e = 0; e < m_nIndexCount; ++e) {
     const TYRUDIndex& x = m_pIndex[e];
     if (x.pos > m_nUnitCount || uint64_t{x.pos} + x.count > m_nUnitCount) Warn(536, kBadIndex, __LINE__);
     if (e + 1 < m_nIndexCount && x.key >= m_pIndex[e + 1].key) Warn(536, kBadIndex, __LINE__);
+    if (x.count != 0) ranges.emplace_back(x.pos, x.pos + x.count);
   }
+  // Every record takes a unit or more and no two keys share one, so the
+  // entries' ranges may not overlap: the walks never return more records
+  // than the file holds.
+  std::sort(ranges.begin(), ranges.end());
+  for (size_t i = 1; i < ranges.size(); ++i)
+    if (ranges[i].first < ranges[i - 1].second) Warn(536, kBadIndex, __LINE__);
+  // The last entry is the end marker, which holds no record.
   if (m_pTime != nullptr)
     for (uint32_t i = 0; i < m_nWordCount; ++i)
-      if (m_pTime[i].entry + 1 >= m_nIndexCount || m_pTime[i].pos >= m_nUnitCount)
+      if (m_pTime[i].entry >= m_nIndexCount - 1 || m_pTime[i].pos >= m_nUnitCount)
         Warn(536, u"TYRUDicBase::PpUDLoad() time stamp is incorrect.\n", __LINE__);
 }
 

@@ -3,6 +3,10 @@
 // a rotation.
 #include <algorithm>
 #include <cstring>
+#include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include "geometry_internal.h"
 #include "last_error.h"
 #include "wjimage/cdib.h"
@@ -90,6 +94,153 @@ void CDIB::AffineNDIB(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target, float 
     }
 }
 
+namespace {
+// Grey levels of the colour entries of a palette image whose entries are
+// all grey (blue, green and red equal), indexed as the bilinear sampler
+// reads them; false for any other image.
+bool GreyLevels(const BITMAPINFOHEADER* img, BYTE levels[256]) {
+  unsigned count = PaletteCount(img);
+  if (img->biBitCount > 8 || count == 0 || count > 256) return false;
+  const RGBQUAD* pal = DibColors(img);
+  for (unsigned i = 0; i < 256; ++i) {
+    const RGBQUAD& c = pal[std::min(i, count - 1)];
+    if (c.rgbBlue != c.rgbGreen || c.rgbBlue != c.rgbRed) return false;
+    levels[i] = c.rgbBlue;
+  }
+  return true;
+}
+
+// A pixel of a palette image of depth Bits in a row.
+template <unsigned Bits>
+inline unsigned IndexAt(const BYTE* row, long c) {
+  if constexpr (Bits == 8) return row[c];
+  else if constexpr (Bits == 4) return (c & 1) ? (row[c >> 1] & 0x0Fu) : (row[c >> 1] >> 4);
+  else return (row[c >> 3] >> (7 - (c & 7))) & 1u;
+}
+template <unsigned Bits>
+inline void PutIndex(BYTE* row, long c, unsigned v) {
+  if constexpr (Bits == 8) {
+    row[c] = static_cast<BYTE>(v);
+  } else if constexpr (Bits == 4) {
+    row[c >> 1] = static_cast<BYTE>((c & 1) ? ((row[c >> 1] & 0xF0) | (v & 0x0F)) : ((row[c >> 1] & 0x0F) | ((v & 0x0F) << 4)));
+  } else {
+    BYTE m = static_cast<BYTE>(0x80 >> (c & 7));
+    row[c >> 3] = static_cast<BYTE>(v ? (row[c >> 3] | m) : (row[c >> 3] & ~m));
+  }
+}
+
+// Bilinear transform of a grey palette image: the three channels of the
+// neighbours are equal, so one is interpolated (with the general sampler's
+// float steps) and the nearest target entry of each of the 256 levels is
+// looked up once. A row goes in passes over small arrays: positions and
+// fractions, the four neighbours, their blend, the stores.
+template <unsigned Bits>
+void GreyAffine(const PixelGrid& src, const PixelGrid& dst, const BYTE levels[256], const BYTE nearest[256],
+                BYTE outside, float scaleX, float scaleY, float c, float s, float shiftX, float shiftY) {
+  long hw = src.HalfW(), hh = src.HalfH(), sw = src.Width(), sh = src.Height();
+  float minX = static_cast<float>(-hw), maxX = static_cast<float>(sw - hw - 1);
+  float minY = static_cast<float>(-hh), maxY = static_cast<float>(sh - hh - 1);
+  bool unitScale = scaleX == 1.0f && scaleY == 1.0f;
+  long w = dst.Width();
+  std::vector<float> work(static_cast<size_t>(w) * 8);
+  float *fx = work.data(), *fy = fx + w, *p00 = fy + w, *p10 = p00 + w, *p01 = p10 + w, *p11 = p01 + w;
+  int32_t* col = reinterpret_cast<int32_t*>(p11 + w);
+  int32_t* row = col + w;
+  std::vector<BYTE> inside(static_cast<size_t>(w));
+  float grey[256];
+  for (int v = 0; v < 256; ++v) grey[v] = levels[v];
+  // Stored row r of the source starts at origin + r * step.
+  const BYTE* origin = src.Row(0);
+  ptrdiff_t step = sh > 1 ? src.Row(1) - src.Row(0) : 0;
+  for (long Y = -dst.HalfH(); Y < dst.Height() - dst.HalfH(); ++Y) {
+    BYTE* out = dst.Row(Y + dst.HalfH());
+    float dy = static_cast<float>(Y) - shiftY;
+    float dys = dy * s, dyc = dy * c;
+    long k = 0;
+#ifdef __SSE2__
+    // Four positions at a time; the same float steps in the same order.
+    const __m128 vc = _mm_set1_ps(c), vs = _mm_set1_ps(s), vdys = _mm_set1_ps(dys), vdyc = _mm_set1_ps(dyc);
+    const __m128 lo[2] = {_mm_set1_ps(minX), _mm_set1_ps(minY)};
+    const __m128 hi[2] = {_mm_set1_ps(maxX), _mm_set1_ps(maxY)}, one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+    const __m128i half[2] = {_mm_set1_epi32(static_cast<int>(hw)), _mm_set1_epi32(static_cast<int>(hh))};
+    for (; k + 4 <= w; k += 4) {
+      __m128i X = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(k - dst.HalfW())), _mm_set_epi32(3, 2, 1, 0));
+      __m128 dx = _mm_sub_ps(_mm_cvtepi32_ps(X), _mm_set1_ps(shiftX));
+      __m128 v[2] = {_mm_sub_ps(_mm_mul_ps(dx, vc), vdys), _mm_add_ps(_mm_mul_ps(dx, vs), vdyc)};
+      if (!unitScale) v[0] = _mm_div_ps(v[0], _mm_set1_ps(scaleX)), v[1] = _mm_div_ps(v[1], _mm_set1_ps(scaleY));
+      __m128 in = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(v[0], lo[0]), _mm_cmple_ps(v[0], hi[0])),
+                             _mm_and_ps(_mm_cmpge_ps(v[1], lo[1]), _mm_cmple_ps(v[1], hi[1])));
+      int bitsIn = _mm_movemask_ps(in);
+      for (int q = 0; q < 4; ++q) inside[k + q] = static_cast<BYTE>((bitsIn >> q) & 1);
+      float* fracs[2] = {fx + k, fy + k};
+      int32_t* cells[2] = {col + k, row + k};
+      for (int a = 0; a < 2; ++a) {
+        __m128 t = _mm_min_ps(_mm_max_ps(v[a], _mm_sub_ps(lo[a], one)), _mm_add_ps(hi[a], one));
+        __m128 pos = _mm_cmpgt_ps(t, zero);
+        __m128 adj = _mm_or_ps(_mm_and_ps(pos, t), _mm_andnot_ps(pos, _mm_sub_ps(t, one)));
+        __m128i n = _mm_cvttps_epi32(adj);
+        _mm_storeu_ps(fracs[a], _mm_sub_ps(t, _mm_cvtepi32_ps(n)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells[a]), _mm_add_epi32(n, half[a]));
+      }
+    }
+#endif
+    for (; k < w; ++k) {
+      float dx = static_cast<float>(k - dst.HalfW()) - shiftX;
+      float xs = dx * c - dys, ys = dx * s + dyc;
+      if (!unitScale) xs /= scaleX, ys /= scaleY;
+      inside[k] = !(xs < minX || xs > maxX || ys < minY || ys > maxY);
+      // Integer parts: trunc(v) above 0, else trunc(v - 1); outside
+      // positions are clipped so that they stay small.
+      xs = std::clamp(xs, minX - 1, maxX + 1);
+      ys = std::clamp(ys, minY - 1, maxY + 1);
+      int32_t i = static_cast<int32_t>(xs > 0 ? xs : xs - 1.0f), j = static_cast<int32_t>(ys > 0 ? ys : ys - 1.0f);
+      fx[k] = xs - static_cast<float>(i);
+      fy[k] = ys - static_cast<float>(j);
+      col[k] = i + static_cast<int32_t>(hw);
+      row[k] = j + static_cast<int32_t>(hh);
+    }
+    for (k = 0; k < w; ++k) {
+      if (!inside[k]) continue;
+      // Away from the edges all four neighbours lie in the grid.
+      if (static_cast<unsigned long>(col[k]) < static_cast<unsigned long>(sw - 1) &&
+          static_cast<unsigned long>(row[k]) < static_cast<unsigned long>(sh - 1)) {
+        const BYTE* top = origin + row[k] * step;
+        p00[k] = grey[IndexAt<Bits>(top, col[k])];
+        p10[k] = grey[IndexAt<Bits>(top, col[k] + 1)];
+        p01[k] = grey[IndexAt<Bits>(top + step, col[k])];
+        p11[k] = grey[IndexAt<Bits>(top + step, col[k] + 1)];
+        continue;
+      }
+      // Neighbours are clamped to the grid (a position on the first column
+      // or row has its integer part one before it).
+      long c0 = std::clamp<long>(col[k], 0, sw - 1), c1 = std::clamp<long>(col[k] + 1, 0, sw - 1);
+      const BYTE* top = origin + std::clamp<long>(row[k], 0, sh - 1) * step;
+      const BYTE* below = origin + std::clamp<long>(row[k] + 1, 0, sh - 1) * step;
+      p00[k] = grey[IndexAt<Bits>(top, c0)];
+      p10[k] = grey[IndexAt<Bits>(top, c1)];
+      p01[k] = grey[IndexAt<Bits>(below, c0)];
+      p11[k] = grey[IndexAt<Bits>(below, c1)];
+    }
+    k = 0;
+#ifdef __SSE2__
+    for (const __m128 one = _mm_set1_ps(1.0f); k + 4 <= w; k += 4) {
+      __m128 a = _mm_loadu_ps(fx + k), b = _mm_loadu_ps(fy + k), na = _mm_sub_ps(one, a);
+      __m128 top = _mm_add_ps(_mm_mul_ps(a, _mm_loadu_ps(p11 + k)), _mm_mul_ps(na, _mm_loadu_ps(p01 + k)));
+      __m128 bottom = _mm_add_ps(_mm_mul_ps(a, _mm_loadu_ps(p10 + k)), _mm_mul_ps(na, _mm_loadu_ps(p00 + k)));
+      __m128 v = _mm_add_ps(_mm_mul_ps(b, top), _mm_mul_ps(_mm_sub_ps(one, b), bottom));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(col + k), _mm_cvttps_epi32(v));
+    }
+#endif
+    for (; k < w; ++k) {
+      float a = fx[k], b = fy[k];
+      float v = b * (a * p11[k] + (1 - a) * p01[k]) + (1 - b) * (a * p10[k] + (1 - a) * p00[k]);
+      col[k] = static_cast<int32_t>(v);
+    }
+    for (k = 0; k < w; ++k) PutIndex<Bits>(out, k, inside[k] ? nearest[std::clamp(col[k], 0, 255)] : outside);
+  }
+}
+}  // namespace
+
 void CDIB::AffineLDIB(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target, float scaleX, float scaleY, float angle,
                       float shiftX, float shiftY) {
   if (!Usable(source) || !Usable(target) || source->biBitCount != target->biBitCount || scaleX == 0 ||
@@ -102,6 +253,19 @@ void CDIB::AffineLDIB(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target, float 
     outside = static_cast<uint32_t>(FindNearRGB(target, GetRValue(m_crBackColor), GetGValue(m_crBackColor),
                                                 GetBValue(m_crBackColor)));
   float t = Radians(angle), c = std::cos(t), s = std::sin(t);
+  BYTE levels[256];
+  if (bits <= 8 && GreyLevels(source, levels)) {
+    BYTE nearest[256];
+    for (int v = 0; v < 256; ++v) {
+      BYTE g = static_cast<BYTE>(v);
+      nearest[v] = static_cast<BYTE>(FindNearRGB(target, g, g, g));
+    }
+    BYTE out = static_cast<BYTE>(outside);
+    if (bits == 8) GreyAffine<8>(src, dst, levels, nearest, out, scaleX, scaleY, c, s, shiftX, shiftY);
+    else if (bits == 4) GreyAffine<4>(src, dst, levels, nearest, out, scaleX, scaleY, c, s, shiftX, shiftY);
+    else GreyAffine<1>(src, dst, levels, nearest, out, scaleX, scaleY, c, s, shiftX, shiftY);
+    return;
+  }
   // Palette look-ups repeat along flat areas: keep the last one.
   int lastBgr[3] = {-1, -1, -1};
   uint32_t lastIndex = 0;

@@ -114,6 +114,7 @@ CDIB::CDIB()
   m_strDefFont = platform::Utf8ToCp932("ＭＳ 明朝");
   unsigned long len = sizeof(kDefaultSoftware);
   SetSoftware(const_cast<char*>(kDefaultSoftware), len);
+  InitLead();
 }
 
 CDIB::~CDIB() {
@@ -129,6 +130,7 @@ CDIB::~CDIB() {
   m_Objects.clear();
   m_Selection.clear();
   FreeBlock(m_pSoftware);
+  DestroyLead();
 }
 
 void CDIB::InitRgnStatus() {

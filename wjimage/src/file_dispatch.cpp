@@ -85,7 +85,10 @@ unsigned long CDIB::GetTotalPage(char* path) {
         return pages < 0 ? 0 : static_cast<unsigned long>(pages);
       }
       default:
-        ErrorMessage(kErrFormat);
+        // Other formats: the hosted control counts the pages.
+        file.Close();
+        if ((m_bLeadReady & 1) && GetFileInfo(path, 0x7FFF) == 0) return static_cast<unsigned long>(GetInfoPage());
+        if (!(m_bLeadReady & 1)) ErrorMessage(kErrFormat);
         return 0;
     }
   } catch (const FileError& e) {

@@ -1,11 +1,13 @@
 // Loading and saving through the library's own readers and writers, with
-// the hosted imaging control as the fallback for other formats. No such
-// control exists on this platform: it is never usable (m_bLeadReady 0),
-// so every operation takes its "control not usable" path. Also the format
-// code tables, the file-information getters and the quick file check.
+// the hosted imaging control as the fallback for other formats. The
+// control is our stand-in over the Debian image libraries (PNG and GIF);
+// it needs no window, so InitLead makes it when the object is made and it
+// lives as long as the object. Also the format code tables, the
+// file-information getters and the quick file check.
 #include <cstring>
 #include "dib_internal.h"
 #include "last_error.h"
+#include "stand_in_control.h"
 #include "wj_file.h"
 #include "wjimage/cdib.h"
 
@@ -35,6 +37,8 @@ constexpr CodePair kFromControl[] = {
     {91, 29},  {92, 30},  {93, 21},  {94, 18},  {95, 24},  {96, 35},  {97, 36},  {98, 37},  {99, 53},
     {101, 38}};
 
+StandInControl* ControlOf(CLead& lead) { return static_cast<StandInControl*>(lead.m_hWnd); }
+
 template <size_t N>
 int Look(const CodePair (&table)[N], int code, int otherwise) {
   for (const CodePair& p : table)
@@ -63,9 +67,29 @@ int CDIB::IsStore(int code) { return (code >= 1 && code <= 6) || code == 42 ? 1 
 int CDIB::GetResNo(int code) { return wjimage::GetResNo(code); }
 
 int CDIB::InitLead() {
-  // Nothing to host: the control stays unusable.
+  DestroyLead();
+  m_Lead.m_hWnd = new StandInControl;
+  m_bLeadReady = 1;
+  return 1;
+}
+
+void CDIB::DestroyLead() {
+  delete ControlOf(m_Lead);
+  m_Lead.m_hWnd = nullptr;
   m_bLeadReady = 0;
-  return 0;
+}
+
+int CDIB::LeadToWjI() {
+  StandInControl* control = ControlOf(m_Lead);
+  BITMAPINFOHEADER* image = control->HandOut();
+  if (!image) {
+    ErrorMessage(kErrNoMemory);
+    return 0;
+  }
+  _RESOLUTION res = control->Resolution();
+  int adopted = SetDIBObject(image, res);
+  std::free(image);
+  return adopted ? 1 : 0;
 }
 
 int CDIB::Load(char* path, int page, int ownReadersOff) {
@@ -79,10 +103,24 @@ int CDIB::Load(char* path, int page, int ownReadersOff) {
   unsigned long err = LastError();
   m_bErrorMessage = messages;
   if (err == kErrDecode) return 0;
-  // Without the control the own reader's error is the answer (no reader
-  // tried at all: the format is not handled).
-  ErrorMessage(err ? err : kErrFormat);
-  return 0;
+  if (!(m_bLeadReady & 1)) {
+    // Without the control the own reader's error is the answer (no reader
+    // tried at all: the format is not handled).
+    ErrorMessage(err ? err : kErrFormat);
+    return 0;
+  }
+  StandInControl* control = ControlOf(m_Lead);
+  if (int code = control->LoadPage(path, page)) {
+    ErrorMessage(static_cast<unsigned long>(code));
+    return 0;
+  }
+  control->ReadInfo(path, page);
+  int taken = LeadToWjI();
+  control->Release();
+  if (!taken) return 0;
+  m_nJPEGQuality = -1;
+  m_nPage = m_nSavePage = page;
+  return 1;
 }
 
 int CDIB::Save(char* path, int code, int quality, int controlOnly) {
@@ -90,19 +128,50 @@ int CDIB::Save(char* path, int code, int quality, int controlOnly) {
     if (code == 5) m_nJPEGQuality = static_cast<unsigned>(quality) > 100u ? 75 : quality;
     return StoreFile(path, code);
   }
-  // Every other format needs the control, which is not usable here.
-  return 0;
+  if (!(m_bLeadReady & 1)) return 0;
+  int format = GetLeadFormat(code);
+  BITMAPINFOHEADER* image = SelectedSlot();
+  if (!image) {
+    ErrorMessage(kErrNoImage);
+    return 0;
+  }
+  StandInControl* control = ControlOf(m_Lead);
+  if (int result = control->TakeImage(image)) {
+    ErrorMessage(static_cast<unsigned long>(result));
+    return 0;
+  }
+  if (int result = control->SavePage(path, format)) {
+    control->TakeImage(nullptr);
+    ErrorMessage(static_cast<unsigned long>(result));
+    return 0;
+  }
+  control->Release();
+  return 1;
 }
 
-int CDIB::GetFileInfo(char*, int) { return -1; }
-int CDIB::GetInfoBits() { return m_nOrgBitCount; }
-int CDIB::GetInfoWidth() { return static_cast<int>(m_sizeDIB.cx); }
-int CDIB::GetInfoHeight() { return static_cast<int>(m_sizeDIB.cy); }
-int CDIB::GetInfoPage() { return m_nPage; }
-std::string CDIB::GetInfoCompress() { return std::string(); }
-int CDIB::GetInfoFormat() { return 0; }
-int CDIB::IgnoreFilters(const std::string&) { return 0; }
-int CDIB::PreloadFilters(int, int, const std::string&) { return 0; }
+int CDIB::GetFileInfo(char* path, int page) {
+  if (!(m_bLeadReady & 1)) return -1;
+  if (int code = ControlOf(m_Lead)->ReadInfo(path, page)) {
+    ErrorMessage(static_cast<unsigned long>(code));
+    return -1;
+  }
+  return 0;
+}
+int CDIB::GetInfoBits() { return (m_bLeadReady & 1) ? ControlOf(m_Lead)->InfoBits() : m_nOrgBitCount; }
+int CDIB::GetInfoWidth() {
+  return (m_bLeadReady & 1) ? ControlOf(m_Lead)->InfoWidth() : static_cast<int>(m_sizeDIB.cx);
+}
+int CDIB::GetInfoHeight() {
+  return (m_bLeadReady & 1) ? ControlOf(m_Lead)->InfoHeight() : static_cast<int>(m_sizeDIB.cy);
+}
+int CDIB::GetInfoPage() { return (m_bLeadReady & 1) ? ControlOf(m_Lead)->InfoPages() : m_nPage; }
+std::string CDIB::GetInfoCompress() {
+  return (m_bLeadReady & 1) ? ControlOf(m_Lead)->InfoCompression() : std::string();
+}
+int CDIB::GetInfoFormat() { return (m_bLeadReady & 1) ? FormatConvToWjI(ControlOf(m_Lead)->InfoFormat()) : 0; }
+// The stand-in has no file filters to load or skip: both succeed.
+int CDIB::IgnoreFilters(const std::string&) { return 1; }
+int CDIB::PreloadFilters(int, int, const std::string&) { return 1; }
 
 int CDIB::IsDataOK(char* path) {
   WjFile file;

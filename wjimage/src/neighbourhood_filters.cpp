@@ -79,6 +79,57 @@ void MedianOfNine(BITMAPINFOHEADER* img) {
       }
   }
 }
+
+// The 3 x 3 median of an 8-bit image in place. The medians go into the
+// colour entries the pixels use (the pixels keep their indices), entries
+// past the table share one spare black entry, and later windows see the
+// entries already changed. When every entry is grey the three channels
+// stay equal and one median serves them all. False, with nothing done,
+// for a table longer than 256 entries.
+bool PaletteMedianOfNine(BITMAPINFOHEADER* img) {
+  unsigned count = PaletteCount(img);
+  if (count > 256) return false;
+  RGBQUAD* pal = DibColors(img);
+  // Channel values by slot (slot 256 the spare entry) and the slot of
+  // each index.
+  BYTE values[3][257] = {};
+  uint16_t slot[256];
+  bool grey = true;
+  for (unsigned i = 0; i < 256; ++i) {
+    slot[i] = static_cast<uint16_t>(i < count ? i : 256);
+    if (i >= count) continue;
+    values[0][i] = pal[i].rgbBlue;
+    values[1][i] = pal[i].rgbGreen;
+    values[2][i] = pal[i].rgbRed;
+    grey = grey && pal[i].rgbBlue == pal[i].rgbGreen && pal[i].rgbBlue == pal[i].rgbRed;
+  }
+  long w = img->biWidth, h = std::labs(img->biHeight);
+  uint32_t stride = RowBytes(8, w);
+  BYTE* pixels = DibBits(img);
+  int channels = grey ? 1 : 3;
+  for (long y = 1; y + 1 < h; ++y) {
+    const BYTE* rows[3] = {pixels + static_cast<size_t>(y - 1) * stride, pixels + static_cast<size_t>(y) * stride,
+                           pixels + static_cast<size_t>(y + 1) * stride};
+    for (long x = 1; x + 1 < w; ++x) {
+      uint16_t at[9];
+      for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) at[j * 3 + i] = slot[rows[j][x + i - 1]];
+      for (int c = 0; c < channels; ++c) {
+        const BYTE* table = values[c];
+        BYTE v[9];
+        for (int k = 0; k < 9; ++k) v[k] = table[at[k]];
+        values[c][at[4]] = Middle9(v);
+      }
+    }
+  }
+  for (unsigned i = 0; i < count; ++i) {
+    int g = grey ? 0 : 1, r = grey ? 0 : 2;
+    pal[i].rgbBlue = values[0][i];
+    pal[i].rgbGreen = values[g][i];
+    pal[i].rgbRed = values[r][i];
+  }
+  return true;
+}
 }  // namespace
 
 int CDIB::MedianDIB(int n) {
@@ -105,6 +156,7 @@ int CDIB::MedianDIB(int n) {
     MedianOfNine(img);
     return 1;
   }
+  if (n == 3 && img->biBitCount == 8 && PaletteMedianOfNine(img)) return 1;
   for (long y = half; y < h - half; ++y)
     for (long x = half; x < w - half; ++x) {
       size_t k = 0;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,6 +95,14 @@ class FileFixture : public ::testing::Test {
   }
   void TearDown() override { platform::DeleteTree(dir_); }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  static char* C(const std::string& s) { return const_cast<char*>(s.c_str()); }
+  static std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  }
+  static void Spit(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
   // "<prefix><n><suffix>" in the test's folder.
   std::string Path(const char* prefix, long n, const char* suffix) const {
     std::string name(prefix);

@@ -11,14 +11,6 @@ using namespace wjtest;
 namespace {
 class FileFormats : public FileFixture {
  protected:
-  static char* C(const std::string& s) { return const_cast<char*>(s.c_str()); }
-  std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-  }
-  void Spit(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
   // Grey values of an image file as ImageMagick decodes it (top row first).
   std::vector<uint8_t> MagickGrey(const std::string& path, int w, int h) {
     Run({"convert", path, "-depth", "8", "gray:" + Path("magick.raw")});
@@ -320,8 +312,9 @@ TEST_F(FileFormats, RzvPagesWithTheirResolution) {
     EXPECT_EQ(load.GetDIBResolution().x, c.x) << c.page;
     EXPECT_EQ(load.GetDIBResolution().y, c.y) << c.page;
   }
+  // Without its name the file is for the hosted control, which cannot read it.
   EXPECT_EQ(load.LoadDIBObject(C(Path("scan.bin")), 1), 0);
-  EXPECT_EQ(load.GetErrorInformation(), 2001u);
+  EXPECT_EQ(load.GetErrorInformation(), 20009u);
   // A page beyond the count of the first header.
   wjimage::WjFile f;
   ASSERT_TRUE(f.Open(Path("scan.rzv"), wjimage::WjFile::kRead, nullptr));

@@ -79,8 +79,13 @@ class HostedControl : public FileFixture {
 };
 }  // namespace
 
+// An object whose hosted control is gone.
+struct NoControl : CDIB {
+  NoControl() { DestroyLead(); }
+};
+
 TEST_F(HostedControl, SaveQualityAndFormatsWithoutTheControl) {
-  CDIB dib;
+  NoControl dib;
   Hold(dib, Grey24(16, 8, [](int x, int) { return x * 16; }));
   for (int quality : {150, -1}) {
     ASSERT_EQ(dib.Save(C(Path("q.jpg")), 5, quality, 0), 1) << quality;

@@ -11,6 +11,8 @@
 #include "preproc/pdf/PdfPreProc.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
+#include "velko/geometry/ITYRRect.h"
+#include "velko/image/ITYRImage.h"
 
 namespace zqcnv {
 namespace {
@@ -31,6 +33,8 @@ int Estimate(TYR::TYREngine* engine, _TYR_CandInf* chain, _TYR_RECT* rect, bool 
   if (list != nullptr) engine->FreeCandInf(list);
   return TYR_OK;
 }
+
+thread_local ITYRImage* t_background = nullptr;
 
 class RealEngine final : public ICnvEngine {
  public:
@@ -73,13 +77,32 @@ class RealEngine final : public ICnvEngine {
   }
   void FreeTblInf(TYR::TYREngine* engine, TYR_TABLECTL* table) override { engine->FreeTblInf(table); }
 
-  // The engine keeps no separate page for background estimates and makes
-  // none: a region then keeps its pixels.
-  int SetOriginalImage(TYR::TYREngine* engine, BITMAPINFOHEADER*, int xDpi, int yDpi) override {
+  // Backgrounds are estimated on an image object of the driver's own, made
+  // with the engine's memory: the page the caller gave the engine stays as
+  // it was. The object lives on the thread from one call to the next.
+  int SetOriginalImage(TYR::TYREngine* engine, BITMAPINFOHEADER* image, int xDpi, int yDpi) override {
     if (engine == nullptr) return 9;
-    return xDpi > 0 && yDpi > 0 ? 0 : 2;
+    delete t_background;
+    t_background = nullptr;
+    if (image == nullptr) return 0;
+    if (xDpi <= 0 || yDpi <= 0) return 2;
+    if (image->biXPelsPerMeter <= 0) image->biXPelsPerMeter = static_cast<int32_t>((xDpi * 10000LL + 127) / 254);
+    if (image->biYPelsPerMeter <= 0) image->biYPelsPerMeter = static_cast<int32_t>((yDpi * 10000LL + 127) / 254);
+    try {
+      t_background = ITYRImage::Create(Base(engine)->GetMemory(), ITYRImage::RESIZED, nullptr, true);
+      if (t_background != nullptr) t_background->SetDIB(image, nullptr, false);
+    } catch (...) {
+      delete t_background;
+      t_background = nullptr;
+      return 1;
+    }
+    return t_background != nullptr ? 0 : 1;
   }
-  BITMAPINFOHEADER* GetBgndImage(TYR::TYREngine*, const _TYR_RECT*) override { return nullptr; }
+  BITMAPINFOHEADER* GetBgndImage(TYR::TYREngine* engine, const _TYR_RECT* rect) override {
+    if (engine == nullptr || rect == nullptr || t_background == nullptr) return nullptr;
+    const TYR::ITYRRect area(rect);
+    return t_background->GetBkGroundImage(&area);
+  }
   void PdfPreProc(TYR::TYREngine* engine, BITMAPINFOHEADER* page, _APL_REGN* regions,
                   _TYR_MONO_IMAGE_DATA** masks) override {
     if (engine == nullptr) throw TYRException(TYR_ERR_ARGUMENT);

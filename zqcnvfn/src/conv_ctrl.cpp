@@ -185,4 +185,33 @@ const std::filesystem::path& CConvCtrl::GetWorkFolder() {
   return workFolder;
 }
 
+bool CConvCtrl::EnsureWorkFolder() {
+  std::error_code ec;
+  auto present = [&] {
+    return !workFolder.empty() && std::filesystem::is_directory(std::filesystem::symlink_status(workFolder, ec));
+  };
+  if (present()) return true;
+  workFolder.clear();
+  try {
+    MakeWorkFolder();
+  } catch (const TYRCnvException&) {
+    return false;
+  }
+  return present();
+}
+
+void CConvCtrl::NotePage(int page, int result) {
+  if (pendingFailure.second != 0 && pendingFailure.first != page) {  // the failed page was given up
+    if (failedCode == 0) failedCode = pendingFailure.second;
+    pendingFailure = {0, 0};
+  }
+  if (result == 0) {
+    pendingFailure = {0, 0};
+  } else if (pendingFailure.second == 0) {
+    pendingFailure = {page, result};
+  }
+}
+
+int CConvCtrl::FailedPageCode() const { return failedCode != 0 ? failedCode : pendingFailure.second; }
+
 }  // namespace zqcnv

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -64,6 +65,15 @@ class CConvCtrl {
   void MakeWorkFolder(const std::filesystem::path* base = nullptr);
   // The work folder, made first when it is still empty.
   const std::filesystem::path& GetWorkFolder();
+  // True when the work folder is there, making it again first when a
+  // cleaner of temporary files has removed it (or its root) mid-job.
+  bool EnsureWorkFolder();
+
+  // Page outcomes: a page that failed fails the job unless a retry of the
+  // same page, before any other page, converts it; the finish reports the
+  // first such code.
+  void NotePage(int page, int result);
+  int FailedPageCode() const;
 
   // Back-ends of the text and CSV writers.
   int InitTextConvert(const std::string& path, int variant);
@@ -104,6 +114,8 @@ class CConvCtrl {
   WriterBinding textWriter;
   WriterBinding pdfWriter;
   WriterBinding csvWriter;
+  std::pair<int, int> pendingFailure{0, 0};  // the page being retried after a failure, and its first code
+  int32_t failedCode = 0;
 };
 
 // The folder of the driver's own file, found once; empty when it cannot

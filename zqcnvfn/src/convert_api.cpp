@@ -71,14 +71,24 @@ void ExecPage(int handle, TYR::TYREngine* engine, const BITMAPINFOHEADER* image,
               const std::vector<ConvRegion>* regions, int pageIndex, int interfaceKind) {
   Guarded([&] {
     CConvCtrl* job = JobOrThrow(handle);
-    if (engine == nullptr) Throw(ZQCNV_ERR_ENGINE, kMsgEngine);
-    ThreadPage page(engine, interfaceKind);
-    if (image != nullptr && image->biBitCount > 32) Throw(ZQCNV_ERR_DEPTH, kMsgDepth);
-    const int x = image != nullptr ? Dpi(image->biXPelsPerMeter) : 400;
-    const int y = image != nullptr ? Dpi(image->biYPelsPerMeter) : 400;
-    const int r = interfaceKind == kFlatInterface ? job->ConvertPage(image, flat, pageIndex + 1, x, y)
-                                                  : job->ConvertPageEx(image, regions, pageIndex + 1, x, y);
-    if (r != 0) Throw(r, kMsgConvert);
+    const int pageNumber = pageIndex + 1;
+    try {
+      if (engine == nullptr) Throw(ZQCNV_ERR_ENGINE, kMsgEngine);
+      ThreadPage page(engine, interfaceKind);
+      if (image != nullptr && image->biBitCount > 32) Throw(ZQCNV_ERR_DEPTH, kMsgDepth);
+      const int x = image != nullptr ? Dpi(image->biXPelsPerMeter) : 400;
+      const int y = image != nullptr ? Dpi(image->biYPelsPerMeter) : 400;
+      const int r = interfaceKind == kFlatInterface ? job->ConvertPage(image, flat, pageNumber, x, y)
+                                                    : job->ConvertPageEx(image, regions, pageNumber, x, y);
+      if (r != 0) Throw(r, kMsgConvert);
+    } catch (const TYRCnvException& e) {
+      job->NotePage(pageNumber, e.No());
+      throw;
+    } catch (...) {
+      job->NotePage(pageNumber, ZQCNV_ERR_FOREIGN);
+      throw;
+    }
+    job->NotePage(pageNumber, 0);
   });
 }
 
@@ -142,6 +152,9 @@ void ConvertTerm(int handle, const _TYRPROPINFO* properties) {
     try {
       job->SetPropInfo(properties);
       r = job->TermConvert(job->format);
+      // The document holds the pages that converted; a job with a page
+      // that failed is not a success.
+      if (r == 0) r = job->FailedPageCode();
     } catch (...) {
       FreeSlot(handle);
       throw;

@@ -10,10 +10,13 @@
 #include "platform/dynload.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/stale_files.h"
 #include "work_folder.h"
 
 namespace zqcnv {
 namespace {
+
+constexpr const char* kWorkRootPrefix = "ZqDoc-";
 
 std::filesystem::path g_moduleFolder;
 bool g_moduleFolderKnown = false;
@@ -72,7 +75,10 @@ std::filesystem::path ProcessWorkRoot() {
   if (g_workRoot.path.empty()) {
     std::string temp = platform::GetPrivateTempFolder();
     if (temp.empty()) return {};
-    std::string root = platform::CreateUniqueFolder(temp, "ZqDoc-");
+    // Roots carry their process's id; those of processes that were killed
+    // go before this one makes its own.
+    platform::RemoveStaleTagged(temp, kWorkRootPrefix);
+    std::string root = platform::CreateUniqueFolder(temp, platform::ProcessTag(kWorkRootPrefix));
     if (root.empty()) return {};
     g_workRoot.path = root;
   }

@@ -84,17 +84,20 @@ int CPageImage::PreparePdfPage(const BITMAPINFOHEADER* page, _APL_REGN* regions,
 }
 
 // Mode 0: each text and table area of a working copy is overwritten with
-// the engine's estimate of the page background there; one engine holds
-// the working copy and answers for it.
+// the engine's estimate of the page background there. The engine is given
+// the working copy once, so one analysis of the page serves every region,
+// and always lets it go before the copy is freed.
 int CPageImage::FillBackgrounds(_APL_REGN* regions, const _RESOLUTION& res) {
   BITMAPINFOHEADER* working = LockedDIB();
   if (working == nullptr) return 1;
   TYR::TYREngine* engine = ThreadEngine();
   ICnvEngine& ocr = CnvEngine();
+  bool given = false;
   for (_APL_REGN* r = regions; r != nullptr; r = r->next) {
     if (r->attr.kind == APL_KIND_PICTURE || r->attr.kind == APL_KIND_FIGURE) continue;
     std::lock_guard<platform::CriticalSection> lock(EngineCallLock());
-    ocr.SetOriginalImage(engine, working, xDpi_, yDpi_);
+    if (!given) ocr.SetOriginalImage(engine, working, xDpi_, yDpi_);
+    given = true;
     _TYR_RECT rect;
     std::memcpy(&rect, &r->rect, sizeof rect);
     BITMAPINFOHEADER* background = nullptr;
@@ -106,8 +109,11 @@ int CPageImage::FillBackgrounds(_APL_REGN* regions, const _RESOLUTION& res) {
     if (background != nullptr) {
       image_.CombineDIB(working, r->rect.x, r->rect.y, r->rect.width, r->rect.height, background, 0);
       ocr.FreeMemory(background);
-      ocr.SetOriginalImage(engine, nullptr, 0, 0);
     }
+  }
+  if (given) {
+    std::lock_guard<platform::CriticalSection> lock(EngineCallLock());
+    ocr.SetOriginalImage(engine, nullptr, 0, 0);
   }
   const int taken = image_.SetDIBObject(working, const_cast<_RESOLUTION&>(res));
   FreeLocked(working);

@@ -8,8 +8,10 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/bitmap.h"
+#include "velko/geometry/ITYRRect.h"  // _TYR_RECT
 #include "zq/apl_regn.h"
 #include "zq/tyr_mono_image.h"
 
@@ -56,6 +58,18 @@ class CPageImage {
   // the image cannot be taken or written, kPrepareEngineFailure.
   int PreparePdfPage(const BITMAPINFOHEADER* page, _APL_REGN* regions, const char* jpegPath, int mode,
                      _TYR_MONO_IMAGE_DATA** masks);
+
+  // Office pages (resolution set first). The page's pixels under the
+  // rectangle (right and bottom exclusive) as a PNG of half the size,
+  // rounded up: 0, or 1 when the rectangle is not on the page or the file
+  // cannot be written.
+  int SavePicture(const BITMAPINFOHEADER* page, int left, int top, int right, int bottom, const char* path);
+  // The page with the engine's background over each area, halved, as a
+  // JPEG of quality 63: 0 or 1.
+  int MakeOfficeBackground(const BITMAPINFOHEADER* page, const std::vector<_TYR_RECT>& areas, const char* path);
+  // The page halved (24 bits for a bi-level page) as a JPEG of the
+  // object's quality: 0 or 1.
+  int SaveHalfPage(const BITMAPINFOHEADER* page, const char* path);
 
  private:
   int FillBackgrounds(_APL_REGN* regions, const _RESOLUTION& res);

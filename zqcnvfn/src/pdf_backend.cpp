@@ -130,7 +130,7 @@ int CConvCtrl::ExecPDFConvert(const BITMAPINFOHEADER* image, _APL_REGN* regions,
   const int height = std::abs(image->biHeight);
 
   std::error_code ec;
-  if (workFolder.empty() || !std::filesystem::is_directory(workFolder, ec)) return kErrPageFile;
+  if (!EnsureWorkFolder()) return kErrPageFile;
   const std::string jpeg = PdfPageFile(workFolder, handle, page).string();
 
   OrderRestorer restore{OrderRegions(&regions)};

@@ -79,7 +79,7 @@ class FlatRegions {
   _TYR_FlatRegn* Add(int x, int y, int w, int h, int16_t kind, void* data = nullptr) {
     rects_.push_back(std::make_unique<_TYR_RECT>(_TYR_RECT{int16_t(x), int16_t(y), int16_t(w), int16_t(h)}));
     auto r = std::make_unique<_TYR_FlatRegn>();
-    *r = _TYR_FlatRegn{nullptr, rects_.back().get(), kind, data, nullptr};
+    *r = _TYR_FlatRegn{.rect = rects_.back().get(), .kind = kind, .data = data};
     if (!regions_.empty()) regions_.back()->next = r.get();
     regions_.push_back(std::move(r));
     return regions_.back().get();

@@ -156,9 +156,40 @@ TEST_F(PdfJobTest, APreProcessingFailureIsThePagesCodeAndTheJobGoesOn) {
   engine_.preProcError = 0;
   EXPECT_EQ(TYRExecConvert(handle, engine_.Handle(), Header(image), nullptr, 0), 0);  // the same page again
   EXPECT_EQ(TYRExecConvert(handle, engine_.Handle(), nullptr, nullptr, 1), 2);  // no page image
-  ASSERT_EQ(TYRTerminateConvert(handle, nullptr), 0);
+  // The document keeps the page that converted; the page that never did
+  // is the job's result.
+  ASSERT_EQ(TYRTerminateConvert(handle, nullptr), 2);
   engine_.ExpectBalanced();
   EXPECT_EQ(zqtest::GetPdfInfo(Output("fail.pdf").string()).pages, 1);
+}
+
+// A cleaner of temporary files may remove the job's work folder, or the
+// whole work root, between pages: the next page makes it again. A folder
+// that cannot be made again fails its page, and the finish says so.
+TEST_F(PdfJobTest, AWorkFolderRemovedMidJobIsMadeAgainAndAFailedPageFailsTheJob) {
+  auto image = Dib(200, 100, 24, 200, White);
+  for (bool wholeRoot : {false, true}) {
+    SCOPED_TRACE(wholeRoot ? "work root removed" : "job folder removed");
+    const int handle = Start("cleaned.pdf", ZQCNV_FORMAT_PDF);
+    ASSERT_EQ(TYRExecConvert(handle, engine_.Handle(), Header(image), nullptr, 0), 0);
+    const std::filesystem::path folder = zqcnv::FindJob(handle)->workFolder;
+    std::filesystem::remove_all(wholeRoot ? folder.parent_path() : folder);
+    EXPECT_EQ(TYRExecConvert(handle, engine_.Handle(), Header(image), nullptr, 1), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(zqcnv::FindJob(handle)->workFolder));
+    ASSERT_EQ(TYRTerminateConvert(handle, nullptr), 0);
+    EXPECT_EQ(zqtest::GetPdfInfo(Output("cleaned.pdf").string()).pages, 2);
+  }
+  const int handle = Start("blocked.pdf", ZQCNV_FORMAT_PDF);
+  ASSERT_EQ(TYRExecConvert(handle, engine_.Handle(), Header(image), nullptr, 0), 0);
+  const std::filesystem::path folder = zqcnv::FindJob(handle)->workFolder;
+  std::filesystem::remove_all(folder);
+  std::FILE* blocker = std::fopen(folder.c_str(), "w");  // a file where the folder was
+  ASSERT_NE(blocker, nullptr);
+  std::fclose(blocker);
+  EXPECT_EQ(TYRExecConvert(handle, engine_.Handle(), Header(image), nullptr, 1), 0x608);
+  EXPECT_EQ(TYRTerminateConvert(handle, nullptr), 0x608);
+  EXPECT_EQ(zqtest::GetPdfInfo(Output("blocked.pdf").string()).pages, 1);
+  std::filesystem::remove(folder);
 }
 
 TEST_F(PdfJobTest, AMissingWriterLibraryOrEntryGivesItsCode) {
@@ -225,8 +256,8 @@ TEST_F(PdfJobTest, VisibleTextModeFillsTextAndTableAreasWithTheBackground) {
   zqcnv::ClearThreadPage();
   EXPECT_EQ(masks, nullptr);
   EXPECT_EQ(image->Bytes(), before);  // the caller's page is never changed
-  EXPECT_EQ(engine_.imagesSet, 4);
-  EXPECT_EQ(engine_.imagesCleared, 2);  // after each background that came back
+  EXPECT_EQ(engine_.imagesSet, 1);  // one analysis of the page serves every area
+  EXPECT_EQ(engine_.imagesCleared, 1);
   engine_.ExpectBalanced();
   int w = 0, h = 0, channels = 0;
   const std::vector<uint8_t> pixels = DecodeJpeg(jpeg, &w, &h, &channels);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <regex>
+#include <sstream>
 
 #include "engine/TYRFlat.h"
 #include "pdf_fixture.h"
@@ -210,6 +211,16 @@ TEST_F(RealEnginePagesTest, SearchablePdfOfHorizontalVerticalAndTablePages) {
                 c.name, 100 * cer, 100 * zqtest::CharacterErrorRate(c.text, read), spaces, boxes.onInk, boxes.words,
                 100 * boxes.meanCover, read.c_str());
     EXPECT_LE(cer, c.maxCer) << raw;
+    if (c.text.vertical) {  // every column whole, its punctuation included, in Poppler's and MuPDF's reading
+      std::string mupdf;
+      std::istringstream lines(zqtest::RunTool({"mutool", "draw", "-q", "-F", "txt", pdf}).output);
+      for (std::string line; std::getline(lines, line);)
+        if (line.rfind("warning:", 0) != 0) mupdf += line + "\n";
+      const double mupdfCer = zqtest::CharacterErrorRate(c.text, mupdf);
+      std::printf("%s: MuPDF's reading CER %.2f %%\n", c.name, 100 * mupdfCer);
+      EXPECT_LE(zqtest::CharacterErrorRate(c.text, read), c.maxCer) << read;
+      EXPECT_LE(mupdfCer, c.maxCer) << mupdf;
+    }
     EXPECT_EQ(spaces, 0) << read;
     EXPECT_GT(boxes.words, 0);
     EXPECT_EQ(boxes.onInk, boxes.words);
@@ -217,3 +228,31 @@ TEST_F(RealEnginePagesTest, SearchablePdfOfHorizontalVerticalAndTablePages) {
 }
 
 }  // namespace
+
+// Visible text over the page: the engine's background estimate covers the
+// printed text areas of the page image, so each line shows once, as the
+// drawn text, and pdftotext reads it. Ink left in the image is measured
+// against the page's own, inside the text's area.
+TEST_F(RealEnginePagesTest, VisibleTextPagesShowEachLineOnce) {
+  const std::string pdf = folder_ + "/visible.pdf";
+  zqtest::RenderedPage page;
+  ASSERT_EQ(Convert(zqtest::HorizontalPage(), zqtest::kNotoSans, ZQCNV_FORMAT_PDF_VISIBLE, pdf, &page), 0);
+  const std::string prefix = folder_ + "/image";
+  ASSERT_EQ(zqtest::RunTool({"pdfimages", "-j", pdf, prefix}).status, 0);
+  int w = 0, h = 0, channels = 0;
+  const std::vector<uint8_t> image = DecodeJpeg(prefix + "-000.jpg", &w, &h, &channels);
+  ASSERT_EQ(w, page.width);
+  ASSERT_EQ(h, page.height);
+  long inkBefore = 0, inkAfter = 0;
+  for (int y = page.top; y < page.bottom; ++y) {
+    for (int x = page.left; x < page.right; ++x) {
+      inkBefore += page.grey[size_t(y) * w + x] < 128;
+      inkAfter += image[(size_t(y) * w + x) * channels] < 128;
+    }
+  }
+  std::printf("visible text: ink in the text area %ld pixels before, %ld in the page image\n", inkBefore, inkAfter);
+  ASSERT_GT(inkBefore, 1000);
+  EXPECT_LT(inkAfter * 50, inkBefore);
+  const std::string raw = zqtest::RunTool({"pdftotext", "-raw", "-enc", "UTF-8", pdf, "-"}).output;
+  EXPECT_LE(zqtest::CharacterErrorRate(zqtest::HorizontalPage(), raw), 0.01) << raw;
+}

@@ -44,7 +44,7 @@ TEST_F(RealEngineTest, FlatTextRegionGoesThroughTheEngineConversions) {
     r->flags = TYR_CANDFLAG_FULLWIDTH;
   }
   _TYR_RECT rect{10, 10, 100, 18};
-  _TYR_FlatRegn region{nullptr, &rect, 0, chain, nullptr};
+  _TYR_FlatRegn region{.rect = &rect, .kind = 0, .data = chain};
 
   const std::string out = folder_ + "/out.txt";
   int handle = -1;
@@ -90,7 +90,7 @@ TEST_F(RealEngineTest, HighCompressionPagesGoThroughTheEnginesPreProcessing) {
     r->width = r->height = 40;
   }
   _TYR_RECT rect{50, 50, 400, 60};
-  _TYR_FlatRegn region{nullptr, &rect, 0, chain, nullptr};
+  _TYR_FlatRegn region{.rect = &rect, .kind = 0, .data = chain};
 
   const std::string out = folder_ + "/hc.pdf";
   int handle = -1;

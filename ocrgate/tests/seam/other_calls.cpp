@@ -53,7 +53,7 @@ int TYRRecogLine(void* e, const _TYR_RECT* rect, bool horizontal, Cand** out) { 
 int TYRInitPartCharRecog(void* e, const _TYR_RECT* rect, bool horizontal) { throw std::logic_error("TYRInitPartCharRecog"); }
 int TYRPartCharRecog(void* e, int* state) { throw std::logic_error("TYRPartCharRecog"); }
 int TYRTermPartCharRecog(void* e, Cand** out) { throw std::logic_error("TYRTermPartCharRecog"); }
-int ShareImageObject(void* to, void* from) { throw std::logic_error("ShareImageObject"); }
+int WithImageObjectOf(void*, void*, const std::function<int()>&) { throw std::logic_error("WithImageObjectOf"); }
 int TYRNameKanaRecog(void* e, const _TYR_RECT* rect, int kana, Cand** out) { throw std::logic_error("TYRNameKanaRecog"); }
 int TYRHandInitRecog(void* e) { throw std::logic_error("TYRHandInitRecog"); }
 int TYRCalcFontSize(void* e, Cand* list, const _TYR_RECT* rect, bool horizontal) { throw std::logic_error("TYRCalcFontSize"); }

@@ -1,6 +1,7 @@
 // Safe file helpers: private work files, atomic rewrites and a recursive
 // delete that never follows symbolic links.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ std::string CreateUniqueFolder(const std::string& parent, const std::string& pre
 // Writes the whole file through a temporary file in the same folder and a
 // rename, so readers see the old or the new file, never half of one.
 bool WriteFileAtomic(const std::string& path, std::string_view data);
+// Grows a file to `size` bytes with its blocks allocated, so that writing
+// through a mapping of it cannot run out of space. False (errno set) on a
+// full disk or a file-size limit; the file then keeps its old size.
+bool ReserveFileSpace(int fd, int64_t size);
 // Reads a whole file of at most maxSize bytes; false when missing, not a
 // regular file or larger.
 bool ReadWholeFile(const std::string& path, std::string* data, size_t maxSize = size_t(1) << 30);

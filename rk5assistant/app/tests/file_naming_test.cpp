@@ -9,7 +9,8 @@ namespace {
 
 using FileNaming = OutputRun;
 
-TEST_F(FileNaming, SequenceNumbersWrapAndAreStoredAtOnce) {
+// Names move the number on in memory only: the saving stores it.
+TEST_F(FileNaming, SequenceNumbersWrapAndAreNotStoredByTheName) {
   job_->PrefixType = 1;
   job_->PrefixNumberDigit = 3;
   job_->PrefixNumberStart = 998;
@@ -20,7 +21,8 @@ TEST_F(FileNaming, SequenceNumbersWrapAndAreStoredAtOnce) {
     EXPECT_EQ(path, P("out") + name);
   }
   EXPECT_EQ(host_.UsedSequenceNumber, 2);
-  EXPECT_EQ(platform::GetProfileString(app_.ProfileName, "ProgramData0", "PrefixNumberStart"), "3");
+  EXPECT_EQ(job_->PrefixNumberStart, 3);
+  EXPECT_NE(platform::GetProfileString(app_.ProfileName, "ProgramData0", "PrefixNumberStart"), "3");
 
   struct {
     int digits, start;

@@ -75,30 +75,45 @@ TEST_F(JobStore, FirstStartWritesTheTenPresetJobsAndTheApplicationList) {
   EXPECT_EQ(store.GetJob(10), nullptr);
 }
 
-TEST_F(JobStore, OutOfRangeValuesReadAsTheyAreAndAreSavedCorrected) {
+// A value outside its range reads as its default, so that no job runs with
+// a format, pattern or digit count nothing can write; the file keeps the
+// values until the job is saved.
+TEST_F(JobStore, OutOfRangeValuesReadAsTheirDefaults) {
   Touch(file_,
         "[ProgramData2]\r\nSetName=Mine\r\nStartUp=7\r\nCompress=9\r\nPrefixType=5\r\nUpdateFileName=3\r\n"
-        "FileNameChangeAtScan=-1\r\nOpenSaveFolder=2\r\nFileFormat=12\r\nPrefixNumberDigit=40\r\n");
+        "FileNameChangeAtScan=-1\r\nOpenSaveFolder=2\r\nFileFormat=12\r\nPrefixNumberDigit=40\r\n"
+        "PrefixDateTimePattern=9\r\nExtract=3\r\n"
+        "[ProgramData3]\r\nSetName=Edge\r\nStartUp=2\r\nCompress=4\r\nPrefixType=2\r\nFileFormat=8\r\n"
+        "PrefixNumberDigit=9\r\nPrefixDateTimePattern=7\r\nExtract=1\r\n");
   CLaunchJobManager store(file_);
   CLaunchJobInfo* job = store.GetJob(2);
   ASSERT_NE(job, nullptr);
-  EXPECT_EQ(job->StartUp, 7);
-  EXPECT_EQ(job->Compress, 9);
-  EXPECT_EQ(job->GetCompress(), 2);
-  EXPECT_EQ(job->GetCompressText(), "");
-  EXPECT_EQ(job->GetFileFormatText(), "");
-  EXPECT_EQ(job->GetStartUp(), 0);
-  EXPECT_EQ(job->StartUp, 0);
+  struct Case {
+    const char* key;
+    int read, edge;
+  } cases[] = {{"StartUp", job->StartUp, 2},
+               {"Compress", job->Compress, 4},
+               {"PrefixType", job->PrefixType, 2},
+               {"UpdateFileName", job->UpdateFileName, 0},
+               {"FileNameChangeAtScan", job->FileNameChangeAtScan, 0},
+               {"OpenSaveFolder", job->OpenSaveFolder, 0},
+               {"FileFormat", job->FileFormat, 8},
+               {"PrefixNumberDigit", job->PrefixNumberDigit, 9},
+               {"PrefixDateTimePattern", job->PrefixDateTimePattern, 7},
+               {"Extract", job->Extract, 1}};
+  const CLaunchJobInfo* edge = store.GetJob(3);
+  const int edgeValues[] = {edge->StartUp,      edge->Compress,          edge->PrefixType,
+                            edge->UpdateFileName, edge->FileNameChangeAtScan, edge->OpenSaveFolder,
+                            edge->FileFormat,   edge->PrefixNumberDigit, edge->PrefixDateTimePattern,
+                            edge->Extract};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(cases[i].read, std::string(cases[i].key) == "Compress" ? 2 : 0) << cases[i].key;
+    EXPECT_EQ(edgeValues[i], cases[i].edge) << cases[i].key;  // the ends of the ranges read as they are
+  }
+  EXPECT_EQ(Value("ProgramData2", "FileFormat"), "12");  // unchanged until saved
   store.SaveJob(2);
-  EXPECT_EQ(Value("ProgramData2", "StartUp"), "0");
+  EXPECT_EQ(Value("ProgramData2", "FileFormat"), "0");
   EXPECT_EQ(Value("ProgramData2", "Compress"), "2");
-  EXPECT_EQ(job->Compress, 9);  // the record keeps it
-  EXPECT_EQ(Value("ProgramData2", "PrefixType"), "0");
-  EXPECT_EQ(Value("ProgramData2", "UpdateFileName"), "0");
-  EXPECT_EQ(Value("ProgramData2", "FileNameChangeAtScan"), "0");
-  EXPECT_EQ(Value("ProgramData2", "OpenSaveFolder"), "0");
-  EXPECT_EQ(Value("ProgramData2", "FileFormat"), "12");  // written as it is
-  EXPECT_EQ(Value("ProgramData2", "PrefixNumberDigit"), "40");
   // The other slots of an existing file come from the presets, unwritten.
   EXPECT_EQ(store.GetJob(6)->SetName, J("PDFをメール添付"));
   EXPECT_EQ(Value("ProgramData6", "SetName"), "<missing>");

@@ -49,7 +49,7 @@ TEST_F(SaveFiles, ExistingNamesAreReplacedOnlyWhenAllowed) {
 
   // Dialog cancelled: "no" skips the page (its temporary file deleted) and
   // gives its sequence number to the next page, "yes" overwrites, "cancel"
-  // stops the run with the number given back.
+  // stops the run with the number given back and the pages kept.
   job_->PrefixType = 1;
   job_->PrefixNumberDigit = 1;
   job_->PrefixNumberStart = 1;
@@ -74,7 +74,7 @@ TEST_F(SaveFiles, ExistingNamesAreReplacedOnlyWhenAllowed) {
   EXPECT_EQ(job_->PrefixNumberStart, 3);
   EXPECT_EQ(refreshed, 1);
   EXPECT_EQ(Read(P("out/Scan3.jpg")), "old3");
-  for (int n = 0; n < 2; ++n) EXPECT_FALSE(platform::FileExists(TempFile(n))) << n;
+  for (int n = 0; n < 2; ++n) EXPECT_TRUE(platform::FileExists(TempFile(n))) << n;  // the pages stay
 }
 
 TEST_F(SaveFiles, ReadOnlyDestinationSkippedOnYesOthersStillSaved) {

@@ -1,6 +1,13 @@
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "device/qd_im_convert.h"
@@ -160,3 +167,64 @@ TEST_F(QdImImage, SwapDataMapsTheImageAgainWhenItsMappingIsTooSmall) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sets up a fault in a child process: 0 when it is in place, 77 when it
+// cannot be made here.
+using FaultSetUp = int (*)();
+
+int FileSizeLimit() {
+  signal(SIGXFSZ, SIG_IGN);  // as the program does
+  const struct rlimit limit = {1 << 20, 1 << 20};
+  return setrlimit(RLIMIT_FSIZE, &limit) == 0 ? 0 : 77;
+}
+
+// A private 1 MB file system as the temporary folder (needs the right to
+// mount in a mount namespace of its own).
+int FullDisk() {
+  char folder[] = "/tmp/qdim-full-XXXXXX";
+  if (!mkdtemp(folder)) return 77;
+  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount("tmpfs", folder, "tmpfs", 0, "size=1m") != 0) {
+    rmdir(folder);
+    return 77;
+  }
+  setenv("TMPDIR", folder, 1);
+  return 0;
+}
+
+}  // namespace
+
+// A page buffer the disk cannot hold is refused when it is made: written
+// later through its mapping, a sparse file on a full disk faults (SIGBUS)
+// and a file-size limit raises SIGXFSZ.
+TEST(QdImImageSpace, BuffersTheDiskCannotHoldAreRefusedWhenMade) {
+  const struct {
+    const char* name;
+    FaultSetUp setUp;
+  } cases[] = {{"file-size limit", FileSizeLimit}, {"full disk", FullDisk}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const int ready = c.setUp();
+      if (ready != 0) _exit(ready);
+      QD_IM_IMAGE* image = QdIm_NewImage();
+      const int32_t status = QdIm_AllocImageFM(image, 2000, 1000, 24, 200, 200, 0);  // 6 MB
+      if (status == QDIM_STS_MEMORY_ERR) _exit(0);
+      if (status != QDIM_STS_SUCCESS || QdIm_MappingViewImage(image, 0, 0) != 0) _exit(3);
+      std::memset(image->data, 0x80, static_cast<size_t>(image->mappedSize));  // faults without the space
+      _exit(2);
+    }
+    int wstatus = 0;
+    ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+    if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 77) {
+      std::printf("  (%s: cannot be set up here)\n", c.name);
+      continue;
+    }
+    EXPECT_TRUE(WIFEXITED(wstatus)) << "killed by signal " << (WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0);
+    EXPECT_EQ(WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, 0);
+  }
+}

@@ -1,9 +1,16 @@
 // A whole scan job over the simulated scanner: preset job 0 makes one
 // searchable PDF of the fed sheets in the save folder; faults mid-job keep
 // the pages already scanned and leave no temporary file behind.
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <mutex>
 #include <regex>
 
+#include "platform/profile.h"
+
 #include "app/app_utils.h"
+#include "job/console_progress.h"
 #include "job/tests/job_fixture.h"
 #include "ocr/ocr_ctrl.h"
 
@@ -65,6 +72,150 @@ TEST_F(JobRunTest, FaultMidJobSavesThePagesScannedBefore) {
     EXPECT_FALSE(window_.Errors().empty());
     EXPECT_TRUE(FilesIn(Path("tmp")).empty());
   }
+}
+
+// What a failed save leaves: the pages in a work folder of that run only,
+// named in a message, and the job's stored sequence number where it was.
+struct KeptPages {
+  std::string folder;
+  std::vector<std::string> files;
+};
+
+class SaveFailureTest : public JobRunTest {
+ protected:
+  // Scans two sheets with numbered JPEG names through job 0 as set up.
+  int RunNumberedJob(const std::function<void(CLaunchJobInfo*)>& setUp) {
+    messages_.texts.clear();
+    Feed("a.png");
+    Feed("b.png");
+    CLaunchJobInfo* job = jobs_->GetJob(0);
+    job->FileFormat = FILE_FORMAT_JPEG;
+    job->PrefixType = 1;
+    job->PrefixNumberDigit = 3;
+    job->PrefixNumberStart = 5;
+    job->UpdateFileName = 0;
+    job->AceFoldarPath = Path("docs");
+    jobs_->SaveJob(0);
+    setUp(job);
+    return RunJob(0);
+  }
+  std::string StoredNumber() { return platform::GetProfileString(jobs_->FileName, "ProgramData0", "PrefixNumberStart"); }
+  // The run folder a message names, with its files.
+  KeptPages Kept() {
+    KeptPages kept;
+    const std::string tmp = Path("tmp/");
+    for (const std::string& text : messages_.texts) {
+      const size_t at = text.find(tmp);
+      if (at != std::string::npos) kept.folder = text.substr(at);
+    }
+    if (!kept.folder.empty()) kept.files = FilesIn(kept.folder);
+    std::sort(kept.files.begin(), kept.files.end());
+    return kept;
+  }
+};
+
+TEST_F(SaveFailureTest, PagesThatCannotBeSavedAreKeptInTheirRunsFolderAndTheRunFails) {
+  if (!RenderSheet("a.png", "first sheet") || !RenderSheet("b.png", "second sheet"))
+    GTEST_SKIP() << "no ImageMagick to print sheets";
+  const struct {
+    const char* name;
+    std::function<void(CLaunchJobInfo*)> setUp;
+    int result;
+  } cases[] = {
+      {"missing save folder (not made)", [this](CLaunchJobInfo* job) { job->AceFoldarPath = Path("docs/gone"); },
+       LAUNCH_RETURN_NG},
+      {"name taken, overwriting refused", [this](CLaunchJobInfo*) { std::ofstream(Path("docs/無題005.jpg")) << "mine"; },
+       LAUNCH_RETURN_CANCEL},
+      {"path too long", [](CLaunchJobInfo* job) { job->SaveFileName = std::string(260, 'n'); }, LAUNCH_RETURN_NG},
+  };
+  std::vector<KeptPages> runs;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(RunNumberedJob(c.setUp), c.result);
+      EXPECT_EQ(delivered_, 2);
+      EXPECT_TRUE(host_.SavedFiles.empty());
+      const KeptPages kept = Kept();
+      ASSERT_EQ(kept.files.size(), 2u) << kept.folder;
+      EXPECT_EQ(kept.files[0], kept.folder + "temp0.jpg");
+      EXPECT_EQ(kept.files[1], kept.folder + "temp1.jpg");
+      EXPECT_EQ(StoredNumber(), "5");
+      EXPECT_EQ(jobs_->GetJob(0)->PrefixNumberStart, 5);
+      runs.push_back(kept);
+    }
+  }
+  // No run reuses another's folder, and what each kept is still there.
+  for (size_t i = 0; i < runs.size(); ++i) {
+    for (size_t j = i + 1; j < runs.size(); ++j) EXPECT_NE(runs[i].folder, runs[j].folder);
+    std::vector<std::string> now = FilesIn(runs[i].folder);
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, runs[i].files);
+  }
+}
+
+// A run that saves moves the stored sequence number past its files and
+// leaves no work folder behind; one that saves only its first page stores
+// the number after that page.
+TEST_F(SaveFailureTest, TheStoredSequenceNumberFollowsTheFilesWritten) {
+  if (!RenderSheet("a.png", "first sheet") || !RenderSheet("b.png", "second sheet"))
+    GTEST_SKIP() << "no ImageMagick to print sheets";
+  EXPECT_EQ(RunNumberedJob([](CLaunchJobInfo*) {}), LAUNCH_RETURN_OK);
+  EXPECT_EQ(host_.SavedFiles.size(), 2u);
+  EXPECT_EQ(StoredNumber(), "7");
+  EXPECT_TRUE(FilesIn(Path("tmp")).empty());
+  EXPECT_EQ(Kept().folder, "");
+
+  // The second name is taken by a read-only file: the page is not saved.
+  const int result = RunNumberedJob([this](CLaunchJobInfo* job) {
+    const std::string taken = Path("docs/無題006.jpg");
+    std::ofstream(taken) << "mine";
+    chmod(taken.c_str(), 0444);
+    job->UpdateFileName = 1;
+  });
+  EXPECT_EQ(result, LAUNCH_RETURN_CANCEL);
+  EXPECT_EQ(host_.SavedFiles.size(), 1u);
+  EXPECT_EQ(StoredNumber(), "6");
+  EXPECT_EQ(Kept().files.size(), 1u);
+}
+
+// The headless program's progress lines: a sheet that jammed is printed
+// as failed, the one before it as read.
+TEST_F(JobRunTest, ConsoleReportsAJammedSheetAsFailed) {
+  if (!RenderSheet("a.png", "first sheet") || !RenderSheet("b.png", "second sheet"))
+    GTEST_SKIP() << "no ImageMagick to print sheets";
+  Feed("a.png");
+  Feed("b.png", SimSheetFault::Jam);
+  CLaunchJobInfo* job = jobs_->GetJob(0);
+  job->FileFormat = FILE_FORMAT_JPEG;
+  job->AceFoldarPath = Path("docs");
+  std::vector<std::string> lines;
+  std::mutex mutex;
+  ConsoleProgress console(
+      [&](const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+      },
+      nullptr);
+  ctx_->progressWindow = &console;
+  ctx_->errorWindow = &console;
+  CJobRunner runner(ctx_, host_, papers_.get(), nullptr);
+  EXPECT_EQ(runner.ExecJob_Scan(profiles_->GetCurrentInfo(0), 0, job), LAUNCH_RETURN_NG);
+  std::lock_guard<std::mutex> lock(mutex);
+  auto printed = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+  EXPECT_TRUE(printed("1枚目 スキャン完了"));
+  EXPECT_TRUE(printed("2枚目 スキャン失敗"));
+  EXPECT_FALSE(printed("2枚目 スキャン完了"));
+}
+
+// A page that no format can write fails the run instead of vanishing.
+TEST_F(JobRunTest, APageWithoutAnOutputFormatFailsTheRun) {
+  if (!RenderSheet("a.png", "first sheet")) GTEST_SKIP() << "no ImageMagick to print sheets";
+  Feed("a.png");
+  CLaunchJobInfo* job = jobs_->GetJob(0);
+  job->FileFormat = 12;
+  job->AceFoldarPath = Path("docs");
+  EXPECT_EQ(RunJob(0), LAUNCH_RETURN_NG);
+  EXPECT_TRUE(host_.SavedFiles.empty());
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(OcrPdfTest, PageWithoutRegionsIsOnePicture) {
     ASSERT_EQ(fake_.execRegions.size(), 1u);
     EXPECT_EQ(fake_.execRegions[0].kind, 2);
     EXPECT_EQ(fake_.execRegions[0].data, nullptr);
-    EXPECT_EQ(fake_.execRegions[0].engineRegion, nullptr);
+    EXPECT_EQ(fake_.execRegions[0].engineList, nullptr);
     const _TYR_RECT& r = fake_.execRects[0];
     EXPECT_EQ((std::vector<int>{r.x, r.y, r.width, r.height}), (std::vector<int>{0, 0, 40, 30}));
     // The page went over as a packed bitmap with its resolution.
@@ -95,8 +95,8 @@ TEST_F(OcrPdfTest, TextAndTableRegionsAreRecognisedAndReleased) {
 TEST_F(OcrPdfTest, FailedRecognitionInsideARegionKeepsThePage) {
   _TYR_RECT rect{0, 0, 8, 8};
   _TYR_FlatRegn regions[2] = {};
-  regions[0] = _TYR_FlatRegn{nullptr, &rect, 0, nullptr, &regions[1]};
-  regions[1] = _TYR_FlatRegn{nullptr, &rect, 3, nullptr, nullptr};
+  regions[0] = _TYR_FlatRegn{.rect = &rect, .kind = 0, .next = &regions[1]};
+  regions[1] = _TYR_FlatRegn{.rect = &rect, .kind = 3};
   TwoCellTable table;
   fake_.layout = regions;
   fake_.table = &table.table;

@@ -1,5 +1,9 @@
 // The engine's entry points that need no scanner: page image sizes and clip
 // rectangles, status reporting and the progress senders.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "scan/tests/scan_test_env.h"
 
 namespace {
@@ -136,4 +140,27 @@ TEST_F(ScanContextTest, SendersNeedAProgressWindow) {
   const std::string head = "2枚(表) 画像処理実行";
   EXPECT_EQ(m[2].text.compare(0, head.size(), head), 0);
   EXPECT_EQ(m[3].message, WM_SCAN_END);
+}
+
+// Under a file-size limit the page buffers of a run are an allocation
+// failure with its status, not the end of the program by SIGXFSZ.
+TEST(ScanContextLimits, PageBuffersBeyondTheFileSizeLimitAreAnAllocationFailure) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    RK5_SCAN_CONTEXT* context = nullptr;
+    if (Rk5_CreateScanContext(&context, nullptr) != 1) _exit(3);
+    const struct rlimit limit = {1 << 20, 1 << 20};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(77);
+    RK5_SCAN_PARAM p = ScanParam(2, 2, 210, 297);
+    QD_IM_IMAGE* images[RK5_PAGE_SLOTS] = {};
+    QD_IM_IMAGE* work = nullptr;
+    const int32_t made = Rk5_InitImageMem(context, &p, images, &work);
+    _exit(made == 0 && context->lastStatus.load() == QDIM_STS_MEMORY_ERR ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no file-size limit here";
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -136,6 +136,28 @@ TEST_F(ScanPagesTest, SkewedSheetIsStraightenedAndCroppedToTheSheet) {
   }
 }
 
+// With automatic size each page is as long as its own sheet, also when
+// the next sheet, shorter or longer, is read while it is processed: here
+// sheets whose edges cannot be found, which fall back to the band of the
+// lines that came.
+TEST_F(ScanPagesTest, BatchOfMixedLengthsGivesEachPageItsSheetsLength) {
+  const auto tall = SkewedSheet(600, 1900, 0, 0, 0, 0, 0, {});  // only the scanner's background
+  const auto low = SkewedSheet(600, 500, 0, 0, 0, 0, 0, {});
+  Sim([&](SimScanner& s) {
+    for (auto image : {tall, low, tall, low, low, tall}) s.AddSheet(WithBack(image, nullptr));
+  });
+  RK5_SCAN_PARAM param = ScanParam(2, 1, 210, 297, 0, 1);
+  param.bAutoSize = 1;
+  ScanRun run = Run(param);
+  ASSERT_EQ(run.pages.size(), 6u);
+  const bool isTall[] = {true, false, true, false, false, true};
+  for (size_t i = 0; i < run.pages.size(); ++i) {
+    EXPECT_EQ(run.pages[i].width, run.pages[0].width) << i;
+    EXPECT_EQ(run.pages[i].height, run.pages[isTall[i] ? 0 : 1].height) << i;
+  }
+  EXPECT_GT(run.pages[0].height, run.pages[1].height + 1000);
+}
+
 // Blank sheets are dropped with blank-page removal on; a blank last sheet
 // ends the run with answer 3. Sensitivity 0 never removes a page.
 TEST_F(ScanPagesTest, BlankSheetsAreDroppedWithBlankPageRemoval) {
@@ -163,6 +185,26 @@ TEST_F(ScanPagesTest, BlankSheetsAreDroppedWithBlankPageRemoval) {
     EXPECT_TRUE(window_.Errors().empty());
     Sim([](SimScanner& s) { s.ClearCommandLog(); });
   }
+}
+
+// Sheets smaller than the job's paper, painted white round the sheet: a
+// blank one leaves no edge of the scanner's background for the blank-page
+// judgement and is dropped; one with only a page number is kept.
+TEST_F(ScanPagesTest, BlankSheetsSmallerThanThePaperAreDropped) {
+  // A5 and A4 sheets at 200 dpi in an A3 job.
+  const auto a5 = SkewedSheet(1250, 1750, 1165, 1654, 40, 50, 0, {});
+  const auto a4 = SkewedSheet(1740, 2440, 1654, 2339, 40, 50, 0, {});
+  const auto numbered = SkewedSheet(1250, 1750, 1165, 1654, 40, 50, 0, {{570, 1560, 582, 1580}, {588, 1560, 600, 1580}});
+  Sim([&](SimScanner& s) {
+    for (auto image : {a5, a4, numbered}) s.AddSheet(WithBack(image, nullptr));
+  });
+  RK5_SCAN_PARAM param = ScanParam(2, 1, 297, 420);
+  param.bSlantAdjust = param.bFrameCut = 1;
+  param.bBlankSkip = 1, param.nBlankSkipValue = 1;
+  ScanRun run = Run(param);
+  ASSERT_EQ(run.pages.size(), 1u);
+  EXPECT_TRUE(ProgressLogged("　　白紙を削除"));
+  EXPECT_TRUE(window_.Errors().empty());
 }
 
 // Both sides with page join: one page a sheet, the front on the left and

@@ -256,31 +256,6 @@ double IEngineORG::SkewAuto(bool straighten, const TYR::ITYRRect* rect) {
   return angle;
 }
 
-// User patterns and the user word dictionary live in the segmenter; while
-// it holds none, opening one is refused and editing finds no records.
-bool IEngineORG::SetUserPtn(const char16_t*) { return false; }
-
-void IEngineORG::AddUserPtn(const TYR::ITYRRect*, char16_t) {
-  CheckImage(u"image is not inited(IEngineORG::AddUserPtn)", u"image is not Seted(IEngineORG::AddUserPtn)");
-  TYR_THROW(512, u"User Pattern Dic is not specified or editing by others");
-}
-
-void IEngineORG::DelUserPtn(int) { TYR_THROW(527, u"User Pattern Dic is not specified or editing by others"); }
-
-TYR::TYRConstIterator* IEngineORG::CreateUserPtnIt(bool) { return nullptr; }
-
-bool IEngineORG::SetWordDic(const char16_t*) { return false; }
-
-void IEngineORG::AddWordDic(const char16_t*, int, int) {
-  TYR_THROW(527, u"Word Dic is not specified or editing by others");
-}
-
-void IEngineORG::DelWordDic(const char16_t*, int, int) {
-  TYR_THROW(512, u"Word Dic is not specified or editing by others");
-}
-
-TYR::TYRConstIterator* IEngineORG::CreateWordDicIt(bool) { return nullptr; }
-
 // Hand-written recognition: the recogniser over the hand-written dictionary
 // core of Japanese engines, the digit network's when "UseFerunEngine" is 1.
 void IEngineORG::HandInit() {

@@ -65,7 +65,12 @@ struct RegionTrials {
     try {
       seg->InitPartCharRecog(image, &area, horizontal, nullptr);
       started = true;
-      for (int state = 0; state != -1;) seg->PartCharRecog(&state);
+      // The upright trial stops once it has read more than 40 characters.
+      int characters = 0;
+      for (int state = 0; state != -1;) {
+        characters += seg->PartCharRecog(&state);
+        if (angle == 0 && characters > kFirstTrialCharacters) break;
+      }
     } catch (const TYR::ITYRException& e) {
       if (started) {
         try {

@@ -7,6 +7,8 @@
 #include "velko/core/ITYRConst.h"
 #include "velko/core/VelkoInit.h"
 #include "velko/tools/tools.h"
+#include "velko/imagelib/TYRImageFile.h"
+#include "platform/codepage.h"
 #include "velko/param/TYRParam.h"
 #include "engine/outside/tests/aby_standin.h"
 
@@ -219,6 +221,16 @@ TEST(EngineCreation, ImageSizeLimitOfEverySizeClassAtItsBoundary) {
         EXPECT_EQ(CodeOf([&] { e->SetBmp(fits.p, nullptr); }), -1) << k.sizeClass << " " << wide;
         EXPECT_EQ(CodeOf([&] { e->SetBmp(over.p, nullptr); }), 1546) << k.sizeClass << " " << wide;
         e->Reset();
+        // A file page is measured by the loader, from its header.
+        for (const auto& [dib, code] : {std::pair{&fits, -1}, {&over, 1546}}) {
+          FILE* f = std::fopen((Folder() + "/side.bmp").c_str(), "wb");
+          ASSERT_NE(f, nullptr);
+          TYRWriteBMP(f, dib->p);
+          std::fclose(f);
+          const std::u16string path = platform::Utf8ToUtf16(Folder() + "/side.bmp");
+          EXPECT_EQ(CodeOf([&] { e->SetBmp(path.c_str(), 0); }), code) << k.sizeClass << " " << wide;
+          e->Reset();
+        }
       }
       TYREngineCreator::ReleaseEngine(e);
     }

@@ -355,14 +355,24 @@ TEST_F(NativeTest, CornerParametersAndUserDictionariesWithoutRecords) {
 
   BlocksPage(100, 100, {{10, 10, 20, 20}});
   const TYR::ITYRRect r(0, 0, 50, 50);
-  EXPECT_FALSE(engine->SetUserPtn(u"user.ptn"));
-  EXPECT_FALSE(engine->SetWordDic(u"user.wdc"));
+  // No pattern file opened: nothing to edit or walk. Language processing
+  // off: no post-processor, so no word dictionary at all.
   EXPECT_EQ(CodeOf([&] { engine->AddUserPtn(&r, u'A'); }), 512);
   EXPECT_EQ(CodeOf([&] { engine->DelUserPtn(0); }), 527);
+  EXPECT_EQ(engine->CreateUserPtnIt(true), nullptr);
+  EXPECT_FALSE(engine->SetWordDic(u"user.wdc"));
   EXPECT_EQ(CodeOf([&] { engine->AddWordDic(u"ab", 2, 1); }), 527);
   EXPECT_EQ(CodeOf([&] { engine->DelWordDic(u"ab", 2, 1); }), 512);
-  EXPECT_EQ(engine->CreateUserPtnIt(true), nullptr);
   EXPECT_EQ(engine->CreateWordDicIt(false), nullptr);
+  // A pattern file that is not there opens empty (and stays unwritten while
+  // nothing changes); the same name again changes nothing.
+  EXPECT_TRUE(engine->SetUserPtn(u"user.ptn"));
+  EXPECT_FALSE(engine->SetUserPtn(u"user.ptn"));
+  TYR::TYRConstIterator* walk = engine->CreateUserPtnIt(true);
+  ASSERT_NE(walk, nullptr);
+  EXPECT_EQ(walk->Next(), nullptr);
+  delete walk;
+  EXPECT_EQ(CodeOf([&] { engine->DelUserPtn(0); }), 2);  // no pattern 0
 }
 
 TEST(NativeEngine, RealLayoutTableSkewAndSegmenterRunOnAPage) {

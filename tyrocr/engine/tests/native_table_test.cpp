@@ -177,25 +177,33 @@ TEST_F(NativeTableTest, CellRecognitionNeedsACurrentTable) {
   engine->FreeTblInf(t);
 }
 
-// The flat cell recognition hands out a copy: the caller's list and the
-// list the cell keeps are freed once each, in either order.
-TEST_F(NativeTableTest, FlatCellRecognitionHandsOutACopy) {
+// The flat cell recognition hands the caller the list its cell keeps; the
+// caller frees each list once, directly or with the table, in any mix: no
+// list is freed twice or left behind (the sanitizers watch), even when the
+// cell is read again while the caller still holds its first list.
+TEST_F(NativeTableTest, FlatCellListsAreFreedOnceWhicheverWayTheyGo) {
   ColouredTable();
-  for (bool tableFirst : {false, true}) {
-    SCOPED_TRACE(tableFirst);
+  auto* handle = static_cast<TYR::TYREngine*>(engine);
+  const struct {
+    int reads;
+    bool freeFirst, freeSecond;  // directly, before the table
+  } plans[] = {{1, true, false}, {1, false, false}, {2, true, true}, {2, false, false}, {2, true, false}, {2, false, true}};
+  for (const auto& plan : plans) {
+    SCOPED_TRACE(testing::Message() << plan.reads << plan.freeFirst << plan.freeSecond);
     TYR_TABLECTL* t = engine->RecogTblStructure(&area);
     ASSERT_NE(t, nullptr);
     TYR_Cell* first = CellsInOrder(t).front();
-    _TYR_CandInfW* out = nullptr;
-    ASSERT_EQ(TYRRecogCell(static_cast<TYR::TYREngine*>(engine), first, 0, &out), 0);
-    ASSERT_NE(out, nullptr);
-    ASSERT_NE(first->candidates, nullptr);
-    EXPECT_NE(first->candidates, out);
-    EXPECT_EQ(first->direction, 0);
-    EXPECT_EQ(out->cand[0].code, first->candidates->cand[0].code);
-    EXPECT_EQ(out->cand[0].code, kCellText[0]);
-    if (tableFirst) TYRFreeTblInf(static_cast<TYR::TYREngine*>(engine), t);
-    TYRFreeCand(static_cast<TYR::TYREngine*>(engine), out);
-    if (!tableFirst) TYRFreeTblInf(static_cast<TYR::TYREngine*>(engine), t);
+    _TYR_CandInfW* out[2] = {};
+    for (int i = 0; i < plan.reads; ++i) {
+      ASSERT_EQ(TYRRecogCell(handle, first, 0, &out[i]), 0);
+      ASSERT_NE(out[i], nullptr);
+      EXPECT_EQ(first->candidates, out[i]);
+      EXPECT_EQ(out[i]->cand[0].code, kCellText[0]);
+      EXPECT_EQ(first->direction, 0);
+    }
+    if (plan.freeFirst) TYRFreeCand(handle, out[0]);
+    if (plan.freeSecond) TYRFreeCand(handle, out[1]);
+    if (plan.freeFirst && plan.reads == 1) EXPECT_EQ(first->candidates, nullptr);
+    TYRFreeTblInf(handle, t);
   }
 }

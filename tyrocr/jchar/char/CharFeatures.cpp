@@ -24,27 +24,6 @@ bool IsBlack(const unsigned char* row, int x) { return (row[x >> 3] & (0x80 >> (
 // Overlap of the unit interval [p, p + 1) with [a, b).
 double Share(int p, double a, double b) { return std::max(0.0, std::min(p + 1.0, b) - std::max<double>(p, a)); }
 
-// Adds to sums[k] the black area of one line inside each of n bands
-// (borders[0..n]) of a line starting at pixel x0 of row.
-template <int N>
-void BandsOfLine(const unsigned char* row, int x0, const double (&borders)[N + 1], double (&sums)[N]) {
-  for (int k = 0; k < N; ++k) {
-    const double a = borders[k], b = borders[k + 1];
-    const int whole0 = static_cast<int>(std::ceil(a)), whole1 = static_cast<int>(std::floor(b));
-    if (whole0 < whole1) {
-      const int x = x0 + whole0;
-      sums[k] += CountBlackRow(x, row + (x >> 3), whole1 - whole0);
-    }
-    if (a < whole0) {  // the pixel cut by the left border (the whole cell when it is thinner)
-      const int p = static_cast<int>(std::floor(a));
-      if (IsBlack(row, x0 + p)) sums[k] += std::min<double>(whole0, b) - a;
-    }
-    if (whole1 < b && whole1 >= whole0) {  // the pixel cut by the right border
-      if (IsBlack(row, x0 + whole1)) sums[k] += b - whole1;
-    }
-  }
-}
-
 // Spreads one line's value over the bands it overlaps.
 template <int N>
 void AddToBands(int line, double value, const double (&borders)[N + 1], double* bands) {
@@ -106,24 +85,32 @@ void CalcMeshFeat49(const tagTYR_IMAGE* image, const TYR::ITYRRect* rect, unsign
   std::memset(out, 0, 49);
   const int w = rect->Width(), h = rect->Height();
   if (w <= 0 || h <= 0) return;
-  double cols[8], rows[8];
-  for (int k = 0; k <= 7; ++k) {
-    cols[k] = k * static_cast<double>(w) / 7;
-    rows[k] = k * static_cast<double>(h) / 7;
-  }
-  double cells[49] = {};
+  // In sevenths of a pixel every border is whole: cell k spans columns
+  // [k w, (k + 1) w), pixel x spans [7 x, 7 x + 7); the same for rows. The
+  // sums are kept exactly, so a cell exactly half black gives 128.
+  int64_t cells[49] = {};
   for (int y = 0; y < h; ++y) {
     const unsigned char* row = image->bits + static_cast<ptrdiff_t>(rect->Top() + y) * image->bytesPerRow;
-    double line[7] = {};
-    BandsOfLine<7>(row, rect->Left(), cols, line);
+    int64_t line[7] = {};
+    for (int k = 0; k < 7; ++k) {
+      const int a = k * w, b = (k + 1) * w;
+      const int whole0 = (a + 6) / 7, whole1 = b / 7;  // the pixels wholly inside
+      if (whole0 < whole1) {
+        const int x = rect->Left() + whole0;
+        line[k] += 7 * int64_t{CountBlackRow(x, row + (x >> 3), whole1 - whole0)};
+      }
+      if (a % 7 != 0 && IsBlack(row, rect->Left() + a / 7)) line[k] += std::min(7 * (a / 7) + 7, b) - a;
+      if (b % 7 != 0 && whole1 >= whole0 && IsBlack(row, rect->Left() + whole1)) line[k] += b - 7 * whole1;
+    }
     for (int r = 0; r < 7; ++r) {
-      const double share = Share(y, rows[r], rows[r + 1]);
+      const int share = std::min(7 * y + 7, (r + 1) * h) - std::max(7 * y, r * h);
       if (share <= 0) continue;
       for (int k = 0; k < 7; ++k) cells[7 * r + k] += share * line[k];
     }
   }
-  const double area = (h / 7.0) * (w / 7.0);
-  for (int i = 0; i < 49; ++i) out[i] = ToByte(cells[i] * 255 / area + 0.5);
+  // S x 255 / ((H / 7) x (W / 7)) + 0.5 with S = cells / 49.
+  const int64_t area = int64_t{h} * w;
+  for (int i = 0; i < 49; ++i) out[i] = static_cast<unsigned char>(std::min<int64_t>(255, (cells[i] * 510 + area) / (2 * area)));
 }
 
 void CalcPeriFeat64(const TYR::ITYRRect* rect, const tagTYR_IMAGE* image, unsigned char out[64], TYRRunLen* runs) {

@@ -85,18 +85,24 @@ void JOcr::Validate() const {
 void JOcr::EditKanaList() {
   TYRObject::WaitForCritical(&g_bKanaListEdit);
   try {
+    // The list is shared by every engine and read while other engines
+    // classify: it is written only while something is still to be taken
+    // out, so the first object edits it and later ones only read it.
     const uint16_t* exclude = m_pSizeLists[29];
     uint16_t* out = m_pKanaList;
-    for (const uint16_t* in = m_pKanaList; *in != dicfile::kListEnd; ++in) {
+    const uint16_t* in = m_pKanaList;
+    for (; *in != dicfile::kListEnd; ++in) {
       bool found = false;
       for (const uint16_t* e = exclude; *e != dicfile::kListEnd; ++e)
         if (*e == *in) {
           found = true;
           break;
         }
-      if (!found) *out++ = *in;
+      if (found) continue;
+      if (out != in) *out = *in;
+      ++out;
     }
-    *out = dicfile::kListEnd;
+    if (out != in) *out = dicfile::kListEnd;
   } catch (...) {
     TYRObject::ReleaseCritical(&g_bKanaListEdit);
     throw;

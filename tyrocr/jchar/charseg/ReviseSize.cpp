@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "jchar/Dictionary.h"
 #include "jchar/TYRDicCore.h"
 #include "jchar/charseg/RecogLineStr.h"
 #include "velko/tools/tools.h"
@@ -62,7 +63,8 @@ int RecogLineStr::GetCharType(char16_t c) const {
 int RecogLineStr::Revisesz(int first, int end, int* threshold, Chain* chain) {
   *threshold = -1;
   auto* dic = dynamic_cast<TYRDicCore*>(m_pDicCore);
-  if (dic != nullptr && dic->IsMode(0x10)) return end + 1;
+  // Digits only: nothing depends on size.
+  if (dic != nullptr && dic->IsMode(TYR_CLASS_DIGIT)) return end + 1;
   *chain = RunChain(first, end);
   const int n = static_cast<int>(chain->size());
   for (int k = 0; k < n; ++k) {

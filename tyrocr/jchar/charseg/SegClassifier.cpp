@@ -27,5 +27,6 @@ SegJOcr::SegJOcr(bool modeFlag, int maxImageSize, TYRDic* core, int maxCharSize,
 SegJOcr::~SegJOcr() { delete static_cast<JOcr*>(m_pOcr); }
 void SegJOcr::SetSpeed(bool on) { static_cast<JOcr*>(m_pOcr)->SetSpeedMode(on); }
 bool SegJOcr::SetFullSearch(bool on) { return static_cast<JOcr*>(m_pOcr)->SetFullSearch(on); }
-void* SegJOcr::GetUserPtnDic() { return static_cast<JOcr*>(m_pOcr)->GetUsrPtnDic(); }
+// The classifier itself serves the user-pattern interface (IJOcr).
+void* SegJOcr::GetUserPtnDic() { return Ocr(); }
 IJOcr* SegJOcr::Ocr() const { return static_cast<JOcr*>(m_pOcr); }

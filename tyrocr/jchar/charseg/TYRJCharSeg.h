@@ -32,6 +32,9 @@ class DLL_EXPORT ITYRJCharSeg : public TYRObject {
   // minCharSize = dpi x 14 / 300; returns it.
   virtual int SetDPI(int dpi) = 0;
   virtual int GetDPI() = 0;
+  // The classifier's user-pattern interface (an IJOcr) and the
+  // post-processor that owns the user word dictionary (an ITYRPost); null
+  // when there is none.
   virtual void* GetUserPtnDic() = 0;
   virtual void* GetWordDic();
   virtual bool SetFullSearch(bool on) = 0;

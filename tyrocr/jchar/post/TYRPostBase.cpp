@@ -84,7 +84,7 @@ int TYRPostBase::GetRecUnits(unsigned pos) const {
 void* TYRPostBase::NewUsrRec() { return Mem()->MemAlloc(postwords::kEntryBytes); }
 
 void* TYRPostBase::ReadUsrRec(void* buffer, unsigned pos, unsigned entry) {
-  if (buffer == nullptr || pos >= m_nUnitCount || entry + 1 >= m_nIndexCount ||
+  if (buffer == nullptr || pos >= m_nUnitCount || uint64_t{entry} + 1 >= m_nIndexCount ||
       pos + static_cast<unsigned>(GetRecUnits(pos)) > m_nUnitCount)
     throw TYRException(2, u"TYRPostBase::GetRecord()", "..\\velko\\TYRPostBase", __LINE__);
   const uint16_t key = m_pIndex[entry].key;

@@ -79,7 +79,7 @@ int TYRPostDic::GetRecUnits(unsigned pos) const {
 void* TYRPostDic::NewUsrRec() { return Mem()->MemAlloc(80); }
 
 void* TYRPostDic::ReadUsrRec(void* buffer, unsigned pos, unsigned entry) {
-  if (buffer == nullptr || pos >= m_nUnitCount || entry + 1 >= m_nIndexCount ||
+  if (buffer == nullptr || pos >= m_nUnitCount || uint64_t{entry} + 1 >= m_nIndexCount ||
       pos + static_cast<unsigned>(GetRecUnits(pos)) > m_nUnitCount)
     Fail(2, u"TYRPostDic::GetRecord()", __LINE__);
   const uint16_t key = m_pIndex[entry].key;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "jchar/table/TYRCellLists.h"
 #include "velko/cand/TYRFreeCandInf.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
@@ -55,7 +56,7 @@ void ClearlTable(_TYR_lineTable* line) {
     TYR_line* seg = line->seg[i];
     if (seg == nullptr) continue;
     if (seg->cell != nullptr) {
-      if (seg->cell->candidates != nullptr) TYR2FreeCandInf(seg->cell->candidates);
+      TYRFreeCellLists(seg->cell);
       TYR2MemFree(seg->cell);
     }
     TYR2MemFree(seg);

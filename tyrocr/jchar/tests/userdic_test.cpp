@@ -244,6 +244,10 @@ TEST_F(UserDicTest, DamagedFilesAreRefusedBeforeAnythingIsRead) {
   noEnd.index[2].key = 0x9999;
   FileImage badStamp = good;
   badStamp.times[1].entry = 2;  // the end marker
+  FileImage wrapStamp = good;
+  wrapStamp.times[1].entry = 0xFFFFFFFF;  // one past it wraps to 0
+  FileImage overlap = good;
+  overlap.index[0].count = 2;  // "a" claims b's record: three walked of two
   FileImage noBlock = good;
   noBlock.versionBlock = false;
   noBlock.other = true;
@@ -265,6 +269,8 @@ TEST_F(UserDicTest, DamagedFilesAreRefusedBeforeAnythingIsRead) {
       {badOrder.Bytes(), 536, "TYRUDicBase::PpUDLoad() index is incorrect.\n"},
       {noEnd.Bytes(), 536, "TYRUDicBase::PpUDLoad() index is incorrect.\n"},
       {badStamp.Bytes(), 536, "TYRUDicBase::PpUDLoad() time stamp is incorrect.\n"},
+      {wrapStamp.Bytes(), 536, "TYRUDicBase::PpUDLoad() time stamp is incorrect.\n"},
+      {overlap.Bytes(), 536, "TYRUDicBase::PpUDLoad() index is incorrect.\n"},
       {noBlockHuge, 536, "TYRUDicBase::PpUDLoad() size of data is incorrect.\n"},
   };
   for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -149,6 +150,15 @@ TEST_F(ZulTest, CatsizeLimitAndShortFiles) {
   std::memcpy(&bytes[12], "\xFF\xFF\xFF\xFF", 4);
   Write("huge.dic", bytes);
   EXPECT_EQ(GetError(big), "dictionary-file has wrong dimensions");
+  // The fine distance's integer parameters (after the version word, code
+  // page, class count, three dimensions and the first real).
+  for (const auto& [at, value] : {std::pair{28, 0}, {28, -5}, {32, 0x7FFFFFFF}, {32, (1 << 20) + 1}}) {
+    bytes = dictest::BuildZul(dictest::ZulDic{});
+    std::memcpy(&bytes[at], &value, 4);
+    Write("huge.dic", bytes);
+    EXPECT_EQ(GetError(big), "dictionary-file has wrong parameters") << at << " " << value;
+    EXPECT_FALSE(big.IsLoaded());
+  }
   DictionaryZul missing("no-such.dic");
   EXPECT_EQ(GetError(missing), "Cannot open dictionary-file");
 }

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/crash_report.h"
+
 #include "velko/core/IMem.h"
 #include "velko/core/ITYRConst.h"
 #include "velko/core/TYRConstCreator.h"
@@ -109,8 +111,10 @@ void TYRInitVelko(TYRConstCreator* creator, void* block, int size, int) {
       throw;
     }
   }
-  // The design installs TransSEHtoCEH as the thread's fault translator here;
-  // Linux raises no exceptions for faults, so there is nothing to install.
+  // The design installs TransSEHtoCEH as the thread's fault translator here.
+  // Faults are not translated on Linux; the thread gets the alternate
+  // signal stack on which the crash report runs, also after an overflow.
+  platform::EnsureAlternateSignalStack();
 }
 
 bool TYRTermVelko() {

@@ -1,8 +1,10 @@
 // CSEHException: a processor fault (access violation, division by zero) as
 // an exception object, and the process-wide crash report. Linux does not
-// turn faults into exceptions (a fault is a bug the sanitizers catch), so
-// the object carries the fault record that a caller builds; the report and
-// the filter behave as the engine's catch clauses expect.
+// turn faults into exceptions (a fault is a bug), so the object carries the
+// fault record that a caller builds; the report and the filter behave as
+// the engine's catch clauses expect. A real fault is reported by the signal
+// handlers that the engine start-up installs (platform/crash_report.h),
+// which write their report into this buffer too.
 //
 // The report buffer (c_strLogMsg, 1024 characters) holds the list of the
 // engine's libraries from its start and the latest report from the write

@@ -13,17 +13,24 @@ class IMem;
 // Page `page` (0 first) of an image file as a packed DIB. pageCount, when
 // given, gets 1, or the file's count for TIFF and PDF. buffer, when given,
 // receives a BMP file's contents instead of a new block; bufferBytes is its
-// size (a larger file is refused). Errors are TYRExceptions.
+// size (a larger file is refused). maxSide, when above 0, is the longest
+// side of a page the caller can use: a longer one is refused with 1546,
+// BMP and JPEG pages from their headers, before their pixels are decoded.
+// Errors are TYRExceptions.
 DLL_EXPORT BITMAPINFOHEADER* TYRLoadImage(IMem* mem, const char* path, int page, int* pageCount,
-                                          BITMAPINFOHEADER* buffer = nullptr, size_t bufferBytes = 0);
+                                          BITMAPINFOHEADER* buffer = nullptr, size_t bufferBytes = 0,
+                                          int maxSide = 0);
+// The refusal of a page longer than maxSide (TYRException 1546).
+[[noreturn]] void TYRRefusePageSide();
 // A BMP file from an open file positioned at its start; null when it is not
-// a BMP the engine reads.
+// a BMP the engine reads; 1546 for a page longer than maxSide (above 0).
 DLL_EXPORT BITMAPINFOHEADER* TYRLoadBMP(IMem* mem, void* file, unsigned short magic, BITMAPINFOHEADER* buffer,
-                                        size_t bufferBytes);
+                                        size_t bufferBytes, int maxSide = 0);
 DLL_EXPORT BITMAPINFOHEADER* TYRLoadBMP(IMem* mem, const char* path, BITMAPINFOHEADER* buffer = nullptr,
                                         size_t bufferBytes = 0);
-// A 24-bit bottom-up DIB from a JPEG file; null when it cannot be decoded.
-DLL_EXPORT BITMAPINFOHEADER* TYRLoadJPG(IMem* mem, void* file);
+// A 24-bit bottom-up DIB from a JPEG file; null when it cannot be decoded;
+// 1546 for a page longer than maxSide (above 0).
+DLL_EXPORT BITMAPINFOHEADER* TYRLoadJPG(IMem* mem, void* file, int maxSide = 0);
 // A raw "RB", "CR" or "CF" image; null when it has no rows.
 DLL_EXPORT BITMAPINFOHEADER* TYRLoadRaw(IMem* mem, void* file);
 

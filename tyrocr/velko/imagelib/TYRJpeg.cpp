@@ -62,10 +62,14 @@ int32_t DensityPpm(int unit, int density) {
 }
 
 // The decoding steps; 0 on success, 1 for a colour space the engine does
-// not read, 2 when the image is too large. Kept apart from the setjmp frame.
-int Decode(IMem* mem, jpeg_decompress_struct* cinfo, JpegError* held) {
+// not read, 2 when the image is too large, 4 when a side is longer than
+// maxSide (above 0). Kept apart from the setjmp frame.
+int Decode(IMem* mem, jpeg_decompress_struct* cinfo, JpegError* held, int maxSide) {
   BITMAPINFOHEADER** out = &held->dib;
   jpeg_read_header(cinfo, TRUE);
+  if (maxSide > 0 && (cinfo->image_width > static_cast<unsigned>(maxSide) ||
+                      cinfo->image_height > static_cast<unsigned>(maxSide)))
+    return 4;
   if (!PageFits(cinfo->image_width, cinfo->image_height)) return 2;
   if (cinfo->jpeg_color_space == JCS_GRAYSCALE) {
     cinfo->out_color_space = JCS_GRAYSCALE;
@@ -115,13 +119,13 @@ int Decode(IMem* mem, jpeg_decompress_struct* cinfo, JpegError* held) {
 
 namespace {
 // Runs the decoder; after a library error it lands here and reports 3.
-int DecodeGuarded(IMem* mem, jpeg_decompress_struct* cinfo, JpegError* held) {
+int DecodeGuarded(IMem* mem, jpeg_decompress_struct* cinfo, JpegError* held, int maxSide) {
   if (setjmp(held->jump) != 0) return 3;
-  return Decode(mem, cinfo, held);
+  return Decode(mem, cinfo, held, maxSide);
 }
 }  // namespace
 
-BITMAPINFOHEADER* TYRLoadJPG(IMem* mem, void* file) {
+BITMAPINFOHEADER* TYRLoadJPG(IMem* mem, void* file, int maxSide) {
   if (file == nullptr) return nullptr;
   if (mem == nullptr) mem = IMem::Create();
   jpeg_decompress_struct cinfo;
@@ -134,7 +138,7 @@ BITMAPINFOHEADER* TYRLoadJPG(IMem* mem, void* file) {
   jpeg_stdio_src(&cinfo, static_cast<FILE*>(file));
   int rc;
   try {
-    rc = DecodeGuarded(mem, &cinfo, &held);
+    rc = DecodeGuarded(mem, &cinfo, &held, maxSide);
   } catch (...) {  // the memory manager's failure
     jpeg_destroy_decompress(&cinfo);
     TYR2MemFree(held.line);
@@ -147,6 +151,7 @@ BITMAPINFOHEADER* TYRLoadJPG(IMem* mem, void* file) {
     TYR2MemFree(held.dib);
     if (rc == 2) TYR_THROW(1, u"TYRLoadJPG()");
     if (rc == 3) TYR_THROW(1538, u"TYRLoadJPG()");
+    if (rc == 4) TYRRefusePageSide();
     return nullptr;
   }
   return held.dib;

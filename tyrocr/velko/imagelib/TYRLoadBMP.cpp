@@ -29,7 +29,7 @@ long RemainingBytes(FILE* f) {
 }  // namespace
 
 BITMAPINFOHEADER* TYRLoadBMP(IMem* mem, void* file, unsigned short magic, BITMAPINFOHEADER* buffer,
-                             size_t bufferBytes) {
+                             size_t bufferBytes, int maxSide) {
   FILE* f = static_cast<FILE*>(file);
   if (f == nullptr) return nullptr;
   if (mem == nullptr) mem = IMem::Create();
@@ -55,6 +55,10 @@ BITMAPINFOHEADER* TYRLoadBMP(IMem* mem, void* file, unsigned short magic, BITMAP
     Swap(h->biPlanes), Swap(h->biBitCount);
   }
   if (h->biSize != 40 && h->biSize != 64 && h->biSize != 108 && h->biSize != 124) return dropBlock();
+  if (maxSide > 0 && (std::llabs(int64_t{h->biWidth}) > maxSide || std::llabs(int64_t{h->biHeight}) > maxSide)) {
+    dropBlock();
+    TYRRefusePageSide();
+  }
   // A resolution that is negative or implausibly large reads as missing.
   h->biXPelsPerMeter = TYRPlausiblePpm(h->biXPelsPerMeter);
   h->biYPelsPerMeter = TYRPlausiblePpm(h->biYPelsPerMeter);

@@ -1,5 +1,6 @@
 // TYRLoadImage: page n of an image file of any kind the engine reads.
 #include <cstdio>
+#include <cstdlib>
 
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
@@ -23,8 +24,10 @@ struct OpenFile {
 };
 }  // namespace
 
+void TYRRefusePageSide() { TYR_THROW(1546, u"TYRLoadImage() - the page is larger than the engine reads"); }
+
 BITMAPINFOHEADER* TYRLoadImage(IMem* mem, const char* path, int page, int* pageCount, BITMAPINFOHEADER* buffer,
-                               size_t bufferBytes) {
+                               size_t bufferBytes, int maxSide) {
   if (path == nullptr) TYR_THROW(2, u"IEngineImp::LoadImage()");
   if (mem == nullptr) mem = IMem::Create();
   if (ITYRDebug* log = TYRLoggerAbove(1)) log->FLog("TYRLoadImage(f = %s::%d):\n", path, page);
@@ -37,7 +40,7 @@ BITMAPINFOHEADER* TYRLoadImage(IMem* mem, const char* path, int page, int* pageC
   BITMAPINFOHEADER* dib = nullptr;
   auto is = [&](char a, char b) { return m[0] == static_cast<unsigned char>(a) && m[1] == static_cast<unsigned char>(b); };
   if (is('B', 'M') || is('M', 'B')) {
-    dib = TYRLoadBMP(mem, file.f, static_cast<unsigned short>(m[0] | (m[1] << 8)), buffer, bufferBytes);
+    dib = TYRLoadBMP(mem, file.f, static_cast<unsigned short>(m[0] | (m[1] << 8)), buffer, bufferBytes, maxSide);
     if (dib == nullptr) TYR_THROW(1538, u"TYRLoadImage() - TYRLoadBMP()");
   } else if (is('R', 'B') || is('C', 'R') || is('C', 'F')) {
     dib = TYRLoadRaw(mem, file.f);
@@ -58,10 +61,15 @@ BITMAPINFOHEADER* TYRLoadImage(IMem* mem, const char* path, int page, int* pageC
     file.Close();
     dib = TYRLoadPdfPage(mem, path, page, pageCount);
   } else if ((m[0] == 0xFF && m[1] == 0xD8) || (m[0] == 0xD8 && m[1] == 0xFF)) {
-    dib = TYRLoadJPG(mem, file.f);
+    dib = TYRLoadJPG(mem, file.f, maxSide);
     if (dib == nullptr) TYR_THROW(1538, u"TYRLoadImage() - TYRLoadJPG()");
   } else {
     TYR_THROW(1541, u"TYRLoadImage() - File type of image file is unknown.");
+  }
+  // The other kinds are measured once read.
+  if (maxSide > 0 && (dib->biWidth > maxSide || std::llabs(int64_t{dib->biHeight}) > maxSide)) {
+    if (dib != buffer) TYR2MemFree(dib);
+    TYRRefusePageSide();
   }
   // Every reader leaves an implausible resolution as 0 (unknown).
   dib->biXPelsPerMeter = TYRPlausiblePpm(dib->biXPelsPerMeter);

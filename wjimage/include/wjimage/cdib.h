@@ -258,6 +258,12 @@ class DLL_EXPORT CDIB {
 
   // ---- hosted imaging control, format codes and file checks ----
   // Own readers first, the control for other formats (page 1-based).
+  // Text files drawn onto the selected image or into a fax TIFF file, and
+  // the reading and cleaning of a text file.
+  int TextOutDIB(char* textPath, _TEXT_FORMAT format);
+  int TextConvTiff_f(char* textPath, char* faxPath, _TEXT_FORMAT format);
+  int TextInfoGet(char* path, int bufferSize, int tabWidth, std::string& text);
+
   int Load(char* path, int page, int ownReadersOff);
   // Codes 1-6 and 42 by the own writers; quality is JPEG's (over 100: 75).
   int Save(char* path, int code, int quality, int controlOnly);
@@ -383,9 +389,15 @@ class DLL_EXPORT CDIB {
   int Resample(int width, int height, const _RESOLUTION& res);
   // Adopts the display copy in place of the selected image, with res.
   int AdoptScaled(const _RESOLUTION& res);
-  // The hosted control's window (none exists: never usable) and the
-  // translation of format codes between the library and the control.
+  // The hosted control (made by InitLead, gone with DestroyLead), taking
+  // its image as the original, and the translation of format codes
+  // between the library and the control.
+  // Writes a drawn fax sheet, cut to y plus the bottom margin, as the
+  // next page of the file (frees the sheet).
+  int ImageFileMake(BITMAPINFOHEADER* sheet, double y, int bottomMargin, const std::string& faxPath);
   int InitLead();
+  void DestroyLead();
+  int LeadToWjI();
   int GetLeadFormat(int code);
   int FormatConvToWjI(int controlFormat);
   int IsSaveMultiPage(int controlFormat);
@@ -479,6 +491,7 @@ class DLL_EXPORT CDIB {
   COleDropTarget m_DropTarget;
   int m_nMargin[4];
   int m_nMarginPixel[4];
+  int m_nTextFixedPitch = 0;
   int m_bFlagMagnifyMemory;
   std::vector<std::string> m_TextLines;
   std::string m_strText;

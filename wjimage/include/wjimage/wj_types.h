@@ -43,3 +43,14 @@ struct WjPalette {
   PALETTEENTRY palPalEntry[256];
 };
 using HPALETTE = WjPalette*;
+
+// How a text file is laid out as an image (TextOutDIB, TextConvTiff_f).
+struct _TEXT_FORMAT {
+  char face[260];    // font face (code page 932); empty: the default Mincho face
+  int size;          // points; below 1: 12
+  int spacing;       // extra space between lines (x 7.8 pixels)
+  int linesPerPage;  // above 0: at most this many lines a page
+  int charsPerLine;  // above 0: lines broken after this many bytes
+  int tabWidth;      // tab stops every tabWidth columns; 0 or less drops tabs
+  int fixedPitch;    // 1 (with charsPerLine): even spacing filling the line
+};

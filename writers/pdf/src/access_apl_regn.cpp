@@ -389,6 +389,7 @@ void CAccessAPL_REGN::FindLine(int s) {
       v = last;
     } else if (vertical) {
       GlyphBox g = VerticalBox(IndexOf(Code(c)), mincho);
+      if (IsNarrowMark(g)) continue;  // its ink tells little about where the column lies
       v = static_cast<int>(c->x + c->width - (g.left + g.width) * s / 100.0);
     } else {
       GlyphBox g = HorizontalBox(IndexOf(Code(c)), mincho);
@@ -408,6 +409,12 @@ void CAccessAPL_REGN::FindLine(int s) {
   }
   linePos_ = count > 0 ? static_cast<int>(sum / count) : -1;
 }
+
+// A mark whose ink takes less than half the width of a vertical column
+// (、 。 ， and the like) sits where the face puts it: at the top right in
+// vertical forms, at the bottom left in horizontal forms set upright. Its
+// box therefore never places the column; the characters around it do.
+bool CAccessAPL_REGN::IsNarrowMark(const GlyphBox& g) { return g.width < 50; }
 
 bool CAccessAPL_REGN::GetBoxRun(TextRun* run) {
   if (char_ == nullptr) return false;
@@ -442,7 +449,13 @@ bool CAccessAPL_REGN::GetBoxRun(TextRun* run) {
       GlyphBox g = VerticalBox(IndexOf(Code(first)), mincho);
       left = std::max(0, static_cast<int>(first->x + first->width - (g.left + g.width) * s / 100.0));
       top = std::max(0, static_cast<int>(first->y - g.top * s / 100.0));
-      if (linePos_ == -1 || std::abs(left - linePos_) > s / 2) linePos_ = left;
+      const bool mark = IsNarrowMark(g);
+      // A mark whose ink lies in the em after the column's last run takes
+      // that em, wherever the face put the ink inside it.
+      if (mark && linePos_ != -1 && columnEnd_ >= 0 && first->y >= columnEnd_ - s / 4 &&
+          int64_t{first->y} + first->height <= columnEnd_ + s + cs + s / 4)
+        top = static_cast<int>(columnEnd_);
+      if (linePos_ == -1 || (!mark && std::abs(left - linePos_) > s / 2)) linePos_ = left;
       *run = TextRun{{}, linePos_, top, s, s + cs, 0, 0, s, false};
       runEnd = top + s + cs;
     } else {
@@ -527,6 +540,7 @@ bool CAccessAPL_REGN::GetBoxRun(TextRun* run) {
     run->height = Clamp(runEnd - run->y);
   else
     run->width = Clamp(runEnd - run->x);
+  columnEnd_ = vertical && linePos_ != -1 ? runEnd : -1;
   return true;
 }
 

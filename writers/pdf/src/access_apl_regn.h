@@ -14,6 +14,8 @@
 
 namespace zqpdf {
 
+struct GlyphBox;
+
 // What the walker asks of the page it serves while it appends characters.
 class ITextSink {
  public:
@@ -159,6 +161,7 @@ class CAccessAPL_REGN {
   bool GetFlowRun(TextRun* run);
   bool GetBoxRun(TextRun* run);
   void FindLine(int s);
+  static bool IsNarrowMark(const GlyphBox& g);
   bool Append(const _TYR_CandInf* c);
   int Resolution() const;
   int RunFlag() const;
@@ -182,6 +185,7 @@ class CAccessAPL_REGN {
   int line_ = 0;
   int64_t offset_ = 0;  // running offset along the line (64 bits: it only grows)
   int linePos_ = -1;
+  int64_t columnEnd_ = -1;  // where the last run of a vertical line ends, -1 at a line's start
   int prevCode_ = 0;
   bool keepLine_ = false;    // a cell continues the previous cell's line
   bool emptyBoxes_ = false;  // the line has characters without boxes

@@ -9,8 +9,12 @@
 
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/stale_files.h"
 
 namespace zqpdf {
+namespace {
+constexpr const char* kTempPrefix = "pdf-";
+}  // namespace
 
 bool MakeParentFolders(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -42,8 +46,11 @@ std::string MakeTempFile(const std::string& subFolder) {
     folder = platform::JoinPath(folder, subFolder);
     if (!platform::MakePrivateFolder(folder)) return std::string();
   }
+  // The temporary file and its page work files carry the process's id;
+  // those of jobs whose process was killed go first.
+  platform::RemoveStaleTagged(folder, kTempPrefix);
   std::string path;
-  int fd = platform::CreateUniqueFile(folder, "pdf", ".tmp", &path);
+  int fd = platform::CreateUniqueFile(folder, platform::ProcessTag(kTempPrefix), ".tmp", &path);
   if (fd < 0) return std::string();
   ::close(fd);
   return path;

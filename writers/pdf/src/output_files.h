@@ -8,8 +8,9 @@ namespace zqpdf {
 // Creates every missing folder above `path` (its folder part). False when
 // one cannot be made or a component is not a folder.
 bool MakeParentFolders(const std::string& path);
-// A new empty temporary file "pdf…" in the private temporary folder, or in
-// its sub-folder `subFolder` (made when missing). Empty on failure.
+// A new empty temporary file "pdf-<process id>-…" in the private temporary
+// folder, or in its sub-folder `subFolder` (made when missing), after the
+// files there of processes that are gone were removed. Empty on failure.
 std::string MakeTempFile(const std::string& subFolder);
 // A sub-folder name the caller may give: no separator, no "..".
 bool IsSafeSubFolder(const std::string& name);

@@ -132,6 +132,33 @@ TEST(Jobs, FailedJobNeverTouchesAnExistingOutput) {
   EXPECT_TRUE(dir.TempFiles().empty());
 }
 
+// A job whose process is killed cannot remove its temporary files; the
+// next job, in another process, does.
+TEST(Jobs, TheNextJobRemovesWhatAKilledJobLeft) {
+  TestFolder dir;
+  _APL_REGN region = MakeRegion(APL_KIND_PICTURE, 200);
+  const pid_t child = fork();
+  if (child == 0) {
+    const std::string killed = dir.File("killed.pdf");
+    if (TyrSavePdfInit(3, killed.c_str(), 0, nullptr) == 0)
+      TyrSavePdfFile4(3, nullptr, nullptr, &region, 1, 10, 10, 0, nullptr);
+    raise(SIGKILL);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_FALSE(dir.TempFiles().empty());
+  const std::string out = dir.File("next.pdf");
+  ASSERT_EQ(TyrSavePdfInit(4, out.c_str(), 0, nullptr), 0);
+  ASSERT_EQ(TyrSavePdfFile4(4, nullptr, nullptr, &region, 1, 10, 10, 0, nullptr), 0);
+  _PROPERTYINFO p = EmptyProperties();
+  ASSERT_EQ(TyrSavePdfTerminate(4, &p), 0);
+  EXPECT_TRUE(Exists(out));
+  EXPECT_FALSE(Exists(dir.File("killed.pdf")));
+  EXPECT_TRUE(dir.TempFiles().empty());
+}
+
 TEST(Jobs, UnwritableOutputGives120) {
   TestFolder dir;
   WriteFile(dir.File("file"), "x");

@@ -174,6 +174,61 @@ TEST(TextReadback, VerticalColumnsReadAsTheirTextInOrder) {
   }
 }
 
+// The text with vertical presentation forms read as what they stand for.
+static std::string NormalisedVertical(const std::string& utf8) {
+  std::string out;
+  for (char32_t c : Letters(utf8)) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Ideographic commas and full stops of vertical text, and the characters
+// after them, stay in their columns for Poppler (default and layout modes)
+// and MuPDF alike, whichever part of its em the face puts a mark's ink in;
+// the words still lie on their columns' ink.
+TEST(TextReadback, VerticalPunctuationStaysInItsColumn) {
+  const std::vector<std::string> columns = {"日本語の、縦書き。文書", "二列目、文字を。読む", "三列目も、同じ。漢字"};
+  TestFolder dir;
+  for (const Setting& s : kSettings) {
+    SCOPED_TRACE(std::string(s.font) + " " + std::to_string(s.points) + " pt at " + std::to_string(s.dpi));
+    Written w = WriteRendered(dir, columns, true, s, "p");
+    const std::vector<std::vector<std::string>> readers = {
+        {"pdftotext", "-enc", "UTF-8", w.pdf, "-"},
+        {"pdftotext", "-layout", "-enc", "UTF-8", w.pdf, "-"},
+        {"mutool", "draw", "-q", "-F", "txt", w.pdf}};
+    for (const auto& argv : readers) {
+      const std::string text = RunTool(argv).output;
+      std::vector<std::string> read;
+      std::istringstream in(text);
+      for (std::string line; std::getline(in, line);) {
+        if (line.rfind("warning:", 0) == 0) continue;  // MuPDF's notes on stderr
+        line = NormalisedVertical(line);
+        if (!line.empty()) read.push_back(line);
+      }
+      EXPECT_EQ(read, columns) << argv[0] << " " << argv[1] << "\n" << text;
+    }
+    const auto ink = LineInk(w.page, s.dpi);
+    for (const Box& b : WordBoxes(w.pdf)) {
+      const double x = (b.x0 + b.x1) / 2 - s.points / 2, y0 = b.y0 + s.points, y1 = b.y1 + s.points;
+      bool onInk = false;
+      for (const Box& c : ink)
+        onInk = onInk || (std::abs(x - (c.x0 + c.x1) / 2) < 0.2 * s.points && y0 > c.y0 - 0.35 * s.points &&
+                          y1 < c.y1 + 0.35 * s.points);
+      EXPECT_TRUE(onInk) << b.x0 << " " << b.y0 << " " << b.x1 << " " << b.y1;
+    }
+  }
+}
+
 TEST(TextReadback, VisibleLayerDrawsEachCharacterOnItsInk) {
   TestFolder dir;
   for (int test = 0; test < 4; ++test) {

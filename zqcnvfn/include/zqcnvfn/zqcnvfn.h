@@ -20,6 +20,7 @@
 #include "platform/bitmap.h"
 #include "platform/export.h"
 #include "velko/geometry/ITYRRect.h"  // _TYR_RECT
+#include "zq/tyr_regn.h"                // _TYR_REGN
 
 #define ZQCNVFN_API DLL_EXPORT
 
@@ -88,13 +89,7 @@ static_assert(sizeof(_TYRPROPINFO) == 2064);
 // engine's flat layout function hands it out; the caller fills `data`
 // before the conversion (text: the _TYR_CandInfW chain; table: the
 // TYR_TABLECTL; figure: the figure data). The list stays the caller's.
-struct _TYR_FlatRegn {
-  void* engineRegion;
-  _TYR_RECT* rect;
-  int16_t kind;  // 0 horizontal text, 1 vertical text, 2 picture, 3 table, 4 figure, 5 line; +0x80 white on black
-  void* data;
-  _TYR_FlatRegn* next;
-};
+using _TYR_FlatRegn = _TYR_REGN;
 
 namespace TYR {
 

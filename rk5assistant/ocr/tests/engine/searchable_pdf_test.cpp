@@ -1,11 +1,13 @@
 // The OCR control with the real engine and conversion driver of the build:
 // three Japanese pages (upright, upside down, turned a quarter) become one
 // searchable PDF whose pages are upright and whose text layer reads as the
-// pages. The pages are drawn here with FreeType; their text is this test's
-// own and is used for nothing else.
+// pages; vertical columns and a ruled table keep their reading order. The
+// pages are drawn here with FreeType; their text is the tests' own and is
+// used for nothing else.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -15,6 +17,7 @@
 #include "ocr/ocr_ctrl.h"
 #include "platform/codepage.h"
 #include "rendered_page.h"
+#include "rendered_pages.h"
 #include "scan/rk5_scan_context.h"
 #include "test_support.h"
 
@@ -47,17 +50,30 @@ QD_IM_IMAGE* MakePage(const zqtest::RenderedPage& r, int turns, int dpi) {
   return image;
 }
 
-TEST(SearchablePdfTest, ThreeTurnedPagesBecomeOneUprightSearchablePdf) {
-  const std::string lib = std::string(std::getenv("TYR_BINARY_DIR")) + "/lib";
-  std::string missing;
-  static const OcrLibrary real = LoadOcrLibrary(lib, &missing);
-  if (!missing.empty()) GTEST_SKIP() << "the engine does not serve the OCR control yet:\n" << missing;
-  if (access(zqtest::kIpaGothic, R_OK) != 0) GTEST_SKIP() << "no IPA Gothic face";
+// The engine and driver of the build for the control; false (with the
+// reason) when they cannot serve it here.
+bool UseBuildEngine(std::string* reason) {
+  static std::string missing;
+  static const OcrLibrary real = LoadOcrLibrary(std::string(std::getenv("TYR_BINARY_DIR")) + "/lib", &missing);
+  if (!missing.empty()) {
+    *reason = "the engine does not serve the OCR control yet:\n" + missing;
+    return false;
+  }
   void* probe = nullptr;
   const int made = real.GetEngine(&probe, TYR_LANG_JAPANESE, 0, nullptr, nullptr);
   if (probe != nullptr) real.ReleaseEngine(probe);
-  if (made != 0) GTEST_SKIP() << "the engine cannot be created here: code " << std::hex << made;
+  if (made != 0) {
+    *reason = "the engine cannot be created here: code " + std::to_string(made);
+    return false;
+  }
   SetOcrLibrary(&real);
+  return true;
+}
+
+TEST(SearchablePdfTest, ThreeTurnedPagesBecomeOneUprightSearchablePdf) {
+  if (access(zqtest::kIpaGothic, R_OK) != 0) GTEST_SKIP() << "no IPA Gothic face";
+  std::string reason;
+  if (!UseBuildEngine(&reason)) GTEST_SKIP() << reason;
 
   zqtest::TestFolder folder;
   RK5_SCAN_CONTEXT context;
@@ -97,6 +113,46 @@ TEST(SearchablePdfTest, ThreeTurnedPagesBecomeOneUprightSearchablePdf) {
     const double cer = static_cast<double>(zqtest::Distance(a, b)) / static_cast<double>(a.size());
     EXPECT_EQ(zqtest::Distance(a, b), 0u) << "page " << n << " (CER " << cer << "): " << text.output;
   }
+}
+
+// The layout's regions reach recognition and the driver with their kinds:
+// a page of vertical columns reads top to bottom, right to left, and a
+// ruled table keeps its cells row by row (the text layer's own order,
+// pdftotext -raw). Read as horizontal text, the columns come out row-wise
+// across the page.
+TEST(SearchablePdfTest, VerticalColumnsAndTableCellsKeepTheirOrder) {
+  if (access(zqtest::kIpaMincho, R_OK) != 0) GTEST_SKIP() << "no IPA Mincho face";
+  std::string reason;
+  if (!UseBuildEngine(&reason)) GTEST_SKIP() << reason;
+  struct Case {
+    const char* name;
+    const zqtest::PageText& text;
+  };
+  const Case cases[] = {{"vertical", zqtest::VerticalPage()}, {"table", zqtest::TablePage()}};
+  const int dpi = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zqtest::TestFolder folder;
+    RK5_SCAN_CONTEXT context;
+    context.logModule = ErrorLog_ModuleForPath(folder.File("Rk5Assistant"));
+    const std::string pdf = folder.File("temp0.pdf");
+    zqtest::RenderedPage r;
+    ASSERT_TRUE(zqtest::DrawPage(c.text, zqtest::kIpaMincho, 12, dpi, 1800, 1400, &r));
+    QD_IM_IMAGE* page = MakePage(r, 0, dpi);
+    const int32_t rc = SaveSinglePagePdf(&context, page, pdf, 1, 0, 80);
+    COcrCtrl::Terminate(&context);
+    QdIm_DeleteImage(page);
+    ASSERT_EQ(rc, 0) << zqtest::ReadFile(folder.File("Rk5Assistant.log"));
+    const std::string raw = zqtest::RunTool({"pdftotext", "-raw", "-enc", "UTF-8", pdf, "-"}).output;
+    const double cer = zqtest::CharacterErrorRate(c.text, raw);
+    std::printf("%s page, IPA Mincho 12 pt %d dpi, through the OCR control: CER %.2f %%\n%s\n", c.name, dpi,
+                100 * cer, raw.c_str());
+    // Read in order, the vertical page errs only on its vertical full stops
+    // and a stray mark or two; read as rows it errs on nearly every
+    // character.
+    EXPECT_LE(cer, 0.20) << raw;
+  }
+  SetOcrLibrary(nullptr);
 }
 
 // What the driver makes of the pages while the engine's page functions

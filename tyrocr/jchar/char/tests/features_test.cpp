@@ -44,6 +44,18 @@ TEST(CharFeatures, MeshOfBlackAndHalfBlackRectangles) {
     for (int c = 0; c < 7; ++c) EXPECT_EQ(mesh[7 * r + c], expected[c]) << r << "," << c;
   }
 
+  // Exactly half black where the cell borders cut pixels (a 2 x 5
+  // rectangle whose left column is black): 127.5 gives 128 in every row, as
+  // the exact sums do.
+  MonoPage narrow(40, 20);
+  narrow.Fill(4, 3, 1, 5);
+  TYR::ITYRRect cut(4, 3, 6, 8);
+  CalcMeshFeat49(&narrow.im, &cut, mesh);
+  for (int r = 0; r < 7; ++r) {
+    const unsigned char expected[7] = {255, 255, 255, 128, 0, 0, 0};
+    for (int c = 0; c < 7; ++c) EXPECT_EQ(mesh[7 * r + c], expected[c]) << r << "," << c;
+  }
+
   // One pixel row: every mesh row shares it.
   MonoPage line(40, 20);
   line.Fill(5, 4, 14, 1);

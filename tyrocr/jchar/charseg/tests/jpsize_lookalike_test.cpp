@@ -6,6 +6,9 @@
 
 #include "charseg_fixture.h"
 #include "jchar/charseg/RecogLineStrJP.h"
+#include "jchar/Dictionary.h"
+#include "jchar/TYRDicCore.h"
+#include "jchar/tests/DicBuilder.h"
 #include "velko/cand/TYRCandInf.h"
 
 namespace {
@@ -379,4 +382,33 @@ TEST_F(JPSizeTest, ReviseSizeRunsOverTheTablePath) {
   RecogLineStr::Chain chain = rs.Put(u"12l5");
   rs.ReviseSize(0, 4);
   EXPECT_EQ(FirstCodes(chain), u"1215");
+}
+
+// The revision stands aside only when digits are the one class in use
+// (end + 1 at once, nothing changed). With the lower-case letters alone the
+// neighbours still vote, and a choice outside the targeted classes ends the
+// revision with -1; with the kana targeted the vote is taken.
+TEST_F(JPSizeTest, OnlyADigitsOnlyCoreSkipsTheRevision) {
+  dictest::RecognitionDic d;
+  d.classes = {{u'1', 0x4}, {u'a', 0x10}, {u'ア', 0x200}, {u'ヘ', 0x200}, {u'へ', 0x100}};
+  d.kana = {};
+  const std::vector<uint8_t> bytes = dictest::Build(d);
+  Dictionary dic(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  const struct {
+    unsigned mask;
+    int end;
+    char16_t ranked;
+  } cases[] = {{0x4, 4, u'へ'}, {0x10, -1, u'へ'}, {0x300, 4, u'ヘ'}};
+  for (const auto& c : cases) {
+    TYRDicCore core(1, &dic, nullptr);
+    core.SetClass(c.mask);
+    JPRecogniser rs;
+    rs.SetDicCore(&core);
+    RecogLineStr::Chain chain = rs.Put(u"アへア");
+    chain[1]->cand[1].Set(u'ヘ', 810);
+    int threshold = 0;
+    EXPECT_EQ(rs.Revisesz(0, 3, &threshold, &chain), c.end) << c.mask;
+    if (c.mask == 0x4) EXPECT_EQ(threshold, -1);
+    EXPECT_EQ(chain[1]->GetRankedChar(), c.ranked) << c.mask;
+  }
 }

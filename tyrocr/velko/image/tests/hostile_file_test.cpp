@@ -207,3 +207,39 @@ TEST_F(HostileFiles, JpegPagesAreBoundedBeforeTheLibraryAllocates) {
     EXPECT_LT(peakMb, 300) << c.w;
   }
 }
+
+// Pages longer than the caller can use (a small baseline JPEG declaring
+// 64502 x 10001, an RLE8 BMP of 20000 x 20000 in a kilobyte) are refused
+// from their headers with 1546, before anything is decoded; a page within
+// the bound still loads.
+TEST_F(HostileFiles, PagesLongerThanTheCallersSideAreRefusedFromTheHeader) {
+  DibGuard src(MakePatternDib(mem, 16, 16, 24, false));
+  FILE* out = std::fopen(Path("b.jpg").c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  ASSERT_TRUE(TYRWriteJPG(mem, out, 75, false, src.p));
+  std::fclose(out);
+  auto jpeg = ReadAll(Path("b.jpg"));
+  size_t sof = 0;
+  for (size_t i = 0; i + 9 < jpeg.size() && sof == 0; ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) sof = i;
+  ASSERT_NE(sof, 0u);
+  jpeg[sof + 5] = 10001 >> 8, jpeg[sof + 6] = 10001 & 0xFF;
+  jpeg[sof + 7] = 64502 >> 8, jpeg[sof + 8] = 64502 & 0xFF;
+  WriteAll(Path("wide.jpg"), jpeg);
+  WriteAll(Path("rle.bmp"), HandBmp(20000, 20000, 8, BI_RLE8, 0, std::vector<unsigned char>(1024, 0), {0, 1}));
+  WriteAll(Path("small.bmp"), HandBmp(8, 2, 24, BI_RGB, 0, {}, std::vector<unsigned char>(2 * 24, 0x7F)));
+  const struct {
+    const char* name;
+    int code;
+  } cases[] = {{"wide.jpg", 1546}, {"rle.bmp", 1546}, {"b.jpg", 0}, {"small.bmp", 0}};
+  for (const auto& c : cases) {
+    auto [peakMb, code] = PeakAndCode([&] {
+      BITMAPINFOHEADER* dib = nullptr;
+      const int thrown = RaisedCode([&] { dib = TYRLoadImage(mem, Path(c.name).c_str(), 0, nullptr, nullptr, 0, 10208); });
+      TYR2MemFree(dib);
+      return thrown;
+    });
+    EXPECT_EQ(code, c.code & 0xFF) << c.name;
+    EXPECT_LT(peakMb, 100) << c.name;
+  }
+}

@@ -1,0 +1,78 @@
+// rk5calibrationtool: calibrates the scanner against its calibration sheet.
+//
+//   rk5calibrationtool [/Save [name]] [/Load [name]] [/Side:F|/Side:B] [/NoCheckBG] [/DispPrm]
+//
+// One copy runs at a time; a second one ends at once without a word. The
+// scanner is found with the scanner utility's transport settings (section
+// "Device" of its settings file). With a display (DISPLAY or
+// WAYLAND_DISPLAY set) the dialog opens. Without a window the start button is
+// taken as pressed at once: the progress goes to standard output, messages
+// to standard error; the exit code is 0 on success, 1 on a failure or when
+// the start-up failed, 2 when the calibration was stopped.
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "calibration/calib_app.h"
+#include "calibration/views/calib_window.h"
+#include "device/error_log.h"
+#include "device/qd_io_lock.h"
+#include "device/qd_io_settings.h"
+#include "device/qd_log.h"
+#include "platform/folders.h"
+
+namespace {
+constexpr char kInstanceLock[] = "LumideskRD-K47 CalibrationApp";
+constexpr char kAssistantSettings[] = "Tavrel/Lumidesk W RD-K47/Rk5Assistant.ini";
+
+std::string OneLine(std::string text) {
+  std::string out;
+  for (char ch : text)
+    if (ch != '\r') out += ch;
+  return out;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  QdIoLock* instance = QdIoLock::AcquireFile(kInstanceLock);
+  if (!instance) return 0;  // another copy runs
+  const std::string folder = platform::GetProgramFolder();
+  QdLog_SetModule(ErrorLog_ModuleForPath(platform::JoinPath(folder, "rk5calibrationtool")));
+  const std::string appData = platform::GetAppDataFolder();
+  if (!appData.empty()) QdCommIo_LoadSettings(platform::JoinPath(appData, kAssistantSettings));
+
+  int exitCode = 1;
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x11 && *x11) || (wayland && *wayland)) {
+    QApplication app(argc, argv);
+    CCalibrationLogic logic;
+    CCalibrationAppDlg dialog(&logic);
+    logic.ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    dialog.show();
+    QTimer::singleShot(0, &dialog, [&] { dialog.StartUp(folder); });
+    dialog.exec();
+    exitCode = logic.lastStatus == 0 ? 0 : 1;
+  } else {
+    CCalibrationLogic logic;
+    logic.showMessage = [](const CalibMessage& m) { std::fprintf(stderr, "%s\n", OneLine(m.text).c_str()); };
+    logic.showText = [](const std::string& caption, const std::string& text) {
+      std::printf("%s\n%s", caption.c_str(), OneLine(text).c_str());
+    };
+    logic.showProgress = [](int position, const std::string& text) {
+      std::printf("進捗：%3d%% %s\n", position, text.c_str());
+      std::fflush(stdout);
+    };
+    logic.ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (logic.StartUp(folder)) {
+      const int32_t status = logic.RunCalibration();
+      std::printf("結果：%s\n", logic.ResultText().c_str());
+      exitCode = status == 0 ? 0 : (status == QDDV_STS_CALIB_CANCELLED ? 2 : 1);
+    }
+  }
+  delete instance;
+  return exitCode;
+}

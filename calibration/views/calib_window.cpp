@@ -1,0 +1,152 @@
+// The calibration program's dialog.
+#include "calibration/views/calib_window.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Text(const std::string& s) {
+  QString t = QString::fromStdString(s);
+  return t.replace("\r\n", "\n");
+}
+
+QGroupBox* Group(const char* title, const char* text) {
+  auto* box = new QGroupBox(QString::fromUtf8(title));
+  auto* label = new QLabel(QString::fromUtf8(text));
+  label->setWordWrap(true);
+  auto* layout = new QVBoxLayout(box);
+  layout->addWidget(label);
+  return box;
+}
+
+void ShowBox(QWidget* owner, const CalibMessage& m) {
+  const QMessageBox::Icon icon = m.level >= 3   ? QMessageBox::Critical
+                                 : m.level == 2 ? QMessageBox::Warning
+                                 : m.level == 1 ? QMessageBox::Information
+                                                : QMessageBox::NoIcon;
+  QMessageBox box(icon, QString::fromUtf8(kCalibCaption), Text(m.text), QMessageBox::Ok, owner);
+  box.exec();
+}
+
+}  // namespace
+
+CCalibrationAppDlg::CCalibrationAppDlg(CCalibrationLogic* logic, QWidget* parent) : QDialog(parent), logic_(logic) {
+  setWindowTitle(QString::fromUtf8(kCalibCaption));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Group("１．キャリブレーションについて",
+                          "キャリブレーションとは、色を正確に再現するために読み取りの基準となる白レベルを調整する作業のことです。\n"
+                          "最良の読み取り結果を得るために、定期的にキャリブレーションを行うことをお勧めします。\n"
+                          "また、原稿の白い部分に色が現れる場合や、読み取り結果の色合いが原稿と極端に異なる場合に実施すると改善される場合があります。"));
+  layout->addWidget(Group("２．キャリブレーションの前に",
+                          "・スキャナ本体に同梱されている、「専用キャリブレーションシート」をご用意ください。\n"
+                          "異なるシートを使用すると、読み取り結果に支障をきたす場合があります。\n\n"
+                          "・読み取り部の清掃をします。\n"
+                          "スキャナ本体の前面カバーを開き、読み取り部を乾いた柔らかい布や不織布でから拭きします。"));
+  layout->addWidget(Group("３．キャリブレーションの実行",
+                          "①原稿トレーの側面ガイドを「A4タテ」の位置に移動します。\n\n"
+                          "②「専用キャリブレーションシート」を側面ガイドにかぶせて原稿挿入口にセットし、"
+                          "「キャリブレーション開始」ボタンをクリックします。"));
+  progress_ = new QProgressBar;
+  progress_->setRange(0, 100);
+  progress_->setValue(0);
+  layout->addWidget(progress_);
+  auto* row = new QHBoxLayout;
+  caption_ = new QLabel;
+  caption_->setAlignment(Qt::AlignRight);
+  caption_->hide();
+  step_ = new QLabel;
+  row->addWidget(caption_);
+  row->addWidget(step_, 1);
+  layout->addLayout(row);
+  auto* buttons = new QHBoxLayout;
+  start_ = new QPushButton(QString::fromUtf8("キャリブレーション開始"));
+  start_->setEnabled(false);
+  start_->setAutoDefault(false);
+  end_ = new QPushButton(QString::fromUtf8("終了"));
+  end_->setAutoDefault(false);
+  buttons->addStretch();
+  buttons->addWidget(start_);
+  buttons->addWidget(end_);
+  layout->addLayout(buttons);
+  connect(start_, &QPushButton::clicked, this, [this] { OnStart(); });
+  connect(end_, &QPushButton::clicked, this, [this] { reject(); });
+
+  QPointer<CCalibrationAppDlg> self(this);
+  logic_->showMessage = [this](const CalibMessage& m) { ShowBox(this, m); };
+  logic_->showText = [this](const std::string& caption, const std::string& text) {
+    QMessageBox box(QMessageBox::NoIcon, Text(caption), Text(text), QMessageBox::Ok, this);
+    box.exec();
+  };
+  logic_->showProgress = [self](int position, const std::string& text) {
+    QMetaObject::invokeMethod(self, [self, position, text] {
+      if (!self) return;
+      self->progress_->setValue(position);
+      self->step_->setText(QString::fromStdString(text));
+    }, Qt::QueuedConnection);
+  };
+}
+
+CCalibrationAppDlg::~CCalibrationAppDlg() {
+  if (worker_.joinable()) {
+    logic_->RequestCancel();
+    worker_.join();
+  }
+  logic_->showMessage = nullptr;
+  logic_->showText = nullptr;
+  logic_->showProgress = nullptr;
+}
+
+void CCalibrationAppDlg::StartUp(const std::string& programFolder) {
+  start_->setEnabled(logic_->StartUp(programFolder));
+}
+
+void CCalibrationAppDlg::OnStart() {
+  if (logic_->Running()) {
+    logic_->RequestCancel();
+    return;
+  }
+  if (worker_.joinable()) worker_.join();
+  logic_->PrepareRun();
+  end_->setEnabled(false);
+  start_->setText(QString::fromUtf8("キャリブレーション中止"));
+  caption_->setText(QString::fromUtf8("進捗："));
+  caption_->show();
+  // Messages of the worker are shown by the window's thread.
+  QPointer<CCalibrationAppDlg> self(this);
+  logic_->showMessage = [self](const CalibMessage& m) {
+    QMetaObject::invokeMethod(self, [self, m] { if (self) ShowBox(self, m); }, Qt::BlockingQueuedConnection);
+  };
+  worker_ = std::thread([this, self] {
+    logic_->RunCalibration();
+    QMetaObject::invokeMethod(self, [self] { if (self) self->Finished(); }, Qt::QueuedConnection);
+  });
+}
+
+void CCalibrationAppDlg::Finished() {
+  if (worker_.joinable()) worker_.join();
+  logic_->showMessage = [this](const CalibMessage& m) { ShowBox(this, m); };
+  start_->setText(QString::fromUtf8("キャリブレーション開始"));
+  end_->setEnabled(true);
+  caption_->setText(QString::fromUtf8("結果："));
+  step_->setText(QString::fromStdString(logic_->ResultText()));
+  if (logic_->lastStatus == 0) start_->setEnabled(false);  // the scanner is calibrated
+}
+
+void CCalibrationAppDlg::reject() {
+  if (logic_->Running() || worker_.joinable()) return;
+  QDialog::reject();
+}
+
+void CCalibrationAppDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;  // Enter does nothing
+  QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,44 @@
+// The calibration program's dialog: a thin Qt view over CCalibrationLogic.
+// It shows the fixed texts, the progress bar, the step or result text and
+// the start/stop and end buttons; the calibration runs on a worker thread
+// whose reports reach the window as queued calls.
+#pragma once
+#include <QDialog>
+#include <thread>
+
+#include "calibration/calib_app.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class CCalibrationAppDlg : public QDialog {
+ public:
+  explicit CCalibrationAppDlg(CCalibrationLogic* logic, QWidget* parent = nullptr);
+  ~CCalibrationAppDlg() override;
+
+  // The start-up of the logic; enables the start button when it succeeded.
+  void StartUp(const std::string& programFolder);
+  // The start button: starts the calibration or asks the running one to stop.
+  void OnStart();
+
+  QPushButton* startButton() const { return start_; }
+  QPushButton* endButton() const { return end_; }
+  QLabel* stepText() const { return step_; }
+  QProgressBar* progressBar() const { return progress_; }
+  void reject() override;  // the end button, Escape and the close box end only an idle dialog
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void Finished();
+
+  CCalibrationLogic* logic_;
+  std::thread worker_;
+  QProgressBar* progress_;
+  QLabel* caption_;
+  QLabel* step_;
+  QPushButton* start_;
+  QPushButton* end_;
+};

@@ -1,0 +1,41 @@
+// Any bytes as a PNG, GIF or TIFF file for the hosted imaging control: the
+// decoders straight from memory (a decoded image is walked end to end),
+// then the file loaded through CDIB::Load, whose own readers pass it to the
+// control. Sizes the bytes cannot hold must be refused before allocation.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "../common/fuzz_file.h"
+#include "control_decoders.h"
+#include "dib_internal.h"
+#include "wjimage/cdib.h"
+
+namespace {
+void Walk(BITMAPINFOHEADER* img) {
+  if (!img) return;
+  unsigned sum = 0;
+  long h = std::labs(img->biHeight);
+  uint32_t row = wjimage::RowBytes(img->biBitCount, img->biWidth);
+  for (long y = 0; y < h; ++y) {
+    const BYTE* p = wjimage::DibRowFromTop(img, y);
+    for (uint32_t k = 0; k < row; ++k) sum += p[k];
+  }
+  if (sum == 0xFFFFFFFFu) __builtin_trap();  // keeps the walk
+  FreeDIB(img);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  _RESOLUTION res;
+  int code = 0;
+  Walk(wjimage::DecodePNG(data, size, &res, &code));
+  Walk(wjimage::DecodeGIF(data, size, &res, &code));
+  int pages = 0;
+  Walk(wjimage::DecodeTIFF(data, size, 1, &pages, &res, &code));
+  const std::string path = FuzzFolder::Get().Write("image.bin", data, size);
+  CDIB dib;
+  (void)dib.Load(const_cast<char*>(path.c_str()), 1, 0);
+  (void)dib.GetErrorInformation();
+  return 0;
+}

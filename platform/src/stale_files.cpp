@@ -1,0 +1,62 @@
+// Work files tagged with the process that made them, and the removal of
+// those whose process is gone: a process that is killed cannot clean up
+// after itself, so the next one does.
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/stale_files.h"
+
+namespace platform {
+namespace {
+
+// The process-id space of the calling process: a process id names a
+// process only inside it (a container sharing the temporary folder has
+// its own).
+std::string ProcessSpace() {
+  struct stat st;
+  return stat("/proc/self/ns/pid", &st) == 0 ? std::to_string(st.st_ino) : std::string("0");
+}
+
+// The process id a tagged name of this process-id space carries after the
+// prefix, or 0.
+pid_t TaggedProcess(const std::string& name, const std::string& prefix, const std::string& space) {
+  if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+  size_t at = prefix.size();
+  long pid = 0;
+  while (at < name.size() && name[at] >= '0' && name[at] <= '9' && pid < 1L << 31) pid = pid * 10 + (name[at++] - '0');
+  if (at == prefix.size() || at >= name.size() || name[at] != '-') return 0;
+  if (name.compare(at + 1, space.size() + 1, space + "-") != 0) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+bool ProcessGone(pid_t pid) { return pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH; }
+
+}  // namespace
+
+std::string ProcessTag(const std::string& prefix) {
+  return prefix + std::to_string(getpid()) + "-" + ProcessSpace() + "-";
+}
+
+void RemoveStaleTagged(const std::string& folder, const std::string& prefix) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const std::string space = ProcessSpace();
+  std::vector<std::string> stale;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    const pid_t pid = TaggedProcess(name, prefix, space);
+    if (pid > 0 && ProcessGone(pid)) stale.push_back(name);
+  }
+  closedir(dir);
+  for (const std::string& name : stale) DeleteTree(JoinPath(folder, name));
+}
+
+}  // namespace platform

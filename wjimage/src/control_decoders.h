@@ -1,0 +1,39 @@
+// Decoders of the stand-in imaging control: PNG (libpng), GIF (giflib) and
+// TIFF (libtiff) from bytes in memory, and its GIF writer. Each returns a new packed DIB or null with *code
+// set to the control's error code. Sizes are checked against what the
+// bytes can hold before any pixel memory is taken.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "platform/bitmap.h"
+#include "wjimage/wj_types.h"
+
+namespace wjimage {
+// Error codes the control answers with.
+inline constexpr int kCtlOk = 0;
+inline constexpr int kCtlNoMemory = 20001;
+inline constexpr int kCtlWriteFailed = 20005;
+inline constexpr int kCtlReadFailed = 20007;  // damaged or cut-off data
+inline constexpr int kCtlBadFormat = 20009;   // not a format the control reads
+inline constexpr int kCtlBadSize = 20011;     // width or height impossible for the data
+inline constexpr int kCtlBadParameter = 20013;
+inline constexpr int kCtlCannotOpen = 20014;
+inline constexpr int kCtlNoSaveFormat = 20016;  // not a format the control writes
+inline constexpr int kCtlBadBits = 20027;       // bits per pixel the format cannot hold
+
+// The largest size (pixel bytes) that compressed data of n bytes can hold:
+// ratio bytes of output for each byte in, plus a small allowance.
+inline uint64_t MaxExpanded(size_t n, uint64_t ratio) { return static_cast<uint64_t>(n) * ratio + 65536; }
+
+bool IsPNGData(const uint8_t* data, size_t size);
+bool IsGIFData(const uint8_t* data, size_t size);
+BITMAPINFOHEADER* DecodePNG(const uint8_t* data, size_t size, _RESOLUTION* res, int* code);
+// The first image of the file.
+BITMAPINFOHEADER* DecodeGIF(const uint8_t* data, size_t size, _RESOLUTION* res, int* code);
+// A page (1-based) of a TIFF file as 24-bit colour; *pages the file's
+// page count.
+bool IsTIFFData(const uint8_t* data, size_t size);
+BITMAPINFOHEADER* DecodeTIFF(const uint8_t* data, size_t size, int page, int* pages, _RESOLUTION* res, int* code);
+// Writes a palette image as a GIF file; the control's code.
+int EncodeGIF(const BITMAPINFOHEADER* image, const char* path);
+}  // namespace wjimage

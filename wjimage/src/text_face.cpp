@@ -1,0 +1,121 @@
+// Font faces for text drawn into images: fontconfig finds the file,
+// FreeType sizes and draws the glyphs (monochrome, hinted).
+#include "text_face.h"
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <cstring>
+#include "platform/codepage.h"
+
+namespace wjimage {
+namespace {
+// The Windows Japanese faces and the packaged faces that stand in for them.
+struct FaceName {
+  const char* windows;  // UTF-8
+  const char* packaged;
+};
+const FaceName kFaces[] = {{"ＭＳ 明朝", "IPAMincho"},
+                           {"ＭＳ Ｐ明朝", "IPAPMincho"},
+                           {"ＭＳ ゴシック", "IPAGothic"},
+                           {"ＭＳ Ｐゴシック", "IPAPGothic"}};
+
+// The library's own fontconfig configuration, loaded once and released
+// when the process ends.
+FcConfig* Config() {
+  struct Holder {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    ~Holder() {
+      if (config) FcConfigDestroy(config);
+    }
+  };
+  static Holder holder;
+  return holder.config;
+}
+
+// The font file fontconfig matches to a family, and its face index.
+bool MatchFile(const std::string& family, std::string* file, int* index) {
+  FcConfig* config = Config();
+  if (!config) return false;
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return false;
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(config, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!match) return false;
+  FcChar8* path = nullptr;
+  bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
+  if (found) {
+    *file = reinterpret_cast<const char*>(path);
+    if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
+  }
+  FcPatternDestroy(match);
+  return found;
+}
+
+FT_ULong CodePoint(const std::string& ch) {
+  std::u16string u = platform::Cp932ToUtf16(ch);
+  return u.empty() ? 0 : static_cast<FT_ULong>(u[0]);
+}
+}  // namespace
+
+int TextCharHeight(int points) {
+  // MulDiv rounds half away from zero.
+  int64_t scaled = static_cast<int64_t>(points) * 200;
+  int64_t q = (scaled * 2 + (scaled >= 0 ? 72 : -72)) / 144;
+  return static_cast<int>(q) + 1;
+}
+
+TextFace::~TextFace() {
+  if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
+  if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
+}
+
+bool TextFace::Open(const std::string& faceCp932, int pixels) {
+  std::string family = faceCp932.empty() ? "ＭＳ 明朝" : platform::Cp932ToUtf8(faceCp932);
+  for (const FaceName& f : kFaces)
+    if (family == f.windows) family = f.packaged;
+  int index = 0;
+  if (!MatchFile(family, &file_, &index)) return false;
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library)) return false;
+  library_ = library;
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, file_.c_str(), index, &face)) return false;
+  face_ = face;
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels < 1 ? 1 : pixels))) return false;
+  ascent_ = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
+  int descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
+  lineHeight_ = ascent_ + descent;
+  widthW_ = Advance("W");
+  return true;
+}
+
+bool TextFace::Load(const std::string& ch) {
+  FT_Face face = static_cast<FT_Face>(face_);
+  FT_UInt glyph = FT_Get_Char_Index(face, CodePoint(ch));
+  return FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0;
+}
+
+int TextFace::Advance(const std::string& ch) {
+  if (!face_ || !Load(ch)) return 0;
+  return static_cast<int>((static_cast<FT_Face>(face_)->glyph->advance.x + 32) >> 6);
+}
+
+void TextFace::Draw(const std::string& ch, int x, int top, const std::function<void(int, int)>& plot) {
+  // Control characters (carriage returns, form feeds) leave no mark.
+  if (!face_ || (ch.size() == 1 && static_cast<unsigned char>(ch[0]) < 0x20) || !Load(ch)) return;
+  FT_GlyphSlot slot = static_cast<FT_Face>(face_)->glyph;
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO)) return;
+  const FT_Bitmap& bm = slot->bitmap;
+  int left = x + slot->bitmap_left, y0 = top + ascent_ - slot->bitmap_top;
+  for (unsigned r = 0; r < bm.rows; ++r) {
+    const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
+    for (unsigned c = 0; c < bm.width; ++c)
+      if (row[c >> 3] & (0x80 >> (c & 7))) plot(left + static_cast<int>(c), y0 + static_cast<int>(r));
+  }
+}
+}  // namespace wjimage

@@ -1,0 +1,44 @@
+// A font face for drawing text into images: the face named in code page
+// 932 (the Windows Japanese faces mapped to the packaged IPA faces) found
+// through fontconfig and drawn by FreeType, sized as a character height in
+// pixels at 200 dots per inch. Glyphs are drawn without smoothing.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace wjimage {
+// Character height in pixels of a size in points at 200 dots per inch
+// (the font's height is this, negated): MulDiv(size, 200, 72) + 1.
+int TextCharHeight(int points);
+
+class TextFace {
+ public:
+  TextFace() = default;
+  ~TextFace();
+  TextFace(const TextFace&) = delete;
+  TextFace& operator=(const TextFace&) = delete;
+
+  // Opens the face matching faceCp932 (empty: the default Mincho face) at
+  // a character height of pixels; false when no face can be had.
+  bool Open(const std::string& faceCp932, int pixels);
+  // The file fontconfig chose.
+  const std::string& File() const { return file_; }
+  int Ascent() const { return ascent_; }
+  // Ascent plus descent: the height of a line of text.
+  int LineHeight() const { return lineHeight_; }
+  int WidthOfW() const { return widthW_; }
+  // Advance of one character (1 or 2 bytes of code page 932).
+  int Advance(const std::string& ch);
+  // Draws one character with its cell's top-left corner at (x, top);
+  // plot(x, y) is called for every pixel of the glyph.
+  void Draw(const std::string& ch, int x, int top, const std::function<void(int, int)>& plot);
+
+ private:
+  bool Load(const std::string& ch);
+  void* library_ = nullptr;  // FT_Library
+  void* face_ = nullptr;     // FT_Face
+  std::string file_;
+  int ascent_ = 0, lineHeight_ = 0, widthW_ = 0;
+};
+}  // namespace wjimage

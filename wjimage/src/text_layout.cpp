@@ -1,0 +1,117 @@
+// Text layout for images: cleaning, line breaking and page filling.
+#include "text_layout.h"
+#include "platform/codepage.h"
+
+namespace wjimage {
+namespace {
+// The character (1 or 2 bytes) of text at pos.
+std::string CharAt(const std::string& text, size_t pos) {
+  size_t n = pos + 1 < text.size() && platform::IsCp932LeadByte(static_cast<unsigned char>(text[pos])) ? 2 : 1;
+  return text.substr(pos, n);
+}
+}  // namespace
+
+std::string CleanText(const std::string& bytes, int bufferSize, int tabWidth) {
+  size_t piece = bufferSize <= 0 ? 259 : static_cast<size_t>(bufferSize) - 1;
+  if (piece == 0) piece = 1;
+  std::string out;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    // One piece as a line reader with the buffer gives it: up to and with
+    // a line feed, at most bufferSize - 1 bytes.
+    size_t end = pos;
+    while (end < bytes.size() && end - pos < piece && bytes[end] != '\n') ++end;
+    if (end < bytes.size() && end - pos < piece && bytes[end] == '\n') ++end;
+    int column = 0;
+    for (size_t k = pos; k < end; ++k) {
+      unsigned char b = static_cast<unsigned char>(bytes[k]);
+      if (b == '\t') {
+        if (tabWidth > 0) out.append(static_cast<size_t>(tabWidth - column % tabWidth), ' ');
+        column = 0;
+        continue;
+      }
+      bool kept = b >= 0x80 || b == '\n' || b == '\f' || b == '\r' || (b >= 0x20 && b <= 0x7F);
+      out += kept ? static_cast<char>(b) : ' ';
+      ++column;
+    }
+    pos = end;
+  }
+  return out;
+}
+
+void StringCompile(TextFace& face, const std::string& text, const TextPageSetup& page,
+                   std::vector<std::string>& lines) {
+  int available = page.Available(), w = face.WidthOfW();
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t feed = text.find('\n', start);
+    std::string logical = text.substr(start, feed == std::string::npos ? std::string::npos : feed - start);
+    size_t pos = 0;
+    do {
+      std::string line;
+      long count = 0;
+      while (pos < logical.size()) {
+        std::string ch = CharAt(logical, pos);
+        if (ch == "\f") {
+          // Alone it is the line; inside a line it ends it and is dropped.
+          if (line.empty()) line = ch;
+          ++pos;
+          break;
+        }
+        if (page.charsPerLine > 0) {
+          if (line.size() + ch.size() > static_cast<size_t>(page.charsPerLine) && !line.empty()) break;
+        } else {
+          count += static_cast<long>(ch.size()) * w - 1;
+          if (count > available && !line.empty()) break;
+        }
+        line += ch;
+        pos += ch.size();
+      }
+      lines.push_back(line);
+    } while (pos < logical.size());
+    if (feed == std::string::npos) break;
+    start = feed + 1;
+  }
+}
+
+int TextImageOut(TextFace& face, const TextPageSetup& page, double& y, const std::vector<std::string>& lines,
+                 size_t& index, const std::function<void(int, int)>& plot) {
+  int height = face.LineHeight(), w = face.WidthOfW(), available = page.Available();
+  int drawn = 0;
+  // Even spacing of fixed pitch: what each byte advances.
+  int pitch = -1;
+  if (page.fixedPitch == 1 && page.charsPerLine > 0) {
+    int step = (available - page.charsPerLine * w) / page.charsPerLine + w;
+    if (step >= 0) pitch = step;
+  }
+  while (index < lines.size()) {
+    const std::string& line = lines[index];
+    if (line == "\f") {
+      ++index;
+      return 1;
+    }
+    bool full = page.linesPerPage <= 0 ? page.height < y + height + page.margin[3] : drawn == page.linesPerPage;
+    // A page takes at least one line, so that a page too small for any
+    // still moves on.
+    if (full && drawn > 0) return 1;
+    int x = page.margin[0], top = static_cast<int>(y);
+    int clipRight = static_cast<int>(line.size()) + available;
+    auto clipped = [&](int px, int py) {
+      if (px >= page.margin[0] && px < clipRight && py >= top && py < top + height && px < page.width &&
+          py >= 0 && py < page.height)
+        plot(px, py);
+    };
+    std::string text = line.empty() ? " " : line;
+    for (size_t pos = 0; pos < text.size();) {
+      std::string ch = CharAt(text, pos);
+      face.Draw(ch, x, top, clipped);
+      x += pitch >= 0 ? pitch * static_cast<int>(ch.size()) : face.Advance(ch);
+      pos += ch.size();
+    }
+    y += height + page.spacing;
+    ++index;
+    ++drawn;
+  }
+  return 0;
+}
+}  // namespace wjimage

@@ -1,0 +1,35 @@
+// The layout of text drawn into images: display lines of a cleaned text
+// and the drawing of those lines onto a page until it is full.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+#include "text_face.h"
+
+namespace wjimage {
+// Where the lines of a page go: the page size and the margins in pixels
+// (left, right, top, bottom), the format's integer fields.
+struct TextPageSetup {
+  int width = 0, height = 0;
+  int margin[4] = {0, 0, 0, 0};
+  int charsPerLine = 0, linesPerPage = 0, spacing = 0, fixedPitch = 0;
+  int Available() const { return width - margin[0] - margin[1]; }
+};
+
+// Cleans the bytes of a text file read in pieces of bufferSize bytes
+// (260 when 0 or less): tabs to spaces (none when tabWidth is 0 or less),
+// other control bytes but line feed, form feed and carriage return to
+// spaces.
+std::string CleanText(const std::string& bytes, int bufferSize, int tabWidth);
+
+// Breaks text into display lines at line feeds, form feeds and the width
+// (characters per line, or the width of "W" for each byte less one).
+void StringCompile(TextFace& face, const std::string& text, const TextPageSetup& page,
+                   std::vector<std::string>& lines);
+
+// Draws lines from index on at the baseline position y until the page is
+// full or a form feed line is met (result 1, index on the next line to
+// draw) or all are drawn (result 0). plot(x, y) marks a pixel.
+int TextImageOut(TextFace& face, const TextPageSetup& page, double& y, const std::vector<std::string>& lines,
+                 size_t& index, const std::function<void(int, int)>& plot);
+}  // namespace wjimage

@@ -1,0 +1,243 @@
+// PNG and GIF files through the hosted imaging control: every kind loads
+// with the same pixels ImageMagick decodes, the file information names
+// the format, PNG saves through the control, and files whose sizes the
+// data cannot hold are refused before any pixel memory is taken.
+#include <zlib.h>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include "file_fixture.h"
+#include "memory_watch.h"
+#include "processing_fixture.h"
+
+using namespace wjtest;
+
+namespace {
+class ControlFormats : public FileFixture {
+ protected:
+  // A w x h picture of rings over diagonal colour bands, as a PPM file.
+  std::string Picture(int w, int h) {
+    std::string s = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        int ring = ((x - w / 2) * (x - w / 2) + (y - h / 2) * (y - h / 2)) / 40 % 3;
+        s += static_cast<char>(ring == 0 ? 250 : (x + y) * 4 % 256);
+        s += static_cast<char>(ring == 1 ? 10 : (x * 7 + y * 3) % 256);
+        s += static_cast<char>(ring == 2 ? 128 : y * 255 / h);
+      }
+    Spit(Path("picture.ppm"), s);
+    return Path("picture.ppm");
+  }
+  // ImageMagick's decoding of a file as raw RGB, alpha dropped.
+  std::string MagickRgb(const std::string& file) {
+    EXPECT_EQ(Run({"convert", file, "-alpha", "off", "-depth", "8", "rgb:" + Path("ref.rgb")}), 0) << file;
+    return Slurp(Path("ref.rgb"));
+  }
+  // Our loaded image as raw RGB (palette images through their colours).
+  static std::string OurRgb(BITMAPINFOHEADER* img) {
+    std::string out;
+    if (!img) return out;
+    RGBQUAD* pal = wjimage::DibColors(img);
+    for (long y = 0; y < std::labs(img->biHeight); ++y) {
+      const BYTE* row = wjimage::DibRowFromTop(img, y);
+      for (long x = 0; x < img->biWidth; ++x) {
+        BYTE bgr[3];
+        if (img->biBitCount >= 24) {
+          std::memcpy(bgr, row + x * (img->biBitCount / 8), 3);
+        } else {
+          const RGBQUAD& c = pal[Pixel(img, x, y)];
+          bgr[0] = c.rgbBlue, bgr[1] = c.rgbGreen, bgr[2] = c.rgbRed;
+        }
+        out += static_cast<char>(bgr[2]);
+        out += static_cast<char>(bgr[1]);
+        out += static_cast<char>(bgr[0]);
+      }
+    }
+    return out;
+  }
+};
+
+// A PNG chunk with its length and CRC.
+std::string Chunk(const char* type, const std::string& data) {
+  std::string c;
+  uint32_t n = static_cast<uint32_t>(data.size());
+  for (int k = 3; k >= 0; --k) c += static_cast<char>(n >> (8 * k));
+  std::string body = std::string(type, 4) + data;
+  uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+  c += body;
+  for (int k = 3; k >= 0; --k) c += static_cast<char>(crc >> (8 * k));
+  return c;
+}
+std::string Be32(uint32_t v) {
+  std::string s;
+  for (int k = 3; k >= 0; --k) s += static_cast<char>(v >> (8 * k));
+  return s;
+}
+}  // namespace
+
+TEST_F(ControlFormats, PngKindsMatchImageMagick) {
+  std::string src = Picture(61, 37);
+  struct Kind {
+    const char* name;
+    std::vector<std::string> args;
+    int bits;
+  } kinds[] = {
+      {"rgb.png", {"PNG24:"}, 24},
+      // The object keeps colour with alpha as 24 bits.
+      {"rgba.png", {"-alpha", "set", "-channel", "A", "-evaluate", "set", "60%", "+channel", "PNG32:"}, 24},
+      {"grey.png", {"-colorspace", "Gray", "-depth", "8", "PNG8:"}, 8},
+      {"rgb16.png", {"-depth", "16", "PNG48:"}, 24},
+      {"rgba16.png", {"-alpha", "set", "-channel", "A", "-evaluate", "set", "30%", "+channel", "PNG64:"}, 24},
+      {"mono.png", {"-colorspace", "Gray", "-threshold", "50%", "-type", "bilevel", ""}, 1},
+      {"palette.png", {"-colors", "13", "PNG8:"}, 8},
+      {"palette4.png", {"-colors", "9", "-define", "png:bit-depth=4", "-define", "png:color-type=3", ""}, 4},
+      {"interlaced.png", {"-interlace", "PNG", "PNG24:"}, 24},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    std::vector<std::string> argv{"convert", src};
+    argv.insert(argv.end(), k.args.begin(), k.args.end() - 1);
+    argv.push_back(k.args.back() + Path(k.name));
+    ASSERT_EQ(Run(argv), 0);
+    CDIB dib;
+    ASSERT_EQ(dib.Load(C(Path(k.name)), 1, 0), 1) << dib.GetErrorInformation();
+    EXPECT_EQ(dib.GetOrgDIBPtr()->biBitCount, k.bits);
+    EXPECT_TRUE(OurRgb(dib.GetOrgDIBPtr()) == MagickRgb(Path(k.name)));
+    ASSERT_EQ(dib.GetFileInfo(C(Path(k.name)), 1), 0);
+    EXPECT_EQ(dib.GetInfoFormat(), 42);
+    EXPECT_EQ(dib.GetInfoWidth(), 61);
+    EXPECT_EQ(dib.GetTotalPage(C(Path(k.name))), 1u);
+  }
+}
+
+TEST_F(ControlFormats, GifKindsMatchImageMagick) {
+  std::string src = Picture(53, 29);
+  ASSERT_EQ(Run({"convert", src, "-colors", "40", Path("still.gif")}), 0);
+  ASSERT_EQ(Run({"convert", src, "-colors", "40", "-interlace", "GIF", Path("interlaced.gif")}), 0);
+  ASSERT_EQ(Run({"convert", src, "-colors", "20", "-fuzz", "10%", "-transparent", "white", Path("transparent.gif")}), 0);
+  ASSERT_EQ(Run({"convert", src, "-negate", "-colors", "30", Path("second.gif")}), 0);
+  ASSERT_EQ(Run({"convert", "-delay", "20", Path("still.gif"), Path("second.gif"), Path("animated.gif")}), 0);
+  for (const char* name : {"still.gif", "interlaced.gif", "transparent.gif", "animated.gif"}) {
+    SCOPED_TRACE(name);
+    CDIB dib;
+    ASSERT_EQ(dib.Load(C(Path(name)), 1, 0), 1) << dib.GetErrorInformation();
+    EXPECT_EQ(dib.GetOrgDIBPtr()->biBitCount, 8);
+    // The first image of an animation.
+    EXPECT_TRUE(OurRgb(dib.GetOrgDIBPtr()) == MagickRgb(Path(name) + "[0]"));
+    ASSERT_EQ(dib.GetFileInfo(C(Path(name)), 1), 0);
+    EXPECT_EQ(dib.GetInfoFormat(), 8);
+  }
+}
+
+// TIFF files the library's own reader refuses (compressions it does not
+// have) load through the control with ImageMagick's pixels.
+TEST_F(ControlFormats, TiffTheOwnReaderRefusesLoadsThroughTheControl) {
+  std::string src = Picture(45, 31);
+  for (const char* compress : {"Zip", "RLE"}) {
+    SCOPED_TRACE(compress);
+    std::string name = Path(std::string(compress) + ".tif");
+    ASSERT_EQ(Run({"convert", src, "-compress", compress, name}), 0);
+    CDIB own;
+    EXPECT_EQ(own.LoadDIBObject(C(name), 1), 0);
+    CDIB dib;
+    ASSERT_EQ(dib.Load(C(name), 1, 0), 1) << dib.GetErrorInformation();
+    EXPECT_TRUE(OurRgb(dib.GetOrgDIBPtr()) == MagickRgb(name));
+  }
+  // A JPEG-compressed page: decoded, close to the picture.
+  ASSERT_EQ(Run({"convert", src, "-compress", "JPEG", "-quality", "95", Path("jpeg.tif")}), 0);
+  CDIB dib;
+  ASSERT_EQ(dib.Load(C(Path("jpeg.tif")), 1, 0), 1) << dib.GetErrorInformation();
+  std::string ours = OurRgb(dib.GetOrgDIBPtr()), theirs = MagickRgb(Path("jpeg.tif"));
+  ASSERT_EQ(ours.size(), theirs.size());
+  long diff = 0;
+  for (size_t k = 0; k < ours.size(); ++k) diff += std::abs(static_cast<uint8_t>(ours[k]) - static_cast<uint8_t>(theirs[k]));
+  EXPECT_LT(static_cast<double>(diff) / static_cast<double>(ours.size()), 2.0);
+  EXPECT_EQ(dib.Load(C(Path("jpeg.tif")), 2, 0), 0);  // one page only
+}
+
+// 16-bit grey samples come down to 8 bits rounded (v / 257, as
+// ImageMagick does for 16-bit colour above); the file is made here so that
+// no colour management of a converter comes between.
+TEST_F(ControlFormats, SixteenBitGreyIsRounded) {
+  const int w = 7, h = 3;
+  std::string raw;
+  std::vector<int> samples;
+  for (int y = 0; y < h; ++y) {
+    raw += '\0';  // no filter
+    for (int x = 0; x < w; ++x) {
+      int v = (x * 9973 + y * 21011 + 128) % 65536;
+      samples.push_back(v);
+      raw += static_cast<char>(v >> 8);
+      raw += static_cast<char>(v & 0xFF);
+    }
+  }
+  std::string packed(compressBound(static_cast<uLong>(raw.size())), '\0');
+  uLongf n = static_cast<uLongf>(packed.size());
+  ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &n, reinterpret_cast<const Bytef*>(raw.data()),
+                     static_cast<uLong>(raw.size())), Z_OK);
+  packed.resize(n);
+  std::string ihdr = Be32(w) + Be32(h) + std::string("\x10\x00\x00\x00\x00", 5);
+  Spit(Path("grey16.png"), std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr) + Chunk("IDAT", packed) +
+                               Chunk("IEND", ""));
+  CDIB dib;
+  ASSERT_EQ(dib.Load(C(Path("grey16.png")), 1, 0), 1) << dib.GetErrorInformation();
+  BITMAPINFOHEADER* img = dib.GetOrgDIBPtr();
+  ASSERT_EQ(img->biBitCount, 8);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int v = samples[static_cast<size_t>(y) * w + x];
+      EXPECT_EQ(wjimage::DibColors(img)[Pixel(img, x, y)].rgbGreen, (v * 255 + 32767) / 65535) << x << " " << y;
+    }
+}
+
+TEST_F(ControlFormats, PngAndGifSaveThroughTheControlAndOtherFormatsAreRefused) {
+  CDIB dib;
+  Hold(dib, Grey24(20, 10, [](int x, int y) { return x * 12 + y; }));
+  // Library code 42 goes to the library's own writer, control-only to the control.
+  ASSERT_EQ(dib.Save(C(Path("own.png")), 42, 0, 0), 1);
+  ASSERT_EQ(dib.Save(C(Path("control.png")), 42, 0, 1), 1);
+  CDIB back;
+  ASSERT_EQ(back.Load(C(Path("control.png")), 1, 0), 1);
+  EXPECT_EQ(OurRgb(back.GetOrgDIBPtr()), OurRgb(dib.GetOrgDIBPtr()));
+  // GIF holds palette images only: a 24-bit image keeps what was there.
+  Spit(Path("keep.gif"), "what was there");
+  EXPECT_EQ(dib.Save(C(Path("keep.gif")), 8, 0, 0), 0);
+  EXPECT_EQ(dib.GetErrorInformation(), 20027u);
+  EXPECT_EQ(Slurp(Path("keep.gif")), "what was there");
+  EXPECT_EQ(dib.Save(C(Path("keep.tga")), 16, 0, 0), 0);  // a format nothing here writes
+  EXPECT_EQ(dib.GetErrorInformation(), 20016u);
+  for (int bits : {8, 4, 1}) {
+    SCOPED_TRACE(bits);
+    CDIB palette;
+    Hold(palette, MakeImage(bits, 23, 11));
+    ASSERT_EQ(palette.Save(C(Path("p.gif")), 8, 0, 0), 1) << palette.GetErrorInformation();
+    EXPECT_TRUE(MagickRgb(Path("p.gif")) == OurRgb(palette.GetOrgDIBPtr()));
+    CDIB again;
+    ASSERT_EQ(again.Load(C(Path("p.gif")), 1, 0), 1);
+    EXPECT_TRUE(OurRgb(again.GetOrgDIBPtr()) == OurRgb(palette.GetOrgDIBPtr()));
+  }
+  Spit(Path("unknown.xyz"), "\x59\xA6\x6A\x95 not a format anything here reads");
+  EXPECT_EQ(back.Load(C(Path("unknown.xyz")), 1, 0), 0);
+  EXPECT_EQ(back.GetErrorInformation(), 20009u);
+  EXPECT_EQ(back.Load(C(Path("control.png")), 2, 0), 0);  // one page only
+  EXPECT_EQ(back.GetErrorInformation(), 20013u);
+}
+
+TEST_F(ControlFormats, SizesTheDataCannotHoldAreRefusedBeforeAllocation) {
+  // A PNG of 60000 x 60000 RGB pixels with one small deflate stream.
+  std::string ihdr = Be32(60000) + Be32(60000) + std::string("\x08\x02\x00\x00\x00", 5);
+  std::string idat = std::string("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9);
+  std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr) + Chunk("IDAT", idat) + Chunk("IEND", "");
+  // A GIF whose one image is 65535 x 65535 with a few bytes of data.
+  std::string gif = std::string("GIF89a\xff\xff\xff\xff\x80\x00\x00", 13) + std::string(6, '\0') +
+                    std::string("\x2c\x00\x00\x00\x00\xff\xff\xff\xff\x00\x08\x02\x4c\x01\x00\x3b", 16);
+  for (auto [name, bytes] : {std::pair<const char*, std::string>{"bomb.png", png}, {"bomb.gif", gif}}) {
+    SCOPED_TRACE(name);
+    Spit(Path(name), bytes);
+    CDIB dib;
+    MemoryWatch watch;
+    EXPECT_EQ(dib.Load(C(Path(name)), 1, 0), 0);
+    EXPECT_EQ(dib.GetErrorInformation(), 20011u);
+    EXPECT_LT(watch.Largest(), size_t{1} << 20);
+  }
+}

@@ -1,0 +1,138 @@
+// Text drawn into images: the font size, the cleaning of a text file, line
+// breaking by bytes, width and form feeds, and fax files of several pages.
+#include <cstring>
+#include "file_fixture.h"
+#include "processing_fixture.h"
+#include "text_layout.h"
+
+using namespace wjtest;
+
+namespace {
+_TEXT_FORMAT Format(int charsPerLine, int linesPerPage, int tabWidth = 8) {
+  _TEXT_FORMAT f{};
+  f.charsPerLine = charsPerLine;
+  f.linesPerPage = linesPerPage;
+  f.tabWidth = tabWidth;
+  return f;
+}
+
+std::vector<std::string> Compile(const std::string& text, int charsPerLine, int width = 1728) {
+  wjimage::TextFace face;
+  EXPECT_TRUE(face.Open("", wjimage::TextCharHeight(12)));
+  wjimage::TextPageSetup page;
+  page.width = width;
+  page.charsPerLine = charsPerLine;
+  std::vector<std::string> lines;
+  wjimage::StringCompile(face, text, page, lines);
+  return lines;
+}
+
+class TextOut : public FileFixture {};
+}  // namespace
+
+TEST(TextFace, DefaultFaceAndHeights) {
+  // 12 points at 200 dpi: a character height of 34 pixels (font height -34).
+  struct Case {
+    int points, pixels;
+  } cases[] = {{12, 34}, {10, 29}, {9, 26}, {24, 68}};
+  for (const Case& c : cases) EXPECT_EQ(wjimage::TextCharHeight(c.points), c.pixels) << c.points;
+  wjimage::TextFace face;
+  ASSERT_TRUE(face.Open("", 34));
+  EXPECT_NE(face.File().find("ipam"), std::string::npos) << face.File();
+  EXPECT_GE(face.LineHeight(), 34);
+  EXPECT_GT(face.WidthOfW(), 10);
+}
+
+TEST(TextLayout, CleaningOfTabsAndControlBytes) {
+  struct Case {
+    std::string in;
+    int tabWidth;
+    std::string out;
+  } cases[] = {{"a\tb", 4, "a   b"},     {"a\tb", 0, "ab"},        {"ab\x01" "c\r\n", 4, "ab c\r\n"},
+               {"abcde\tf", 4, "abcde   f"}, {"\x82\xa0\f\x1b", 8, "\x82\xa0\f "}};
+  for (const Case& c : cases) EXPECT_EQ(wjimage::CleanText(c.in, 0, c.tabWidth), c.out) << c.in;
+}
+
+TEST(TextLayout, LineBreaking) {
+  EXPECT_EQ(Compile(std::string(25, 'x'), 10), (std::vector<std::string>{"xxxxxxxxxx", "xxxxxxxxxx", "xxxxx"}));
+  // A double-byte character is never split.
+  std::string kana = "\x82\xa0";
+  EXPECT_EQ(Compile("123456789" + kana + "z", 10), (std::vector<std::string>{"123456789", kana + "z"}));
+  // A form feed alone is a line; inside a line it ends the line.
+  EXPECT_EQ(Compile("ab\n\fcd\nef\fgh", 0), (std::vector<std::string>{"ab", "\f", "cd", "ef", "gh"}));
+  EXPECT_EQ(Compile("a\n\nb", 0), (std::vector<std::string>{"a", "", "b"}));
+  // By width: lines of "W" never pass the width between the margins.
+  std::vector<std::string> lines = Compile(std::string(400, 'W'), 0, 600);
+  ASSERT_GT(lines.size(), 1u);
+  size_t total = 0;
+  for (const std::string& l : lines) total += l.size();
+  EXPECT_EQ(total, 400u);
+  EXPECT_LT(lines[0].size(), 600u / 10);
+}
+
+TEST_F(TextOut, FaxPagesByLinesPerPageAndFormFeed) {
+  Spit(Path("seven.txt"), "one\ntwo\nthree\nfour\nfive\nsix\nseven");
+  Spit(Path("out.tif"), "an old file");
+  CDIB dib;
+  _TEXT_FORMAT f = Format(0, 3);
+  ASSERT_EQ(dib.TextConvTiff_f(C(Path("seven.txt")), C(Path("out.tif")), f), 1) << dib.GetErrorInformation();
+  EXPECT_EQ(dib.GetTotalPage(C(Path("out.tif"))), 3u);
+  // Full pages keep their height; the last is cut to its text and margin.
+  ASSERT_EQ(dib.LoadDIBObject(C(Path("out.tif")), 1), 1);
+  EXPECT_EQ(dib.GetDIBSize().cx, 1728);
+  int full = static_cast<int>(dib.GetDIBSize().cy);
+  EXPECT_GT(BlackShare(dib.GetOrgDIBPtr()), 0.0);
+  ASSERT_EQ(dib.LoadDIBObject(C(Path("out.tif")), 3), 1);
+  EXPECT_LT(dib.GetDIBSize().cy, full);
+  EXPECT_EQ(dib.GetDIBResolution().x, 200);
+  // A form feed starts a new page.
+  Spit(Path("feed.txt"), "first page\n\fsecond page\n");
+  ASSERT_EQ(dib.TextConvTiff_f(C(Path("feed.txt")), C(Path("feed.tif")), Format(0, 0)), 1);
+  EXPECT_EQ(dib.GetTotalPage(C(Path("feed.tif"))), 2u);
+}
+
+TEST_F(TextOut, UnreadableTextFailsAndKeepsTheFile) {
+  Spit(Path("keep.tif"), "what was there");
+  CDIB dib;
+  EXPECT_EQ(dib.TextConvTiff_f(C(Path("missing.txt")), C(Path("keep.tif")), Format(0, 0)), 0);
+  EXPECT_EQ(dib.GetErrorInformation(), 1002u);
+  EXPECT_EQ(Slurp(Path("keep.tif")), "what was there");
+  Hold(dib, Grey24(200, 100, [](int, int) { return 255; }));
+  EXPECT_EQ(dib.TextOutDIB(C(Path("missing.txt")), Format(0, 0)), 0);
+  EXPECT_EQ(dib.GetErrorInformation(), 1002u);
+}
+
+TEST_F(TextOut, OntoTheSelectedImage) {
+  Spit(Path("line.txt"), "Hello");
+  CDIB none;
+  EXPECT_EQ(none.TextOutDIB(C(Path("line.txt")), Format(0, 0)), 0);
+  EXPECT_EQ(none.GetErrorInformation(), 2001u);
+  for (int bits : {24, 8, 1}) {
+    SCOPED_TRACE(bits);
+    CDIB dib;
+    BITMAPINFOHEADER* img = Grey24(300, 80, [](int, int) { return 255; });
+    if (bits != 24) {
+      BITMAPINFOHEADER* shallow = AllocDIB(bits, 300, 80);
+      RGBQUAD* pal = wjimage::DibColors(shallow);
+      int n = 1 << bits;
+      for (int i = 0; i < n; ++i) pal[i] = RGBQUAD{BYTE(255 - i * 255 / (n - 1)), BYTE(255 - i * 255 / (n - 1)),
+                                                   BYTE(255 - i * 255 / (n - 1)), 0};
+      FreeDIB(img);
+      img = shallow;  // index 0 is white
+    }
+    Hold(dib, img);
+    ASSERT_EQ(dib.TextOutDIB(C(Path("line.txt")), Format(0, 0)), 1);
+    // Dark pixels inside the first line's band only.
+    long dark = 0, outside = 0;
+    BITMAPINFOHEADER* out = dib.GetOrgDIBPtr();
+    for (long y = 0; y < 80; ++y)
+      for (long x = 0; x < 300; ++x) {
+        uint32_t v = Pixel(out, x, y);
+        bool ink = bits == 24 ? v == 0 : v != 0;
+        dark += ink;
+        outside += ink && (y >= 50 || x >= 150);
+      }
+    EXPECT_GT(dark, 100);
+    EXPECT_EQ(outside, 0);
+  }
+}

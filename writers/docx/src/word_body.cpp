@@ -1,0 +1,520 @@
+// word/document.xml: written page by page into the open file, so that the
+// element tree never holds more than one page. Every paragraph and run
+// carries its own properties; tables, pictures and text boxes are VML
+// shapes anchored in the page's first paragraph.
+#include <cstdio>
+#include <string>
+
+#include "zqooxml/ooxml_element.h"
+#include "zqooxml/ooxml_object.h"
+#include "zqooxmlword/word_document.h"
+
+namespace {
+
+constexpr const char* kUnit = "ZqOOXMLWordDocument";
+// The formulas of the picture shape type, one equation each.
+constexpr const char* kPictureFormulas[] = {
+    "if lineDrawn pixelLineWidth 0", "sum @0 1 0",         "sum 0 0 @1",          "prod @2 1 2",
+    "prod @3 21600 pixelWidth",      "prod @3 21600 pixelHeight", "sum @0 0 1",    "prod @6 1 2",
+    "prod @7 21600 pixelWidth",      "sum @8 21600 0",     "prod @7 21600 pixelHeight", "sum @10 21600 0"};
+
+std::string Hex(COLORREF color) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X%02X%02X", GetRValue(color), GetGValue(color), GetBValue(color));
+  return text;
+}
+
+double Points(long twips) { return twips / 1440.0 * 72; }
+
+const char* AlignName(int align) {
+  switch (align) {
+    case 0: return "left";
+    case 1: return "center";
+    case 2: return "right";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+// Builds the body elements of one page; the running numbers of text boxes
+// and pictures go on across pages.
+class CZqOOXMLWordBodyWriter {
+ public:
+  explicit CZqOOXMLWordBodyWriter(CZqOOXMLWordDocument* doc) : m_doc(doc) {}
+
+  // 1, or 0 when an element cannot be made (error set) or the callback
+  // answered 0.
+  int BuildPage(CZqOOXMLElement* body, CZqOOXMLWordPage* page, bool lastPage);
+
+ private:
+  int Fail(uint32_t code) {
+    ZQWORD_ERROR(m_doc, code, kUnit);
+    return 0;
+  }
+  CZqOOXMLElement* Child(CZqOOXMLElement* parent, const char* name) {
+    CZqOOXMLElement* child = parent != nullptr ? parent->AddChild(name) : nullptr;
+    if (child == nullptr) m_failed = true;
+    return child;
+  }
+  CZqOOXMLElement* PPr(CZqOOXMLElement* p) {
+    const int at = p->FindChild("w:pPr");
+    return at >= 0 ? p->GetChild(at) : Child(p, "w:pPr");
+  }
+  int RunProperties(CZqOOXMLElement* run, int style);
+  void HintFonts(CZqOOXMLElement* parent);
+  void Paragraphs(CZqOOXMLElement* body, CZqOOXMLWordString* text, bool vertical, bool columnBreak,
+                  CZqOOXMLElement* first);
+  void LineParagraph(CZqOOXMLElement* p, CZqOOXMLWordLine* line, bool vertical, bool columnBreak);
+  void Runs(CZqOOXMLElement* p, CZqOOXMLWordLine* line, bool columnBreak);
+  CZqOOXMLElement* PictRun(CZqOOXMLElement* p);
+  RECT Shifted(RECT rect);
+  void Picture(CZqOOXMLElement* p, CZqOOXMLWordImage* image);
+  void TextBox(CZqOOXMLElement* p, CZqOOXMLWordTextBox* box, CZqOOXMLWordTable* table);
+  void Table(CZqOOXMLElement* parent, CZqOOXMLWordTable* table);
+  void Cell(CZqOOXMLElement* tr, CZqOOXMLWordTableCell* cell);
+  void SectionProperties(CZqOOXMLElement* parent, CZqOOXMLWordSection* section);
+
+  CZqOOXMLWordDocument* m_doc;
+  CZqOOXMLWordPage* m_page = nullptr;
+  int m_textBox = 0;      // t: text boxes written so far
+  int m_picture = 0;      // q: pictures written so far
+  int m_relation = 1;     // n: the relationship number of the next picture
+  bool m_failed = false;  // an element could not be made
+};
+
+void CZqOOXMLWordBodyWriter::HintFonts(CZqOOXMLElement* parent) {
+  if (CZqOOXMLElement* fonts = Child(Child(parent, "w:rPr"), "w:rFonts")) fonts->SetAttribute("w:hint", "eastAsia");
+}
+
+int CZqOOXMLWordBodyWriter::RunProperties(CZqOOXMLElement* run, int style) {
+  CZqOOXMLWordCharStyle* s = m_doc->GetStyle(style);
+  if (s == nullptr || run == nullptr) return Fail(ZQWORD_ERR_ARGUMENT);
+  CZqOOXMLElement* rPr = Child(run, "w:rPr");
+  CZqOOXMLElement* fonts = Child(rPr, "w:rFonts");
+  if (fonts == nullptr) return Fail(ZQWORD_ERR_MEMORY);
+  const CString latin = s->GetFontNameE(), name = s->GetFontName();
+  fonts->SetAttribute("w:ascii", latin);
+  fonts->SetAttribute("w:eastAsia", name);
+  fonts->SetAttribute("w:hAnsi", latin);
+  fonts->SetAttribute("w:hint", "eastAsia");
+  char text[48];
+  std::snprintf(text, sizeof text, "%0.1f", s->GetFontSize() * 2.0);
+  if (CZqOOXMLElement* e = Child(rPr, "w:sz")) e->SetAttribute("w:val", text);
+  if (CZqOOXMLElement* e = Child(rPr, "w:color")) e->SetAttribute("w:val", Hex(s->GetFontColor()).c_str());
+  CZqOOXMLElement* bold = Child(rPr, "w:b");
+  if (bold != nullptr && !s->IsBold()) bold->SetAttribute("w:val", "off");
+  CZqOOXMLElement* italic = Child(rPr, "w:i");
+  if (italic != nullptr && !s->IsItalic()) italic->SetAttribute("w:val", "off");
+  if (CZqOOXMLElement* e = Child(rPr, "w:u")) e->SetAttribute("w:val", s->IsUnderLine() ? "single" : "none");
+  CZqOOXMLElement* strike = Child(rPr, "w:strike");
+  if (strike != nullptr && !s->IsStrikeOut()) strike->SetAttribute("w:val", "off");
+  if (CZqOOXMLElement* e = Child(rPr, "w:spacing")) e->SetAttribute("w:val", static_cast<int>(s->GetSpacing() * 20));
+  return m_failed ? Fail(ZQWORD_ERR_MEMORY) : 1;
+}
+
+void CZqOOXMLWordBodyWriter::Runs(CZqOOXMLElement* p, CZqOOXMLWordLine* line, bool columnBreak) {
+  const int count = line->GetCharCount();
+  if (count == 0 && columnBreak) {
+    if (CZqOOXMLElement* br = Child(Child(p, "w:r"), "w:br")) br->SetAttribute("w:type", "column");
+    return;
+  }
+  bool first = true;
+  for (int i = 0; i < count && !m_failed;) {
+    const int style = line->GetChar(i)->GetStyle();
+    std::string text;
+    for (; i < count && line->GetChar(i)->GetStyle() == style; ++i) text += line->GetChar(i)->GetText().str();
+    CZqOOXMLElement* run = Child(p, "w:r");
+    if (run == nullptr || !RunProperties(run, style)) {
+      m_failed = true;
+      return;
+    }
+    if (first && columnBreak)
+      if (CZqOOXMLElement* br = Child(run, "w:br")) br->SetAttribute("w:type", "column");
+    first = false;
+    Child(run, "w:t");
+    if (!m_failed) run->GetChild(run->GetChildCount() - 1)->SetText(text.c_str());
+  }
+}
+
+void CZqOOXMLWordBodyWriter::LineParagraph(CZqOOXMLElement* p, CZqOOXMLWordLine* line, bool vertical,
+                                           bool columnBreak) {
+  CZqOOXMLElement* pPr = PPr(p);
+  if (CZqOOXMLElement* e = Child(pPr, "w:snapToGrid")) e->SetAttribute("w:val", "0");
+  const int align = line->GetAlign();
+  if (CZqOOXMLElement* jc = Child(pPr, "w:jc")) {
+    const char* name = vertical ? "left" : AlignName(align);
+    if (name != nullptr) jc->SetAttribute("w:val", name);
+  }
+  if (align == 0)
+    if (CZqOOXMLElement* ind = Child(pPr, "w:ind")) ind->SetAttribute("w:left", line->GetIndent());
+  const double spacing = line->GetLineSpace();
+  if (spacing > 0) {
+    if (CZqOOXMLElement* e = Child(pPr, "w:spacing")) {
+      e->SetAttribute("w:line", static_cast<int>(spacing * 20));
+      e->SetAttribute("w:lineRule", vertical ? "atLeast" : "exact");
+    }
+  }
+  if (!m_failed) Runs(p, line, columnBreak);
+}
+
+void CZqOOXMLWordBodyWriter::Paragraphs(CZqOOXMLElement* body, CZqOOXMLWordString* text, bool vertical,
+                                        bool columnBreak, CZqOOXMLElement* first) {
+  if (text->GetLineCount() == 0) {
+    CZqOOXMLElement* p = first != nullptr ? first : Child(body, "w:p");
+    if (p == nullptr) return;
+    CZqOOXMLElement* pPr = PPr(p);
+    if (vertical) {
+      if (CZqOOXMLElement* e = Child(pPr, "w:snapToGrid")) e->SetAttribute("w:val", "0");
+      if (CZqOOXMLElement* e = Child(pPr, "w:jc")) e->SetAttribute("w:val", "left");
+    }
+    HintFonts(pPr);
+    HintFonts(Child(p, "w:r"));
+    return;
+  }
+  for (int l = 0; l < text->GetLineCount() && !m_failed; ++l) {
+    CZqOOXMLElement* p = l == 0 && first != nullptr ? first : Child(body, "w:p");
+    if (p != nullptr) LineParagraph(p, text->GetLine(l), vertical, l == 0 && columnBreak);
+  }
+}
+
+CZqOOXMLElement* CZqOOXMLWordBodyWriter::PictRun(CZqOOXMLElement* p) {
+  CZqOOXMLElement* run = Child(p, "w:r");
+  Child(Child(run, "w:rPr"), "w:noProof");
+  return Child(run, "w:pict");
+}
+
+RECT CZqOOXMLWordBodyWriter::Shifted(RECT rect) {
+  CZqOOXMLWordSection* section = m_page->GetDefaultSection();
+  if (section->GetTextDirection() == 1) {
+    const long shift = m_page->GetMarginLeft() + m_page->GetMarginRight() - m_page->GetPageWidth();
+    rect.left += shift;
+    rect.right += shift;
+  }
+  return rect;
+}
+
+void CZqOOXMLWordBodyWriter::Picture(CZqOOXMLElement* p, CZqOOXMLWordImage* image) {
+  const RECT r = Shifted(image->GetRect());
+  CZqOOXMLElement* pict = PictRun(p);
+  if (pict == nullptr) return;
+  if (m_picture == 0) {
+    CZqOOXMLElement* type = Child(pict, "v:shapetype");
+    if (type == nullptr) return;
+    type->SetAttribute("id", "_x0000_t75");
+    type->SetAttribute("coordsize", "21600,21600");
+    type->SetAttribute("o:spt", "75");
+    type->SetAttribute("o:preferrelative", "t");
+    type->SetAttribute("path", "m@4@5l@4@11@9@11@9@5xe");
+    type->SetAttribute("filled", "f");
+    type->SetAttribute("stroked", "f");
+    if (CZqOOXMLElement* e = Child(type, "v:stroke")) e->SetAttribute("joinstyle", "miter");
+    CZqOOXMLElement* formulas = Child(type, "v:formulas");
+    for (const char* formula : kPictureFormulas)
+      if (CZqOOXMLElement* e = Child(formulas, "v:f")) e->SetAttribute("eqn", formula);
+    if (CZqOOXMLElement* e = Child(type, "v:path")) {
+      e->SetAttribute("o:extrusionok", "f");
+      e->SetAttribute("gradientshapeok", "t");
+      e->SetAttribute("o:connecttype", "rect");
+    }
+    if (CZqOOXMLElement* e = Child(type, "o:lock")) {
+      e->SetAttribute("v:ext", "edit");
+      e->SetAttribute("aspectratio", "t");
+    }
+  }
+  CZqOOXMLElement* shape = Child(pict, "v:shape");
+  if (shape == nullptr) return;
+  char style[256];
+  std::snprintf(style, sizeof style, "position:absolute;left:%fpt;top:%fpt;width:%fpt;height:%fpt;z-index:251658240",
+                Points(r.left), Points(r.top), Points(r.right - r.left), Points(r.bottom - r.top));
+  shape->SetAttribute("type", "#_x0000_t75");
+  shape->SetAttribute("style", style);
+  if (CZqOOXMLElement* data = Child(shape, "v:imagedata")) {
+    char id[24], title[32];
+    std::snprintf(id, sizeof id, "rId%d", m_relation);
+    std::snprintf(title, sizeof title, "\x90\x7D %d", m_picture + 1);  // "図 n" in code page 932
+    data->SetAttribute("r:id", id);
+    data->SetAttribute("o:title", title);
+  }
+}
+
+void CZqOOXMLWordBodyWriter::TextBox(CZqOOXMLElement* p, CZqOOXMLWordTextBox* box, CZqOOXMLWordTable* table) {
+  const RECT r = Shifted(box->GetRect());
+  CZqOOXMLElement* pict = PictRun(p);
+  if (pict == nullptr) return;
+  if (m_textBox == 0) {
+    CZqOOXMLElement* type = Child(pict, "v:shapetype");
+    if (type == nullptr) return;
+    type->SetAttribute("id", "_x0000_t202");
+    type->SetAttribute("coordsize", "21600,21600");
+    type->SetAttribute("o:spt", "202");
+    type->SetAttribute("path", "m,l,21600r21600,l21600,xe");
+    if (CZqOOXMLElement* e = Child(type, "v:stroke")) e->SetAttribute("joinstyle", "miter");
+    if (CZqOOXMLElement* e = Child(type, "v:path")) {
+      e->SetAttribute("gradientshapeok", "t");
+      e->SetAttribute("o:connecttype", "rect");
+    }
+  }
+  CZqOOXMLElement* shape = Child(pict, "v:shape");
+  if (shape == nullptr) return;
+  char part[64];
+  std::string style = "position:absolute";
+  std::snprintf(part, sizeof part, ";margin-left:%fpt;margin-top:%fpt", Points(r.left), Points(r.top));
+  style += part;
+  if (r.right != r.left) {
+    std::snprintf(part, sizeof part, ";width:%fpt", Points(r.right - r.left));
+    style += part;
+  }
+  if (r.bottom != r.top) {
+    std::snprintf(part, sizeof part, ";height:%fpt", Points(r.bottom - r.top));
+    style += part;
+  }
+  shape->SetAttribute("type", "#_x0000_t202");
+  shape->SetAttribute("style", style.c_str());
+  shape->SetAttribute("filled", "f");
+  shape->SetAttribute("stroked", "f");
+  CZqOOXMLElement* textbox = Child(shape, "v:textbox");
+  if (textbox == nullptr) return;
+  textbox->SetAttribute("inset", "0,0,0,0");
+  const bool vertical = box->GetTextDirection() == 1;
+  if (vertical) textbox->SetAttribute("style", ";layout-flow:vertical-ideographic");
+  CZqOOXMLElement* content = Child(textbox, "w:txbxContent");
+  if (content == nullptr) return;
+  if (table != nullptr)
+    Table(content, table);
+  else
+    Paragraphs(content, box->GetString(), vertical, false, nullptr);
+}
+
+void CZqOOXMLWordBodyWriter::Cell(CZqOOXMLElement* tr, CZqOOXMLWordTableCell* cell) {
+  CZqOOXMLElement* tc = Child(tr, "w:tc");
+  CZqOOXMLElement* tcPr = Child(tc, "w:tcPr");
+  if (tcPr == nullptr) return;
+  if (CZqOOXMLElement* e = Child(tcPr, "w:tcW")) {
+    e->SetAttribute("w:w", cell->GetWidth());
+    e->SetAttribute("w:type", "dxa");
+  }
+  static const char* const kVAlign[] = {"top", "center", "bottom"};
+  if (CZqOOXMLElement* e = Child(tcPr, "w:vAlign"))
+    if (cell->GetVAlign() >= 0 && cell->GetVAlign() <= 2) e->SetAttribute("w:val", kVAlign[cell->GetVAlign()]);
+  if (cell->HasFillColor()) {
+    if (CZqOOXMLElement* e = Child(tcPr, "w:shd")) {
+      e->SetAttribute("w:val", "clear");
+      e->SetAttribute("w:color", "auto");
+      e->SetAttribute("w:fill", Hex(cell->GetFillColor()).c_str());
+    }
+  }
+  if (cell->GetGridSpan() > 1)
+    if (CZqOOXMLElement* e = Child(tcPr, "w:gridSpan")) e->SetAttribute("w:val", cell->GetGridSpan());
+  if (cell->IsVMergeRestart()) {
+    if (CZqOOXMLElement* e = Child(tcPr, "w:vMerge")) e->SetAttribute("w:val", "restart");
+  } else if (cell->IsVMergeContinue()) {
+    Child(tcPr, "w:vMerge");
+  }
+  CZqOOXMLElement* borders = Child(tcPr, "w:tcBorders");
+  static const char* const kSides[] = {"w:left", "w:top", "w:right", "w:bottom"};
+  for (int side = 0; side < 4; ++side) {
+    const ZqWordBorder* border = cell->GetBorder(side);
+    if (border->style == 0) continue;
+    if (CZqOOXMLElement* e = Child(borders, kSides[side])) {
+      e->SetAttribute("w:val", border->style == 1 ? "single" : "");
+      e->SetAttribute("w:sz", border->size);
+      e->SetAttribute("w:space", "0");
+      e->SetAttribute("w:color", Hex(border->color).c_str());
+    }
+  }
+  CZqOOXMLWordString* text = cell->GetString();
+  if (text->GetLineCount() == 0) {
+    CZqOOXMLElement* p = Child(tc, "w:p");
+    HintFonts(Child(p, "w:pPr"));
+    HintFonts(Child(p, "w:r"));
+    return;
+  }
+  for (int l = 0; l < text->GetLineCount() && !m_failed; ++l) {
+    CZqOOXMLWordLine* line = text->GetLine(l);
+    CZqOOXMLElement* p = Child(tc, "w:p");
+    CZqOOXMLElement* pPr = Child(p, "w:pPr");
+    if (CZqOOXMLElement* jc = Child(pPr, "w:jc"))
+      if (const char* name = AlignName(cell->GetHAlign())) jc->SetAttribute("w:val", name);
+    if (line->GetLineSpace() > 0) {
+      if (CZqOOXMLElement* e = Child(pPr, "w:spacing")) {
+        e->SetAttribute("w:line", static_cast<int>(line->GetLineSpace() * 20));
+        e->SetAttribute("w:lineRule", "exact");
+      }
+    }
+    if (!m_failed) Runs(p, line, false);
+  }
+}
+
+void CZqOOXMLWordBodyWriter::Table(CZqOOXMLElement* parent, CZqOOXMLWordTable* table) {
+  CZqOOXMLElement* tbl = Child(parent, "w:tbl");
+  CZqOOXMLElement* tblPr = Child(tbl, "w:tblPr");
+  if (tblPr == nullptr) return;
+  int width = 0;
+  for (int c = 0; c < table->GetColumnCount(); ++c) width += table->GetColumnWidth(c);
+  if (CZqOOXMLElement* e = Child(tblPr, "w:tblW")) {
+    e->SetAttribute("w:w", width);
+    e->SetAttribute("w:type", "dxa");
+  }
+  if (CZqOOXMLElement* e = Child(tblPr, "w:tblLook")) e->SetAttribute("w:val", "04A0");
+  if (CZqOOXMLElement* e = Child(tblPr, "w:tblInd")) {
+    e->SetAttribute("w:w", "0");
+    e->SetAttribute("w:type", "dxa");
+  }
+  int x = 0, y = 0;
+  table->GetPosition(&x, &y);
+  if (CZqOOXMLElement* e = Child(tblPr, "w:tblpPr")) {
+    e->SetAttribute("w:vertAnchor", "margin");
+    e->SetAttribute("w:horzAnchor", "margin");
+    e->SetAttribute("w:tblpX", x);
+    e->SetAttribute("w:tblpY", y);
+  }
+  CZqOOXMLElement* grid = Child(tbl, "w:tblGrid");
+  for (int c = 0; c < table->GetColumnCount(); ++c)
+    if (CZqOOXMLElement* e = Child(grid, "w:gridCol")) e->SetAttribute("w:w", table->GetColumnWidth(c));
+  for (int r = 0; r < table->GetRowCount() && !m_failed; ++r) {
+    CZqOOXMLElement* tr = Child(tbl, "w:tr");
+    if (const int height = table->GetRowHeight(r); height != 0)
+      if (CZqOOXMLElement* e = Child(Child(tr, "w:trPr"), "w:trHeight")) e->SetAttribute("w:val", height);
+    for (int c = 0; c < table->GetColumnCount() && !m_failed;) {
+      CZqOOXMLWordTableCell* cell = table->GetCell(c, r);
+      if (cell == nullptr) return;  // a table without cells ends here
+      Cell(tr, cell);
+      c += cell->GetGridSpan() > 1 ? cell->GetGridSpan() : 1;
+    }
+  }
+}
+
+void CZqOOXMLWordBodyWriter::SectionProperties(CZqOOXMLElement* parent, CZqOOXMLWordSection* s) {
+  CZqOOXMLElement* sectPr = Child(parent, "w:sectPr");
+  if (sectPr == nullptr) return;
+  if (s->IsContinuous())
+    if (CZqOOXMLElement* e = Child(sectPr, "w:type")) e->SetAttribute("w:val", "continuous");
+  if (CZqOOXMLElement* e = Child(sectPr, "w:pgSz")) {
+    e->SetAttribute("w:w", static_cast<int>(s->GetPageWidth()));
+    e->SetAttribute("w:h", static_cast<int>(s->GetPageHeight()));
+    e->SetAttribute("w:code", "9");
+  }
+  if (CZqOOXMLElement* e = Child(sectPr, "w:pgMar")) {
+    e->SetAttribute("w:left", static_cast<int>(s->GetMarginLeft()));
+    e->SetAttribute("w:top", static_cast<int>(s->GetMarginTop()));
+    e->SetAttribute("w:right", static_cast<int>(s->GetMarginRight()));
+    e->SetAttribute("w:bottom", static_cast<int>(s->GetMarginBottom()));
+    e->SetAttribute("w:header", static_cast<int>(s->GetMarginHeader()));
+    e->SetAttribute("w:footer", static_cast<int>(s->GetMarginFooter()));
+    e->SetAttribute("w:gutter", static_cast<int>(s->GetMarginGutter()));
+  }
+  CZqOOXMLElement* cols = Child(sectPr, "w:cols");
+  if (cols != nullptr) {
+    const int count = s->GetColumnCount();
+    if (count > 1) {
+      cols->SetAttribute("w:num", count);
+      for (int j = 0; j < count; ++j)
+        if (s->GetColumn(j)->GetWidth() != -1) {
+          cols->SetAttribute("w:equalWidth", "0");
+          break;
+        }
+    }
+    cols->SetAttribute("w:space", "425");
+    for (int j = 0; j < count; ++j) {
+      CZqOOXMLElement* col = Child(cols, "w:col");
+      if (col == nullptr) break;
+      if (s->GetColumn(j)->GetWidth() != -1) col->SetAttribute("w:w", s->GetColumn(j)->GetWidth());
+      if (j + 1 < count) col->SetAttribute("w:space", s->GetColumn(j)->GetSpace());
+    }
+  }
+  if (s->GetTextDirection() == 1)
+    if (CZqOOXMLElement* e = Child(sectPr, "w:textDirection")) e->SetAttribute("w:val", "tbRl");
+  if (CZqOOXMLElement* e = Child(sectPr, "w:docGrid")) {
+    e->SetAttribute("w:type", "lines");
+    e->SetAttribute("w:linePitch", "360");
+  }
+}
+
+int CZqOOXMLWordBodyWriter::BuildPage(CZqOOXMLElement* body, CZqOOXMLWordPage* page, bool lastPage) {
+  m_page = page;
+  m_failed = false;
+  CZqOOXMLElement* anchor = Child(body, "w:p");
+  Child(anchor, "w:pPr");
+  if (m_failed) return Fail(ZQWORD_ERR_MEMORY);
+  for (int i = 0; i < page->GetTableCount(); ++i) {
+    CZqOOXMLWordTable* table = page->GetTable(i);
+    RECT rect;
+    table->GetRect(&rect);
+    rect.bottom += 60;
+    CZqOOXMLWordTextBox holder(rect);
+    TextBox(anchor, &holder, table);
+    if (m_failed) return Fail(ZQWORD_ERR_MEMORY);
+    if (!m_doc->CallBack()) return 0;
+  }
+  for (int i = 0; i < page->GetImageCount(); ++i) {
+    Picture(anchor, page->GetImage(i));
+    if (m_failed) return Fail(ZQWORD_ERR_MEMORY);
+    if (!m_doc->CallBack()) return 0;
+    ++m_picture;
+    ++m_relation;
+  }
+  for (int i = 0; i < page->GetTextBoxCount(); ++i) {
+    CZqOOXMLWordTextBox* box = page->GetTextBox(i);
+    TextBox(anchor, box, nullptr);
+    if (m_failed) return Fail(ZQWORD_ERR_MEMORY);
+    if (!m_doc->CallBack()) return 0;
+    ++m_textBox;
+  }
+  const int sections = page->GetSectionCount();
+  for (int s = 0; s < sections; ++s) {
+    CZqOOXMLWordSection* section = page->GetSection(s);
+    const bool vertical = section->GetTextDirection() == 1;
+    for (int j = 0; j < section->GetColumnCount(); ++j)
+      Paragraphs(body, section->GetColumn(j)->GetString(), vertical, j > 0, s == 0 && j == 0 ? anchor : nullptr);
+    if (!(lastPage && s == sections - 1)) SectionProperties(Child(Child(body, "w:p"), "w:pPr"), section);
+    if (m_failed) return Fail(ZQWORD_ERR_MEMORY);
+    if (!m_doc->CallBack()) return 0;
+  }
+  if (lastPage) SectionProperties(body, page->GetSection(sections - 1));
+  return m_failed ? Fail(ZQWORD_ERR_MEMORY) : 1;
+}
+
+int CZqOOXMLWordDocument::MakeDocumentFile(const std::string& wordFolder) {
+  const std::string path = wordFolder + "/document.xml";
+  {
+    CZqOOXMLObject part;
+    CZqOOXMLElement* root = part.AddElement("w:document");
+    if (root == nullptr) return ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, kUnit), 0;
+    root->SetAttribute("xmlns:ve", "http://schemas.openxmlformats.org/markup-compatibility/2006");
+    root->SetAttribute("xmlns:o", "urn:schemas-microsoft-com:office:office");
+    root->SetAttribute("xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+    root->SetAttribute("xmlns:m", "http://schemas.openxmlformats.org/officeDocument/2006/math");
+    root->SetAttribute("xmlns:v", "urn:schemas-microsoft-com:vml");
+    root->SetAttribute("xmlns:wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing");
+    root->SetAttribute("xmlns:w10", "urn:schemas-microsoft-com:office:word");
+    root->SetAttribute("xmlns:w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+    root->SetAttribute("xmlns:wne", "http://schemas.microsoft.com/office/word/2006/wordml");
+    CZqOOXMLElement* body = root->AddChild("w:body");
+    if (body == nullptr) return ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, kUnit), 0;
+    body->SetText("-");
+    if (!part.Save(path.c_str())) return ZQWORD_ERROR(this, ZQWORD_ERR_OUTPUT, kUnit), 0;
+  }
+  // The body is written over the "-" and the 23 bytes that close the file.
+  CZqOOXMLFile file;
+  if (!file.Open(path.c_str(), "r+b") || !file.Seek(file.GetSize() - 24) || !file.WriteFormat("\n"))
+    return ZQWORD_ERROR(this, ZQWORD_ERR_OUTPUT, kUnit), 0;
+  CZqOOXMLElement body("w:body");
+  CZqOOXMLWordBodyWriter writer(this);
+  m_progress = 50;
+  const int pages = GetPageCount();
+  for (int p = 0; p < pages; ++p) {
+    if (!writer.BuildPage(&body, m_pages[static_cast<size_t>(p)].get(), p == pages - 1)) return 0;
+    for (int i = 0; i < body.GetChildCount(); ++i) {
+      if (!body.GetChild(i)->Write(&file) || !file.WriteFormat("\n"))
+        return ZQWORD_ERROR(this, ZQWORD_ERR_OUTPUT, kUnit), 0;
+      if (!CallBack()) return 0;
+    }
+    m_progress = 50 + (p + 1) * 50.0 / pages;
+    if (!CallBack()) return 0;
+    body.RemoveAll();
+  }
+  if (!file.WriteFormat("\n</w:body>\n</w:document>") || !file.Close())
+    return ZQWORD_ERROR(this, ZQWORD_ERR_OUTPUT, kUnit), 0;
+  return 1;
+}

@@ -1,0 +1,321 @@
+// The document's pages and styles, its save and the package's small parts:
+// relationships, properties, content types and pictures.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "zqooxml/ooxml_folders.h"
+#include "zqooxml/ooxml_object.h"
+#include "zqooxml/ooxml_properties.h"
+#include "zqooxml/zq_zip.h"
+#include "zqooxmlword/word_document.h"
+
+namespace {
+constexpr const char* kUnit = "ZqOOXMLWordDocument";
+constexpr const char* kRelImage = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+}  // namespace
+
+CZqOOXMLWordDocument::CZqOOXMLWordDocument() {
+  m_tempFolder = platform::JoinPath(platform::JoinPath(platform::GetPrivateTempFolder(), "ZqOOXML"), "DOCX");
+}
+
+CZqOOXMLWordDocument::~CZqOOXMLWordDocument() = default;
+
+int CZqOOXMLWordDocument::SetTempFolder(const char* path) {
+  if (path == nullptr || !FolderExists(path)) {
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, kUnit);
+    return 0;
+  }
+  m_tempFolder = path;
+  if (GetLastChar(path) == "/" && m_tempFolder.size() > 1) m_tempFolder.pop_back();
+  return 1;
+}
+
+int CZqOOXMLWordDocument::AddPage() {
+  const ZqWordPageSize& d = m_defaults;
+  auto* page = new (std::nothrow)
+      CZqOOXMLWordPage(d.width, d.height, d.left, d.top, d.right, d.bottom, d.header, d.footer, d.gutter);
+  if (page == nullptr) {
+    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, kUnit);
+    return -1;
+  }
+  m_pages.emplace_back(page);
+  return GetPageCount() - 1;
+}
+
+CZqOOXMLWordPage* CZqOOXMLWordDocument::GetPage(int index) {
+  if (index < 0 || index >= GetPageCount()) {
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, kUnit);
+    return nullptr;
+  }
+  return m_pages[static_cast<size_t>(index)].get();
+}
+
+int CZqOOXMLWordDocument::AddStyle(CZqOOXMLWordCharStyle* style) {
+  if (style == nullptr) {
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, kUnit);
+    return -1;
+  }
+  const int index = AddStyle();
+  if (index >= 0) *m_styles.back() = *style;
+  return index;
+}
+
+int CZqOOXMLWordDocument::AddStyle() {
+  auto* style = new (std::nothrow) CZqOOXMLWordCharStyle;
+  if (style == nullptr) {
+    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, kUnit);
+    return -1;
+  }
+  m_styles.emplace_back(style);
+  return GetStyleCount() - 1;
+}
+
+CZqOOXMLWordCharStyle* CZqOOXMLWordDocument::GetStyle(int index) {
+  if (index < 0 || index >= GetStyleCount()) {
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, kUnit);
+    return nullptr;
+  }
+  return m_styles[static_cast<size_t>(index)].get();
+}
+
+int CZqOOXMLWordDocument::FindStyle(CZqOOXMLWordCharStyle* style) {
+  for (size_t i = 0; i < m_styles.size(); ++i)
+    if (m_styles[i]->Equals(style)) return static_cast<int>(i);
+  return -1;
+}
+
+void CZqOOXMLWordDocument::SetProperty(_ZqCNVMNGINFO* info) {
+  if (info == nullptr) return;
+  m_info = *info;
+  m_info.tempFolder[sizeof m_info.tempFolder - 1] = 0;
+}
+
+int CZqOOXMLWordDocument::CallBack() {
+  if (m_callback == nullptr) return 1;
+  const int answer = m_callback(static_cast<int>(m_progress + 0.5), m_user);
+  if (answer == 0) m_abort = 1;
+  return answer;
+}
+
+bool CZqOOXMLWordDocument::MakeFolder(const std::string& folder) {
+  if (::access(folder.c_str(), F_OK) == 0 || platform::MakePrivateFolder(folder)) return true;
+  ZQWORD_ERROR(this, ZQWORD_ERR_FOLDER, kUnit);
+  return false;
+}
+
+// The package goes through a private folder of its own below the
+// temporary folder, so that two saves never share their files, and the
+// archive replaces the output file only once it is complete: a failed or
+// cancelled save leaves what was at the path before.
+int CZqOOXMLWordDocument::Save(const char* path, ZqCNVMNGProgress callback, long user) {
+  if (path == nullptr || *path == 0) {
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, kUnit);
+    return 0;
+  }
+  m_callback = callback;
+  if (callback != nullptr) m_user = user;
+  m_progress = 0;
+  m_abort = 0;
+
+  CreateFolderPath(m_tempFolder.c_str());
+  m_packageFolder = platform::CreateUniqueFolder(m_tempFolder, "docx");
+  if (m_packageFolder.empty()) {
+    ZQWORD_ERROR(this, ZQWORD_ERR_FOLDER, kUnit);
+    ::rmdir(m_tempFolder.c_str());
+    return 0;
+  }
+  int result = MakePackageRelationshipsFile() && CallBack() && MakeAppFile() && CallBack() && MakeCoreFile() &&
+               CallBack() && MakeContentTypesFile() && CallBack() && MakeParts() && CallBack();
+  if (result) {
+    if (ZqZip(path, m_packageFolder.c_str(), {"_rels/.rels", "docProps/app.xml", "docProps/core.xml",
+                                              "word/document.xml", "word/_rels/document.xml.rels"}) != ZQZIP_OK) {
+      ZQWORD_ERROR(this, ZQWORD_ERR_OUTPUT, kUnit);
+      result = 0;
+    } else {
+      m_progress = 100;
+      result = CallBack() != 0 ? 1 : 0;
+    }
+  }
+  DeleteFolderTree(m_packageFolder.c_str());
+  ::rmdir(m_tempFolder.c_str());  // only when no other save is using it
+  m_packageFolder.clear();
+  return result;
+}
+
+int CZqOOXMLWordDocument::MakePackageRelationshipsFile() {
+  const std::string folder = m_packageFolder + "/_rels";
+  if (!MakeFolder(folder)) return 0;
+  CZqOOXMLRelationships rels;
+  CZqOOXMLElement* root = rels.AddRoot();
+  if (root == nullptr) {
+    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, kUnit);
+    return 0;
+  }
+  const char* entries[3][3] = {{"rId1", kOOXMLRelExtendedProperties, "/docProps/app.xml"},
+                               {"rId2", kOOXMLRelCoreProperties, "/docProps/core.xml"},
+                               {"rId3", kOOXMLRelOfficeDocument, "/word/document.xml"}};
+  for (const auto& entry : entries) {
+    CZqOOXMLElement* rel = root->AddChild("Relationship");
+    if (rel == nullptr) {
+      ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, kUnit);
+      return 0;
+    }
+    rel->SetAttribute("Id", entry[0]);
+    rel->SetAttribute("Type", entry[1]);
+    rel->SetAttribute("Target", entry[2]);
+  }
+  rels.Save((folder + "/.rels").c_str());
+  return 1;
+}
+
+int CZqOOXMLWordDocument::MakeAppFile() {
+  const std::string folder = m_packageFolder + "/docProps";
+  if (!MakeFolder(folder)) return 0;
+  CZqOOXMLExtendedProperties app;
+  const int code = app.Save((folder + "/app.xml").c_str(), &m_info);
+  if (code != 0) {
+    ZQWORD_ERROR(this, static_cast<uint32_t>(code), kUnit);
+    return 0;
+  }
+  return 1;
+}
+
+int CZqOOXMLWordDocument::MakeCoreFile() {
+  const std::string folder = m_packageFolder + "/docProps";
+  if (!MakeFolder(folder)) return 0;
+  CZqOOXMLCoreProperties core;
+  const int code = core.Save((folder + "/core.xml").c_str(), &m_info);
+  if (code != 0) {
+    ZQWORD_ERROR(this, static_cast<uint32_t>(code), kUnit);
+    return 0;
+  }
+  return 1;
+}
+
+std::string CZqOOXMLWordDocument::Extension(const CString& path) {
+  const std::string text = path.str();
+  const size_t dot = text.find_last_of('.');
+  const size_t slash = text.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+  return text.substr(dot + 1);
+}
+
+int CZqOOXMLWordDocument::MakeContentTypesFile() {
+  CZqOOXMLObject part;
+  CZqOOXMLElement* types = part.AddElement("Types");
+  if (types == nullptr) {
+    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, kUnit);
+    return 0;
+  }
+  types->SetAttribute("xmlns", kOOXMLNsContentTypes);
+  bool ok = true;
+  auto add = [&](const char* tag, const char* key, const std::string& name, const std::string& type) {
+    CZqOOXMLElement* entry = types->AddChild(tag);
+    if (entry == nullptr) {
+      ok = false;
+      return;
+    }
+    entry->SetAttribute(key, name.c_str());
+    entry->SetAttribute("ContentType", type.c_str());
+  };
+  add("Default", "Extension", "rels", "application/vnd.openxmlformats-package.relationships+xml");
+  add("Default", "Extension", "xml", "application/xml");
+  std::vector<std::string> seen;  // extensions in lower case
+  for (auto& page : m_pages) {
+    for (int i = 0; i < page->GetImageCount(); ++i) {
+      const std::string ext = Extension(page->GetImage(i)->GetFilePath());
+      if (ext.empty()) continue;
+      std::string lower = ext;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (std::find(seen.begin(), seen.end(), lower) != seen.end()) continue;
+      seen.push_back(lower);
+      add("Default", "Extension", ext, "image/" + ext);
+    }
+  }
+  add("Override", "PartName", "/docProps/app.xml",
+      "application/vnd.openxmlformats-officedocument.extended-properties+xml");
+  add("Override", "PartName", "/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml");
+  add("Override", "PartName", "/word/document.xml",
+      "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+  if (!ok) {
+    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, kUnit);
+    return 0;
+  }
+  part.Save((m_packageFolder + "/[Content_Types].xml").c_str());
+  return 1;
+}
+
+int CZqOOXMLWordDocument::MakePartsRelationshipsFile(const std::string& wordFolder) {
+  const std::string folder = wordFolder + "/_rels";
+  if (!MakeFolder(folder)) return 0;
+  CZqOOXMLRelationships rels;
+  CZqOOXMLElement* root = rels.AddRoot();
+  if (root == nullptr) {
+    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, kUnit);
+    return 0;
+  }
+  int n = 1;
+  for (int p = 0; p < GetPageCount(); ++p) {
+    CZqOOXMLWordPage* page = m_pages[static_cast<size_t>(p)].get();
+    for (int i = 0; i < page->GetImageCount(); ++i, ++n) {
+      CZqOOXMLElement* rel = root->AddChild("Relationship");
+      if (rel == nullptr) {
+        ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, kUnit);
+        return 0;
+      }
+      char id[24];
+      std::snprintf(id, sizeof id, "rId%d", n);
+      const std::string target = "media/page" + std::to_string(p + 1) + "_" + std::to_string(i + 1) + "." +
+                                 Extension(page->GetImage(i)->GetFilePath());
+      rel->SetAttribute("Id", id);
+      rel->SetAttribute("Type", kRelImage);
+      rel->SetAttribute("Target", target.c_str());
+    }
+  }
+  rels.Save((folder + "/document.xml.rels").c_str());
+  return 1;
+}
+
+int CZqOOXMLWordDocument::MakeMedia(const std::string& wordFolder) {
+  const std::string folder = wordFolder + "/media";
+  bool made = false;
+  const double perPage = GetPageCount() > 0 ? 50.0 / GetPageCount() : 0;
+  for (int p = 0; p < GetPageCount(); ++p) {
+    CZqOOXMLWordPage* page = m_pages[static_cast<size_t>(p)].get();
+    for (int i = 0; i < page->GetImageCount(); ++i) {
+      if (!made && !MakeFolder(folder)) return 0;
+      made = true;
+      const std::string source = page->GetImage(i)->GetFilePath().str();
+      const std::string target = folder + "/page" + std::to_string(p + 1) + "_" + std::to_string(i + 1) + "." +
+                                 Extension(page->GetImage(i)->GetFilePath());
+      std::error_code ec;
+      if (!std::filesystem::copy_file(source, target, std::filesystem::copy_options::none, ec)) {
+        char comment[2200];
+        std::snprintf(comment, sizeof comment, "nPage = %d\nSrc = %s\nDst = %s", p + 1, source.c_str(),
+                      target.c_str());
+        SetError(ZQWORD_ERR_PICTURE, comment, kUnit, __LINE__);
+        return 0;
+      }
+      m_progress += perPage / page->GetImageCount();
+      if (!CallBack()) return 0;
+    }
+    m_progress = (p + 1) * perPage;
+  }
+  return 1;
+}
+
+int CZqOOXMLWordDocument::MakeParts() {
+  const std::string word = m_packageFolder + "/word";
+  if (!MakeFolder(word)) return 0;
+  return MakePartsRelationshipsFile(word) && CallBack() && MakeMedia(word) && MakeDocumentFile(word);
+}

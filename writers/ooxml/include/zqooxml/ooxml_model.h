@@ -1,0 +1,24 @@
+// Operations of the writers' converters on the document model.
+#pragma once
+#include "zqdocument/afx.h"
+
+class CZqDocLine;
+class CZqDocRegionCharacter;
+
+struct ZqOOXMLBox {
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The box of the line's characters; characters with an all-zero box are
+// skipped; once a second character widens it, the sides are cut to whole
+// numbers (toward zero). All zero without such a character.
+ZqOOXMLBox UnionTextBox(CZqDocLine* line);
+// The same over every character of every line of the region, stopping at
+// the first position that holds no line or character.
+ZqOOXMLBox UnionRegionTextBox(CZqDocRegionCharacter* region);
+// Removes U+0020 and U+3000 from the end and the start of the region's
+// text, removing the lines that become empty; middle lines are untouched.
+// The code of the first remaining character, or 0 when none remains.
+int TrimBlankCharacters(CZqDocRegionCharacter* region);
+// The UTF-16 text in code page 932; empty for null.
+CString WideToAnsi(const char16_t* text);

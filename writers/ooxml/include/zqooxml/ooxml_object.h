@@ -1,0 +1,64 @@
+// CZqOOXMLObject: the root elements of one package part (owned) and its
+// saving as a UTF-8 file with the standalone XML declaration. Its two
+// special parts: CZqOOXMLContentTypes ([Content_Types].xml, made with the
+// package's fixed entries) and CZqOOXMLRelationships (one relationships
+// part, whose root the creating writer adds).
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "zqooxml/ooxml_element.h"
+
+// Namespace names and relationship types of the package core.
+inline constexpr const char* kOOXMLNsContentTypes = "http://schemas.openxmlformats.org/package/2006/content-types";
+inline constexpr const char* kOOXMLNsRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
+inline constexpr const char* kOOXMLRelExtendedProperties =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties";
+inline constexpr const char* kOOXMLRelCoreProperties =
+    "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+inline constexpr const char* kOOXMLRelOfficeDocument =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+
+class CZqOOXMLObject {
+ public:
+  CZqOOXMLObject() = default;
+  virtual ~CZqOOXMLObject();
+  CZqOOXMLObject(const CZqOOXMLObject&) = delete;
+  CZqOOXMLObject& operator=(const CZqOOXMLObject&) = delete;
+
+  // Throws CInvalidArgException outside 0 .. count - 1.
+  virtual CZqOOXMLElement* GetElement(int index);
+  virtual void RemoveAll();
+  // Writes the declaration and the roots into a new file at the path
+  // (replacing one). 1, or 0 with no file left behind.
+  virtual int Save(const char* path);
+
+  CZqOOXMLElement* AddElement(const char* name);
+  int GetElementCount() const { return static_cast<int>(m_roots.size()); }
+
+ private:
+  std::vector<std::unique_ptr<CZqOOXMLElement>> m_roots;
+};
+
+class CZqOOXMLContentTypes : public CZqOOXMLObject {
+ public:
+  // Root "Types" with the rels and xml defaults and the overrides of
+  // docProps/app.xml and docProps/core.xml.
+  CZqOOXMLContentTypes();
+  virtual int AddDefault(const char* extension, const char* contentType);
+  virtual int AddOverride(const char* partName, const char* contentType);
+
+ private:
+  int AddEntry(const char* tag, const char* key, const char* name, const char* contentType);
+  CZqOOXMLElement* m_types = nullptr;
+};
+
+class CZqOOXMLRelationships : public CZqOOXMLObject {
+ public:
+  // Makes the root "Relationships" with its namespace; the writer that
+  // creates the object calls it.
+  CZqOOXMLElement* AddRoot();
+  // Appends a relationship "rId<n>" to the first root, n being the root's
+  // child count after the append; returns n, or -1 without a root.
+  virtual int AddRelationship(const char* type, const char* target);
+};

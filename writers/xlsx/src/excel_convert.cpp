@@ -1,0 +1,192 @@
+// The save entry, the page loop, table mode and the runs of a text region.
+#include <cmath>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "excel_convert.h"
+#include "zq/zqcnvmng.h"
+#include "zqdocument/document.h"
+#include "zqdocument/font.h"
+#include "zqdocument/image.h"
+#include "zqdocument/line.h"
+#include "zqdocument/page.h"
+#include "zqdocument/table.h"
+#include "zqooxml/ooxml_entry.h"
+#include "zqooxml/ooxml_model.h"
+#include "zqooxmlexcel/excel_package.h"
+
+namespace {
+
+void AddRun(CZqOOXMLExcelCell* cell, const std::u16string& text, CZqDocFont* font, double size) {
+  const CString ansi = WideToAnsi(text.c_str());
+  if (ansi.IsEmpty()) return;
+  if (font == nullptr) {
+    cell->AddString(ansi, "", 0, size, 0, 0, 0, 0);
+    return;
+  }
+  const COLORREF c = font->GetFontColor();
+  cell->AddString(ansi, font->GetFontName(), c, size, font->IsBold(), font->IsItalic(), font->IsUnderLine(),
+                  font->IsStrikeOut());
+}
+
+// Table mode: the number of default rows above the table and the table's cells.
+void ConvertTable(CZqOOXMLExcelWorkSheet* sheet, CZqDocRegionTable* table, CZqDocDocument* doc, int xres, int yres,
+                  uint32_t flags, float value) {
+  double left, top, right, bottom;
+  table->GetRect(left, top, right, bottom);
+  const double topPt = top / yres * 72;
+  const int n = static_cast<int>(topPt / 13.5);
+  const int columns = table->GetColumns(), rows = table->GetRows();
+  sheet->SetSpans(columns + 1, rows + n);
+  if (topPt / 13.5 > 0) sheet->SetRowHeight(n, static_cast<int>((13.5 + topPt - n * 13.5) / 72 * yres), yres);
+  sheet->SetColWidth(1, 1, static_cast<int>(left), xres);
+  for (int r = 0; r < rows; ++r) {
+    const int R = n + r + 1;
+    sheet->SetRowHeight(R, table->GetRowHeight(r), yres);
+    for (int c = 0; c < columns; ++c) {
+      const int C = c + 2;
+      if (r == 0) sheet->SetColWidth(C, C, table->GetColumnWidth(c), xres);
+      CZqDocRegionTableCell* mc = table->GetCell(c, r);
+      if (mc == nullptr) return;
+      CZqOOXMLExcelCell* cell = sheet->AddNewCell(C, R);
+      if (cell == nullptr) continue;
+      CZqOOXMLExcelRuledLine* lines = cell->GetRuledLine();
+      int (CZqOOXMLExcelRuledLine::*const setters[4])(int, COLORREF) = {
+          &CZqOOXMLExcelRuledLine::SetLeftLine, &CZqOOXMLExcelRuledLine::SetTopLine,
+          &CZqOOXMLExcelRuledLine::SetRightLine, &CZqOOXMLExcelRuledLine::SetBottomLine};
+      for (int p = 0; p < 4; ++p) {
+        CZqDocRuledLine* line = mc->GetRuledLine(static_cast<CZqDocRegionTableCell::RuledLinePosition>(p));
+        if (line != nullptr && line->GetType() == 1) (lines->*setters[p])(0, line->GetColor());
+        else (lines->*setters[p])(3, 0);
+      }
+      CZqOOXMLExcelCellStyle* style = cell->GetCellStyle();
+      if (mc->GetDirection() == 0) style->SetTextRotation();
+      AddRegionRuns(cell, mc, doc, yres, flags, value);
+      const int align = mc->GetHAlign();
+      style->SetHorizontal(align == 1 ? 0 : align == 2 ? 1 : 2);
+      if ((flags & kExcelNumberCells) && mc->GetLineCount() > 0) style->SetCellNumFmt();
+      int h = 1, v = 1;
+      for (int k = c; k < columns; ++k) {
+        CZqDocRegionTableCell* next = table->GetCell(k, r);
+        if (next == nullptr || !next->IsUnionRight()) break;
+        ++h;
+      }
+      for (int k = r; k < rows; ++k) {
+        CZqDocRegionTableCell* next = table->GetCell(c, k);
+        if (next == nullptr || !next->IsUnionBottom()) break;
+        ++v;
+      }
+      if ((flags & kExcelCellColours) && mc->GetColor() != 0xFFFFFF) {
+        for (int y = R; y < R + v; ++y)
+          for (int x = C; x < C + h; ++x) {
+            CZqOOXMLExcelCell* area = sheet->GetCell(x, y);
+            if (area == nullptr) area = sheet->AddNewCell(x, y);
+            if (area != nullptr) area->GetCellStyle()->SetCellColor(mc->GetColor());
+          }
+      }
+      if (h > 1 || v > 1) sheet->SetMergeCell(C, R, C + h - 1, R + v - 1);
+    }
+  }
+}
+
+int ConvertPages(CZqOOXMLExcelDocument* document, CZqDocDocument* doc, ZqCNVMNGProgress progress, long user) {
+  if (doc == nullptr) return ZQCNVMNG_NULL_DOCUMENT;
+  const uint32_t flags = document->GetInfo().flags;
+  const float value = document->GetInfo().optionValue;
+  const int pages = doc->GetPageCount();
+  for (int p = 0; p < pages; ++p) {
+    const std::string name = "Page" + std::to_string(p + 1);
+    CZqOOXMLExcelWorkSheet* sheet = document->GetWorkBook()->AddSheet(name.c_str());
+    CZqDocPage* page = doc->GetPage(p);
+    if (sheet == nullptr || page == nullptr) return 0;
+    const int xres = page->GetXResolution() > 0 ? page->GetXResolution() : 300;
+    const int yres = page->GetYResolution() > 0 ? page->GetYResolution() : 300;
+    const int width = page->GetPageWidth(), height = page->GetPageHeight();
+    const int regions = page->GetRegionCount();
+    const int failed = (flags & kExcelLayoutMode) ? ConvertLayoutPage(sheet, page, doc, flags, value)
+                                                  : ConvertTablePage(sheet, page, doc, flags, value);
+    if (failed != 0) return 0;
+    sheet->SetPrintSize(width, height, xres, yres);
+    for (int r = 0; r < regions; ++r) {
+      CZqDocRegion* region = page->GetRegion(r);
+      if (region == nullptr) continue;
+      double l, t, rr, b;
+      region->GetRect(l, t, rr, b);
+      const int left = static_cast<int>(l), top = static_cast<int>(t);
+      const int right = static_cast<int>(rr), bottom = static_cast<int>(b);
+      if (region->IsImage()) {
+        const CString path = static_cast<CZqDocRegionImage*>(region)->GetFilePath();
+        if (!path.IsEmpty()) sheet->AddImage(path, left, top, right - left, bottom - top, xres, yres);
+      }
+      if (progress != nullptr)
+        progress(static_cast<int>((r + 1) * (100.0 / pages / regions) + p * (100.0 / pages)), user);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void AddRegionRuns(CZqOOXMLExcelCell* cell, CZqDocRegionCharacter* region, CZqDocDocument* doc, int yres,
+                   uint32_t flags, float value) {
+  if (cell == nullptr || region == nullptr || doc == nullptr) return;
+  const bool fixed = (flags & kExcelFixedFontSize) != 0;
+  const int lines = region->GetLineCount();
+  if (lines > 1) cell->GetCellStyle()->SetChangeLine();
+  for (int l = 0; l < lines; ++l) {
+    CZqDocLine* line = region->GetLine(l);
+    if (line == nullptr) return;
+    if (l > 0) {
+      double size = line->GetLineSpace() > 0 ? line->GetLineSpace() / yres * 72 : 10.5;
+      if (fixed) size = value;
+      CZqDocFont* font0 = doc->GetFontCount() > 0 ? doc->GetFont(0) : nullptr;
+      AddRun(cell, u"\n", font0, size);
+    }
+    std::u16string run;
+    int runFont = -1;
+    for (int i = 0; i < line->GetCharacterCount(); ++i) {
+      CZqDocCharacter* ch = line->GetCharacter(i);
+      if (ch == nullptr) break;
+      const char16_t code = ch->GetCode();
+      if (code == 10 || code == 13) continue;
+      const int font = ch->GetFont() < 0 ? 0 : ch->GetFont();
+      if (font != runFont && !run.empty()) {
+        CZqDocFont* f = runFont < doc->GetFontCount() ? doc->GetFont(runFont) : nullptr;
+        AddRun(cell, run, f, fixed ? value : f != nullptr ? f->GetFontSize() : 0);
+        run.clear();
+      }
+      runFont = font;
+      run += code;
+    }
+    if (!run.empty()) {
+      CZqDocFont* f = runFont < doc->GetFontCount() ? doc->GetFont(runFont) : nullptr;
+      AddRun(cell, run, f, fixed ? value : f != nullptr ? f->GetFontSize() : 0);
+    }
+  }
+}
+
+int ConvertTablePage(CZqOOXMLExcelWorkSheet* sheet, CZqDocPage* page, CZqDocDocument* doc, uint32_t flags,
+                     float value) {
+  if (page->GetRegionCount() == 0) return 0;
+  CZqDocRegion* first = page->GetRegion(0);
+  if (first == nullptr || !first->IsTable()) return 0;
+  const int xres = page->GetXResolution() > 0 ? page->GetXResolution() : 300;
+  const int yres = page->GetYResolution() > 0 ? page->GetYResolution() : 300;
+  ConvertTable(sheet, static_cast<CZqDocRegionTable*>(first), doc, xres, yres, flags, value);
+  return 0;
+}
+
+__attribute__((visibility("default"))) int ZqCNVMNGSaveXLSXFromZqDoc(const char* path, CZqDocDocument* doc, _ZqCNVMNGINFO* info,
+                              ZqCNVMNGProgress progress, long user) {
+  std::unique_ptr<CZqOOXMLExcelDocument> document(new (std::nothrow) CZqOOXMLExcelDocument);
+  if (document == nullptr) return ZQCNVMNG_SAVE_FAILED;
+  document->SetProperty(info);
+  if (info != nullptr && info->tempFolder[0] != 0) {
+    const std::string folder = MakeEntryWorkFolder(info, "XLSX");
+    if (!document->SetTempFolder(folder.c_str())) ZQ_EXCEL_ERROR(document.get(), 2);
+  }
+  if (ConvertPages(document.get(), doc, progress, user) == ZQCNVMNG_NULL_DOCUMENT) return ZQCNVMNG_NULL_DOCUMENT;
+  if (document->Save(path)) return ZQCNVMNG_OK;
+  return document->GetLastError() == 1 ? ZQCNVMNG_SAVE_FAILED : ZQCNVMNG_SAVE_FAILED_OTHER;
+}

@@ -1,0 +1,196 @@
+// The worksheet part xl/worksheets/sheetN.xml.
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "zqooxmlexcel/excel_sheet.h"
+
+namespace {
+
+bool Inside(CZqOOXMLColNumToColAlpha* m, CZqOOXMLExcelCell* c) {
+  return c->GetCellCol() >= m->GetMergeStartCol() && c->GetCellCol() <= m->GetMergeEndCol() &&
+         c->GetCellRow() >= m->GetMergeStartRow() && c->GetCellRow() <= m->GetMergeEndRow();
+}
+
+std::string Ref(int column, int row) { return CZqOOXMLColNumToColAlpha::Allocation(column).str() + std::to_string(row); }
+
+}  // namespace
+
+// The text of a merged range shows only from its first cell: the first
+// cell with text inside the range goes there (trading places with a cell
+// already there).
+void CZqOOXMLExcelWorkSheet::MoveMergeTexts() {
+  for (const auto& m : m_merges) {
+    CZqOOXMLExcelCell* text = nullptr;
+    for (const auto& c : m_cells)
+      if (Inside(m.get(), c.get()) && !c->GetCharString().IsEmpty()) {
+        text = c.get();
+        break;
+      }
+    const int col = m->GetMergeStartCol(), row = m->GetMergeStartRow();
+    if (text == nullptr || (text->GetCellCol() == col && text->GetCellRow() == row)) continue;
+    if (CZqOOXMLExcelCell* first = GetCell(col, row)) {
+      first->SetCellCol(text->GetCellCol());
+      first->SetCellRow(text->GetCellRow());
+    }
+    text->SetCellCol(col);
+    text->SetCellRow(row);
+  }
+  // Rows in order and cells of a row by column, as readers expect; of two
+  // cells at one place the later one counts, as for GetCell.
+  std::stable_sort(m_cells.begin(), m_cells.end(), [](const auto& a, const auto& b) {
+    return a->GetCellRow() != b->GetCellRow() ? a->GetCellRow() < b->GetCellRow() : a->GetCellCol() < b->GetCellCol();
+  });
+  for (size_t i = 0; i + 1 < m_cells.size();) {
+    if (m_cells[i]->GetCellRow() == m_cells[i + 1]->GetCellRow() &&
+        m_cells[i]->GetCellCol() == m_cells[i + 1]->GetCellCol())
+      m_cells.erase(m_cells.begin() + static_cast<long>(i));
+    else
+      ++i;
+  }
+}
+
+int CZqOOXMLExcelWorkSheet::WriteRows(CZqOOXMLElement* sheetData, int* nextString) {
+  // The height of each row that has one (the last entry counts).
+  std::map<int, double> heights;
+  for (const auto& h : m_rowHeights)
+    if (h->row != 0) heights[h->row] = h->GetHeightPoints();
+  char spans[32], text[64];
+  std::snprintf(spans, sizeof spans, "1:%d", m_spans.spanCol);
+  auto emptyRowsBefore = [&](int limit) {
+    for (auto it = heights.begin(); it != heights.end() && it->first < limit;) {
+      if (it->second != 13.5) {
+        CZqOOXMLElement* r = sheetData->AddChild("row");
+        if (r == nullptr) return false;
+        r->SetAttribute("r", it->first);
+        r->SetAttribute("spans", spans);
+        std::snprintf(text, sizeof text, "%.3f", it->second);
+        r->SetAttribute("ht", text);
+        r->SetAttribute("customHeight", 1);
+      }
+      it = heights.erase(it);
+    }
+    return true;
+  };
+
+  CZqOOXMLElement* row = nullptr;
+  int rowNumber = -1;
+  for (const auto& cell : m_cells) {
+    const int r = cell->GetCellRow(), c = cell->GetCellCol();
+    if (r != rowNumber) {
+      if (!emptyRowsBefore(r)) return 0;
+      row = sheetData->AddChild("row");
+      if (row == nullptr) return 0;
+      rowNumber = r;
+      row->SetAttribute("r", r);
+      row->SetAttribute("spans", spans);
+      auto h = heights.find(r);
+      if (h != heights.end()) {
+        std::snprintf(text, sizeof text, "%.3f", h->second);
+        heights.erase(h);
+      } else {
+        std::snprintf(text, sizeof text, "%2.1f", 13.5);
+      }
+      row->SetAttribute("ht", text);
+      row->SetAttribute("customHeight", 1);
+    }
+    CZqOOXMLElement* ce = row->AddChild("c");
+    if (ce == nullptr) return 0;
+    ce->SetAttribute("r", Ref(c, r).c_str());
+    CZqOOXMLExcelCellStyle* style = cell->GetCellStyle();
+    if (style->GetCellStyleID() != 0) ce->SetAttribute("s", style->GetCellStyleID());
+    const CString chars = cell->GetCharString();
+    if (cell->IsNumFmtFlag() == 1) {
+      cell->SetNumFormat(chars, style);
+      std::snprintf(text, sizeof text, "%f", cell->GetDoubleFigure());
+      CZqOOXMLElement* v = ce->AddChild("v");
+      if (v == nullptr) return 0;
+      v->SetText(text);
+    } else {
+      ce->SetAttribute("t", "s");
+      if (!chars.IsEmpty()) {
+        CZqOOXMLElement* v = ce->AddChild("v");
+        if (v == nullptr) return 0;
+        v->SetText(std::to_string((*nextString)++).c_str());
+      }
+    }
+    // The covered cells of a merged range that starts in this column.
+    for (const auto& m : m_merges) {
+      if (m->GetMergeStartCol() != c || r < m->GetMergeStartRow() || r >= m->GetMergeEndRow()) continue;
+      for (int k = c + 1; k <= m->GetMergeEndCol(); ++k) {
+        if (GetCell(k, r) != nullptr) continue;  // written as itself
+        CZqOOXMLElement* empty = row->AddChild("c");
+        if (empty == nullptr) return 0;
+        empty->SetAttribute("r", Ref(k, r).c_str());
+      }
+    }
+  }
+  return emptyRowsBefore(kExcelMaxRow + 1) ? 1 : 0;
+}
+
+int CZqOOXMLExcelWorkSheet::CreateXmlDataSheet(int firstString) {
+  auto fail = [this]() {
+    ZQ_EXCEL_ERROR(this, 1);
+    return -1;
+  };
+  if (m_root == nullptr) return fail();
+  char text[64];
+  std::vector<CZqOOXMLExcelSection*> cols;
+  for (const auto& s : m_colWidths)
+    if (s->GetWidthChars() != 8.38 && (s->firstCol != 0 || s->lastCol != 0)) cols.push_back(s.get());
+  if (!cols.empty()) {
+    CZqOOXMLElement* colsElement = m_root->AddChild("cols");
+    if (colsElement == nullptr) return fail();
+    for (CZqOOXMLExcelSection* s : cols) {
+      CZqOOXMLElement* col = colsElement->AddChild("col");
+      if (col == nullptr) return fail();
+      col->SetAttribute("min", s->firstCol != 0 ? s->firstCol : s->lastCol);
+      col->SetAttribute("max", s->lastCol != 0 ? s->lastCol : s->firstCol);
+      std::snprintf(text, sizeof text, "%.3f", s->GetWidthChars());
+      col->SetAttribute("width", text);
+      col->SetAttribute("customWidth", 1);
+    }
+  }
+  CZqOOXMLElement* sheetData = m_root->AddChild("sheetData");
+  if (sheetData == nullptr) return fail();
+  MoveMergeTexts();
+  int next = firstString;
+  if (!WriteRows(sheetData, &next)) return fail();
+
+  if (!m_merges.empty()) {
+    CZqOOXMLElement* merges = m_root->AddChild("mergeCells");
+    if (merges == nullptr) return fail();
+    int written = 0;
+    for (const auto& m : m_merges) {
+      if (m->GetMergeEndCol() > m_spans.spanCol || m->GetMergeEndRow() > m_spans.spanRow ||
+          m->GetMergeCellStart().IsEmpty() || m->GetMergeCellEnd().IsEmpty()) {
+        ZQ_EXCEL_ERROR(this, 2);
+        continue;
+      }
+      CZqOOXMLElement* mc = merges->AddChild("mergeCell");
+      if (mc == nullptr) return fail();
+      const std::string ref = m->GetMergeCellStart().str() + ":" + m->GetMergeCellEnd().str();
+      mc->SetAttribute("ref", ref.c_str());
+      ++written;
+    }
+    merges->SetAttribute("count", written);
+  }
+
+  CZqOOXMLElement* margins = m_root->AddChild("pageMargins");
+  if (margins == nullptr) return fail();
+  static const char* const kNames[6] = {"left", "right", "top", "bottom", "header", "footer"};
+  for (int i = 0; i < 6; ++i) {
+    std::snprintf(text, sizeof text, "%.4f", m_margins.margin[i]);
+    margins->SetAttribute(kNames[i], text);
+  }
+  CZqOOXMLElement* setup = m_root->AddChild("pageSetup");
+  if (setup == nullptr) return fail();
+  setup->SetAttribute("paperSize", m_paperSize);
+  setup->SetAttribute("orientation", m_orientation == 2 ? "landscape" : "portrait");
+  if (m_hasPictures) {
+    CZqOOXMLElement* drawing = m_root->AddChild("drawing");
+    if (drawing == nullptr) return fail();
+    drawing->SetAttribute("r:id", "rId1");
+  }
+  return next;
+}
