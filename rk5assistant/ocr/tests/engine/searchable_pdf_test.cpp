@@ -168,7 +168,7 @@ TEST(SearchablePdfTest, DriverWritesEachPageAsPictureWithoutExtraction) {
   const int made = mixed.GetEngine(&probe, TYR_LANG_JAPANESE, 0, nullptr, nullptr);
   if (probe != nullptr) mixed.ReleaseEngine(probe);
   if (made != 0) GTEST_SKIP() << "the engine cannot be created here: code " << std::hex << made;
-  mixed.SetBmp = [](void* engine, BITMAPINFOHEADER*, int) { return engine != nullptr ? 0 : 2; };
+  mixed.SetBmp = [](void* engine, const BITMAPINFOHEADER*, const unsigned char*) { return engine != nullptr ? 0 : 2; };
   mixed.RotateAuto = [](void*, int*, int) { return 256; };
   SetOcrLibrary(&mixed);
 
