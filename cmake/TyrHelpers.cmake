@@ -63,8 +63,10 @@ endfunction()
 # Options every test program's objects share with the precompiled header.
 function(tyr_test_compile_options target)
   # No time stamp in the header's image, so the compiler cache can keep it;
-  # position-independent like the programs that link Qt.
-  target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp -fPIC)
+  # position-independent like the programs that link Qt. The tests' own
+  # code is not optimised (a third less compile time); the libraries they
+  # drive keep the build's optimisation.
+  target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp -fPIC -O0)
   if(TYR_FUZZ)
     # The test code needs no fuzzing coverage of its own.
     target_compile_options(${target} PRIVATE
