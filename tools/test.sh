@@ -12,4 +12,7 @@ bash fuzz/check.sh
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1
 export QT_QPA_PLATFORM=offscreen
+# The tests already fill every core; the OpenMP workers of Tesseract would
+# only wait for each other (a third more CPU, far more on a busy machine).
+export OMP_THREAD_LIMIT=1
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600 "$@"
