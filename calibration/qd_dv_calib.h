@@ -113,7 +113,8 @@ int32_t QdCalib_WriteShading(HQDDV device);
 // light 0); *sheet (optional) the sheet status character.
 int32_t QdCalib_CaptureLine(HQDDV device, int faceSelect, int light, int resolution, uint8_t* buffer,
                             uint32_t capacity, char* sheet);
-// Captures one line of one face and shades it with the device's raw shading.
+// Captures one line of one face and shades it with the device's raw shading;
+// light 0 gives the red, green and blue channels one after the other.
 int32_t QdCalib_CaptureShadedLine(HQDDV device, int face, int light, int resolution, uint8_t* buffer,
                                   uint32_t capacity);
 

@@ -173,8 +173,12 @@ int32_t QdCalib_CaptureShadedLine(HQDDV device, int face, int light, int resolut
   }
   int32_t status = QdCalib_CaptureLine(device, face + 1, light, resolution, buffer, capacity, nullptr);
   if (status != 0) return status;
+  // A colour line holds the red, green and blue channels, n bytes each;
+  // every channel takes its own gain.
   const QD_DV_RAW_SHADE& raw = device->rawShade[resolution][face];
-  const int32_t n = std::min<int32_t>(raw.nCount, static_cast<int32_t>(capacity));
+  const int32_t n = Pixels(resolution);
+  if (raw.nCount < n || raw.buffer.size() < static_cast<size_t>(raw.nCount) * 5) return QDDV_STS_CIS_BASE_DATA_ERR;
+  const int channels = light == 0 ? 3 : 1;
   int kinds[3];
   QdDv_ShadeKinds(light == 5 ? 1 : light, kinds);
   for (int32_t p = 0; p < n; ++p) {
@@ -182,7 +186,12 @@ int32_t QdCalib_CaptureShadedLine(HQDDV device, int face, int light, int resolut
     int16_t gain[3];
     uint8_t offset = 0;
     if (!QdDv_ShadePixel(white, raw.pData[4][p], gain, &offset)) return QDDV_STS_CIS_BASE_DATA_ERR;
-    buffer[p] = buffer[p] < offset ? 0 : static_cast<uint8_t>(std::min(255, ((buffer[p] - offset) * gain[0]) >> 12));
+    for (int ch = 0; ch < channels; ++ch) {
+      const size_t at = static_cast<size_t>(ch) * n + p;
+      if (at >= capacity) break;
+      uint8_t& b = buffer[at];
+      b = b < offset ? 0 : static_cast<uint8_t>(std::min(255, ((b - offset) * gain[ch]) >> 12));
+    }
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "calibration/qd_dv_calib.h"
 #include "device/qd_dv_device.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -49,13 +50,20 @@ const QD_DV_CALIB_PARAM& Defaults() {
   return p;
 }
 
-// Appends a formatted line when it fits into the listing's 4098 bytes.
+// The listing is built in code page 932, so that "%-32s" pads a label to 32
+// columns of a fixed-pitch face and the 4098-byte limit counts as it
+// always did; it is handed out as UTF-8.
+std::string Sj(const char* text) { return platform::Utf8ToCp932(text); }
+
+// Appends a formatted line when it fits into the listing's 4098 bytes. The
+// format is UTF-8 and is converted like the texts it receives.
 void Line(std::string* text, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Line(std::string* text, const char* format, ...) {
   char line[256];
+  const std::string sjis = platform::Utf8ToCp932(format);
   va_list args;
   va_start(args, format);
-  int n = std::vsnprintf(line, sizeof line, format, args);
+  int n = std::vsnprintf(line, sizeof line, sjis.c_str(), args);
   va_end(args);
   if (n < 0) return;
   if (text->size() + std::string(line).size() < 4098) *text += line;
@@ -98,52 +106,53 @@ const char* QdDv_CalibrationStepText(int step) {
 }
 
 std::string QdDv_CalibrationParamText(const QD_DV_CALIB_PARAM& p) {
-  std::string t;
+  std::string t;  // code page 932, as its widths and limits count
   const char* side = p.nSide == 0 ? "両面" : p.nSide == 1 ? "#表面のみ" : p.nSide == 2 ? "#裏面のみ" : "!!不明";
   Line(&t, "基本動作\r\n");
-  Line(&t, "  %-32s:%s\r\n", "対象面", side);
-  Line(&t, "  %-32s:%5.1f[mm]\r\n", "開始時の移動量", p.nStartMove / 10.0);
-  Line(&t, "  %-32s:%s\r\n", "背景チェック", p.bCheckBackground ? "有効" : "#無効");
-  Line(&t, "  %-32s:%s\r\n", "プラテンチェック", p.bCheckPlaten ? "#有効" : "無効");
+  Line(&t, "  %-32s:%s\r\n", Sj("対象面").c_str(), Sj(side).c_str());
+  Line(&t, "  %-32s:%5.1f[mm]\r\n", Sj("開始時の移動量").c_str(), p.nStartMove / 10.0);
+  Line(&t, "  %-32s:%s\r\n", Sj("背景チェック").c_str(), Sj(p.bCheckBackground ? "有効" : "#無効").c_str());
+  Line(&t, "  %-32s:%s\r\n", Sj("プラテンチェック").c_str(), Sj(p.bCheckPlaten ? "#有効" : "無効").c_str());
   Line(&t, "\r\n");
   Line(&t, "１ラインの有効画素\r\n");
-  Line(&t, "  %-32s:%5d ～ %5d[dot]\r\n", "有効画素", p.nValidFirst, p.nValidLast);
+  Line(&t, "  %-32s:%5d ～ %5d[dot]\r\n", Sj("有効画素").c_str(), p.nValidFirst, p.nValidLast);
   Line(&t, "\r\n");
   if (p.bCheckBackground) {
     Line(&t, "背景チェック\r\n");
-    Line(&t, "  %-32s:%5d[回]\r\n", "サンプリング回数", p.nBgSamples);
-    Line(&t, "  %-32s:%5d[AD]\r\n", "ばらつき制限値", p.nBgVarLimit);
-    Line(&t, "  %-32s:%5d[dot]\r\n", "ばらつきオーバ数の制限数", p.nBgVarCount);
-    Line(&t, "  %-32s:%5d[AD]\r\n", "差の制限値", p.nBgDiffLimit);
-    Line(&t, "  %-32s:%5d[Dot]\r\n", "差の制限値オーバ数の制限数", p.nBgDiffCount);
+    Line(&t, "  %-32s:%5d[回]\r\n", Sj("サンプリング回数").c_str(), p.nBgSamples);
+    Line(&t, "  %-32s:%5d[AD]\r\n", Sj("ばらつき制限値").c_str(), p.nBgVarLimit);
+    Line(&t, "  %-32s:%5d[dot]\r\n", Sj("ばらつきオーバ数の制限数").c_str(), p.nBgVarCount);
+    Line(&t, "  %-32s:%5d[AD]\r\n", Sj("差の制限値").c_str(), p.nBgDiffLimit);
+    Line(&t, "  %-32s:%5d[Dot]\r\n", Sj("差の制限値オーバ数の制限数").c_str(), p.nBgDiffCount);
     Line(&t, "\r\n");
   }
   Line(&t, "光源点灯時間調整\r\n");
-  Line(&t, "  %-32s:%5d[回]\r\n", "サンプリング回数", p.nLedSamples);
-  Line(&t, "  %-32s:%5d[箇所]\r\n", "サンプリングポイント", p.nLedPoints);
-  Line(&t, "  %-32s:%5.1f[mm]\r\n", "移動量", p.nLedMove / 10.0);
+  Line(&t, "  %-32s:%5d[回]\r\n", Sj("サンプリング回数").c_str(), p.nLedSamples);
+  Line(&t, "  %-32s:%5d[箇所]\r\n", Sj("サンプリングポイント").c_str(), p.nLedPoints);
+  Line(&t, "  %-32s:%5.1f[mm]\r\n", Sj("移動量").c_str(), p.nLedMove / 10.0);
   Line(&t, "\r\n");
   static const char* const kLight[4] = {"Red", "Green", "Blue", "GrayScale"};
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 4; ++c) {
       const QD_DV_LED_ENTRY& e = p.led[r][c];
       Line(&t, "  %s - %s\r\n", r == 0 ? "600dpi" : "300dpi", kLight[c]);
-      Line(&t, "    %-32s:%5.1f[us] / %5.1f[us] / %5.1f[us]\r\n", "点灯時間(最小/最大/開始)", e.nMinTime / 10.0,
-           e.nMaxTime / 10.0, e.nStartTime / 10.0);
-      Line(&t, "    %-32s:%+6.1f → %+6.1f → %+6.1f[us]\r\n", "調整の加減ステップ", e.nStep[0] / 10.0,
+      Line(&t, "    %-32s:%5.1f[us] / %5.1f[us] / %5.1f[us]\r\n", Sj("点灯時間(最小/最大/開始)").c_str(),
+           e.nMinTime / 10.0, e.nMaxTime / 10.0, e.nStartTime / 10.0);
+      Line(&t, "    %-32s:%+6.1f → %+6.1f → %+6.1f[us]\r\n", Sj("調整の加減ステップ").c_str(), e.nStep[0] / 10.0,
            e.nStep[1] / 10.0, e.nStep[2] / 10.0);
-      Line(&t, "    %-32s:%6d → %6d → %6d[AD]\r\n", "目標出力レベル", e.nTarget[0], e.nTarget[1], e.nTarget[2]);
+      Line(&t, "    %-32s:%6d → %6d → %6d[AD]\r\n", Sj("目標出力レベル").c_str(), e.nTarget[0],
+           e.nTarget[1], e.nTarget[2]);
     }
   Line(&t, "\r\n");
   Line(&t, "CIS基準値チェック\r\n");
-  Line(&t, "  %-32s:%5d[回]\r\n", "サンプリング回数", p.nCisSamples);
-  Line(&t, "  %-32s:%5d[箇所]\r\n", "サンプリングポイント", p.nCisPoints);
-  Line(&t, "  %-32s:%5.1f[mm]\r\n", "移動量", p.nCisMove / 10.0);
-  Line(&t, "  %-32s:%5d[AD]\r\n", "ばらつき制限値", p.nCisVarLimit);
-  Line(&t, "  %-32s:%5d[dot]\r\n", "ばらつきオーバ数の制限数", p.nCisVarCount);
-  Line(&t, "  %-32s:%5d[AD]\r\n", "黒基準上限値", p.nBlackUpper);
-  Line(&t, "  %-32s:%5d[dot]\r\n", "黒基準上限値オーバ数の制限数", p.nBlackCount);
-  Line(&t, "  %-32s:%5d[AD]\r\n", "ﾀﾞｲﾅﾐｯｸﾚﾝｼﾞ制限値", p.nRangeLimit);
-  Line(&t, "  %-32s:%5d[dot]\r\n", "ﾀﾞｲﾅﾐｯｸﾚﾝｼﾞｱﾝﾀﾞｰ数の制限数", p.nRangeCount);
-  return t;
+  Line(&t, "  %-32s:%5d[回]\r\n", Sj("サンプリング回数").c_str(), p.nCisSamples);
+  Line(&t, "  %-32s:%5d[箇所]\r\n", Sj("サンプリングポイント").c_str(), p.nCisPoints);
+  Line(&t, "  %-32s:%5.1f[mm]\r\n", Sj("移動量").c_str(), p.nCisMove / 10.0);
+  Line(&t, "  %-32s:%5d[AD]\r\n", Sj("ばらつき制限値").c_str(), p.nCisVarLimit);
+  Line(&t, "  %-32s:%5d[dot]\r\n", Sj("ばらつきオーバ数の制限数").c_str(), p.nCisVarCount);
+  Line(&t, "  %-32s:%5d[AD]\r\n", Sj("黒基準上限値").c_str(), p.nBlackUpper);
+  Line(&t, "  %-32s:%5d[dot]\r\n", Sj("黒基準上限値オーバ数の制限数").c_str(), p.nBlackCount);
+  Line(&t, "  %-32s:%5d[AD]\r\n", Sj("ﾀﾞｲﾅﾐｯｸﾚﾝｼﾞ制限値").c_str(), p.nRangeLimit);
+  Line(&t, "  %-32s:%5d[dot]\r\n", Sj("ﾀﾞｲﾅﾐｯｸﾚﾝｼﾞｱﾝﾀﾞｰ数の制限数").c_str(), p.nRangeCount);
+  return platform::Cp932ToUtf8(t);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "calibration/calib_app.h"
+#include "calibration/views/calib_art.h"
 #include "calibration/views/calib_window.h"
 #include "device/error_log.h"
 #include "device/qd_io_lock.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((x11 && *x11) || (wayland && *wayland)) {
     QApplication app(argc, argv);
+    app.setWindowIcon(CalibAppIcon());
     CCalibrationLogic logic;
     CCalibrationAppDlg dialog(&logic);
     logic.ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));

@@ -64,3 +64,17 @@ for pdf in "${pdfs[@]}"; do
 done
 echo "demo: the job saved every sheet whole and upright"
 
+# The same job through the resident program's windows where a display
+# exists (or an X server can be started for it); without one the headless
+# run above is the demo.
+resident=(bash tools/demo_resident.sh "$PWD/build/release/bin" "$out/resident" "$out"/sheet{0,1,2}.png)
+if ! command -v xdotool >/dev/null; then
+  echo "demo: no xdotool; the resident program is not shown"
+elif [ -n "${DISPLAY:-}" ]; then
+  "${resident[@]}"
+elif command -v xvfb-run >/dev/null; then
+  xvfb-run -a "${resident[@]}"
+else
+  echo "demo: no display; the job ran headless only"
+fi
+

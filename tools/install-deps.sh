@@ -15,6 +15,8 @@ PACKAGES=(
   libtiff-tools qpdf poppler-utils poppler-data img2pdf imagemagick libxml2-utils
   mupdf-tools  # pagerast benchmark: mutool draw, a peer on the same pages
   python3 python3-openpyxl python3-docx
+  # the utility's windows under a real X server: a notification-area host, input and screenshots
+  xvfb xauth trayer xdotool x11-apps x11-utils
   # LibreOffice headless: converts the figure metafiles of the document model in its tests
   libreoffice-draw-nogui
   libreoffice-writer-nogui  # docx writer tests: LibreOffice converts the written packages to PDF

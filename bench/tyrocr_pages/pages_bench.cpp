@@ -6,23 +6,18 @@
 // and characters per second and each reader's character error rate in
 // percent (edit distance over the page's characters; white space left out
 // of both readings, as Tesseract spaces Japanese text).
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench_tesseract.h"
 #include "dic/tests/flat_page_reader.h"
 #include "dic/tests/rendered_page.h"
 
 using namespace renderedpage;
+using bench::WithoutSpace;
 
 namespace {
 
@@ -62,13 +57,6 @@ class Pages {
   Page m_horizontal, m_vertical;
 };
 
-std::u16string WithoutSpace(const std::u16string& s) {
-  std::u16string out;
-  for (char16_t c : s)
-    if (c != u' ' && c != u'\u3000' && c != u'\n' && c != u'\r' && c != u'\t' && c != u'\f') out += c;
-  return out;
-}
-
 void Report(benchmark::State& state, const Page& page, double errors, int64_t pages) {
   state.counters["pages_per_s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
   state.counters["chars_per_s"] =
@@ -96,33 +84,11 @@ void BM_TyrOcrPage(benchmark::State& state) {
   Report(state, page, errors, pages);
 }
 
-// Runs tesseract on one thread (OMP_THREAD_LIMIT=1) and returns its text.
+// Runs tesseract on one thread and returns its text.
 bool Tesseract(const std::string& image, bool vertical, const std::string& outBase, std::u16string* text) {
-  std::vector<std::string> args = {"tesseract", image, outBase, "-l", vertical ? "jpn_vert" : "jpn",
-                                   "--psm", vertical ? "5" : "6"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env = {"OMP_THREAD_LIMIT=1"};
-  for (char** e = environ; *e != nullptr; ++e)
-    if (std::string(*e).rfind("OMP_THREAD_LIMIT=", 0) != 0) env.emplace_back(*e);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);  // its progress lines
-  pid_t pid;
-  const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!started) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-  std::ifstream in(outBase + ".txt", std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  *text = Utf16(s.str());
+  std::string utf8;
+  if (!bench::RunTesseract(image, vertical ? "jpn_vert" : "jpn", vertical ? "5" : "6", outBase, &utf8)) return false;
+  *text = Utf16(utf8);
   return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "calibration/calib_app.h"
 #include "device/qd_io_lock.h"
+#include "platform/codepage.h"
 #include "sim/sim_calibration.h"
 #include "sim/tests/sim_test_env.h"
 
@@ -49,6 +50,21 @@ TEST(CalibCommandLine, Options) {
     EXPECT_EQ(notices, c.notices) << c.args[0];
     EXPECT_EQ(listing.empty(), !logic.dispPrm);
     if (logic.dispPrm) EXPECT_NE(listing.find("  対象面"), std::string::npos);
+  }
+}
+
+TEST(CalibCommandLine, ListingLinesUpItsValuesInCodePage932Columns) {
+  QD_DV_CALIB_PARAM param;
+  ASSERT_EQ(QdDv_GetDefaultCalibrationParam(&param), 0);
+  const std::string sjis = platform::Utf8ToCp932(QdDv_CalibrationParamText(param));
+  EXPECT_LT(sjis.size(), 4098u);
+  // Labels are padded to 32 bytes of code page 932 (two for a full-width
+  // character, one for a half-width one), so the colons line up.
+  for (const char* label : {"対象面", "差の制限値オーバ数の制限数", "ﾀﾞｲﾅﾐｯｸﾚﾝｼﾞ制限値"}) {
+    const std::string prefix = "\r\n  " + platform::Utf8ToCp932(label);
+    const size_t at = sjis.find(prefix);
+    ASSERT_NE(at, std::string::npos) << label;
+    EXPECT_EQ(sjis.substr(at + 2 + 2 + 32, 1), ":") << label;
   }
 }
 

@@ -105,4 +105,40 @@ TEST_F(CalibCommands, ShadedCaptureGivesDeadPixelsZero) {
   EXPECT_GT(line[11], 0);
 }
 
+TEST_F(CalibCommands, ColourShadedCaptureGivesEachChannelItsOwnGain) {
+  ASSERT_EQ(QdDv_ReqCalibration(dev_, nullptr, nullptr), 0);
+  dev_->rawShade[0][1].pData[4][300] = 0xFF;  // a dead pixel
+  // The sheet under red, green and blue at a half, a quarter and three
+  // quarters of their calibrated on-times: each channel comes out flat at
+  // its share of full white, whatever its LED's strength.
+  Sim([](SimScanner& s) {
+    s.calibration.sheetIn = true;
+    s.calibration.sheetPosition = 1;
+    int32_t* reg = s.calibration.registers[0][1];
+    reg[0] /= 2;
+    reg[1] /= 4;
+    reg[2] = reg[2] * 3 / 4;
+  });
+  const int n = 7488;
+  std::vector<uint8_t> line(3 * n);
+  ASSERT_EQ(QdCalib_CaptureShadedLine(dev_, 1, 0, 0, line.data(), 3 * n), 0);
+  const double share[3] = {0.5, 0.25, 0.75};
+  for (int ch = 0; ch < 3; ++ch) {
+    EXPECT_EQ(line[ch * n + 300], 0) << ch;
+    int lo = 255, hi = 0;
+    for (int x = 144; x < 7344; ++x)
+      if (x != 300) {
+        lo = std::min<int>(lo, line[ch * n + x]);
+        hi = std::max<int>(hi, line[ch * n + x]);
+      }
+    const double expected = share[ch] * 1277133.75 / 4096;
+    EXPECT_LE(hi - lo, 6) << "channel " << ch;
+    EXPECT_NEAR((lo + hi) / 2.0, expected, 8) << "channel " << ch;
+  }
+  // A smaller buffer takes only what fits.
+  std::vector<uint8_t> part(n + 1001, 0xA5);
+  ASSERT_EQ(QdCalib_CaptureShadedLine(dev_, 1, 0, 0, part.data(), n + 1001), 0);
+  EXPECT_NEAR(part[n + 1000], share[1] * 1277133.75 / 4096, 8);
+}
+
 }  // namespace

@@ -5,12 +5,17 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "calibration/views/calib_about_dialog.h"
+#include "calibration/views/calib_art.h"
+#include "calibration/views/calib_edit_dialog.h"
 
 namespace {
 
@@ -19,12 +24,19 @@ QString Text(const std::string& s) {
   return t.replace("\r\n", "\n");
 }
 
-QGroupBox* Group(const char* title, const char* text) {
+// A group with its text and, beside it, a picture when one is given.
+QGroupBox* Group(const char* title, const char* text, const QPixmap& picture = QPixmap()) {
   auto* box = new QGroupBox(QString::fromUtf8(title));
   auto* label = new QLabel(QString::fromUtf8(text));
   label->setWordWrap(true);
-  auto* layout = new QVBoxLayout(box);
-  layout->addWidget(label);
+  auto* layout = new QHBoxLayout(box);
+  layout->addWidget(label, 1);
+  if (!picture.isNull()) {
+    auto* image = new QLabel;
+    image->setPixmap(picture);
+    image->setAlignment(Qt::AlignTop);
+    layout->addWidget(image);
+  }
   return box;
 }
 
@@ -41,6 +53,13 @@ void ShowBox(QWidget* owner, const CalibMessage& m) {
 
 CCalibrationAppDlg::CCalibrationAppDlg(CCalibrationLogic* logic, QWidget* parent) : QDialog(parent), logic_(logic) {
   setWindowTitle(QString::fromUtf8(kCalibCaption));
+  setWindowIcon(CalibAppIcon());
+  // The window's own menu: the version item, on a right click or Alt+Space.
+  menu_ = new QMenu(this);
+  about_ = menu_->addAction(QString::fromUtf8("バージョン情報(&A)..."));
+  connect(about_, &QAction::triggered, this, [this] { ShowAbout(); });
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { menu_->popup(mapToGlobal(at)); });
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Group("１．キャリブレーションについて",
                           "キャリブレーションとは、色を正確に再現するために読み取りの基準となる白レベルを調整する作業のことです。\n"
@@ -50,11 +69,13 @@ CCalibrationAppDlg::CCalibrationAppDlg(CCalibrationLogic* logic, QWidget* parent
                           "・スキャナ本体に同梱されている、「専用キャリブレーションシート」をご用意ください。\n"
                           "異なるシートを使用すると、読み取り結果に支障をきたす場合があります。\n\n"
                           "・読み取り部の清掃をします。\n"
-                          "スキャナ本体の前面カバーを開き、読み取り部を乾いた柔らかい布や不織布でから拭きします。"));
+                          "スキャナ本体の前面カバーを開き、読み取り部を乾いた柔らかい布や不織布でから拭きします。",
+                          CalibSheetPicture()));
   layout->addWidget(Group("３．キャリブレーションの実行",
                           "①原稿トレーの側面ガイドを「A4タテ」の位置に移動します。\n\n"
                           "②「専用キャリブレーションシート」を側面ガイドにかぶせて原稿挿入口にセットし、"
-                          "「キャリブレーション開始」ボタンをクリックします。"));
+                          "「キャリブレーション開始」ボタンをクリックします。",
+                          CalibInsertPicture()));
   progress_ = new QProgressBar;
   progress_->setRange(0, 100);
   progress_->setValue(0);
@@ -83,8 +104,9 @@ CCalibrationAppDlg::CCalibrationAppDlg(CCalibrationLogic* logic, QWidget* parent
   QPointer<CCalibrationAppDlg> self(this);
   logic_->showMessage = [this](const CalibMessage& m) { ShowBox(this, m); };
   logic_->showText = [this](const std::string& caption, const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, Text(caption), Text(text), QMessageBox::Ok, this);
-    box.exec();
+    CEditDialog dialog(this);
+    dialog.SetText(caption, text);
+    dialog.exec();
   };
   logic_->showProgress = [self](int position, const std::string& text) {
     QMetaObject::invokeMethod(self, [self, position, text] {
@@ -146,7 +168,16 @@ void CCalibrationAppDlg::reject() {
   QDialog::reject();
 }
 
+void CCalibrationAppDlg::ShowAbout() {
+  CAboutDlg about(this);
+  about.exec();
+}
+
 void CCalibrationAppDlg::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;  // Enter does nothing
+  if (event->key() == Qt::Key_Space && event->modifiers() == Qt::AltModifier) {
+    menu_->popup(mapToGlobal(QPoint(0, 0)));
+    return;
+  }
   QDialog::keyPressEvent(event);
 }

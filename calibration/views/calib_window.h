@@ -1,14 +1,17 @@
 // The calibration program's dialog: a thin Qt view over CCalibrationLogic.
 // It shows the fixed texts, the progress bar, the step or result text and
 // the start/stop and end buttons; the calibration runs on a worker thread
-// whose reports reach the window as queued calls.
+// whose reports reach the window as queued calls. The window's menu (a
+// right click or Alt+Space) holds the version item that opens the about box.
 #pragma once
 #include <QDialog>
 #include <thread>
 
 #include "calibration/calib_app.h"
 
+class QAction;
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 
@@ -26,6 +29,9 @@ class CCalibrationAppDlg : public QDialog {
   QPushButton* endButton() const { return end_; }
   QLabel* stepText() const { return step_; }
   QProgressBar* progressBar() const { return progress_; }
+  QMenu* windowMenu() const { return menu_; }
+  // The about box, modal.
+  void ShowAbout();
   void reject() override;  // the end button, Escape and the close box end only an idle dialog
 
  protected:
@@ -41,4 +47,6 @@ class CCalibrationAppDlg : public QDialog {
   QLabel* step_;
   QPushButton* start_;
   QPushButton* end_;
+  QMenu* menu_;
+  QAction* about_;
 };

@@ -30,7 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   _RESOLUTION res;
   int code = 0;
   Walk(wjimage::DecodePNG(data, size, &res, &code));
-  Walk(wjimage::DecodeGIF(data, size, &res, &code));
+  int frames = 0;
+  Walk(wjimage::DecodeGIF(data, size, 1, &frames, &res, &code));
+  // A later image, reached by passing over the coded data of the others.
+  Walk(wjimage::DecodeGIF(data, size, 3, &frames, &res, &code));
   int pages = 0;
   Walk(wjimage::DecodeTIFF(data, size, 1, &pages, &res, &code));
   const std::string path = FuzzFolder::Get().Write("image.bin", data, size);

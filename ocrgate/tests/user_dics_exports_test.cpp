@@ -170,3 +170,53 @@ TEST(OcrgateUserDics, WordsAreAddedWalkedKeptAndDeleted) {
   EXPECT_EQ(Fn<int(uint16_t*, int, int)>("TYRPostProcUserDEL")(word.data(), 3, 0), 521);
   EXPECT_EQ(Fn<int()>("TYRTerminateJCharRecog")(), 0);
 }
+
+// An added word decides a line whose characters the classifier reads
+// nearly as well one way as the other (人 and 入 in 千人日, neither
+// spelling a word of the built-in lists): with either spelling in the user
+// dictionary the line reads that spelling, also when the word was added by
+// another process; deleted, it no longer decides.
+TEST(OcrgateUserDics, AnAddedWordDecidesAnAmbiguousLine) {
+  if (access(drawnpage::kGothic, R_OK) != 0) GTEST_SKIP() << "no IPA Gothic face";
+  drawnpage::Page page = drawnpage::Draw({u"千人日"}, kWidth, kHeight, drawnpage::kGothic, 60);
+  Folder folder;
+  const _TYR_RECT line{0, 0, kWidth, kHeight};
+  auto add = Fn<int(uint16_t*, int, int, int, int)>("TYRPostProcUserADD");
+  auto del = Fn<int(uint16_t*, int, int)>("TYRPostProcUserDEL");
+  auto change = Fn<int(const char*)>("TYRPostProcUserCHANGE");
+  const std::u16string spellings[] = {u"千人日", u"千入日"};
+  auto codes = [](const std::u16string& s) {
+    std::vector<uint16_t> out;
+    for (char16_t c : s) out.push_back(Sjis(c));
+    return out;
+  };
+
+  // Without a word the line reads one of the two.
+  Open(page, true);
+  const std::vector<uint16_t> plain = ReadLine(line);
+  EXPECT_TRUE(plain == codes(spellings[0]) || plain == codes(spellings[1]));
+  EXPECT_EQ(Fn<int()>("TYRTerminateJCharRecog")(), 0);
+
+  for (const std::u16string& spelling : spellings) {
+    SCOPED_TRACE(codes(spelling)[1]);
+    std::vector<uint16_t> word = codes(spelling);
+    const std::vector<uint16_t> expected = word;
+    word.push_back(0);
+    const std::string path = folder.path + "/words" + std::to_string(word[1]) + ".dic";
+    ASSERT_TRUE(InChild([&] {
+      Open(page, true);
+      const bool added = change(path.c_str()) == 0 && add(word.data(), 3, 0, 0, 0) == 0;
+      return Fn<int()>("TYRTerminateJCharRecog")() == 0 && added;  // the end writes the file
+    }));
+
+    Open(page, true);
+    ASSERT_EQ(change(path.c_str()), 0);
+    EXPECT_EQ(ReadLine(line), expected);
+    ASSERT_EQ(del(word.data(), 3, 0), 0);
+    ASSERT_EQ(add(word.data(), 3, 0, 0, 0), 0);  // added again in this engine
+    EXPECT_EQ(ReadLine(line), expected);
+    ASSERT_EQ(del(word.data(), 3, 0), 0);
+    EXPECT_EQ(ReadLine(line), plain);
+    EXPECT_EQ(Fn<int()>("TYRTerminateJCharRecog")(), 0);
+  }
+}

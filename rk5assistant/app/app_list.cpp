@@ -1,8 +1,8 @@
 // The built-in application list.
 #include "app/app_list.h"
 
+#include "app/app_info.h"
 #include "app/app_utils.h"
-#include "platform/profile.h"
 #include "settings/section_names.h"
 #include "settings/settings_text.h"
 
@@ -29,14 +29,12 @@ bool IsBuiltInAppName(const std::string& name) {
 void WriteDefaultApps(const std::string& file) {
   int position = 0;
   for (const DefaultApp& app : kDefaultApps) {
-    std::string name = SettingsText(app.name);
-    std::string section = EncodeSectionName("APP_" + name);
-    platform::WriteProfileString(file, section, "Name", name);
-    WritePrivateProfileInt(file, section, "Type", 0);
-    platform::WriteProfileString(file, section, "AppPath", SettingsText(app.path));
-    platform::WriteProfileString(file, section, "CommandLine", "");
-    WritePrivateProfileInt(file, section, "AppStartingType", app.startingType);
-    platform::WriteProfileString(file, "APP_DATA", std::to_string(position++), name);
+    AppInfo info;
+    info.Name = SettingsText(app.name);
+    info.AppPath = SettingsText(app.path);
+    info.AppStartingType = app.startingType;
+    info.Save(file);
+    WriteAppListEntry(file, position++, info.Name);
   }
   WritePrivateProfileInt(file, "ListCount", "Count", position);
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "app/message_service.h"
+#include "device/error_log.h"
 #include "device/folder_helpers.h"
 #include "device/qd_io_lock.h"
 #include "platform/files.h"
@@ -50,6 +51,7 @@ BOOL CLaunchAppApp::InitInstance(const std::function<void(CLaunchAppApp&)>& runM
   std::string folder = GetSettingsFolder();
   if (folder.empty()) return FALSE;
   if (CreateFolderPath(folder) != 0) {
+    WriteErrorLog(nullptr, "CLaunchAppApp::InitInstance() CreateFolderPath() fail. %s", folder.c_str());
     ShowMessageBox(MB_OK, nullptr, nullptr, nullptr, "iniファイル用のフォルダの作成に失敗しました。",
                    kAssistantCaption);
     return FALSE;

@@ -14,7 +14,6 @@
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/system.h"
-#include "settings/section_names.h"
 
 namespace {
 
@@ -57,16 +56,6 @@ int32_t StartWithList(const std::string& program, const std::string& arguments, 
 }
 
 }  // namespace
-
-int LoadAppInfo(const std::string& file, const std::string& name, AppInfo* info) {
-  const std::string section = EncodeSectionName("APP_" + name);
-  info->Name = platform::GetProfileString(file, section, "Name");
-  info->Type = platform::GetProfileInt(file, section, "Type", 0);
-  info->AppPath = platform::GetProfileString(file, section, "AppPath");
-  info->CommandLine = platform::GetProfileString(file, section, "CommandLine");
-  info->AppStartingType = platform::GetProfileInt(file, section, "AppStartingType", 0);
-  return 0;
-}
 
 std::vector<std::string> SplitArguments(const std::string& text) {
   std::vector<std::string> words;

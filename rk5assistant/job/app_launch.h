@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/app_info.h"
+
 // Launch result codes.
 inline constexpr int32_t LAUNCH_STS_NO_MEMORY = 0x20432000;
 inline constexpr int32_t LAUNCH_STS_NO_PROGRAM = 0x20432001;
@@ -27,18 +29,6 @@ enum : int {
   APP_START_CARD = 4,
   APP_START_MAIL = 5,
 };
-
-struct AppInfo {
-  std::string Name;
-  int Type = 0;  // 0 built-in, 1 registered by the user
-  std::string AppPath;
-  std::string CommandLine;
-  int AppStartingType = 0;
-};
-
-// Reads the record of the name's section "APP_<name>" from the settings
-// file (defaults "" and 0). Always 0.
-int LoadAppInfo(const std::string& file, const std::string& name, AppInfo* info);
 
 // The words of an extra command-line text.
 std::vector<std::string> SplitArguments(const std::string& text);

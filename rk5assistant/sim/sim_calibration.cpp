@@ -122,11 +122,16 @@ bool SimCalibration::Handle(const std::string& cmd, std::vector<uint8_t> (&shadi
     return *reply = Reply(cmd, "00", ","), true;
   }
   // "HA<faces>,<light>,<resolution>,1"
-  if (cmd.size() != 9 || !ParseDigits(cmd, 2, 4, d) || d[0] > 2 || d[1] < 1 || d[1] > 5 || d[2] > 1 || d[3] != 1)
-    return bad();
+  if (cmd.size() != 9 || !ParseDigits(cmd, 2, 4, d) || d[0] > 2 || d[1] > 5 || d[2] > 1 || d[3] != 1) return bad();
   std::string data;
-  if (d[0] != 2) data += Line(0, d[1], d[2]);
-  if (d[0] != 1) data += Line(1, d[1], d[2]);
+  for (int face = 0; face < 2; ++face) {
+    if (d[0] == 2 - face) continue;
+    // Light 0 is colour: the red, green and blue lines one after the other.
+    if (d[1] == 0)
+      for (int light = 2; light <= 4; ++light) data += Line(face, light, d[2]);
+    else
+      data += Line(face, d[1], d[2]);
+  }
   if (captureExtraBytes > 0) data.append(static_cast<size_t>(captureExtraBytes), '\x7f');
   if (captureExtraBytes < 0) data.resize(data.size() - std::min(data.size(), static_cast<size_t>(-captureExtraBytes)));
   captureExtraBytes = 0;

@@ -37,6 +37,7 @@ class SimCalibration {
   // (frames following the response) are set, or *nak with the reason.
   bool Handle(const std::string& cmd, std::vector<uint8_t> (&shading)[2][2][5], std::string* reply,
               std::vector<std::string>* after, char* nak);
-  // One captured line of a face: light code 1 to 5 at sensor resolution r.
+  // One captured line of a face: light code 1 to 5 at sensor resolution r
+  // (a colour capture is the lines of lights 2, 3 and 4 in a row).
   std::string Line(int face, int light, int r) const;
 };

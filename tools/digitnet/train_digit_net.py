@@ -1,14 +1,17 @@
 #!/usr/bin/python3
 """Trains the digit network and writes its weight file (ferun_jp.dic layout).
 
-Material: the sample packs of tools/handdigits/make_samples.py. The network
-trains on train.pack only, every sample drawn anew in every epoch
-(tools/handdigits/augment.py: turn, slant, aspect, size, elastic bend, pen
-width, broken strokes); valid.pack is the tuning set (its accuracy is
-printed after every epoch and chooses the epoch whose weights are written);
-eval.pack is never read here (the engine's recognisers are measured on it
-by eval_hand). --check names a further validation pack of hands that no
-other pack uses (check.pack): it is only reported, after every epoch, so that
+Material: the sample packs of tools/handdigits/make_samples.py and
+mnist_pack.py. The network trains on the TRAIN packs, every sample drawn
+anew in every epoch (tools/handdigits/augment.py: turn, slant, aspect, size,
+elastic bend, pen width, broken strokes; --redrawn: only that many of them,
+chosen anew each epoch), and on the --plain packs as they are (the MNIST
+training digits, already scanned in varied ways); the VALID packs are the
+tuning set (their accuracy is printed after every epoch and chooses the
+epoch whose weights are written); eval.pack and the MNIST test digits are
+never read here (the engine's recognisers are measured on them by
+eval_hand). --check names a further validation pack of hands that no other
+pack uses (check.pack): it is only reported, after every epoch, so that
 training recipes are compared on more hands than the tuning pack's few.
 
 Each sample goes the way the recognizer takes a box: cut to its black part,
@@ -18,7 +21,8 @@ placed with a 3-cell white border into the 28 x 28 input, black = 255/256.
 
 The network is the fixed one of the engine (5 x 5 convolution to 20 maps,
 2 x 2 max pooling, 5 x 5 convolution to 50 maps, pooling, 500 hidden units
-with a rectifier, 10 outputs), trained from scratch with softmax
+with a rectifier, 10 outputs), trained from scratch (or from the weights of
+--init) with softmax
 cross-entropy by SGD with momentum (--dropout: the hidden units dropped at
 random in training; --pens: more redrawings with a thicker or thinner pen), the rate rising over the first tenth of
 the steps and falling along a cosine after it (--smooth: with label
@@ -32,10 +36,11 @@ deterministic algorithms and a fixed thread count (--threads, 2 by default;
 the same count gives the same file). About 62 s an epoch on two cores of
 the build machine.
 
-Usage: train_digit_net.py OUT.dic TRAIN.pack VALID.pack [--epochs N] [--lr R]
-                          [--threads T] [--smooth S] [--average N]
-                          [--dropout P] [--pens N] [--check CHECK.pack]
-                          [--states FILE]
+Usage: train_digit_net.py OUT.dic TRAIN.pack[,...] VALID.pack[,...]
+                          [--epochs N] [--lr R] [--threads T] [--smooth S]
+                          [--average N] [--dropout P] [--pens N]
+                          [--check CHECK.pack] [--states FILE]
+                          [--plain PACK[,...]] [--redrawn N] [--init FILE]
 """
 import argparse
 import os
@@ -72,6 +77,21 @@ class DigitNet(nn.Module):
             hidden = F.dropout(hidden, self.dropout, self.training)
         return self.ip2(hidden)
 
+    def load_weight_file(self, path):
+        """The weights of a file that weight_file wrote."""
+        data = np.fromfile(path, "<f4")
+        assert data.size * 4 == WEIGHT_FILE_SIZE, path
+        pos = 0
+        for layer in (self.conv1, self.conv2, self.ip1, self.ip2):
+            for param in (layer.weight, layer.bias):
+                rows = param.shape[0] if param is layer.weight else 1
+                cols = param.numel() // rows
+                padded = cols + (-cols % 8)
+                block = data[pos:pos + rows * padded].reshape(rows, padded)[:, :cols]
+                pos += rows * padded
+                with torch.no_grad():
+                    param.copy_(torch.from_numpy(block.copy()).reshape(param.shape))
+
     def weight_file(self):
         """The blobs in layer order, weights before bias, rows padded to 8 floats."""
         data = bytearray()
@@ -85,9 +105,10 @@ class DigitNet(nn.Module):
         return bytes(data)
 
 
-def load(path):
-    """Network inputs of the samples as drawn, digits, sources, canvases."""
-    samples = read_pack(path)
+def load(paths):
+    """Network inputs of the samples as drawn, digits, sources, canvases, of
+    the packs named by paths (separated by commas)."""
+    samples = [s for path in paths.split(",") for s in read_pack(path)]
     bitmaps = [b for _, _, b in samples]
     x = torch.cat([network_inputs(torch.from_numpy(b)[None]) for b in bitmaps])
     digits = torch.tensor([d for _, d, _ in samples])
@@ -102,9 +123,9 @@ def accuracy(net, x, y):
 
 
 def report(net, x, y, sources):
-    """Accuracy over all samples and per source (scikit-learn, faces, pen)."""
+    """Accuracy over all samples and per source (scikit-learn, faces, pen, MNIST)."""
     parts = [f"{accuracy(net, x, y):.4f}"]
-    for s, name in enumerate(("sklearn", "faces", "pen")):
+    for s, name in enumerate(("sklearn", "faces", "pen", "mnist")):
         if (sources == s).any():
             parts.append(f"{name} {accuracy(net, x[sources == s], y[sources == s]):.4f}")
     return " ".join(parts)
@@ -113,8 +134,8 @@ def report(net, x, y, sources):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("out")
-    ap.add_argument("train")
-    ap.add_argument("valid")
+    ap.add_argument("train", help="training packs, separated by commas")
+    ap.add_argument("valid", help="tuning packs, separated by commas")
     ap.add_argument("--epochs", type=int, default=40)
     ap.add_argument("--lr", type=float, default=0.05, help="learning rate at the start")
     ap.add_argument("--batch", type=int, default=128)
@@ -128,6 +149,10 @@ def main():
     ap.add_argument("--pens", type=int, default=1, help="tenths of redrawings each made thicker and thinner")
     ap.add_argument("--check", help="a further validation pack, reported after every epoch")
     ap.add_argument("--states", help="keep the second half's weights of every epoch in this file")
+    ap.add_argument("--plain", help="packs trained as drawn (no redrawing), separated by commas")
+    ap.add_argument("--redrawn", type=int, default=0,
+                    help="redrawn samples an epoch, a new random choice each epoch (0: all)")
+    ap.add_argument("--init", help="start from the weights of this weight file instead of random ones")
     args = ap.parse_args()
     torch.set_num_threads(args.threads)
     torch.use_deterministic_algorithms(True)
@@ -136,20 +161,31 @@ def main():
 
     _, yt, _, bitmaps = load(args.train)
     ct = canvases(bitmaps)
+    del bitmaps
+    # samples trained as drawn: their inputs once, every one in every epoch
+    xp, yp = (load(args.plain)[:2] if args.plain else (torch.zeros(0, 1, 28, 28), torch.zeros(0, dtype=torch.long)))
     xv, yv, sv, _ = load(args.valid)
     xc, yc, sc = load(args.check)[:3] if args.check else (None, None, None)
     net = DigitNet(args.dropout)
-    steps = args.epochs * ((len(yt) + args.batch - 1) // args.batch)
+    if args.init:
+        net.load_weight_file(args.init)
+    drawn = min(args.redrawn or len(yt), len(yt))
+    steps = args.epochs * ((drawn + len(yp) + args.batch - 1) // args.batch)
     opt = torch.optim.SGD(net.parameters(), lr=args.lr, momentum=0.9, weight_decay=5e-4, nesterov=True)
     sched = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=args.lr, total_steps=steps, pct_start=0.1)
     best, best_file, kept = -1.0, None, []
     for epoch in range(args.epochs):
         net.train()
-        order = torch.randperm(len(yt), generator=gen)
+        # positions below len(yt) are redrawn samples, the rest plain ones
+        chosen = torch.randperm(len(yt), generator=gen)[:drawn]
+        both = torch.cat([chosen, len(yt) + torch.arange(len(yp))])
+        order = both[torch.randperm(len(both), generator=gen)]
         for i in range(0, len(order), args.batch):
             pick = order[i:i + args.batch]
-            x = network_inputs(redraw(ct[pick], gen, args.strength, args.pens))
-            loss = F.cross_entropy(net(x), yt[pick], label_smoothing=args.smooth)
+            red, pln = pick[pick < len(yt)], pick[pick >= len(yt)] - len(yt)
+            x = torch.cat([network_inputs(redraw(ct[red], gen, args.strength, args.pens)), xp[pln]])
+            y = torch.cat([yt[red], yp[pln]])
+            loss = F.cross_entropy(net(x), y, label_smoothing=args.smooth)
             opt.zero_grad()
             loss.backward()
             opt.step()

@@ -14,13 +14,14 @@
 namespace handdigits {
 
 struct Sample {
-  int source = 0;  // 0 scikit-learn, 1 handwriting face, 2 pen strokes
+  int source = 0;  // 0 scikit-learn, 1 handwriting face, 2 pen strokes, 3 MNIST
   int digit = 0;
   int width = 0, height = 0;
   std::vector<uint8_t> rows;  // (width + 7) / 8 bytes a row, MSB first
 };
 
-constexpr const char* kSourceNames[] = {"sklearn", "faces", "pen"};
+constexpr const char* kSourceNames[] = {"sklearn", "faces", "pen", "mnist"};
+constexpr int kSources = 4;
 constexpr int kMaxSide = 2000;
 
 // False when the file is not a whole, well-formed pack.
@@ -39,7 +40,7 @@ inline bool ReadPack(const std::string& path, std::vector<Sample>* out) {
     s.width = d[pos + 2] | d[pos + 3] << 8;
     s.height = d[pos + 4] | d[pos + 5] << 8;
     pos += 6;
-    if (s.digit > 9 || s.source > 2 || s.width > kMaxSide || s.height > kMaxSide) return false;
+    if (s.digit > 9 || s.source >= kSources || s.width > kMaxSide || s.height > kMaxSide) return false;
     const size_t bytes = static_cast<size_t>((s.width + 7) / 8) * s.height;
     if (d.size() - pos < bytes) return false;
     s.rows.assign(d.begin() + pos, d.begin() + pos + bytes);

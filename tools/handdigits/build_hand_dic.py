@@ -42,11 +42,15 @@ VALUE_CENTRE = 1500   # where a class's own samples' median value lies
 VERSION_WORD = 0x84210101
 
 
-def read_features(path):
-    raw = np.fromfile(path, dtype=np.uint8)
+def read_features(paths):
+    """Features, digits and sources of the files named by paths (separated
+    by commas), the samples whose features were computed."""
     rec = 12 + 8 * D
-    n = raw.size // rec
-    raw = raw[:n * rec].reshape(n, rec)
+    raw = []
+    for path in paths.split(","):
+        part = np.fromfile(path, dtype=np.uint8)
+        raw.append(part[:part.size // rec * rec].reshape(-1, rec))
+    raw = np.concatenate(raw)
     head = raw[:, :12].copy().view("<i4")
     feats = raw[:, 12:].copy().view("<f8")
     ok = head[:, 2] == 0
@@ -160,8 +164,8 @@ class Model:
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("train")
-    ap.add_argument("valid")
+    ap.add_argument("train", help="training feature files, separated by commas")
+    ap.add_argument("valid", help="tuning feature files, separated by commas")
     ap.add_argument("out")
     ap.add_argument("--k", type=int, default=128)
     ap.add_argument("--l", type=int, default=32)
@@ -182,7 +186,7 @@ def main():
         print("refinement, tuning accuracy per epoch: " + " ".join(f"{s:.4f}" for s in scores))
     model.calibrate(xt, yt)
     print(f"K {args.k} L {args.l} A {args.a} B {args.b}: training {model.accuracy(xt, yt):.4f}", end="")
-    for s, name in enumerate(("sklearn", "faces", "pen")):
+    for s, name in enumerate(("sklearn", "faces", "pen", "mnist")):
         pick = sv == s
         if pick.any():
             print(f"  validation {name} {model.accuracy(xv[pick], yv[pick]):.4f}", end="")

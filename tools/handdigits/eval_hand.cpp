@@ -27,7 +27,7 @@ namespace {
 using Factory = HeapCandFactory;
 
 struct Tally {
-  int right[3] = {}, all[3] = {};
+  int right[handdigits::kSources] = {}, all[handdigits::kSources] = {};
   void Add(int source, bool ok) {
     right[source] += ok;
     ++all[source];
@@ -35,7 +35,7 @@ struct Tally {
   void Print(const char* name) const {
     int r = 0, a = 0;
     std::printf("%-28s", name);
-    for (int s = 0; s < 3; ++s) {
+    for (int s = 0; s < handdigits::kSources; ++s) {
       r += right[s];
       a += all[s];
       if (all[s] > 0)

@@ -21,9 +21,9 @@ every run):
               no other pack uses), pen strokes with seed 33
 
 Pack format (little-endian): "HDS1", sample count (u32); per sample the
-source (u8: 0 scikit-learn, 1 face, 2 pen strokes), the digit (u8), width
-and height (u16 each), then the rows, (width + 7) / 8 bytes each, most
-significant bit first, 1 = black.
+source (u8: 0 scikit-learn, 1 face, 2 pen strokes, 3 MNIST as scanned by
+mnist_pack.py), the digit (u8), width and height (u16 each), then the rows,
+(width + 7) / 8 bytes each, most significant bit first, 1 = black.
 
 Usage: make_samples.py OUT_DIR
 """

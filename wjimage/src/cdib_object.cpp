@@ -1,8 +1,10 @@
 // CDIB's life cycle, image slots, texts and last error.
+#include <algorithm>
 #include <cstring>
 #include "platform/codepage.h"
 #include "platform/global_memory.h"
 #include "wjimage/cdib.h"
+#include "ann_objects.h"
 #include "wjimage/clipboard.h"
 #include "dib_internal.h"
 #include "last_error.h"
@@ -75,8 +77,9 @@ CDIB::CDIB()
       m_nDefFill{1, 3, 0, 1, 1},
       m_crDefFore(0),
       m_crDefBack(0xFF00FF),
-      m_nDefLineStyle(0),
-      m_nDefLineWidth(6),
+      // New annotation objects: an inside-frame pen of the thinnest width.
+      m_nDefLineStyle(6),
+      m_nDefLineWidth(0),
       m_fXZoom(0),
       m_fYZoom(0),
       m_nOrgBitCount(0),
@@ -125,8 +128,11 @@ CDIB::~CDIB() {
   FreeDIB(m_pSaveBIHPalette);
   FreeDIB(m_pBinaryDIB);
   InitLabel();
-  // Annotation objects are owned by the list; their class lives with the
-  // annotation code, which empties the list before an object goes away.
+  // The object list owns its objects; the selection refers to them, except
+  // objects loaded into the selection alone.
+  for (CAnnDrawObj* o : m_Selection)
+    if (std::find(m_Objects.begin(), m_Objects.end(), o) == m_Objects.end()) delete o;
+  for (CAnnDrawObj* o : m_Objects) delete o;
   m_Objects.clear();
   m_Selection.clear();
   FreeBlock(m_pSoftware);

@@ -28,8 +28,10 @@ inline uint64_t MaxExpanded(size_t n, uint64_t ratio) { return static_cast<uint6
 bool IsPNGData(const uint8_t* data, size_t size);
 bool IsGIFData(const uint8_t* data, size_t size);
 BITMAPINFOHEADER* DecodePNG(const uint8_t* data, size_t size, _RESOLUTION* res, int* code);
-// The first image of the file.
-BITMAPINFOHEADER* DecodeGIF(const uint8_t* data, size_t size, _RESOLUTION* res, int* code);
+// Image frame (1-based) of the file; *frames the count of images read
+// (all of them unless the file is damaged). A frame past the last gives
+// kCtlBadParameter.
+BITMAPINFOHEADER* DecodeGIF(const uint8_t* data, size_t size, int frame, int* frames, _RESOLUTION* res, int* code);
 // A page (1-based) of a TIFF file as 24-bit colour; *pages the file's
 // page count.
 bool IsTIFFData(const uint8_t* data, size_t size);

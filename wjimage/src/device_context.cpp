@@ -7,14 +7,11 @@
 #include "dib_internal.h"
 #include "pixel_ops.h"
 #include "platform/global_memory.h"
+#include "qimage_bridge.h"
 
 using namespace wjimage;
 
-namespace {
-
-// A top-down Qt image of a packed DIB (a deep copy), null for a DIB the
-// library cannot draw.
-QImage DibToQImage(const BITMAPINFOHEADER* dib) {
+QImage wjimage::DibToQImage(const BITMAPINFOHEADER* dib) {
   if (!IsPlainImage(dib)) return {};
   const long w = dib->biWidth, h = std::labs(dib->biHeight);
   if (w <= 0 || h <= 0 || w > 0xFFFF || h > 0xFFFF) return {};
@@ -54,6 +51,8 @@ QImage DibToQImage(const BITMAPINFOHEADER* dib) {
   }
   return out;
 }
+
+namespace {
 
 // The source rectangle of a drawing call in top-down image coordinates.
 QRect SourceRect(const BITMAPINFOHEADER* dib, int xSrc, int ySrc, int w, int h) {

@@ -1,6 +1,7 @@
-// GIF reading for the stand-in imaging control: the first image of the
+// GIF reading for the stand-in imaging control: one image (frame) of the
 // file as an 8-bit palette image of its own size, with its local colour
 // table or else the global one (a transparent index keeps its colour).
+// The images before it are passed over without decoding.
 #include <algorithm>
 #include <cstring>
 #include <gif_lib.h>
@@ -42,35 +43,26 @@ bool IsGIFData(const uint8_t* data, size_t size) {
   return size >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0);
 }
 
-BITMAPINFOHEADER* DecodeGIF(const uint8_t* data, size_t size, _RESOLUTION* res, int* code) {
-  *code = kCtlBadFormat;
-  if (!IsGIFData(data, size)) return nullptr;
-  Source source{data, size, 0};
-  int error = 0;
-  Closer file{DGifOpen(&source, ReadBytes, &error)};
-  GifFileType* gif = file.gif;
-  *code = kCtlReadFailed;
-  if (!gif) return nullptr;
-  for (;;) {
-    GifRecordType record;
-    if (DGifGetRecordType(gif, &record) == GIF_ERROR) return nullptr;
-    if (record == TERMINATE_RECORD_TYPE) return nullptr;  // no image at all
-    if (record == EXTENSION_RECORD_TYPE) {
-      if (!SkipExtension(gif)) return nullptr;
-      continue;
-    }
-    if (record != IMAGE_DESC_RECORD_TYPE) continue;
-    if (DGifGetImageDesc(gif) == GIF_ERROR) return nullptr;
-    break;
-  }
+namespace {
+// Passes over the coded data of an image.
+bool SkipImageData(GifFileType* gif) {
+  int codeSize = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetCode(gif, &codeSize, &block) == GIF_ERROR) return false;
+  while (block)
+    if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return false;
+  return true;
+}
+
+// Decodes the image whose descriptor was just read; null with *code set.
+BITMAPINFOHEADER* DecodeImage(GifFileType* gif, size_t left, int* code) {
   const GifImageDesc& desc = gif->Image;
   const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
   long width = desc.Width, height = desc.Height;
   // LZW with a full table gives at most 4096 pixels for a 12-bit code:
   // under 2731 for each byte of the file left.
   uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-  if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF ||
-      pixels > MaxExpanded(size - source.pos, 2731)) {
+  if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF || pixels > MaxExpanded(left, 2731)) {
     *code = kCtlBadSize;
     return nullptr;
   }
@@ -94,6 +86,53 @@ BITMAPINFOHEADER* DecodeGIF(const uint8_t* data, size_t size, _RESOLUTION* res, 
         FreeDIB(img);
         return nullptr;
       }
+  return img;
+}
+}  // namespace
+
+BITMAPINFOHEADER* DecodeGIF(const uint8_t* data, size_t size, int frame, int* frames, _RESOLUTION* res,
+                            int* code) {
+  *code = kCtlBadFormat;
+  *frames = 0;
+  if (!IsGIFData(data, size)) return nullptr;
+  Source source{data, size, 0};
+  int error = 0;
+  Closer file{DGifOpen(&source, ReadBytes, &error)};
+  GifFileType* gif = file.gif;
+  *code = kCtlReadFailed;
+  if (!gif) return nullptr;
+  BITMAPINFOHEADER* img = nullptr;
+  int failure = kCtlReadFailed;
+  // Every image is counted; a file damaged after the wanted image still
+  // gives it.
+  bool ended = false;  // the terminator was reached
+  for (bool done = false; !done;) {
+    GifRecordType record;
+    if (DGifGetRecordType(gif, &record) == GIF_ERROR) break;
+    switch (record) {
+      case TERMINATE_RECORD_TYPE: done = ended = true; break;
+      case EXTENSION_RECORD_TYPE: done = !SkipExtension(gif); break;
+      case IMAGE_DESC_RECORD_TYPE:
+        if (DGifGetImageDesc(gif) == GIF_ERROR) {
+          done = true;
+          break;
+        }
+        ++*frames;
+        if (*frames == frame) {
+          img = DecodeImage(gif, size - source.pos, &failure);
+          done = !img;
+        } else {
+          done = !SkipImageData(gif);
+        }
+        break;
+      default: break;
+    }
+  }
+  if (!img) {
+    // A page past the last image of a whole file is a bad parameter.
+    *code = *frames < frame && *frames > 0 && ended ? kCtlBadParameter : failure;
+    return nullptr;
+  }
   *res = _RESOLUTION{0, 0, 1};
   *code = kCtlOk;
   return img;

@@ -79,11 +79,13 @@ BITMAPINFOHEADER* StandInControl::Decode(const char* path, int page, int* code) 
     format_ = png ? kControlPng : kControlGif;
     compression_ = png ? "Deflate" : "LZW";
     pages_ = 1;
-    if (page < 1 || page > pages_) {
+    if (page < 1 || (png && page > pages_)) {
       *code = kCtlBadParameter;
       return nullptr;
     }
-    img = png ? DecodePNG(bytes.data(), bytes.size(), &res, code) : DecodeGIF(bytes.data(), bytes.size(), &res, code);
+    // The images of a GIF file (an animation's frames) are its pages.
+    img = png ? DecodePNG(bytes.data(), bytes.size(), &res, code)
+              : DecodeGIF(bytes.data(), bytes.size(), page, &pages_, &res, code);
   }
   if (!img) return nullptr;
   res_ = res;

@@ -2,8 +2,8 @@
 // writers do not handle: our own stand-in over the Debian image libraries.
 // It answers the calls the library makes on the control (load a page,
 // read a page's file information, hand out or take an image, save) with
-// the control's 16-bit codes, 0 meaning success. It reads PNG, GIF (the
-// first image) and the TIFF files the library's own reader refuses, and
+// the control's 16-bit codes, 0 meaning success. It reads PNG, GIF (each image
+// of the file a page) and the TIFF files the library's own reader refuses, and
 // writes PNG and GIF (palette images); anything else it refuses.
 #pragma once
 #include <string>

@@ -39,35 +39,65 @@ std::string CleanText(const std::string& bytes, int bufferSize, int tabWidth) {
   return out;
 }
 
+int SeparateString(const std::string& text, std::string& first, std::string& rest) {
+  size_t feed = text.find('\n');
+  if (feed == std::string::npos) {
+    first = text;
+    rest.clear();
+    return 0;
+  }
+  first = text.substr(0, feed);
+  rest = text.substr(feed + 1);
+  return 1;
+}
+
+void MaxlengthString(TextFace& face, const std::string& line, std::string& piece, size_t& start,
+                     const TextPageSetup& page) {
+  int available = page.Available(), w = face.WidthOfW();
+  long count = 0;
+  piece.clear();
+  while (start < line.size()) {
+    std::string ch = CharAt(line, start);
+    if (ch == "\f") {
+      // Alone it is the line; inside a line it ends it and is dropped.
+      if (piece.empty()) piece = ch;
+      ++start;
+      return;
+    }
+    if (page.charsPerLine > 0) {
+      if (piece.size() + ch.size() > static_cast<size_t>(page.charsPerLine) && !piece.empty()) return;
+    } else {
+      count += static_cast<long>(ch.size()) * w - 1;
+      if (count > available && !piece.empty()) return;
+    }
+    piece += ch;
+    start += ch.size();
+  }
+}
+
+int MojiLengthSize(TextFace& face, const std::string& text) {
+  int width = 0;
+  for (size_t pos = 0; pos < text.size();) {
+    std::string ch = CharAt(text, pos);
+    width += face.Advance(ch);
+    pos += ch.size();
+  }
+  return width;
+}
+
 void StringCompile(TextFace& face, const std::string& text, const TextPageSetup& page,
                    std::vector<std::string>& lines) {
-  int available = page.Available(), w = face.WidthOfW();
+  // Logical lines as SeparateString cuts them, taken by position so that
+  // a long text is not copied for every line.
   size_t start = 0;
-  while (start <= text.size()) {
+  for (;;) {
     size_t feed = text.find('\n', start);
     std::string logical = text.substr(start, feed == std::string::npos ? std::string::npos : feed - start);
     size_t pos = 0;
     do {
-      std::string line;
-      long count = 0;
-      while (pos < logical.size()) {
-        std::string ch = CharAt(logical, pos);
-        if (ch == "\f") {
-          // Alone it is the line; inside a line it ends it and is dropped.
-          if (line.empty()) line = ch;
-          ++pos;
-          break;
-        }
-        if (page.charsPerLine > 0) {
-          if (line.size() + ch.size() > static_cast<size_t>(page.charsPerLine) && !line.empty()) break;
-        } else {
-          count += static_cast<long>(ch.size()) * w - 1;
-          if (count > available && !line.empty()) break;
-        }
-        line += ch;
-        pos += ch.size();
-      }
-      lines.push_back(line);
+      std::string piece;
+      MaxlengthString(face, logical, piece, pos, page);
+      lines.push_back(piece);
     } while (pos < logical.size());
     if (feed == std::string::npos) break;
     start = feed + 1;

@@ -22,6 +22,20 @@ struct TextPageSetup {
 // spaces.
 std::string CleanText(const std::string& bytes, int bufferSize, int tabWidth);
 
+// Splits text at its first line feed (dropped): 1 when there was one;
+// otherwise first is the whole text and rest empty.
+int SeparateString(const std::string& text, std::string& first, std::string& rest);
+
+// The longest piece of line from start that fits on a display line (by
+// characters per line, or by the width of "W" for each byte less one
+// against the available width); start moves past it, and past a form feed
+// that ends it. A form feed at start is a piece of its own.
+void MaxlengthString(TextFace& face, const std::string& line, std::string& piece, size_t& start,
+                     const TextPageSetup& page);
+
+// Width of a string: the advances of its characters, each measured alone.
+int MojiLengthSize(TextFace& face, const std::string& text);
+
 // Breaks text into display lines at line feeds, form feeds and the width
 // (characters per line, or the width of "W" for each byte less one).
 void StringCompile(TextFace& face, const std::string& text, const TextPageSetup& page,

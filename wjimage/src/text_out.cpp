@@ -8,6 +8,7 @@
 #include <vector>
 #include "dib_internal.h"
 #include "last_error.h"
+#include "qimage_bridge.h"
 #include "text_layout.h"
 #include "wj_file.h"
 #include "wjimage/cdib.h"
@@ -38,26 +39,10 @@ bool Layout(const _TEXT_FORMAT& format, const int margins[4], int width, int hei
   return true;
 }
 
-// Sets the pixel (x, y from the top) of an image to value (an index, or
-// blue, green, red packed as b | g << 8 | r << 16).
-void PutPixel(BITMAPINFOHEADER* img, int x, int y, uint32_t value) {
-  BYTE* row = DibRowFromTop(img, y);
-  switch (img->biBitCount) {
-    case 1: {
-      BYTE m = static_cast<BYTE>(0x80 >> (x & 7));
-      row[x >> 3] = static_cast<BYTE>(value ? (row[x >> 3] | m) : (row[x >> 3] & ~m));
-      break;
-    }
-    case 4:
-      row[x >> 1] = static_cast<BYTE>((x & 1) ? ((row[x >> 1] & 0xF0) | (value & 0x0F))
-                                              : ((row[x >> 1] & 0x0F) | ((value & 0x0F) << 4)));
-      break;
-    case 8: row[x] = static_cast<BYTE>(value); break;
-    case 16: row[x * 2] = row[x * 2 + 1] = 0; break;
-    case 24:
-    case 32: std::memset(row + x * (img->biBitCount / 8), 0, 3); break;
-    default: break;
-  }
+// Sets a pixel of a 1-bit sheet to black (1).
+void PutInk(BITMAPINFOHEADER* sheet, int x, int y) {
+  BYTE* row = DibRowFromTop(sheet, y);
+  row[x >> 3] = static_cast<BYTE>(row[x >> 3] | (0x80 >> (x & 7)));
 }
 }  // namespace
 
@@ -97,12 +82,17 @@ int CDIB::TextOutDIB(char* textPath, _TEXT_FORMAT format) {
   int width = static_cast<int>(img->biWidth), height = static_cast<int>(std::labs(img->biHeight));
   // The fixed pitch of the screen copy is the one left in the object.
   if (!Layout(format, m_nMarginPixel, width, height, m_nTextFixedPitch, text, face, page, lines)) return 0;
-  // Text in the colour nearest to black.
-  uint32_t ink = img->biBitCount <= 8 ? static_cast<uint32_t>(FindNearRGB(img, 0, 0, 0)) : 0;
+  // The text is drawn black into a copy of the image, which comes back in
+  // the image's own format (palette images: the entry nearest to black).
+  QImage drawn = DibToQImage(img).convertToFormat(QImage::Format_RGB32);
+  if (drawn.isNull()) {
+    SetLastError(kErrNoMemory);
+    return 0;
+  }
   double y = page.margin[2];
   size_t index = 0;
-  TextImageOut(face, page, y, lines, index, [&](int x, int py) { PutPixel(img, x, py, ink); });
-  return 1;
+  TextImageOut(face, page, y, lines, index, [&](int x, int py) { drawn.setPixel(x, py, qRgb(0, 0, 0)); });
+  return ImageDIBMake(&drawn);
 }
 
 int CDIB::TextConvTiff_f(char* textPath, char* faxPath, _TEXT_FORMAT format) {
@@ -130,7 +120,7 @@ int CDIB::TextConvTiff_f(char* textPath, char* faxPath, _TEXT_FORMAT format) {
       return 0;
     }
     double y = page.margin[2];
-    more = TextImageOut(face, page, y, lines, index, [&](int x, int py) { PutPixel(sheet, x, py, 1); });
+    more = TextImageOut(face, page, y, lines, index, [&](int x, int py) { PutInk(sheet, x, py); });
     if (!ImageFileMake(sheet, y, page.margin[3], temp)) {
       std::remove(temp.c_str());
       return 0;

@@ -89,6 +89,7 @@ void CDIB::ShowAtOwnPixels(int flag, long w, long h, CSize size) {
   m_sizeShowDIB = size;
   m_fRgnXZoom = m_fXZoom = static_cast<float>(size.cx) / static_cast<float>(w);
   m_fRgnYZoom = m_fYZoom = static_cast<float>(size.cy) / static_cast<float>(h);
+  FollowZoomWithAnnotations();
 }
 
 int CDIB::SetZoom(BITMAPINFOHEADER* image, CSize& size) {
@@ -165,6 +166,7 @@ int CDIB::SetZoom(BITMAPINFOHEADER* image, CSize& size) {
   m_fRgnYZoom = static_cast<float>(H) / static_cast<float>(oh);
   m_fXZoom = static_cast<float>(nw) / static_cast<float>(w);
   m_fYZoom = static_cast<float>(nh) / static_cast<float>(h);
+  FollowZoomWithAnnotations();
   const float X = m_fXZoom, Y = m_fYZoom;
   m_rcRectImage.left = static_cast<LONG>(static_cast<float>(m_rcImage[0]) * X);
   m_rcRectImage.top = static_cast<LONG>(static_cast<float>(h - m_rcImage[1] - m_rcImage[3] - 1) * Y);

@@ -129,6 +129,35 @@ TEST_F(ControlFormats, GifKindsMatchImageMagick) {
   }
 }
 
+// Every image of a GIF file is a page: an optimised animation's later
+// frames (smaller than the screen, with transparent pixels, some with a
+// colour table of their own) load as ImageMagick decodes each frame.
+TEST_F(ControlFormats, GifFramesAfterTheFirstMatchImageMagick) {
+  std::string src = Picture(47, 33);
+  ASSERT_EQ(Run({"convert", src, "-colors", "40", Path("f1.gif")}), 0);
+  ASSERT_EQ(Run({"convert", Path("f1.gif"), "-fill", "blue", "-draw", "rectangle 5,6 20,14", Path("f2.gif")}), 0);
+  ASSERT_EQ(Run({"convert", src, "-negate", "-colors", "25", Path("f3.gif")}), 0);
+  ASSERT_EQ(Run({"convert", "-delay", "10", Path("f1.gif"), Path("f2.gif"), Path("f3.gif"), "-layers", "optimize",
+                 Path("anim.gif")}),
+            0);
+  std::string anim = Path("anim.gif");
+  for (int page = 1; page <= 3; ++page) {
+    SCOPED_TRACE(page);
+    CDIB dib;
+    ASSERT_EQ(dib.Load(C(anim), page, 0), 1) << dib.GetErrorInformation();
+    EXPECT_EQ(dib.GetOrgDIBPtr()->biBitCount, 8);
+    EXPECT_TRUE(OurRgb(dib.GetOrgDIBPtr()) == MagickRgb(anim + "[" + std::to_string(page - 1) + "]"));
+  }
+  // The optimised second frame covers only what changed.
+  CDIB second;
+  ASSERT_EQ(second.Load(C(anim), 2, 0), 1);
+  EXPECT_LT(second.GetDIBSize().cx, 47);
+  EXPECT_EQ(second.GetTotalPage(C(anim)), 3u);
+  CDIB past;
+  EXPECT_EQ(past.Load(C(anim), 4, 0), 0);
+  EXPECT_EQ(past.GetErrorInformation(), 20013u);
+}
+
 // TIFF files the library's own reader refuses (compressions it does not
 // have) load through the control with ImageMagick's pixels.
 TEST_F(ControlFormats, TiffTheOwnReaderRefusesLoadsThroughTheControl) {

@@ -1,6 +1,7 @@
 // Text drawn into images: the font size, the cleaning of a text file, line
 // breaking by bytes, width and form feeds, and fax files of several pages.
 #include <cstring>
+#include <QImage>
 #include "file_fixture.h"
 #include "processing_fixture.h"
 #include "text_layout.h"
@@ -135,4 +136,106 @@ TEST_F(TextOut, OntoTheSelectedImage) {
     EXPECT_GT(dark, 100);
     EXPECT_EQ(outside, 0);
   }
+}
+
+namespace {
+class UtilityDib : public CDIB {
+ public:
+  using CDIB::DocFNameGet;
+  using CDIB::DocFPathGet;
+  using CDIB::ImageDIBMake;
+  using CDIB::InitBitmapInfoHeader;
+  using CDIB::MaxlengthString;
+  using CDIB::MojiLengthSize;
+  using CDIB::SeparateString;
+  using CDIB::TempFileNameGet;
+};
+}  // namespace
+
+TEST_F(TextOut, LayoutPiecesAndPathParts) {
+  UtilityDib dib;
+  std::string text = "ab\ncd\nef", first, rest;
+  EXPECT_EQ(dib.SeparateString(text, first, rest), 1);
+  EXPECT_EQ(first + "|" + rest, "ab|cd\nef");
+  text = "plain";
+  EXPECT_EQ(dib.SeparateString(text, first, rest), 0);
+  EXPECT_EQ(first + "|" + rest, "plain|");
+
+  wjimage::TextFace face;
+  ASSERT_TRUE(face.Open("", wjimage::TextCharHeight(12)));
+  std::string piece;
+  int start = 0;
+  std::string line(25, 'x');
+  dib.MaxlengthString(face, line, piece, start, 10, 1000);
+  EXPECT_EQ(piece.size(), 10u);
+  EXPECT_EQ(start, 10);
+  start = 20;
+  dib.MaxlengthString(face, line, piece, start, 10, 1000);
+  EXPECT_EQ(piece.size(), 5u);
+  EXPECT_EQ(start, 25);
+  EXPECT_EQ(dib.MojiLengthSize(face, "WWi"), 2 * face.Advance("W") + face.Advance("i"));
+  EXPECT_EQ(dib.MojiLengthSize(face, "\x82\xa0"), face.Advance("\x82\xa0"));
+
+  struct PathCase {
+    const char *path, *name, *folder;
+  } paths[] = {{"/a/b/c.txt", "c.txt", "/a/b"}, {"c.txt", "c.txt", ""}, {"/top", "top", ""}, {"d/", "", "d"}};
+  for (const PathCase& c : paths) {
+    std::string name, folder;
+    dib.DocFNameGet(c.path, name);
+    dib.DocFPathGet(c.path, folder);
+    EXPECT_EQ(name, c.name) << c.path;
+    EXPECT_EQ(folder, c.folder) << c.path;
+  }
+
+  struct HeaderCase {
+    int colours, bits;
+    DWORD size;
+  } headers[] = {{0, 1, 12 * 4}, {1, 1, 12 * 4}, {2, 4, 12 * 8}, {4, 4, 12 * 8}, {8, 8, 12 * 12}, {16, 24, 12 * 32}};
+  for (const HeaderCase& c : headers) {
+    BITMAPINFOHEADER h;
+    dib.InitBitmapInfoHeader(&h, 10, 12, c.colours);
+    EXPECT_EQ(h.biSize, 40u);
+    EXPECT_EQ(h.biBitCount, c.bits) << c.colours;
+    EXPECT_EQ(h.biSizeImage, c.size) << c.colours;
+  }
+
+  // Unique names that exist as empty files; none in a missing folder.
+  std::string a, b, dir = Path("");
+  dir.pop_back();
+  ASSERT_EQ(dib.TempFileNameGet(dir, a), 1);
+  ASSERT_EQ(dib.TempFileNameGet(dir, b), 1);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(Slurp(a), "");
+  std::string folder;
+  dib.DocFPathGet(a, folder);
+  EXPECT_EQ(folder, dir);
+  EXPECT_EQ(dib.TempFileNameGet(Path("missing"), b), 0);
+}
+
+// A drawn bitmap comes back in the image's own format: changed pixels take
+// the nearest palette entry, the others keep their index.
+TEST_F(TextOut, DrawnBitmapBackIntoTheImage) {
+  UtilityDib dib;
+  EXPECT_EQ(dib.ImageDIBMake(nullptr), 0);
+  BITMAPINFOHEADER* img = AllocDIB(8, 4, 2);
+  RGBQUAD* pal = wjimage::DibColors(img);
+  pal[0] = RGBQUAD{255, 255, 255, 0};
+  pal[1] = RGBQUAD{0, 0, 200, 0};  // red
+  pal[2] = RGBQUAD{200, 0, 0, 0};  // blue
+  pal[3] = RGBQUAD{255, 255, 255, 0};  // a second white
+  img->biClrUsed = 4;
+  wjimage::DibRowFromTop(img, 0)[3] = 3;
+  Hold(dib, img);
+  QImage drawn(4, 2, QImage::Format_RGB32);
+  drawn.fill(qRgb(255, 255, 255));
+  drawn.setPixel(0, 0, qRgb(250, 10, 10));
+  drawn.setPixel(1, 1, qRgb(0, 0, 255));
+  ASSERT_EQ(dib.ImageDIBMake(&drawn), 1);
+  BITMAPINFOHEADER* out = dib.GetOrgDIBPtr();
+  EXPECT_EQ(Pixel(out, 0, 0), 1u);
+  EXPECT_EQ(Pixel(out, 1, 1), 2u);
+  EXPECT_EQ(Pixel(out, 3, 0), 3u);  // unchanged colour, index kept
+  EXPECT_EQ(Pixel(out, 2, 0), 0u);
+  QImage small(3, 2, QImage::Format_RGB32);
+  EXPECT_EQ(dib.ImageDIBMake(&small), 0);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -9,6 +10,15 @@
 #include "calibration/views/calib_window.h"
 
 namespace {
+
+// Runs the event loop until done() holds, at most 120 s.
+template <class F>
+bool WaitFor(F done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 120000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  return done();
+}
 
 class CalibWindow : public CalibTest {
  protected:
@@ -39,7 +49,7 @@ TEST_F(CalibWindow, RunsTheCalibrationOnItsWorkerAndShowsTheResult) {
     dlg.setResult(-1);
     dlg.reject();  // refused while running
     EXPECT_EQ(dlg.result(), -1);
-    while (dlg.startButton()->text().toStdString() != "キャリブレーション開始") QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(WaitFor([&] { return dlg.startButton()->text().toStdString() == "キャリブレーション開始"; }));
     EXPECT_EQ(dlg.stepText()->text().toStdString(), "正常に終了しました。");
     EXPECT_EQ(dlg.progressBar()->value(), 100);
     EXPECT_FALSE(dlg.startButton()->isEnabled());
@@ -58,7 +68,7 @@ TEST_F(CalibWindow, StopButtonCancels) {
     dlg.startButton()->setEnabled(true);
     dlg.OnStart();
     dlg.OnStart();  // the same button now stops
-    while (dlg.startButton()->text().toStdString() != "キャリブレーション開始") QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(WaitFor([&] { return dlg.startButton()->text().toStdString() == "キャリブレーション開始"; }));
     EXPECT_EQ(dlg.stepText()->text().toStdString(), "キャンセルしました。");
     EXPECT_TRUE(dlg.startButton()->isEnabled());
   }

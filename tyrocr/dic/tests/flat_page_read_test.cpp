@@ -22,7 +22,10 @@
 namespace {
 using namespace renderedpage;
 
-enum class Kind { Horizontal, Vertical, DigitsAndLatin, WithTable };
+// VerticalUpright: columns with the horizontal forms of the comma and full
+// stop set upright in their cells. Brackets: columns of sentences with
+// round and corner brackets, in the face's vertical forms or set upright.
+enum class Kind { Horizontal, Vertical, VerticalUpright, Brackets, BracketsUpright, DigitsAndLatin, WithTable };
 
 struct Condition {
   const char* name;
@@ -42,6 +45,12 @@ const std::vector<std::string> kMixed = {
     "価格は1200円で、問い合わせはInfoまで。",
     "OCRの結果は10月までにExcelで送る。",
 };
+const std::vector<std::string> kBrackets = {
+    "窓口（二階）では「住所の変更」を受け付ける。",
+    "説明会（約一時間）のあと、「質問の時間」を設けた。",
+    "案内板には「右へ進む」と書かれ（矢印つき）ていた。",
+    "新しい店（駅の南口）は「朝八時から」開いている。",
+};
 const std::vector<std::string> kAboveTable = {"今月の注文の内容は次の表のとおりである。", "数量は前月から増えた。"};
 const std::vector<std::vector<std::string>> kTable = {{"品名", "数量", "単価", "金額", "備考"},
                                                       {"用紙", "12", "40円", "480円", "白"},
@@ -60,12 +69,21 @@ TEST_P(FlatPageRead, HeldOutFacePageWithinItsErrorRate) {
   bool set = false;
   switch (c.kind) {
     case Kind::Horizontal:
-    case Kind::Vertical: {
+    case Kind::Vertical:
+    case Kind::VerticalUpright: {
       const std::vector<std::string> lines = ProseLines(8, 22);
       expected = Joined(lines);
-      set = SetPage(dir, c.face, c.points, c.kind == Kind::Vertical, lines, bmp);
+      set = SetPage(dir, c.face, c.points, c.kind != Kind::Horizontal, lines, bmp, false, false,
+                    c.kind == Kind::VerticalUpright);
       break;
     }
+    case Kind::Brackets:
+    case Kind::BracketsUpright:
+      expected = Joined(kBrackets);
+      for (char16_t& ch : expected)  // the engine writes round brackets half-width
+        if (ch == u'（' || ch == u'）') ch = ch == u'（' ? u'(' : u')';
+      set = SetPage(dir, c.face, c.points, true, kBrackets, bmp, false, false, c.kind == Kind::BracketsUpright);
+      break;
     case Kind::DigitsAndLatin:
       expected = Joined(kMixed);
       set = SetPage(dir, c.face, c.points, false, kMixed, bmp);
@@ -104,6 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Condition{"SansWithTable", "Noto-Sans-CJK-JP", "10.5", Kind::WithTable, 1},
                       Condition{"SerifHorizontal12", "Noto-Serif-CJK-JP", "12", Kind::Horizontal, 1},
                       Condition{"SerifVertical105", "Noto-Serif-CJK-JP", "10.5", Kind::Vertical, 2},
+                      Condition{"SerifVerticalUprightMarks", "Noto-Serif-CJK-JP", "10.5", Kind::VerticalUpright, 2},
+                      Condition{"SansVerticalUprightMarks", "Noto-Sans-CJK-JP", "12", Kind::VerticalUpright, 1},
+                      Condition{"SerifVerticalBrackets", "Noto-Serif-CJK-JP", "10.5", Kind::Brackets, 2},
+                      Condition{"SansVerticalBracketsUpright", "Noto-Sans-CJK-JP", "10.5", Kind::BracketsUpright, 7},
                       Condition{"SansDigitsAndLatin12", "Noto-Sans-CJK-JP", "12", Kind::DigitsAndLatin, 1.2},
                       Condition{"SerifWithTable12", "Noto-Serif-CJK-JP", "12", Kind::WithTable, 1}),
     [](const ::testing::TestParamInfo<Condition>& info) { return std::string(info.param.name); });

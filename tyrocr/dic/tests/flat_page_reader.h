@@ -80,8 +80,11 @@ inline void ReadTable(void* engine, _TYR_RECT* area, FlatReading* r) {
 
 // Reads the page file through a Japanese engine made for the call. With
 // `turned`, the engine first finds the page's orientation and turns it
-// upright, and the turn it made is stored there.
-inline FlatReading ReadThroughFlat(const std::string& path, int* turned = nullptr) {
+// upright, and the turn it made is stored there; `postMode` is the word
+// post-processing mode the engine reads with and `language` the engine's
+// language id (0x101: Japanese with Latin runs re-read).
+inline FlatReading ReadThroughFlat(const std::string& path, int* turned = nullptr, int postMode = 0,
+                                   int language = TYR_LANG_JAPANESE) {
   FlatReading r;
   int width = 0, height = 0;
   if (!BmpSize(path, &width, &height)) {
@@ -89,14 +92,15 @@ inline FlatReading ReadThroughFlat(const std::string& path, int* turned = nullpt
     return r;
   }
   void* engine = nullptr;
-  if (const int status = TYRGetEngine(&engine, TYR_LANG_JAPANESE, 0, nullptr, nullptr); status != 0 || !engine) {
+  if (const int status = TYRGetEngine(&engine, language, 0, nullptr, nullptr); status != 0 || !engine) {
     r.error = "no engine: " + std::to_string(status);
     return r;
   }
   const std::u16string path16(path.begin(), path.end());  // the test folders' names are ASCII
   _TYR_REGN* regions = nullptr;
   _TYR_RECT whole{0, 0, static_cast<int16_t>(std::min(width, 32767)), static_cast<int16_t>(std::min(height, 32767))};
-  int status = TYRSetBmpFile(engine, path16.c_str(), 1);
+  int status = postMode != 0 ? TYRSetPostProcMode(engine, postMode) : 0;
+  if (status == 0) status = TYRSetBmpFile(engine, path16.c_str(), 1);
   if (status == 0 && turned != nullptr) {
     status = TYRRotateAuto(engine, turned, 1);
     if (*turned == TYR_ROTATE_90 || *turned == TYR_ROTATE_270) std::swap(whole.width, whole.height);

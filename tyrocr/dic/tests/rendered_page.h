@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -51,13 +52,18 @@ inline void Finish(std::vector<std::string>& a, bool a4, const std::string& out)
   a.push_back("BMP3:" + out);
 }
 
+// The vertical forms of the comma, the full stop and the brackets.
+inline constexpr std::pair<char16_t, char16_t> kVerticalForms[] = {
+    {u'、', u'\uFE11'}, {u'。', u'\uFE12'}, {u'（', u'\uFE35'}, {u'）', u'\uFE36'}, {u'「', u'\uFE41'}, {u'」', u'\uFE42'}};
+
 // Sets the lines in the face at the size (points) into a 1-bit BMP: one line
 // under the other, or in columns from right to left with the vertical forms
-// of the comma and full stop. Slanted horizontal lines lean by a third of
-// their height, like italics.
+// of the comma, full stop and brackets (with `uprightMarks` their horizontal forms,
+// set upright in the column as some typesetters do). Slanted horizontal
+// lines lean by a third of their height, like italics.
 inline bool SetPage(const std::string& dir, const std::string& face, const std::string& points, bool vertical,
                     const std::vector<std::string>& lines, const std::string& out, bool a4 = false,
-                    bool slanted = false) {
+                    bool slanted = false, bool uprightMarks = false) {
   if (!vertical) {
     // ImageMagick sets at most ten lines in one label; longer pages are
     // blocks of ten set one under the other.
@@ -91,7 +97,10 @@ inline bool SetPage(const std::string& dir, const std::string& face, const std::
   for (const std::string& line : lines) {
     std::string column;
     for (char16_t c : Utf16(line)) {
-      const char16_t v = c == u'、' ? u'\uFE11' : c == u'。' ? u'\uFE12' : c;
+      char16_t v = c;
+      if (!uprightMarks)
+        for (const auto& [h, form] : kVerticalForms)
+          if (c == h) v = form;
       column += (column.empty() ? "" : "\n") + Utf8(std::u16string(1, v));
     }
     const std::string file = dir + "/c" + std::to_string(n++) + ".pbm";

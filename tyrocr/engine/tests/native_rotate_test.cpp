@@ -1,9 +1,11 @@
 // Automatic page orientation over a stand-in classifier that scores a mark
 // well only when it stands upright (an L: ink left and low): pages turned
 // by each quarter are found and turned back, ties resolve in the order 90,
-// 270, 180, the scores count only eligible characters, and a call-back
-// asking to stop between regions ends the decision with code 525.
+// 270, 180, the scores count only eligible characters, the upright trial
+// reads no further than it needs, and a call-back asking to stop between
+// regions ends the decision with code 525.
 #include <array>
+#include <vector>
 
 #include "engine/native/TYRRotateAuto.h"
 #include "engine/tests/native_fixture.h"
@@ -113,6 +115,33 @@ TEST_F(RotateTest, RegionsBelowThirtyPixelsAndCallBackStops) {
   g_calls = 0;
   EXPECT_EQ(CodeOf([&] { engine->RotateAuto(false, StopAtOnce); }), 525);
   EXPECT_EQ(g_calls, 1);
+}
+
+// A region of 72 marks in six lines of 12: the upright trial stops after
+// the fourth line, the first past 40 characters, and the three turned
+// trials read those 48 characters only; the answer is that of the whole
+// region.
+TEST_F(RotateTest, TheUprightTrialStopsOnceItHasReadFortyCharacters) {
+  const MonoPage upright = UprightPage(6, 12, 90, 100);
+  std::vector<int> reads;  // characters read by each trial
+  int uprightSteps = 0;     // lines the upright trial stepped
+  seg.read = [&](_TYRCandInf& r, const _OUTBOX& b, const TYR::tagTYR_IMAGE& im) {
+    reads.resize(seg.starts);
+    ++reads.back();
+    if (seg.starts == 1) uprightSteps = seg.steps;
+    ScoreUpright(r, b, im);
+  };
+  const tagTYRRotateDirection expected[2] = {TYR_ROTATE_NONE, TYR_ROTATE_180};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    UsePage(Turned(upright, 2 * k));
+    reads.clear();
+    seg.starts = seg.steps = 0;
+    EXPECT_EQ(engine->RotateAuto(false), expected[k]);
+    EXPECT_EQ(seg.starts, 4);
+    EXPECT_EQ(reads, std::vector<int>(4, 48));
+    EXPECT_EQ(uprightSteps, 4);  // not on to the region's end
+  }
 }
 
 TEST(RotateDecision, TiesResolveInTheOrderNinetyTwoSeventyOneEighty) {

@@ -70,6 +70,8 @@ class DLL_EXPORT JOcrJP : public JOcr {
   bool HighPosition() const;
   void Bars(char16_t c0);
   void Dots(char16_t c0);
+  bool VerticalMark(char16_t c0);
+  bool VerticalBracket();
   void Circles();
   void Squares();
   void Slash();

@@ -96,6 +96,118 @@ void JOcrJP::Dots(char16_t c0) {
   if (code != 0) Rank(code);
 }
 
+// A small mark in a column. The comma and the full stop sit at the top
+// right of their cell where a face has vertical forms and at the bottom
+// left where horizontal forms are set upright, so their place in the column
+// tells nothing; their shape does: a ring is the full stop, a slanting
+// stroke the comma, a round dot in the middle of the column the middle dot
+// (off the middle it is a full stop whose ring is filled). Marks whose
+// first reading is a look-alike (ヽ ゜ ° o ○ ◯ ` ´ ‘ ’ ·) are taken too:
+// none of them stands this small in a column of Japanese text.
+// True when the mark was decided.
+bool JOcrJP::VerticalMark(char16_t c0) {
+  switch (c0) {
+    case u',': case u'.': case u'`': case u'o': case 0xB0: case 0xB4: case 0xB7: case 0x2018: case 0x2019:
+    case 0x25CB: case 0x25EF: case 0x3001: case 0x3002: case 0x309C: case 0x30FB: case 0x30FD:
+      break;
+    default:
+      return false;
+  }
+  if (m_nHeightPct >= 40 || m_nWidthPct >= 40 || m_nWidth < 3 || m_nHeight < 3) return false;
+  auto anyRow = [this] {
+    for (int y = 1; y <= m_nHeight; ++y)
+      if (RowRuns(y, 1, m_nWidth) > 1) return true;
+    return false;
+  };
+  auto anyColumn = [this] {
+    for (int x = 1; x <= m_nWidth; ++x)
+      if (ColumnRuns(x, 1, m_nHeight) > 1) return true;
+    return false;
+  };
+  const int tl = MeshSum({0, 1, 2, 7, 8, 9, 14, 15, 16}), tr = MeshSum({4, 5, 6, 11, 12, 13, 18, 19, 20});
+  const int bl = MeshSum({28, 29, 30, 35, 36, 37, 42, 43, 44}), br = MeshSum({32, 33, 34, 39, 40, 41, 46, 47, 48});
+  const int falling = tl + br, rising = tr + bl;
+  char16_t code;
+  if (anyRow() && anyColumn()) {
+    code = 0x3002;
+  } else if (falling * 100 > 130 * int64_t{rising}) {
+    code = 0x3001;
+  } else if (m_nPosition != kNoPosition && m_nPosition >= 35 && m_nPosition <= 65) {
+    code = c0 == 0x30FB || c0 == 0xB7 ? c0 : 0x30FB;
+  } else {
+    code = 0x3002;
+  }
+  if (m_pDic != nullptr && !m_pDic->IsTargetChar(code)) return false;
+  m_pCand->SetCode(0, code, m_pCand->cand[0].value, m_pDic);
+  Rank(code);
+  return true;
+}
+
+// A round or corner bracket in a column: a thin glyph nearly as long as
+// the column is wide, along the column where horizontal forms are set
+// upright, across it where the face's vertical forms are turned. Along its
+// long side (u) the glyph is traced as the first and last ink across it
+// (v): an arc bulges to one side in its middle, a corner bracket is a long
+// arm on one side with a short arm at one end. The class records of the
+// vertical forms stand in for the horizontal ones in a column, so neither
+// form is found by the distances alone. True when it was decided.
+bool JOcrJP::VerticalBracket() {
+  const bool along = m_nWidthPct <= 35 && m_nHeightPct >= 55;
+  const bool across = m_nHeightPct <= 35 && m_nWidthPct >= 55;
+  if (!along && !across) return false;
+  const int length = along ? m_nHeight : m_nWidth, thickness = along ? m_nWidth : m_nHeight;
+  if (length < 12 || thickness < 3) return false;
+  auto ink = [&](int u, int v) { return along ? Black(v, u) : Black(u, v); };
+  // First and last ink across the glyph at u (0 when none).
+  auto first = [&](int u) {
+    for (int v = 1; v <= thickness; ++v)
+      if (ink(u, v)) return v;
+    return 0;
+  };
+  auto last = [&](int u) {
+    for (int v = thickness; v >= 1; --v)
+      if (ink(u, v)) return v;
+    return 0;
+  };
+  // Mean of first (or last) ink over u in [from, to], traced rows only.
+  auto mean = [&](int from, int to, bool lastInk) {
+    int sum = 0, n = 0;
+    for (int u = from; u <= to; ++u)
+      if (const int v = lastInk ? last(u) : first(u); v != 0) sum += v, ++n;
+    return n == 0 ? -1000 : sum * 100 / n;
+  };
+  const int third = length / 3, end = std::max(2, length / 6);
+  const int midFirst = mean(third + 1, length - third, false), midLast = mean(third + 1, length - third, true);
+  if (midFirst < 0) return false;
+  const int midSpan = midLast - midFirst + 100;  // the stroke's thickness in the middle, x100
+  if (midSpan * 10 > 6 * 100 * thickness) return false;
+  // Corner: a short arm spanning the glyph at one end.
+  auto arm = [&](int from, int to) {
+    for (int u = from; u <= to; ++u)
+      if (const int f = first(u); f != 0 && (last(u) - f + 1) * 4 >= 3 * thickness) return true;
+    return false;
+  };
+  const bool armStart = arm(1, end), armEnd = arm(length - end + 1, length);
+  const bool sideLow = midLast * 2 <= 100 * thickness, sideHigh = midFirst * 2 >= 100 * thickness + 100;
+  char16_t code = 0;
+  // A corner bracket's arms are thin strokes and its short arm is at least
+  // a quarter of its long one; a bar with a heavier end is neither.
+  const bool cornerLike = midSpan * 10 <= 4 * 100 * thickness && thickness * 4 >= length;
+  if (armStart != armEnd && cornerLike && (sideLow || sideHigh)) {
+    if (along) code = sideLow && armStart ? 0x300C : sideHigh && armEnd ? 0x300D : 0;
+    else code = sideLow && armEnd ? 0x300C : sideHigh && armStart ? 0x300D : 0;
+  } else if (!armStart && !armEnd) {
+    const int endFirst = (mean(1, end, false) + mean(length - end + 1, length, false)) / 2;
+    const int endLast = (mean(1, end, true) + mean(length - end + 1, length, true)) / 2;
+    if (endFirst - midFirst >= 30 * thickness && midLast - endLast < 15 * thickness) code = u'(';
+    else if (midLast - endLast >= 30 * thickness && endFirst - midFirst < 15 * thickness) code = u')';
+  }
+  if (code == 0 || (m_pDic != nullptr && !m_pDic->IsTargetChar(code))) return false;
+  m_pCand->SetCode(0, code, m_pCand->cand[0].value, m_pDic);
+  Rank(code);
+  return true;
+}
+
 void JOcrJP::Circles() {
   static constexpr char16_t kCodes[6] = {0x25CB, u'0', u'O', 0x3002, 0x309C, u'o'};
   const int centre = m_pCand->GetCenter(), a = m_nAspect, hp = m_nHeightPct;
@@ -250,6 +362,7 @@ void JOcrJP::ApplyRules(int refSize) {
       return;
     }
   }
+  if (!m_bHorizontal && (VerticalMark(c0) || VerticalBracket())) return;
   switch (c0) {
     case u'!': case u'-': case u'1': case u'I': case u'i': case u'l': case u'|': case 0xB7: case 0x2010:
     case 0x2015: case 0x22A5: case 0x30FC: case 0x4E00:

@@ -3,6 +3,7 @@
 #include "jchar/charseg/RecogLineStr.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "jchar/TYRDic.h"
 #include "jchar/char/IJOcr.h"
@@ -14,7 +15,9 @@ int64_t RecogLineStr::s_nTimeLimit = 0;
 int64_t RecogLineStr::s_nLogInterval = 0;
 
 namespace {
-bool g_bLimitsRead = false;
+// The limits are read once, by the first line recogniser of the process;
+// engines on other threads made at the same time wait for them.
+std::once_flag g_limitsRead;
 
 // Progress-line interval of the path search from "CheckPathLogLevel".
 int64_t LogInterval(int level) {
@@ -38,14 +41,12 @@ RecogLineStr::RecogLineStr(int n, int language, int recordCapacity, bool modeFla
   m_nBoxLimit = std::min(500, static_cast<int>(static_cast<int64_t>(n) * 150 / 1000));
   m_nBoxCapacity = m_nBoxLimit + 10;
   m_pDicCore = classifier != nullptr ? classifier->GetDic() : nullptr;
-  if (!g_bLimitsRead) {
-    if (g_pParamInstance != nullptr) {
-      s_nStepLimit = g_pParamInstance->GetParamInt("CheckPathSubCallMax");
-      s_nTimeLimit = static_cast<int64_t>(g_pParamInstance->GetParamInt("CheckPathTimeMax")) * 1000 / 1000;
-      s_nLogInterval = LogInterval(g_pParamInstance->GetParamInt("CheckPathLogLevel"));
-    }
-    g_bLimitsRead = true;
-  }
+  std::call_once(g_limitsRead, [] {
+    if (g_pParamInstance == nullptr) return;
+    s_nStepLimit = g_pParamInstance->GetParamInt("CheckPathSubCallMax");
+    s_nTimeLimit = static_cast<int64_t>(g_pParamInstance->GetParamInt("CheckPathTimeMax")) * 1000 / 1000;
+    s_nLogInterval = LogInterval(g_pParamInstance->GetParamInt("CheckPathLogLevel"));
+  });
   m_RecordTable.assign(std::max(0, recordCapacity), nullptr);
   m_BaseBox.assign(m_nBoxCapacity, nullptr);
   m_EndRec.assign(m_nBoxCapacity, nullptr);

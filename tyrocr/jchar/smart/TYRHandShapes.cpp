@@ -1,7 +1,7 @@
-// TYRHand's digit shape rules: seven typical confusions between hand-written
-// digits (4/8, 5/8, 6/5, 7/1, 7/9, 9/1, 9/7) settled by measures of the
-// black part: how far the black pixels of a row spread, where a stroke
-// widens above the foot of a 1 or a 7, how the black mass is distributed.
+// TYRHand's digit shape rules: four typical confusions between hand-written
+// digits (5/8, 6/5, 9/1, 9/7) settled by measures of the black part: how far
+// the black pixels of a row spread, where a stroke widens above the foot of
+// a 1, how the black mass is distributed.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -24,19 +24,17 @@ struct Bits {
   Bits(const uint8_t* p, int width, int height) : w(width), h(height), px(p, p + static_cast<size_t>(width) * height) {}
   bool At(int x, int y) const { return px[static_cast<size_t>(y) * w + x] != 0; }
   int Row(int y) const { return std::clamp(y, 0, h - 1); }
-  int Col(int x) const { return std::clamp(x, 0, w - 1); }
 
-  // Population standard deviation of the columns of a row's black pixels
-  // (RowSpread) or of the rows of a column's (ColSpread).
-  double RowSpread(int y) const { return h > 0 ? Spread(Row(y), w, true) : 0; }
-  double ColSpread(int x) const { return w > 0 ? Spread(Col(x), h, false) : 0; }
-  // Summed in integers, so that equal runs anywhere in the bitmap give the
+  // Population standard deviation of the columns of a row's black pixels,
+  // summed in integers, so that equal runs anywhere in the bitmap give the
   // same spread to the last bit and a stroke as wide as the stroke
   // reference gives exactly that reference.
-  double Spread(int line, int length, bool row) const {
+  double RowSpread(int y) const {
+    if (h == 0) return 0;
+    const int line = Row(y);
     int64_t n = 0, s = 0, q = 0;
-    for (int64_t i = 0; i < length; ++i)
-      if (row ? At(static_cast<int>(i), line) : At(line, static_cast<int>(i))) ++n, s += i, q += i * i;
+    for (int64_t i = 0; i < w; ++i)
+      if (At(static_cast<int>(i), line)) ++n, s += i, q += i * i;
     if (n == 0) return 0;
     return std::sqrt(static_cast<double>(n * q - s * s) / static_cast<double>(n * n));
   }
@@ -45,13 +43,6 @@ struct Bits {
     for (int y = std::max(y0, 0); y <= std::min(y1, h - 1); ++y)
       for (int x = std::max(x0, 0); x <= std::min(x1, w - 1); ++x) n += At(x, y);
     return n;
-  }
-  double MeanColumn(int y0, int y1) const {
-    double n = 0, s = 0;
-    for (int y = std::max(y0, 0); y <= std::min(y1, h - 1); ++y)
-      for (int x = 0; x < w; ++x)
-        if (At(x, y)) n += 1, s += x;
-    return n > 0 ? s / n : 0;
   }
   // Rows y0 .. y1 and columns x0 .. x1 trimmed to their black bounding box.
   Bits Trim(int x0, int y0, int x1, int y1) const {
@@ -67,26 +58,6 @@ struct Bits {
     for (int y = 0; y < out.h; ++y)
       for (int x = 0; x < out.w; ++x) out.px[static_cast<size_t>(y) * out.w + x] = At(l + x, t + y);
     return out;
-  }
-  // First column (row) at which the running count of black pixels reaches
-  // round(p x all black pixels).
-  int QuantileColumn(double p) const {
-    const int goal = static_cast<int>(std::lround(p * Black(0, 0, w - 1, h - 1)));
-    int n = 0;
-    for (int x = 0; x < w; ++x) {
-      n += Black(x, 0, x, h - 1);
-      if (n >= goal) return x;
-    }
-    return w - 1;
-  }
-  int QuantileRow(double p) const {
-    const int goal = static_cast<int>(std::lround(p * Black(0, 0, w - 1, h - 1)));
-    int n = 0;
-    for (int y = 0; y < h; ++y) {
-      n += Black(0, y, w - 1, y);
-      if (n >= goal) return y;
-    }
-    return h - 1;
   }
 };
 
@@ -131,30 +102,20 @@ int WideningRow(const Bits& b, int start, double factor, double base) {
   return 0;
 }
 
-// The start common to the tests of 7 and 9: the top part above the row
-// where the stroke widens, or false.
-bool TopPart(const Bits& b, int minRow, Bits* top) {
+// The start common to the tests of a 9: the top part above the row where
+// the stroke widens, or false.
+bool TopPart(const Bits& b, Bits* top) {
   const double s = RobustSpread(b, static_cast<int>(0.75 * b.h), static_cast<int>(0.9 * b.h) - 1);
   if (Exceeds(s, StrokeReference(b.w, b.h))) return false;
   const int f = WideningRow(b, static_cast<int>(0.75 * b.h), 3, s);
-  if (f < minRow) return false;
+  if (f < 1) return false;
   *top = b.Trim(0, 0, b.w - 1, f);
   return true;
 }
 
-bool SevenToOne(const Bits& b) {
-  Bits t;
-  if (!TopPart(b, 1, &t) || t.w == 0) return false;
-  if (static_cast<double>(b.h) / t.w < 1.9) return false;
-  if ((t.QuantileColumn(0.2) + 1.0) / t.w < 0.2) return false;
-  if (t.h == 0 || (t.QuantileRow(0.5) + 1.0) / t.h < 0.4) return false;
-  const int rows = std::clamp(static_cast<int>(std::lround(0.2 * t.h)), 1, t.h);
-  return (t.MeanColumn(0, rows - 1) + 1) / t.w >= 0.65;
-}
-
 bool NineToOne(const Bits& b) {
   Bits t;
-  if (!TopPart(b, 1, &t) || t.h == 0) return false;
+  if (!TopPart(b, &t) || t.h == 0) return false;
   const double l = t.RowSpread(t.h - 1);
   const double m = t.RowSpread(std::max(0, static_cast<int>(std::lround(0.5 * t.h)) - 1));
   return l > 0 && Exceeds(l, m);
@@ -162,7 +123,7 @@ bool NineToOne(const Bits& b) {
 
 bool NineToSeven(const Bits& b) {
   Bits t;
-  if (!TopPart(b, 1, &t) || t.h == 0) return false;
+  if (!TopPart(b, &t) || t.h == 0) return false;
   const int g = t.h;
   const int u = t.Black(0, 0, t.w - 1, g / 2 - 1), v = t.Black(0, g / 2, t.w - 1, g - 1);
   if (v != 0 && static_cast<double>(u) / v < 1.3) return false;
@@ -173,32 +134,6 @@ bool NineToSeven(const Bits& b) {
     hi = std::max(hi, s);
   }
   return lo > 0 && Exceeds(1.2 * lo, hi);
-}
-
-bool SevenToNine(const Bits& b) {
-  Bits t;
-  if (!TopPart(b, 4, &t) || t.h == 0) return false;
-  const int g = t.h;
-  const double share = static_cast<double>(g) / b.h;
-  if (share < 0.2 || share >= 0.4) return false;
-  const Bits v = t.Trim(0, static_cast<int>(0.8 * g), t.w - 1, g - 1);
-  const int o = v.w;
-  const int b1 = v.Black(0, 0, o / 3 - 1, v.h - 1), b2 = v.Black(o / 3, 0, 2 * o / 3 - 1, v.h - 1),
-            b3 = v.Black(2 * o / 3, 0, o - 1, v.h - 1);
-  if (b2 == 0 || static_cast<double>(b1 + b3) / b2 >= 3) return false;
-  const int x = t.Black(0, g - 1, t.w - 1, g - 1) > 0 ? static_cast<int>(t.MeanColumn(g - 1, g - 1)) : 0;
-  return !Exceeds(20, t.ColSpread(x) * 100 / t.h);
-}
-
-bool FourToEight(const Bits& b) {
-  double m = 0;
-  int n = 0;
-  for (int y = static_cast<int>(0.9 * b.h); y <= b.h - 1; ++y, ++n) m += b.RowSpread(y);
-  if (n > 0) m /= n;
-  if (Exceeds(5, m * 100 / b.w)) return false;
-  const double s = RobustSpread(b, static_cast<int>(0.85 * b.h), static_cast<int>(0.95 * b.h) - 1);
-  if (Exceeds(s, StrokeReference(b.w, b.h))) return true;
-  return WideningRow(b, static_cast<int>(0.85 * b.h), 3, s) <= 0;
 }
 
 bool FiveToEight(const Bits& b) {
@@ -280,9 +215,14 @@ struct Rule {
   int below;
   bool (*test)(const Bits&);
 };
+// No rule turns a 4 into an 8 or a 7 into a 1 or a 9: on real handwriting
+// (the MNIST training digits held apart for tuning) the classifier trained
+// on it read those digits right and the shape tests turned them wrong (every
+// 4, 7 changed of 5,000: 41 to 8, 7 to 1, 7 to 9).
 constexpr Rule kRules[] = {
-    {u'4', u'8', 5, FourToEight}, {u'5', u'8', 2, FiveToEight}, {u'6', u'5', 3, SixToFive},
-    {u'7', u'1', 4, SevenToOne},  {u'7', u'9', 2, SevenToNine}, {u'9', u'1', 3, NineToOne},
+    {u'5', u'8', 2, FiveToEight},
+    {u'6', u'5', 3, SixToFive},
+    {u'9', u'1', 3, NineToOne},
     {u'9', u'7', 3, NineToSeven},
 };
 

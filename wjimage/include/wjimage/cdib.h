@@ -22,8 +22,10 @@
 #include "wjimage/wj_types.h"
 
 class CAnnDrawObj;
+class CAnnView;
 namespace wjimage {
 class WjFile;
+class TextFace;
 }
 
 // The hosted imaging control's window. No such control exists on this
@@ -310,6 +312,99 @@ class DLL_EXPORT CDIB {
   int TIFFChangeResolution(char* src, _RESOLUTION res, char* dest);
   static int PDFRecive(int page, void* hDIB, int xres, int yres);
 
+  // ---- annotations (objects in drawing order, the selection, tools) ----
+  // Mouse events of the host view in client coordinates (flags: 1 left
+  // button, 4 Shift, 8 Ctrl), routed to the current annotation tool.
+  void LButtonDown(unsigned flags, CPoint point);
+  void LButtonDblClk(unsigned flags, CPoint& point);
+  void LButtonUp(unsigned flags, CPoint point);
+  void MouseMove(unsigned flags, CPoint point);
+  void RButtonDown(unsigned, CPoint) {}
+  void RButtonUp(unsigned, CPoint) {}
+  // Draws every object, head first, with the handles of selected ones.
+  void Draw(CDC* dc, void* view);
+  void AddObject(CAnnDrawObj* object);
+  void RemoveObject(CAnnDrawObj* object);
+  void RemoveSelection(CAnnDrawObj* object);
+  CAnnDrawObj* ObjectAt(const CPoint& point);
+  int CreateView(CAnnView* view);
+  void InvalObj(CAnnDrawObj* object);
+  CRect GetInitialPosition();
+  void ClientToDoc(CPoint& point);
+  void ClientToDoc(CRect& rect);
+  void DocToClient(CPoint& point);
+  void DocToClient(CRect& rect);
+  void Select(CAnnDrawObj* object, int add);
+  int IsSelected(const CAnnDrawObj* object);
+  void SelectWithinRect(CRect rect, int add);
+  void Deselect(CAnnDrawObj* object);
+  void CloneSelection();
+  void UpdateAnnSelection();
+  void DrawAnnSelectCancel();
+  int DrawAnnSelect(int left, int top, int right, int bottom);
+  int IsOnAnn(int x, int y);
+  int GetAnnStyle(int x, int y);
+  int IsSelectedAnn() { return GetAnnSelectedCount(); }
+  int GetAnnSelectedCount() { return static_cast<int>(m_Selection.size()); }
+  int GetAnnCount() { return static_cast<int>(m_Objects.size()); }
+  int GetAnnPointCount();
+  void GetAnnRect(CRect& rect);
+  int GetAnnText(std::string& text);
+  void ClearAnn();
+  void ClearAllAnn();
+  int MoveAnnForward();
+  int MoveAnnBack();
+  int MoveAnnToFront();
+  int MoveAnnToBack();
+  void SetAnnStyle(int style);
+  void SetAnnMode(int mode) { m_nAnnMode = mode; }
+  void SetAnnAutoDrawEnable(int on) { m_bAnnAutoDraw = on; }
+  void SetAnnAutoMenuEnable(int on) { m_bAnnAutoMenu = on; }
+  void SetAutoAnnProperty(int on) { m_bAutoAnnProperty = on; }
+  int DrawAnnLine(int x1, int y1, int x2, int y2);
+  int DrawAnnRect(int x1, int y1, int x2, int y2);
+  int DrawAnnText(int x, int y, int width, int height, const std::string& text, int unused);
+  int DrawAnnStamp(int x, int y, int width, int height, const std::string& path);
+  // Setters: target 0 the selection, 1 all objects, else the defaults.
+  // Getters: flag non-zero the defaults, 0 the one selected object.
+  int SetAnnForeground(int target, COLORREF colour);
+  int GetAnnForeground(int defaults, COLORREF* colour);
+  int SetAnnBackground(int target, COLORREF colour);
+  int GetAnnBackground(int defaults, COLORREF* colour);
+  int SetAnnLineProperty(int target, int width, int style);
+  int GetAnnLineProperty(int defaults, int* width, int* style);
+  int SetAnnFillProperty(int target, int brushOn, int brushStyle, int hatch, int fillMode);
+  int GetAnnFillProperty(int defaults, int* brushOn, int* brushStyle, int* hatch, int* fillMode);
+  int SetAnnFontProperty(int target, const std::string& face, int size, int weight, int italic, int underline,
+                         int strikeout);
+  int GetAnnFontProperty(int defaults, char* face, int* size, int* weight, int* italic, int* underline,
+                         int* strikeout);
+  int SetAnnStampProperty(int target, const std::string& path);
+  int GetAnnStampProperty(int defaults, char* path);
+  void SetDefColor(COLORREF pen, COLORREF brush);
+  void SetDefLine(int width, int style);
+  void SetDefFill(int brushOn, int hatch, int fillMode);
+  void SetDefFont(const std::string& face, int size, int weight, int italic, int underline, int strikeout);
+  // The selection on the clipboard ("WjImage Clip Format") and back.
+  int CopyAnn();
+  int CutAnn();
+  int PasteAnnReady();
+  int PasteAnn();
+  // Annotation files and blocks (the list archive). A save replaces the
+  // file whole; reads refuse damaged or foreign archives (result 0).
+  int SaveAnnList(const char* path, CAnnObjList& list);
+  int SaveAnn(const char* path, int selection);
+  int LoadAnnList(const char* path, CAnnObjList& list);
+  int LoadAnn(const char* path, int selection);
+  void* GetAnnContaner();
+  void* GetAnnSelectedList();
+  int SetAnnContaner(void* block);
+  void ZoomAnnObjects(float zoomX, float zoomY);
+  void ZoomAnnSelection(float zoomX, float zoomY);
+  // Draws the objects (or the selection) into the selected image.
+  int AttachAnn(int selection);
+  int SetJPEGQuality(int quality);
+
   // ---- inline accessors (compiled into callers) ----
   int GetShowFlag() { return m_nShowFlag; }
   int GetJPEGQuality() { return m_nJPEGQuality; }
@@ -395,6 +490,27 @@ class DLL_EXPORT CDIB {
   // Writes a drawn fax sheet, cut to y plus the bottom margin, as the
   // next page of the file (frees the sheet).
   int ImageFileMake(BITMAPINFOHEADER* sheet, double y, int bottomMargin, const std::string& faxPath);
+  // Copies a drawn bitmap of the selected image's size back into the
+  // selected image in its own format (palette images: the nearest entry
+  // for every pixel whose colour changed); 0 when nothing can be copied.
+  int ImageDIBMake(HBITMAP drawn);
+  // Text layout pieces: the split at the first line feed (1 when there
+  // was one), the longest piece of a line from start that fits, and the
+  // width of a string as the sum of its characters' widths.
+  int SeparateString(std::string& text, std::string& first, std::string& rest);
+  void MaxlengthString(wjimage::TextFace& face, const std::string& line, std::string& piece, int& start,
+                       int charsPerLine, int available);
+  int MojiLengthSize(wjimage::TextFace& face, const std::string& text);
+  // A new empty file of a unique name in a directory (created with
+  // exclusive access); 0 when none can be made.
+  int TempFileNameGet(const std::string& directory, std::string& name);
+  // The name after a path's last separator (the whole path without one)
+  // and the folder before it (empty without one).
+  void DocFNameGet(const std::string& path, std::string& name);
+  void DocFPathGet(const std::string& path, std::string& directory);
+  // A 40-byte header for width, height and a depth class (below 2: 1 bit,
+  // up to 4: 4, up to 8: 8, else 24) with the image size filled in.
+  void InitBitmapInfoHeader(BITMAPINFOHEADER* header, int width, int height, int colours);
   int InitLead();
   void DestroyLead();
   int LeadToWjI();
@@ -416,6 +532,8 @@ class DLL_EXPORT CDIB {
   // The image ShowDIB and ShowImage draw (zooming first when nothing is
   // shown yet); null when the show flag names an image that is missing.
   BITMAPINFOHEADER* ImageToShow();
+  // Scales the annotation objects (and the selection) to the zoom just set.
+  void FollowZoomWithAnnotations();
   // Mirrors the selected image or its region (a: left-right, b: top-bottom).
   int MirrorImage(int a, int b);
 

@@ -146,8 +146,8 @@ TEST_F(HandTest, DigitMaskMakesRecogOneReadAsRecogNumAndErrors) {
   }
 }
 
-// A 7 whose flag is a short bar at the top right of a long stem: the 7-to-1
-// test holds for it.
+// A stem with a flag at the top left: the 9-to-1 test holds for it (the
+// flag's rows spread wider at its foot than at its middle).
 std::vector<uint8_t> FlaggedStem() {
   const int w = 12, h = 40;
   std::vector<uint8_t> b(w * h, 0);
@@ -162,35 +162,9 @@ std::vector<uint8_t> FlaggedStem() {
   return b;
 }
 
-TEST(HandShapeRules, SevenToOneWhereTheOneRanksHighEnough) {
-  const std::vector<uint8_t> stem = FlaggedStem();
-  struct Case {
-    std::u16string codes;
-    char16_t first;
-    bool fixed;
-  } cases[] = {
-      {u"71", u'1', true},        // rank 1
-      {u"7231", u'1', true},      // rank 3
-      {u"72341", u'7', false},    // rank 4 is not below 4
-      {u"41", u'4', false},       // no rule for a 4 with a 1
-      {u"7", u'7', false},        // no 1 among the candidates
-  };
-  for (const Case& c : cases) {
-    ITYRCandInfBase r;
-    for (size_t i = 0; i < c.codes.size(); ++i) r.cand[i].Set(c.codes[i], static_cast<uint16_t>(1000 + i));
-    TYRHand::ApplyShapeRules(&r, stem.data(), 12, 40);
-    EXPECT_EQ(r.cand[0].code, c.first) << std::string(c.codes.begin(), c.codes.end());
-    EXPECT_EQ(r.IsFix(), c.fixed);
-    if (c.fixed) {
-      EXPECT_EQ(r.cand[0].value, 2400);
-      EXPECT_EQ(r.cand[1].code, u'7');  // the old first moves down
-    }
-  }
-}
-
 // A 4, 22 x 32: an open top (left stroke and stem), a crossbar over rows
-// 17 .. 19 and below it only the stem, `foot` columns wide from column x.
-std::vector<uint8_t> OpenFour(int x, int foot) {
+// 17 .. 19 and below it a foot 7 columns wide.
+std::vector<uint8_t> OpenFour() {
   const int w = 22, h = 32;
   std::vector<uint8_t> b(w * h, 0);
   auto fill = [&](int y, int x0, int x1) {
@@ -198,24 +172,41 @@ std::vector<uint8_t> OpenFour(int x, int foot) {
   };
   for (int y = 0; y < 17; ++y) fill(y, 0, 2);
   for (int y = 17; y <= 19; ++y) fill(y, 0, w - 1);
-  for (int y = 0; y < h; ++y) fill(y, x, x + foot - 1);
+  for (int y = 0; y < h; ++y) fill(y, 8, 14);
   return b;
 }
 
-// The 4-to-8 test holds when the foot is wider than a stroke a fifth of the
-// height (6 columns here); a foot exactly that wide is a stem, wherever it
-// lies, so the 4 stays (the spreads compared are equal, not one rounded
-// above the other).
-TEST(HandShapeRules, FourToEightOnlyForAFootWiderThanTheStrokeReference) {
-  for (int foot = 5; foot <= 7; ++foot)
-    for (int x = 4; x + foot <= 22; ++x) {
-      const std::vector<uint8_t> four = OpenFour(x, foot);
-      ITYRCandInfBase r;
-      r.cand[0].Set(u'4', 1000);
-      r.cand[1].Set(u'8', 1001);
-      TYRHand::ApplyShapeRules(&r, four.data(), 22, 32);
-      EXPECT_EQ(r.cand[0].code, foot == 7 ? u'8' : u'4') << "foot " << foot << " at " << x;
+// A rule fires only for its first code and where the other digit ranks high
+// enough; the other digit goes first, fixed, and the old first moves down.
+// A 4 or a 7 keeps the classifier's reading whatever its shape.
+TEST(HandShapeRules, RuleWhereTheOtherDigitRanksHighEnough) {
+  const std::vector<uint8_t> stem = FlaggedStem(), four = OpenFour();
+  struct Case {
+    std::u16string codes;
+    const std::vector<uint8_t>* bits;
+    int w, h;
+    char16_t first;
+    bool fixed;
+  } cases[] = {
+      {u"91", &stem, 12, 40, u'1', true},       // rank 1
+      {u"921", &stem, 12, 40, u'1', true},      // rank 2
+      {u"9231", &stem, 12, 40, u'9', false},    // rank 3 is not below 3
+      {u"9", &stem, 12, 40, u'9', false},       // no 1 among the candidates
+      {u"71", &stem, 12, 40, u'7', false},      // a 7 stays
+      {u"79", &stem, 12, 40, u'7', false},
+      {u"48", &four, 22, 32, u'4', false},      // a 4 stays
+  };
+  for (const Case& c : cases) {
+    ITYRCandInfBase r;
+    for (size_t i = 0; i < c.codes.size(); ++i) r.cand[i].Set(c.codes[i], static_cast<uint16_t>(1000 + i));
+    TYRHand::ApplyShapeRules(&r, c.bits->data(), c.w, c.h);
+    EXPECT_EQ(r.cand[0].code, c.first) << std::string(c.codes.begin(), c.codes.end());
+    EXPECT_EQ(r.IsFix(), c.fixed);
+    if (c.fixed) {
+      EXPECT_EQ(r.cand[0].value, 2400);
+      EXPECT_EQ(r.cand[1].code, c.codes[0]);  // the old first moves down
     }
+  }
 }
 
 // Boxes 6 wide and 12 high; the gaps before them (white columns + 1).

@@ -1,15 +1,12 @@
-// rk5assistant: the scanner utility without windows. It runs one job of the
-// ten job buttons against the configured scanner (the simulated scanner
-// when the settings name its socket) and prints the run's progress.
-//
-//   rk5assistant --run-job <0..9>
-//
-// The settings are those of the utility (Rk5Assistant.ini and
-// Rk5AssistantProfile.ini in the per-user settings folder, installed from
-// the program folder or made from the presets on the first run). Questions
-// get the answers of a run nobody watches: no more sheets, boxes closed
-// with OK or Cancel. Exit status: 0 done, 1 cancelled or failed (a page
-// that was not saved counts as failed), 2 usage.
+// The scanner utility's job without windows: one job of the ten job buttons
+// against the configured scanner (the simulated scanner when the settings
+// name its socket), with the run's progress printed. The settings are those
+// of the utility (Rk5Assistant.ini and Rk5AssistantProfile.ini in the
+// per-user settings folder, installed from the program folder or made from
+// the presets on the first run). Questions get the answers of a run nobody
+// watches: no more sheets, boxes closed with OK or Cancel.
+#include "ui/headless_job.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,19 +57,9 @@ class ConsoleWindow : public JobWindow {
   void OpenFolder(const std::string& folder) override { Print("folder: ", folder); }
 };
 
-int Usage() {
-  std::fprintf(stderr, "usage: rk5assistant --run-job <0..9>\n");
-  return 2;
-}
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 3 || std::strcmp(argv[1], "--run-job") != 0) return Usage();
-  char* end = nullptr;
-  const long slot = std::strtol(argv[2], &end, 10);
-  if (end == argv[2] || *end != '\0' || slot < 0 || slot >= JOB_SLOT_COUNT) return Usage();
-
+int RunHeadlessJob(int slot) {
   CLaunchAppApp app;
   app.ProgramFolder = platform::GetProgramFolder();
   UpdateSettingsFiles(app.ProgramFolder);
@@ -99,7 +86,7 @@ int main(int argc, char** argv) {
   CLaunchJobInfo* job = jobs.GetJob(static_cast<int>(slot));
   ProfileInfo* profile = profiles.GetCurrentInfo(static_cast<int>(slot));
   if (!job || !profile) {
-    std::fprintf(stderr, "rk5assistant: job %ld has no record\n", slot);
+    std::fprintf(stderr, "rk5assistant: job %d has no record\n", slot);
     return 1;
   }
 

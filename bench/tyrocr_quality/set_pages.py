@@ -1,0 +1,205 @@
+#!/usr/bin/python3
+"""Sets the pages of the reading-quality benchmark: Japanese prose pages in
+one face each, horizontal or vertical (vertical in both punctuation styles:
+the face's vertical forms, or the horizontal forms set upright in the
+column), at 300 or 200 dpi, clean, worn (thin, broken strokes) or skewed,
+Japanese mixed with Latin words and digits, and English prose.
+
+usage: set_pages.py OUT_DIR SET
+  SET "tuning": pages in training faces (IPAex Mincho and Gothic; Nimbus for
+  English) with the tuning sentences; "evaluation": pages in the held-out
+  family (Noto Serif and Sans CJK JP; DejaVu for English) with other
+  sentences. Writes NAME.bmp (1 bit) and NAME.txt (the characters, one line
+  of the page a line) for every page and pages.txt listing the names.
+"""
+import math
+import os
+import sys
+
+import numpy
+from PIL import Image, ImageDraw, ImageFilter, ImageFont
+
+FACES = {
+    "tuning": [("IPAexMincho", "/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf", 0),
+               ("IPAexGothic", "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 0)],
+    "evaluation": [("NotoSerif", "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", 0),
+                   ("NotoSans", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0)],
+}
+LATIN_FACES = {
+    "tuning": [("NimbusSans", "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"),
+               ("NimbusRoman", "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf")],
+    "evaluation": [("DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+                   ("DejaVuSerif", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf")],
+}
+
+PROSE = {
+    "tuning": [
+        "文字認識の技術は、紙の書類を電子化するために広く使われている。",
+        "本日の会議（第三回）では、新しい製品の計画について説明があった。",
+        "来年の四月までに試作品を完成させ、工場での生産を始める予定である。",
+        "参加者からは「もっと早く」という意見が出され、資料をまとめることになった。",
+        "全国の販売店で取り扱うほか、インターネットでも注文を受け付ける。",
+        "メーカーのサービス（修理と点検）は、土曜日も受け付けている。",
+        "天気の良い日には、駅前の公園で子供たちが元気に遊んでいる。",
+        "図書館では新しい本の貸し出しが始まり、多くの人が訪れた。",
+        "環境を守るために、地域の住民が協力して川の清掃を行った。",
+        "コンピューターの画面に「保存しました」と表示された。",
+    ],
+    "evaluation": [
+        "駅の北口にある喫茶店は、朝七時から営業している。",
+        "今年の夏は暑く（平年より二度高い）、水の使用量が増えた。",
+        "市役所の窓口では、住所の変更と印鑑の登録を受け付ける。",
+        "先生は「明日までに提出すること」と言って教室を出た。",
+        "新しいソフトウェアを導入し、作業の時間が半分になった。",
+        "港町の市場には、朝早くから新鮮な魚が並ぶ。",
+        "エレベーターの点検（約三十分）の間は、階段を使ってください。",
+        "会員の皆様には、来月から新しいカードをお送りします。",
+        "山の上の神社まで、長い石段を登って参拝した。",
+        "スーパーの売り場で、季節の果物が安く売られていた。",
+    ],
+}
+MIXED = {
+    "tuning": [
+        "2025年3月15日に新しいPDF形式の資料を配布した。",
+        "価格は1,980円（税込）で、詳細はWebサイトに掲載する。",
+        "OCRソフトの精度は98.5%に達し、Excelへの出力も可能である。",
+        "会議はTokyo本社の5階で、午後2時から始まる。",
+        "型番はABC-1200で、USB接続に対応している。",
+        "参加者は約350名で、アンケートの回収率は72%だった。",
+    ],
+    "evaluation": [
+        "2024年11月8日までにWordの原稿を送ってください。",
+        "送料は760円で、合計金額は9,000円になります。",
+        "新製品のXR-500はBluetoothとWi-Fiに対応する。",
+        "Osaka支店の電話番号は06-1234-5678である。",
+        "第2四半期の売上はGoogle広告の効果で15%増えた。",
+        "メールはinfo@example.comまで、件名にIDを書くこと。",
+    ],
+}
+ENGLISH = {
+    "tuning": [
+        "The committee met on Monday to discuss the new budget.",
+        "Most of the members agreed that costs had to be cut.",
+        "A short report was sent to every office in the region.",
+        "The printer in the hall ran out of paper twice a day.",
+        "Please check the numbers before you send the form back.",
+        "Several people asked whether the old rules still apply.",
+    ],
+    "evaluation": [
+        "Our school library opens at eight in the morning.",
+        "The children borrowed books about whales and ships.",
+        "Heavy rain closed the bridge for most of the week.",
+        "She thought the shop would be quiet on a holiday.",
+        "Each ticket costs twelve dollars for an adult visitor.",
+        "Fresh bread was delivered to the village every day.",
+    ],
+}
+
+# The face's vertical forms of the marks that change in vertical writing.
+VERTICAL_FORMS = {"、": "\ufe11", "。": "\ufe12", "（": "\ufe35", "）": "\ufe36", "「": "\ufe41", "」": "\ufe42"}
+ROTATED = "ー"  # drawn turned by a quarter in vertical writing
+
+
+def lines_of(sentences, per_line, count):
+    text = ""
+    while len(text) < per_line * count:
+        text += "".join(sentences)
+    return [text[i * per_line:(i + 1) * per_line] for i in range(count)]
+
+
+def cell_glyph(font, ch, em, turn):
+    """One character drawn in its em square (grey) as the face places it: the
+    ideographic em box, its baseline 0.88 em below its top."""
+    cell = Image.new("L", (em, em), 255)
+    ImageDraw.Draw(cell).text((0, round(em * 0.88)), ch, font=font, fill=0, anchor="ls")
+    return cell.rotate(-90, fillcolor=255) if turn else cell
+
+
+def set_vertical(font, em, columns, forms, width_cols):
+    pitch_x = int(em * 1.75)
+    rows = max(len(c) for c in columns)
+    w = pitch_x * len(columns) + em * 2
+    h = em * rows + em * 2
+    page = Image.new("L", (w, h), 255)
+    for i, col in enumerate(columns):
+        x = w - em - (i + 1) * pitch_x + (pitch_x - em) // 2
+        for j, ch in enumerate(col):
+            if forms:
+                glyph = cell_glyph(font, VERTICAL_FORMS.get(ch, ch), em, ch == ROTATED)
+            else:
+                glyph = cell_glyph(font, ch, em, False)
+            page.paste(glyph, (x, em + j * em))
+    return page
+
+
+def set_horizontal(font, em, lines):
+    pitch_y = int(em * 1.7)
+    widths = [font.getlength(l) for l in lines]
+    w = int(max(widths)) + em * 2
+    h = pitch_y * len(lines) + em * 2
+    page = Image.new("L", (w, h), 255)
+    d = ImageDraw.Draw(page)
+    for i, line in enumerate(lines):
+        d.text((em, em + i * pitch_y + em), line, font=font, fill=0, anchor="ls")
+    return page
+
+
+def worn(grey, seed):
+    """Thin, broken strokes: the ink fades unevenly and only its dark core stays."""
+    rnd = numpy.random.default_rng(seed)
+    w, h = grey.size
+    # A coarse fade field: blotches where the ink is lighter.
+    field = Image.fromarray(rnd.integers(0, 256, (max(1, h // 6), max(1, w // 6)), dtype=numpy.uint8))
+    field = numpy.asarray(field.filter(ImageFilter.GaussianBlur(1.2)).resize((w, h), Image.BILINEAR), dtype=numpy.float32)
+    g = numpy.asarray(grey, dtype=numpy.float32)
+    ink = g < 250
+    g = numpy.where(ink, numpy.minimum(255, g + 70 + (field - 128) * 0.9), g)
+    return Image.fromarray(g.astype(numpy.uint8))
+
+
+def finish(grey, dpi, skew, path, threshold=128):
+    if skew:
+        grey = grey.rotate(skew, resample=Image.BICUBIC, expand=True, fillcolor=255)
+    bw = grey.point(lambda v: 255 if v >= threshold else 0).convert("1")
+    bw.save(path, dpi=(dpi, dpi))
+
+
+def main():
+    out, which = sys.argv[1], sys.argv[2]
+    os.makedirs(out, exist_ok=True)
+    names = []
+
+    def page(name, grey, lines, dpi, skew=0.0):
+        finish(grey, dpi, skew, os.path.join(out, name + ".bmp"))
+        with open(os.path.join(out, name + ".txt"), "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+        names.append(name)
+
+    prose = PROSE[which]
+    for label, path, index in FACES[which]:
+        for dpi in (300, 200):
+            em = round(10.5 * dpi / 72)
+            font = ImageFont.truetype(path, em, index=index)
+            h = lines_of(prose, 30, 16)
+            page(f"{label}-hor-{dpi}", set_horizontal(font, em, h), h, dpi)
+            v = lines_of(prose[3:] + prose[:3], 24, 12)
+            page(f"{label}-vforms-{dpi}", set_vertical(font, em, v, True, 24), v, dpi)
+            page(f"{label}-vupright-{dpi}", set_vertical(font, em, v, False, 24), v, dpi)
+            if dpi == 300:
+                page(f"{label}-hor-worn", worn(set_horizontal(font, em, h), 1), h, dpi)
+                page(f"{label}-vforms-worn", worn(set_vertical(font, em, v, True, 24), 2), v, dpi)
+                page(f"{label}-hor-skew", set_horizontal(font, em, h), h, dpi, skew=0.6)
+                page(f"{label}-vforms-skew", set_vertical(font, em, v, True, 24), v, dpi, skew=-0.6)
+                m = MIXED[which]
+                page(f"{label}-mixed", set_horizontal(font, em, m), m, dpi)
+    for label, path in LATIN_FACES[which]:
+        em = round(11 * 300 / 72)
+        font = ImageFont.truetype(path, em)
+        e = ENGLISH[which]
+        page(f"{label}-english", set_horizontal(font, em, e), e, 300)
+    with open(os.path.join(out, "pages.txt"), "w") as f:
+        f.write("\n".join(names) + "\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,202 @@
+// The calibration dialog as a person meets it on an X server: pointer
+// clicks and keys go through the server (xdotool), the screen is read back
+// (ImageMagick's import) and compared, tolerantly, with the widgets' own
+// rendering of the same moment. Screens and references are kept in
+// screens/ beside the test for a look.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "calibration/tests/calib_env.h"
+#include "calibration/views/calib_about_dialog.h"
+#include "calibration/views/calib_edit_dialog.h"
+#include "calibration/views/calib_window.h"
+
+namespace {
+
+// Runs a tool to its end, at most 10 s.
+bool RunTool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Spins the event loop until done() holds or the time is up.
+bool WaitFor(const std::function<bool()>& done, int ms) { return QTest::qWaitFor(done, ms); }
+
+class CalibScreen : public CalibTest {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "rk5calibwindow_screen_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) app_ = new QApplication(argc, argv);
+    QDir().mkpath("screens");
+  }
+  static void TearDownTestSuite() {
+    delete app_;
+    app_ = nullptr;
+  }
+  void SetUp() override {
+    CalibTest::SetUp();
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server (run through tools/run-on-x-server.sh)";
+  }
+
+  // A pointer click (button 1 left, 3 right) at a point of a widget.
+  static bool Click(QWidget* w, int button = 1, QPoint at = QPoint(-1, -1)) {
+    if (at.x() < 0) at = w->rect().center();
+    const QPoint g = w->mapToGlobal(at);
+    return RunTool("xdotool", {"mousemove", QString::number(g.x()), QString::number(g.y()), "sleep", "0.2", "click",
+                               QString::number(button)});
+  }
+  static bool Key(const char* key) { return RunTool("xdotool", {"key", key}); }
+
+  // The window as the X server shows it, against the widget's own
+  // rendering: at most 0.5 % of the pixels may differ by more than 40 levels.
+  static void ExpectLooksRendered(QWidget* w, const QString& name) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000)) << name.toStdString();
+    QTest::qWait(300);  // let the last paint reach the server
+    const QString shot = "screens/" + name + ".png";
+    ASSERT_TRUE(RunTool("import", {"-window", QString::number(w->winId()), shot})) << name.toStdString();
+    const QImage screen = QImage(shot).convertToFormat(QImage::Format_RGB32);
+    const QImage reference = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    reference.save("screens/" + name + "-reference.png");
+    ASSERT_EQ(screen.size(), reference.size()) << name.toStdString();
+    int differing = 0;
+    for (int y = 0; y < screen.height(); ++y)
+      for (int x = 0; x < screen.width(); ++x) {
+        const QRgb a = screen.pixel(x, y), b = reference.pixel(x, y);
+        const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                std::abs(qBlue(a) - qBlue(b))});
+        differing += d > 40;
+      }
+    EXPECT_LE(differing, screen.width() * screen.height() / 200) << name.toStdString();
+    // The comparison means something only when the window shows more than
+    // the tolerance of marks (texts, frames, pictures) on its background.
+    int marks = 0;
+    for (int y = 0; y < reference.height(); ++y)
+      for (int x = 0; x < reference.width(); ++x) marks += qGray(reference.pixel(x, y)) < 128;
+    EXPECT_GT(marks, reference.width() * reference.height() / 100) << name.toStdString();
+  }
+
+  // Acts on the next modal dialog of type T once it is shown (within 20 s);
+  // the modal's own loop runs meanwhile. seen tells whether it came.
+  template <class T>
+  static void OnModal(bool* seen, std::function<void(T*)> act) {
+    auto* timer = new QTimer;
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, seen, act, started] {
+      T* modal = dynamic_cast<T*>(QApplication::activeModalWidget());
+      if (!modal && started->elapsed() < 20000) return;
+      timer->stop();
+      timer->deleteLater();
+      if (!modal) return;
+      *seen = true;
+      act(modal);
+    });
+    timer->start(50);
+  }
+
+  static inline QApplication* app_ = nullptr;
+};
+
+TEST_F(CalibScreen, APersonStopsThenRunsTheCalibration) {
+  QdDv_Close(dev_);  // the dialog opens the scanner itself
+  dev_ = nullptr;
+  CCalibrationLogic logic;
+  CCalibrationAppDlg dlg(&logic);
+  dlg.show();
+  dlg.StartUp(dir_);
+  ASSERT_TRUE(dlg.startButton()->isEnabled());
+  ExpectLooksRendered(&dlg, "idle");
+
+  // Start, then stop with the same button once the run is under way.
+  ASSERT_TRUE(Click(dlg.startButton()));
+  ASSERT_TRUE(WaitFor([&] { return dlg.progressBar()->value() > 0; }, 30000));
+  EXPECT_FALSE(dlg.endButton()->isEnabled());
+  EXPECT_EQ(dlg.startButton()->text().toStdString(), "キャリブレーション中止");
+  ExpectLooksRendered(&dlg, "running");
+  ASSERT_TRUE(Click(dlg.startButton()));
+  ASSERT_TRUE(WaitFor([&] { return dlg.endButton()->isEnabled(); }, 60000));
+  EXPECT_EQ(dlg.stepText()->text().toStdString(), "キャンセルしました。");
+  EXPECT_TRUE(dlg.startButton()->isEnabled());
+
+  // Start again and let it finish: the result, the full bar, no second run.
+  ASSERT_TRUE(Click(dlg.startButton()));
+  ASSERT_TRUE(WaitFor([&] { return !dlg.endButton()->isEnabled(); }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return dlg.endButton()->isEnabled(); }, 180000));
+  EXPECT_EQ(dlg.stepText()->text().toStdString(), "正常に終了しました。");
+  EXPECT_EQ(dlg.progressBar()->value(), 100);
+  EXPECT_FALSE(dlg.startButton()->isEnabled());
+  ExpectLooksRendered(&dlg, "finished");
+
+  // Enter does nothing; Escape ends the idle dialog.
+  ASSERT_TRUE(Key("Return"));
+  QTest::qWait(200);
+  EXPECT_TRUE(dlg.isVisible());
+  ASSERT_TRUE(Key("Escape"));
+  EXPECT_TRUE(WaitFor([&] { return !dlg.isVisible(); }, 5000));
+}
+
+TEST_F(CalibScreen, TheWindowMenuOpensTheAboutBox) {
+  CCalibrationLogic logic;
+  CCalibrationAppDlg dlg(&logic);
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 5000));
+  // A right click on the window's free space opens its menu.
+  ASSERT_TRUE(Click(&dlg, 3, QPoint(dlg.width() / 2, 3)));
+  ASSERT_TRUE(WaitFor([&] { return dlg.windowMenu()->isVisible(); }, 5000));
+  QAction* item = dlg.windowMenu()->actions().value(0);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text().toStdString(), "バージョン情報(&A)...");
+  bool seen = false;
+  std::string text;
+  OnModal<CAboutDlg>(&seen, [&](CAboutDlg* about) {
+    ExpectLooksRendered(about, "about");
+    text = about->findChild<QLabel*>("aboutText")->text().toStdString();
+    Key("Return");  // OK is the default button
+  });
+  ASSERT_TRUE(Click(dlg.windowMenu(), 1, dlg.windowMenu()->actionGeometry(item).center()));
+  ASSERT_TRUE(WaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 30000));
+  EXPECT_EQ(text, "Lumidesk W キャリブレーションツール  Version 1.03");
+}
+
+TEST_F(CalibScreen, TheParameterListingOpensInTheDetailDialog) {
+  CCalibrationLogic logic;
+  CCalibrationAppDlg dlg(&logic);
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 5000));
+  bool seen = false;
+  std::string caption, listing;
+  bool readOnly = false;
+  OnModal<CEditDialog>(&seen, [&](CEditDialog* edit) {
+    caption = edit->windowTitle().toStdString();
+    listing = edit->edit()->toPlainText().toStdString();
+    readOnly = edit->edit()->isReadOnly();
+    ExpectLooksRendered(edit, "listing");
+    Click(edit->okButton());
+  });
+  logic.ReadCommandLine({"/DispPrm", "/Side:F"});  // returns once the dialog is closed
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(caption, "キャリブレーションパラメータ一覧");
+  EXPECT_TRUE(readOnly);
+  EXPECT_EQ(listing.rfind("基本動作\n  対象面", 0), 0u) << listing.substr(0, 80);
+  EXPECT_NE(listing.find("#表面のみ"), std::string::npos);
+  EXPECT_EQ(listing.find('\r'), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// The face images of the drawn buttons: a rounded panel with two gradients
+// and a two-tone border, a centred caption on it, or for the job buttons an
+// icon with seven lines of job information. Faces are plain images
+// (QImage, 32 bits); a null image is a face that is not there.
+#pragma once
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <array>
+
+class CDrawButton;
+class QIcon;
+
+// The six faces of a drawn button, in this order everywhere.
+enum ButtonFace { FACE_NORMAL = 0, FACE_PRESSED, FACE_FOCUSED, FACE_DISABLED, FACE_MOUSEOVER, FACE_CHOSEN };
+inline constexpr int kButtonFaceCount = 6;
+using FaceImages = std::array<QImage, kButtonFaceCount>;
+
+// The seven colours of one rounded panel.
+struct PanelScheme {
+  QColor upperTop, upperMiddle, lowerMiddle, lowerBottom;
+  QColor upperBorder, lowerBorder;
+  QColor background;
+};
+
+// A caption's gradient: top colour at y = 0, bottom colour at y = 100.
+struct CaptionColors {
+  QColor top, bottom;
+};
+
+// The colour under the dialogs' buttons (the dialog background).
+QColor SystemButtonFaceColor();
+
+// The standard scheme of the dialogs' buttons for faces 0 to 4 on the given
+// background; face 5 has no standard scheme (the normal one is given).
+PanelScheme StandardButtonScheme(int face, const QColor& background = SystemButtonFaceColor());
+
+// White captions, the colour pair of the standard buttons.
+inline constexpr CaptionColors kWhiteCaption{QColor(255, 255, 255), QColor(255, 255, 255)};
+
+// The standard faces 0 to 4 of a button of the given size (face 5 null).
+FaceImages StandardButtonPanels(QSize size, const QColor& background = SystemButtonFaceColor());
+
+// Makes *image a new 32-bit image of the rectangle's size with the panel.
+void DrawRoundPanel(const PanelScheme& scheme, const QRect& rect, QImage* image);
+
+// Draws the caption centred in the rectangle with the gradient pair.
+void DrawButtonCaption(const QRect& rect, const QString& caption, const CaptionColors& colors, QImage* image);
+
+// The seven texts of a job button: number, name, scan type, paper size,
+// scan mode, resolution and file format.
+using JobButtonTexts = std::array<QString, 7>;
+// Their boxes in a button of the given rectangle.
+std::array<QRect, 7> JobButtonTextBoxes(const QRect& rect);
+void DrawJobButtonTexts(const QRect& rect, QImage* image, const JobButtonTexts& texts, const CaptionColors& colors);
+
+// For each base face present, a copy with the caption drawn on it; the six
+// results go to the button. Null colours mean black.
+void SetButtonFace(CDrawButton* button, const FaceImages& base, const QString& caption,
+                   const CaptionColors* colors = nullptr);
+
+// As SetButtonFace with the icon at (14, 6), 32 x 32, and the job's texts.
+// colors, when given, holds two pairs: faces 0 to 4, then face 5.
+void SetButtonFaceWithIcon(CDrawButton* button, const FaceImages& base, const QIcon& icon,
+                           const JobButtonTexts& texts, const CaptionColors* colors = nullptr);
+
+// In a 24-bit image, every magenta pixel becomes the colour: 1; an image of
+// another depth is left as it is: 0.
+int ReplaceKeyColor(const QColor& color, QImage* image);

@@ -1,0 +1,247 @@
+// The application list dialog's window.
+#include "dialogs/views/app_dlg.h"
+
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "app/launch_app.h"
+#include "app/message_service.h"
+#include "controls/draw_button.h"
+#include "controls/text_edit.h"
+#include "dialogs/views/dialog_buttons.h"
+#include "dialogs/views/drop_edit.h"
+#include "platform/codepage.h"
+
+namespace {
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+QToolButton* ToolButton(QWidget* parent, QStyle::StandardPixmap icon, const char* tip) {
+  auto* button = new QToolButton(parent);
+  button->setIcon(parent->style()->standardIcon(icon));
+  button->setIconSize(QSize(20, 20));
+  button->setToolTip(QString::fromUtf8(tip));
+  return button;
+}
+}  // namespace
+
+CAppDlg::CAppDlg(const std::string& settingsFile, const std::string& selectedName, AppRenames* renames,
+                 QWidget* parent)
+    : QDialog(parent), logic_(settingsFile) {
+  logic_.SetSelectedName(selectedName);
+  logic_.SetRenames(renames);
+  logic_.SetOwner(this);
+  Build();
+  opened_ = logic_.Init();
+  Refresh();
+  if (opened_ && logic_.Current() >= 0) name_->setFocus();
+}
+
+void CAppDlg::Build() {
+  setWindowTitle(QString::fromUtf8("アプリケーションの編集"));
+  list_ = new QListWidget(this);
+  list_->setObjectName("appList");
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  new_ = ToolButton(this, QStyle::SP_FileIcon, "アプリケーションを新規作成");
+  delete_ = ToolButton(this, QStyle::SP_TrashIcon, "選択中のアプリケーションを削除");
+  up_ = ToolButton(this, QStyle::SP_ArrowUp, "選択中のアプリケーションを１つ上に表示");
+  down_ = ToolButton(this, QStyle::SP_ArrowDown, "選択中のアプリケーションを１つ下に表示");
+  name_ = new CTextEdit(this);
+  name_->SetByteLimit(kAppNameBytes);
+  path_ = new CPathEdit(this);
+  path_->SetByteLimit(kAppPathBytes);
+  command_ = new CTextEdit(this);
+  command_->SetByteLimit(kAppCommandBytes);
+  browse_ = MakeDialogButton(QString::fromUtf8("参照..."), this, QSize(84, 24));
+  drop_ = new CDropEdit(QString::fromUtf8("ここにアプリケーションをドラッグ＆ドロップしてください"), this);
+  drop_->setMinimumHeight(48);
+  each_ = new QRadioButton(QString::fromUtf8("画像ごとにアプリケーションを起動"), this);
+  all_ = new QRadioButton(QString::fromUtf8("画像をまとめてアプリケーションを起動"), this);
+  ok_ = MakeDialogButton("OK", this);
+  cancel_ = MakeDialogButton(QString::fromUtf8("キャンセル"), this);
+  ok_->setDefault(true);
+
+  auto* tools = new QHBoxLayout;
+  for (QToolButton* b : {new_, delete_, up_, down_}) tools->addWidget(b);
+  tools->addStretch();
+  auto* left = new QVBoxLayout;
+  left->addLayout(tools);
+  left->addWidget(list_);
+  auto* fields = new QGridLayout;
+  fields->addWidget(new QLabel(QString::fromUtf8("登録名："), this), 0, 0);
+  fields->addWidget(name_, 0, 1, 1, 2);
+  fields->addWidget(new QLabel(QString::fromUtf8("アプリケーション："), this), 1, 0);
+  fields->addWidget(path_, 1, 1);
+  fields->addWidget(browse_, 1, 2);
+  fields->addWidget(drop_, 2, 0, 1, 3);
+  fields->addWidget(each_, 3, 0, 1, 3);
+  fields->addWidget(all_, 4, 0, 1, 3);
+  fields->addWidget(new QLabel(QString::fromUtf8("コマンドライン："), this), 5, 0);
+  fields->addWidget(command_, 5, 1, 1, 2);
+  fields->setRowStretch(6, 1);
+  auto* top = new QHBoxLayout;
+  top->addLayout(left, 2);
+  top->addLayout(fields, 3);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok_);
+  buttons->addWidget(cancel_);
+  auto* all = new QVBoxLayout(this);
+  all->addLayout(top);
+  all->addLayout(buttons);
+  resize(620, 340);
+
+  connect(list_, &QListWidget::currentRowChanged, this, &CAppDlg::OnRowChanged);
+  // A click where no row is: the current row is selected again.
+  connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+    if (!busy_ && list_->selectedItems().isEmpty() && logic_.Current() >= 0) Refresh();
+  });
+  connect(name_, &QLineEdit::textEdited, this, [this] { OnEdited(APP_FIELD_NAME); });
+  connect(path_, &QLineEdit::textEdited, this, [this] { OnEdited(APP_FIELD_PATH); });
+  connect(command_, &QLineEdit::textEdited, this, [this] { OnEdited(APP_FIELD_COMMAND); });
+  connect(name_, &QLineEdit::editingFinished, this, [this] {
+    logic_.NameFocusLost();
+    if (QListWidgetItem* item = list_->item(logic_.Current())) item->setText(Q(logic_.RowText(logic_.Current())));
+  });
+  connect(each_, &QRadioButton::toggled, this, [this](bool on) {
+    if (on && !busy_) logic_.StartingType = 0;
+  });
+  connect(all_, &QRadioButton::toggled, this, [this](bool on) {
+    if (on && !busy_) logic_.StartingType = 1;
+  });
+  drop_->OnDropPath = [this](const std::string& path) {
+    logic_.DropPath(path);
+    Refresh();
+  };
+  auto act = [this](void (CAppDlg::*after)(), const std::function<void()>& step) {
+    AppField focus = APP_FIELD_NONE;
+    if (!logic_.CommitEntry(&focus)) {
+      Refresh();
+      Focus(focus);
+      return;
+    }
+    step();
+    (this->*after)();
+  };
+  connect(new_, &QToolButton::clicked, this, [this, act] {
+    act(&CAppDlg::Refresh, [this] { logic_.New(); });
+    if (logic_.Current() == logic_.RowCount() - 1 && logic_.Name.empty()) name_->setFocus();
+  });
+  connect(delete_, &QToolButton::clicked, this, [this] {
+    if (logic_.Delete()) Refresh();
+  });
+  connect(up_, &QToolButton::clicked, this, [this, act] { act(&CAppDlg::Refresh, [this] { logic_.Up(); }); });
+  connect(down_, &QToolButton::clicked, this, [this, act] { act(&CAppDlg::Refresh, [this] { logic_.Down(); }); });
+  connect(browse_, &QPushButton::clicked, this, &CAppDlg::OnBrowse);
+  connect(ok_, &QPushButton::clicked, this, &CAppDlg::accept);
+  connect(cancel_, &QPushButton::clicked, this, &CAppDlg::reject);
+}
+
+void CAppDlg::Refresh() {
+  busy_ = true;
+  if (list_->count() != logic_.RowCount()) {
+    list_->clear();
+    for (int row = 0; row < logic_.RowCount(); ++row) list_->addItem(QString());
+  }
+  for (int row = 0; row < logic_.RowCount(); ++row) {
+    QListWidgetItem* item = list_->item(row);
+    item->setText(Q(logic_.RowText(row)));
+    // Built-in entries are drawn blue.
+    item->setForeground(logic_.Row(row).Type == 0 ? QBrush(QColor(0, 0, 255)) : palette().brush(QPalette::Text));
+  }
+  list_->setCurrentRow(logic_.Current());
+  if (QListWidgetItem* item = list_->item(logic_.Current())) {
+    item->setSelected(true);
+    list_->scrollToItem(item);
+  }
+  if (name_->text() != Q(logic_.Name)) name_->setText(Q(logic_.Name));
+  if (path_->text() != Q(logic_.Path)) path_->setText(Q(logic_.Path));
+  if (command_->text() != Q(logic_.Command)) command_->setText(Q(logic_.Command));
+  each_->setAutoExclusive(false);
+  all_->setAutoExclusive(false);
+  each_->setChecked(logic_.StartingType == 0);
+  all_->setChecked(logic_.StartingType == 1);
+  each_->setAutoExclusive(true);
+  all_->setAutoExclusive(true);
+  const bool editable = logic_.Editable;
+  for (QLineEdit* edit : {static_cast<QLineEdit*>(name_), static_cast<QLineEdit*>(path_),
+                          static_cast<QLineEdit*>(command_)})
+    edit->setReadOnly(!editable);
+  for (QWidget* w : {static_cast<QWidget*>(drop_), static_cast<QWidget*>(browse_), static_cast<QWidget*>(each_),
+                     static_cast<QWidget*>(all_)})
+    w->setEnabled(editable);
+  RefreshButtons();
+  busy_ = false;
+}
+
+void CAppDlg::RefreshButtons() {
+  new_->setEnabled(logic_.CanNew);
+  delete_->setEnabled(logic_.CanDelete);
+  up_->setEnabled(logic_.CanUp);
+  down_->setEnabled(logic_.CanDown);
+}
+
+void CAppDlg::Focus(AppField field) {
+  if (field == APP_FIELD_NAME) name_->setFocus();
+  if (field == APP_FIELD_PATH) path_->setFocus();
+  if (field == APP_FIELD_COMMAND) command_->setFocus();
+}
+
+void CAppDlg::OnRowChanged(int row) {
+  if (busy_ || row < 0) return;
+  AppField focus = APP_FIELD_NONE;
+  const bool moved = logic_.SelectRow(row, &focus);
+  Refresh();  // a refused move selects the current row again
+  if (!moved) Focus(focus);
+}
+
+void CAppDlg::OnEdited(AppField field) {
+  QLineEdit* edit = field == APP_FIELD_NAME ? static_cast<QLineEdit*>(name_)
+                    : field == APP_FIELD_PATH ? static_cast<QLineEdit*>(path_)
+                                              : static_cast<QLineEdit*>(command_);
+  std::string text = edit->text().toStdString();
+  int caret = edit->cursorPosition();
+  if (!logic_.EditField(field, &text, &caret)) {
+    edit->setText(Q(text));
+    edit->setCursorPosition(caret);
+  }
+  RefreshButtons();
+}
+
+void CAppDlg::OnBrowse() {
+  std::string proposed;
+  const std::string folder = BrowseStartFolder(path_->text().toStdString(), &proposed);
+  const QString chosen = QFileDialog::getOpenFileName(this, QString::fromUtf8("アプリケーションの選択"),
+                                                      Q(proposed.empty() ? folder : proposed),
+                                                      QString::fromUtf8("アプリケーション (*)"));
+  if (chosen.isEmpty()) return;
+  std::string text = chosen.toStdString();
+  int caret = 0;
+  logic_.EditField(APP_FIELD_PATH, &text, &caret);
+  Refresh();
+}
+
+void CAppDlg::accept() {
+  AppField focus = APP_FIELD_NONE;
+  if (!logic_.Ok(&focus)) {
+    Refresh();
+    Focus(focus);
+    return;
+  }
+  done(IDOK);
+}
+
+int RunAppDialog(QWidget* parent, const std::string& selectedName, AppRenames* renames) {
+  CLaunchAppApp* app = GetLaunchApp();
+  CAppDlg dialog(app ? app->ProfileName : std::string(), selectedName, renames, parent);
+  if (!dialog.Opened()) return IDOK;
+  return dialog.exec() == IDOK ? IDOK : IDCANCEL;
+}

@@ -1,0 +1,305 @@
+// The job panel's logic without widgets, on the settings files of a first
+// run: the format list by scan mode, what the panel's states enable, and
+// what apply, commit and a refused commit leave in the settings files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/launch_app.h"
+#include "app/launch_job_manager.h"
+#include "app/tests/app_fixture.h"
+#include "job/job_window.h"
+#include "jobpanel/job_panel.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "settings/paper_size.h"
+#include "settings/profile_manager.h"
+#include "settings/settings_text.h"
+
+namespace {
+
+class PanelUnderTest : public CJobPanel {
+ public:
+  using CJobPanel::CJobPanel;
+  int CheckJobForApp(CLaunchJobInfo*, ProfileInfo*) override { return checkAnswer; }
+  void Focus(int id) override { focused = id; }
+  void DrawJobButtonFace(int slot, const JobFaceTexts& texts, int icon, const std::string&) override {
+    faces[slot] = texts;
+    icons[slot] = icon;
+  }
+  int checkAnswer = 0;
+  int focused = 0;
+  std::map<int, JobFaceTexts> faces;
+  std::map<int, int> icons;
+};
+
+class JobPanelTest : public AppFolders {
+ protected:
+  void SetUp() override {
+    AppFolders::SetUp();
+    app_.ProgramFolder = P("program");
+    app_.ProfileName = P("config/Rk5Assistant.ini");
+    jobs_ = std::make_unique<CLaunchJobManager>(app_.ProfileName);
+    ASSERT_EQ(jobs_->Load(), 0);
+    profiles_ = std::make_unique<CProfileManager>(P("config/Rk5AssistantProfile.ini"));
+    ASSERT_EQ(profiles_->Load(), 0);
+    papers_ = std::make_unique<CPaperSizeManager>(P("config/Rk5AssistantProfile.ini"));
+    papers_->Load();
+    window_.Host.Jobs = jobs_.get();
+    window_.Host.Profiles = profiles_.get();
+    window_.Papers = papers_.get();
+    panel_ = std::make_unique<PanelUnderTest>(window_);
+    panel_->Expanded = true;
+    ASSERT_EQ(panel_->FillApplicationList(), 0);
+    ASSERT_EQ(panel_->FillPaperSizeList(), 0);
+    ASSERT_EQ(panel_->SelectJob(2), 0);
+  }
+  std::string Settings() { return jobs_->FileName; }
+  std::string ProfileFile() { return profiles_->FileName; }
+  std::string Bytes(const std::string& file) {
+    std::string bytes;
+    platform::ReadWholeFile(file, &bytes);
+    return bytes;
+  }
+  int FormatIndexOf(int code) {
+    for (size_t n = 0; n < panel_->Formats.size(); ++n)
+      if (panel_->Formats[n] == code) return int(n);
+    return -1;
+  }
+
+  CLaunchAppApp app_;
+  std::unique_ptr<CLaunchJobManager> jobs_;
+  std::unique_ptr<CProfileManager> profiles_;
+  std::unique_ptr<CPaperSizeManager> papers_;
+  JobWindow window_;
+  std::unique_ptr<PanelUnderTest> panel_;
+};
+
+TEST_F(JobPanelTest, ScanModeChangesDropTheFormatsTheModeDoesNotOffer) {
+  struct Case {
+    int fromMode, format, toMode;
+    std::vector<int> offered;
+    int selected;
+  };
+  const std::vector<int> bw = {0, 2, 4, 5, 7, 8}, grey = {0, 2, 3, 4, 5, 6, 7, 8}, colour = {0, 2, 3, 4, 5, 7, 8};
+  const Case cases[] = {
+      {1, 3, 0, bw, 0},      // grey JPEG to black-and-white: JPEG and GIF go, the first item
+      {1, 6, 0, bw, 0},      // GIF likewise
+      {1, 6, 2, colour, 0},  // colour offers no GIF
+      {1, 6, 3, colour, 0},  // nor does automatic
+      {1, 7, 0, bw, 7},      // a format both offer stays
+      {2, 3, 1, grey, 3},
+      {3, 3, 0, bw, 0},
+      {0, 8, 1, grey, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fromMode << "/" << c.format << " -> " << c.toMode);
+    profiles_->GetCurrentInfo(2)->ScanMode = c.fromMode;
+    jobs_->GetJob(2)->FileFormat = c.format;
+    jobs_->GetJob(2)->Compress = 4;
+    ASSERT_EQ(panel_->ShowJobSlot(2), 0);
+    ASSERT_EQ(panel_->SelectedFormat(), c.format);
+    panel_->OnSelectScanMode(c.toMode);
+    EXPECT_EQ(panel_->Formats, c.offered);
+    EXPECT_EQ(panel_->SelectedFormat(), c.selected);
+    // The change reaches the records in memory at once.
+    EXPECT_EQ(jobs_->GetJob(2)->FileFormat, c.selected);
+    EXPECT_EQ(profiles_->GetCurrentInfo(2)->ScanMode, c.toMode);
+    // Quality applies to PDF and JPEG outside black-and-white; elsewhere the slider rests at 2.
+    const bool quality = c.toMode != 0 && c.selected <= 3, before = c.fromMode != 0 && c.format <= 3;
+    EXPECT_EQ(panel_->Enabled(IDC_QUALITY), quality);
+    EXPECT_EQ(panel_->Compress, quality && before ? 4 : 2);
+  }
+  // Code 1 is never offered, and GIF only in greyscale.
+  for (int mode = 0; mode < 4; ++mode) {
+    const std::vector<int> offered = FormatsForScanMode(mode);
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), 1), 0);
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), 6), mode == 1 ? 1 : 0);
+  }
+}
+
+TEST_F(JobPanelTest, EachPanelStateEnablesWhatItUses) {
+  struct Case {
+    int startType;
+    bool expanded, folderEditable;
+    int scanMode, format;
+    bool name, app, save, folder, quality;
+  };
+  const Case cases[] = {
+      {0, true, true, 1, 3, true, false, true, true, true},     // save only: no application
+      {1, true, true, 1, 0, true, true, true, true, true},      // save and start
+      {1, true, false, 1, 0, true, true, true, false, true},    // a built-in application saves in the temporary folder
+      {2, true, true, 1, 0, true, true, false, false, false},   // application only: nothing is scanned
+      {0, false, true, 1, 0, false, false, false, false, false},  // collapsed
+      {0, true, true, 0, 0, true, false, true, true, false},    // black-and-white has no quality
+      {0, true, true, 1, 5, true, false, true, true, false},    // nor PNG
+      {0, true, true, 1, 6, true, false, true, true, false},    // nor GIF
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "start " << c.startType << " expanded " << c.expanded << " mode "
+                                    << c.scanMode << " format " << c.format);
+    panel_->StartType = c.startType;
+    panel_->ScanMode = c.scanMode;
+    panel_->FillFileFormatList(c.scanMode);
+    panel_->SelectFileFormat(c.format);
+    panel_->EnablePanelControls(c.startType, c.expanded, c.folderEditable);
+    for (int id : {IDC_NAME, IDC_START, IDC_RESET, IDC_HELP}) EXPECT_EQ(panel_->Enabled(id), c.name) << id;
+    for (int id : {IDC_APP, IDC_APP_EDIT}) EXPECT_EQ(panel_->Enabled(id), c.app) << id;
+    for (int id : {IDC_SIMPLEX, IDC_MERGE, IDC_PAPER, IDC_MODE, IDC_RES, IDC_SCAN_SETTINGS, IDC_FORMAT})
+      EXPECT_EQ(panel_->Enabled(id), c.save) << id;
+    for (int id : {IDC_FOLDER, IDC_BROWSE, IDC_SAMPLE, IDC_NAMING}) EXPECT_EQ(panel_->Enabled(id), c.folder) << id;
+    for (int id : {IDC_QUALITY, IDC_QUALITY_LOW, IDC_SCALE6}) EXPECT_EQ(panel_->Enabled(id), c.quality) << id;
+  }
+  // Showing a job whose built-in application takes its files keeps its folder fixed.
+  jobs_->GetJob(2)->StartUp = 1;
+  jobs_->GetJob(2)->SetApplicationName(SettingsText("Filoquick"));
+  ASSERT_EQ(panel_->ShowJobSlot(2), 0);
+  EXPECT_TRUE(panel_->Enabled(IDC_APP));
+  EXPECT_FALSE(panel_->Enabled(IDC_FOLDER));
+}
+
+TEST_F(JobPanelTest, CommitWritesTheEditedSlotIntoBothFiles) {
+  const std::string folder = P("docs/scans");
+  ASSERT_FALSE(std::filesystem::is_directory(folder));
+  const std::string otherSlot = Bytes(Settings());
+  panel_->OnChangeJobName(SettingsText("請求書"));
+  panel_->OnSelectScanMode(1);
+  panel_->OnSelectFileFormat(FormatIndexOf(3));
+  panel_->OnHScroll(SCROLL_FAR_RIGHT, 0);
+  panel_->OnChangeScanSetting(1, panel_->PaperIndex, 3);  // both sides, 300 dpi
+  panel_->OnChangeSaveFolder(folder);
+  EXPECT_TRUE(panel_->JobChanged);
+  // Edits live in memory until the commit: the files still hold the first run.
+  EXPECT_EQ(Bytes(Settings()), otherSlot);
+  EXPECT_EQ(jobs_->GetJob(2)->FileFormat, 3);
+
+  messages_.answers.push_back(IDYES);  // make the new folder
+  ASSERT_EQ(panel_->CommitJobPanel(2), 0);
+  const std::string s = Settings(), section = "ProgramData2";
+  EXPECT_EQ(platform::GetProfileString(s, section, "SetName", ""), SettingsText("請求書"));
+  EXPECT_EQ(platform::GetProfileInt(s, section, "StartUp", -1), 0);
+  EXPECT_EQ(platform::GetProfileInt(s, section, "FileFormat", -1), 3);
+  EXPECT_EQ(platform::GetProfileInt(s, section, "Compress", -1), 4);
+  EXPECT_EQ(platform::GetProfileString(s, section, "AceFoldarPath", ""), folder);
+  EXPECT_TRUE(std::filesystem::is_directory(folder));  // the save-folder check made it
+  const std::string p = ProfileFile(), current = profiles_->GetCurrentSectionName(2);
+  EXPECT_EQ(platform::GetProfileInt(p, current, "ScanMode", -1), 1);
+  EXPECT_EQ(platform::GetProfileInt(p, current, "ScanType", -1), 1);
+  EXPECT_EQ(platform::GetProfileInt(p, current, "Resolution", -1), 1);  // 300 dpi
+  EXPECT_EQ(platform::GetProfileInt(p, current, "Type", -1), 2);
+  // Another slot's section is untouched.
+  EXPECT_EQ(platform::GetProfileString(s, "ProgramData3", "SetName", ""),
+            SettingsText("A3 PDF（片面・グレースケール）"));
+
+  // Selecting another job commits pending edits first.
+  panel_->OnHScroll(SCROLL_LINE_LEFT, 0);
+  ASSERT_EQ(panel_->SelectJob(5), 0);
+  EXPECT_EQ(platform::GetProfileInt(s, section, "Compress", -1), 3);
+  EXPECT_EQ(window_.SelectJob, 5);
+  EXPECT_FALSE(panel_->JobChanged);
+}
+
+TEST_F(JobPanelTest, RefusedCommitsWriteNothing) {
+  struct Case {
+    const char* what;
+    std::string name;
+    int checkAnswer;
+    bool message;
+    std::string nameAfter;
+    std::string folder;  // a new folder the user does not want made
+  };
+  const std::string name = SettingsText("見積書");
+  const Case cases[] = {
+      {"empty name", "", 0, true, ""},
+      {"blank name", "  ", 0, true, ""},
+      {"job check cancelled", name, 2, false, name},
+      {"new folder declined", name, 0, false, name, P("docs/nope")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(panel_->ShowJobSlot(2), 0);
+    const std::string settings = Bytes(Settings()), profile = Bytes(ProfileFile());
+    messages_.texts.clear();
+    panel_->focused = 0;
+    panel_->OnSelectFileFormat(FormatIndexOf(3));
+    panel_->Name = c.name;
+    panel_->checkAnswer = c.checkAnswer;
+    const std::string folderBefore = jobs_->GetJob(2)->AceFoldarPath;
+    if (!c.folder.empty()) panel_->OnChangeSaveFolder(c.folder);
+    EXPECT_EQ(panel_->CommitJobPanel(2), -1);
+    EXPECT_EQ(Bytes(Settings()), settings);
+    EXPECT_EQ(Bytes(ProfileFile()), profile);
+    if (c.message) {
+      ASSERT_EQ(messages_.texts.size(), 1u);
+      EXPECT_EQ(messages_.texts[0], "登録名を入力してください。");
+      EXPECT_EQ(panel_->focused, IDC_NAME);
+    }
+    if (!c.folder.empty()) {
+      EXPECT_FALSE(std::filesystem::is_directory(c.folder));
+      EXPECT_EQ(jobs_->GetJob(2)->AceFoldarPath, folderBefore);
+      EXPECT_EQ(panel_->focused, IDC_FOLDER);
+    }
+    EXPECT_EQ(panel_->Name, c.nameAfter);
+    // A refused commit keeps the selection where it was.
+    EXPECT_EQ(panel_->SelectJob(7), -1);
+    EXPECT_EQ(window_.SelectJob, 2);
+  }
+}
+
+TEST_F(JobPanelTest, ALeadingSpaceBringsThePreviousTextBack) {
+  EXPECT_FALSE(panel_->OnChangeJobName("abc"));
+  EXPECT_TRUE(panel_->OnChangeJobName(" abc"));
+  EXPECT_EQ(panel_->Name, "abc");
+  EXPECT_FALSE(panel_->OnChangeSaveFolder("/tmp/x"));
+  EXPECT_TRUE(panel_->OnChangeSaveFolder(" /tmp/x"));
+  EXPECT_EQ(panel_->Folder, "/tmp/x");
+  // A chosen folder beyond 186 characters is refused and changes nothing.
+  EXPECT_FALSE(panel_->OnFolderChosen("/" + std::string(190, 'a')));
+  EXPECT_EQ(panel_->Folder, "/tmp/x");
+}
+
+TEST_F(JobPanelTest, JobButtonFacesSummariseTheirSlot) {
+  struct Case {
+    int startUp;
+    const char* app;
+    int icon;
+  };
+  const Case cases[] = {
+      {0, "Filoquick", JOB_ICON_FOLDER},
+      {1, "Filoquick", JOB_ICON_APP},
+      {1, "新規メール", JOB_ICON_MAIL},
+      {2, "新規メール", JOB_ICON_MAIL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.startUp << " " << c.app);
+    jobs_->GetJob(6)->StartUp = c.startUp;
+    jobs_->GetJob(6)->SetApplicationName(SettingsText(c.app));
+    ASSERT_EQ(panel_->UpdateJobButtonFace(6), 0);
+    const JobFaceTexts& t = panel_->faces[6];
+    EXPECT_EQ(t[0], "7.");
+    EXPECT_EQ(t[1], SettingsText("PDFをメール添付"));
+    // An application-only job shows its number, name and icon alone.
+    const JobFaceTexts scan = {"", "", SettingsText("両面"), SettingsText("A4ヨコ"), SettingsText("自動"), "150dpi",
+                               "JPEG"};
+    for (int n = 2; n < 7; ++n) EXPECT_EQ(t[n], c.startUp == 2 ? "" : scan[n]) << n;
+    EXPECT_EQ(panel_->icons[6], c.icon);
+  }
+}
+
+TEST_F(JobPanelTest, ASelectionMovedWhileCollapsedKeepsTheNewSlot) {
+  ASSERT_TRUE(panel_->OnExpandPanel(false));
+  const CLaunchJobInfo before = *jobs_->GetJob(8);
+  const ProfileInfo profileBefore = *profiles_->GetCurrentInfo(8);
+  ASSERT_EQ(panel_->SelectJob(8), 0);
+  EXPECT_EQ(window_.SelectJob, 8);
+  // Showing the window again redraws the faces; the controls still hold slot 2.
+  for (int slot = 0; slot < 10; ++slot) ASSERT_EQ(panel_->RefreshJobButton(slot, slot == 8), 0);
+  EXPECT_EQ(jobs_->GetJob(8)->SetName, before.SetName);
+  EXPECT_EQ(jobs_->GetJob(8)->FileFormat, before.FileFormat);
+  EXPECT_EQ(profiles_->GetCurrentInfo(8)->PaperName, profileBefore.PaperName);
+  // Expanding fills the panel from the new slot.
+  ASSERT_TRUE(panel_->OnExpandPanel(true));
+  EXPECT_EQ(panel_->Name, before.SetName);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// rk5jobpanel_driver: the main window's job panel as a person uses it,
+// through its widgets (QTest events): the window is expanded, job 3 is
+// chosen with its button, its format is set to JPEG in the format list
+// with the keyboard, and the panel is photographed.
+//
+//   rk5jobpanel_driver reference <png>
+//       offscreen, with a simulated scanner in this process: the panel as
+//       the widget draws itself (the reference rendering);
+//   rk5jobpanel_driver drive <png>
+//       on the X server, with the simulator the settings name: the panel's
+//       pixels as the screen shows them; then the Scan button is pressed,
+//       the job's warnings confirmed, and the run waited for (at
+//       most 300 s) until three JPEG files named after the job are in its
+//       save folder and the job's format is in the settings file.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QComboBox>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/launch_app.h"
+#include "app/launch_job_manager.h"
+#include "device/qd_io_settings.h"
+#include "job/scan_thread.h"
+#include "jobpanel/views/job_panel_view.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "sim/sim_device.h"
+#include "ui/views/main_dlg.h"
+#include "ui/views/qt_messages.h"
+
+namespace {
+constexpr int kJobSlot = 2;  // job 3
+constexpr int kRunSeconds = 300;
+
+int Fail(const char* what) {
+  std::fprintf(stderr, "FAIL: %s\n", what);
+  return 1;
+}
+
+// Lets the window work until the condition holds or the time is up.
+bool WaitFor(const std::function<bool()>& done, int seconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > seconds * 1000) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QTest::qWait(50);
+  }
+  return true;
+}
+
+// The JPEG files of the folder whose names begin with the job's name.
+std::vector<std::string> JobJpegs(const std::string& folder, const std::string& name) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string file = entry.path().filename().string();
+    std::string bytes;
+    if (file.rfind(name, 0) != 0 || entry.path().extension() != ".jpg") continue;
+    if (!platform::ReadWholeFile(entry.path().string(), &bytes) || bytes.size() < 3 ||
+        bytes.compare(0, 3, "\xFF\xD8\xFF") != 0)
+      continue;
+    found.push_back(file);
+  }
+  return found;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: rk5jobpanel_driver reference|drive <png>\n");
+    return 2;
+  }
+  const bool reference = std::string(argv[1]) == "reference";
+  if (reference) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qapp(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  QtMessages messages;
+  SetMessageService(&messages);
+  QtMessages::InstallScanMessages();
+  CLaunchAppApp app;
+  app.ProfileName = GetSettingsFolder() + "/" + kAssistantIniName;
+  std::shared_ptr<SimDevice> scanner;
+  if (reference) scanner = SimAttachDevice(5, "reference");
+  else QdCommIo_LoadSettings(app.ProfileName);
+
+  int status = 0;
+  {
+    CMainDlg window;
+    messages.SetMainWindow(&window);
+    if (!window.Create()) return Fail("the main window was not created");
+    window.OnOpen();
+    if (!reference && !QTest::qWaitForWindowExposed(&window, 10000)) return Fail("the window was not shown");
+    if (window.WindowMode != 1) QTest::mouseClick(window.ExpandButton(), Qt::LeftButton);
+    QTest::mouseClick(window.JobButton(kJobSlot), Qt::LeftButton);
+    CJobPanelView* panel = window.JobPanel();
+    if (window.SelectJob != kJobSlot || !panel->isVisible()) return Fail("job 3 is not shown in the panel");
+    auto* format = static_cast<QComboBox*>(panel->Control(IDC_FORMAT));
+    format->setFocus();
+    for (int n = 0; n < format->count() && format->currentText() != "JPEG"; ++n) QTest::keyClick(format, Qt::Key_Down);
+    if (format->currentText() != "JPEG") return Fail("no JPEG in the format list");
+    QTest::keyClick(format, Qt::Key_Tab);
+    QTest::qWait(200);
+    QImage shot;
+    if (reference) {
+      shot = panel->grab().toImage();
+    } else {
+      const QPoint at = panel->mapTo(&window, QPoint(0, 0));
+      shot = window.screen()->grabWindow(window.winId(), at.x(), at.y(), panel->width(), panel->height()).toImage();
+    }
+    if (!shot.save(QString::fromLocal8Bit(argv[2]))) return Fail("the photograph was not saved");
+    if (reference) {
+      messages.SetMainWindow(nullptr);
+      SetMessageService(nullptr);
+      return 0;
+    }
+
+    // The run: the scanner must be usable first.
+    if (!WaitFor([&] { return window.ScanButton()->isEnabled(); }, 20)) return Fail("the Scan button stays disabled");
+    // The edge-detection warning of the job is confirmed when it comes.
+    QTimer confirm;
+    bool warned = false;
+    QObject::connect(&confirm, &QTimer::timeout, [&] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        warned = true;
+        QTest::keyClick(box, Qt::Key_Return);
+      }
+    });
+    confirm.start(300);
+    QTest::mouseClick(window.ScanButton(), Qt::LeftButton);
+    CLaunchJobInfo* job = window.Host.Jobs->GetJob(kJobSlot);
+    const std::string folder = job->GetSaveFolder();
+    const std::string name = platform::Cp932ToUtf8(job->SaveFileName);
+    const bool done = WaitFor(
+        [&] { return JobJpegs(folder, name).size() >= 3 && !(window.JobThread && window.JobThread->Running()); },
+        kRunSeconds);
+    confirm.stop();
+    const std::vector<std::string> files = JobJpegs(folder, name);
+    for (const std::string& file : files) std::printf("saved: %s\n", file.c_str());
+    std::printf("warning confirmed before the scan: %s\n", warned ? "yes" : "no");
+    if (!done || files.size() != 3) status = Fail("the three JPEG files did not arrive");
+    else if (platform::GetProfileInt(app.ProfileName, "ProgramData2", "FileFormat", -1) != 3)
+      status = Fail("the job's format was not committed");
+    messages.SetMainWindow(nullptr);
+  }
+  SetMessageService(nullptr);
+  if (status == 0) std::printf("three JPEG files of job 3 are in its save folder\n");
+  return status;
+}

@@ -1,0 +1,199 @@
+// The main window's logic.
+#include "ui/main_dlg_logic.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "app/launch_app.h"
+#include "app/launch_job_manager.h"
+#include "app/message_service.h"
+#include "device/error_log.h"
+#include "device/folder_helpers.h"
+#include "device/qd_dv_interface.h"
+#include "job/job_runner.h"
+#include "job/scan_thread.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "scan/rk5_scan_context.h"
+#include "settings/paper_size.h"
+#include "settings/profile_manager.h"
+#include "settings/settings_text.h"
+
+namespace {
+// True when a folder holds a regular file somewhere below it.
+bool HoldsFiles(const std::string& folder, int depth = 0) {
+  if (depth > 8) return true;  // deeper than any run makes: keep it
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return false;
+  bool found = false;
+  while (dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = folder + "/" + name;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISREG(st.st_mode) || (S_ISDIR(st.st_mode) && HoldsFiles(path, depth + 1))) {
+      found = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+}  // namespace
+
+void ClearTempFolderKeepingPages(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> remove;
+  while (dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = platform::JoinPath(folder, name);
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) continue;
+    // Pages that an earlier run could not save were named to the user: they stay.
+    if (S_ISDIR(st.st_mode) && name.rfind("run-", 0) == 0 && HoldsFiles(path)) continue;
+    remove.push_back(path);
+  }
+  closedir(dir);
+  for (const std::string& path : remove) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) DeleteFolderTree(path);
+    else unlink(path.c_str());
+  }
+}
+
+CMainDlgLogic::CMainDlgLogic() = default;
+
+CMainDlgLogic::~CMainDlgLogic() {
+  if (JobThread) JobThread->Wait();
+  JobThread.reset();
+  if (ScanContext) Rk5_DestroyScanContext(ScanContext);
+  ScanContext = nullptr;
+}
+
+int CMainDlgLogic::MessageBox(int type, const std::string& text) {
+  return ShowMessageBox(type, Host.Window, &Host.ModalCount, &Host.ModalOpen, text, kAssistantCaption);
+}
+
+int CMainDlgLogic::InitStores() {
+  const std::string folder = GetSettingsFolder();
+  // A folder that cannot be read and written would leave every setting unsaved.
+  struct stat st {};
+  const bool usable = !folder.empty() && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                      access(folder.c_str(), R_OK | W_OK | X_OK) == 0;
+  if (!usable) {
+    const unsigned error = static_cast<unsigned>(errno);
+    MessageBox(MB_OK, "iniファイルが作成できませんでした。常駐監視アプリケーションを終了します。");
+    WriteErrorLog(nullptr, "SHGetSpecialFolderPath() code:%08x", error);
+    return -1;
+  }
+  ProfileFile = platform::JoinPath(folder, kAssistantProfileName);
+  if (!platform::FileExists(ProfileFile)) {
+    CreateDefaultPaperSizes(ProfileFile);
+    CreateDefaultProfiles(ProfileFile);
+  }
+  std::string temp;
+  if (GetTempFolder(&temp) == 0) ClearTempFolderKeepingPages(temp);
+
+  CLaunchAppApp* app = GetLaunchApp();
+  const std::string settings = app ? app->ProfileName : platform::JoinPath(folder, kAssistantIniName);
+  paperStore_ = std::make_unique<CPaperSizeManager>(ProfileFile);
+  paperStore_->Load();
+  profileStore_ = std::make_unique<CProfileManager>(ProfileFile);
+  jobStore_ = std::make_unique<CLaunchJobManager>(settings);
+  if (profileStore_->Load() != 0) {
+    MessageBox(MB_OK, kGeneralError);
+    WriteErrorLog(nullptr, "%s", SettingsText("newの失敗 m_pProfileMgr = 0x00000000").c_str());
+    return -1;
+  }
+  if (jobStore_->Load() != 0) {
+    MessageBox(MB_OK, kGeneralError);
+    return -1;
+  }
+  Host.Jobs = jobStore_.get();
+  Host.Profiles = profileStore_.get();
+  Papers = paperStore_.get();
+  if (Rk5_CreateScanContext(&ScanContext, nullptr) != 1 || !ScanContext) return -1;
+
+  SelectJob = ReadProfileInt(settings, "StandardCheck", "SetTabNumber", 0);
+  if (SelectJob < 0 || SelectJob >= JOB_SLOT_COUNT) SelectJob = 0;
+  return 0;
+}
+
+void CMainDlgLogic::ReadPlacement() {
+  ReadWindowInfo(&WindowMode, &WindowRect);
+  if (WindowMode != 1) WindowMode = 0;
+}
+
+void CMainDlgLogic::SaveSelectedJob() {
+  if (CLaunchAppApp* app = GetLaunchApp()) app->WriteProfileInt("StandardCheck", "SetTabNumber", SelectJob);
+}
+
+void CMainDlgLogic::ApplyJudgement(const StatusJudgement& j) {
+  if (j.iconChanged) SetTrayIcon(j.iconUsable, j.iconUsable ? kTipUsable : kTipUnusable);
+  TrayState = j.trayState;
+  EnableScanButton(j.scanEnabled);
+}
+
+void CMainDlgLogic::OnTimer() {
+  // A job stopped the timer from its thread: a tick already queued does
+  // nothing.
+  if (TimerStopped()) return;
+  // A job thread that has not stopped the timer yet (or has just started it
+  // again) may use the device at any moment: the next tick looks again.
+  if (JobThread && JobThread->Running()) {
+    StartStatusTimer();
+    return;
+  }
+  TimerBusy = 1;
+  StopStatusTimer();
+  CLaunchJobInfo* job = Host.Jobs ? Host.Jobs->GetJob(SelectJob) : nullptr;
+  if (!job || !ScanContext) {
+    ApplyJudgement(JudgeMissingStores(TrayState));
+  } else {
+    int32_t open = 0;
+    Rk5_CheckScanner(ScanContext, &open);
+    const StatusJudgement j = JudgeOpenStatus(open, job->GetStartUp(), TrayState);
+    const bool becameUsable = j.trayState == TRAY_USABLE && TrayState != TRAY_USABLE;
+    ApplyJudgement(j);
+    if (j.readSwitch) {
+      // A press that waited while the scanner was unusable does not count.
+      if (becameUsable) Rk5_GetScanSwitchStatus(ScanContext);
+      if (Rk5_GetScanSwitchStatus(ScanContext) == 1 && Host.ModalCount.load() == 0) {
+        if (!Shown) {
+          OnOpen();
+          BringToForeground();
+          Shown = true;
+        } else {
+          BringToForeground();
+          // A scanning job starts on its thread and waits for this tick's end.
+          RunCurrentJob();
+        }
+        Rk5_GetScanSwitchStatus(ScanContext);
+      }
+    }
+    Rk5_CloseScanner(ScanContext);
+  }
+  StartStatusTimer();
+  TimerBusy = 0;
+}
+
+void CMainDlgLogic::CheckScannerOnce() { ::CheckScannerOnce(ScanContext); }
+
+void CMainDlgLogic::OnAbout(const std::function<void(const AboutInfo&)>& show) {
+  ++Host.ModalCount;
+  Host.ModalOpen = 1;
+  int32_t open = 0;
+  if (ScanContext && TimerBusy.load() == 0) Rk5_CheckScanner(ScanContext, &open);
+  const AboutInfo info = ReadAboutInfo(ScanContext ? ScanContext->device : nullptr);
+  if (show) show(info);
+  if (ScanContext && ScanContext->device) Rk5_CloseScanner(ScanContext);
+  --Host.ModalCount;
+  Host.ModalOpen = 0;
+}

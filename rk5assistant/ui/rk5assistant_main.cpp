@@ -1,0 +1,45 @@
+// rk5assistant: the scanner utility.
+//
+//   rk5assistant                   the resident program: a hidden main window
+//                                  with its notification icon and status timer
+//   rk5assistant --run-job <0..9>  one job of the job buttons without windows
+//
+// A second resident program of the same user ends at once. Exit status: 0
+// done (or another instance runs), 1 cancelled or failed, 2 usage.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/launch_job_manager.h"
+#include "ui/headless_job.h"
+#include "ui/views/resident_program.h"
+
+namespace {
+int Usage() {
+  std::fprintf(stderr, "usage: rk5assistant [--run-job <0..9>]\n");
+  return 2;
+}
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 1) {
+    if (!HasDisplay()) {
+      std::fprintf(stderr, "rk5assistant: no display for the windows; rk5assistant --run-job <0..9> runs a job "
+                           "without them\n");
+      return 1;
+    }
+    return RunResidentProgram(argc, argv);
+  }
+  if (argc != 3 || std::strcmp(argv[1], "--run-job") != 0) return Usage();
+  char* end = nullptr;
+  const long slot = std::strtol(argv[2], &end, 10);
+  if (end == argv[2] || *end != '\0' || slot < 0 || slot >= JOB_SLOT_COUNT) return Usage();
+  return RunHeadlessJob(static_cast<int>(slot));
+}

@@ -1,0 +1,353 @@
+// The main window's logic without widgets: the status tick over the
+// simulated scanner (icon states, the Scan button, the scanner's button),
+// window placement, the progress window's reducer over a real scan, the
+// about box's reading and the start-up steps of the stores.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <functional>
+#include <set>
+#include <mutex>
+
+#include "app/launch_app.h"
+#include "app/app_utils.h"
+#include "app/launch_job_manager.h"
+#include "device/folder_helpers.h"
+#include "device/qd_dv_interface.h"
+#include "device/qd_io_link.h"
+#include "device/qd_status.h"
+#include "job/tests/job_fixture.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "ui/about_info.h"
+#include "ui/main_dlg_logic.h"
+#include "ui/progress_model.h"
+#include "ui/status_rule.h"
+#include "ui/window_placement.h"
+
+namespace {
+
+// The program's own error log beside it.
+std::string ProgramLog() {
+  std::string log;
+  platform::ReadWholeFile(platform::GetProgramFolder() + "/rk5ui_tests.log", &log);
+  return log;
+}
+
+TEST(StatusRule, DeviceStatusesDecideTheIconAndTheScanButton) {
+  struct Case {
+    int32_t open;
+    int startUp;
+    int trayBefore;
+    int tray;
+    bool changed, usable, scan;
+  };
+  const Case cases[] = {
+      {0, 0, TRAY_UNUSABLE, TRAY_USABLE, true, true, true},
+      {0, 2, TRAY_USABLE, TRAY_USABLE, false, true, true},
+      {QDIO_STS_USED_DEVICE, 0, TRAY_USABLE, TRAY_IN_USE, true, true, false},
+      {QDIO_STS_USED_DEVICE, 2, TRAY_IN_USE, TRAY_IN_USE, false, true, true},
+      {0x20210002, 0, TRAY_USABLE, TRAY_UNUSABLE, true, false, false},  // unplugged
+      {0x20210002, 1, TRAY_UNUSABLE, TRAY_UNUSABLE, false, false, false},
+      {0x20210002, 2, TRAY_UNUSABLE, TRAY_UNUSABLE, false, false, true},  // needs no scanner
+      {0x20210002, 7, TRAY_UNUSABLE, TRAY_UNUSABLE, false, false, false},  // out of range counts as 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.open << " startUp " << c.startUp);
+    const StatusJudgement j = JudgeOpenStatus(c.open, c.startUp, c.trayBefore);
+    EXPECT_EQ(j.trayState, c.tray);
+    EXPECT_EQ(j.iconChanged, c.changed);
+    EXPECT_EQ(j.iconUsable, c.usable);
+    EXPECT_EQ(j.scanEnabled, c.scan);
+    EXPECT_EQ(j.readSwitch, c.open == 0);
+  }
+  const StatusJudgement none = JudgeMissingStores(TRAY_UNUSABLE);
+  EXPECT_TRUE(none.iconChanged);
+  EXPECT_FALSE(none.iconUsable || none.scanEnabled);
+}
+
+TEST(WindowPlacement, SavedPositionsOffTheScreenComeBackInside) {
+  struct Case {
+    ScreenArea screen;
+    int left, top;
+    int wantLeft, wantTop;
+  };
+  const Case cases[] = {
+      {{0, 0, 1024, 768}, 100, 50, 100, 50},          // inside: unchanged
+      {{0, 0, 1024, 768}, 3000, 2000, 724, 368},      // a removed monitor on the right
+      {{0, 0, 1024, 768}, -500, -40, 0, 0},           // left of and above the screen
+      {{-1280, 0, 2304, 1024}, -1500, 900, -1280, 624},  // a monitor left of the primary one
+      {{0, 0, 1024, 768}, INT_MAX, INT_MIN, 724, 0},  // nonsense from the settings file
+      {{0, 0, 200, 200}, 50, 50, 0, 0},               // a window larger than the screen
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.left << "," << c.top);
+    const RECT r = PlaceWindowRect(RECT{c.left, c.top, 0, 0}, 300, 400, c.screen);
+    EXPECT_EQ(r.left, c.wantLeft);
+    EXPECT_EQ(r.top, c.wantTop);
+    EXPECT_EQ(r.right - r.left, 300);
+    EXPECT_EQ(r.bottom - r.top, 400);
+  }
+}
+
+// The main window's logic with its hooks recorded.
+class RecordingMainDlg : public CMainDlgLogic {
+ public:
+  void SetTrayIcon(bool usable, const std::string& tip) override {
+    iconUsable = usable;
+    tips.push_back(tip);
+  }
+  void EnableScanButton(bool enable) override { scanEnabled = enable; }
+  void OnOpen() override { ++opened; }
+  void RunCurrentJob() override { ++jobs; }
+  void StartStatusTimer() override { ++timerStarts; }
+  bool iconUsable = false, scanEnabled = false;
+  std::vector<std::string> tips;
+  int opened = 0, jobs = 0, timerStarts = 0;
+};
+
+class MainDlgTest : public SimTestEnv {
+ protected:
+  void SetUp() override {
+    SimTestEnv::SetUp();
+    ASSERT_EQ(mkdir(Path("config").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Path("tmp").c_str(), 0700), 0);
+    setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+    if (const char* t = getenv("TMPDIR")) oldTmp_ = t;
+    setenv("TMPDIR", Path("tmp").c_str(), 1);
+    SetMessageService(&messages_);
+    app_.ProgramFolder = Path("program");
+    app_.ProfileName = platform::JoinPath(GetSettingsFolder(), kAssistantIniName);
+    ASSERT_EQ(UpdateSettingsFiles(app_.ProgramFolder), 0);
+  }
+  void TearDown() override {
+    SetMessageService(nullptr);
+    if (oldTmp_.empty()) unsetenv("TMPDIR");
+    else setenv("TMPDIR", oldTmp_.c_str(), 1);
+    SimTestEnv::TearDown();
+  }
+  CLaunchAppApp app_;
+  ScriptedMessages messages_;
+  std::string oldTmp_;
+};
+
+TEST_F(MainDlgTest, StatusTickFollowsTheScannerAndItsButton) {
+  auto sim = Attach(5, "scanner");
+  RecordingMainDlg dlg;
+  ASSERT_EQ(dlg.InitStores(), 0);
+  dlg.OnTimer();
+  EXPECT_EQ(dlg.TrayState, TRAY_USABLE);
+  EXPECT_TRUE(dlg.iconUsable);
+  EXPECT_EQ(dlg.tips, std::vector<std::string>{kTipUsable});
+  EXPECT_TRUE(dlg.scanEnabled);
+  EXPECT_EQ(dlg.ScanContext->device, nullptr);  // the tick gives the device back
+  EXPECT_EQ(dlg.TimerBusy.load(), 0);
+  dlg.OnTimer();
+  EXPECT_EQ(dlg.tips.size(), 1u);  // rewritten only on a change
+
+  // The button: a press while hidden shows the window only; the next press
+  // runs the job; a press while a box is open is not taken.
+  sim->WithScanner([](SimScanner& s) { s.PressButton(); });
+  dlg.OnTimer();
+  EXPECT_EQ(dlg.opened, 1);
+  EXPECT_EQ(dlg.jobs, 0);
+  EXPECT_TRUE(dlg.Shown);
+  sim->WithScanner([](SimScanner& s) { s.PressButton(); });
+  dlg.OnTimer();
+  EXPECT_EQ(dlg.jobs, 1);
+  dlg.Host.ModalCount = 1;
+  sim->WithScanner([](SimScanner& s) { s.PressButton(); });
+  dlg.OnTimer();
+  EXPECT_EQ(dlg.jobs, 1);
+  dlg.Host.ModalCount = 0;
+
+  // Unplugged: unusable, the Scan button only for a job that needs no scanner.
+  QdIo_DetachVirtualDevice(attached_.back());
+  dlg.OnTimer();
+  EXPECT_EQ(dlg.TrayState, TRAY_UNUSABLE);
+  EXPECT_FALSE(dlg.iconUsable);
+  EXPECT_EQ(dlg.tips.back(), kTipUnusable);
+  EXPECT_FALSE(dlg.scanEnabled);
+  dlg.Host.Jobs->GetJob(dlg.SelectJob)->StartUp = 2;
+  dlg.OnTimer();
+  EXPECT_TRUE(dlg.scanEnabled);
+  EXPECT_EQ(dlg.timerStarts, 7);  // every tick starts the timer again
+}
+
+TEST_F(MainDlgTest, StartUpSelectsASlotInRangeAndKeepsPagesOfEarlierRuns) {
+  const std::string ini = platform::JoinPath(GetSettingsFolder(), kAssistantIniName);
+  ASSERT_TRUE(platform::WriteProfileString(ini, "StandardCheck", "SetTabNumber", "12"));
+  std::string temp;
+  ASSERT_EQ(GetTempFolder(&temp), 0);
+  ASSERT_EQ(mkdir((temp + "run-kept").c_str(), 0700), 0);
+  ASSERT_TRUE(platform::WriteFileAtomic(temp + "run-kept/temp0.jpg", "page"));
+  ASSERT_EQ(mkdir((temp + "run-empty").c_str(), 0700), 0);
+  ASSERT_TRUE(platform::WriteFileAtomic(temp + "stale.tmp", "x"));
+  RecordingMainDlg dlg;
+  ASSERT_EQ(dlg.InitStores(), 0);
+  EXPECT_EQ(dlg.SelectJob, 0);
+  EXPECT_TRUE(platform::FileExists(dlg.ProfileFile));  // first run: the defaults
+  EXPECT_TRUE(platform::FileExists(temp + "run-kept/temp0.jpg"));
+  EXPECT_FALSE(platform::FileExists(temp + "stale.tmp"));
+  EXPECT_NE(access((temp + "run-empty").c_str(), F_OK), 0);
+  EXPECT_TRUE(messages_.texts.empty());
+
+  // Out-of-range window positions are read as they are and placed inside.
+  ASSERT_TRUE(platform::WriteProfileString(ini, "WindowInfo", "WindowRectLeft", "99999999"));
+  ASSERT_TRUE(platform::WriteProfileString(ini, "WindowInfo", "WindowMode", "7"));
+  dlg.ReadPlacement();
+  EXPECT_EQ(dlg.WindowMode, 0);
+  const RECT r = PlaceWindowRect(dlg.WindowRect, 300, 400, ScreenArea{0, 0, 1024, 768});
+  EXPECT_EQ(r.left, 724);
+}
+
+TEST_F(MainDlgTest, UnusableSettingsFolderEndsStartUpWithItsMessage) {
+  // The settings folder's place is taken by a file: nothing can be read or written there.
+  const std::string folder = GetSettingsFolder();
+  platform::DeleteTree(folder);
+  ASSERT_TRUE(platform::WriteFileAtomic(folder, "not a folder"));
+  RecordingMainDlg dlg;
+  EXPECT_EQ(dlg.InitStores(), -1);
+  ASSERT_FALSE(messages_.texts.empty());
+  EXPECT_EQ(messages_.texts.back(), "iniファイルが作成できませんでした。常駐監視アプリケーションを終了します。");
+  EXPECT_NE(ProgramLog().find("SHGetSpecialFolderPath() code:"), std::string::npos);
+}
+
+TEST_F(MainDlgTest, AboutBoxReadsTheScannerOrShowsNothing) {
+  EXPECT_EQ(ReadAboutInfo(nullptr).model, "");
+  Attach(5, "scanner");
+  RecordingMainDlg dlg;
+  ASSERT_EQ(dlg.InitStores(), 0);
+  AboutInfo shown;
+  dlg.OnAbout([&](const AboutInfo& info) {
+    shown = info;
+    EXPECT_EQ(dlg.Host.ModalCount.load(), 1);
+  });
+  EXPECT_EQ(shown.model, "RD-K47");
+  EXPECT_FALSE(shown.serial.empty());
+  EXPECT_FALSE(shown.firmware1.empty());
+  EXPECT_FALSE(shown.feedCount.empty());
+  EXPECT_EQ(dlg.ScanContext->device, nullptr);
+  EXPECT_EQ(dlg.Host.ModalCount.load(), 0);
+}
+
+// The progress window's reducer fed by a real run, answering the job's
+// wait as a user who presses Close once the run is complete.
+class ReducingWindow : public Rk5MessageTarget {
+ public:
+  explicit ReducingWindow(RK5_SCAN_CONTEXT** context) : context_(context) {}
+  void Post(uint32_t message, intptr_t w, intptr_t l) override { Send(message, w, l); }
+  intptr_t Send(uint32_t message, intptr_t w, intptr_t l) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    const bool text = message == WM_SCAN_LOG_TEXT || message == WM_SCAN_SET_ITEM_TEXT;
+    if (message == WM_SCAN_QUERY_FLAG && model.Completed()) model.OnButton(true, false);
+    if (model.Apply(*context_, message, w, l, text && l ? reinterpret_cast<const char*>(l) : "") ==
+        CProgressModel::Effect::ShowError)
+      ++errorsShown;
+    if (message == WM_SCAN_READ_PROGRESS) {
+      readTexts.insert(model.Text(PROGRESS_ITEM_READ_TEXT));
+      if (onSheetRead && (w & (PROGRESS_TEXT | PROGRESS_DONE)) == (PROGRESS_TEXT | PROGRESS_DONE)) onSheetRead();
+    }
+    return 0;
+  }
+  std::function<void()> onSheetRead;
+  std::mutex mutex;
+  CProgressModel model{1};
+  std::set<std::string> readTexts;
+  int errorsShown = 0;
+
+ private:
+  RK5_SCAN_CONTEXT** context_;
+};
+
+TEST_F(JobRunTest, ProgressWindowFollowsThreeSheetsWithAJamInTheMiddle) {
+  if (!RenderSheet("a.png", "first") || !RenderSheet("b.png", "second") || !RenderSheet("c.png", "third"))
+    GTEST_SKIP() << "no ImageMagick to print sheets";
+  Feed("a.png");
+  Feed("b.png", SimSheetFault::Jam);
+  Feed("c.png");
+  CLaunchJobInfo* job = jobs_->GetJob(0);
+  job->FileFormat = FILE_FORMAT_JPEG;
+  job->AceFoldarPath = Path("docs");
+  profiles_->GetCurrentInfo(0)->ResultDisp = 1;
+  ReducingWindow progress(&ctx_);
+  ctx_->progressWindow = &progress;
+  ctx_->errorWindow = &progress;
+  CJobRunner runner(ctx_, host_, papers_.get(), nullptr);
+  EXPECT_EQ(runner.ExecJob_Scan(profiles_->GetCurrentInfo(0), 0, job), LAUNCH_RETURN_NG);
+
+  std::lock_guard<std::mutex> lock(progress.mutex);
+  const CProgressModel& m = progress.model;
+  EXPECT_TRUE(progress.readTexts.count("1枚目 スキャン完了"));
+  EXPECT_TRUE(progress.readTexts.count("2枚目 スキャン中..."));
+  EXPECT_EQ(m.Text(PROGRESS_ITEM_READ_TEXT), "2枚目 スキャン失敗");
+  EXPECT_FALSE(progress.readTexts.count("2枚目 スキャン完了"));
+  EXPECT_FALSE(progress.readTexts.count("3枚目 スキャン中..."));
+  EXPECT_EQ(progress.errorsShown, 1);
+  EXPECT_EQ(m.LastError() & 0xFFFFFF00, 0x20015100);
+  EXPECT_EQ(m.Text(PROGRESS_ITEM_SCAN_TYPE), "片面");
+  EXPECT_EQ(m.Text(PROGRESS_ITEM_RESOLUTION).substr(m.Text(PROGRESS_ITEM_RESOLUTION).size() - 3), "dpi");
+  EXPECT_FALSE(m.Text(PROGRESS_ITEM_PAPER).empty());
+  EXPECT_EQ(m.ReadPosition(), m.ReadRange());
+  EXPECT_TRUE(m.Completed());
+  EXPECT_EQ(m.ButtonText(), "閉じる");
+  EXPECT_EQ(host_.SavedFiles.size(), 1u);  // the first sheet is kept
+  EXPECT_EQ(ctx_->progressWindow.load(), nullptr);  // closed by the job's wait
+}
+
+TEST_F(JobRunTest, ScannerVanishingMidJobIsReportedAndKeepsTheFirstPage) {
+  if (!RenderSheet("a.png", "first") || !RenderSheet("b.png", "second"))
+    GTEST_SKIP() << "no ImageMagick to print sheets";
+  Feed("a.png");
+  Feed("b.png");
+  CLaunchJobInfo* job = jobs_->GetJob(0);
+  job->FileFormat = FILE_FORMAT_JPEG;
+  job->AceFoldarPath = Path("docs");
+  ReducingWindow progress(&ctx_);
+  bool unplugged = false;
+  progress.onSheetRead = [&] {
+    if (unplugged) return;
+    unplugged = true;  // after the first sheet the cable is pulled
+    sim_->SetOpenError(ENODEV);
+    sim_->FailNextTransfer(ENODEV);
+    QdIo_DetachVirtualDevice(attached_.back());
+  };
+  ctx_->progressWindow = &progress;
+  ctx_->errorWindow = &progress;
+  CJobRunner runner(ctx_, host_, papers_.get(), nullptr);
+  EXPECT_EQ(runner.ExecJob_Scan(profiles_->GetCurrentInfo(0), 0, job), LAUNCH_RETURN_NG);
+  std::lock_guard<std::mutex> lock(progress.mutex);
+  EXPECT_TRUE(unplugged);
+  EXPECT_GE(progress.errorsShown, 1);
+  EXPECT_EQ(GetStatusLevel(progress.model.LastError()), STATUS_LEVEL_ERROR);
+  EXPECT_FALSE(progress.readTexts.count("2枚目 スキャン完了"));
+  EXPECT_EQ(host_.SavedFiles.size(), 1u);
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08x", static_cast<unsigned>(progress.model.LastError()));
+  EXPECT_NE(ProgramLog().find(code), std::string::npos);
+}
+
+TEST(ProgressModel, ButtonCancelsOnceAndClosesAfterCompletion) {
+  CProgressModel m(0);
+  EXPECT_FALSE(m.LogVisible());
+  EXPECT_EQ(m.OnButton(false, false), CProgressModel::ButtonAction::None);  // nothing to cancel yet
+  EXPECT_EQ(m.OnButton(true, true), CProgressModel::ButtonAction::None);    // the engine already ends
+  EXPECT_EQ(m.OnButton(true, false), CProgressModel::ButtonAction::CancelScan);
+  EXPECT_EQ(m.Caption(), "キャンセル中");
+  EXPECT_EQ(m.OnButton(true, false), CProgressModel::ButtonAction::None);  // a second press
+  m.OnComplete();
+  EXPECT_EQ(m.Caption(), "スキャン完了");
+  EXPECT_EQ(m.OnButton(true, false), CProgressModel::ButtonAction::Close);
+  m.OnLogText("a");
+  m.OnLogText("b");
+  EXPECT_EQ(m.Log(), "a\r\nb");  // the hidden log still fills
+  m.OnImageProgress(PROGRESS_TEXT | PROGRESS_RUNNING | PROGRESS_BACK, 40, 3);
+  EXPECT_EQ(m.Text(PROGRESS_ITEM_PROCESS_TEXT), "3枚目(裏) 画像処理中...");
+  m.OnImageProgress(PROGRESS_TEXT | PROGRESS_DONE, -1, 3);
+  EXPECT_EQ(m.Text(PROGRESS_ITEM_PROCESS_TEXT), "3枚目 画像処理完了");
+  EXPECT_EQ(m.ProcessPosition(), 100);
+}
+
+}  // namespace

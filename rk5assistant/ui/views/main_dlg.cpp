@@ -1,0 +1,381 @@
+// The main window.
+#include "ui/views/main_dlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/launch_app.h"
+#include "app/launch_job_manager.h"
+#include "app/message_service.h"
+#include "device/error_log.h"
+#include "job/job_progress.h"
+#include "job/scan_thread.h"
+#include "job/scan_warnings.h"
+#include "job/views/job_dialogs.h"
+#include "controls/draw_button.h"
+#include "jobpanel/views/job_panel_view.h"
+#include "platform/codepage.h"
+#include "scan/rk5_scan_context.h"
+#include "ui/views/about_dlg.h"
+#include "ui/views/progress_dlg.h"
+#include "ui/views/tray_icons.h"
+#include "ui/window_placement.h"
+
+namespace {
+constexpr int kPanelWidth = 380;
+QString U(const char* text) { return QString::fromUtf8(text); }
+}  // namespace
+
+CMainDlg::CMainDlg() {
+  setObjectName("CMainDlg");
+  setWindowTitle(U(kAssistantCaption));
+  setWindowIcon(MakeProgramIcon());
+  Host.Window = this;
+}
+
+CMainDlg::~CMainDlg() {
+  // A job still running is waited for with its windows alive.
+  while (JobThread && JobThread->Running()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(10);
+  }
+  if (tray_) tray_->hide();
+  DestroyProgressWindow();
+}
+
+void CMainDlg::OnUiThread(std::function<void()> call) {
+  if (QThread::currentThread() == thread()) call();
+  else QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+void CMainDlg::BuildWidgets() {
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  setPalette(palette);
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->setSizeConstraint(QLayout::SetFixedSize);
+
+  leftColumn_ = new QWidget(this);
+  auto* left = new QVBoxLayout(leftColumn_);
+  left->setContentsMargins(10, 10, 10, 10);
+  auto* title = new QLabel(U("Lumidesk W RD-K47"), leftColumn_);
+  title->setObjectName("title");
+  title->setAlignment(Qt::AlignCenter);
+  title->setMinimumHeight(36);
+  title->setStyleSheet("QLabel#title { background: rgb(30,100,200); color: white; font-weight: bold; }");
+  left->addWidget(title);
+  auto* grid = new QGridLayout;
+  auto* group = new QButtonGroup(this);
+  group->setExclusive(true);
+  for (int n = 0; n < JOB_SLOT_COUNT; ++n) {
+    auto* button = new CDrawButton(leftColumn_);
+    button->setCheckable(true);
+    button->setMinimumSize(150, 40);
+    button->setObjectName(QString("job%1").arg(n));
+    group->addButton(button, n);
+    grid->addWidget(button, n % 5, n / 5);
+    connect(button, &QPushButton::clicked, this, [this, n] { SelectJobButton(n); });
+    jobButtons_[n] = button;
+  }
+  left->addLayout(grid);
+  auto* row = new QHBoxLayout;
+  scan_ = new QPushButton(U("スキャン"), leftColumn_);
+  scan_->setObjectName("scan");
+  scan_->setMinimumHeight(44);
+  scan_->setEnabled(false);
+  connect(scan_, &QPushButton::clicked, this, [this] { RunCurrentJob(); });
+  expand_ = new QPushButton(U(">>"), leftColumn_);
+  expand_->setObjectName("expand");
+  expand_->setFixedWidth(40);
+  expand_->setMinimumHeight(44);
+  connect(expand_, &QPushButton::clicked, this, [this] { SetWindowMode(WindowMode == 1 ? 0 : 1); });
+  row->addWidget(scan_, 1);
+  row->addWidget(expand_);
+  left->addLayout(row);
+  outer->addWidget(leftColumn_);
+
+  // The job panel's place.
+  panelSlot_ = new QWidget(this);
+  panelSlot_->setObjectName("jobPanelSlot");
+  panelSlot_->setFixedWidth(kPanelWidth);
+  panelSlot_->setAutoFillBackground(true);
+  QPalette panel = panelSlot_->palette();
+  panel.setColor(QPalette::Window, QColor(237, 237, 237));
+  panelSlot_->setPalette(panel);
+  auto* panelLayout = new QVBoxLayout(panelSlot_);
+  panelLayout->setContentsMargins(0, 0, 0, 0);
+  panel_ = new CJobPanelView(*this, panelSlot_);
+  panelLayout->addWidget(panel_);
+  outer->addWidget(panelSlot_);
+}
+
+bool CMainDlg::Create() {
+  if (InitStores() != 0) return false;
+  BuildWidgets();
+  std::array<CDrawButton*, JOB_SLOT_COUNT> buttons{};
+  for (int n = 0; n < JOB_SLOT_COUNT; ++n) buttons[n] = static_cast<CDrawButton*>(jobButtons_[n]);
+  if (panel_->SetJobButtons(buttons) != 0 || panel_->ShowJobSlot(SelectJob) != 0) {
+    MessageBox(MB_OK, kGeneralError);
+    return false;
+  }
+  RefreshJobButtons();
+  // The window's height and its two widths.
+  leftColumn_->adjustSize();
+  windowHeight_ = leftColumn_->sizeHint().height();
+  collapsedWidth_ = leftColumn_->sizeHint().width();
+  expandedWidth_ = collapsedWidth_ + kPanelWidth;
+  ReadPlacement();
+  SetWindowMode(WindowMode);
+  PlaceMainWindow(false);
+  SelectJobButton(SelectJob);
+
+  dialogs_ = std::make_unique<QtJobDialogs>(this, ScanContext);
+  dialogs_->SetProgressVisible = [this](bool show) {
+    if (progress_ && !progress_->Closed()) progress_->setVisible(show);
+  };
+  AddTrayIcon();
+  ScanContext->ownerWindow = &owner_;
+  CheckScannerOnce();
+  timer_ = new QTimer(this);
+  timer_->setSingleShot(true);
+  connect(timer_, &QTimer::timeout, this, [this] { OnTimer(); });
+  StartStatusTimer();
+  return true;
+}
+
+void CMainDlg::RefreshJobButtons() {
+  for (int n = 0; n < JOB_SLOT_COUNT; ++n) {
+    CLaunchJobInfo* job = Host.Jobs ? Host.Jobs->GetJob(n) : nullptr;
+    jobButtons_[n]->setText(job ? QString::fromStdString(platform::Cp932ToUtf8(job->SetName)) : QString());
+  }
+}
+
+void CMainDlg::SelectJobButton(int slot) {
+  if (slot < 0 || slot >= JOB_SLOT_COUNT) slot = 0;
+  const int result = panel_->SelectJob(slot);
+  if (result == 2) return FatalEnd();
+  jobButtons_[SelectJob]->setChecked(true);
+}
+
+void CMainDlg::SetWindowMode(int mode) {
+  if (!panel_->OnExpandPanel(mode == 1)) return;
+  WindowMode = mode == 1 ? 1 : 0;
+  expand_->setText(WindowMode == 1 ? "<<" : ">>");
+  panelSlot_->setVisible(WindowMode == 1);
+  if (isVisible()) PlaceMainWindow(true);
+}
+
+// The tray menu and the notification icon; the icon is added in rounds of
+// 100 ms until a notification area takes it, while the program works on.
+void CMainDlg::AddTrayIcon() {
+  menu_ = new QMenu(this);
+  QAction* open = menu_->addAction(U("Lumidesk W Assistantを開く..."));
+  QAction* again = menu_->addAction(U("警告画面を再表示する"));
+  QAction* about = menu_->addAction(U("バージョン情報..."));
+  menu_->addSeparator();
+  QAction* exit = menu_->addAction(U("終了"));
+  connect(open, &QAction::triggered, this, [this] {
+    OnOpen();
+    BringToForeground();
+  });
+  connect(again, &QAction::triggered, this, [this] { OnShowWarningAgain(); });
+  connect(about, &QAction::triggered, this, [this] { OnAboutBox(); });
+  connect(exit, &QAction::triggered, this, [this] { OnExit(); });
+  connect(menu_, &QMenu::aboutToShow, this, [this, about, exit] {
+    const bool free = Host.ModalCount.load() == 0 && Host.ModalOpen.load() == 0;
+    about->setEnabled(free);
+    exit->setEnabled(free);
+  });
+  tray_ = new QSystemTrayIcon(MakeTrayIcon(false), this);
+  tray_->setToolTip(U(kTipUnusable));
+  tray_->setContextMenu(menu_);
+  connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (reason != QSystemTrayIcon::DoubleClick) return;
+    OnOpen();
+    BringToForeground();
+  });
+  trayRetry_ = new QTimer(this);
+  trayRetry_->setInterval(kTrayRetryMs);
+  auto round = [this] {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+      tray_->show();
+      trayShown_ = true;
+      trayRetry_->stop();
+      return;
+    }
+    WriteErrorLog(nullptr, "CMainDlg::OnInitDialog() ::Shell_NotifyIcon() fail. GetLastError=0x%08x", 0u);
+    if (++trayRounds_ >= kTrayRounds) {
+      trayRetry_->stop();
+      MessageBox(MB_OK, kGeneralError);
+      FatalEnd();
+    }
+  };
+  connect(trayRetry_, &QTimer::timeout, this, round);
+  trayRetry_->start();
+  round();
+}
+
+void CMainDlg::SetTrayIcon(bool usable, const std::string& tip) {
+  tray_->setIcon(MakeTrayIcon(usable));
+  tray_->setToolTip(QString::fromStdString(tip));
+}
+
+void CMainDlg::EnableScanButton(bool enable) { scan_->setEnabled(enable); }
+
+void CMainDlg::OnOpen() {
+  if (Shown) {
+    WindowRect = RECT{x(), y(), x() + width(), y() + height()};
+  } else {
+    RefreshJobButtons();
+    panel_->RefreshAllJobButtons();
+  }
+  PlaceMainWindow(true);
+  if (!Shown) {
+    jobButtons_[SelectJob]->setFocus();
+    Shown = true;
+  }
+}
+
+void CMainDlg::PlaceMainWindow(bool show) {
+  const int width = WindowMode == 1 ? expandedWidth_ : collapsedWidth_;
+  const QRect virt = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualGeometry()
+                                                      : QRect(0, 0, 1024, 768);
+  WindowRect = PlaceWindowRect(WindowRect, width, windowHeight_,
+                               ScreenArea{virt.left(), virt.top(), virt.width(), virt.height()});
+  move(WindowRect.left, WindowRect.top);
+  if (show) {
+    showNormal();
+    raise();
+  }
+}
+
+void CMainDlg::BringToForeground() {
+  raise();
+  activateWindow();
+  show();
+}
+
+void CMainDlg::RunCurrentJob() {
+  if (!dialogs_ || !panel_->PrepareRun()) return;
+  StartCurrentJob(*this, dialogs_.get());
+}
+
+void CMainDlg::StopStatusTimer() {
+  timerStopped_ = true;
+  OnUiThread([this] {
+    if (timer_) timer_->stop();
+  });
+}
+
+void CMainDlg::StartStatusTimer() {
+  timerStopped_ = false;
+  OnUiThread([this] {
+    if (timer_) timer_->start(kStatusTimerMs);
+  });
+}
+
+void CMainDlg::EnableWindow(bool enable) {
+  OnUiThread([this, enable] { setEnabled(enable); });
+}
+
+void CMainDlg::EndApplication() {
+  OnUiThread([this] { FatalEnd(); });
+}
+
+void CMainDlg::FatalEnd() {
+  if (timer_) timer_->stop();
+  if (tray_) tray_->hide();
+  QCoreApplication::exit(1);
+}
+
+void CMainDlg::CreateProgressWindow(int showLog) {
+  DestroyProgressWindow();
+  // A window of its own: it stays usable while the job disables the main window.
+  progress_ = new CProgressDlg(ScanContext, showLog, nullptr);
+  progress_->setWindowIcon(windowIcon());
+  progress_->show();
+  const QRect around = isVisible() ? frameGeometry()
+                                   : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
+                                                                       : QRect(0, 0, 1024, 768));
+  progress_->move(around.center() - progress_->rect().center());
+  Host.ProgressWindow = progress_;
+  ScanContext->progressWindow = progress_;
+  ScanContext->errorWindow = progress_;
+}
+
+void CMainDlg::DestroyProgressWindow() {
+  if (!progress_) return;
+  if (ScanContext) {
+    Rk5MessageTarget* window = progress_;
+    ScanContext->progressWindow.compare_exchange_strong(window, nullptr);
+    ScanContext->errorWindow = &owner_;
+  }
+  delete progress_;
+  progress_ = nullptr;
+  Host.ProgressWindow = nullptr;
+}
+
+JobQuestions* CMainDlg::Questions() { return dialogs_.get(); }
+
+void CMainDlg::OnCancel() {
+  if (!panel_->CommitBeforeHide()) return;
+  jobButtons_[SelectJob]->setFocus();
+  SaveSelectedJob();
+  WindowRect = RECT{x(), y(), x() + width(), y() + height()};
+  hide();
+  Shown = false;
+}
+
+void CMainDlg::OnExit() {
+  const int answer = MessageBox(MB_YESNO | MB_ICONINFORMATION,
+                                "Lumidesk W Assistant プログラムの終了が選択されました。\n"
+                                "本体ボタンでのスキャニングはできなくなります。\n"
+                                "このプログラムを終了してもよろしいですか？");
+  if (answer != IDYES) return;
+  if (Shown) OnCancel();
+  if (WriteWindowInfo(WindowRect, WindowMode) != 0) MessageBox(MB_OK, "画面位置の保存に失敗しました。");
+  if (timer_) timer_->stop();
+  if (tray_) tray_->hide();
+  QCoreApplication::quit();
+}
+
+void CMainDlg::OnAboutBox() {
+  OnAbout([this](const AboutInfo& info) {
+    CAboutDlg about(info, isVisible() ? this : nullptr);
+    about.exec();
+  });
+}
+
+void CMainDlg::OnShowWarningAgain() {
+  if (Host.Jobs) ResetWarningMessage(Host.Jobs->FileName);
+}
+
+void CMainDlg::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  OnCancel();
+}
+
+void CMainDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    OnCancel();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,234 @@
+// Drawing of annotation objects with the device context's painter: pens
+// and brushes from the objects' records, the shapes, text laid out by the
+// library's text routines, stamps, and the dithered brush used when
+// drawing into a two-colour image.
+#include <QPainter>
+#include <QPolygon>
+#include <algorithm>
+#include "ann_objects.h"
+#include "dib_internal.h"
+#include "qimage_bridge.h"
+#include "text_layout.h"
+#include "wjimage/cdib.h"
+
+namespace {
+QColor Colour(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+int MulDiv(int a, int b, int c) {
+  if (c == 0) return -1;
+  long long v = static_cast<long long>(a) * b;
+  return static_cast<int>((v + (v >= 0 ? c / 2 : -c / 2)) / c);
+}
+
+// An 8 x 8 ordered-dither pattern of a colour's grey level in black and
+// white, for brushes drawn into two-colour images.
+QImage DitherTile(COLORREF c) {
+  static const int kBayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},   {48, 16, 56, 24, 50, 18, 58, 26},
+                                   {12, 44, 4, 36, 14, 46, 6, 38},  {60, 28, 52, 20, 62, 30, 54, 22},
+                                   {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
+                                   {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
+  int grey = (GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11) / 100;
+  QImage tile(8, 8, QImage::Format_RGB32);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) tile.setPixel(x, y, grey * 64 / 256 > kBayer[y][x] ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+  return tile;
+}
+}  // namespace
+
+// The pen and brush of an object set on a painter for one drawing, and
+// put back afterwards.
+class AnnPaint {
+ public:
+  AnnPaint(QPainter* p, const CAnnDrawObj& o) : p_(p) {
+    p_->save();
+    p_->setRenderHint(QPainter::Antialiasing, false);
+    if (o.m_bPen && o.m_logpen.lopnStyle != PS_NULL) {
+      QPen pen(Colour(o.m_logpen.lopnColor));
+      pen.setWidth(std::max<LONG>(1, o.m_logpen.lopnWidth.x));
+      pen.setStyle(o.m_logpen.lopnStyle == PS_DASH ? Qt::DashLine : o.m_logpen.lopnStyle == PS_DOT ? Qt::DotLine
+                                                                                                    : Qt::SolidLine);
+      pen.setCapStyle(Qt::SquareCap);
+      pen.setJoinStyle(Qt::MiterJoin);
+      p_->setPen(pen);
+    } else {
+      p_->setPen(Qt::NoPen);
+    }
+    p_->setBrush(Brush(o));
+  }
+  ~AnnPaint() { p_->restore(); }
+  AnnPaint(const AnnPaint&) = delete;
+  AnnPaint& operator=(const AnnPaint&) = delete;
+
+  static QBrush Brush(const CAnnDrawObj& o) {
+    if (!o.m_bBrush) return Qt::NoBrush;
+    if (o.m_dither) return QBrush(*o.m_dither);
+    QColor c = Colour(o.m_logbrush.lbColor);
+    switch (o.m_logbrush.lbStyle) {
+      case BS_NULL: return Qt::NoBrush;
+      case BS_HATCHED: {
+        static const Qt::BrushStyle kHatch[6] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
+                                                 Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+        int h = o.m_logbrush.lbHatch;
+        return QBrush(c, h >= 0 && h < 6 ? kHatch[h] : Qt::SolidPattern);
+      }
+      default: return QBrush(c);
+    }
+  }
+  // Width of the outline (0 without one).
+  static int PenWidth(const CAnnDrawObj& o) {
+    return o.m_bPen && o.m_logpen.lopnStyle != PS_NULL ? std::max<LONG>(1, o.m_logpen.lopnWidth.x) : 0;
+  }
+
+ private:
+  QPainter* p_;
+};
+
+void CAnnDrawObj::DrawShape(CDC*, int) {}
+
+void CAnnDrawObj::DitherBrush(CDC*) {
+  m_dither = std::make_shared<QImage>(DitherTile(m_logbrush.lbColor));
+}
+
+void CAnnDrawObj::RestoreBrush(CDC*) { m_dither.reset(); }
+
+CRect CAnnDrawObj::FrameOn(int client) {
+  CRect r = m_position;
+  if (client == 1 && m_pDocument) m_pDocument->DocToClient(r);  // normalises
+  return r;
+}
+
+void CAnnDrawRect::DrawShape(CDC* dc, int client) {
+  if (!dc || !dc->Painter()) return;
+  QPainter* p = dc->Painter();
+  CRect r = m_position;
+  if (client == 1 && m_pDocument) {
+    // A line keeps its direction: both ends are mapped as points.
+    CPoint a(r.left, r.top), b(r.right, r.bottom);
+    m_pDocument->DocToClient(a);
+    m_pDocument->DocToClient(b);
+    r = CRect(a.x, a.y, b.x, b.y);
+  }
+  if (m_nShape == kAnnHighlighter) {
+    // The old pixel AND the brush colour, with no outline.
+    CRect n(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom));
+    p->save();
+    p->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    p->fillRect(QRect(n.left, n.top, n.Width(), n.Height()), Colour(m_logbrush.lbColor));
+    p->restore();
+    return;
+  }
+  AnnPaint paint(p, *this);
+  int w = AnnPaint::PenWidth(*this);
+  if (m_nShape == kAnnLine) {
+    if (!w) return;
+    LineEnds(r, m_logpen.lopnWidth.x, m_logpen.lopnWidth.y);
+    p->drawLine(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
+    return;
+  }
+  CRect n(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom));
+  // The outline lies inside the frame (right and bottom excluded) for the
+  // inside-frame style, and is centred on its edge otherwise.
+  CRect outer = n;
+  if (w > 1 && m_logpen.lopnStyle != PS_INSIDEFRAME)
+    outer = CRect(n.left - w / 2, n.top - w / 2, n.right + (w - 1) / 2, n.bottom + (w - 1) / 2);
+  bool solid = m_logpen.lopnStyle == PS_SOLID || m_logpen.lopnStyle == PS_INSIDEFRAME;
+  if (m_nShape == kAnnRectangle && (solid || !w)) {
+    // Whole pixels: the fill inside the outline, then its four sides.
+    QRect box(outer.left, outer.top, outer.Width(), outer.Height());
+    p->fillRect(box.adjusted(w, w, -w, -w), p->brush());
+    if (w) {
+      QColor ink = p->pen().color();
+      p->fillRect(QRect(box.left(), box.top(), box.width(), std::min(w, box.height())), ink);
+      p->fillRect(QRect(box.left(), box.bottom() + 1 - w, box.width(), std::min(w, box.height())), ink);
+      p->fillRect(QRect(box.left(), box.top(), std::min(w, box.width()), box.height()), ink);
+      p->fillRect(QRect(box.right() + 1 - w, box.top(), std::min(w, box.width()), box.height()), ink);
+    }
+    return;
+  }
+  double inset = w / 2.0;
+  QRectF box(outer.left + inset, outer.top + inset, std::max(0.0, outer.Width() - 2 * inset),
+             std::max(0.0, outer.Height() - 2 * inset));
+  switch (m_nShape) {
+    case kAnnRoundRect: p->drawRoundedRect(box, m_roundness.x / 2.0, m_roundness.y / 2.0); break;
+    case kAnnEllipse: p->drawEllipse(box); break;
+    default: p->drawRect(box); break;
+  }
+}
+
+void CAnnDrawRect::LineEnds(CRect& r, LONG wx, LONG wy) {
+  // Each end is pulled in by half the pen width along each axis the line
+  // spans, so that the pen's square ends stay inside the frame.
+  if (r.right != r.left) {
+    if (r.right >= r.left) r.left += (wx + 1) / 2, r.right -= wx / 2;
+    else r.left -= wx / 2, r.right += (wx + 1) / 2;
+  }
+  if (r.bottom != r.top) {
+    if (r.bottom >= r.top) r.top += (wy + 1) / 2, r.bottom -= wy / 2;
+    else r.top -= wy / 2, r.bottom += (wy + 1) / 2;
+  }
+}
+
+void CAnnDrawPoly::DrawShape(CDC* dc, int client) {
+  if (!dc || !dc->Painter() || m_nPoints == 0) return;
+  QPolygon poly;
+  for (int i = 0; i < m_nPoints; ++i) {
+    CPoint pt(m_points[static_cast<size_t>(i)].x, m_points[static_cast<size_t>(i)].y);
+    if (client == 1 && m_pDocument) m_pDocument->DocToClient(pt);
+    poly << QPoint(pt.x, pt.y);
+  }
+  AnnPaint paint(dc->Painter(), *this);
+  dc->Painter()->drawPolygon(poly, m_nPolyFillMode == 2 ? Qt::WindingFill : Qt::OddEvenFill);
+}
+
+void CAnnDrawBitmap::DrawShape(CDC* dc, int client) {
+  if (!dc || !dc->Painter() || !m_pStamp) return;
+  QImage stamp = wjimage::DibToQImage(m_pStamp);
+  if (stamp.isNull()) return;
+  CRect n = FrameOn(client);
+  n = CRect(std::min(n.left, n.right), std::min(n.top, n.bottom), std::max(n.left, n.right), std::max(n.top, n.bottom));
+  QPainter* p = dc->Painter();
+  p->save();
+  p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p->drawImage(QRect(n.left, n.top, n.Width(), n.Height()), stamp);
+  p->restore();
+}
+
+void CAnnDrawText::DrawShape(CDC* dc, int client) { RenderText(dc, client, 0); }
+
+void CAnnDrawText::RenderText(CDC* dc, int client, int burnIn) {
+  if (!dc || !dc->Painter() || m_strText.empty() || !m_pDocument || !m_pDocument->GetOrgDIBPtr()) return;
+  CRect n = FrameOn(client);
+  n = CRect(std::min(n.left, n.right), std::min(n.top, n.bottom), std::max(n.left, n.right), std::max(n.top, n.bottom));
+  m_bDrawn = 1;
+  if (n.Width() <= 0 || n.Height() <= 0 || n.Width() > 0x7FFF || n.Height() > 0x7FFF) return;
+  int dpi = m_pDocument->m_nLogPixelsY > 0 ? m_pDocument->m_nLogPixelsY : 96;
+  int pixels = MulDiv(m_nSize, dpi, 72);
+  if (!burnIn) {
+    LONG original = m_pDocument->GetDIBSize().cy, shown = m_pDocument->GetShowDIBSize().cy;
+    if (original > 0 && shown > 0) pixels = MulDiv(pixels, static_cast<int>(shown), static_cast<int>(original));
+  }
+  wjimage::TextFace face;
+  if (pixels < 1 || !face.Open(m_strFace, pixels)) return;
+  QImage layer(n.Width(), n.Height(), QImage::Format_ARGB32);
+  layer.fill(m_bBrush ? Colour(m_logbrush.lbColor) : QColor(0, 0, 0, 0));
+  m_dY = 0.0;
+  m_nChars = m_nRows = 0;
+  m_lines.clear();
+  m_nLineIndex = 0;
+  // The text as read back from a text file: tabs expanded, control bytes
+  // made spaces.
+  m_strExpanded = wjimage::CleanText(m_strText, m_nChars, m_nTab);
+  wjimage::TextPageSetup page;
+  page.width = n.Width();
+  page.height = n.Height();
+  page.charsPerLine = m_nChars;
+  page.linesPerPage = m_nRows;
+  page.spacing = static_cast<int>(m_dLine);
+  page.fixedPitch = m_nPitch;
+  wjimage::StringCompile(face, m_strExpanded, page, m_lines);
+  size_t index = 0;
+  QRgb ink = Colour(m_logpen.lopnColor).rgb();
+  wjimage::TextImageOut(face, page, m_dY, m_lines, index, [&](int x, int y) { layer.setPixel(x, y, ink); });
+  m_nLineIndex = static_cast<int>(index);
+  dc->Painter()->drawImage(QPoint(n.left, n.top), layer);
+}

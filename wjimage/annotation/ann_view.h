@@ -1,0 +1,28 @@
+// The host view an image object's annotations work in: the window whose
+// client area shows the zoomed image. A host (a widget, or a test) gives
+// it to CDIB::CreateView and keeps it alive while the object uses it.
+#pragma once
+#include <string>
+#include "platform/wintypes.h"
+
+class CAnnView {
+ public:
+  virtual ~CAnnView() = default;
+  // Marks a client rectangle for repainting.
+  virtual void InvalidateRect(const RECT& rect, bool erase) = 0;
+  virtual void SetCapture() = 0;
+  virtual void ReleaseCapture() = 0;
+  virtual bool HasCapture() const = 0;
+  // One of the AnnCursor kinds.
+  virtual void SetCursor(int cursor) = 0;
+  // Whether the view's window is the active one of the calling thread.
+  virtual bool IsActive() const { return true; }
+  // Draws or erases (drawing again) the rubber band of a net selection.
+  virtual void DrawFocusRect(const RECT&) {}
+  // Asks the user for a stamp's image file (the open-file dialog); false
+  // when cancelled.
+  virtual bool ChooseStampFile(std::string&) { return false; }
+  // Asks the user for a new text object's text (code page 932); false
+  // when cancelled.
+  virtual bool AskText(std::string&) { return false; }
+};

@@ -1,0 +1,71 @@
+// The annotation property pages and sheets as Qt widgets over
+// AnnPropertyModel. Controls carry their dialog ids as object names
+// ("40002" the line width, "40007" the kind, "40009" no fill, "40000"
+// the foreground colour button, "40003" the weight, "40005" None, "40008" the
+// text) so that scripts and tests find them.
+#pragma once
+#include <QDialog>
+#include <QWidget>
+#include <string>
+#include "ann_property_model.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+// "直線のプロパティ": width 0-100 and the kind.
+class CLineDlg : public QWidget {
+ public:
+  CLineDlg(AnnPropertyModel& model, QWidget* parent = nullptr);
+  void Store();
+
+ private:
+  AnnPropertyModel& model_;
+  QSpinBox* width_;
+  QComboBox* kind_;
+};
+
+// "塗つぶし": no fill, and the foreground (outline) colour chosen with the
+// colour button.
+class CForebackDlg : public QWidget {
+ public:
+  CForebackDlg(AnnPropertyModel& model, QWidget* parent = nullptr);
+  void Store();
+
+ private:
+  void ChooseColour();
+  AnnPropertyModel& model_;
+  QCheckBox* none_;
+  QPushButton* colour_;
+};
+
+// The shape page: the weight 0-100 and None.
+class CRectDlg : public QWidget {
+ public:
+  CRectDlg(AnnPropertyModel& model, QWidget* parent = nullptr);
+  void Store();
+
+ private:
+  AnnPropertyModel& model_;
+  QSpinBox* weight_;
+  QCheckBox* none_;
+};
+
+// "テキスト": one line of text.
+class CTextDlg : public QWidget {
+ public:
+  explicit CTextDlg(QWidget* parent = nullptr);
+  QLineEdit* Edit() const { return edit_; }
+
+ private:
+  QLineEdit* edit_;
+};
+
+// The modal sheet of an object: OK applies the model. True on OK.
+bool EditAnnProperties(CAnnDrawObj* object, QWidget* parent = nullptr);
+// The text sheet "Text入力" of a new text object; false when cancelled.
+bool AskAnnText(std::string& textCp932, QWidget* parent = nullptr);
+// Makes EditProperties of every annotation object open these sheets.
+void InstallAnnPropertySheets();
