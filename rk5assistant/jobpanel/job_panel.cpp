@@ -11,6 +11,7 @@
 #include "job/app_launch.h"
 #include "job/job_window.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "settings/paper_size.h"
 #include "settings/profile_manager.h"
 #include "settings/scan_param.h"
@@ -33,6 +34,22 @@ constexpr int kSaveIds[] = {IDC_SCAN_GROUP, IDC_SCANTYPE_LABEL, IDC_SIMPLEX, IDC
 constexpr int kFolderIds[] = {IDC_FOLDER_LABEL, IDC_FOLDER, IDC_BROWSE, IDC_SAMPLE_LABEL, IDC_SAMPLE, IDC_NAMING};
 constexpr int kQualityIds[] = {IDC_QUALITY_LABEL, IDC_QUALITY_LOW, IDC_QUALITY_HIGH, IDC_QUALITY, IDC_SCALE1,
                                IDC_SCALE2, IDC_SCALE3, IDC_SCALE4, IDC_SCALE5, IDC_SCALE6};
+
+// The window's modal counter and flag raised while a dialog of the panel is open.
+class ModalScope {
+ public:
+  explicit ModalScope(PageOutputHost& host) : host_(host) {
+    host_.ModalCount++;
+    host_.ModalOpen = 1;
+  }
+  ~ModalScope() {
+    host_.ModalOpen = 0;
+    host_.ModalCount--;
+  }
+
+ private:
+  PageOutputHost& host_;
+};
 
 bool IsBlank(const std::string& text) {
   return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
@@ -380,6 +397,125 @@ int CJobPanel::ResetJobSlot(int slot) {
   if (ShowJob(slot) == -1) return -1;
   window_.Host.Profiles->ReloadCurrentInfo(slot);
   return ShowJobSlot(slot);
+}
+
+int CJobPanel::RemapJobApplications(const std::string* oldNames, const std::string* newNames, int count) {
+  if ((count > 0 && (!oldNames || !newNames)) || !window_.Host.Jobs) return -1;
+  CLaunchJobManager& jobs = *window_.Host.Jobs;
+  for (int slot = 0; slot < 10; ++slot) {
+    CLaunchJobInfo* job = jobs.GetJob(slot);
+    if (!job) break;
+    for (int n = 0; n < count; ++n) {
+      if (job->GetApplicationName() != oldNames[n]) continue;
+      CLaunchJobInfo copy = *job;
+      copy.SetApplicationName(newNames[n]);
+      jobs.SetJob(copy, slot);
+      break;
+    }
+    std::string path;
+    if (std::find(Apps.begin(), Apps.end(), job->GetApplicationName()) == Apps.end()) {
+      // With an empty list the job keeps what it had.
+      if (Apps.empty()) continue;
+      CLaunchJobInfo copy = *job;
+      copy.SetApplicationName(Apps.front());
+      jobs.SetJob(copy, slot);
+      GetAppPath(Apps.front(), &path);
+      job->SetApplicationPath(path);
+      jobs.SaveJob(slot);
+    } else if (GetAppPath(job->GetApplicationName(), &path) == 0 && path != job->GetApplicationPath()) {
+      job->SetApplicationPath(path);
+    }
+  }
+  return 0;
+}
+
+int CJobPanel::RemapSlotPaperSize(int slot) {
+  CProfileManager* profiles = window_.Host.Profiles;
+  ProfileInfo* profile = profiles ? profiles->GetCurrentInfo(slot) : nullptr;
+  if (!profile) return 2;
+  const int count = std::clamp(PaperRenameCount, 0, kPaperRenames);
+  for (int n = 0; n < count; ++n) {
+    if (profile->PaperName != PaperOldNames[n]) continue;
+    profile->PaperName = PaperNewNames[n];
+    profiles->WriteCurrentInfo(slot);
+    break;
+  }
+  if (!window_.Papers || PaperTexts.empty()) return 0;
+  for (const std::string& text : PaperTexts)
+    if (window_.Papers->GetNameFromText(text) == profile->PaperName) return 0;
+  profile->PaperName = window_.Papers->GetNameFromText(PaperTexts.front());
+  profiles->WriteCurrentInfo(slot);
+  return 0;
+}
+
+void CJobPanel::OnEditApplications() {
+  ModalScope modal(window_.Host);
+  MarkChanged();
+  CLaunchJobInfo* job = window_.Host.Jobs ? window_.Host.Jobs->GetJob(window_.SelectJob) : nullptr;
+  if (!job) return FatalEnd();
+  if (AppIndex >= 0 && AppIndex < int(Apps.size())) job->SetApplicationName(Apps[AppIndex]);
+  std::vector<std::string> oldNames, newNames;
+  if (OpenApplicationList(job->GetApplicationName(), &oldNames, &newNames) != IDOK) return;
+  if (FillApplicationList() == -1) return FatalEnd();
+  const int count = int(std::min(oldNames.size(), newNames.size()));
+  if (RemapJobApplications(oldNames.data(), newNames.data(), count) == -1) return FatalEnd();
+  job = window_.Host.Jobs->GetJob(window_.SelectJob);
+  auto it = std::find(Apps.begin(), Apps.end(), job->GetApplicationName());
+  if (it != Apps.end()) AppIndex = int(it - Apps.begin());
+  for (int slot = 0; slot < 10; ++slot)
+    if (slot != window_.SelectJob && UpdateJobButtonFace(slot) != 0) break;
+  if (UpdateJobButtonFace(window_.SelectJob) == 0) SetJobButtonSelected(window_.SelectJob, true);
+  Refresh();
+}
+
+void CJobPanel::OnScanSettings() {
+  ModalScope modal(window_.Host);
+  MarkChanged();
+  const int selected = window_.SelectJob;
+  // The dialog reads the slot from the profile file: the panel's edits go
+  // there first. A dialog closed without storing gets the file back as it
+  // was (unless it wrote the file itself) and the edits stay in memory.
+  const std::string file = window_.Host.Profiles ? window_.Host.Profiles->GetFileName() : std::string();
+  std::string kept, written, now;
+  const bool hadFile = !file.empty() && platform::ReadWholeFile(file, &kept);
+  ProfileInfo edited;
+  const bool stored = StoreProfilePart(selected) == 0;
+  if (stored) {
+    edited = *window_.Host.Profiles->GetCurrentInfo(selected);
+    window_.Host.Profiles->WriteCurrentInfo(selected);
+    platform::ReadWholeFile(file, &written);
+  }
+  const bool accepted = OpenScanSettings(selected);
+  if (!window_.Host.Profiles || !window_.Papers) return FatalEnd();
+  const bool untouched = !accepted && stored && hadFile && platform::ReadWholeFile(file, &now) && now == written;
+  if (untouched && now != kept) platform::WriteFileAtomic(file, kept);
+  window_.Host.Profiles->Load();
+  window_.Papers->Load();
+  if (untouched) window_.Host.Profiles->SetCurrentInfo(edited, selected);
+  FillPaperSizeList();
+  ProfileInfo* profile = window_.Host.Profiles->GetCurrentInfo(selected);
+  if (profile && profile->ScanMode != ScanMode) FillFileFormatList(profile->ScanMode);
+  if (ShowProfile(selected) == 2) return FatalEnd();
+  for (int slot = 0; slot < 10; ++slot) RemapSlotPaperSize(slot);
+  for (int n = 0; n < kPaperRenames; ++n) PaperOldNames[n].clear(), PaperNewNames[n].clear();
+  PaperRenameCount = 0;
+  // The selected slot's paper may have been renamed just now: show it again
+  // so that applying the panel below keeps it.
+  ShowProfile(selected);
+  for (int slot = 0; slot < 10; ++slot) RefreshJobButton(slot, slot == selected);
+  Refresh();
+}
+
+void CJobPanel::OnFileNameSettings() {
+  ModalScope modal(window_.Host);
+  MarkChanged();
+  CLaunchJobInfo* job = window_.Host.Jobs ? window_.Host.Jobs->GetJob(window_.SelectJob) : nullptr;
+  if (!job) return FatalEnd();
+  if (OpenFileNaming(job) != IDOK) return;
+  CLaunchJobInfo copy = *job;
+  window_.Host.Jobs->SetJob(copy, window_.SelectJob);
+  ShowFileNameSample(window_.SelectJob);
+  Refresh();
 }
 
 bool CJobPanel::OnChangeJobName(const std::string& text) {

@@ -73,6 +73,12 @@ class CJobPanel {
   int Compress = 2;                      // 1043, 0..4
   bool Enabled(int id) const;
 
+  // Paper sizes renamed in the settings dialog (old and new names, the
+  // pairs in use); applied to every slot after the dialog closes.
+  static constexpr int kPaperRenames = 40;
+  std::array<std::string, kPaperRenames> PaperOldNames, PaperNewNames;
+  int PaperRenameCount = 0;
+
   bool Expanded = false;
   bool JobChanged = false;
   bool Loading = false;
@@ -102,6 +108,14 @@ class CJobPanel {
   int SelectJob(int slot);
   int NormalizeCurrentProfile();
   int ResetJobSlot(int slot);
+  // Jobs whose application was renamed take the new name; a job whose
+  // application is no longer listed takes the list's first one (written to
+  // the settings file). 0; -1 without tables (count > 0) or job store.
+  int RemapJobApplications(const std::string* oldNames, const std::string* newNames, int count);
+  // The slot's current profile follows a renamed paper size, and takes the
+  // list's first paper when its own is gone (written to the profile file).
+  // 0; 2 when the profile is missing.
+  int RemapSlotPaperSize(int slot);
 
   // Handlers of the controls; a result of 2 has ended the program.
   // The name and folder answer true when a leading space was refused and
@@ -119,6 +133,10 @@ class CJobPanel {
   bool OnFolderChosen(const std::string& path);
   // The reset button after the user said yes.
   void OnInitializeJob();
+  // The application list, scan settings and file-naming buttons.
+  void OnEditApplications();
+  void OnScanSettings();
+  void OnFileNameSettings();
   // Expand (true) or collapse: false when a refused commit keeps the mode.
   bool OnExpandPanel(bool expand);
   // Step one of the scan command: commits pending edits. False stops.
@@ -139,6 +157,24 @@ class CJobPanel {
   virtual int CheckJobForApp(CLaunchJobInfo* job, ProfileInfo* profile) {
     (void)job, (void)profile;
     return 0;
+  }
+  // The dialogs of the command buttons. The application list: IDOK or
+  // IDCANCEL, the renames made in *oldNames/*newNames. The scan settings
+  // of a slot (with the paper rename table). The file naming of a job:
+  // IDOK when the record changed.
+  virtual int OpenApplicationList(const std::string& selected, std::vector<std::string>* oldNames,
+                                  std::vector<std::string>* newNames) {
+    (void)selected, (void)oldNames, (void)newNames;
+    return 2;
+  }
+  // True when the settings dialog stored the slot.
+  virtual bool OpenScanSettings(int slot) {
+    (void)slot;
+    return false;
+  }
+  virtual int OpenFileNaming(CLaunchJobInfo* job) {
+    (void)job;
+    return 2;
   }
   // The message boxes of the panel (UTF-8 text), under the window's counter.
   virtual int Message(int type, const std::string& text);

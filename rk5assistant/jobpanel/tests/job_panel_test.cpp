@@ -7,6 +7,7 @@
 
 #include "app/launch_app.h"
 #include "app/launch_job_manager.h"
+#include "app/message_service.h"
 #include "app/tests/app_fixture.h"
 #include "job/job_window.h"
 #include "jobpanel/job_panel.h"
@@ -14,6 +15,7 @@
 #include "platform/profile.h"
 #include "settings/paper_size.h"
 #include "settings/profile_manager.h"
+#include "settings/scan_param.h"
 #include "settings/settings_text.h"
 
 namespace {
@@ -27,7 +29,31 @@ class PanelUnderTest : public CJobPanel {
     faces[slot] = texts;
     icons[slot] = icon;
   }
+  int OpenApplicationList(const std::string& selected, std::vector<std::string>* oldNames,
+                          std::vector<std::string>* newNames) override {
+    opened = selected;
+    *oldNames = appOld;
+    *newNames = appNew;
+    return dialogAnswer;
+  }
+  bool OpenScanSettings(int slot) override {
+    opened = std::to_string(slot);
+    for (size_t n = 0; n < paperRenames.size(); ++n) {
+      PaperOldNames[n] = paperRenames[n].first;
+      PaperNewNames[n] = paperRenames[n].second;
+    }
+    PaperRenameCount = int(paperRenames.size());
+    return dialogAnswer == IDOK;
+  }
+  int OpenFileNaming(CLaunchJobInfo* job) override {
+    if (dialogAnswer == IDOK) job->SaveFileName = "renamed";
+    return dialogAnswer;
+  }
   int checkAnswer = 0;
+  int dialogAnswer = IDOK;
+  std::string opened;
+  std::vector<std::string> appOld, appNew;
+  std::vector<std::pair<std::string, std::string>> paperRenames;
   int focused = 0;
   std::map<int, JobFaceTexts> faces;
   std::map<int, int> icons;
@@ -60,6 +86,9 @@ class JobPanelTest : public AppFolders {
     std::string bytes;
     platform::ReadWholeFile(file, &bytes);
     return bytes;
+  }
+  std::string WrittenPaper(int slot) {
+    return ReadProfileText(ProfileFile(), profiles_->GetCurrentSectionName(slot), "PaperName", "", 4095);
   }
   int FormatIndexOf(int code) {
     for (size_t n = 0; n < panel_->Formats.size(); ++n)
@@ -303,3 +332,134 @@ TEST_F(JobPanelTest, ASelectionMovedWhileCollapsedKeepsTheNewSlot) {
 }
 
 }  // namespace
+
+TEST_F(JobPanelTest, RenamedOrRemovedApplicationsMoveTheJobs) {
+  struct Case {
+    const char* jobApp;
+    std::vector<std::string> oldNames, newNames;
+    const char* expected;
+    bool written;
+  };
+  // The list as the application dialog left it.
+  const std::vector<std::string> list = panel_->Apps;
+  ASSERT_GE(list.size(), 3u);
+  const char *first = list[0].c_str(), *second = list[1].c_str(), *third = list[2].c_str();
+  const Case cases[] = {
+      {second, {}, {}, second, false},                          // listed: kept
+      {"old", {"old"}, {third}, third, false},                  // renamed: memory only
+      {"old", {"x", "old", "old"}, {"y", second, third}, second, false},  // the first match
+      {"gone", {}, {}, first, true},                            // removed: the first entry, written
+      {"old", {"old"}, {"missing"}, first, true},               // renamed to a name no longer listed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jobApp);
+    for (int slot = 0; slot < 10; ++slot) jobs_->GetJob(slot)->SetApplicationName(slot == 4 ? c.jobApp : second);
+    for (int slot = 0; slot < 10; ++slot) jobs_->SaveJob(slot);
+    const std::string before = Bytes(Settings());
+    panel_->Apps = list;
+    ASSERT_EQ(panel_->RemapJobApplications(c.oldNames.data(), c.newNames.data(), int(c.oldNames.size())), 0);
+    EXPECT_EQ(jobs_->GetJob(4)->GetApplicationName(), c.expected);
+    CLaunchJobManager reread(Settings());
+    ASSERT_EQ(reread.Load(), 0);
+    EXPECT_EQ(reread.GetJob(4)->GetApplicationName(), c.written ? c.expected : c.jobApp);
+    if (!c.written) {
+      EXPECT_EQ(Bytes(Settings()), before);
+    }
+  }
+  // Without a list nothing moves; without tables nothing runs.
+  panel_->Apps.clear();
+  jobs_->GetJob(4)->SetApplicationName("gone");
+  EXPECT_EQ(panel_->RemapJobApplications(nullptr, nullptr, 1), -1);
+  EXPECT_EQ(panel_->RemapJobApplications(nullptr, nullptr, 0), 0);
+  EXPECT_EQ(jobs_->GetJob(4)->GetApplicationName(), "gone");
+}
+
+TEST_F(JobPanelTest, RenamedOrRemovedPaperSizesMoveTheSlotProfiles) {
+  ASSERT_GE(papers_->PaperList.size(), 3u);
+  const std::string first = papers_->PaperList[0]->Name, second = papers_->PaperList[1]->Name,
+                    third = papers_->PaperList[2]->Name;
+  struct Case {
+    std::string paper;
+    std::vector<std::pair<std::string, std::string>> renames;
+    std::string expected;
+    bool written;
+  };
+  const Case cases[] = {
+      {second, {}, second, false},                              // listed: kept
+      {second, {{third, first}}, second, false},                // another paper renamed
+      {"old", {{"old", third}}, third, true},                   // renamed
+      {"old", {{"old", third}, {"old", second}}, third, true},  // the first match
+      {"gone", {}, first, true},                                // removed: the list's first
+      {"old", {{"old", "missing"}}, first, true},               // renamed to a paper no longer listed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paper);
+    profiles_->GetCurrentInfo(5)->PaperName = c.paper;
+    profiles_->GetCurrentInfo(5)->Type = PROFILE_TYPE_NOT_STORED;
+    profiles_->WriteCurrentInfo(5);
+    const std::string before = Bytes(ProfileFile());
+    for (size_t n = 0; n < c.renames.size(); ++n) {
+      panel_->PaperOldNames[n] = c.renames[n].first;
+      panel_->PaperNewNames[n] = c.renames[n].second;
+    }
+    panel_->PaperRenameCount = int(c.renames.size());
+    ASSERT_EQ(panel_->RemapSlotPaperSize(5), 0);
+    EXPECT_EQ(profiles_->GetCurrentInfo(5)->PaperName, c.expected);
+    EXPECT_EQ(WrittenPaper(5), c.written ? c.expected : c.paper);
+    if (!c.written) {
+      EXPECT_EQ(Bytes(ProfileFile()), before);
+    }
+  }
+  EXPECT_EQ(panel_->RemapSlotPaperSize(99), 2);
+}
+
+TEST_F(JobPanelTest, CommandButtonsApplyWhatTheirDialogsReturn) {
+  // The application list: the selected slot's job follows a rename.
+  const std::string app = panel_->Apps.at(panel_->AppIndex);
+  panel_->appOld = {app};
+  panel_->appNew = {"renamed app"};
+  panel_->OnEditApplications();
+  EXPECT_EQ(panel_->opened, app);
+  EXPECT_EQ(jobs_->GetJob(2)->GetApplicationName(), panel_->Apps.front());  // not listed in the file
+  EXPECT_TRUE(panel_->JobChanged);
+
+  // The scan settings: every slot follows a renamed paper, the table empties.
+  const std::string paper = profiles_->GetCurrentInfo(7)->PaperName, other = papers_->PaperList[1]->Name;
+  ASSERT_NE(paper, other);
+  profiles_->GetCurrentInfo(7)->Type = PROFILE_TYPE_NOT_STORED;
+  profiles_->WriteCurrentInfo(7);
+  profiles_->GetCurrentInfo(2)->PaperName = paper;
+  ASSERT_EQ(panel_->ShowJobSlot(2), 0);
+  panel_->paperRenames = {{paper, other}};
+  panel_->OnScanSettings();
+  EXPECT_EQ(panel_->opened, "2");
+  EXPECT_EQ(profiles_->GetCurrentInfo(7)->PaperName, other);
+  EXPECT_EQ(profiles_->GetCurrentInfo(2)->PaperName, other);
+  EXPECT_EQ(panel_->PaperNewNames[0], "");
+  EXPECT_EQ(panel_->PaperRenameCount, 0);
+  EXPECT_EQ(WrittenPaper(7), other);
+
+  // File naming: OK stores the record in memory; Cancel changes nothing.
+  panel_->OnFileNameSettings();
+  EXPECT_EQ(jobs_->GetJob(2)->SaveFileName, "renamed");
+  EXPECT_NE(panel_->Sample.find("renamed"), std::string::npos);
+  panel_->dialogAnswer = IDCANCEL;
+  jobs_->GetJob(2)->SaveFileName = "kept";
+  const std::string settings = Bytes(Settings());
+  panel_->OnFileNameSettings();
+  panel_->OnEditApplications();
+  EXPECT_EQ(jobs_->GetJob(2)->SaveFileName, "kept");
+  EXPECT_EQ(Bytes(Settings()), settings);
+  // Scan settings closed without storing: the profile file as it was, the
+  // panel's unsaved resolution still in memory.
+  panel_->paperRenames.clear();
+  const int position = panel_->ResolutionPos == 4 ? 3 : 4;
+  panel_->OnChangeScanSetting(panel_->ScanType, panel_->PaperIndex, position);
+  const std::string profileBytes = Bytes(ProfileFile());
+  panel_->OnScanSettings();
+  EXPECT_EQ(Bytes(ProfileFile()), profileBytes);
+  EXPECT_EQ(profiles_->GetCurrentInfo(2)->Resolution, ResolutionIndexFromListPosition(position));
+  EXPECT_EQ(panel_->ResolutionPos, position);
+  EXPECT_EQ(window_.Host.ModalCount, 0);
+  EXPECT_EQ(window_.Host.ModalOpen, 0);
+}

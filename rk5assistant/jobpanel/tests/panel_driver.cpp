@@ -11,7 +11,12 @@
 //       pixels as the screen shows them; then the Scan button is pressed,
 //       the job's warnings confirmed, and the run waited for (at
 //       most 300 s) until three JPEG files named after the job are in its
-//       save folder and the job's format is in the settings file.
+//       save folder and the job's format is in the settings file;
+//   rk5jobpanel_driver dialogs
+//       on the X server: the application list, scan settings and file
+//       naming buttons each open their dialog, which is closed unchanged
+//       (Escape, then the window's close); the settings files keep every
+//       byte.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -30,6 +35,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "settings/profile_manager.h"
 #include "sim/sim_device.h"
 #include "ui/views/main_dlg.h"
 #include "ui/views/qt_messages.h"
@@ -70,11 +76,63 @@ std::vector<std::string> JobJpegs(const std::string& folder, const std::string& 
   }
   return found;
 }
+// Clicks the button and closes the modal dialog it opens without a change.
+// False when no dialog came within ten seconds.
+bool OpensAndCloses(QPushButton* button, QString* title) {
+  QTimer poll;
+  int tries = 0;
+  bool seen = false;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    ++tries;
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      seen = true;
+      *title = box->windowTitle();
+      if (tries % 10 == 5) QTest::keyClick(box, Qt::Key_Escape);
+      else if (tries % 10 == 0) box->close();
+    } else if (tries > 100) {
+      poll.stop();
+    }
+  });
+  poll.start(100);
+  QTest::mouseClick(button, Qt::LeftButton);
+  poll.stop();
+  return seen && !QApplication::activeModalWidget();
+}
+
+// The scan settings and file naming of job 3, then the application list of
+// job 7 (a job that starts an application); the files are compared around
+// each dialog. The settings dialog has no cancel: its close box stores the
+// slot, which the first time turns the slot's stored profile into settings
+// of its own; a second close of the unchanged dialog must then write
+// nothing new.
+int CheckDialogs(CMainDlg& window, const std::string& settings) {
+  CJobPanelView* panel = window.JobPanel();
+  const std::string profiles = window.Host.Profiles->GetFileName();
+  for (int id : {IDC_SCAN_SETTINGS, IDC_NAMING, IDC_APP_EDIT}) {
+    if (id == IDC_APP_EDIT) QTest::mouseClick(window.JobButton(6), Qt::LeftButton);
+    auto* button = static_cast<QPushButton*>(panel->Control(id));
+    if (!button->isEnabled()) return Fail("a dialog button is disabled");
+    QString first;
+    if (id == IDC_SCAN_SETTINGS && !OpensAndCloses(button, &first)) return Fail("the settings dialog did not open");
+    std::string settingsBefore, profilesBefore, bytes;
+    platform::ReadWholeFile(settings, &settingsBefore);
+    platform::ReadWholeFile(profiles, &profilesBefore);
+    QString title;
+    if (!OpensAndCloses(button, &title)) return Fail("a button did not open and close its dialog");
+    std::printf("button %d opened \"%s\"\n", id, title.toUtf8().constData());
+    if (!platform::ReadWholeFile(settings, &bytes) || bytes != settingsBefore)
+      return Fail("a closed dialog changed the settings file");
+    if (!platform::ReadWholeFile(profiles, &bytes) || bytes != profilesBefore)
+      return Fail("a closed dialog changed the profile file");
+  }
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: rk5jobpanel_driver reference|drive <png>\n");
+  const bool dialogs = argc == 2 && std::string(argv[1]) == "dialogs";
+  if (argc != 3 && !dialogs) {
+    std::fprintf(stderr, "usage: rk5jobpanel_driver reference|drive <png> | dialogs\n");
     return 2;
   }
   const bool reference = std::string(argv[1]) == "reference";
@@ -101,6 +159,12 @@ int main(int argc, char** argv) {
     QTest::mouseClick(window.JobButton(kJobSlot), Qt::LeftButton);
     CJobPanelView* panel = window.JobPanel();
     if (window.SelectJob != kJobSlot || !panel->isVisible()) return Fail("job 3 is not shown in the panel");
+    if (dialogs) {
+      status = CheckDialogs(window, app.ProfileName);
+      messages.SetMainWindow(nullptr);
+      SetMessageService(nullptr);
+      return status;
+    }
     auto* format = static_cast<QComboBox*>(panel->Control(IDC_FORMAT));
     format->setFocus();
     for (int n = 0; n < format->count() && format->currentText() != "JPEG"; ++n) QTest::keyClick(format, Qt::Key_Down);

@@ -3,7 +3,8 @@
 # (tools/run-on-x-server.sh) with the simulated scanner holding three
 # sheets: job 3 is changed to JPEG in the panel and run with the Scan
 # button, and three JPEG files named after the job land in its save
-# folder. The panel's photograph is compared, tolerantly, with the
+# folder. Before that its three dialog buttons each open their dialog,
+# and closing it unchanged leaves the settings files as they were. The panel's photograph is compared, tolerantly, with the
 # reference rendering the suite draws offscreen.
 #
 #   panel_window_test.sh <build bin folder>
@@ -57,6 +58,7 @@ done
 TMPDIR=$work/tmp-ref XDG_RUNTIME_DIR=$work/run-ref timeout 120 \
   "$bin/rk5jobpanel_driver" reference "$shots/panel-reference.png" 2>"$work/ref.log" \
   || fail "no reference rendering: $(tail -5 "$work/ref.log")"
+timeout 120 "$bin/rk5jobpanel_driver" dialogs || fail "a dialog of the panel failed"
 timeout 420 "$bin/rk5jobpanel_driver" drive "$shots/panel.png" || fail "the run through the panel failed"
 ls "$work/docs"
 

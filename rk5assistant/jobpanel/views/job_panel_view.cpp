@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFileDialog>
@@ -16,6 +17,9 @@
 #include <QUrl>
 
 #include "app/launch_job_manager.h"
+#include "dialogs/views/app_dlg.h"
+#include "dialogs/views/check_job_dlg.h"
+#include "dialogs/views/file_dlg.h"
 #include "app/message_service.h"
 #include "controls/draw_button.h"
 #include "controls/text_edit.h"
@@ -23,6 +27,8 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "settings/profile_manager.h"
+#include "settingsdlg/views/open_settings_dialog.h"
 
 namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -222,7 +228,36 @@ void CJobPanelView::BuildControls() {
   connect(static_cast<CDrawButton*>(Control(IDC_BROWSE)), &QPushButton::clicked, this, [this] { OnBrowseSaveFolder(); });
   connect(static_cast<CDrawButton*>(Control(IDC_RESET)), &QPushButton::clicked, this, [this] { OnInitializeButton(); });
   connect(static_cast<CDrawButton*>(Control(IDC_HELP)), &QPushButton::clicked, this, [this] { OnHelp(); });
+  connect(static_cast<CDrawButton*>(Control(IDC_APP_EDIT)), &QPushButton::clicked, this,
+          [this] { OnEditApplications(); });
+  connect(static_cast<CDrawButton*>(Control(IDC_SCAN_SETTINGS)), &QPushButton::clicked, this,
+          [this] { OnScanSettings(); });
+  connect(static_cast<CDrawButton*>(Control(IDC_NAMING)), &QPushButton::clicked, this,
+          [this] { OnFileNameSettings(); });
 }
+
+int CJobPanelView::CheckJobForApp(CLaunchJobInfo* job, ProfileInfo* profile) {
+  return ::CheckJobForApp(job, profile, window());
+}
+
+int CJobPanelView::OpenApplicationList(const std::string& selected, std::vector<std::string>* oldNames,
+                                       std::vector<std::string>* newNames) {
+  AppRenames renames;
+  const int result = RunAppDialog(window(), selected, &renames);
+  *oldNames = renames.before;
+  *newNames = renames.after;
+  return result;
+}
+
+bool CJobPanelView::OpenScanSettings(int slot) {
+  if (!window_.Host.Profiles) return false;
+  const int result = OpenSettingsDialog(window_.ScanContext, slot, window_.Host.Profiles->GetFileName(), window(),
+                                        PaperOldNames.data(), PaperNewNames.data(), &PaperRenameCount, kPaperRenames);
+  QApplication::processEvents();
+  return result == QDialog::Accepted;
+}
+
+int CJobPanelView::OpenFileNaming(CLaunchJobInfo* job) { return RunFileDialog(window(), job); }
 
 bool CJobPanelView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == name_ && event->type() == QEvent::FocusOut && !syncing_) OnKillFocusJobName();

@@ -35,6 +35,11 @@ class CJobPanelView : public QWidget, public CJobPanel {
   void CheckJobButton(int slot, bool checked) override;
   void SetJobButtonSelected(int slot, bool selected) override;
   void DrawJobButtonFace(int slot, const JobFaceTexts& texts, int icon, const std::string& program) override;
+  int CheckJobForApp(CLaunchJobInfo* job, ProfileInfo* profile) override;
+  int OpenApplicationList(const std::string& selected, std::vector<std::string>* oldNames,
+                          std::vector<std::string>* newNames) override;
+  bool OpenScanSettings(int slot) override;
+  int OpenFileNaming(CLaunchJobInfo* job) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -166,7 +166,9 @@ CPapersizeDlg::CPapersizeDlg(CPaperSizeManager* store, const std::string& select
     ShowSizes();
     RefreshItem();
   });
-  for (auto [edit, height] : {std::pair{height_, true}, std::pair{width_, false}}) {
+  for (const auto& field : {std::pair{height_, true}, std::pair{width_, false}}) {
+    QLineEdit* const edit = field.first;
+    const bool height = field.second;
     connect(edit, &QLineEdit::textChanged, this, [this, edit, height](const QString& text) {
       if (loading_) return;
       const std::string kept = editor_->SizeTyped(height, ToCp932(text));

@@ -176,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
         Condition{"Noto-Serif-CJK-JP", "12", false, 0, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
         Condition{"Noto-Sans-CJK-JP", "10.5", false, 1, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
         Condition{"Noto-Sans-CJK-JP", "12", false, 0, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
-        Condition{"Noto-Serif-CJK-JP", "12", true, 0, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
+        // one worn comma in a column reads as a full stop
+        Condition{"Noto-Serif-CJK-JP", "12", true, 1, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
         Condition{"Noto-Sans-CJK-JP", "10.5", true, 0, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true}),
     ConditionName);
 

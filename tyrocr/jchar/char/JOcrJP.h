@@ -48,6 +48,7 @@ class DLL_EXPORT JOcrJP : public JOcr {
 
   // Rule helpers (JOcrJPRules.cpp).
   bool Black(int x, int y) const;
+  bool EnclosesWhite() const;
   int RowRuns(int y, int from, int to) const;
   int ColumnRuns(int x, int from, int to) const;
   int FirstRunFromLeft(int y) const;

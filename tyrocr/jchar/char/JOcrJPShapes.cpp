@@ -2,6 +2,8 @@
 // and the shape rules that act on the candidate record.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "jchar/char/JOcrJP.h"
 
@@ -96,11 +98,41 @@ void JOcrJP::Dots(char16_t c0) {
   if (code != 0) Rank(code);
 }
 
+// True when the glyph's box holds white that cannot reach the box's edge
+// through white (4-connected): a closed ring. A worn comma whose stroke is
+// broken shows two runs across it like a ring does, but no closed hole.
+bool JOcrJP::EnclosesWhite() const {
+  const int w = m_nWidth, h = m_nHeight;
+  if (w < 3 || h < 3 || w > 256 || h > 256) return false;
+  std::vector<uint8_t> seen(static_cast<size_t>(w) * h, 0);
+  std::vector<int> stack;
+  auto push = [&](int x, int y) {
+    if (x < 1 || y < 1 || x > w || y > h) return;
+    uint8_t& s = seen[static_cast<size_t>(y - 1) * w + (x - 1)];
+    if (s != 0 || Black(x, y)) return;
+    s = 1;
+    stack.push_back((y - 1) * w + (x - 1));
+  };
+  for (int x = 1; x <= w; ++x) push(x, 1), push(x, h);
+  for (int y = 1; y <= h; ++y) push(1, y), push(w, y);
+  while (!stack.empty()) {
+    const int i = stack.back();
+    stack.pop_back();
+    const int x = i % w + 1, y = i / w + 1;
+    push(x - 1, y), push(x + 1, y), push(x, y - 1), push(x, y + 1);
+  }
+  for (int y = 2; y < h; ++y)
+    for (int x = 2; x < w; ++x)
+      if (seen[static_cast<size_t>(y - 1) * w + (x - 1)] == 0 && !Black(x, y)) return true;
+  return false;
+}
+
 // A small mark in a column. The comma and the full stop sit at the top
 // right of their cell where a face has vertical forms and at the bottom
 // left where horizontal forms are set upright, so their place in the column
 // tells nothing; their shape does: a ring is the full stop, a slanting
-// stroke the comma, a round dot in the middle of the column the middle dot
+// stroke the comma (a closed ring decides first, since a worn stroke
+// may show breaks), a round dot in the middle of the column the middle dot
 // (off the middle it is a full stop whose ring is filled). Marks whose
 // first reading is a look-alike (ヽ ゜ ° o ○ ◯ ` ´ ‘ ’ ·) are taken too:
 // none of them stands this small in a column of Japanese text.
@@ -128,10 +160,12 @@ bool JOcrJP::VerticalMark(char16_t c0) {
   const int bl = MeshSum({28, 29, 30, 35, 36, 37, 42, 43, 44}), br = MeshSum({32, 33, 34, 39, 40, 41, 46, 47, 48});
   const int falling = tl + br, rising = tr + bl;
   char16_t code;
-  if (anyRow() && anyColumn()) {
+  if (EnclosesWhite()) {
     code = 0x3002;
   } else if (falling * 100 > 130 * int64_t{rising}) {
     code = 0x3001;
+  } else if (anyRow() && anyColumn()) {
+    code = 0x3002;
   } else if (m_nPosition != kNoPosition && m_nPosition >= 35 && m_nPosition <= 65) {
     code = c0 == 0x30FB || c0 == 0xB7 ? c0 : 0x30FB;
   } else {
