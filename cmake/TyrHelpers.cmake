@@ -40,9 +40,17 @@ function(tyr_add_tests target)
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Every test sees TYR_SOURCE_DIR and TYR_BINARY_DIR in its environment.
+  # Only test_env.cpp holds the folders' paths, so that the other objects
+  # are the same in every clone and come from the compiler cache.
   target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/test_env.cpp)
-  target_compile_definitions(${target} PRIVATE TYR_SOURCE_DIR_PATH="${CMAKE_SOURCE_DIR}"
-                                               TYR_BINARY_DIR_PATH="${CMAKE_BINARY_DIR}")
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/test_env.cpp PROPERTIES
+    SKIP_PRECOMPILE_HEADERS ON
+    COMPILE_DEFINITIONS "TYR_SOURCE_DIR_PATH=\"${CMAKE_SOURCE_DIR}\";TYR_BINARY_DIR_PATH=\"${CMAKE_BINARY_DIR}\"")
+  if(TARGET tyr_test_pch)
+    # GoogleTest's headers, parsed once for all test programs.
+    target_precompile_headers(${target} REUSE_FROM tyr_test_pch)
+    tyr_test_compile_options(${target})
+  endif()
   if(NOT A_WORKDIR)
     set(A_WORKDIR ${CMAKE_CURRENT_BINARY_DIR})
   endif()
@@ -50,6 +58,33 @@ function(tyr_add_tests target)
     WORKING_DIRECTORY ${A_WORKDIR}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# Options every test program's objects share with the precompiled header.
+function(tyr_test_compile_options target)
+  # No time stamp in the header's image, so the compiler cache can keep it;
+  # position-independent like the programs that link Qt. The tests' own
+  # code is not optimised (a third less compile time); the libraries they
+  # drive keep the build's optimisation.
+  target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp -fPIC -O0)
+  if(TYR_FUZZ)
+    # The test code needs no fuzzing coverage of its own.
+    target_compile_options(${target} PRIVATE
+      -fno-sanitize-coverage=inline-8bit-counters,indirect-calls,trace-cmp,pc-table)
+  endif()
+endfunction()
+
+# tyr_add_test_pch(): with clang, GoogleTest's headers are compiled once
+# into a precompiled header that every test program reuses (the tests'
+# own definitions may add to it; options must match).
+function(tyr_add_test_pch)
+  if(NOT TYR_TESTS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  add_executable(tyr_test_pch ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  target_link_libraries(tyr_test_pch PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  target_precompile_headers(tyr_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  tyr_test_compile_options(tyr_test_pch)
 endfunction()
 
 function(tyr_add_test_dirs root prefix)

@@ -6,9 +6,10 @@ cd "$(dirname "$0")/.."
 bash fuzz/build.sh
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+mkdir -p build/fuzz
 failed=0
-for bin in build/fuzz/bin/fuzz_*; do
-  name=${bin##*/fuzz_}
+for name in $(sed -n 's/^ *tyr_add_fuzzer(\([A-Za-z0-9_]*\).*/\1/p' fuzz/*/CMakeLists.txt); do
+  bin=build/asan/bin/fuzz_$name
   corpus=fuzz/corpus/$name
   if [ ! -d "$corpus" ] || [ -z "$(ls -A "$corpus")" ]; then
     echo "fuzz $name: no corpus"; failed=1; continue

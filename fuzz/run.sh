@@ -11,5 +11,5 @@ bash fuzz/build.sh
 mkdir -p "build/fuzz/found/$target"
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-exec "build/fuzz/bin/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
+exec "build/asan/bin/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
      -artifact_prefix=build/fuzz/found/ "$@" "build/fuzz/found/$target" "fuzz/corpus/$target"

@@ -12,21 +12,49 @@
 #include "zq/tyr_candinf.h"
 
 namespace {
-// Functions whose arguments are all integers or pointers, called with
-// zeros: none of them reads an argument before it finds no engine.
-using Any = int(void*, void*, void*, void*, void*);
+// A function called through its own type with every argument zero: none
+// of them reads an argument before it finds no engine.
+struct ZeroCall {
+  const char* name;
+  int (*call)(const char* name);
+  int operator()() const { return call(name); }
+};
+template <class R, class... A>
 int CallWithZeros(const char* name) {
-  return Lib().Fn<Any>(name)(nullptr, nullptr, nullptr, nullptr, nullptr);
+  return static_cast<int>(Lib().Fn<R(A...)>(name)(A{}...));
 }
+#define ZERO_CALL(name, ...) ZeroCall { name, &CallWithZeros<__VA_ARGS__> }
 
-const char* const kUnsupported[] = {
-    "TYRAutoTableLineAdd", "TYRAutoTableLineAddInit", "TYRAutoTableLineAddTerm", "TYRCalcOldFontSize",
-    "TYRColor_TurnImageAutoManual", "TYRColor_TurnLocalImageAutoManual", "TYRColorAddOneUserDict",
-    "TYRColorCalcFilter", "TYRColorCalcFilterWeight", "TYRColorGetColorFilterRect", "TYRColorGetMeshFeat49",
-    "TYRColorGetPeriFeat49", "TYRColorNewspaperRecog", "TYRColorPartCharRecogHand", "TYRColorRecogOneChar",
-    "TYRColorRecogOneCharENGNUM", "TYRConvertPtrDict", "TYRCreateRotImage", "TYRDeleteTableLine",
-    "TYRGetFilterNum", "TYRGetLastFilterWeight", "TYRInitRotateAuto", "TYRIsFixAngle", "TYRIsValidRegion",
-    "TYRLoadBlkFile", "TYRSaveBlkFile", "TYRSetRecogCallBack", "TYRSetSpecialTermDict", "TYRTermRotateAuto"};
+const ZeroCall kUnsupported[] = {
+    ZERO_CALL("TYRAutoTableLineAdd", int),
+    ZERO_CALL("TYRAutoTableLineAddInit", int, void*, void*),
+    ZERO_CALL("TYRAutoTableLineAddTerm", int),
+    ZERO_CALL("TYRCalcOldFontSize", int, void*, void*, void*),
+    ZERO_CALL("TYRColor_TurnImageAutoManual", int, void*, void*, void*),
+    ZERO_CALL("TYRColor_TurnLocalImageAutoManual", int, void*, void*, void*, void*),
+    ZERO_CALL("TYRColorAddOneUserDict", int, void*, void*),
+    ZERO_CALL("TYRColorCalcFilter", int, void*, void*, void*, void*),
+    ZERO_CALL("TYRColorCalcFilterWeight", int, void*, void*, void*, void*, void*, void*),
+    ZERO_CALL("TYRColorGetColorFilterRect", int, void*, void*, void*, void*, void*, void*, void*),
+    ZERO_CALL("TYRColorGetMeshFeat49", int, void*, void*, void*, void*, void*),
+    ZERO_CALL("TYRColorGetPeriFeat49", int, void*, void*, void*, void*, void*),
+    ZERO_CALL("TYRColorNewspaperRecog", int, void*, void*, void*, void*, void*),
+    ZERO_CALL("TYRColorPartCharRecogHand", int, void*, void*, void*),
+    ZERO_CALL("TYRColorRecogOneChar", int, void*, void*),
+    ZERO_CALL("TYRColorRecogOneCharENGNUM", int, void*, void*),
+    ZERO_CALL("TYRConvertPtrDict", int, void*),
+    ZERO_CALL("TYRCreateRotImage", int, void*),
+    ZERO_CALL("TYRDeleteTableLine", int, void*, void*, void*, void*, void*),
+    ZERO_CALL("TYRGetFilterNum", int, void*),
+    ZERO_CALL("TYRGetLastFilterWeight", int),
+    ZERO_CALL("TYRInitRotateAuto", int),
+    ZERO_CALL("TYRIsFixAngle", int),
+    ZERO_CALL("TYRIsValidRegion", int),
+    ZERO_CALL("TYRLoadBlkFile", int, void*),
+    ZERO_CALL("TYRSaveBlkFile", int, void*),
+    ZERO_CALL("TYRSetRecogCallBack", int, void*),
+    ZERO_CALL("TYRSetSpecialTermDict", int, void*, void*),
+    ZERO_CALL("TYRTermRotateAuto", int)};
 
 // Creates the library's Japanese engine for a test and releases it after.
 class OcrgateWithEngine : public ::testing::Test {
@@ -47,40 +75,87 @@ TEST(OcrgateNoEngine, EveryFunctionAnswersItsNoEngineValue) {
   ASSERT_NE(Lib().handle(), nullptr);
   ASSERT_EQ(Lib().Engine(), nullptr);
   struct Case {
-    const char* name;
+    ZeroCall call;
     int expected;
   };
   const Case cases[] = {
       // Images load and save answer failure (0), like the memory hooks.
-      {"TYRLoadImage", 0}, {"TYRSaveImage", 0}, {"TYRFreeImage", 0}, {"TYRE_SjisToAsc", 0},
-      {"TYRTerminateJCharRecog", 0}, {"TYRTerminateJChar", 0}, {"TYRTerminateECharRecog", 0},
-      {"TYRInitJPostProc", 0}, {"TYRTerminateJPostProc", 0}, {"TYRCheckUserDefineChar", -9},
-      {"TYRRecognition", 2}, {"TYRColorOneLineHandRecog", 2}, {"_Z18TYRSetBinarizeTypei", 9},
-      {"_Z15TYRSetRGBWeightiii", 9}, {"_Z16TYRHANDInitRecogv", 9}, {"_Z26TYRHANDResetUserDefineCharv", 9},
-      {"_Z25TYRColorPartCharRecogHandPK9_TYR_RECTPP12_TYR_CandInfs", 9},
-      {"_Z20TYRHANDPartCharRecogPP12_TYR_CandInfP12tagTYR_IMAGEP9_TYR_RECTb", 9},
-      {"_Z16TYRHANDCharRecogP12tagTYR_IMAGEP9_TYR_RECTPP12_TYR_CandInf", 9},
+      {ZERO_CALL("TYRLoadImage", int, const char*, int, BITMAPINFOHEADER**), 0},
+      {ZERO_CALL("TYRSaveImage", int, const char*, int), 0},
+      {ZERO_CALL("TYRFreeImage", int, BITMAPINFOHEADER*), 0},
+      {ZERO_CALL("TYRE_SjisToAsc", int, uint32_t), 0},
+      {ZERO_CALL("TYRTerminateJCharRecog", int), 0},
+      {ZERO_CALL("TYRTerminateJChar", int, unsigned*), 0},
+      {ZERO_CALL("TYRTerminateECharRecog", int), 0},
+      {ZERO_CALL("TYRInitJPostProc", int), 0},
+      {ZERO_CALL("TYRTerminateJPostProc", int), 0},
+      {ZERO_CALL("TYRCheckUserDefineChar", int, uint16_t*, int), -9},
+      {ZERO_CALL("TYRRecognition", int, _TYR_RECOGREQ*), 2},
+      {ZERO_CALL("TYRColorOneLineHandRecog", int, _TYR_RECT*, uint32_t, uint16_t*, int, _TYR_CandInf**), 2},
+      {ZERO_CALL("_Z18TYRSetBinarizeTypei", int, int), 9},
+      {ZERO_CALL("_Z15TYRSetRGBWeightiii", int, int, int, int), 9},
+      {ZERO_CALL("_Z16TYRHANDInitRecogv", int), 9},
+      {ZERO_CALL("_Z26TYRHANDResetUserDefineCharv", int), 9},
+      {ZERO_CALL("_Z25TYRColorPartCharRecogHandPK9_TYR_RECTPP12_TYR_CandInfs", int, const _TYR_RECT*, _TYR_CandInf**, int16_t), 9},
+      {ZERO_CALL("_Z20TYRHANDPartCharRecogPP12_TYR_CandInfP12tagTYR_IMAGEP9_TYR_RECTb", int, _TYR_CandInf**, tagTYR_IMAGE*, _TYR_RECT*, bool), 9},
+      {ZERO_CALL("_Z16TYRHANDCharRecogP12tagTYR_IMAGEP9_TYR_RECTPP12_TYR_CandInf", int, tagTYR_IMAGE*, _TYR_RECT*, _TYR_CandInf**), 9},
   };
-  for (const Case& c : cases) EXPECT_EQ(CallWithZeros(c.name), c.expected) << c.name;
-  for (const char* name :
-       {"TYRSetLanguage", "TYRSetCellPostProc", "TYRSetOriginalImage", "TYRBinaryImage", "TYRClearNoiseImage",
-        "TYRColor_RotateImageAuto", "TYRColor_SlopeImageAuto", "TYRColor_RotateImageManual",
-        "TYRSetTrapezoidParam", "TYRColor_GetTrapezoidCoordinate", "TYRColor_TrapezoidImage",
-        "TYRLayoutGetResolution", "TYRSetResolution", "TYRPdfPreProc", "TYRFreeFigInf", "TYRColorFigRecog",
-        "TYRColorLayoutRecog", "TYRColorLayoutRecogEx", "TYRFreeRegionInf", "TYRColorTableStructureRecog",
-        "TYRFreeTableInf", "TYRColorCellCharRecog", "TYRColorRecogLine", "TYRColorPartCharRecog",
-        "TYRFreeCandInf", "TYRColorCharRecogENG", "TYRColorCellCharRecogENG", "TYRColorNameKanaRecog",
-        "TYRInitHandCharRecog", "TYRHandSetUserDefineChar", "TYRHANDSetUserDefineChar", "TYRCalcFontSize",
-        "TYRCalcCellFontSize", "TYRGetFontSize", "TYRSetUserDefineChar", "TYRSetUserUnDefineChar",
-        "TYRColorCharUserADD", "TYRCharUserDEL", "TYRCharUserGetRec", "TYRCharUserGetRecDate", "TYRCharUserCHANGE",
-        "TYRPostProcUserADD", "TYRPostProcUserDEL", "TYRPostProcUserGetRec", "TYRPostProcUserGetRecDate",
-        "TYRPostProcUserCHANGE", "TYRAppendTableLine"})
-    EXPECT_EQ(CallWithZeros(name), 9) << name;
-  for (const char* name : kUnsupported) EXPECT_EQ(CallWithZeros(name), 9) << name;
+  for (const Case& c : cases) EXPECT_EQ(c.call(), c.expected) << c.call.name;
+  for (const ZeroCall& call : {
+        ZERO_CALL("TYRSetLanguage", int, int),
+        ZERO_CALL("TYRSetCellPostProc", int, int),
+        ZERO_CALL("TYRSetOriginalImage", int, BITMAPINFOHEADER*, int, int),
+        ZERO_CALL("TYRBinaryImage", int, int, const char16_t*),
+        ZERO_CALL("TYRClearNoiseImage", int, _TYR_RECT*, int),
+        ZERO_CALL("TYRColor_RotateImageAuto", int, int*, int, void (*)(int, int*), BITMAPINFOHEADER**),
+        ZERO_CALL("TYRColor_SlopeImageAuto", int, float*, int, BITMAPINFOHEADER**),
+        ZERO_CALL("TYRColor_RotateImageManual", int, unsigned, BITMAPINFOHEADER**),
+        ZERO_CALL("TYRSetTrapezoidParam", int, void*),
+        ZERO_CALL("TYRColor_GetTrapezoidCoordinate", int, tagTYR_TrapeCoord*),
+        ZERO_CALL("TYRColor_TrapezoidImage", int, tagTYR_TrapeCoord*, int, int, int, BITMAPINFOHEADER**),
+        ZERO_CALL("TYRLayoutGetResolution", int),
+        ZERO_CALL("TYRSetResolution", int, int, int),
+        ZERO_CALL("TYRPdfPreProc", int, BITMAPINFOHEADER*, _APL_REGN*, _TYR_MONO_IMAGE_DATA**),
+        ZERO_CALL("TYRFreeFigInf", int, void*),
+        ZERO_CALL("TYRColorFigRecog", int, void*, int*),
+        ZERO_CALL("TYRColorLayoutRecog", int, _TYR_RECT*, TYR::tagTYRRegn**),
+        ZERO_CALL("TYRColorLayoutRecogEx", int, _TYR_RECT*, TYR::tagTYRRegn**, int),
+        ZERO_CALL("TYRFreeRegionInf", int, TYR::tagTYRRegn*),
+        ZERO_CALL("TYRColorTableStructureRecog", int, _TYR_RECT*, TYR_TABLECTL**),
+        ZERO_CALL("TYRFreeTableInf", int, TYR_TABLECTL*),
+        ZERO_CALL("TYRColorCellCharRecog", int, TYR_Cell*, uint32_t, _TYR_CandInf**),
+        ZERO_CALL("TYRColorRecogLine", int, _TYR_CandInf**, _TYR_RECT*, uint32_t),
+        ZERO_CALL("TYRColorPartCharRecog", int, void*, _TYR_RECT*, uint32_t, int16_t*, _TYR_CandInf**),
+        ZERO_CALL("TYRFreeCandInf", int, _TYR_CandInf*),
+        ZERO_CALL("TYRColorCharRecogENG", int, void*, _TYR_RECT*, _TYR_CandInf**),
+        ZERO_CALL("TYRColorCellCharRecogENG", int, TYR_Cell*, _TYR_CandInf**),
+        ZERO_CALL("TYRColorNameKanaRecog", int, _TYR_RECT*, int, _TYR_CandInf**),
+        ZERO_CALL("TYRInitHandCharRecog", int),
+        ZERO_CALL("TYRHandSetUserDefineChar", int, uint16_t*, int),
+        ZERO_CALL("TYRHANDSetUserDefineChar", int, uint16_t*, int),
+        ZERO_CALL("TYRCalcFontSize", int, _TYR_CandInf**, _TYR_RECT*, uint32_t),
+        ZERO_CALL("TYRCalcCellFontSize", int, _TYR_CandInf**, _TYR_RECT*, uint32_t),
+        ZERO_CALL("TYRGetFontSize", int, int*, int*, int*),
+        ZERO_CALL("TYRSetUserDefineChar", int, uint16_t*, int),
+        ZERO_CALL("TYRSetUserUnDefineChar", int, uint16_t*, int),
+        ZERO_CALL("TYRColorCharUserADD", int, _TYR_RECT*, uint32_t, int, int),
+        ZERO_CALL("TYRCharUserDEL", int, int),
+        ZERO_CALL("TYRCharUserGetRec", int, int*, void*),
+        ZERO_CALL("TYRCharUserGetRecDate", int, int*, void*),
+        ZERO_CALL("TYRCharUserCHANGE", int, const char*),
+        ZERO_CALL("TYRPostProcUserADD", int, uint16_t*, int, int, int, int),
+        ZERO_CALL("TYRPostProcUserDEL", int, uint16_t*, int, int),
+        ZERO_CALL("TYRPostProcUserGetRec", int, int*, void*),
+        ZERO_CALL("TYRPostProcUserGetRecDate", int, int*, void*),
+        ZERO_CALL("TYRPostProcUserCHANGE", int, const char*),
+        ZERO_CALL("TYRAppendTableLine", int, TYR_TABLECTL*, int, int, int, int),
+       })
+    EXPECT_EQ(call(), 9) << call.name;
+  for (const ZeroCall& call : kUnsupported) EXPECT_EQ(call(), 9) << call.name;
 
-  using Pointer = void*();
-  for (const char* name : {"TYRGetBgndImage", "TYRTBF_AllocAloneline", "TYRTBF_AllocHLINE", "TYRTBF_InitAllocHLINE"})
-    EXPECT_EQ(Lib().Fn<Pointer>(name)(), nullptr) << name;
+  EXPECT_EQ(Lib().Fn<BITMAPINFOHEADER*(_TYR_RECT*)>("TYRGetBgndImage")(nullptr), nullptr);
+  for (const char* name : {"TYRTBF_AllocAloneline", "TYRTBF_AllocHLINE", "TYRTBF_InitAllocHLINE"})
+    EXPECT_EQ(Lib().Fn<void*()>(name)(), nullptr) << name;
   EXPECT_EQ(Lib().Fn<void*(unsigned)>("TYRMemAlloc")(16), nullptr);
   for (const char* name : {"TYRMemSize", "TYRMemSizeMax", "TYRMemSizeMaxUnit", "TYRMemUnitSize", "TYRMemRamSize"})
     EXPECT_EQ(Lib().Fn<int()>(name)(), -1) << name;
@@ -99,11 +174,11 @@ TEST(OcrgateNoEngine, EveryFunctionAnswersItsNoEngineValue) {
 }
 
 TEST_F(OcrgateWithEngine, UnsupportedFunctionsAnswerBeforeAndAfterInitialisation) {
-  for (const char* name : kUnsupported) EXPECT_EQ(CallWithZeros(name), 0x10000) << name;
+  for (const ZeroCall& call : kUnsupported) EXPECT_EQ(call(), 0x10000) << call.name;
   EXPECT_EQ(Lib().Fn<int()>("TYRTerminateJCharRecog")(), 0);
-  for (const char* name : kUnsupported) EXPECT_EQ(CallWithZeros(name), 9) << name;
+  for (const ZeroCall& call : kUnsupported) EXPECT_EQ(call(), 9) << call.name;
   ASSERT_EQ(Lib().Fn<int(int)>("TYRInitJCharRecog")(0), 0);
-  EXPECT_EQ(CallWithZeros("TYRTBF_InitAllocHLINE"), 0);
+  EXPECT_EQ(Lib().Fn<void*()>("TYRTBF_InitAllocHLINE")(), nullptr);
   int count = 5;
   EXPECT_EQ(Lib().Fn<int(void*, int*)>("TYRColorFigRecog")(nullptr, &count), 0);
   EXPECT_EQ(count, 0);
@@ -167,7 +242,7 @@ TEST_F(OcrgateWithEngine, ArgumentChecksBeforeTheEngine) {
   EXPECT_EQ(Lib().Fn<int(void*, _TYR_RECT*, uint32_t, int16_t*, _TYR_CandInf**)>("TYRColorPartCharRecog")(
                 nullptr, &rect, 0, &state, &list),
             2);
-  EXPECT_EQ(Lib().Fn<int(int*, int, void*, BITMAPINFOHEADER**)>("TYRColor_RotateImageAuto")(nullptr, 0, nullptr, nullptr),
+  EXPECT_EQ(Lib().Fn<int(int*, int, void (*)(int, int*), BITMAPINFOHEADER**)>("TYRColor_RotateImageAuto")(nullptr, 0, nullptr, nullptr),
             9);
 }
 
@@ -416,8 +491,8 @@ TEST_F(OcrgateWithEngine, RefusedCallsLeaveTheCallersListAlone) {
   ASSERT_NE(held, nullptr);
   held->cand[0].code = 0x82A0;  // hiragana A in Shift-JIS
   alignas(8) unsigned char cell[256] = {};
-  auto cellRecog = Lib().Fn<int(void*, uint32_t, _TYR_CandInf**)>("TYRColorCellCharRecog");
-  for (const auto& [c, type] : {std::pair<void*, uint32_t>{nullptr, 0}, {cell, 3}}) {
+  auto cellRecog = Lib().Fn<int(TYR_Cell*, uint32_t, _TYR_CandInf**)>("TYRColorCellCharRecog");
+  for (const auto& [c, type] : {std::pair<TYR_Cell*, uint32_t>{nullptr, 0}, {reinterpret_cast<TYR_Cell*>(cell), 3}}) {
     _TYR_CandInf* out = held;
     EXPECT_EQ(cellRecog(c, type, &out), 2) << type;
     EXPECT_EQ(out, held) << type;

@@ -58,7 +58,7 @@ int32_t COcrCtrl::AutoRotate(RK5_SCAN_CONTEXT* context, QD_IM_IMAGE* image, int 
     return OCR_STS_IMAGE;
   }
   const OcrLibrary& ocr = GetOcrLibrary(log);
-  if ((rc = ocr.SetBmp(s_engine, reinterpret_cast<BITMAPINFOHEADER*>(image->data), 0)) != 0) {
+  if ((rc = ocr.SetBmp(s_engine, reinterpret_cast<BITMAPINFOHEADER*>(image->data), nullptr)) != 0) {
     RestoreImageData(image);  // the page stays as it came
     if (ownEngine == 1) Rk5_SetError(OCR_STS_SETBMP_ROTATE, context);
     releaseOwn();
@@ -78,7 +78,7 @@ int32_t COcrCtrl::AutoRotate(RK5_SCAN_CONTEXT* context, QD_IM_IMAGE* image, int 
     return OCR_STS_ROTATE_FAILED;
   } else {
     BITMAPINFOHEADER* rotated = nullptr;
-    rc = ocr.GetRotatedCopy(s_engine, &rotated, angle);
+    rc = ocr.GetRotatedCopy(s_engine, &rotated, static_cast<tagTYRRotateDirection>(angle));
     if (rc != 0) {
       if (rotated != nullptr) ocr.FreeBmp(s_engine, rotated);
       RestoreImageData(image);

@@ -85,8 +85,8 @@ int32_t COcrCtrl::Init(RK5_SCAN_CONTEXT* context) {
     return OCR_STS_GET_ENGINE;
   }
   s_engine = engine;
-  ocr.SetClass(engine, -1);
-  ocr.SetTargetChar(engine, 0, 0);
+  ocr.SetClass(engine, ~0u);
+  ocr.SetTargetChar(engine, nullptr, 0);
   return 0;
 }
 
@@ -95,7 +95,7 @@ int32_t COcrCtrl::Terminate(RK5_SCAN_CONTEXT* context) {
   s_engineUsers = 0;
   if (s_engine != nullptr) {
     const OcrLibrary& ocr = Ocr(context);
-    ocr.SetBmp(s_engine, nullptr, 0);
+    ocr.SetBmp(s_engine, nullptr, nullptr);
     ocr.ReleaseEngine(s_engine);
     s_engine = nullptr;
   }
@@ -163,7 +163,7 @@ int32_t COcrCtrl::TerminateSavePDF(RK5_SCAN_CONTEXT* context) {
   }
   const OcrLibrary& ocr = Ocr(context);
   if (s_engine != nullptr) {
-    const int cleared = ocr.SetBmp(s_engine, nullptr, 0);
+    const int cleared = ocr.SetBmp(s_engine, nullptr, nullptr);
     if (cleared != 0)
       WriteErrorLog(LogModule(context), "COcrCtrl::TerminateSavePDF() TYRSetBmp() error. code:%08x", cleared);
   }
@@ -209,7 +209,7 @@ int32_t COcrCtrl::SavePDF(RK5_SCAN_CONTEXT* context, QD_IM_IMAGE* image, int ext
   }
   const OcrLibrary& ocr = Ocr(context);
   auto* dib = reinterpret_cast<BITMAPINFOHEADER*>(image->data);
-  if ((rc = ocr.SetBmp(s_engine, dib, 0)) != 0) {
+  if ((rc = ocr.SetBmp(s_engine, dib, nullptr)) != 0) {
     closeAll();
     WriteErrorLog(log, "COcrCtrl::SavePDF() TYRSetBmp() error. code:%08x", rc);
     return OCR_STS_SETBMP_PDF;
@@ -218,7 +218,7 @@ int32_t COcrCtrl::SavePDF(RK5_SCAN_CONTEXT* context, QD_IM_IMAGE* image, int ext
   _TYR_RECT page = PageRect(image);
   _TYR_FlatRegn* regions = nullptr;
   if (extract == 1) {
-    rc = ocr.RecogLayout(s_engine, &page, &regions, 0);
+    rc = ocr.RecogLayout(s_engine, &page, &regions, TYR_LAYOUT_AUTO);
     if (LayoutFailed(rc)) {
       if (regions != nullptr) ocr.FreeRegion(s_engine, regions);
       closeAll();

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "device/error_log.h"
+#include "engine/TYRFlatFunctions.h"  // the engine's declarations, for the type checks only
 #include "platform/dynload.h"
 #include "platform/folders.h"
 
@@ -45,40 +46,48 @@ const OcrLibrary* g_installed = nullptr;
 
 }  // namespace
 
+// Binds an entry of t to the function of that name. It compiles only when
+// the entry's type is the one the library declares (the check is not
+// evaluated, so nothing links against the library).
+#define TYR_BIND(entry, module, name, library)                                                  \
+  static_assert(sizeof(static_cast<decltype(t.entry)>(&::name)) != 0, "the type of " #name); \
+  Bind(t.entry, module, #name, library, missing)
+
 OcrLibrary LoadOcrLibrary(const std::string& folder, std::string* missing) {
   if (missing != nullptr) missing->clear();
   OcrLibrary t{};
   HMODULE e = Open(folder, kOcrEngineLibrary, missing);
   const char* el = kOcrEngineLibrary;
-  Bind(t.GetDefProcessMode, e, "TYRGetDefProcessMode", el, missing);
-  Bind(t.SetProcessMode, e, "TYRSetProcessMode", el, missing);
-  Bind(t.GetEngine, e, "TYRGetEngine", el, missing);
-  Bind(t.SetClass, e, "TYRSetClass", el, missing);
-  Bind(t.SetTargetChar, e, "TYRSetTargetChar", el, missing);
-  Bind(t.ResetEngine, e, "TYRResetEngine", el, missing);
-  Bind(t.ReleaseEngine, e, "TYRReleaseEngine", el, missing);
-  Bind(t.SetBmp, e, "TYRSetBmp", el, missing);
-  Bind(t.RotateAuto, e, "TYRRotateAuto", el, missing);
-  Bind(t.GetRotatedCopy, e, "TYRGetRotatedCopy", el, missing);
-  Bind(t.FreeBmp, e, "TYRFreeBmp", el, missing);
-  Bind(t.RecogLayout, e, "TYRRecogLayout", el, missing);
-  Bind(t.FreeRegion, e, "TYRFreeRegion", el, missing);
-  Bind(t.ProcChar, e, "TYRProcChar", el, missing);
-  Bind(t.RecogTblStructure, e, "TYRRecogTblStructure", el, missing);
-  Bind(t.RecogCell, e, "TYRRecogCell", el, missing);
-  Bind(t.FreeCand, e, "TYRFreeCand", el, missing);
-  Bind(t.FreeTblInf, e, "TYRFreeTblInf", el, missing);
+  TYR_BIND(GetDefProcessMode, e, TYRGetDefProcessMode, el);
+  TYR_BIND(SetProcessMode, e, TYRSetProcessMode, el);
+  TYR_BIND(GetEngine, e, TYRGetEngine, el);
+  TYR_BIND(SetClass, e, TYRSetClass, el);
+  TYR_BIND(SetTargetChar, e, TYRSetTargetChar, el);
+  TYR_BIND(ResetEngine, e, TYRResetEngine, el);
+  TYR_BIND(ReleaseEngine, e, TYRReleaseEngine, el);
+  TYR_BIND(SetBmp, e, TYRSetBmp, el);
+  TYR_BIND(RotateAuto, e, TYRRotateAuto, el);
+  TYR_BIND(GetRotatedCopy, e, TYRGetRotatedCopy, el);
+  TYR_BIND(FreeBmp, e, TYRFreeBmp, el);
+  TYR_BIND(RecogLayout, e, TYRRecogLayout, el);
+  TYR_BIND(FreeRegion, e, TYRFreeRegion, el);
+  TYR_BIND(ProcChar, e, TYRProcChar, el);
+  TYR_BIND(RecogTblStructure, e, TYRRecogTblStructure, el);
+  TYR_BIND(RecogCell, e, TYRRecogCell, el);
+  TYR_BIND(FreeCand, e, TYRFreeCand, el);
+  TYR_BIND(FreeTblInf, e, TYRFreeTblInf, el);
   // The driver links the engine by its name, so it shares the engine loaded
   // above (an engine handle means the same to both).
   HMODULE c = Open(folder, kOcrConvertLibrary, missing);
   const char* cl = kOcrConvertLibrary;
-  Bind(t.InitConvert, c, "TYRInitConvert", cl, missing);
-  Bind(t.SetConvInfo, c, "TYRSetConvInfo", cl, missing);
-  Bind(t.SetPDFQuality, c, "TYRSetPDFQuality", cl, missing);
-  Bind(t.ExecConvert, c, "TYRExecConvert", cl, missing);
-  Bind(t.TerminateConvert, c, "TYRTerminateConvert", cl, missing);
+  TYR_BIND(InitConvert, c, TYRInitConvert, cl);
+  TYR_BIND(SetConvInfo, c, TYRSetConvInfo, cl);
+  TYR_BIND(SetPDFQuality, c, TYRSetPDFQuality, cl);
+  TYR_BIND(ExecConvert, c, TYRExecConvert, cl);
+  TYR_BIND(TerminateConvert, c, TYRTerminateConvert, cl);
   return t;
 }
+#undef TYR_BIND
 
 const OcrLibrary& GetOcrLibrary(HMODULE logModule) {
   if (g_installed != nullptr) return *g_installed;

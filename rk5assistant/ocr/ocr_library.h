@@ -4,12 +4,14 @@
 // through a search path). An entry that is missing (library or function)
 // is a stand-in that answers OCR_STS_NOT_LOADED, so every caller takes its
 // ordinary failure path; the missing pieces are logged once when loaded.
-// Tests install a table of their own.
+// Tests install a table of their own. Each entry has the exact type of
+// the function it binds (checked where they are bound), so that a call
+// through the table is a call of that function.
 #pragma once
 #include <cstdint>
 #include <string>
 
-#include "engine/TYREngineTypes.h"  // tagTYRProcMode, tagTYRLanguageID
+#include "engine/TYREngineTypes.h"  // tagTYRProcMode, tagTYRLanguageID, tagTYRLayoutMode
 #include "platform/wintypes.h"
 #include "zq/tyr_candinf.h"       // _TYR_CandInfW
 #include "zqcnvfn/zqcnvfn.h"  // _TYRCONVINF, _TYR_FlatRegn, _TYRPROPINFO
@@ -28,18 +30,18 @@ struct OcrLibrary {
   int (*GetDefProcessMode)(tagTYRProcMode* mode);
   int (*SetProcessMode)(const tagTYRProcMode* mode);
   int (*GetEngine)(void** out, tagTYRLanguageID lang, int memSize, void* memBlock, void* extra);
-  int (*SetClass)(void* engine, int mask);
-  int (*SetTargetChar)(void* engine, int first, int second);
+  unsigned (*SetClass)(void* engine, unsigned mask);
+  int (*SetTargetChar)(void* engine, const char16_t* chars, int count);
   int (*ResetEngine)(void* engine);
   int (*ReleaseEngine)(void* engine);
-  int (*SetBmp)(void* engine, BITMAPINFOHEADER* bitmap, int reserved);
+  int (*SetBmp)(void* engine, const BITMAPINFOHEADER* bitmap, const unsigned char* bits);
   int (*RotateAuto)(void* engine, int* angle, int reserved);
-  int (*GetRotatedCopy)(void* engine, BITMAPINFOHEADER** out, int angle);
+  int (*GetRotatedCopy)(void* engine, BITMAPINFOHEADER** out, tagTYRRotateDirection direction);
   int (*FreeBmp)(void* engine, BITMAPINFOHEADER* bitmap);
-  int (*RecogLayout)(void* engine, const _TYR_RECT* rect, _TYR_FlatRegn** out, int layoutMode);
+  int (*RecogLayout)(void* engine, _TYR_RECT* rect, _TYR_FlatRegn** out, tagTYRLayoutMode mode);
   void (*FreeRegion)(void* engine, _TYR_FlatRegn* list);
-  int (*ProcChar)(void* engine, _TYR_CandInfW** out, const _TYR_RECT* rect, int horizontal);
-  int (*RecogTblStructure)(void* engine, const _TYR_RECT* rect, TYR_TABLECTL** out);
+  int (*ProcChar)(void* engine, _TYR_CandInfW** out, _TYR_RECT* rect, int horizontal);
+  int (*RecogTblStructure)(void* engine, _TYR_RECT* rect, TYR_TABLECTL** out);
   int (*RecogCell)(void* engine, TYR_Cell* cell, int type, _TYR_CandInfW** out);
   void (*FreeCand)(void* engine, _TYR_CandInfW* list);
   void (*FreeTblInf)(void* engine, TYR_TABLECTL* table);

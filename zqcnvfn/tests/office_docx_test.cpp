@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -47,7 +48,7 @@ class OfficeDocxTest : public ::testing::Test {
   // What python-docx finds, one fact a line ("text ...", "table ...").
   static std::string ReadDocx(const std::string& docx) {
     const zqtest::ToolResult r = zqtest::RunTool(
-        {"/usr/bin/python3", std::string(TYR_SOURCE_DIR_PATH) + "/writers/docx/tests/read_docx.py", docx});
+        {"/usr/bin/python3", std::string(std::getenv("TYR_SOURCE_DIR")) + "/writers/docx/tests/read_docx.py", docx});
     EXPECT_EQ(r.status, 0) << r.output;
     return r.output;
   }

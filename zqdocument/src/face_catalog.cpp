@@ -28,29 +28,39 @@ bool FamilyListed(FcConfig* config, const std::string& familyUtf8) {
   return found;
 }
 
-// Keeps a fontconfig configuration of its own, loaded on first use and
-// destroyed with the library.
+// The catalog's own fontconfig configuration, loaded on first use and
+// destroyed when the process ends (null afterwards). Made at first use, it
+// is released before the program's leak check in sanitizer builds, which
+// a library-wide object is not; fontconfig keeps parts of a live
+// configuration through references the checker cannot follow.
+FcConfig* LoadedConfig() {
+  struct Holder {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    ~Holder() {
+      if (config) FcConfigDestroy(config);
+      config = nullptr;
+    }
+  };
+  static Holder holder;
+  return holder.config;
+}
+
 class FontconfigCatalog : public FaceCatalog {
  public:
-  ~FontconfigCatalog() override {
-    if (config_) FcConfigDestroy(config_);
-  }
-
   bool IsInstalled(const std::string& face) override {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = cache_.find(face);
     if (it != cache_.end()) return it->second;
-    if (!config_) config_ = FcInitLoadConfigAndFonts();
+    FcConfig* config = LoadedConfig();
     std::string utf8 = platform::Cp932ToUtf8(face);
-    bool found = config_ && !utf8.empty() &&
-                 (FamilyListed(config_, utf8) || FamilyListed(config_, SubstituteFamily(utf8)));
+    bool found = config && !utf8.empty() &&
+                 (FamilyListed(config, utf8) || FamilyListed(config, SubstituteFamily(utf8)));
     cache_.emplace(face, found);
     return found;
   }
 
  private:
   std::mutex mutex_;
-  FcConfig* config_ = nullptr;
   std::map<std::string, bool> cache_;
 };
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -60,7 +61,7 @@ class JobRunTest : public SimTestEnv {
   // cannot serve a searchable PDF here.
   static bool UseBuildEngine(std::string* reason) {
     static std::string missing;
-    static const OcrLibrary real = LoadOcrLibrary(std::string(TYR_BINARY_DIR_PATH) + "/lib", &missing);
+    static const OcrLibrary real = LoadOcrLibrary(std::string(std::getenv("TYR_BINARY_DIR")) + "/lib", &missing);
     if (!missing.empty()) {
       *reason = missing;
       return false;

@@ -66,15 +66,15 @@ inline OcrLibrary MakeFakeLibrary() {
     *out = g_fake->getEngineRc == 0 ? &g_fakeEngine : nullptr;
     return g_fake->getEngineRc;
   };
-  t.SetClass = [](void*, int) { return -1; };
-  t.SetTargetChar = [](void*, int, int) { return 0; };
+  t.SetClass = [](void*, unsigned) { return ~0u; };
+  t.SetTargetChar = [](void*, const char16_t*, int) { return 0; };
   t.ResetEngine = [](void*) { return 0; };
   t.ReleaseEngine = [](void* e) {
     EXPECT_EQ(e, &g_fakeEngine);
     ++g_fake->releaseCalls;
     return 0;
   };
-  t.SetBmp = [](void* e, BITMAPINFOHEADER* b, int) {
+  t.SetBmp = [](void* e, const BITMAPINFOHEADER* b, const unsigned char*) {
     if (e == nullptr) return 2;
     if (b != nullptr) g_fake->lastBmp = *b;
     return b != nullptr ? g_fake->setBmpRc : 0;
@@ -83,7 +83,7 @@ inline OcrLibrary MakeFakeLibrary() {
     *angle = g_fake->angle;
     return g_fake->rotateRc;
   };
-  t.GetRotatedCopy = [](void*, BITMAPINFOHEADER** out, int) {
+  t.GetRotatedCopy = [](void*, BITMAPINFOHEADER** out, tagTYRRotateDirection) {
     *out = nullptr;
     if (!g_fake->rotated.empty()) {
       auto* copy = static_cast<uint8_t*>(std::malloc(g_fake->rotated.size()));
@@ -97,17 +97,17 @@ inline OcrLibrary MakeFakeLibrary() {
     std::free(b);
     return 0;
   };
-  t.RecogLayout = [](void*, const _TYR_RECT*, _TYR_FlatRegn** out, int) {
+  t.RecogLayout = [](void*, _TYR_RECT*, _TYR_FlatRegn** out, tagTYRLayoutMode) {
     *out = g_fake->layout;
     return g_fake->layoutRc;
   };
   t.FreeRegion = [](void*, _TYR_FlatRegn*) { ++g_fake->freeRegionCalls; };
-  t.ProcChar = [](void*, _TYR_CandInfW** out, const _TYR_RECT*, int horizontal) {
+  t.ProcChar = [](void*, _TYR_CandInfW** out, _TYR_RECT*, int horizontal) {
     g_fake->procCharFlags.push_back(horizontal);
     *out = g_fake->procCharRc == 0 ? reinterpret_cast<_TYR_CandInfW*>(new int(horizontal)) : nullptr;
     return g_fake->procCharRc;
   };
-  t.RecogTblStructure = [](void*, const _TYR_RECT*, TYR_TABLECTL** out) {
+  t.RecogTblStructure = [](void*, _TYR_RECT*, TYR_TABLECTL** out) {
     *out = g_fake->table;
     return g_fake->tableRc;
   };

@@ -2,6 +2,8 @@
 // over, the reference counts and a missing library.
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "fake_ocr.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"
@@ -179,7 +181,7 @@ TEST_F(OcrTest, ProgramFolderIsTheOnlyPlaceLooked) {
 // The real libraries of the build, when they are there: both load, and the
 // engine half names what it does not serve yet.
 TEST(OcrLibraryTest, BuildLibrariesLoadByAbsolutePath) {
-  const std::string lib = std::string(TYR_BINARY_DIR_PATH) + "/lib";
+  const std::string lib = std::string(std::getenv("TYR_BINARY_DIR")) + "/lib";
   if (access((lib + "/libtyrocr.so").c_str(), R_OK) != 0 || access((lib + "/libzqcnvfn.so").c_str(), R_OK) != 0)
     GTEST_SKIP() << "the engine and the driver are not built";
   std::string missing;

@@ -24,7 +24,7 @@ class ShippedCharJp : public EngineThreadTest {
  protected:
   void SetUp() override {
     EngineThreadTest::SetUp();
-    setenv("TYR_DICT_DIR", TYR_SHIPPED_DIC_DIR, 1);
+    setenv("TYR_DICT_DIR", (std::string(std::getenv("TYR_BINARY_DIR")) + "/lib").c_str(), 1);
     dic_ = std::make_unique<Dictionary>("char_jp.dic");
     ASSERT_NE(dic_->Get(nullptr), nullptr);
   }

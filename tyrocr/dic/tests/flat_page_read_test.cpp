@@ -61,7 +61,7 @@ class FlatPageRead : public ::testing::TestWithParam<Condition> {};
 
 TEST_P(FlatPageRead, HeldOutFacePageWithinItsErrorRate) {
   const Condition& c = GetParam();
-  setenv("TYR_DICT_DIR", TYR_SHIPPED_DIC_DIR, 1);
+  setenv("TYR_DICT_DIR", (std::string(std::getenv("TYR_BINARY_DIR")) + "/lib").c_str(), 1);
   char dir[] = "/tmp/flatpagereadXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string bmp = std::string(dir) + "/page.bmp";
@@ -143,7 +143,7 @@ class FlatPageTurn : public ::testing::TestWithParam<TurnCondition> {};
 
 TEST_P(FlatPageTurn, TurnedPageIsFoundSetUprightAndRead) {
   const TurnCondition& c = GetParam();
-  setenv("TYR_DICT_DIR", TYR_SHIPPED_DIC_DIR, 1);
+  setenv("TYR_DICT_DIR", (std::string(std::getenv("TYR_BINARY_DIR")) + "/lib").c_str(), 1);
   char dir[] = "/tmp/flatpageturnXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string upright = std::string(dir) + "/upright.bmp", bmp = std::string(dir) + "/page.bmp";

@@ -119,7 +119,7 @@ class ShippedRead : public ::testing::TestWithParam<Condition> {};
 
 TEST_P(ShippedRead, HeldOutFacePageReadWithinItsErrorRate) {
   const Condition& c = GetParam();
-  setenv("TYR_DICT_DIR", TYR_SHIPPED_DIC_DIR, 1);
+  setenv("TYR_DICT_DIR", (std::string(std::getenv("TYR_BINARY_DIR")) + "/lib").c_str(), 1);
   char dir[] = "/tmp/shippedreadXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string bmp = std::string(dir) + "/page.bmp";
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Pages of scans kept as files (Group 4 TIFF, the first page), read with
 // the shipped dictionaries.
 Reading ReadScan(const char* name, bool horizontal) {
-  setenv("TYR_DICT_DIR", TYR_SHIPPED_DIC_DIR, 1);
+  setenv("TYR_DICT_DIR", (std::string(std::getenv("TYR_BINARY_DIR")) + "/lib").c_str(), 1);
   return ReadPage(std::string(std::getenv("TYR_SOURCE_DIR")) + "/tyrocr/dic/tests/data/" + name, horizontal,
                   TYR_LANG_JAPANESE, false, 0);
 }

@@ -37,7 +37,7 @@ class ShippedSndJp : public EngineThreadTest {
  protected:
   void SetUp() override {
     EngineThreadTest::SetUp();
-    setenv("TYR_DICT_DIR", TYR_SHIPPED_DIC_DIR, 1);
+    setenv("TYR_DICT_DIR", (std::string(std::getenv("TYR_BINARY_DIR")) + "/lib").c_str(), 1);
     main_ = std::make_unique<Dictionary>("char_jp.dic");
     zul_ = std::make_unique<DictionaryZul>("snd_jp.dic");
     ASSERT_NE(main_->Get(nullptr), nullptr);
@@ -57,7 +57,7 @@ class ShippedSndJp : public EngineThreadTest {
 
 TEST_F(ShippedSndJp, LoadsWithTheMainDictionarysClassesBelowTheLevel2Kanji) {
   EXPECT_TRUE(zul_->IsLoaded());
-  EXPECT_EQ(static_cast<size_t>(zulSize_), FileSize(std::string(TYR_SHIPPED_DIC_DIR) + "/snd_jp.dic"));
+  EXPECT_EQ(static_cast<size_t>(zulSize_), FileSize(std::string(std::getenv("TYR_BINARY_DIR")) + "/lib/snd_jp.dic"));
   EXPECT_EQ(zul_->GetVersion(), 1);
   EXPECT_EQ(zul_->GetCodePage(), 932u);
   EXPECT_EQ(zul_->GetCatSize(), main_->GetIndex(kFirstLevel2));
@@ -96,7 +96,7 @@ TEST_F(ShippedSndJp, ClassifiersAcceptItAndItReadsAPlainKanji) {
 // The default process mode attaches the second dictionary to every
 // Japanese engine: with both dictionaries in the folder one can be made.
 TEST(ShippedSndJpEngine, JapaneseEngineWithTheDefaultProcessMode) {
-  setenv("TYR_DICT_DIR", TYR_SHIPPED_DIC_DIR, 1);
+  setenv("TYR_DICT_DIR", (std::string(std::getenv("TYR_BINARY_DIR")) + "/lib").c_str(), 1);
   tagTYRProcMode mode{};
   TYR::TYREngineCreator::GetProcessMode(mode);
   ASSERT_EQ(mode.secondDic, TYR::TYREngineCreator::c_DefaultMode.secondDic);

@@ -18,7 +18,7 @@
 using namespace renderedpage;
 
 TEST(TwoEngines, ReadPagesAtOnceAsOneEngineReadsThem) {
-  setenv("TYR_DICT_DIR", TYR_SHIPPED_DIC_DIR, 1);
+  setenv("TYR_DICT_DIR", (std::string(std::getenv("TYR_BINARY_DIR")) + "/lib").c_str(), 1);
   char dir[] = "/tmp/twoenginesXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string pages[2] = {std::string(dir) + "/across.bmp", std::string(dir) + "/down.bmp"};

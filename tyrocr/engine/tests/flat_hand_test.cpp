@@ -85,7 +85,7 @@ TEST_P(FlatHand, RenderedDigitStringIsReadAsALineAndDigitByDigit) {
   ASSERT_EQ(TYRHandInitRecog(handle), 0);
   TYRHandSetClass(handle, 4);  // digits
 
-  _TYR_RECT whole{0, 0, drawn.im.width, drawn.im.height};
+  _TYR_RECT whole{0, 0, static_cast<int16_t>(drawn.im.width), static_cast<int16_t>(drawn.im.height)};
   _TYR_CandInfW* list = nullptr;
   ASSERT_EQ(TYRHandRecognize(handle, &list, &whole, 1), 0);
   std::u16string all;
@@ -98,7 +98,8 @@ TEST_P(FlatHand, RenderedDigitStringIsReadAsALineAndDigitByDigit) {
   for (int x = 0; x < drawn.im.width && (right == 0 || x <= right + 1); ++x)
     for (int y = 0; y < drawn.im.height; ++y)
       if (drawn.Get(x, y)) left = std::min(left, x), right = x;
-  _TYR_RECT first{left - 4, 0, right - left + 9, drawn.im.height};
+  _TYR_RECT first{static_cast<int16_t>(left - 4), 0, static_cast<int16_t>(right - left + 9),
+                  static_cast<int16_t>(drawn.im.height)};
   list = nullptr;
   ASSERT_EQ(TYRHandRecogOne(handle, &list, &first), 0);
   EXPECT_EQ(FlatDigits(list), u"3");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 #include "word_fixture.h"
@@ -12,7 +13,7 @@ namespace {
 
 using namespace zqtest;
 
-std::string Script() { return std::string(TYR_SOURCE_DIR_PATH) + "/writers/docx/tests/read_docx.py"; }
+std::string Script() { return std::string(std::getenv("TYR_SOURCE_DIR")) + "/writers/docx/tests/read_docx.py"; }
 
 std::vector<std::string> Words(const std::string& text) {
   std::istringstream in(text);

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 ZqCNVMNGSaveProc LoadEntry() {
-  const std::string lib = std::string(TYR_BINARY_DIR_PATH) + "/lib/libzqooxmlpowerpoint.so";
+  const std::string lib = std::string(std::getenv("TYR_BINARY_DIR")) + "/lib/libzqooxmlpowerpoint.so";
   void* module = ::dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) return nullptr;
   return reinterpret_cast<ZqCNVMNGSaveProc>(::dlsym(module, kZqCNVMNGSavePPTX));

@@ -1,5 +1,6 @@
 // Workbooks read back by their real consumers: openpyxl and LibreOffice.
 #pragma once
+#include <cstdlib>
 #include <string>
 
 #include "test_support.h"
@@ -10,7 +11,7 @@ namespace xlsxtest {
 // lines; with the tool's complaint when it cannot read the file. The
 // system's Python, which has the distribution's openpyxl.
 inline std::string OpenpyxlDump(const std::string& xlsx) {
-  const std::string script = std::string(TYR_SOURCE_DIR_PATH) + "/writers/xlsx/tests/read_workbook.py";
+  const std::string script = std::string(std::getenv("TYR_SOURCE_DIR")) + "/writers/xlsx/tests/read_workbook.py";
   zqtest::ToolResult r = zqtest::RunTool({"/usr/bin/python3", script, xlsx});
   return r.status == 0 ? r.output : "openpyxl failed: " + r.output;
 }

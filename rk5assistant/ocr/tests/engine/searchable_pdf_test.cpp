@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -53,7 +54,7 @@ QD_IM_IMAGE* MakePage(const zqtest::RenderedPage& r, int turns, int dpi) {
 // reason) when they cannot serve it here.
 bool UseBuildEngine(std::string* reason) {
   static std::string missing;
-  static const OcrLibrary real = LoadOcrLibrary(std::string(TYR_BINARY_DIR_PATH) + "/lib", &missing);
+  static const OcrLibrary real = LoadOcrLibrary(std::string(std::getenv("TYR_BINARY_DIR")) + "/lib", &missing);
   if (!missing.empty()) {
     *reason = "the engine does not serve the OCR control yet:\n" + missing;
     return false;
@@ -159,7 +160,7 @@ TEST(SearchablePdfTest, VerticalColumnsAndTableCellsKeepTheirOrder) {
 // the page steps answered here (the image taken, no orientation found) and
 // no text extraction, so each page goes as one picture region.
 TEST(SearchablePdfTest, DriverWritesEachPageAsPictureWithoutExtraction) {
-  const std::string lib = std::string(TYR_BINARY_DIR_PATH) + "/lib";
+  const std::string lib = std::string(std::getenv("TYR_BINARY_DIR")) + "/lib";
   std::string missing;
   static OcrLibrary mixed = LoadOcrLibrary(lib, &missing);
   if (missing.find("cannot be loaded") != std::string::npos) GTEST_SKIP() << missing;
@@ -167,7 +168,7 @@ TEST(SearchablePdfTest, DriverWritesEachPageAsPictureWithoutExtraction) {
   const int made = mixed.GetEngine(&probe, TYR_LANG_JAPANESE, 0, nullptr, nullptr);
   if (probe != nullptr) mixed.ReleaseEngine(probe);
   if (made != 0) GTEST_SKIP() << "the engine cannot be created here: code " << std::hex << made;
-  mixed.SetBmp = [](void* engine, BITMAPINFOHEADER*, int) { return engine != nullptr ? 0 : 2; };
+  mixed.SetBmp = [](void* engine, const BITMAPINFOHEADER*, const unsigned char*) { return engine != nullptr ? 0 : 2; };
   mixed.RotateAuto = [](void*, int*, int) { return 256; };
   SetOcrLibrary(&mixed);
 

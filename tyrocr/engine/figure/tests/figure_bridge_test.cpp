@@ -52,7 +52,7 @@ class FigureBridge : public ::testing::Test {
   }
   std::string Target() const { return folder + "/" + RecogFig::kLibraryFile; }
   void Place(const char* variant) {
-    fs::copy_file(std::string(TYR_FIG_STANDIN_DIR) + "/libtyrfig_" + variant + ".so", Target(),
+    fs::copy_file(std::string(std::getenv("TYR_BINARY_DIR")) + "/standin/libtyrfig_" + variant + ".so", Target(),
                   fs::copy_options::overwrite_existing);
   }
   template <class T>

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -33,7 +34,7 @@ class StandinScope {
     std::filesystem::remove(Target());
     if (place) {
       std::filesystem::create_directories(std::filesystem::path(Target()).parent_path());
-      std::filesystem::copy_file(std::string(TYR_ABY_STANDIN_DIR) + "/libFREngine_standin.so", Target(),
+      std::filesystem::copy_file(std::string(std::getenv("TYR_BINARY_DIR")) + "/standin/libFREngine_standin.so", Target(),
                                  std::filesystem::copy_options::overwrite_existing);
     }
   }

@@ -131,7 +131,7 @@ TEST_F(JPSizeTest, LookAlikesSettledByNeighbours) {
   struct Shape {
     int width, height, top;
   };
-  constexpr Shape kSquare{40, 40, 160}, kFlat{40, 6, 177};
+  static constexpr Shape kSquare{40, 40, 160}, kFlat{40, 6, 177};
   struct Case {
     const char* what;
     std::u16string text;

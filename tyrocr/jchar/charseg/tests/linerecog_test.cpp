@@ -340,11 +340,23 @@ TEST_F(LineRecogTest, RandomPagesAreReadWithoutFault) {
   };
   for (int round = 0; round < 16; ++round) {
     MonoPage p(500, 400);
-    for (int k = 0; k < 150; ++k) p.Fill(next(500), next(400), 1 + next(50), 1 + next(next(2) ? 6 : 50));
+    // One draw at a time (the last value first), so that the pages do not
+    // depend on the order in which a compiler evaluates arguments.
+    for (int k = 0; k < 150; ++k) {
+      const int height = 1 + next(next(2) ? 6 : 50);
+      const int width = 1 + next(50);
+      const int y = next(400);
+      const int x = next(500);
+      p.Fill(x, y, width, height);
+    }
     const std::vector<unsigned char> before = p.bits;
     TYRJCharSeg2 seg(4752, nullptr, nullptr, &factory, 400);
     TYR::ITYRRect area;
-    area.Set(next(50), next(50), 300 + next(150), 250 + next(100));
+    const int height = 250 + next(100);
+    const int width = 300 + next(150);
+    const int top = next(50);
+    const int left = next(50);
+    area.Set(left, top, width, height);
     try {
       seg.InitPartCharRecog(&p.im, &area, round % 2 == 0, nullptr);
       int progress = 0, steps = 0;

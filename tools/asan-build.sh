@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Configures and builds the one sanitizer build in build/asan: clang with
+# AddressSanitizer and UBSan, the libraries also instrumented for libFuzzer,
+# so that the same objects serve the test programs and the fuzz_* targets.
+# Usage: bash tools/asan-build.sh [targets...] (none: everything)
+# BUILD_JOBS sets the parallel jobs (default: the number of cores).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# The compiler cache: paths below the clone are hashed relative to it, the
+# build folder is left out of debug-info hashes, and precompiled headers
+# are cached too, so that a clone in any folder reuses earlier objects.
+export CCACHE_BASEDIR=$PWD
+export CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+dir=build/asan
+# A folder configured by an older script with another compiler starts over.
+if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$dir/CMakeCache.txt"; then
+  rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+fi
+# Line tables are all the sanitizers' reports need from the debug info.
+flags="-O1 -gline-tables-only"
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
+      -DTYR_FUZZ=ON -DTYR_TESTS=ON -DTYR_BENCH=OFF >/dev/null
+cmake --build "$dir" -j "${BUILD_JOBS:-$(nproc)}" ${1:+--target "$@"}
