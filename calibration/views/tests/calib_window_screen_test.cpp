@@ -21,18 +21,16 @@
 #include <memory>
 
 #include "calibration/tests/calib_env.h"
+#include "cmake/x_screen_test.h"
 #include "calibration/views/calib_about_dialog.h"
 #include "calibration/views/calib_edit_dialog.h"
 #include "calibration/views/calib_window.h"
 
 namespace {
 
-// Runs a tool to its end, at most 10 s.
-bool RunTool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
+using xscreen::Click;
+using xscreen::ExpectLooksRendered;
+using xscreen::RunTool;
 
 // Spins the event loop until done() holds or the time is up.
 bool WaitFor(const std::function<bool()>& done, int ms) { return QTest::qWaitFor(done, ms); }
@@ -55,42 +53,7 @@ class CalibScreen : public CalibTest {
     if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server (run through tools/run-on-x-server.sh)";
   }
 
-  // A pointer click (button 1 left, 3 right) at a point of a widget.
-  static bool Click(QWidget* w, int button = 1, QPoint at = QPoint(-1, -1)) {
-    if (at.x() < 0) at = w->rect().center();
-    const QPoint g = w->mapToGlobal(at);
-    return RunTool("xdotool", {"mousemove", QString::number(g.x()), QString::number(g.y()), "sleep", "0.2", "click",
-                               QString::number(button)});
-  }
   static bool Key(const char* key) { return RunTool("xdotool", {"key", key}); }
-
-  // The window as the X server shows it, against the widget's own
-  // rendering: at most 0.5 % of the pixels may differ by more than 40 levels.
-  static void ExpectLooksRendered(QWidget* w, const QString& name) {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000)) << name.toStdString();
-    QTest::qWait(300);  // let the last paint reach the server
-    const QString shot = "screens/" + name + ".png";
-    ASSERT_TRUE(RunTool("import", {"-window", QString::number(w->winId()), shot})) << name.toStdString();
-    const QImage screen = QImage(shot).convertToFormat(QImage::Format_RGB32);
-    const QImage reference = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    reference.save("screens/" + name + "-reference.png");
-    ASSERT_EQ(screen.size(), reference.size()) << name.toStdString();
-    int differing = 0;
-    for (int y = 0; y < screen.height(); ++y)
-      for (int x = 0; x < screen.width(); ++x) {
-        const QRgb a = screen.pixel(x, y), b = reference.pixel(x, y);
-        const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                std::abs(qBlue(a) - qBlue(b))});
-        differing += d > 40;
-      }
-    EXPECT_LE(differing, screen.width() * screen.height() / 200) << name.toStdString();
-    // The comparison means something only when the window shows more than
-    // the tolerance of marks (texts, frames, pictures) on its background.
-    int marks = 0;
-    for (int y = 0; y < reference.height(); ++y)
-      for (int x = 0; x < reference.width(); ++x) marks += qGray(reference.pixel(x, y)) < 128;
-    EXPECT_GT(marks, reference.width() * reference.height() / 100) << name.toStdString();
-  }
 
   // Acts on the next modal dialog of type T once it is shown (within 20 s);
   // the modal's own loop runs meanwhile. seen tells whether it came.

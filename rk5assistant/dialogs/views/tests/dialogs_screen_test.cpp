@@ -25,6 +25,7 @@
 #include "app/tests/app_fixture.h"
 #include "controls/draw_button.h"
 #include "controls/num_edit.h"
+#include "cmake/x_screen_test.h"
 #include "controls/text_edit.h"
 #include "dialogs/views/app_dlg.h"
 #include "dialogs/views/check_job_dlg.h"
@@ -33,12 +34,8 @@
 
 namespace {
 
-// Runs a tool to its end, at most 10 s.
-bool RunTool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
+using xscreen::ExpectLooksRendered;
+using xscreen::RunTool;
 
 QString BuiltProgram(const char* name) { return QString(qgetenv("TYR_BINARY_DIR")) + "/bin/" + name; }
 
@@ -65,13 +62,7 @@ class DialogsScreen : public AppFolders {
     ASSERT_EQ(jobs_->Load(), 0);  // the presets and the built-in applications
   }
 
-  // A pointer click at a point of a widget, by default its centre.
-  static bool Click(QWidget* w, QPoint at = QPoint(-1, -1)) {
-    if (at.x() < 0) at = w->rect().center();
-    const QPoint g = w->mapToGlobal(at);
-    return RunTool("xdotool", {"mousemove", QString::number(g.x()), QString::number(g.y()), "sleep", "0.2", "click",
-                               "1"});
-  }
+  static bool Click(QWidget* w, QPoint at = QPoint(-1, -1)) { return xscreen::Click(w, 1, at); }
   static bool Keys(const QStringList& keys) { return RunTool("xdotool", QStringList{"key", "--delay", "50"} + keys); }
   static bool TypeText(const QString& text) { return RunTool("xdotool", {"type", "--delay", "50", text}); }
   // Replaces a field's text by typing over it.
@@ -83,30 +74,6 @@ class DialogsScreen : public AppFolders {
     QInputMethodEvent event;
     event.setCommitString(text);
     QApplication::sendEvent(field, &event);
-  }
-
-  // The window as the X server shows it, against the widget's own
-  // rendering: at most 0.5 % of the pixels may differ by more than 40
-  // levels, and the window must show marks (text, frames) to compare.
-  static void ExpectLooksRendered(QWidget* w, const QString& name) {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000)) << name.toStdString();
-    QTest::qWait(300);  // let the last paint reach the server
-    const QString shot = "screens/" + name + ".png";
-    ASSERT_TRUE(RunTool("import", {"-window", QString::number(w->winId()), shot})) << name.toStdString();
-    const QImage screen = QImage(shot).convertToFormat(QImage::Format_RGB32);
-    const QImage reference = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    reference.save("screens/" + name + "-reference.png");
-    ASSERT_EQ(screen.size(), reference.size()) << name.toStdString();
-    int differing = 0, marks = 0;
-    for (int y = 0; y < screen.height(); ++y)
-      for (int x = 0; x < screen.width(); ++x) {
-        const QRgb a = screen.pixel(x, y), b = reference.pixel(x, y);
-        differing += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                               std::abs(qBlue(a) - qBlue(b))}) > 40;
-        marks += qGray(b) < 128;
-      }
-    EXPECT_LE(differing, screen.width() * screen.height() / 200) << name.toStdString();
-    EXPECT_GT(marks, screen.width() * screen.height() / 100) << name.toStdString();
   }
 
   // A printed sheet for the feeder (A4 at 150 dpi); false without ImageMagick.
