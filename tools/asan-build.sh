@@ -19,8 +19,16 @@ if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang
 fi
 # Line tables are all the sanitizers' reports need from the debug info.
 flags="-O1 -gline-tables-only"
+# Windows, dialogs, settings and the Office writers run no heavy work in
+# the tests: compiled unoptimised, they build faster.
+light="rk5assistant/app;rk5assistant/controls;rk5assistant/dialogs;rk5assistant/settings;rk5assistant/settingsdlg"
+light="$light;rk5assistant/jobpanel;rk5assistant/ui;rk5assistant/job;rk5assistant/ocr;rk5assistant/device;calibration"
+light="$light;writers/ooxml;writers/docx;writers/xlsx;writers/pptx"
+# LLVM's linker links the hundred sanitizer programs in a third of the time.
+link="-fuse-ld=lld"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
-      -DTYR_FUZZ=ON -DTYR_TESTS=ON -DTYR_BENCH=OFF >/dev/null
+      -DCMAKE_EXE_LINKER_FLAGS="$link" -DCMAKE_SHARED_LINKER_FLAGS="$link" -DCMAKE_MODULE_LINKER_FLAGS="$link" \
+      -DTYR_UNOPTIMISED_DIRS="$light" -DTYR_FUZZ=ON -DTYR_TESTS=ON -DTYR_BENCH=OFF >/dev/null
 cmake --build "$dir" -j "${BUILD_JOBS:-$(nproc)}" ${1:+--target "$@"}

@@ -15,4 +15,9 @@ export QT_QPA_PLATFORM=offscreen
 # The tests already fill every core; the OpenMP workers of Tesseract would
 # only wait for each other (a third more CPU, far more on a busy machine).
 export OMP_THREAD_LIMIT=1
-ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600 "$@"
+# ImageMagick clears a 128 MB table for every picture it makes bi-level; on
+# transparent huge pages that costs a tenth of the time (same pictures).
+export GLIBC_TUNABLES=glibc.malloc.hugetlb=1
+# Many tests spend much of their time waiting (the simulated scanner's
+# timeouts, child programs, X servers): two tests a core keep the cores busy.
+ctest --test-dir build/asan -j "$((2 * jobs))" --output-on-failure --timeout 600 "$@"
