@@ -24,7 +24,7 @@ flags="-O1 -gline-tables-only"
 light="rk5assistant/app;rk5assistant/controls;rk5assistant/dialogs;rk5assistant/settings;rk5assistant/settingsdlg"
 light="$light;rk5assistant/jobpanel;rk5assistant/ui;rk5assistant/job;rk5assistant/ocr;rk5assistant/device;calibration"
 light="$light;writers/ooxml;writers/docx;writers/xlsx;writers/pptx"
-# LLVM's linker links the hundred sanitizer programs in a third of the time.
+# LLVM's linker links the sanitizer programs in less than half the time.
 link="-fuse-ld=lld"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
