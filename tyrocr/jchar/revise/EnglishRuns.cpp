@@ -11,6 +11,19 @@ namespace {
 
 bool IsEndPunct(char16_t c) { return IsHira(c) || c == u'ー' || c == u'、' || c == u'·' || c == u'。'; }
 
+// From this distance on a reading is one of a shape the dictionaries hardly
+// know.
+constexpr int kWeakDistance = 1000;
+
+// A kana or kanji the classifier settled on: the Tesseract-backed form
+// keeps it out of English runs whatever its distance below a weak one. The
+// Latin engine has no reading for it, and beside Latin letters it only
+// spoils the engine's reading of the letters.
+bool IsSettledJapanese(const _TYRCandInf* r) {
+  const char16_t c = Code(r);
+  return r->IsFix() && r->GetValue(0) < kWeakDistance && !IsEngLikeChar(c) && (IsHira(c) || IsKata(c) || IsKanji(c));
+}
+
 // A copy of a record, unlinked.
 _TYRCandInf* CopyOf(const _TYRCandInf* r) { return new _TYRCandInf(*r); }
 
@@ -53,6 +66,7 @@ void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess) {
       log << u", ------> end by スペルチェックで確定";
       break;
     }
+    if (tess && IsSettledJapanese(x)) break;
     const int cls = ITYRUnicode::GetAsciiCharClass(c);
     if (cls == 0) run.latinOnly = false;
     if (cls == 1) ++run.letters;
@@ -178,6 +192,14 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
     } else {
       adopt = TessGroup(reader, records[i], j, nonZero, fix, fixAndSpell, m, avg);
     }
+    // A letter the Latin engine reads in the other case than the classifier
+    // keeps the classifier's case: the engine sees the run cut from its line
+    // and cannot tell a small o, s or w from a capital, while the classifier's
+    // case was set by the letter's height in the whole line.
+    if (adopt && end == i + 1 && IsLatin(Code(records[i])) && IsLatin(Code(j)) && Code(records[i]) != Code(j) &&
+        (Code(records[i]) | 0x20) == (Code(j) | 0x20)) {
+      records[i]->ChangeCode(Code(j), nullptr);
+    }
     if (adopt) {
       log << u"☆採用文字☆\n";
       for (size_t g = i; g < end; ++g) out = AppendTo(out, CopyOf(records[g]));
@@ -261,7 +283,8 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess) {
       _TYRCandInf* after = Next(r);
       if ((r->inf & kSpellCheckFlag) != 0) {
         log << u", -------> スペルチェックで確定済み\n";
-      } else if (r->IsFix() && ((!IsEngLikeChar(c) && v < 820) || (c == u'ー' && IsKataLike(Code(prev))))) {
+      } else if (r->IsFix() && ((!IsEngLikeChar(c) && v < 820) || (c == u'ー' && IsKataLike(Code(prev))) ||
+                                (tess && IsSettledJapanese(r)))) {
         log << u", -------> 英数字または類似記号ではない && 確定文字である && 識別距離が820以下 '";
         log.Char(c) << u"'(" << v << u")\n";
       } else if ((c == u'、' || c == u'。') && after != nullptr && after->Width() < 1) {

@@ -218,3 +218,48 @@ TEST_F(EnglishRuns, TesseractFormGroups) {
   EXPECT_EQ(Text(four), u"漢のk字");
 }
 }  // namespace
+
+namespace {
+// The Latin engine's reading of the line 漢 は X R 字 (boxes 12 pixels
+// apart from x 10) as far as the rectangle shows it: it sees the kana as
+// the letter i.
+struct SeenLine {
+  std::u16string seen = u"漢iXR字";
+  int first = -1;
+};
+
+TEST_F(EnglishRuns, TesseractFormLeavesSettledKanaOutOfRuns) {
+  LatinStandIn reader;
+  SeenLine line;
+  reader.read = [&](const TYR::ITYRRect& rect) {
+    line.first = (rect.Left() + 1 - 10) / 12;
+    const int last = (rect.Right() - 10) / 12;
+    return Reading(line.seen.substr(line.first, last - line.first + 1), line.first, 700, true);
+  };
+  // は read surely, though farther than the distances kana are read at in
+  // the faces the dictionaries were made from; X and R read poorly.
+  _TYRCandInf* chain = Line(u"はXR", 900);
+  _TYRCandInf* kana = chain->GetNextCand();
+  kana->cand[0].value = 860;
+  kana->SetFix(true);
+  RecogEnglishRunsTess(&reader, chain);
+  EXPECT_EQ(Text(chain), u"漢はXR字");
+  EXPECT_EQ(line.first, 2);  // the run read starts at X
+  // A kana read at a weak distance may still be a Latin letter.
+  _TYRCandInf* weak = Line(u"はXR", 900);
+  weak->GetNextCand()->cand[0].value = 1100;
+  weak->GetNextCand()->SetFix(true);
+  RecogEnglishRunsTess(&reader, weak);
+  EXPECT_EQ(Text(weak), u"漢iXR字");
+}
+
+TEST_F(EnglishRuns, LatinLetterKeepsTheClassifiersCase) {
+  // The Latin engine sees the run alone and takes a small o for a capital;
+  // a letter it reads differently is taken.
+  LatinStandIn reader;
+  reader.read = [&](const TYR::ITYRRect&) { return Reading(u"Oe", 1, 700, true); };
+  _TYRCandInf* chain = Line(u"oc", 900);
+  RecogEnglishRunsTess(&reader, chain);
+  EXPECT_EQ(Text(chain), u"漢oe字");
+}
+}  // namespace
