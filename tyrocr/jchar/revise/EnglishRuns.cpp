@@ -136,9 +136,10 @@ std::vector<_TYRCandInf*> Match(JudgeLog& log, _TYRCandInf* reading, const Run& 
   return matched;
 }
 
-// The group decision of the Tesseract-backed form.
+// The group decision of the Tesseract-backed form. inWord: the Latin
+// reading has a letter beside the group and no digit.
 bool TessGroup(ILatinReader* reader, const _TYRCandInf* first, const _TYRCandInf* j, int nonZero, bool fix,
-               bool fixAndSpell, int m, int avg) {
+               bool fixAndSpell, int m, int avg, bool inWord) {
   if (nonZero >= 4) return false;
   if (fix) {
     if (fixAndSpell && m + 20 >= avg) return true;
@@ -148,7 +149,10 @@ bool TessGroup(ILatinReader* reader, const _TYRCandInf* first, const _TYRCandInf
   }
   const char16_t jc = Code(j);
   if (IsLatin(jc)) return true;
-  if (IsDigit(jc)) return !reader->IsInCharList(Code(first)) || first->GetValue(0) <= m;
+  // A digit the Latin engine reads as a letter inside a word is a look-alike
+  // of that letter (l and 1, o and 0, g and 9).
+  if (IsDigit(jc))
+    return (inWord && IsLatin(Code(first))) || !reader->IsInCharList(Code(first)) || first->GetValue(0) <= m;
   return false;
 }
 
@@ -190,7 +194,9 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
       if (fix && (m + 10 >= avg || (fixAndSpell && m + 20 >= avg))) adopt = true;
       else adopt = IsAlnum(Code(j));
     } else {
-      adopt = TessGroup(reader, records[i], j, nonZero, fix, fixAndSpell, m, avg);
+      const char16_t before = i > 0 ? Code(records[i - 1]) : 0, after = end < records.size() ? Code(records[end]) : 0;
+      const bool inWord = (IsLatin(before) || IsLatin(after)) && !IsDigit(before) && !IsDigit(after);
+      adopt = TessGroup(reader, records[i], j, nonZero, fix, fixAndSpell, m, avg, inWord);
     }
     // A letter the Latin engine reads in the other case than the classifier
     // keeps the classifier's case: the engine sees the run cut from its line

@@ -25,7 +25,8 @@ void RecogEnglishRuns(ILatinReader* reader, _TYRCandInf*& chain);
 // run, and so does a kana or kanji the classifier settled on at less than a
 // weak distance (it starts none either); a reading without a line feed is
 // valid, and groups are judged by their own rules (a Japanese digit under
-// an English one that the engine lists is kept unless the English reading
-// is at least as good). In both forms a letter the Latin engine reads in
+// an English letter inside a word takes the letter; under another code
+// that the engine lists it is kept unless the English reading is at least
+// as good). In both forms a letter the Latin engine reads in
 // the other case than the classifier keeps the classifier's case.
 void RecogEnglishRunsTess(ILatinReader* reader, _TYRCandInf*& chain);

@@ -263,3 +263,26 @@ TEST_F(EnglishRuns, LatinLetterKeepsTheClassifiersCase) {
   EXPECT_EQ(Text(chain), u"漢oe字");
 }
 }  // namespace
+
+namespace {
+TEST_F(EnglishRuns, DigitReadAsALetterInsideAWord) {
+  // The classifier reads its digits surely (600), the Latin engine its
+  // letters at 700: a letter inside a word replaces the digit, a letter
+  // among digits does not.
+  struct Case {
+    std::u16string line, seen, want;
+  } cases[] = {
+      {u"e1g", u"eig", u"eig"},
+      {u"ab150", u"ab1S0", u"ab150"},
+  };
+  for (const Case& c : cases) {
+    LatinStandIn reader;
+    reader.read = [&](const TYR::ITYRRect&) { return Reading(c.seen, 1, 700, true); };
+    _TYRCandInf* chain = Line(c.line, 900);
+    for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand())
+      if (r->GetCode(0) >= u'0' && r->GetCode(0) <= u'9') r->cand[0].value = 600;
+    RecogEnglishRunsTess(&reader, chain);
+    EXPECT_EQ(Text(chain), u"漢" + c.want + u"字") << (&c - cases);
+  }
+}
+}  // namespace
