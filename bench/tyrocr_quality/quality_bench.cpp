@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "bench_tesseract.h"
 #include "dic/tests/flat_page_reader.h"
 #include "dic/tests/rendered_page.h"
@@ -69,10 +71,19 @@ int main(int argc, char** argv) {
     else if (a == "--dump" && i + 1 < argc) dump = argv[++i];
     else filter = a;
   }
-  setenv("OMP_THREAD_LIMIT", "1", 1);  // the Latin engine inside the engine too: one thread
+  // One thread for every reader: OpenMP reads its thread limit when the
+  // library is loaded, before main, so the program starts itself again with
+  // the limit in its environment.
+  if (const char* limit = getenv("OMP_THREAD_LIMIT"); limit == nullptr || std::string(limit) != "1") {
+    setenv("OMP_THREAD_LIMIT", "1", 1);
+    execv("/proc/self/exe", argv);
+    std::perror("execv");
+    return 2;
+  }
   if (getenv("TYR_DICT_DIR") == nullptr) setenv("TYR_DICT_DIR", TYR_SHIPPED_DIC_DIR, 1);
   std::istringstream names(ReadAll(dir + "/pages.txt"));
-  std::printf("%-26s %6s %8s %8s %8s %7s %7s\n", "page", "chars", "tyr_cer", "0x101", "tess", "tyr_s", "tess_s");
+  std::printf("%-26s %6s %8s %8s %8s %7s %7s %7s\n", "page", "chars", "tyr_cer", "0x101", "tess", "tyr_s", "0x101_s",
+              "tess_s");
   double sumTyr = 0, sumTess = 0;
   size_t sumChars = 0;
   for (std::string name; std::getline(names, name);) {
@@ -87,11 +98,13 @@ int main(int argc, char** argv) {
     const double tyrSeconds = Seconds(start);
     const std::u16string got = Narrow(WithoutSpace(r.text));
     const double tyrRate = 100.0 * EditDistance(expected, got) / expected.size();
-    double latinRate = -1;
+    double latinRate = -1, latinSeconds = 0;
     std::u16string gotLatin;
     if (latin) {
       FlatReading l;
+      start = std::chrono::steady_clock::now();
       std::thread([&] { l = ReadThroughFlat(bmp, nullptr, 0, 0x101); }).join();
+      latinSeconds = Seconds(start);
       gotLatin = Narrow(WithoutSpace(l.text));
       latinRate = 100.0 * EditDistance(expected, gotLatin) / expected.size();
     }
@@ -112,8 +125,8 @@ int main(int argc, char** argv) {
       std::ofstream(dump + "/" + name + ".tyr.txt") << Utf8(got) << "\n" << Utf8(gotLatin) << "\n";
       if (peer) std::ofstream(dump + "/" + name + ".tess.txt") << Utf8(tess) << "\n";
     }
-    std::printf("%-26s %6zu %8.2f %8.2f %8.2f %7.2f %7.2f%s\n", name.c_str(), expected.size(), tyrRate, latinRate,
-                tessRate, tyrSeconds, tessSeconds, r.error.empty() ? "" : ("  " + r.error).c_str());
+    std::printf("%-26s %6zu %8.2f %8.2f %8.2f %7.2f %7.2f %7.2f%s\n", name.c_str(), expected.size(), tyrRate, latinRate,
+                tessRate, tyrSeconds, latinSeconds, tessSeconds, r.error.empty() ? "" : ("  " + r.error).c_str());
     std::fflush(stdout);
     sumTyr += tyrRate * expected.size();
     sumTess += tessRate * expected.size();

@@ -8,7 +8,7 @@
 // horizontally and in vertical columns: plain prose; text with small kana,
 // long vowel marks, digits among kanji and Latin words; text with English
 // words and numbers, also read with the English engine for its Latin runs;
-// and slanted prose for the italic re-reading (held out as well: no rule
+// English prose in a Latin face (C059), read both ways; and slanted prose for the italic re-reading (held out as well: no rule
 // was tuned to them). The character error rate (edit distance over the
 // text's length, line ends left out) is held to the figure the engine
 // reaches, on clean pages and on the prose degraded as a worn scan; each
@@ -53,6 +53,12 @@ const std::vector<const char*> kEnglish = {
     "2026年4月1日から新しいScanner版を", "配布します。Linux用とWindows用があり、",
     "価格は12800円です。USBで接続して", "PDFやJPEGの形式で保存できます。",
     "詳しくはWebサイトのHelpをご覧ください。", "問い合わせは平日10時から17時まで。",
+};
+// Six lines of English prose.
+const std::vector<const char*> kEnglishProse = {
+    "The new scanner reads a page in two seconds.",   "Its driver runs on most desktop computers.",
+    "Pages can be saved as searchable documents.",    "A small window shows the progress of each job.",
+    "Long reports are split into several files.",     "The manual explains every setting in detail.",
 };
 
 // Degrades a set page as a worn scan: turned by half a degree, blurred
@@ -147,7 +153,10 @@ TEST_P(ShippedRead, HeldOutFacePageReadWithinItsErrorRate) {
 }
 
 std::string ConditionName(const ::testing::TestParamInfo<Condition>& info) {
-  std::string name = std::string(info.param.face).find("Serif") != std::string::npos ? "Serif" : "Sans";
+  const std::string face = info.param.face;
+  std::string name = face.find("CJK") == std::string::npos ? face.substr(0, face.find('-'))
+                     : face.find("Serif") != std::string::npos ? "Serif"
+                                                               : "Sans";
   name += info.param.vertical ? "Vertical" : "Horizontal";
   for (const char* p = info.param.points; *p != 0; ++p)
     if (*p != '.') name += *p;
@@ -192,15 +201,24 @@ INSTANTIATE_TEST_SUITE_P(NotoCjkMixed, ShippedRead,
 
 // The page with English words and numbers (129 characters), read by the
 // Japanese engine alone and, horizontally, with the English engine for its
-// Latin runs.
+// Latin runs, which reads it at least as well.
 INSTANTIATE_TEST_SUITE_P(
     NotoCjkEnglish, ShippedRead,
     ::testing::Values(Condition{"Noto-Serif-CJK-JP", "10.5", false, 2, &kEnglish, TYR_LANG_JAPANESE, "English "},
                       Condition{"Noto-Sans-CJK-JP", "10.5", false, 0, &kEnglish, TYR_LANG_JAPANESE, "English "},
                       Condition{"Noto-Serif-CJK-JP", "12", true, 3, &kEnglish, TYR_LANG_JAPANESE, "English "},
                       Condition{"Noto-Sans-CJK-JP", "10.5", true, 0, &kEnglish, TYR_LANG_JAPANESE, "English "},
-                      Condition{"Noto-Serif-CJK-JP", "10.5", false, 23, &kEnglish, kJapaneseWithLatin, "English "},
-                      Condition{"Noto-Sans-CJK-JP", "10.5", false, 6, &kEnglish, kJapaneseWithLatin, "English "}),
+                      Condition{"Noto-Serif-CJK-JP", "10.5", false, 1, &kEnglish, kJapaneseWithLatin, "English "},
+                      Condition{"Noto-Sans-CJK-JP", "10.5", false, 0, &kEnglish, kJapaneseWithLatin, "English "}),
+    ConditionName);
+
+// A page of English prose in a Latin face (261 characters), read by the
+// Japanese engine alone and with the English engine for its Latin runs,
+// which reads it better.
+INSTANTIATE_TEST_SUITE_P(
+    LatinFace, ShippedRead,
+    ::testing::Values(Condition{"C059-Roman", "11", false, 24, &kEnglishProse, TYR_LANG_JAPANESE, "English prose "},
+                      Condition{"C059-Roman", "11", false, 0, &kEnglishProse, kJapaneseWithLatin, "English prose "}),
     ConditionName);
 
 // The italic re-reading: slanted print (the prose page sheared like

@@ -66,6 +66,7 @@ IEngineORG::IEngineORG(tagTYRLanguageID lang, const tagTYRProcMode* mode, void* 
         m_pLatin = latin;
         latin->Initialize();
         latin->SetResultXML(nullptr);
+        latin->SetOneThread(true);
         auto* seg = new (mem) TYRJCharSegTess(maxSide, m_pDicCore, mode, m_pCandFactory, maxChar, 0, 0);
         m_pCharSeg = seg;
         seg->SetLatinEngine(m_pLatin);

@@ -66,6 +66,11 @@ class DLL_EXPORT IEngineTess : public IEngineRcg {
   // The white list last given to Tesseract (empty: none).
   const std::u16string& GetWhiteList() const { return m_whiteList; }
   tesseract::TessBaseAPI* GetTessAPI() const { return m_pTess; }
+  // Recognition on the calling thread alone, without Tesseract's OpenMP
+  // workers: for an engine that reads short runs for another engine, where
+  // the workers cost more than they give and, on busy cores, wait for one
+  // another at every step of a line.
+  void SetOneThread(bool on) { m_bOneThread = on; }
 
  private:
   // The page as Tesseract's image (made when missing or when the binary
@@ -96,6 +101,7 @@ class DLL_EXPORT IEngineTess : public IEngineRcg {
   int m_nPixImgRev = -1;
   int m_nPixCurRev = -1;
   int m_nDPI = 300;
+  bool m_bOneThread = false;
   unsigned m_nClass = 0x1F;
   std::u16string m_target;
   std::u16string m_excluded;

@@ -1,8 +1,11 @@
 // Recognition of the Tesseract engine: a block, a line or one character of
 // the page through Tesseract, and the conversion of its result into a chain
 // of candidate records in the caller's coordinates.
+#include <dlfcn.h>
+
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
@@ -30,6 +33,31 @@ bool CancelByCallback(void* self, int) {
   return m->progress(m->desc.progress, 0, nullptr) == 0;
 }
 
+// Tesseract's OpenMP regions run on the calling thread alone while one
+// lives: the thread's largest number of active parallel levels is 0 (a
+// setting of the calling thread only). The OpenMP run-time is the one
+// Tesseract brought into the process; without one nothing changes.
+class OneOpenMpThread {
+ public:
+  OneOpenMpThread() {
+    get_ = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_max_active_levels"));
+    set_ = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    if (get_ == nullptr || set_ == nullptr) return;
+    saved_ = get_();
+    set_(0);
+  }
+  ~OneOpenMpThread() {
+    if (set_ != nullptr && get_ != nullptr) set_(saved_);
+  }
+  OneOpenMpThread(const OneOpenMpThread&) = delete;
+  OneOpenMpThread& operator=(const OneOpenMpThread&) = delete;
+
+ private:
+  int (*get_)() = nullptr;
+  void (*set_)(int) = nullptr;
+  int saved_ = 1;
+};
+
 // The rectangle of the whole enlarged page, or the given one clipped to the
 // page and mapped onto the enlarged page.
 TYRRect PageArea(ITYRImage10* image, const TYR::ITYRRect* rect) {
@@ -44,6 +72,8 @@ TYRRect PageArea(ITYRImage10* image, const TYR::ITYRRect* rect) {
 }  // namespace
 
 void IEngineTess::RecognizeMonitored(TYRProgressCallback progress) {
+  std::optional<OneOpenMpThread> oneThread;
+  if (m_bOneThread) oneThread.emplace();
   if (progress == nullptr) {
     if (m_pTess->Recognize(nullptr) < 0) throw TYRException(516, u"TessErr::RecogPartImage", __FILE__, __LINE__);
     return;

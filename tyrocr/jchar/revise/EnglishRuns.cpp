@@ -11,6 +11,19 @@ namespace {
 
 bool IsEndPunct(char16_t c) { return IsHira(c) || c == u'ー' || c == u'、' || c == u'·' || c == u'。'; }
 
+// From this distance on a reading is one of a shape the dictionaries hardly
+// know.
+constexpr int kWeakDistance = 1000;
+
+// A kana or kanji the classifier settled on: the Tesseract-backed form
+// keeps it out of English runs whatever its distance below a weak one. The
+// Latin engine has no reading for it, and beside Latin letters it only
+// spoils the engine's reading of the letters.
+bool IsSettledJapanese(const _TYRCandInf* r) {
+  const char16_t c = Code(r);
+  return r->IsFix() && r->GetValue(0) < kWeakDistance && !IsEngLikeChar(c) && (IsHira(c) || IsKata(c) || IsKanji(c));
+}
+
 // A copy of a record, unlinked.
 _TYRCandInf* CopyOf(const _TYRCandInf* r) { return new _TYRCandInf(*r); }
 
@@ -53,6 +66,7 @@ void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess) {
       log << u", ------> end by スペルチェックで確定";
       break;
     }
+    if (tess && IsSettledJapanese(x)) break;
     const int cls = ITYRUnicode::GetAsciiCharClass(c);
     if (cls == 0) run.latinOnly = false;
     if (cls == 1) ++run.letters;
@@ -122,9 +136,10 @@ std::vector<_TYRCandInf*> Match(JudgeLog& log, _TYRCandInf* reading, const Run& 
   return matched;
 }
 
-// The group decision of the Tesseract-backed form.
+// The group decision of the Tesseract-backed form. inWord: the Latin
+// reading has a letter beside the group and no digit.
 bool TessGroup(ILatinReader* reader, const _TYRCandInf* first, const _TYRCandInf* j, int nonZero, bool fix,
-               bool fixAndSpell, int m, int avg) {
+               bool fixAndSpell, int m, int avg, bool inWord) {
   if (nonZero >= 4) return false;
   if (fix) {
     if (fixAndSpell && m + 20 >= avg) return true;
@@ -134,7 +149,10 @@ bool TessGroup(ILatinReader* reader, const _TYRCandInf* first, const _TYRCandInf
   }
   const char16_t jc = Code(j);
   if (IsLatin(jc)) return true;
-  if (IsDigit(jc)) return !reader->IsInCharList(Code(first)) || first->GetValue(0) <= m;
+  // A digit the Latin engine reads as a letter inside a word is a look-alike
+  // of that letter (l and 1, o and 0, g and 9).
+  if (IsDigit(jc))
+    return (inWord && IsLatin(Code(first))) || !reader->IsInCharList(Code(first)) || first->GetValue(0) <= m;
   return false;
 }
 
@@ -176,7 +194,17 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
       if (fix && (m + 10 >= avg || (fixAndSpell && m + 20 >= avg))) adopt = true;
       else adopt = IsAlnum(Code(j));
     } else {
-      adopt = TessGroup(reader, records[i], j, nonZero, fix, fixAndSpell, m, avg);
+      const char16_t before = i > 0 ? Code(records[i - 1]) : 0, after = end < records.size() ? Code(records[end]) : 0;
+      const bool inWord = (IsLatin(before) || IsLatin(after)) && !IsDigit(before) && !IsDigit(after);
+      adopt = TessGroup(reader, records[i], j, nonZero, fix, fixAndSpell, m, avg, inWord);
+    }
+    // A letter the Latin engine reads in the other case than the classifier
+    // keeps the classifier's case: the engine sees the run cut from its line
+    // and cannot tell a small o, s or w from a capital, while the classifier's
+    // case was set by the letter's height in the whole line.
+    if (adopt && end == i + 1 && IsLatin(Code(records[i])) && IsLatin(Code(j)) && Code(records[i]) != Code(j) &&
+        (Code(records[i]) | 0x20) == (Code(j) | 0x20)) {
+      records[i]->ChangeCode(Code(j), nullptr);
     }
     if (adopt) {
       log << u"☆採用文字☆\n";
@@ -261,7 +289,8 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess) {
       _TYRCandInf* after = Next(r);
       if ((r->inf & kSpellCheckFlag) != 0) {
         log << u", -------> スペルチェックで確定済み\n";
-      } else if (r->IsFix() && ((!IsEngLikeChar(c) && v < 820) || (c == u'ー' && IsKataLike(Code(prev))))) {
+      } else if (r->IsFix() && ((!IsEngLikeChar(c) && v < 820) || (c == u'ー' && IsKataLike(Code(prev))) ||
+                                (tess && IsSettledJapanese(r)))) {
         log << u", -------> 英数字または類似記号ではない && 確定文字である && 識別距離が820以下 '";
         log.Char(c) << u"'(" << v << u")\n";
       } else if ((c == u'、' || c == u'。') && after != nullptr && after->Width() < 1) {

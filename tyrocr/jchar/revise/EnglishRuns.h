@@ -22,7 +22,11 @@ bool IsCorrectEng(_TYRCandInf*& reading, int threshold);
 // replaced so far stay, and the reader's page is taken back.
 void RecogEnglishRuns(ILatinReader* reader, _TYRCandInf*& chain);
 // The form of the Tesseract-backed controller: no judge log, "日" ends a
-// run, a reading without a line feed is valid, and groups are judged by
-// their own rules (a Japanese digit under an English one that the engine
-// lists is kept unless the English reading is at least as good).
+// run, and so does a kana or kanji the classifier settled on at less than a
+// weak distance (it starts none either); a reading without a line feed is
+// valid, and groups are judged by their own rules (a Japanese digit under
+// an English letter inside a word takes the letter; under another code
+// that the engine lists it is kept unless the English reading is at least
+// as good). In both forms a letter the Latin engine reads in
+// the other case than the classifier keeps the classifier's case.
 void RecogEnglishRunsTess(ILatinReader* reader, _TYRCandInf*& chain);

@@ -1,8 +1,14 @@
 // The Latin engine object (the engine the controller was handed for its
 // English runs) as the reader of the English and vertical Latin
 // re-readings: the page goes to it as a 1-bit top-down bitmap at the page's
-// resolution, and each line is read as one horizontal line.
+// resolution, and each line is read as one horizontal line. A line is read
+// from a copy of its rectangle set in a white margin: the Latin engine cuts
+// words from their surroundings and reads ink that touches the edge of its
+// picture badly, and the ink of neighbours just outside the rectangle is
+// not part of the line.
 #pragma once
+#include <vector>
+
 #include "jchar/revise/ReReadServices.h"
 #include "velko/image/TYRImageDesc.h"
 
@@ -31,4 +37,8 @@ class DLL_EXPORT LatinEngineReader : public ILatinReader {
   const TYR::tagTYR_IMAGE* page_;
   int dpi_;
   void* header_ = nullptr;
+  // The line in its margin while the engine holds it.
+  std::vector<unsigned char> lineBits_;
+  void* lineHeader_ = nullptr;
+  void FreeLine();
 };

@@ -1,6 +1,7 @@
 #include "jchar/revise/LatinWords.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 using namespace revise;
@@ -36,16 +37,31 @@ int MedianHeight(const std::vector<_TYRCandInf*>& line, Test test) {
   return h[h.size() / 2];
 }
 
+// The longest run of Greek letters taken for Latin ones inside a word.
+constexpr size_t kGreekRunInWord = 3;
+
+void ToLatinCandidate(const ReviseEnv& env, _TYRCandInf* r) {
+  for (int k = 1; k < _TYRCandInf::kCands && r->GetCode(k) != 0; ++k)
+    if (IsLatin(r->GetCode(k))) {
+      r->ChangeCode(r->GetCode(k), env.dic);
+      return;
+    }
+}
+
 void ReviseGreek(const ReviseEnv& env, const std::vector<_TYRCandInf*>& line) {
-  for (size_t i = 0; i < line.size(); ++i) {
-    _TYRCandInf* r = line[i];
-    const char16_t p = i > 0 ? Code(line[i - 1]) : 0, n = i + 1 < line.size() ? Code(line[i + 1]) : 0;
-    if (!IsGreek(Code(r)) || IsGreek(p) || IsGreek(n) || !(IsLatin(p) || IsLatin(n))) continue;
-    for (int k = 1; k < _TYRCandInf::kCands && r->GetCode(k) != 0; ++k)
-      if (IsLatin(r->GetCode(k))) {
-        r->ChangeCode(r->GetCode(k), env.dic);
-        break;
-      }
+  for (size_t i = 0; i < line.size();) {
+    if (!IsGreek(Code(line[i]))) {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < line.size() && IsGreek(Code(line[end]))) ++end;
+    const char16_t p = i > 0 ? Code(line[i - 1]) : 0, n = end < line.size() ? Code(line[end]) : 0;
+    // One Greek letter beside a Latin one, or a few between Latin letters
+    // (o, r, u and v have Greek twins: Gοοgle, WοΓd).
+    if ((end == i + 1 && (IsLatin(p) || IsLatin(n))) || (end - i <= kGreekRunInWord && IsLatin(p) && IsLatin(n)))
+      for (size_t k = i; k < end; ++k) ToLatinCandidate(env, line[k]);
+    i = end;
   }
 }
 
@@ -70,6 +86,26 @@ void ReviseUprights(const ReviseEnv& env, const std::vector<_TYRCandInf*>& line)
   }
 }
 
+// A middle dot after a letter or digit that sits on the baseline of the
+// line's letters is a full stop: the two differ by their height only. The
+// baseline is the median bottom of the letters without a descender and the
+// digits; the dot's bottom may lie a quarter of the x-height from it.
+void ReviseStops(const ReviseEnv& env, const std::vector<_TYRCandInf*>& line) {
+  std::vector<int> bottoms;
+  for (const _TYRCandInf* r : line)
+    if ((IsLatin(Code(r)) && !IsOneOf(Code(r), u"gjpqyJQ")) || IsDigit(Code(r)))
+      if (r->Height() > 0) bottoms.push_back(r->Bottom());
+  const int xHeight = MedianHeight(line, [](char16_t c) { return IsOneOf(c, u"acemnorsuvwxz"); });
+  if (bottoms.empty() || xHeight == 0) return;
+  std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
+  const int baseline = bottoms[bottoms.size() / 2];
+  for (size_t i = 1; i < line.size(); ++i) {
+    _TYRCandInf* r = line[i];
+    if (Code(r) != u'·' || !IsAlnum(Code(line[i - 1])) || r->Height() <= 0) continue;
+    if (std::abs(r->Bottom() - baseline) * 4 <= xHeight) r->ChangeCode(u'.', env.dic);
+  }
+}
+
 }  // namespace
 
 void ReviseLatinWords(const ReviseEnv& env, _TYRCandInf* chain) {
@@ -79,6 +115,7 @@ void ReviseLatinWords(const ReviseEnv& env, _TYRCandInf* chain) {
     if (r == nullptr || r->IsCR()) {
       ReviseGreek(env, line);
       ReviseUprights(env, line);
+      ReviseStops(env, line);
       line.clear();
       if (r == nullptr) return;
     } else {

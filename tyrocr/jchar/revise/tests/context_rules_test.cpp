@@ -131,6 +131,46 @@ TEST_F(ContextRules, LatinWordLookAlikesByTheirCandidates) {
   }
 }
 
+TEST_F(ContextRules, GreekLettersBetweenLatinOnes) {
+  struct Case {
+    std::u16string text, want;
+  } cases[] = {
+      {u"G\u03BF\u03BFgle", u"Google"},
+      {u"W\u03BF\u0393d", u"Word"},
+      {u"a\u03BF\u03BF\u03BF\u03BFb", u"a\u03BF\u03BF\u03BF\u03BFb"},  // four are a Greek word
+      {u"\u03BF\u03BFgle", u"\u03BF\u03BFgle"},                     // Latin on one side only
+  };
+  for (const Case& c : cases) {
+    _TYRCandInf* chain = Chain(c.text);
+    for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand()) {
+      if (r->GetCode(0) == u'\u03BF') r->SetNth(1, u'o', 810);
+      if (r->GetCode(0) == u'\u0393') r->SetNth(1, u'r', 810);
+    }
+    ReviseLatinWords(Env(), chain);
+    EXPECT_EQ(Text(chain), c.want);
+  }
+}
+
+TEST_F(ContextRules, MiddleDotOnTheBaselineIsAFullStop) {
+  // The letters stand from 100 to 120; a dot 4 pixels high.
+  struct Case {
+    std::u16string text;
+    int dotTop;
+    std::u16string want;
+  } cases[] = {
+      {u"end\u00B7", 116, u"end."},
+      {u"end\u00B7", 106, u"end\u00B7"},  // at half the x-height: a middle dot
+      {u"\u4E00\u00B7", 116, u"\u4E00\u00B7"},  // after no letter or digit
+  };
+  for (const Case& c : cases) {
+    _TYRCandInf* chain = Chain(c.text);
+    _TYRCandInf* dot = At(chain, static_cast<int>(c.text.size()) - 1);
+    dot->Set(dot->Left(), c.dotTop, 4, 4);
+    ReviseLatinWords(Env(), chain);
+    EXPECT_EQ(Text(chain), c.want) << c.dotTop;
+  }
+}
+
 TEST_F(ContextRules, LatinWordsStayInVerticalTextWithoutADictionaryOrWithARefusedCode) {
   _TYRCandInf* chain = Chain(u"HeIp");
   ReviseLatinWords(Env(false), chain);

@@ -218,3 +218,71 @@ TEST_F(EnglishRuns, TesseractFormGroups) {
   EXPECT_EQ(Text(four), u"漢のk字");
 }
 }  // namespace
+
+namespace {
+// The Latin engine's reading of the line 漢 は X R 字 (boxes 12 pixels
+// apart from x 10) as far as the rectangle shows it: it sees the kana as
+// the letter i.
+struct SeenLine {
+  std::u16string seen = u"漢iXR字";
+  int first = -1;
+};
+
+TEST_F(EnglishRuns, TesseractFormLeavesSettledKanaOutOfRuns) {
+  LatinStandIn reader;
+  SeenLine line;
+  reader.read = [&](const TYR::ITYRRect& rect) {
+    line.first = (rect.Left() + 1 - 10) / 12;
+    const int last = (rect.Right() - 10) / 12;
+    return Reading(line.seen.substr(line.first, last - line.first + 1), line.first, 700, true);
+  };
+  // は read surely, though farther than the distances kana are read at in
+  // the faces the dictionaries were made from; X and R read poorly.
+  _TYRCandInf* chain = Line(u"はXR", 900);
+  _TYRCandInf* kana = chain->GetNextCand();
+  kana->cand[0].value = 860;
+  kana->SetFix(true);
+  RecogEnglishRunsTess(&reader, chain);
+  EXPECT_EQ(Text(chain), u"漢はXR字");
+  EXPECT_EQ(line.first, 2);  // the run read starts at X
+  // A kana read at a weak distance may still be a Latin letter.
+  _TYRCandInf* weak = Line(u"はXR", 900);
+  weak->GetNextCand()->cand[0].value = 1100;
+  weak->GetNextCand()->SetFix(true);
+  RecogEnglishRunsTess(&reader, weak);
+  EXPECT_EQ(Text(weak), u"漢iXR字");
+}
+
+TEST_F(EnglishRuns, LatinLetterKeepsTheClassifiersCase) {
+  // The Latin engine sees the run alone and takes a small o for a capital;
+  // a letter it reads differently is taken.
+  LatinStandIn reader;
+  reader.read = [&](const TYR::ITYRRect&) { return Reading(u"Oe", 1, 700, true); };
+  _TYRCandInf* chain = Line(u"oc", 900);
+  RecogEnglishRunsTess(&reader, chain);
+  EXPECT_EQ(Text(chain), u"漢oe字");
+}
+}  // namespace
+
+namespace {
+TEST_F(EnglishRuns, DigitReadAsALetterInsideAWord) {
+  // The classifier reads its digits surely (600), the Latin engine its
+  // letters at 700: a letter inside a word replaces the digit, a letter
+  // among digits does not.
+  struct Case {
+    std::u16string line, seen, want;
+  } cases[] = {
+      {u"e1g", u"eig", u"eig"},
+      {u"ab150", u"ab1S0", u"ab150"},
+  };
+  for (const Case& c : cases) {
+    LatinStandIn reader;
+    reader.read = [&](const TYR::ITYRRect&) { return Reading(c.seen, 1, 700, true); };
+    _TYRCandInf* chain = Line(c.line, 900);
+    for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand())
+      if (r->GetCode(0) >= u'0' && r->GetCode(0) <= u'9') r->cand[0].value = 600;
+    RecogEnglishRunsTess(&reader, chain);
+    EXPECT_EQ(Text(chain), u"漢" + c.want + u"字") << (&c - cases);
+  }
+}
+}  // namespace
