@@ -126,8 +126,38 @@ __attribute__((target("ssse3"))) void CoarseSumsVector(const JOCR_MESH_DICT_t* c
   }
 }
 
+// The same sums with a 64-byte table lookup: the twenty indexes pick their
+// features of x in one permute (the index's low six bits, as & 63), the
+// lanes past the twentieth are zero on both sides.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void CoarseSumsPermute(
+    const JOCR_MESH_DICT_t* const* recs, const uint8_t* tables, const uint8_t (JOCR_MESH_DICT_t::*selOf)[20],
+    const uint32_t* records, int count, const unsigned char* x, uint32_t* out) {
+  constexpr __mmask64 kTwenty = (__mmask64{1} << 20) - 1;
+  const __m512i features = _mm512_loadu_si512(x);
+  for (int i = 0; i < count; ++i) {
+    if (i + kPrefetchAhead < count) {
+      const uint32_t ahead = records[i + kPrefetchAhead];
+      __builtin_prefetch(recs[ahead]->*selOf);
+      __builtin_prefetch(tables + 32 * static_cast<size_t>(ahead));
+    }
+    const __m512i sel = _mm512_maskz_loadu_epi8(kTwenty, recs[records[i]]->*selOf);
+    const __m512i table = _mm512_maskz_loadu_epi8(kTwenty, tables + 32 * static_cast<size_t>(records[i]));
+    const __m512i picked = _mm512_maskz_permutexvar_epi8(kTwenty, sel, features);
+    // The sums of the eight-byte groups: the twenty lanes lie in the first three.
+    alignas(64) uint64_t sums[8];
+    _mm512_store_si512(sums, _mm512_sad_epu8(table, picked));
+    out[i] = static_cast<uint32_t>(sums[0] + sums[1] + sums[2]);
+  }
+}
+
 bool HasByteShuffle() {
   static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+
+bool HasBytePermute() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi");
   return has;
 }
 #endif
@@ -143,6 +173,12 @@ unsigned JOcr::CoarseDist(int record, CoarseKind kind) const {
 
 void JOcr::CoarseDists(const uint32_t* records, int count, CoarseKind kind, uint32_t* out) const {
 #if defined(__x86_64__) || defined(__i386__)
+  if (HasBytePermute()) {
+    CoarseSumsPermute(m_pRecords, kind == kMesh ? m_pHeader->coarseMesh : m_pHeader->coarsePeri,
+                      kind == kMesh ? &JOCR_MESH_DICT_t::meshSel : &JOCR_MESH_DICT_t::periSel, records, count,
+                      kind == kMesh ? m_mesh : m_peri, out);
+    return;
+  }
   if (HasByteShuffle()) {
     CoarseSumsVector(m_pRecords, kind == kMesh ? m_pHeader->coarseMesh : m_pHeader->coarsePeri,
                      kind == kMesh ? &JOCR_MESH_DICT_t::meshSel : &JOCR_MESH_DICT_t::periSel, records, count,
