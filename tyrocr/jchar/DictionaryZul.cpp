@@ -134,10 +134,12 @@ void DictionaryZul::LoadBody(FILE* f) {
 
   IMem* mem = IMem::Create();
   auto alloc = [&](uint64_t bytes) { return mem->MemAlloc(static_cast<unsigned>(bytes)); };
+  // The tables read whole need no zero fill.
+  auto fresh = [&](uint64_t bytes) { return mem->MemAllocNoInit(static_cast<unsigned>(bytes)); };
   m_pMeans = static_cast<int32_t*>(alloc(4 * c * k + 4));  // never empty: it marks the object loaded
   m_pCoarse = static_cast<int32_t*>(alloc(4 * c));
-  m_pEigen = static_cast<int32_t*>(alloc(4 * c * l * k));
-  m_pWeights = static_cast<float*>(alloc(4 * c * k));
+  m_pEigen = static_cast<int32_t*>(fresh(4 * c * l * k));
+  m_pWeights = static_cast<float*>(fresh(4 * c * k));
   m_pMatrix = static_cast<float*>(alloc(4 * d * d));
   m_pTerms = static_cast<int32_t*>(alloc(4 * c + 4));
 

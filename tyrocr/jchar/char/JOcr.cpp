@@ -130,6 +130,7 @@ void JOcr::Allocate() {
   m_pResultCodes = static_cast<uint16_t*>(mem->MemAlloc(n * 2));
   // The rankings sort records or prototypes.
   m_pRankPairs = static_cast<uint64_t*>(mem->MemAllocNoInit((n > protos ? n : protos) * 8));
+  m_nSelectWritten = m_nCacheQueued = -1;  // the selection holds whatever the heap gave
 }
 
 void JOcr::FreeAll() {

@@ -82,6 +82,8 @@ class DLL_EXPORT JOcr : public TYRObject, public IJOcr {
   void AlphaSearch();
   void FullSearch();
   void GeneralSearch();
+  // Zeroes the selection and the cache cells the last searches set.
+  void ClearSearchState();
   // The size-class list of the current character; multi-pass when the
   // table says so. List numbers: 0..53, -1 a union, -2 none.
   bool ChooseList();
@@ -146,6 +148,12 @@ class DLL_EXPORT JOcr : public TYRObject, public IJOcr {
   int32_t* m_pPeriRank = nullptr;
   int32_t* m_pQueue = nullptr;
   int32_t* m_pCache = nullptr;
+  // What the searches left set since the selection and the cache were last
+  // cleared: the selection's written length and the queue entries whose
+  // cache cells may be set (-1: not known, as after a search that did not
+  // finish), so that clearing touches only those.
+  int32_t m_nSelectWritten = -1;
+  int32_t m_nCacheQueued = -1;
   int32_t* m_pProtoRank = nullptr;
   uint64_t* m_pRankPairs = nullptr;  // work area of SortRanking
   bool m_bFullSearch = false;

@@ -31,18 +31,76 @@ bool JOcr::PenaltyHolds(uint32_t condition) const {
   }
 }
 
+namespace {
+// The squared length of d = mesh - mean over the 49 mesh features and d's
+// products with the ten eigenvectors, modulo 2^32.
+void EigenSums(const JOCR_MESH_DICT_t& r, const unsigned char* mean, const unsigned char* mesh, uint32_t* n,
+               uint32_t g[10]) {
+  int32_t d[49];
+  *n = 0;
+  for (int i = 0; i < 49; ++i) {
+    d[i] = static_cast<int32_t>(mesh[i]) - static_cast<int32_t>(mean[i]);
+    *n += static_cast<uint32_t>(d[i] * d[i]);
+  }
+  for (int k = 0; k < 10; ++k) {
+    g[k] = 0;
+    for (int i = 0; i < 49; ++i) g[k] += static_cast<uint32_t>(static_cast<int8_t>(r.eigen[k][i]) * d[i]);
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) uint32_t LaneSum(__m256i v) {
+  __m128i s = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
+  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(s));
+}
+
+// The same sums eight features at a time (sums modulo 2^32 do not depend
+// on their order); d is zero past the 49th feature, so the eigenvector
+// rows, 64 bytes each, are read to the 56th.
+__attribute__((target("avx2"))) void EigenSumsAvx2(const JOCR_MESH_DICT_t& r, const unsigned char* mean,
+                                                   const unsigned char* mesh, uint32_t* n, uint32_t g[10]) {
+  alignas(32) unsigned char a[64] = {}, b[64] = {};
+  std::memcpy(a, mesh, 49);
+  std::memcpy(b, mean, 49);
+  __m256i d[7];
+  __m256i squares = _mm256_setzero_si256();
+  for (int c = 0; c < 7; ++c) {
+    d[c] = _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + 8 * c))),
+                            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + 8 * c))));
+    squares = _mm256_add_epi32(squares, _mm256_mullo_epi32(d[c], d[c]));
+  }
+  *n = LaneSum(squares);
+  for (int k = 0; k < 10; ++k) {
+    __m256i sum = _mm256_setzero_si256();
+    for (int c = 0; c < 7; ++c) {
+      const __m256i e = _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.eigen[k] + 8 * c)));
+      sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(e, d[c]));
+    }
+    g[k] = LaneSum(sum);
+  }
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+}  // namespace
+
 unsigned JOcr::FineDistOf(const JOCR_MESH_DICT_t& r, const unsigned char* meanMesh, const unsigned char* mesh,
                           bool withPenalty) const {
-  int32_t d[49];
-  uint32_t n = 0;
-  for (int i = 0; i < 49; ++i) {
-    d[i] = static_cast<int32_t>(mesh[i]) - static_cast<int32_t>(meanMesh[i]);
-    n += static_cast<uint32_t>(d[i] * d[i]);
-  }
+  uint32_t n, sums[10];
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx2())
+    EigenSumsAvx2(r, meanMesh, mesh, &n, sums);
+  else
+#endif
+    EigenSums(r, meanMesh, mesh, &n, sums);
   uint32_t e = 0;
   for (int k = 0; k < 10; ++k) {
-    uint32_t g = 0;
-    for (int i = 0; i < 49; ++i) g += static_cast<uint32_t>(static_cast<int8_t>(r.eigen[k][i]) * d[i]);
+    const uint32_t g = sums[k];
     const int32_t sg = static_cast<int32_t>(g);
     const uint32_t u = (sg < 0 ? 0u - g : g) >> 4;
     e += (((uint32_t{r.weight[k]} * u) >> 15) * u) >> 2;
@@ -126,8 +184,38 @@ __attribute__((target("ssse3"))) void CoarseSumsVector(const JOCR_MESH_DICT_t* c
   }
 }
 
+// The same sums with a 64-byte table lookup: the twenty indexes pick their
+// features of x in one permute (the index's low six bits, as & 63), the
+// lanes past the twentieth are zero on both sides.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void CoarseSumsPermute(
+    const JOCR_MESH_DICT_t* const* recs, const uint8_t* tables, const uint8_t (JOCR_MESH_DICT_t::*selOf)[20],
+    const uint32_t* records, int count, const unsigned char* x, uint32_t* out) {
+  constexpr __mmask64 kTwenty = (__mmask64{1} << 20) - 1;
+  const __m512i features = _mm512_loadu_si512(x);
+  for (int i = 0; i < count; ++i) {
+    if (i + kPrefetchAhead < count) {
+      const uint32_t ahead = records[i + kPrefetchAhead];
+      __builtin_prefetch(recs[ahead]->*selOf);
+      __builtin_prefetch(tables + 32 * static_cast<size_t>(ahead));
+    }
+    const __m512i sel = _mm512_maskz_loadu_epi8(kTwenty, recs[records[i]]->*selOf);
+    const __m512i table = _mm512_maskz_loadu_epi8(kTwenty, tables + 32 * static_cast<size_t>(records[i]));
+    const __m512i picked = _mm512_maskz_permutexvar_epi8(kTwenty, sel, features);
+    // The sums of the eight-byte groups: the twenty lanes lie in the first three.
+    alignas(64) uint64_t sums[8];
+    _mm512_store_si512(sums, _mm512_sad_epu8(table, picked));
+    out[i] = static_cast<uint32_t>(sums[0] + sums[1] + sums[2]);
+  }
+}
+
 bool HasByteShuffle() {
   static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+
+bool HasBytePermute() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi");
   return has;
 }
 #endif
@@ -143,6 +231,12 @@ unsigned JOcr::CoarseDist(int record, CoarseKind kind) const {
 
 void JOcr::CoarseDists(const uint32_t* records, int count, CoarseKind kind, uint32_t* out) const {
 #if defined(__x86_64__) || defined(__i386__)
+  if (HasBytePermute()) {
+    CoarseSumsPermute(m_pRecords, kind == kMesh ? m_pHeader->coarseMesh : m_pHeader->coarsePeri,
+                      kind == kMesh ? &JOCR_MESH_DICT_t::meshSel : &JOCR_MESH_DICT_t::periSel, records, count,
+                      kind == kMesh ? m_mesh : m_peri, out);
+    return;
+  }
   if (HasByteShuffle()) {
     CoarseSumsVector(m_pRecords, kind == kMesh ? m_pHeader->coarseMesh : m_pHeader->coarsePeri,
                      kind == kMesh ? &JOCR_MESH_DICT_t::meshSel : &JOCR_MESH_DICT_t::periSel, records, count,

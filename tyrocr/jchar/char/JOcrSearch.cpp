@@ -189,6 +189,8 @@ void JOcr::AlphaSearch() {
     list = m_pWorkList;
   }
   int n = 0;
+  const int written = m_nSelectWritten;
+  m_nSelectWritten = -1;
   for (; *list != kListEnd; ++list)
     if (IsAllowed(*list)) {
       m_pSelect[n] = *list;
@@ -196,6 +198,7 @@ void JOcr::AlphaSearch() {
       m_pMeshRank[n] = n;
       ++n;
     }
+  m_nSelectWritten = written < 0 ? -1 : std::max(written, n);
   SortRanking(m_pMeshRank, m_pCoarseMesh, n, n);
   const int keep = std::min(n, 30);
   for (int i = 0; i < keep; ++i) {
@@ -224,10 +227,20 @@ void JOcr::FullSearch() {
   SortResults(n);
 }
 
+void JOcr::ClearSearchState() {
+  const size_t records = static_cast<size_t>(m_nRecordCount);
+  std::memset(m_pSelect, 0, (m_nSelectWritten < 0 ? records : static_cast<size_t>(m_nSelectWritten)) * 4);
+  if (m_nCacheQueued < 0)
+    std::memset(m_pCache, 0, records * 4);
+  else
+    for (int i = 0; i < m_nCacheQueued; ++i) m_pCache[m_pQueue[i]] = 0;
+  // Unknown again until a search ends.
+  m_nSelectWritten = m_nCacheQueued = -1;
+}
+
 void JOcr::GeneralSearch() {
   m_nSelect = 0;
-  std::memset(m_pSelect, 0, static_cast<size_t>(m_nRecordCount) * 4);
-  std::memset(m_pCache, 0, static_cast<size_t>(m_nRecordCount) * 4);
+  ClearSearchState();
   m_bMultiPass = ChooseList();
   if (m_bMultiPass) MultiPassSearch();
   else SingleListSearch();
@@ -246,7 +259,10 @@ void JOcr::SingleListSearch() {
     if (IsAllowed(*p)) m_pSelect[count++] = *p;
   m_nSelect = count;
   m_nResults = 0;
-  if (count == 0) return;
+  if (count == 0) {
+    m_nSelectWritten = m_nCacheQueued = 0;
+    return;
+  }
   CoarseDists(m_pSelect, count, kMesh, m_pCoarseMesh);
   CoarseDists(m_pSelect, count, kPeri, m_pCoarsePeri);
   for (int i = 0; i < count; ++i) m_pMeshRank[i] = m_pPeriRank[i] = i;
@@ -281,6 +297,8 @@ void JOcr::SingleListSearch() {
   }
   m_nResults = length;
   SortResults(length);
+  m_nSelectWritten = count;
+  m_nCacheQueued = length;
 }
 
 // Marks the records of the current list in the selection flags, so the
@@ -404,6 +422,9 @@ void JOcr::MultiPassSearch() {
     SortResults(length);
     if (m_bSpeed || StopSearch(pass)) break;
   }
+  // Every cache cell set belongs to a queued record.
+  m_nSelectWritten = m_nSelect;
+  m_nCacheQueued = length;
 }
 
 int JOcr::LimitCands(char16_t, char16_t, int sure, int n) {

@@ -64,9 +64,19 @@ void ClearRectPix(tagTYR_IMAGE& image, const LayRect& rc) {
 
 void ReverseRect(tagTYR_IMAGE& image, int l, int t, int r, int b) {
   if (!Clip(image, l, t, r, b)) return;
+  // Columns [l, r) a byte at a time: the partial bytes at both ends masked.
+  const int first = l >> 3, last = (r - 1) >> 3;
+  const auto headMask = static_cast<unsigned char>(0xFFu >> (l & 7));
+  const auto tailMask = static_cast<unsigned char>(0xFFu << (7 - ((r - 1) & 7)));
   for (int y = t; y < b; ++y) {
     unsigned char* row = image.bits + static_cast<size_t>(y) * image.bytesPerRow;
-    for (int x = l; x < r; ++x) row[x >> 3] ^= static_cast<unsigned char>(0x80 >> (x & 7));
+    if (first == last) {
+      row[first] ^= static_cast<unsigned char>(headMask & tailMask);
+      continue;
+    }
+    row[first] ^= headMask;
+    for (int i = first + 1; i < last; ++i) row[i] = static_cast<unsigned char>(~row[i]);
+    row[last] ^= tailMask;
   }
 }
 

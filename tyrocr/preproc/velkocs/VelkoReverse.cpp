@@ -23,6 +23,15 @@ unsigned char ByteMask(int byteIndex, int from, int to) {
   if (to < first + 8) m &= 0xFFu << (first + 8 - to);
   return static_cast<unsigned char>(m);
 }
+// The number of set bits of every byte (std::popcount is a library call
+// where the processor's instruction may not be assumed).
+struct BitCounts {
+  unsigned char count[256];
+  constexpr BitCounts() : count() {
+    for (int v = 0; v < 256; ++v) count[v] = static_cast<unsigned char>(std::popcount(static_cast<unsigned>(v)));
+  }
+};
+constexpr BitCounts kBits;
 }  // namespace
 
 bool JudgeReverse0(const tagTYR_IMAGE* image, const OCRBOX* box) {
@@ -34,10 +43,12 @@ bool JudgeReverse0(const tagTYR_IMAGE* image, const OCRBOX* box) {
   if (Clip(image, box->Left(), box->Top(), box->Right(), box->Bottom(), &l, &t, &r, &b)) {
     for (int y = t; y < b; ++y) {
       const unsigned char* row = image->bits + static_cast<size_t>(y) * image->bytesPerRow;
+      // Every masked pixel is black or white: white is the rest.
       for (int i = l / 8; i <= (r - 1) / 8; ++i) {
         const unsigned char m = ByteMask(i, l, r);
-        black += std::popcount(static_cast<unsigned>(row[i] & m));
-        white += std::popcount(static_cast<unsigned>(static_cast<unsigned char>(~row[i]) & m));
+        const int ink = kBits.count[row[i] & m];
+        black += ink;
+        white += kBits.count[m] - ink;
       }
     }
   }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "velko/core/MemFaultInjection.h"
 #include "velko/core/TYRException.h"
 #include "velko/core/TYRThreadBlock.h"
@@ -17,6 +19,21 @@ thread_local int t_injectedFailures = 0;
 std::atomic<int> g_reportCounter{0};
 
 [[noreturn]] void OutOfMemory() { throw TYRException(1); }
+
+// Uninitialised blocks of at least this size (dictionary files and tables,
+// which the caller fills whole) are aligned to it and asked of the kernel
+// as huge pages: a few faults instead of one a 4 KB page the first time the
+// block is written. Zero-filled blocks stay with calloc, whose untouched
+// pages cost nothing.
+constexpr size_t kHugePage = size_t{2} << 20;
+
+void* AllocLarge(size_t size) {
+  const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = nullptr;
+  if (posix_memalign(&p, kHugePage, rounded) != 0) return nullptr;
+  madvise(p, rounded, MADV_HUGEPAGE);  // only advice: without it the block is the same
+  return p;
+}
 
 // A field of /proc/self/status in bytes ("VmSize", "VmRSS", ...); 0 when
 // it cannot be read.
@@ -58,7 +75,9 @@ void* IMem::MemAlloc(unsigned size) {
 }
 
 void* IMem::MemAllocNoInit(unsigned size) {
-  void* p = velko::TakeInjectedFailure() ? nullptr : std::malloc(size == 0 ? 1 : size);
+  void* p = velko::TakeInjectedFailure() ? nullptr
+            : size >= kHugePage              ? AllocLarge(size)
+                                             : std::malloc(size == 0 ? 1 : size);
   if (p == nullptr) OutOfMemory();
   return p;
 }

@@ -2,6 +2,7 @@
 // distances the tests set: the rectangle checks, the fine distance's cap,
 // the ambiguity mark, the size-class list a character is searched in, the
 // multi-pass start, the construction checks and the user pattern switch.
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ class OpenJOcr : public JOcr {
     return v;
   }
   int FirstPass() const { return m_nFirstPass; }
+  void SetFeatures(const unsigned char* mesh, const unsigned char* peri) {
+    std::memcpy(m_mesh, mesh, 64);
+    std::memcpy(m_peri, peri, 64);
+  }
   bool MultiPass() const { return m_bMultiPass; }
   std::vector<int> Kana() const {
     std::vector<int> v;
@@ -390,6 +395,33 @@ TEST_F(JOcrTest, UserPatternDictionarySwitch) {
   EXPECT_EQ(cand.cand[0].value, 100);
   EXPECT_EQ(cand.cand[1].code, d.records[0].code);
   EXPECT_TRUE(cand.IsFix());
+}
+
+TEST_F(JOcrTest, BatchCoarseDistancesEqualTheOneByOneSums) {
+  // Selection indexes, features and models from a fixed scramble; the batch
+  // (the processor's widest path) must give each record's sum, in any
+  // record order.
+  clsdic::Dic d;
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16 & 0xFF; };
+  for (clsdic::Record& r : d.records) {
+    for (auto& v : r.mesh) v = static_cast<uint8_t>(next());
+    for (auto& v : r.peri) v = static_cast<uint8_t>(next());
+    for (int j = 0; j < 20; ++j) r.meshSel[j] = static_cast<uint8_t>(next() & 63), r.periSel[j] = static_cast<uint8_t>(next() & 63);
+  }
+  Make(d);
+  unsigned char mesh[64], peri[64];
+  for (int i = 0; i < 64; ++i) mesh[i] = static_cast<unsigned char>(next()), peri[i] = static_cast<unsigned char>(next());
+  ocr_->SetFeatures(mesh, peri);
+  std::vector<uint32_t> records;
+  const int n = static_cast<int>(d.records.size());
+  for (int i = 0; i < n; ++i) records.push_back(static_cast<uint32_t>((i * 7) % n));
+  for (const JOcr::CoarseKind kind : {JOcr::kMesh, JOcr::kPeri}) {
+    std::vector<uint32_t> out(records.size(), 0xDEADBEEF);
+    ocr_->CoarseDists(records.data(), static_cast<int>(records.size()), kind, out.data());
+    for (size_t i = 0; i < records.size(); ++i)
+      ASSERT_EQ(out[i], ocr_->CoarseDist(static_cast<int>(records[i]), kind)) << "record " << records[i];
+  }
 }
 
 TEST_F(JOcrTest, PartialSortOrdersTheFirstK) {

@@ -265,6 +265,31 @@ TEST_F(BoxesTest, PixelTestsAndCrossingCounts) {
   EXPECT_EQ(CountBlackPixInRect(p.im, R(0, 0, 64, 32)), 30);
 }
 
+TEST_F(BoxesTest, ReverseRectTurnsExactlyTheClippedRectangle) {
+  // Rectangles within one byte, across byte edges, byte-aligned, over the
+  // whole row, clipped at every side, and empty; the page's 45 columns
+  // leave padding bits in the last byte of each row.
+  const struct {
+    int l, t, r, b;
+  } cases[] = {{3, 1, 6, 4},    {0, 0, 8, 2},     {5, 2, 19, 7},  {8, 3, 32, 5},  {7, 0, 9, 9},
+               {0, 0, 45, 12},  {-5, -2, 50, 20}, {40, 4, 99, 6}, {12, 5, 12, 9}, {30, 8, 20, 3}};
+  for (const auto& c : cases) {
+    Page p(45, 12);
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 45; ++x)
+        if ((x * 7 + y * 3) % 5 < 2) p.Set(x, y);
+    const std::vector<unsigned char> before = p.bits;
+    ReverseRect(p.im, c.l, c.t, c.r, c.b);
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < p.im.bytesPerRow * 8; ++x) {
+        const bool inside = x >= c.l && x < c.r && y >= c.t && y < c.b && x < 45;
+        const bool was = (before[static_cast<size_t>(y) * p.im.bytesPerRow + x / 8] >> (7 - x % 8)) & 1;
+        ASSERT_EQ(p.Get(x, y), inside ? !was : was) << c.l << "," << c.t << "," << c.r << "," << c.b << " at " << x
+                                                    << "," << y;
+      }
+  }
+}
+
 namespace {
 
 // A row of n character squares of side `side`, `gap` pixels apart.

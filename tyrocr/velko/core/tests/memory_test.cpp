@@ -46,11 +46,17 @@ TEST_F(VelkoMemory, AlignedAllocIs32ByteAligned) {
 
 TEST_F(VelkoMemory, ReallocKeepsContents) {
   IMem* mem = TYRThreadBlock::m_pMem;
-  char* p = static_cast<char*>(mem->MemAllocNoInit(4));
-  std::memcpy(p, "abc", 4);
-  p = static_cast<char*>(mem->MemRealloc(p, 1 << 16));
-  EXPECT_STREQ(p, "abc");
-  TYR2MemFree(p);  // the manager's blocks come from the run-time heap
+  // A small block, and one large enough to be laid on huge pages.
+  for (const unsigned size : {4u, 3u << 20}) {
+    char* p = static_cast<char*>(mem->MemAllocNoInit(size));
+    std::memset(p, 'x', size - 1);
+    p[size - 1] = 0;
+    p = static_cast<char*>(mem->MemRealloc(p, size + (1 << 16)));
+    EXPECT_EQ(std::strlen(p), size - 1) << size;
+    p = static_cast<char*>(mem->MemRealloc(p, 2));
+    EXPECT_EQ(p[0], 'x') << size;
+    TYR2MemFree(p);  // the manager's blocks come from the run-time heap
+  }
 }
 
 TEST_F(VelkoMemory, HeapFailureRaisesCodeOneAndSetsLastError) {
@@ -60,6 +66,7 @@ TEST_F(VelkoMemory, HeapFailureRaisesCodeOneAndSetsLastError) {
   const Op ops[] = {
       [](IMem* m) { return m->MemAlloc(16); },
       [](IMem* m) { return m->MemAllocNoInit(16); },
+      [](IMem* m) { return m->MemAllocNoInit(3u << 20); },
       [](IMem* m) { return m->MemAlignedAlloc(16); },
       [](IMem* m) { return m->MemRealloc(nullptr, 16); },
   };

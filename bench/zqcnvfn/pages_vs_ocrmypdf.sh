@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The whole job, page image to searchable PDF, one page a process, beside
+# `ocrmypdf -l jpn --output-type pdf -j 1` (one thread) on the same pages:
+# the clean and worn 300-dpi pages of the reading-quality benchmark's
+# evaluation set (bench/tyrocr_quality/set_pages.py: horizontal and vertical,
+# two faces), each stored as a G4 TIFF. Every page runs RUNS times (default
+# 5), ours and OCRmyPDF in turn; prints each page's median wall and CPU
+# (user + system) seconds, the ratio of the medians, and per page type the
+# sum over its pages.
+# Usage: taskset -c 2-7 pages_vs_ocrmypdf.sh BUILD_DIR [WORK_DIR]
+#   (a release build with -DTYR_BENCH=ON; python3 with PIL and numpy:
+#   PYTHON names another interpreter)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:?build folder}" && pwd)
+work=${2:-$(mktemp -d)}
+runs=${RUNS:-5}
+python=${PYTHON:-python3}
+mkdir -p "$work/pages"
+[ -f "$work/pages/pages.txt" ] || "$python" "$here/../tyrocr_quality/set_pages.py" "$work/pages" evaluation
+export OMP_THREAD_LIMIT=1
+
+# One run of a command: "wall cpu" seconds on stdout.
+timed() {
+  local t
+  t=$(mktemp)
+  /usr/bin/time -o "$t" -f "%e %U %S" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; rm -f "$t"; return 1; }
+  awk '{ printf "%s %.3f\n", $1, $2 + $3 }' "$t"
+  rm -f "$t"
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+printf "%-22s %-6s %8s %8s %8s %8s %7s\n" page type ours_s ours_cpu ocr_s ocr_cpu ratio
+declare -A sumOurs sumOcr
+for face in NotoSerif NotoSans; do
+  for kind in hor-300:clean vforms-300:clean hor-worn:worn vforms-worn:worn; do
+    name=$face-${kind%%:*}
+    type=${kind##*:}
+    tif=$work/$name.tif
+    [ -f "$tif" ] || convert "$work/pages/$name.bmp" -units PixelsPerInch -density 300 -compress group4 "$tif"
+    : >"$work/ours.times"
+    : >"$work/ocr.times"
+    for _ in $(seq 1 "$runs"); do
+      timed "$build/bin/zqcnvfn_bench" "$work/$name.ours.pdf" "$tif" >>"$work/ours.times"
+      timed ocrmypdf -q -j 1 -l jpn --output-type pdf "$tif" "$work/$name.ocrmypdf.pdf" >>"$work/ocr.times"
+    done
+    ours=$(cut -d' ' -f1 "$work/ours.times" | median)
+    oursCpu=$(cut -d' ' -f2 "$work/ours.times" | median)
+    ocr=$(cut -d' ' -f1 "$work/ocr.times" | median)
+    ocrCpu=$(cut -d' ' -f2 "$work/ocr.times" | median)
+    printf "%-22s %-6s %8.3f %8.3f %8.3f %8.3f %7.2f\n" "$name" "$type" "$ours" "$oursCpu" "$ocr" "$ocrCpu" \
+      "$(awk -v a="$ocr" -v b="$ours" 'BEGIN { print a / b }')"
+    sumOurs[$type]=$(awk -v s="${sumOurs[$type]:-0}" -v v="$ours" 'BEGIN { print s + v }')
+    sumOcr[$type]=$(awk -v s="${sumOcr[$type]:-0}" -v v="$ocr" 'BEGIN { print s + v }')
+  done
+done
+for type in clean worn; do
+  awk -v t="$type" -v a="${sumOurs[$type]}" -v b="${sumOcr[$type]}" \
+    'BEGIN { printf "%-6s pages: ours %.3f s, ocrmypdf %.3f s a page: %.2fx\n", t, a / 4, b / 4, b / a }'
+done
