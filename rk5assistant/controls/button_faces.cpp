@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <algorithm>
 
 #include "controls/draw_button.h"
 #include "controls/ui_font.h"
@@ -133,18 +134,52 @@ std::array<QRect, 7> JobButtonTextBoxes(const QRect& r) {
           QRect(L + 228, T + h - 2, 57, h)};
 }
 
-void DrawJobButtonTexts(const QRect& rect, QImage* image, const JobButtonTexts& texts, const CaptionColors& colors) {
+FittedText FitTextToWidth(const QString& text, const QFont& font, int width) {
+  const int size = font.pixelSize() > 0 ? font.pixelSize() : 13;
+  const int smallest = std::max((size * 3 + 2) / 4, 1);
+  QFont fitted = font;
+  for (int px = size; px >= smallest; --px) {
+    fitted.setPixelSize(px);
+    if (QFontMetrics(fitted).horizontalAdvance(text) <= width) return {fitted, text};
+  }
+  return {fitted, QFontMetrics(fitted).elidedText(text, Qt::ElideRight, width)};
+}
+
+JobButtonPlaces PlaceJobButtonTexts(const QRect& rect, const JobButtonTexts& texts) {
+  constexpr int kGap = 2;  // between one text and the next on its line
+  const std::array<QRect, 7> boxes = JobButtonTextBoxes(rect);
+  const QFont heading = UiGothicFont(14, 900), small = UiGothicFont(13, 100);
+  JobButtonPlaces places;
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    int left = boxes[i].x();
+    int right = std::min(boxes[i].x() + boxes[i].width(), rect.x() + rect.width());
+    if (i == 1 && !texts[0].isEmpty()) {
+      // The number keeps its whole box; the name moves past it.
+      const FittedText& number = places[0].fitted;
+      left = std::max(left, places[0].span.x() + QFontMetrics(number.font).horizontalAdvance(number.text) + kGap);
+    } else if (i >= 2 && i + 1 < boxes.size()) {
+      right = std::min(right, boxes[i + 1].x() - kGap);
+    }
+    places[i].span = QRect(left, boxes[i].y(), std::max(right - left, 0), boxes[i].height());
+    places[i].fitted = FitTextToWidth(texts[i], i < 2 ? heading : small, places[i].span.width());
+  }
+  return places;
+}
+
+void DrawPlacedTexts(QImage* image, const JobButtonPlaces& places, const CaptionColors& colors) {
   QPainter painter(image);
   painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   painter.setPen(QPen(CaptionBrush(colors), 1));
-  const QFont heading = UiGothicFont(14, 900), small = UiGothicFont(13, 100);
-  const std::array<QRect, 7> boxes = JobButtonTextBoxes(rect);
-  for (size_t i = 0; i < texts.size(); ++i) {
-    const QFont& font = i < 2 ? heading : small;
-    painter.setFont(font);
-    const QString shown = QFontMetrics(font).elidedText(texts[i], Qt::ElideRight, boxes[i].width());
-    painter.drawText(boxes[i], Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+  for (const PlacedText& place : places) {
+    if (place.fitted.text.isEmpty() || place.span.width() <= 0) continue;
+    painter.setClipRect(place.span);  // no ink past the span, whatever the face's overhangs
+    painter.setFont(place.fitted.font);
+    painter.drawText(place.span, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, place.fitted.text);
   }
+}
+
+void DrawJobButtonTexts(const QRect& rect, QImage* image, const JobButtonTexts& texts, const CaptionColors& colors) {
+  DrawPlacedTexts(image, PlaceJobButtonTexts(rect, texts), colors);
 }
 
 void SetButtonFace(CDrawButton* button, const FaceImages& base, const QString& caption, const CaptionColors* colors) {

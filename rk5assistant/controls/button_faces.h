@@ -4,6 +4,7 @@
 // (QImage, 32 bits); a null image is a face that is not there.
 #pragma once
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -53,6 +54,27 @@ void DrawButtonCaption(const QRect& rect, const QString& caption, const CaptionC
 using JobButtonTexts = std::array<QString, 7>;
 // Their boxes in a button of the given rectangle.
 std::array<QRect, 7> JobButtonTextBoxes(const QRect& rect);
+// A text as drawn into a width: in the largest pixel size from the font's
+// own down to three quarters of it at which the whole text fits; a text too
+// long even then is cut with an ellipsis at that smallest size.
+struct FittedText {
+  QFont font;
+  QString text;
+};
+FittedText FitTextToWidth(const QString& text, const QFont& font, int width);
+
+// Where and how each text of a job button is drawn: its span (nothing is
+// drawn outside it) and the fitted text. The boxes of a line overlap by the
+// layout, so a text's span ends a little before the next box of its line
+// begins, and at the button's right edge; the name's span starts after the
+// number as drawn.
+struct PlacedText {
+  QRect span;
+  FittedText fitted;
+};
+using JobButtonPlaces = std::array<PlacedText, 7>;
+JobButtonPlaces PlaceJobButtonTexts(const QRect& rect, const JobButtonTexts& texts);
+void DrawPlacedTexts(QImage* image, const JobButtonPlaces& places, const CaptionColors& colors);
 void DrawJobButtonTexts(const QRect& rect, QImage* image, const JobButtonTexts& texts, const CaptionColors& colors);
 
 // For each base face present, a copy with the caption drawn on it; the six

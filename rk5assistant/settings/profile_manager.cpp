@@ -21,9 +21,9 @@ bool Contains(const std::vector<ProfileInfo*>& list, const ProfileInfo* info) {
   return std::find(list.begin(), list.end(), info) != list.end();
 }
 
-// The highest n with a [ProfileCurrent<n>] section, -1 when there is none.
-int LastCurrentSection(const std::string& file) {
-  int last = -1;
+// The slots n that have a [ProfileCurrent<n>] section, in ascending order.
+std::vector<int> CurrentSectionSlots(const std::string& file) {
+  std::vector<int> slots;
   const size_t prefix = sizeof(kCurrentPrefix) - 1;
   for (const std::string& name : platform::GetProfileSectionNames(file)) {
     if (name.size() <= prefix || name.size() > prefix + 9) continue;
@@ -41,9 +41,11 @@ int LastCurrentSection(const std::string& file) {
       digits = name[i] >= '0' && name[i] <= '9';
       n = n * 10 + (name[i] - '0');
     }
-    if (digits) last = std::max(last, n);
+    if (digits) slots.push_back(n);
   }
-  return last;
+  std::sort(slots.begin(), slots.end());
+  slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+  return slots;
 }
 
 }  // namespace
@@ -78,14 +80,26 @@ int CProfileManager::Load() {
   int currentNum = ReadProfileInt(FileName, kListInfo, "CurrentNum", -1);
   if (!platform::FileExists(FileName) || currentNum <= 0) return CreateDefaults();
 
-  // Slots past the last section the file has would only read as empty
-  // records; they are filled from the job defaults below instead.
-  currentNum = std::min(currentNum, LastCurrentSection(FileName) + 1);
-  for (int n = 0; n < currentNum; ++n) {
-    std::string section = GetCurrentSectionName(n);
-    int type = ReadProfileInt(FileName, section, "Type", -1);
-    std::string name = ReadProfileText(FileName, section, "Name", "", 4095);
-    ProfileInfo* info = ReadProfile(type == PROFILE_TYPE_NOT_STORED ? section : GetProfileSectionName(name));
+  // Every slot the file has a section for is read, also one past the count
+  // (a slot written on its own into a file that counted fewer): counting
+  // it out would bring the job defaults back over the user's edit. A slot
+  // without a section gets its job defaults; past the job slots the slots
+  // read stop at the first gap.
+  const std::vector<int> present = CurrentSectionSlots(FileName);
+  for (int n = 0; !present.empty() && n <= present.back(); ++n) {
+    const bool has = std::binary_search(present.begin(), present.end(), n);
+    if (!has && n >= PROFILE_JOB_DEFAULT_COUNT) break;
+    ProfileInfo* info = nullptr;
+    if (has) {
+      std::string section = GetCurrentSectionName(n);
+      int type = ReadProfileInt(FileName, section, "Type", -1);
+      std::string name = ReadProfileText(FileName, section, "Name", "", 4095);
+      info = ReadProfile(type == PROFILE_TYPE_NOT_STORED ? section : GetProfileSectionName(name));
+    } else {
+      info = new (std::nothrow) ProfileInfo;
+      if (info) SetDefaultProfile(n, info);
+      else WriteErrorLog(nullptr, "CProfileManager::Load() new error. code:%08x", PROFILE_STS_ALLOC);
+    }
     if (!info) return -1;
     CurrentArray.push_back(info);
   }
@@ -237,9 +251,13 @@ void CProfileManager::SaveCurrentInfo() {
   WritePrivateProfileInt(FileName, kListInfo, "CurrentNum", static_cast<int>(CurrentArray.size()));
 }
 
+// A file whose count does not reach the slot gets every slot and the count,
+// so that no reader counts the written slot out.
 void CProfileManager::WriteCurrentInfo(int slot) {
   ProfileInfo* info = GetCurrentInfo(slot);
-  if (info) WriteProfileKeys(*info, GetCurrentSectionName(slot));
+  if (!info) return;
+  if (ReadProfileInt(FileName, kListInfo, "CurrentNum", 0) <= slot) return SaveCurrentInfo();
+  WriteProfileKeys(*info, GetCurrentSectionName(slot));
 }
 
 int CProfileManager::WriteSaveFlag() {

@@ -25,9 +25,9 @@ class CProfileManager {
   CProfileManager& operator=(const CProfileManager&) = delete;
 
   // (Re)reads the file; creates and writes the defaults when it has no
-  // current profiles. Job slots the file has no current profile for are
-  // filled from the job defaults (in memory). 0, or -1 when a record
-  // cannot be made.
+  // current profiles. Every slot with a section is read, even past the
+  // file's count; job slots without one are filled from the job defaults
+  // (in memory). 0, or -1 when a record cannot be made.
   int Load();
   // Writes the stored-profile list; all = 1 rewrites every section, 0 only
   // the modified ones.
@@ -41,6 +41,8 @@ class CProfileManager {
   void SetCurrentInfo(const ProfileInfo& info, int slot);
   ProfileInfo* GetCurrentInfo(int slot);
   void SaveCurrentInfo();
+  // Writes one slot's section; into a file whose count does not reach the
+  // slot, every slot with the count (SaveCurrentInfo).
   void WriteCurrentInfo(int slot);
   // Nonzero on success.
   int WriteSaveFlag();

@@ -214,8 +214,5 @@ void SettingsDlgModel::Close() {
     papers_->Save(1);
   }
   profiles_->SetCurrentInfo(working_, slot_);
-  profiles_->WriteCurrentInfo(slot_);
-  // A file that lists fewer job slots than this one would read the slot
-  // back from the job defaults: then every slot is written with the count.
-  if (ReadProfileInt(file_, "ProfileListInfo", "CurrentNum", 0) <= slot_) profiles_->SaveCurrentInfo();
+  profiles_->WriteCurrentInfo(slot_);  // with every slot when the file counts fewer
 }

@@ -1,11 +1,14 @@
 // Button faces checked by their pixels, and the drawn button's choice of
 // face as the pointer, the focus and the chosen state change.
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QIcon>
+#include <QPainter>
 #include <QPixmap>
 
 #include "controls/draw_button.h"
 #include "controls/static_bmp.h"
+#include "controls/ui_font.h"
 #include "controls/tests/controls_fixture.h"
 
 namespace {
@@ -152,6 +155,82 @@ TEST_F(FacesTest, JobFacesCarryIconAndTexts) {
   EXPECT_GT(count(button.Face(FACE_NORMAL), Qt::white), 30);
   EXPECT_EQ(count(button.Face(FACE_NORMAL), QColor(255, 255, 0)), 0);
   EXPECT_GT(count(button.Face(FACE_CHOSEN), QColor(255, 255, 0)), 30);
+}
+
+// The texts of a job button, each drawn alone where the layout puts it,
+// leave ink only in their own place: none runs into another however long,
+// and each stays visible.
+TEST_F(FacesTest, JobButtonTextsNeverRunIntoEachOther) {
+  const QRect rect(0, 0, 290, 50);
+  const JobButtonTexts longest = {"10.",    "請求書を毎月スキャンしてフォルダへ保存するジョブ",
+                                  "合成",   "自動サイズ検知",
+                                  "グレー", "200dpi",
+                                  "PDF２ページ毎"};
+  const JobButtonTexts usual = {"1.", "Scan to folder", "片面", "A4ヨコ", "カラー", "300dpi", "PDFマルチ"};
+  for (const JobButtonTexts& texts : {longest, usual}) {
+    const JobButtonPlaces places = PlaceJobButtonTexts(rect, texts);
+    std::array<QImage, 7> ink;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      JobButtonPlaces alone;
+      alone[i] = places[i];
+      ink[i] = QImage(rect.size(), QImage::Format_ARGB32);
+      ink[i].fill(Qt::black);
+      DrawPlacedTexts(&ink[i], alone, kWhiteCaption);
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+      int inked = 0, outside = 0;
+      for (int y = 0; y < rect.height(); ++y)
+        for (int x = 0; x < rect.width(); ++x) {
+          if (qGray(ink[i].pixel(x, y)) == 0) continue;
+          ++inked;
+          outside += places[i].span.contains(x, y) ? 0 : 1;
+          for (size_t j = i + 1; j < texts.size(); ++j)
+            EXPECT_EQ(qGray(ink[j].pixel(x, y)), 0) << texts[i].toStdString() << " meets " << texts[j].toStdString();
+        }
+      EXPECT_GT(inked, 20) << texts[i].toStdString();
+      EXPECT_EQ(outside, 0) << texts[i].toStdString();
+    }
+    // The number and the short texts are drawn whole.
+    for (size_t i : {0, 2, 5}) EXPECT_EQ(places[i].fitted.text, texts[i]) << i;
+    // All together, as a face is drawn, they make the same picture.
+    QImage whole(rect.size(), QImage::Format_ARGB32), parts = whole;
+    whole.fill(Qt::black);
+    DrawJobButtonTexts(rect, &whole, texts, kWhiteCaption);
+    parts.fill(Qt::black);
+    for (const QImage& one : ink) {
+      QPainter painter(&parts);
+      painter.setCompositionMode(QPainter::CompositionMode_Lighten);
+      painter.drawImage(0, 0, one);
+    }
+    EXPECT_EQ(whole, parts);
+  }
+}
+
+// A text keeps its size when it fits, is made smaller before it is cut,
+// and is cut with an ellipsis only below three quarters of its size.
+TEST_F(FacesTest, TextsShrinkBeforeTheyAreCut) {
+  const QFont font = UiGothicFont(13, 100);
+  const QString grey = QString::fromUtf8("グレー");
+  const int full = QFontMetrics(font).horizontalAdvance(grey);
+  struct Case {
+    int width;
+    int minSize, maxSize;
+    bool whole;
+  } cases[] = {
+      {full, 13, 13, true},         // fits as it is
+      {full + 40, 13, 13, true},    // room to spare
+      {full * 11 / 13, 10, 12, true},  // fits a little smaller
+      {full / 2, 10, 10, false},    // cut at the smallest size
+  };
+  for (const Case& c : cases) {
+    const FittedText fitted = FitTextToWidth(grey, font, c.width);
+    EXPECT_GE(fitted.font.pixelSize(), c.minSize) << c.width;
+    EXPECT_LE(fitted.font.pixelSize(), c.maxSize) << c.width;
+    EXPECT_EQ(fitted.text == grey, c.whole) << c.width;
+    EXPECT_LE(QFontMetrics(fitted.font).horizontalAdvance(fitted.text), c.width) << c.width;
+    EXPECT_EQ(fitted.font.family(), font.family());
+    EXPECT_EQ(fitted.font.weight(), font.weight());
+  }
 }
 
 TEST_F(FacesTest, KeyColourAndBackgroundPicture) {

@@ -216,6 +216,13 @@ TEST_F(JobPanelTest, CommitWritesTheEditedSlotIntoBothFiles) {
   EXPECT_EQ(platform::GetProfileInt(p, current, "ScanType", -1), 1);
   EXPECT_EQ(platform::GetProfileInt(p, current, "Resolution", -1), 1);  // 300 dpi
   EXPECT_EQ(platform::GetProfileInt(p, current, "Type", -1), 2);
+  // The first run's file counted one slot: the next start reads the edit.
+  {
+    CProfileManager next(p);
+    ASSERT_NE(next.GetCurrentInfo(2), nullptr);
+    EXPECT_EQ(next.GetCurrentInfo(2)->ScanType, 1);
+    EXPECT_EQ(next.GetCurrentInfo(2)->Resolution, 1);
+  }
   // Another slot's section is untouched.
   EXPECT_EQ(platform::GetProfileString(s, "ProgramData3", "SetName", ""),
             SettingsText("A3 PDF（片面・グレースケール）"));

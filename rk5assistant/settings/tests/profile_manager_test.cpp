@@ -253,6 +253,52 @@ TEST_F(ProfileStore, CurrentProfilesFollowTheirStoredProfile) {
   EXPECT_EQ(store.GetCurrentInfo(4)->Resolution, 1);
 }
 
+// A first run (or the headless job) writes only slot 0 with the count 1;
+// a slot edited and written later must read back as edited, whichever store
+// reads it and whatever another store writes afterwards.
+TEST_F(ProfileStore, EditsOfSlotsPastTheFilesCountAreKept) {
+  ProfileInfo edited;
+  edited.Type = PROFILE_TYPE_NOT_STORED;
+  edited.Name = "mine";
+  edited.ScanMode = 3;
+  edited.Resolution = 4;
+  auto expectEdited = [&](const char* when) {
+    CProfileManager store(file_);
+    ASSERT_EQ(store.CurrentArray.size(), 10u) << when;
+    EXPECT_EQ(store.GetCurrentInfo(3)->Name, "mine") << when;
+    EXPECT_EQ(store.GetCurrentInfo(3)->ScanMode, 3) << when;
+    EXPECT_EQ(store.GetCurrentInfo(3)->Resolution, 4) << when;
+  };
+  {
+    CProfileManager first(file_);
+    ASSERT_EQ(Value("ProfileListInfo", "CurrentNum"), "1");
+    first.SetCurrentInfo(edited, 3);
+    first.WriteCurrentInfo(3);  // a job's commit writes its own slot
+  }
+  expectEdited("after the commit");
+  EXPECT_EQ(CProfileManager(file_).GetCurrentInfo(2)->Name, "DefaultJob2");
+  EXPECT_EQ(Value("ProfileListInfo", "CurrentNum"), "10");  // other readers see the slot too
+  {
+    CProfileManager other(file_);  // a store that writes every slot
+    other.SaveCurrentInfo();
+  }
+  expectEdited("after another store wrote every slot");
+
+  // A file that already holds a slot past its count (written by an older
+  // build) reads it; missing slots below it get their job defaults.
+  WriteFile(
+      "[ProfileListInfo]\nCurrentNum=1\n[ProfileCurrent0]\nType=2\nName=zero\n"
+      "[ProfileCurrent3]\nType=2\nName=mine\nScanMode=3\nResolution=4\n");
+  expectEdited("from a file with a short count");
+  {
+    CProfileManager older(file_);
+    EXPECT_EQ(older.GetCurrentInfo(0)->Name, "zero");
+    EXPECT_EQ(older.GetCurrentInfo(1)->Name, "DefaultJob1");
+    older.SaveCurrentInfo();
+  }
+  expectEdited("after that file was written back");
+}
+
 TEST_F(ProfileStore, SetCurrentInfoOverwritesOrAppends) {
   WriteFile("[ProfileListInfo]\nCurrentNum=2\n[ProfileCurrent0]\nType=2\n[ProfileCurrent1]\nType=2\n");
   CProfileManager store(file_);
