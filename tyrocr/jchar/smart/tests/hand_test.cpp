@@ -241,6 +241,34 @@ TEST_F(HandTest, LineSpacesAtTheTallestBoxAndEndsWithLineEnd) {
   EXPECT_EQ(hand_->RecogLine(nullptr, true), nullptr);  // no component: the warning
 }
 
+// Two boxes 20 x 40 with 40 white columns between them and a loose bar 18
+// wide above them: a thin bar within a fifth of their height (8 columns) of
+// one of them is part of it; one farther from both, or thicker than an
+// eighth of their height, is read on its own.
+TEST_F(HandTest, LineJoinsALooseThinStrokeToItsNeighbour) {
+  struct Case {
+    int barLeft, barHeight;
+    size_t records;  // with the line end
+  } cases[] = {
+      {32, 3, 3},  // 2 white columns after the first box
+      {50, 5, 3},  // 2 before the second
+      {41, 3, 4},  // 11 from each
+      {32, 6, 4},  // too thick
+  };
+  for (const Case& c : cases) {
+    MonoPage page(110, 60);
+    page.Fill(10, 12, 20, 40);
+    page.Fill(70, 12, 20, 40);
+    page.Fill(c.barLeft, 2, 18, c.barHeight);
+    hand_->SetImage(&page.im);
+    TYR::tagITYRCandInf* chain = hand_->RecogLine(nullptr, true);
+    size_t n = 0;
+    for (TYR::tagITYRCandInf* r = chain; r != nullptr; r = r->next) ++n;
+    EXPECT_EQ(n, c.records) << "bar at " << c.barLeft << ", " << c.barHeight << " high";
+    DeleteChain(chain);
+  }
+}
+
 TEST_F(HandTest, LineOfMoreThan202BoxesRaises522) {
   for (bool horizontal : {true, false}) {
     for (int n : {202, 203}) {
