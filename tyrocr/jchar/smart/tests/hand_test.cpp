@@ -269,6 +269,41 @@ TEST_F(HandTest, LineJoinsALooseThinStrokeToItsNeighbour) {
   }
 }
 
+// The network's merge-test value: 1000 plus 2000 times the second digit's
+// probability, lower for a clearer reading. The weights give every box the
+// scores of their output bias: 3 first, 5 second by far or by little.
+TEST_F(HandTest, NetworkMergeValueIsTheSecondDigitsShare) {
+  struct Probe : TYRHandDNN {
+    using TYRHandDNN::FirstValue;
+    using TYRHandDNN::TYRHandDNN;
+  };
+  const bool avx = TYRIsAVX();
+  TYRIsAVX() = true;  // the network reads (its portable kernels where needed)
+  MonoPage page(60, 60);
+  page.Fill(20, 10, 6, 40);
+  _OUTBOX box{};
+  box.x0 = 20, box.y0 = 10, box.x1 = 25, box.y1 = 49;
+  core_->SetClass(TYRHand::kDigitClass);
+  int values[2];
+  for (int i = 0; i < 2; ++i) {
+    caffe_test::WeightFile file;
+    file.At(7, 0, 3) = 6.0f;
+    file.At(7, 0, 5) = i == 0 ? 5.0f : 1.0f;
+    std::unique_ptr<Probe> dnn(new Probe(core_.get(), file.data, file.Bytes(), &factory_));
+    dnn->SetImage(&page.im);
+    const TYR::ITYRRect r(20, 10, 26, 50);
+    std::unique_ptr<TYR::tagITYRCandInf> one(dnn->RecogOne(&r));
+    ASSERT_EQ(one->cand[0].code, u'3');
+    ASSERT_EQ(one->cand[1].code, u'5');
+    bool missing = true;
+    values[i] = dnn->FirstValue(box, &missing);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(values[i], 4000 - one->cand[1].value);
+  }
+  EXPECT_GT(values[0], values[1] + 400);  // the close second is the doubtful reading
+  TYRIsAVX() = avx;
+}
+
 TEST_F(HandTest, LineOfMoreThan202BoxesRaises522) {
   for (bool horizontal : {true, false}) {
     for (int n : {202, 203}) {
