@@ -8,8 +8,8 @@ first, so the straight path between their weights stays a good network; the
 blend (1 - t) TRAINED + t START with t in 0, 0.05 .. 0.5 that reads the
 tuning packs best is written, each pack weighing the same (a small pack of
 drawn hands counts as much as the many MNIST tuning digits). With --floor
-PACK only the blends that read PACK at least as well as the start count
-(the first blend that reads it best when none does). Deterministic.
+PACK only the blends that read PACK at least as well as the start count,
+when any does. Deterministic.
 
 Usage: blend_digit_net.py OUT.dic START.dic TRAINED.dic VALID.pack[,...] [--floor PACK]
 """
@@ -38,7 +38,7 @@ def main():
     least = accuracy(a, *floor) if floor else 0.0
     net = DigitNet()
     net.eval()
-    best, best_file, closest, closest_file = -1.0, None, -1.0, None
+    best, best_file, any_best, any_file = -1.0, None, -1.0, None
     for step in range(11):
         t = step * 0.05
         sa, sb = a.state_dict(), b.state_dict()
@@ -48,12 +48,12 @@ def main():
         kept = accuracy(net, *floor) if floor else 1.0
         print(f"blend {t:.2f} of the start: " + " ".join(f"{s:.4f}" for s in scores) + f" mean {score:.4f}"
               + (f"; floor {kept:.4f} (start {least:.4f})" if floor else ""), file=sys.stderr)
-        if kept > closest:
-            closest, closest_file = kept, net.weight_file()
+        if score > any_best:
+            any_best, any_file = score, net.weight_file()
         if kept >= least and score > best:
             best, best_file = score, net.weight_file()
     with open(args.out, "wb") as f:
-        f.write(best_file if best_file is not None else closest_file)
+        f.write(best_file if best_file is not None else any_file)
 
 
 if __name__ == "__main__":
