@@ -28,8 +28,8 @@
 # check.pack, used nowhere else, are reported beside it). The blend of
 # those weights with the start's that reads the drawn and the MNIST tuning
 # packs best, each pack weighing the same, among the blends that read the
-# drawn tuning pack no worse than the start, is shipped (the blend that
-# reads it best when none does). One thread (the same thread count gives
+# drawn tuning pack no worse than the start, is shipped (of all blends when
+# none does, as now: 0.3 of the start). One thread (the same thread count gives
 # the same file). Both forms of numbers are read at the end: the one of the
 # held-apart training digits at 300 dpi (tuning) and the one of the test
 # digits. About 15 minutes of processor time for the samples, 20 for the
