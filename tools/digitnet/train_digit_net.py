@@ -6,7 +6,9 @@ mnist_pack.py. The network trains on the TRAIN packs, every sample drawn
 anew in every epoch (tools/handdigits/augment.py: turn, slant, aspect, size,
 elastic bend, pen width, broken strokes; --redrawn: only that many of them,
 chosen anew each epoch), and on the --plain packs as they are (the MNIST
-training digits, already scanned in varied ways); the VALID packs are the
+training digits, already scanned in varied ways; --plain-redrawn: that many
+of them, chosen anew each epoch, redrawn more gently, --plain-strength, on
+smaller canvases); the VALID packs are the
 tuning set (their accuracy is printed after every epoch and chooses the
 epoch whose weights are written); eval.pack and the MNIST test digits are
 never read here (the engine's recognisers are measured on them by
@@ -41,6 +43,7 @@ Usage: train_digit_net.py OUT.dic TRAIN.pack[,...] VALID.pack[,...]
                           [--average N] [--dropout P] [--pens N]
                           [--check CHECK.pack] [--states FILE]
                           [--plain PACK[,...]] [--redrawn N] [--init FILE]
+                          [--plain-redrawn N] [--plain-strength S]
 """
 import argparse
 import os
@@ -153,6 +156,9 @@ def main():
     ap.add_argument("--redrawn", type=int, default=0,
                     help="redrawn samples an epoch, a new random choice each epoch (0: all)")
     ap.add_argument("--init", help="start from the weights of this weight file instead of random ones")
+    ap.add_argument("--plain-redrawn", type=int, default=0,
+                    help="plain samples redrawn an epoch (on 64-pixel canvases), a new random choice each epoch")
+    ap.add_argument("--plain-strength", type=float, default=0.5, help="scale of the plain samples' redrawings")
     args = ap.parse_args()
     torch.set_num_threads(args.threads)
     torch.use_deterministic_algorithms(True)
@@ -163,7 +169,12 @@ def main():
     ct = canvases(bitmaps)
     del bitmaps
     # samples trained as drawn: their inputs once, every one in every epoch
-    xp, yp = (load(args.plain)[:2] if args.plain else (torch.zeros(0, 1, 28, 28), torch.zeros(0, dtype=torch.long)))
+    if args.plain:
+        xp, yp, _, bitmaps = load(args.plain)
+        cp = canvases(bitmaps, 64, 40) if args.plain_redrawn else None
+        del bitmaps
+    else:
+        xp, yp = torch.zeros(0, 1, 28, 28), torch.zeros(0, dtype=torch.long)
     xv, yv, sv, _ = load(args.valid)
     xc, yc, sc = load(args.check)[:3] if args.check else (None, None, None)
     net = DigitNet(args.dropout)
@@ -180,11 +191,18 @@ def main():
         chosen = torch.randperm(len(yt), generator=gen)[:drawn]
         both = torch.cat([chosen, len(yt) + torch.arange(len(yp))])
         order = both[torch.randperm(len(both), generator=gen)]
+        # plain samples redrawn in this epoch
+        again = torch.zeros(len(yp), dtype=torch.bool)
+        again[torch.randperm(len(yp), generator=gen)[:args.plain_redrawn]] = True
         for i in range(0, len(order), args.batch):
             pick = order[i:i + args.batch]
             red, pln = pick[pick < len(yt)], pick[pick >= len(yt)] - len(yt)
-            x = torch.cat([network_inputs(redraw(ct[red], gen, args.strength, args.pens)), xp[pln]])
-            y = torch.cat([yt[red], yp[pln]])
+            pln_red, pln = pln[again[pln]], pln[~again[pln]]
+            parts = [network_inputs(redraw(ct[red], gen, args.strength, args.pens)), xp[pln]]
+            if len(pln_red) > 0:
+                parts.append(network_inputs(redraw(cp[pln_red], gen, args.plain_strength, args.pens)))
+            x = torch.cat(parts)
+            y = torch.cat([yt[red], yp[pln], yp[pln_red]])
             loss = F.cross_entropy(net(x), y, label_smoothing=args.smooth)
             opt.zero_grad()
             loss.backward()

@@ -25,18 +25,20 @@ CELLS = 22
 BLACK = 255.0 / 256.0
 
 
-def canvases(samples):
-    """uint8 tensor (N, CANVAS, CANVAS), 255 = black, one sample on each."""
-    out = np.zeros((len(samples), CANVAS, CANVAS), np.uint8)
+def canvases(samples, canvas=CANVAS, placed=PLACED):
+    """uint8 tensor (N, canvas, canvas), 255 = black, one sample on each
+    (scaled down to placed pixels when larger; a smaller canvas redraws
+    faster)."""
+    out = np.zeros((len(samples), canvas, canvas), np.uint8)
     for i, bitmap in enumerate(samples):
         h, w = bitmap.shape
         img = bitmap.astype(np.float32)
-        if max(h, w) > PLACED:
+        if max(h, w) > placed:
             t = torch.from_numpy(img)[None, None]
-            nh, nw = max(1, round(h * PLACED / max(h, w))), max(1, round(w * PLACED / max(h, w)))
+            nh, nw = max(1, round(h * placed / max(h, w))), max(1, round(w * placed / max(h, w)))
             img = F.interpolate(t, size=(nh, nw), mode="area")[0, 0].numpy()
             h, w = nh, nw
-        top, left = (CANVAS - h) // 2, (CANVAS - w) // 2
+        top, left = (canvas - h) // 2, (canvas - w) // 2
         out[i, top:top + h, left:left + w] = np.round(np.clip(img, 0, 1) * 255)
     return torch.from_numpy(out)
 

@@ -13,28 +13,34 @@
 # The dictionary learns from its training pack plus three redrawings of
 # every sample and the MNIST training digits, its class means then refined
 # discriminatively on the same features (8 epochs on one thread, the epoch
-# that reads the tuning packs best kept). The network starts from the
-# weights shipped before real handwriting was added (commit b9296cd, trained
-# from scratch on the drawn material: 30 epochs, see that commit's version
-# of this script) and trains 6 epochs on every MNIST training digit as
-# scanned plus 12,000 samples of the drawn material an epoch, each redrawn
-# anew with turns, slants and bends 1.3 times the redrawing's default, label
-# smoothing 0.1, on two threads (the same thread count gives the same file);
-# of the second half's epochs and the means of the last 2..3 epochs' weights
-# the one that reads the tuning packs best is kept (the hands of check.pack,
-# used nowhere else, are reported beside it). The shipped file is the blend
-# of those weights with the start's that reads the drawn and the MNIST
-# tuning packs best, each pack weighing the same (0.3 of the start): trained
-# alone on so much MNIST the network forgets some of the drawn hands. About
-# 15 minutes of processor time for the samples, 20 for the dictionary and
-# 40 minutes on two cores for the network (on a busy machine).
+# that reads the tuning packs best kept). The network goes on from the
+# weights shipped with the first real handwriting (commit de0c4ac: the
+# weights of commit b9296cd, trained from scratch on the drawn material,
+# trained 6 epochs on the MNIST training digits and blended 0.3 with their
+# start; see that commit's version of this script): 8 epochs over every MNIST
+# training digit (25,000 of them an epoch redrawn gently, turns, slants and
+# bends 0.8 times the redrawing's default) and 6,000 samples of the drawn
+# material an epoch redrawn 1.3 times the default, label smoothing 0.1,
+# rate 0.02; then 3 epochs at rate 0.005 with 20,000 drawn samples and 8,000
+# MNIST digits redrawn an epoch, so that the drawn hands come back. Each
+# run keeps, of its second half's epochs and the means of its last epochs'
+# weights, the one that reads the tuning packs best (the hands of
+# check.pack, used nowhere else, are reported beside it). The blend of
+# those weights with the start's that reads the drawn and the MNIST tuning
+# packs best, each pack weighing the same, among the blends that read the
+# drawn tuning pack no worse than the start, is shipped (of all blends when
+# none does, as now: 0.3 of the start). One thread (the same thread count gives
+# the same file). Both forms of numbers are read at the end: the one of the
+# held-apart training digits at 300 dpi (tuning) and the one of the test
+# digits. About 15 minutes of processor time for the samples, 20 for the
+# dictionary and 70 for the network (on a busy machine).
 # Usage: tools/handdigits/make_hand_data.sh BUILD_DIR WORK_DIR
 set -eu
 build=$1
 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-start=b9296cdecf3e5c50d370dd6fb5f6ac9b13c5904e
+start=de0c4ac264a8aa9fd465c45fd288e9f11c9e0565
 mkdir -p "$work"
 /usr/bin/python3 "$here/make_samples.py" "$work"
 /usr/bin/python3 "$here/mnist_pack.py" "$work"
@@ -46,12 +52,17 @@ OPENBLAS_NUM_THREADS=1 /usr/bin/python3 "$here/build_hand_dic.py" \
   "$work/train_dic_redrawn.feat,$work/mnist_train.feat" "$work/valid.feat,$work/mnist_valid.feat" \
   "$work/hand_jp.dic" --threads 1
 git -C "$root" show "$start:tyrocr/dic/ferun_jp.dic.xz" | xz -dc > "$work/ferun_start.dic"
-/usr/bin/python3 "$root/tools/digitnet/train_digit_net.py" "$work/ferun_jp.dic" "$work/train.pack" \
+net="$root/tools/digitnet"
+/usr/bin/python3 "$net/train_digit_net.py" "$work/ferun_long.dic" "$work/train.pack" \
   "$work/valid.pack,$work/mnist_valid.pack" --plain "$work/mnist_train.pack" --init "$work/ferun_start.dic" \
-  --redrawn 12000 --epochs 6 --lr 0.02 --threads 2 --strength 1.3 --smooth 0.1 --average 3 --check "$work/check.pack"
-mv "$work/ferun_jp.dic" "$work/ferun_trained.dic"
-(cd "$root/tools/digitnet" && /usr/bin/python3 blend_digit_net.py "$work/ferun_jp.dic" "$work/ferun_start.dic" \
-  "$work/ferun_trained.dic" "$work/valid.pack,$work/mnist_valid.pack")
+  --redrawn 6000 --plain-redrawn 25000 --plain-strength 0.8 --epochs 8 --lr 0.02 --threads 1 --strength 1.3 \
+  --smooth 0.1 --average 3 --check "$work/check.pack"
+/usr/bin/python3 "$net/train_digit_net.py" "$work/ferun_trained.dic" "$work/train.pack" \
+  "$work/valid.pack,$work/mnist_valid.pack" --plain "$work/mnist_train.pack" --init "$work/ferun_long.dic" \
+  --redrawn 20000 --plain-redrawn 8000 --plain-strength 0.8 --epochs 3 --lr 0.005 --threads 1 --strength 1.3 \
+  --smooth 0.1 --average 2 --check "$work/check.pack"
+(cd "$net" && /usr/bin/python3 blend_digit_net.py "$work/ferun_jp.dic" "$work/ferun_start.dic" \
+  "$work/ferun_trained.dic" "$work/valid.pack,$work/mnist_valid.pack" --floor "$work/valid.pack")
 for name in hand_jp.dic ferun_jp.dic; do
   xz -9 -c "$work/$name" > "$root/tyrocr/dic/$name.xz"
 done
@@ -60,4 +71,5 @@ done
 for dpi in 200 300 400; do
   "$build/bin/eval_hand" "$work/hand_jp.dic" "$work/ferun_jp.dic" "$work/mnist_test_$dpi.pack"
 done
+"$build/bin/form_hand" "$work/hand_jp.dic" "$work/ferun_jp.dic" "$work/mnist_valid_300.pack"
 "$build/bin/form_hand" "$work/hand_jp.dic" "$work/ferun_jp.dic" "$work/mnist_test_300.pack"

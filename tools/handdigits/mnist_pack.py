@@ -18,6 +18,8 @@ of make_samples.py, source 3.
 Packs written (fixed seeds, same output every run):
   mnist_train.pack  the training digits 0 .. 54999, each at a random resolution
   mnist_valid.pack  the training digits 55000 .. 59999 (tuning only)
+  mnist_valid_300.pack  the same digits at 300 dpi (tuning only: the form of
+                    numbers that form_hand writes, as the test form is)
   mnist_test_200.pack, mnist_test_300.pack, mnist_test_400.pack
                     the 10,000 test digits at each resolution: evaluation
                     only, never trained or tuned on
@@ -119,7 +121,8 @@ def main():
     os.makedirs(out_dir, exist_ok=True)
     train_x, train_y, test_x, test_y = load()
     parts = [("mnist_train", pack(train_x[:TRAIN_END], train_y[:TRAIN_END], 41)),
-             ("mnist_valid", pack(train_x[TRAIN_END:], train_y[TRAIN_END:], 42))]
+             ("mnist_valid", pack(train_x[TRAIN_END:], train_y[TRAIN_END:], 42)),
+             ("mnist_valid_300", pack(train_x[TRAIN_END:], train_y[TRAIN_END:], 1342, 300))]
     for dpi in RESOLUTIONS:
         parts.append((f"mnist_test_{dpi}", pack(test_x, test_y, 43 + dpi, dpi)))
     for name, samples in parts:

@@ -58,7 +58,8 @@ class DLL_EXPORT TYRHand : public ITYRHand, public ChainDicRecog {
   void MergeHorizontal(_OUTBOX** first);
   void MergeVertical(_OUTBOX** first);
   bool MergeTest(const _OUTBOX& a, const _OUTBOX& b);
-  int FirstValue(const _OUTBOX& box, bool* missing);
+  // The merge test's value of a box (lower reads better): its first value.
+  virtual int FirstValue(const _OUTBOX& box, bool* missing);
 
   TYR::tagTYR_IMAGE m_image{};
   ICandFactory* m_pFactory = nullptr;

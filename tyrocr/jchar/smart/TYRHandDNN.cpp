@@ -1,6 +1,8 @@
 // TYRHandDNN: RecogNum by the digit network.
 #include "jchar/smart/TYRHandDNN.h"
 
+#include <memory>
+
 #include "engine/TYREngineCreator.h"
 #include "velko/core/TYRException.h"
 #include "velko/debug/ITYRDebug.h"
@@ -25,4 +27,20 @@ TYR::tagITYRCandInf* TYRHandDNN::RecogNum(const TYR::ITYRRect& rect) {
     m_pCore->SetClass(static_cast<unsigned>(previous));
     throw;
   }
+}
+
+// The network's scores are probabilities, and it is sure of a piece of a
+// digit much as of a whole one: the first value (1000 plus 2000 times the
+// doubt in the first digit) sits near 1000 for both, and the merge test
+// could not tell them apart. The second digit's probability tells more: the
+// value is 1000 plus 2000 times it (4000 minus the second's value), on the
+// first value's scale, lower where the reading is clearer.
+int TYRHandDNN::FirstValue(const _OUTBOX& box, bool* missing) {
+  if (!TYRIsAVX() || !m_pCore->IsMode(kDigitClass)) return TYRHand::FirstValue(box, missing);
+  const TYR::ITYRRect r(box.x0, box.y0, box.x1 + 1, box.y1 + 1);
+  std::unique_ptr<TYR::tagITYRCandInf> one(RecogOne(&r));
+  *missing = one == nullptr;
+  if (one == nullptr) return 0;
+  const char16_t second = static_cast<char16_t>(one->cand[1].code);
+  return second >= u'0' && second <= u'9' ? 4000 - one->cand[1].value : one->cand[0].value;
 }

@@ -2,7 +2,8 @@
 // with the digit network (where the processor has 256-bit vector
 // instructions; the feature classifier's RecogNum otherwise). Everything
 // else is TYRHand's; the digit re-check of RecogOne's general path keeps the
-// feature classifier.
+// feature classifier. A line's merge test weighs the network's readings by
+// how far their first digit leads the second.
 #pragma once
 #include <cstddef>
 #include "jchar/smart/HandDnnReader.h"
@@ -18,6 +19,9 @@ class DLL_EXPORT TYRHandDNN : public TYRHand {
   TYR::tagITYRCandInf* RecogNum(const TYR::ITYRRect& rect) override;
 
   HandDnnReader& Reader() { return m_reader; }
+
+ protected:
+  int FirstValue(const _OUTBOX& box, bool* missing) override;
 
  private:
   HandDnnReader m_reader;

@@ -1,10 +1,12 @@
 // TYRHand::RecogLine: a line of hand-written characters. The connected
 // components of the line are sorted along it, the pieces of one character
 // are joined (by position, or where the classifier reads the union better
-// than the pieces), and each box is read by RecogOne; a gap at least as wide
-// as the tallest box (horizontal lines; the widest, vertical) becomes a
-// space, and a line end closes the chain.
+// than the pieces; thin loose strokes to their neighbour), and each box is
+// read by RecogOne; a gap at least as wide as the tallest box (horizontal
+// lines; the widest, vertical) becomes a space, and a line end closes the
+// chain.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -78,6 +80,42 @@ void DropSmall(_OUTBOX** first, int meanWidth, int meanHeight) {
   }
 }
 
+// A thin piece (at most an eighth of the line's character size thick and
+// at most 3/5 of it long across the line) that lies within a fifth of that
+// size of a neighbour along the line is part of that neighbour: the broken
+// strokes of hand-written characters (the loose bar of a 5, slivers of a
+// thin stroke, a foot under a loop) that the merging leaves apart would
+// otherwise be read as characters of their own. The character size is the
+// median of the boxes' sizes across the line.
+void JoinThinPieces(_OUTBOX** first, bool horizontal) {
+  const auto across = [horizontal](const _OUTBOX& b) { return horizontal ? BoxHeight(b) : BoxWidth(b); };
+  const auto start = [horizontal](const _OUTBOX& b) { return horizontal ? b.x0 : b.y0; };
+  const auto end = [horizontal](const _OUTBOX& b) { return horizontal ? b.x1 : b.y1; };
+  std::vector<int> sizes;
+  for (const _OUTBOX* b = *first; b != nullptr; b = b->next) sizes.push_back(across(*b));
+  if (sizes.size() < 2) return;
+  std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+  const long size = sizes[sizes.size() / 2];
+  const auto thin = [&](const _OUTBOX& b) {
+    return 8L * std::min(BoxWidth(b), BoxHeight(b)) <= size && 5L * across(b) <= 3 * size;
+  };
+  for (bool joined = true; joined;) {
+    joined = false;
+    _OUTBOX* prev = nullptr;
+    for (_OUTBOX* b = *first; b != nullptr; prev = b, b = b->next) {
+      if (!thin(*b)) continue;
+      const long before = prev != nullptr ? std::max(0, start(*b) - end(*prev) - 1) : LONG_MAX;
+      const long after = b->next != nullptr ? std::max(0, start(*b->next) - end(*b) - 1) : LONG_MAX;
+      _OUTBOX* into = before <= after ? prev : b->next;
+      if (into == nullptr || 5 * std::min(before, after) > size) continue;
+      Absorb(*into, *b);
+      Unlink(first, prev, b);
+      joined = true;
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 TYR::tagITYRCandInf* TYRHand::RecogLine(const TYR::ITYRRect* rect, bool horizontal) {
@@ -98,6 +136,7 @@ TYR::tagITYRCandInf* TYRHand::RecogLine(const TYR::ITYRRect* rect, bool horizont
     SortBoxes(&first, horizontal);
     if (horizontal) MergeHorizontal(&first);
     else MergeVertical(&first);
+    JoinThinPieces(&first, horizontal);
     int threshold = 0;
     for (const _OUTBOX* b = first; b != nullptr; b = b->next)
       threshold = std::max(threshold, horizontal ? BoxHeight(*b) : BoxWidth(*b));

@@ -241,6 +241,69 @@ TEST_F(HandTest, LineSpacesAtTheTallestBoxAndEndsWithLineEnd) {
   EXPECT_EQ(hand_->RecogLine(nullptr, true), nullptr);  // no component: the warning
 }
 
+// Two boxes 20 x 40 with 40 white columns between them and a loose bar 18
+// wide above them: a thin bar within a fifth of their height (8 columns) of
+// one of them is part of it; one farther from both, or thicker than an
+// eighth of their height, is read on its own.
+TEST_F(HandTest, LineJoinsALooseThinStrokeToItsNeighbour) {
+  struct Case {
+    int barLeft, barHeight;
+    size_t records;  // with the line end
+  } cases[] = {
+      {32, 3, 3},  // 2 white columns after the first box
+      {50, 5, 3},  // 2 before the second
+      {41, 3, 4},  // 11 from each
+      {32, 6, 4},  // too thick
+  };
+  for (const Case& c : cases) {
+    MonoPage page(110, 60);
+    page.Fill(10, 12, 20, 40);
+    page.Fill(70, 12, 20, 40);
+    page.Fill(c.barLeft, 2, 18, c.barHeight);
+    hand_->SetImage(&page.im);
+    TYR::tagITYRCandInf* chain = hand_->RecogLine(nullptr, true);
+    size_t n = 0;
+    for (TYR::tagITYRCandInf* r = chain; r != nullptr; r = r->next) ++n;
+    EXPECT_EQ(n, c.records) << "bar at " << c.barLeft << ", " << c.barHeight << " high";
+    DeleteChain(chain);
+  }
+}
+
+// The network's merge-test value: 1000 plus 2000 times the second digit's
+// probability, lower for a clearer reading. The weights give every box the
+// scores of their output bias: 3 first, 5 second by far or by little.
+TEST_F(HandTest, NetworkMergeValueIsTheSecondDigitsShare) {
+  struct Probe : TYRHandDNN {
+    using TYRHandDNN::FirstValue;
+    using TYRHandDNN::TYRHandDNN;
+  };
+  const bool avx = TYRIsAVX();
+  TYRIsAVX() = true;  // the network reads (its portable kernels where needed)
+  MonoPage page(60, 60);
+  page.Fill(20, 10, 6, 40);
+  _OUTBOX box{};
+  box.x0 = 20, box.y0 = 10, box.x1 = 25, box.y1 = 49;
+  core_->SetClass(TYRHand::kDigitClass);
+  int values[2];
+  for (int i = 0; i < 2; ++i) {
+    caffe_test::WeightFile file;
+    file.At(7, 0, 3) = 6.0f;
+    file.At(7, 0, 5) = i == 0 ? 5.0f : 1.0f;
+    std::unique_ptr<Probe> dnn(new Probe(core_.get(), file.data, file.Bytes(), &factory_));
+    dnn->SetImage(&page.im);
+    const TYR::ITYRRect r(20, 10, 26, 50);
+    std::unique_ptr<TYR::tagITYRCandInf> one(dnn->RecogOne(&r));
+    ASSERT_EQ(one->cand[0].code, u'3');
+    ASSERT_EQ(one->cand[1].code, u'5');
+    bool missing = true;
+    values[i] = dnn->FirstValue(box, &missing);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(values[i], 4000 - one->cand[1].value);
+  }
+  EXPECT_GT(values[0], values[1] + 400);  // the close second is the doubtful reading
+  TYRIsAVX() = avx;
+}
+
 TEST_F(HandTest, LineOfMoreThan202BoxesRaises522) {
   for (bool horizontal : {true, false}) {
     for (int n : {202, 203}) {
