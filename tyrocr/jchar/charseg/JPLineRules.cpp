@@ -3,6 +3,7 @@
 // boxes of their own, readings that need a second look, the weighing of two
 // readings of a group, and badly read vertical stretches).
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 #include "jchar/charseg/JPLookAlikeStep.h"
@@ -461,43 +462,68 @@ int RecogLineStrJP::WornBoxPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m)
   return NoPieceBetterThanWhole(x, nX, k, t, y, m);
 }
 
-// The base comparison with the Japanese overlap test and the character and
-// pair penalties added to the path sums.
+// Two readings of the same boxes are weighed over the stretch where they
+// differ. Each side costs how far its records read, on average over their
+// extent along the line, from a clean reading (740), with its character,
+// pair and pieces penalties spread over its records, times its number of
+// characters to the power 3/4. A plain mean over the records (power 0)
+// lets a character worn into pieces win through its pieces (a speck beside
+// a stroke reads well and lowers the mean) and counts a tiny speck as much
+// as a whole character; the full count (power 1) goes too far the other
+// way and reads two poorly read neighbours, a letter pair or a character
+// and its comma, as one. So every extra cut costs, and a record weighs by
+// the share of the stretch it covers.
 bool RecogLineStrJP::IsBetterPath(Rec** a, int nA, Rec** b, int nB) {
   if (nA == 0) return true;
-  int i = 0, j = 0, shared = 0;
-  int64_t sumA = 0, sumB = 0;
-  bool freeA = true, freeB = true;
-  auto take = [&](Rec** path, int n, int& k, int64_t& sum, bool& kanjiFree) {
+  struct Side {
+    int64_t penalty = 0;   // penalties that do not belong to one record
+    int64_t weighted = 0;  // record values times their extents
+    int64_t extent = 0;
+    int64_t count = 0;
+    bool kanjiFree = true;
+    // count^(3/4) x (weighted mean - clean reading + penalty / count); a
+    // side without a record of its own costs its penalties alone.
+    double Cost() const {
+      if (extent == 0) return static_cast<double>(penalty);
+      const double n = static_cast<double>(count);
+      return std::pow(n, 0.75) * (static_cast<double>(weighted) / extent - kCleanReading + penalty / n);
+    }
+  } A, B;
+  int i = 0, j = 0;
+  auto take = [&](Rec** path, int n, int& k, Side& side) {
     Rec* x = path[k];
-    if (Code(x) > 0x4E00) kanjiFree = false;
-    sum += Value(x) + CharPenalty(path, n, k);
-    if (OverlapsPrev(path, k)) sum += 69;
+    if (Code(x) > 0x4E00) side.kanjiFree = false;
+    int v = Value(x) + CharPenalty(path, n, k);
+    if (OverlapsPrev(path, k)) v += 69;
+    const int w = std::max(1, m_bHorizontal ? x->Width() : x->Height());
+    side.weighted += static_cast<int64_t>(v) * w;
+    side.extent += w;
+    ++side.count;
     ++k;
   };
   while (i < nA && j < nB) {
     if (a[i] == b[j]) {
-      if (Code(a[i]) > 0x4E00) freeA = freeB = false;
-      ++i, ++j, ++shared;
+      if (Code(a[i]) > 0x4E00) A.kanjiFree = B.kanjiFree = false;
+      ++i, ++j;
       continue;
     }
     for (Rec* x : {a[i], b[j]}) {
       if (x->cand[0].value < 740) x->cand[0].value = 740;
       if (Code(x) == 0) x->cand[0].value = 1200;
     }
-    if (i + 1 < nA) sumB += PairPenalty(a, i, b, j);
-    if (j + 1 < nB) sumA += PairPenalty(b, j, a, i);
+    if (i + 1 < nA) B.penalty += PairPenalty(a, i, b, j);
+    if (j + 1 < nB) A.penalty += PairPenalty(b, j, a, i);
     const int piecesA = PiecesPenalty(a, nA, i, b, j), piecesB = PiecesPenalty(b, nB, j, a, i);
     const int wornA = piecesA != 0 ? 0 : WornBoxPiecesPenalty(a, nA, i, b, j);
     const int wornB = piecesB != 0 ? 0 : WornBoxPiecesPenalty(b, nB, j, a, i);
-    sumA += piecesA != 0 ? piecesA : wornA != 0 ? wornA : SpeckPiecesPenalty(a, nA, i, b, j);
-    sumB += piecesB != 0 ? piecesB : wornB != 0 ? wornB : SpeckPiecesPenalty(b, nB, j, a, i);
-    if (NextIndex(a[i]) < NextIndex(b[j])) take(a, nA, i, sumA, freeA);
-    else take(b, nB, j, sumB, freeB);
+    A.penalty += piecesA != 0 ? piecesA : wornA != 0 ? wornA : SpeckPiecesPenalty(a, nA, i, b, j);
+    B.penalty += piecesB != 0 ? piecesB : wornB != 0 ? wornB : SpeckPiecesPenalty(b, nB, j, a, i);
+    if (NextIndex(a[i]) < NextIndex(b[j])) take(a, nA, i, A);
+    else take(b, nB, j, B);
   }
-  if (i < nA) take(a, nA, i, sumA, freeA);
-  if (j < nB) take(b, nB, j, sumB, freeB);
-  if (freeB && !freeA && nB >= 5) sumB -= 10 * nB;
-  if (freeA && !freeB && nA >= 5) sumA -= 10 * nA;
-  return (nB - shared) * sumA > (nA - shared) * sumB;
+  if (i < nA) take(a, nA, i, A);
+  if (j < nB) take(b, nB, j, B);
+  if (B.kanjiFree && !A.kanjiFree && nB >= 5) B.penalty -= 10 * nB;
+  if (A.kanjiFree && !B.kanjiFree && nA >= 5) A.penalty -= 10 * nA;
+  return A.Cost() > B.Cost();
 }

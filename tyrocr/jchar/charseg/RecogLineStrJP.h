@@ -26,6 +26,9 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   bool IsHorPunct(Rec* r) override;
   bool IsVerPunct(Rec* r) override;
 
+  // The value of a clean reading: the floor of every value the path
+  // comparison weighs, and the zero of its costs.
+  static constexpr int kCleanReading = 740;
   // Penalties of the path comparison (positive is worse).
   bool OverlapsPrev(Rec** p, int k) const;
   int CharPenalty(Rec** p, int n, int k) const;

@@ -261,10 +261,10 @@ TEST_F(JPLineRulesTest, PairPenalties) {
 TEST_F(JPLineRulesTest, BetterPathWeighsPenalties) {
   JPRecogniser rs;
   Owned own;
-  // O at 800 against ( ) at 740 each that overlap: the pair reads better
-  // by value (740 + 740 + 69 over two against 800), the pair penalty of
-  // -70 on the single reading turns it.
-  Rec* o = own(MakeRec(0, 40, u'O', 800, 2));
+  // O at 840 against ( ) at 740 each that overlap: the pair reads better
+  // by value (two characters 34.5 over a clean reading against one 100
+  // over it), the pair penalty of -70 on the single reading turns it.
+  Rec* o = own(MakeRec(0, 40, u'O', 840, 2));
   Rec* open = own(MakeRec(0, 20, u'(', 740, 1));
   Rec* close = own(MakeRec(20, 40, u')', 740, 2));
   Rec* single[] = {o};
@@ -274,12 +274,44 @@ TEST_F(JPLineRulesTest, BetterPathWeighsPenalties) {
   // A record touching a preceding su costs no overlap.
   Rec* su = own(MakeRec(0, 40, u'す', 760, 1));
   Rec* a = own(MakeRec(40, 80, u'あ', 760, 2));
-  Rec* one = own(MakeRec(0, 80, u'漢', 770, 2));
+  Rec* one = own(MakeRec(0, 80, u'漢', 800, 2));
   Rec* withSu[] = {su, a};
   Rec* kanji[] = {one};
   EXPECT_TRUE(rs.IsBetterPath(kanji, 1, withSu, 2));
   su->cand[0].code = u'さ';
   EXPECT_FALSE(rs.IsBetterPath(kanji, 1, withSu, 2));
+}
+
+// Two readings of the same boxes cost each their number of characters
+// times how far they read, on average over their extent, from a clean
+// reading: a well-read speck beside a poorly read body does not beat the
+// whole character (a plain mean over the records would take the pieces),
+// while two well-read characters still beat a poor reading of both as one.
+TEST_F(JPLineRulesTest, BetterPathCountsEveryCharacterOverTheStretch) {
+  struct Case {
+    const char* what;
+    int wholeValue;
+    int firstRight, firstValue;  // the first piece from 0; the second piece ends at 40
+    int secondValue;
+    bool wholeWins;
+  } cases[] = {
+      {"speck beside a poorly read body", 938, 1, 774, 1024, true},
+      {"two pieces at a clean reading against a good whole", 760, 19, 740, 740, false},
+      {"two well-read characters against a poor merge", 1100, 19, 860, 870, false},
+      {"one good half and one poor half against a fair whole", 900, 19, 760, 1100, true},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    Owned own;
+    Rec* before = own(MakeRec(-50, -10, u'あ', 760, 1));
+    Rec* whole = own(MakeRec(0, 40, u'作', c.wholeValue, 3));
+    Rec* first = own(MakeRec(0, c.firstRight, u'ノ', c.firstValue, 2));
+    Rec* second = own(MakeRec(c.firstRight + 2, 40, u'カ', c.secondValue, 3));
+    Rec* wholePath[] = {before, whole};
+    Rec* piecesPath[] = {before, first, second};
+    EXPECT_EQ(rs.IsBetterPath(piecesPath, 3, wholePath, 2), c.wholeWins) << c.what;
+    EXPECT_EQ(rs.IsBetterPath(wholePath, 2, piecesPath, 3), !c.wholeWins) << c.what;
+  }
 }
 
 // A full-width character broken into narrow strokes (日 as "l l", ト as a
@@ -355,10 +387,12 @@ TEST_F(JPLineRulesTest, WholeCharacterIsNotBeatenByItsNarrowPieces) {
       {"wide piece touching a stroke", u'日', 900, false, u'ヨ', false, 50, 0, 0, true, 105},
       {"wide letter touching a stroke", u'日', 900, false, u'l', true, 50, 0, 0, true, 105, 40, 800, true, u'E', false},
       {"bars touching a stroke", u'工', 900, false, u'二', false, 50, 0, 0, true, 105},
+      // (the pieces touch, which costs them; the whole reads poorly enough
+      // for them to win without the rule)
       {"wide piece apart from the stroke", u'日', 900, false, u'ヨ', false, 50, 0, 0, false, 108},
-      {"wide piece read as a kanji", u'旧', 900, false, u'日', false, 50, 0, 0, false, 105},
-      {"wide piece of a kana", u'い', 900, false, u'レ', false, 50, 0, 0, false, 105},
-      {"two wide pieces", u'日', 900, false, u'ヨ', false, 50, 0, 0, false, 105, 40, 800, true, u'E', false},
+      {"wide piece read as a kanji", u'旧', 1000, false, u'日', false, 50, 0, 0, false, 105},
+      {"wide piece of a kana", u'い', 1000, false, u'レ', false, 50, 0, 0, false, 105},
+      {"two wide pieces", u'日', 1000, false, u'ヨ', false, 50, 0, 0, false, 105, 40, 800, true, u'E', false},
   };
   for (const Case& c : cases) {
     JPRecogniser rs;
@@ -531,8 +565,8 @@ TEST_F(JPLineRulesTest, KanjiWornDownToItsUprightsIsReadWhole) {
     // 72..77 (2, 3), the box after 90..130 (4); the whole 50..77 (3).
     Rec* before = own(MakeRec(0, 40, c.before, 860, 1));
     if (c.latinBefore) before->inf |= 0x0004;
-    Rec* left = own(MakeRec(50, 55, c.left, 802, 2));
-    Rec* right = own(MakeRec(72, 77, c.right, 886, 3));
+    Rec* left = own(MakeRec(50, 55, c.left, 760, 2));
+    Rec* right = own(MakeRec(72, 77, c.right, 780, 3));
     for (Rec* piece : {left, right})
       if (piece->GetCode(0) < 0x80) piece->inf |= 0x0004;
     Rec* whole = own(MakeRec(50, 77, u'H', 872, 3));
