@@ -113,6 +113,6 @@ void TYRJCharSeg2::InitPartCharRecog(const TYR::tagTYR_IMAGE* image, const TYR::
   }
   if (!any) return;
   CharRecog_lineSeg(image, area, horizontal, boxes, false);
-  m_nLastRecord = 0;
+  m_nLastRecord = m_nLineStart = 0;
   m_bInProgress = true;
 }

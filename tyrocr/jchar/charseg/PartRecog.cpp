@@ -64,7 +64,7 @@ void TYRJCharSeg::CharRecog_lineSeg(const TYR::tagTYR_IMAGE* image, const TYR::I
 void TYRJCharSeg::InitPartCharRecog(const TYR::tagTYR_IMAGE* image, const TYR::ITYRRect* area, bool horizontal,
                                     _OUTBOX* boxes) {
   CharRecog_lineSeg(image, area, horizontal, boxes, false);
-  m_nLastRecord = 0;
+  m_nLastRecord = m_nLineStart = 0;
   m_bInProgress = true;
 }
 
@@ -92,16 +92,21 @@ int TYRJCharSeg::PartCharRecog(int* progress) {
     try {
       n = rs->Recog(&characters, &m_LineSet, m_nLastRecord);
     } catch (const TYRExceptionJump& jump) {
-      // An inconsistent line is left out; the lines around it stay.
+      // An inconsistent segment is left out; the segments and lines around
+      // it stay, and a line whose earlier segments were read keeps its line
+      // end (else it would run into the next line).
       if (jump.No() != 516) throw;
       rs->ClearFrom(m_nLastRecord);
       characters = 0;
       n = m_nLastRecord;
+      if (m_LineSet.current != nullptr && m_LineSet.current->nextSeg == nullptr && n > m_nLineStart)
+        n = rs->AddLineEnd(n);
     }
     if (n >= m_nRecordCapacity) throw TYRExceptionJump(518, u"TYRJCharSeg::CreateCandJob-2", __FILE__, __LINE__);
     m_nLastRecord = n;
     *progress = n;
     const bool newLine = SetNextLine(&m_LineSet);
+    if (newLine) m_nLineStart = n;
     if (newLine && n + 1 >= m_nRecordCapacity)
       throw TYRExceptionJump(518, u"TYRJCharSeg::SetNextLine", __FILE__, __LINE__);
     if (m_LineSet.current == nullptr) finish(n);

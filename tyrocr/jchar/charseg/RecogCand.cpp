@@ -59,16 +59,18 @@ int RecogLineStr::Recog(int* characters, TYRSegLineSet* lines, int start) {
   }
   *characters = count;
   // 8. The line end after the line's last segment.
-  if (line->nextSeg == nullptr) {
-    if (end >= m_nRecordCapacity) Jump(518, u"RecogLineStr::Recog-5");
-    Rec* cr = static_cast<Rec*>(m_pFactory->Create(char16_t{10}));
-    cr->cand[0].value = 0;
-    SetAlt(cr, nullptr);
-    SetNextIndex(cr, end + 1);
-    m_RecordTable[end] = cr;
-    ++end;
-  }
+  if (line->nextSeg == nullptr) end = AddLineEnd(end);
   return end;
+}
+
+int RecogLineStr::AddLineEnd(int end) {
+  if (end >= m_nRecordCapacity) Jump(518, u"RecogLineStr::Recog-5");
+  Rec* cr = static_cast<Rec*>(m_pFactory->Create(char16_t{10}));
+  cr->cand[0].value = 0;
+  SetAlt(cr, nullptr);
+  SetNextIndex(cr, end + 1);
+  m_RecordTable[end] = cr;
+  return end + 1;
 }
 
 void RecogLineStr::ReviseRest(int end) {

@@ -114,6 +114,8 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   // position, *characters the characters read (spaces and line ends not
   // counted).
   int Recog(int* characters, TYRSegLineSet* lines, int start);
+  // Writes a line end at position end; the position after it.
+  int AddLineEnd(int end);
   int RecogCand(int start);
   void ReviseRest(int end);
   // Size revision of the finished run of positions first..end-1.

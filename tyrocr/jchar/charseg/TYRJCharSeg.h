@@ -241,6 +241,7 @@ class DLL_EXPORT TYRJCharSeg : public ITYRJCharSeg, public ITYRCellSegmenter {
   int32_t m_nBandCount = 0;
   int32_t m_nBreadth = 0;
   int32_t m_nLastRecord = -1;
+  int32_t m_nLineStart = 0;  // partial recognition: the position where the current line's records begin
   bool m_bInProgress = false;
   TYRSegWork* m_pWork;  // box-building work tables
   ICandFactory* m_pCandFactory;

@@ -2,14 +2,18 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <hb-ft.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "platform/codepage.h"
 
 namespace zqtest {
+
+char16_t BaseOfVerticalForm(char16_t c);
 
 namespace {
 
@@ -18,6 +22,30 @@ uint16_t SjisCode(char32_t c) {
   std::string bytes = platform::Utf16ToCp932(one);
   if (bytes.size() == 1) return static_cast<uint8_t>(bytes[0]);
   return static_cast<uint16_t>((static_cast<uint8_t>(bytes[0]) << 8) | static_cast<uint8_t>(bytes[1]));
+}
+
+// The glyphs of a vertical column, one for each UTF-16 unit: the column
+// shaped as vertical Japanese text, so that HarfBuzz picks the face's
+// vertical-writing forms. A vertical presentation form the face does not
+// map is shaped as the character it stands for, as the face's vertical
+// type sets it. Glyph 0: a character the face lacks.
+std::vector<unsigned> ColumnGlyphs(FT_Face face, hb_font_t* font, std::u16string text) {
+  for (char16_t& c : text)
+    if (FT_Get_Char_Index(face, c) == 0) c = BaseOfVerticalForm(c);
+  std::vector<unsigned> glyphs(text.size(), 0);
+  hb_buffer_t* buf = hb_buffer_create();
+  hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(text.data()), static_cast<int>(text.size()), 0,
+                      static_cast<int>(text.size()));
+  hb_buffer_set_direction(buf, HB_DIRECTION_TTB);
+  hb_buffer_set_language(buf, hb_language_from_string("ja", -1));
+  hb_buffer_guess_segment_properties(buf);
+  hb_shape(font, buf, nullptr, 0);
+  unsigned n = 0;
+  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+  for (unsigned i = 0; i < n; ++i)
+    if (info[i].cluster < glyphs.size() && glyphs[info[i].cluster] == 0) glyphs[info[i].cluster] = info[i].codepoint;
+  hb_buffer_destroy(buf);
+  return glyphs;
 }
 
 }  // namespace
@@ -33,6 +61,7 @@ bool RenderPage(const std::vector<std::string>& lines, bool vertical, const char
   }
   double em = points * dpi / 72.0;
   FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(points * 64)), dpi, dpi);
+  hb_font_t* shaper = vertical ? hb_ft_font_create_referenced(face) : nullptr;
   // The em square's top lies on the ascender line (IPA faces: ascender +
   // descender = em).
   double ascent = em * face->ascender / (face->ascender - face->descender);
@@ -43,14 +72,23 @@ bool RenderPage(const std::vector<std::string>& lines, bool vertical, const char
   int originX = static_cast<int>(std::lround(em * 2)), originY = static_cast<int>(std::lround(em * 2));
   page->left = width;
   page->top = height;
-  for (size_t n = 0; n < lines.size(); ++n) {
+  bool drawn = true;
+  for (size_t n = 0; drawn && n < lines.size(); ++n) {
     std::u16string text = platform::Utf8ToUtf16(lines[n]);
     // Pen: the em square's top left of the next character.
     double penX = vertical ? width - originX - em * (1 + 1.5 * n) : originX;
     double penY = vertical ? originY : originY + 1.5 * em * n;
-    for (char16_t c : text) {
+    const std::vector<unsigned> column = vertical ? ColumnGlyphs(face, shaper, text) : std::vector<unsigned>();
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char16_t c = text[i];
       uint16_t code = SjisCode(c);
-      if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) continue;
+      // A character the face lacks would be drawn as its empty-box glyph.
+      const unsigned glyph = vertical ? column[i] : FT_Get_Char_Index(face, c);
+      if (glyph == 0) {
+        drawn = false;
+        break;
+      }
+      if (FT_Load_Glyph(face, glyph, FT_LOAD_RENDER) != 0) continue;
       const FT_GlyphSlot g = face->glyph;
       double advance = g->advance.x / 64.0;
       // Vertical: upright characters centred in the column, one em apart.
@@ -82,9 +120,10 @@ bool RenderPage(const std::vector<std::string>& lines, bool vertical, const char
     }
     if (n + 1 < lines.size()) page->chars.push_back({0x0D, 0, 0, 0, 0});
   }
+  if (shaper != nullptr) hb_font_destroy(shaper);
   FT_Done_Face(face);
   FT_Done_FreeType(lib);
-  return true;
+  return drawn;
 }
 
 void WriteGreyJpeg(const std::string& path, const RenderedPage& page) {

@@ -23,7 +23,8 @@ struct RenderedPage {
 
 // Lays the UTF-8 lines out from (left, top) at `points` and `dpi`: lines
 // 1.5 em apart, or columns from the right, each character one em below the
-// last. False when the face cannot be loaded.
+// last in the face's vertical-writing form. False when the face cannot be
+// loaded or has no glyph for a character.
 bool RenderPage(const std::vector<std::string>& lines, bool vertical, const char* font, double points, int dpi,
                 int width, int height, RenderedPage* page);
 

@@ -147,10 +147,10 @@ TEST(SearchablePdfTest, VerticalColumnsAndTableCellsKeepTheirOrder) {
     const double cer = zqtest::CharacterErrorRate(c.text, raw);
     std::printf("%s page, IPA Mincho 12 pt %d dpi, through the OCR control: CER %.2f %%\n%s\n", c.name, dpi,
                 100 * cer, raw.c_str());
-    // Read in order, the vertical page errs only on its vertical full stops
-    // and a stray mark or two; read as rows it errs on nearly every
-    // character.
-    EXPECT_LE(cer, 0.20) << raw;
+    // Read in order, each page errs on at most one character in fifty (its
+    // full stops in their vertical forms included); read as rows, the
+    // columns would err on nearly every character.
+    EXPECT_LE(cer, 0.02) << raw;
   }
   SetOcrLibrary(nullptr);
 }

@@ -332,47 +332,62 @@ TEST_F(LineRecogTest, LineRectanglesOfTheResultChain) {
 TEST_F(LineRecogTest, RandomPagesAreReadWithoutFault) {
   // Blots, rules and specks at random, read through the whole driver in
   // both directions: the steps end, the chain ends with a line end and the
-  // page comes back as it was.
-  unsigned state = 4242;
-  auto next = [&](int n) {
-    state = state * 1103515245u + 12345u;
-    return static_cast<int>((state >> 8) % static_cast<unsigned>(n));
-  };
-  for (int round = 0; round < 16; ++round) {
-    MonoPage p(500, 400);
-    // One draw at a time (the last value first), so that the pages do not
-    // depend on the order in which a compiler evaluates arguments.
-    for (int k = 0; k < 150; ++k) {
-      const int height = 1 + next(next(2) ? 6 : 50);
-      const int width = 1 + next(50);
-      const int y = next(400);
-      const int x = next(500);
-      p.Fill(x, y, width, height);
-    }
-    const std::vector<unsigned char> before = p.bits;
-    TYRJCharSeg2 seg(4752, nullptr, nullptr, &factory, 400);
-    TYR::ITYRRect area;
-    const int height = 250 + next(100);
-    const int width = 300 + next(150);
-    const int top = next(50);
-    const int left = next(50);
-    area.Set(left, top, width, height);
-    try {
-      seg.InitPartCharRecog(&p.im, &area, round % 2 == 0, nullptr);
-      int progress = 0, steps = 0;
-      while (progress >= 0 && steps++ < 500) seg.PartCharRecog(&progress);
-      EXPECT_EQ(progress, -1);
-      TYR::tagITYRCandInf* chain = seg.TermPartCharRecog(true, 0);
-      if (chain != nullptr) {
-        const TYR::tagITYRCandInf* tail = chain;
-        while (tail->next != nullptr) tail = tail->next;
-        EXPECT_TRUE(tail->IsCR());
-        TYR2FreeCandInf(chain);
+  // page comes back as it was. The values of each blot are drawn last
+  // first and first first, the two orders in which compilers evaluate the
+  // arguments of one call; the second order's fifth page has a last line
+  // whose last segment is left out after its first was read.
+  for (const bool lastFirst : {true, false}) {
+    SCOPED_TRACE(lastFirst ? "last value first" : "first value first");
+    unsigned state = 4242;
+    auto next = [&](int n) {
+      state = state * 1103515245u + 12345u;
+      return static_cast<int>((state >> 8) % static_cast<unsigned>(n));
+    };
+    // Four draws in the order chosen; `last` is drawn by its own function.
+    auto draw = [&](int& a, int na, int& b, int nb, int& c, int nc, int& d, const auto& last) {
+      if (lastFirst) {
+        d = last();
+        c = next(nc);
+        b = next(nb);
+        a = next(na);
+      } else {
+        a = next(na);
+        b = next(nb);
+        c = next(nc);
+        d = last();
       }
-    } catch (const TYRException& e) {
-      EXPECT_EQ(e.No(), 514);
+    };
+    for (int round = 0; round < 16; ++round) {
+      SCOPED_TRACE(round);
+      MonoPage p(500, 400);
+      for (int k = 0; k < 150; ++k) {
+        int x, y, width, height;
+        draw(x, 500, y, 400, width, 50, height, [&] { return next(next(2) ? 6 : 50); });
+        p.Fill(x, y, 1 + width, 1 + height);
+      }
+      const std::vector<unsigned char> before = p.bits;
+      TYRJCharSeg2 seg(4752, nullptr, nullptr, &factory, 400);
+      int left, top, width, height;
+      draw(left, 50, top, 50, width, 150, height, [&] { return next(100); });
+      TYR::ITYRRect area;
+      area.Set(left, top, 300 + width, 250 + height);
+      try {
+        seg.InitPartCharRecog(&p.im, &area, round % 2 == 0, nullptr);
+        int progress = 0, steps = 0;
+        while (progress >= 0 && steps++ < 500) seg.PartCharRecog(&progress);
+        EXPECT_EQ(progress, -1);
+        TYR::tagITYRCandInf* chain = seg.TermPartCharRecog(true, 0);
+        if (chain != nullptr) {
+          const TYR::tagITYRCandInf* tail = chain;
+          while (tail->next != nullptr) tail = tail->next;
+          EXPECT_TRUE(tail->IsCR());
+          TYR2FreeCandInf(chain);
+        }
+      } catch (const TYRException& e) {
+        EXPECT_EQ(e.No(), 514);
+      }
+      EXPECT_EQ(p.bits, before);
     }
-    EXPECT_EQ(p.bits, before);
   }
 }
 
@@ -405,3 +420,4 @@ TEST_F(LineRecogTest, CancelLinesAreTakenOutOfHorizontalText) {
     seg.TermPartCharRecog(false, 0);
   }
 }
+
