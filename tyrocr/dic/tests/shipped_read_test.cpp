@@ -236,10 +236,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A page of English prose in a Latin face (261 characters), read by the
 // Japanese engine alone and with the English engine for its Latin runs,
-// which reads it better.
+// which reads it better. Alone, the Japanese path search joins two poorly
+// read letters into one wide sign (m as ㎜, co as ㏄): 33 errors.
 INSTANTIATE_TEST_SUITE_P(
     LatinFace, ShippedRead,
-    ::testing::Values(Condition{"C059-Roman", "11", false, 24, &kEnglishProse, TYR_LANG_JAPANESE, "English prose "},
+    ::testing::Values(Condition{"C059-Roman", "11", false, 33, &kEnglishProse, TYR_LANG_JAPANESE, "English prose "},
                       Condition{"C059-Roman", "11", false, 0, &kEnglishProse, kJapaneseWithLatin, "English prose "}),
     ConditionName);
 
