@@ -2,7 +2,8 @@
 """Sets the pages of the reading-quality benchmark: Japanese prose pages in
 one face each, horizontal or vertical (vertical in both punctuation styles:
 the face's vertical forms, or the horizontal forms set upright in the
-column), at 300 or 200 dpi, clean, worn (thin, broken strokes) or skewed,
+column), at 300 or 200 dpi, clean, worn (thin, broken strokes) or skewed
+(narrow pages, and whole A4 sheets turned by 0.3 to 1.5 degrees either way),
 Japanese mixed with Latin words and digits, and English prose.
 
 usage: set_pages.py OUT_DIR SET
@@ -144,6 +145,39 @@ def set_horizontal(font, em, lines):
     return page
 
 
+def a4_horizontal(font, em, lines, dpi):
+    """Lines set across an A4 sheet (210 x 297 mm, 20 mm margins)."""
+    w, h = round(210 / 25.4 * dpi), round(297 / 25.4 * dpi)
+    page = Image.new("L", (w, h), 255)
+    d = ImageDraw.Draw(page)
+    margin = round(20 / 25.4 * dpi)
+    for i, line in enumerate(lines):
+        d.text((margin, margin + i * int(em * 1.7) + em), line, font=font, fill=0, anchor="ls")
+    return page
+
+
+def a4_vertical(font, em, columns, dpi):
+    """Columns set down an A4 sheet in the face's vertical forms, from the right."""
+    w, h = round(210 / 25.4 * dpi), round(297 / 25.4 * dpi)
+    page = Image.new("L", (w, h), 255)
+    margin = round(20 / 25.4 * dpi)
+    pitch_x = int(em * 1.75)
+    for i, col in enumerate(columns):
+        x = w - margin - (i + 1) * pitch_x + (pitch_x - em) // 2
+        for j, ch in enumerate(col):
+            page.paste(cell_glyph(font, VERTICAL_FORMS.get(ch, ch), em, ch == ROTATED), (x, margin + j * em))
+    return page
+
+
+# Skew of the A4 pages in degrees, counter-clockwise positive (0: the
+# straight sheet, for comparison).
+A4_SKEWS = (0.0, 0.3, -0.3, 0.6, -0.6, 1.0, -1.0, 1.5, -1.5)
+
+
+def skew_label(angle):
+    return ("m" if angle < 0 else "p") + f"{abs(angle):.1f}".replace(".", "")
+
+
 def worn(grey, seed):
     """Thin, broken strokes: the ink fades unevenly and only its dark core stays."""
     rnd = numpy.random.default_rng(seed)
@@ -157,9 +191,9 @@ def worn(grey, seed):
     return Image.fromarray(g.astype(numpy.uint8))
 
 
-def finish(grey, dpi, skew, path, threshold=128):
+def finish(grey, dpi, skew, path, threshold=128, expand=True):
     if skew:
-        grey = grey.rotate(skew, resample=Image.BICUBIC, expand=True, fillcolor=255)
+        grey = grey.rotate(skew, resample=Image.BICUBIC, expand=expand, fillcolor=255)
     bw = grey.point(lambda v: 255 if v >= threshold else 0).convert("1")
     bw.save(path, dpi=(dpi, dpi))
 
@@ -169,8 +203,8 @@ def main():
     os.makedirs(out, exist_ok=True)
     names = []
 
-    def page(name, grey, lines, dpi, skew=0.0):
-        finish(grey, dpi, skew, os.path.join(out, name + ".bmp"))
+    def page(name, grey, lines, dpi, skew=0.0, expand=True):
+        finish(grey, dpi, skew, os.path.join(out, name + ".bmp"), expand=expand)
         with open(os.path.join(out, name + ".txt"), "w", encoding="utf-8") as f:
             f.write("\n".join(lines) + "\n")
         names.append(name)
@@ -192,6 +226,14 @@ def main():
                 page(f"{label}-vforms-skew", set_vertical(font, em, v, True, 24), v, dpi, skew=-0.6)
                 m = MIXED[which]
                 page(f"{label}-mixed", set_horizontal(font, em, m), m, dpi)
+                # Whole A4 sheets scanned turned (the frame keeps the sheet's
+                # size): a full-width line or a full-height column shows the drift.
+                ha4 = lines_of(prose, 45, 24)
+                va4 = lines_of(prose[5:] + prose[:5], 64, 16)
+                for angle in A4_SKEWS:
+                    tag = skew_label(angle)
+                    page(f"{label}-hor-a4skew-{tag}", a4_horizontal(font, em, ha4, dpi), ha4, dpi, angle, False)
+                    page(f"{label}-vforms-a4skew-{tag}", a4_vertical(font, em, va4, dpi), va4, dpi, angle, False)
     for label, path in LATIN_FACES[which]:
         em = round(11 * 300 / 72)
         font = ImageFont.truetype(path, em)

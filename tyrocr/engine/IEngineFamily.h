@@ -16,6 +16,7 @@
 // caller, who frees them with FreeRegion, FreeTblInf and FreeCandInf.
 #pragma once
 #include "engine/IEngineImp.h"
+#include "engine/StraightFrame.h"
 
 class ITYRLayout;
 class ITYRTableEngine;
@@ -70,8 +71,9 @@ class DLL_EXPORT IEngineTbl : public IEngineImp {
   // cell background (always 0) of a table of the current page.
   int SetColorHyou(TYR_TABLECTL** table, const TYR::tagTYR_IMAGE* image, bool reverse);
   int SetColorCell(TYR_TABLECTL** table, bool reverse);
-  // Deletes the text regions too small or not text-like.
-  void CheckRegionSizeForDelete(TYR::tagTYRRegn** list);
+  // Deletes the text regions too small or not text-like, judged on `judged`
+  // (null: the current image).
+  void CheckRegionSizeForDelete(TYR::tagTYRRegn** list, const TYR::tagTYR_IMAGE* judged = nullptr);
   // True when the components of the region's image are not text-like.
   bool JudgeLabelSize(const TYR::tagTYRRegn* region, const TYR::tagTYR_IMAGE* image, int count);
 
@@ -80,8 +82,14 @@ class DLL_EXPORT IEngineTbl : public IEngineImp {
   void InitTable();
   // Figures whose background colour varies become pictures.
   void CheckFigureColour(TYR::tagTYRRegn* list);
+  // The skew of the present page in radians, measured on first use and
+  // kept for the page; 0 when it is too small to straighten.
+  double PageSkew(ITYRImage10* image);
+  // The measurement behind PageSkew; engines without a detector answer 0.
+  virtual double MeasurePageSkew(ITYRImage10*) { return 0; }
 
   ITYRLayout* m_pLayout = nullptr;
+  engine::StraightFrame m_straight;
   ITYRTableEngine* m_pTable = nullptr;
   bool m_bColorFlag = true;
 };
@@ -212,6 +220,17 @@ class DLL_EXPORT IEngineORG : public IEngineRcg {
   // Code 2 "pDictTop" for an engine without dictionary core and segmenter
   // (language 0).
   void CheckRecogniser() const;
+  // The engine's skew detector, made on first use.
+  ITYRDetSkew* Detector();
+  // The skew detector's angle of the page; 0 when none is found, when it is
+  // above the upper skew limit or when the detection fails (a cancellation
+  // passes on).
+  double MeasurePageSkew(ITYRImage10* image) override;
+  // The page image the segmenter reads (the resized page, or a straight
+  // copy of it when the page is skewed) with the area mapped into it; the
+  // turn and the image size are stored for mapping the result back.
+  TYR::tagTYR_IMAGE* SegmenterCopy(ITYRImage10* image, const TYR::ITYRRect& area, TYR::ITYRRect* mapped,
+                                   double* angle, int* width, int* height);
   // Frees the resized copy kept from InitPartCharRecog to TermPartCharRecog.
   void FreePartCopy();
   // A chain back to page coordinates with its text attributes, written to
@@ -258,6 +277,10 @@ class DLL_EXPORT IEngineORG : public IEngineRcg {
   TYRPostDic* m_pWordEdit = nullptr;
   TYR::tagTYR_IMAGE* m_pPartCopy = nullptr;
   TYR::ITYRRect m_PartArea;  // page coordinates
+  // The turn of the part copy (0: the resized page as it is) and the size
+  // of the image it was turned in.
+  double m_dPartAngle = 0;
+  int32_t m_nPartWidth = 0, m_nPartHeight = 0;
   bool m_bPartHorizontal = true;
 };
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <regex>
@@ -25,6 +26,34 @@ namespace {
 
 constexpr int kDpi = 300;
 
+// Turns the drawn page clockwise by `degrees` about its centre, as a sheet
+// lies turned on the scanner: the grey image (white where nothing of the
+// page lands) and every character's box (the box of its turned corners).
+void TurnPage(zqtest::RenderedPage* page, double degrees) {
+  const double a = degrees * M_PI / 180, c = std::cos(a), s = std::sin(a);
+  const double cx = page->width / 2.0, cy = page->height / 2.0;
+  const int w = page->width, h = page->height;
+  std::vector<uint8_t> grey(page->grey.size(), 255);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+      const int u = int(std::floor(cx + dx * c + dy * s)), v = int(std::floor(cy - dx * s + dy * c));
+      if (u >= 0 && u < w && v >= 0 && v < h) grey[size_t(y) * w + x] = page->grey[size_t(v) * w + u];
+    }
+  page->grey.swap(grey);
+  for (zqtest::CharSpec& ch : page->chars) {
+    if (ch.w <= 0) continue;
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (int corner = 0; corner < 4; ++corner) {
+      const double dx = ch.x + (corner & 1 ? ch.w : 0) - cx, dy = ch.y + (corner & 2 ? ch.h : 0) - cy;
+      const double x = cx + dx * c - dy * s, y = cy + dx * s + dy * c;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    ch.x = int(std::floor(x0)), ch.y = int(std::floor(y0));
+    ch.w = int(std::ceil(x1)) - ch.x, ch.h = int(std::ceil(y1)) - ch.y;
+  }
+}
+
 class RealEnginePagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -38,10 +67,12 @@ class RealEnginePagesTest : public ::testing::Test {
     if (engine_ != nullptr) TYRReleaseEngine(engine_);
     if (!folder_.empty()) platform::DeleteTree(folder_);
   }
-  // One page in `face` converted by a job of `format` into `out`.
+  // One page in `face` (`width` pixels wide), turned clockwise by
+  // `degrees`, converted by a job of `format` into `out`.
   int Convert(const zqtest::PageText& text, const char* face, int format, const std::string& out,
-              zqtest::RenderedPage* page) {
-    if (!zqtest::DrawPage(text, face, 12, kDpi, 1800, 1400, page)) return -2;
+              zqtest::RenderedPage* page, double degrees = 0, int width = 1800) {
+    if (!zqtest::DrawPage(text, face, 12, kDpi, width, 1400, page)) return -2;
+    if (degrees != 0) TurnPage(page, degrees);
     GlobalDib dib(zqtest::GreyDib(*page, kDpi));
     int handle = -1;
     int r = TYRInitConvert(&handle, platform::Utf8ToUtf16(out).c_str(), format, nullptr);
@@ -129,6 +160,7 @@ TEST_F(RealEnginePagesTest, ATablePageConvertedToCsvGivesItsCells) {
 struct BoxFigures {
   int words = 0;
   int onInk = 0;  // words with at least 80 % of their box on the characters
+  int centredOnInk = 0;  // words whose box's centre lies on the characters
   double meanCover = 0;
 };
 
@@ -168,6 +200,9 @@ BoxFigures WordBoxes(const std::string& pdf, const zqtest::RenderedPage& page, d
     coverSum += cover;
     ++f.words;
     if (cover >= 0.8) ++f.onInk;
+    const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    if (cx >= 0 && cx < page.width && cy >= 0 && cy < page.height && ink[size_t(cy) * page.width + cx] != 0)
+      ++f.centredOnInk;
   }
   f.meanCover = f.words > 0 ? coverSum / f.words : 0;
   return f;
@@ -224,6 +259,45 @@ TEST_F(RealEnginePagesTest, SearchablePdfOfHorizontalVerticalAndTablePages) {
     EXPECT_EQ(spaces, 0) << read;
     EXPECT_GT(boxes.words, 0);
     EXPECT_EQ(boxes.onInk, boxes.words);
+  }
+}
+
+// A wide page scanned turned by a degree and a half: the far end of a line
+// lies lower (or higher) than its start by more than the gap between the
+// lines. The lines are read whole and in order, and the searchable PDF's
+// text layer lies on the characters of the turned page (whose boxes the
+// test turns with it).
+TEST_F(RealEnginePagesTest, SkewedPageReadsInOrderWithItsTextLayerOnTheInk) {
+  // Fourteen lines of 42 characters, the prose of the other pages run on.
+  std::u16string prose;
+  for (const auto* page : {&zqtest::HorizontalPage(), &zqtest::VerticalPage()})
+    for (const std::string& line : page->lines) prose += platform::Utf8ToUtf16(line);
+  zqtest::PageText lines;
+  for (size_t at = 0; lines.lines.size() < 14; at = (at + 42) % (prose.size() - 42))
+    lines.lines.push_back(platform::Utf16ToUtf8(prose.substr(at, 42)));
+  struct Case {
+    const zqtest::PageText& text;
+    double degrees;
+  };
+  const double em = 12.0 * kDpi / 72;
+  for (const Case& c : {Case{lines, 1.5}, Case{lines, -1.5}}) {
+    SCOPED_TRACE(c.degrees);
+    const std::string pdf = folder_ + "/skewed.pdf";
+    zqtest::RenderedPage page;
+    ASSERT_EQ(Convert(c.text, zqtest::kNotoSans, ZQCNV_FORMAT_PDF, pdf, &page, c.degrees, 2480), 0);
+    const std::string raw = zqtest::RunTool({"pdftotext", "-raw", "-enc", "UTF-8", pdf, "-"}).output;
+    const double cer = zqtest::CharacterErrorRate(c.text, raw);
+    const BoxFigures boxes = WordBoxes(pdf, page, em, c.text.vertical);
+    std::printf("%s turned by %.1f degrees: CER %.2f %% as read, word boxes centred on the characters %d of %d, on "
+                "them %d (mean cover %.0f %%)\n%s\n",
+                c.text.vertical ? "columns" : "lines", c.degrees, 100 * cer, boxes.centredOnInk, boxes.words,
+                boxes.onInk, 100 * boxes.meanCover, raw.c_str());
+    EXPECT_LE(cer, 0.01) << raw;
+    EXPECT_GT(boxes.words, 0);
+    // A long word's upright box on a turned line also covers the paper
+    // above and below the line's ends; its centre lies on the line.
+    EXPECT_EQ(boxes.centredOnInk, boxes.words);
+    EXPECT_GE(boxes.onInk * 10, boxes.words * 9);
   }
 }
 

@@ -1,7 +1,8 @@
 // The layout step of the table-capable engines: the page divided into
-// regions by the layout analyser, text regions too small or not text-like
-// deleted, white-on-black text made ordinary text, and figures drawn on a
-// varied background made pictures.
+// regions by the layout analyser (on a straight copy of a skewed page, the
+// regions handed back in page coordinates), text regions too small or not
+// text-like deleted, white-on-black text made ordinary text, and figures
+// drawn on a varied background made pictures.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -50,6 +51,11 @@ bool BitAt(const TYR::tagTYR_IMAGE& im, int x, int y) {
 
 void IEngineTbl::FreeRegion(TYR::tagTYRRegn* regions) const { TYR2FreeRegionInf(regions); }
 
+double IEngineTbl::PageSkew(ITYRImage10* image) {
+  if (!m_straight.Measured(image)) m_straight.SetAngle(image, MeasurePageSkew(image));
+  return m_straight.Angle(image);
+}
+
 void IEngineTbl::RecogLayout(const TYR::ITYRRect& areaIn, TYR::tagTYRRegn** out) {
   if (out != nullptr) *out = nullptr;
   if (m_pImage == nullptr) TYR_THROW(17, u"image is not inited(IEngineTbl::RecogLayout)");
@@ -74,9 +80,21 @@ void IEngineTbl::RecogLayout(const TYR::ITYRRect& areaIn, TYR::tagTYRRegn** out)
           cs->ColorSegmentation(image->GetDIB(), image->BitData());
       }
       InitLayout();
+      // A skewed page is laid out straight, so that a long line or column
+      // stays one region and the regions keep their order.
+      const double angle = PageSkew(image);
+      const TYR::tagTYR_IMAGE* current = image->GetCurrentImage();
+      const TYR::tagTYR_IMAGE* straight = angle != 0 ? m_straight.Copy(GetMemory(), image, current) : nullptr;
       m_pLayout->SetTgtFileName(GetFileName());
-      m_pLayout->RecogLayout(*image, area, out, nullptr, true, false);
-      CheckRegionSizeForDelete(out);
+      if (straight == nullptr) {
+        m_pLayout->RecogLayout(*image, area, out, nullptr, true, false);
+        CheckRegionSizeForDelete(out);
+      } else {
+        const TYR::ITYRRect laid = engine::StraightFrame::ToStraight(area, angle, current->width, current->height);
+        m_pLayout->RecogLayout(*image, laid, out, straight, true, false);
+        CheckRegionSizeForDelete(out, straight);
+        engine::StraightFrame::ToPage(*out, angle, current->width, current->height);
+      }
       for (TYR::tagTYRRegn* r = *out; r != nullptr; r = r->next)
         if (IsReverseTextKind(r->kind)) r->kind = static_cast<int16_t>(r->kind & ~kReverseMark);
       CheckFigureColour(*out);
@@ -89,10 +107,10 @@ void IEngineTbl::RecogLayout(const TYR::ITYRRect& areaIn, TYR::tagTYRRegn** out)
   }
 }
 
-void IEngineTbl::CheckRegionSizeForDelete(TYR::tagTYRRegn** list) {
+void IEngineTbl::CheckRegionSizeForDelete(TYR::tagTYRRegn** list, const TYR::tagTYR_IMAGE* judged) {
   if (list == nullptr || *list == nullptr) return;
   ITYRImage10* image = m_pImage;
-  const TYR::tagTYR_IMAGE* current = image->GetCurrentImage();
+  const TYR::tagTYR_IMAGE* current = judged != nullptr ? judged : image->GetCurrentImage();
   if (current == nullptr) return;
   TYR::tagTYR_IMAGE inverted{};
   const TYR::ITYRRect page(0, 0, current->width, current->height);

@@ -3,6 +3,7 @@
 // Latin engine of Japanese text with Latin runs, automatic skew, the
 // document-corner parameters, user patterns, the user word dictionary and
 // hand-written recognition.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/EngineFaults.h"
@@ -238,16 +239,37 @@ void IEngineORG::SetTrapezoidParam(void* params) {
 
 double IEngineORG::SkewAuto(bool straighten) { return SkewAuto(straighten, nullptr); }
 
+ITYRDetSkew* IEngineORG::Detector() {
+  if (m_pSkew == nullptr) {
+    InitLayout();
+    m_pSkew = new (GetMemory()) TYRDetSkew(m_pCharSeg, m_pLayout);
+  }
+  return m_pSkew;
+}
+
+double IEngineORG::MeasurePageSkew(ITYRImage10* image) {
+  if (m_pCharSeg == nullptr || m_pPartSeg != m_pCharSeg || image == nullptr || image->GetDIB() == nullptr) return 0;
+  // A slip of paper has no line long enough to drift onto the next: pages
+  // under four inches both ways are read as they lie.
+  const int dpi = std::max(image->Resolution() * 254 / 10000, 1);
+  if (std::max(image->Width(), image->Height()) < 4 * dpi) return 0;
+  double angle = 0;
+  try {
+    angle = Detector()->DetectSkew(image, nullptr);
+  } catch (const TYR::ITYRException& e) {
+    if (e.No() == 525) throw;
+    return 0;
+  }
+  if (ITYRDebug* log = TYRLoggerAbove(2)) log->FLog("PageSkew:%lf\n", angle);
+  return std::fabs(angle) > m_dSkewMax ? 0 : angle;
+}
+
 double IEngineORG::SkewAuto(bool straighten, const TYR::ITYRRect* rect) {
   ITYRImage10* image = CheckImage(u"image is not inited(IEngineORG::SkewAuto)",
                                   u"image is not Seted(IEngineORG::SkewAuto)");
   if (ITYRDebug* log = TYRLoggerAbove(1)) log->FLog(",RTm, 02, IEO::SkewAuto, 0, %lld\n", 0LL);
   CheckRecogniser();
-  if (m_pSkew == nullptr) {
-    InitLayout();
-    m_pSkew = new (GetMemory()) TYRDetSkew(m_pCharSeg, m_pLayout);
-  }
-  double angle = m_pSkew->DetectSkew(image, rect);
+  double angle = Detector()->DetectSkew(image, rect);
   if (ITYRDebug* log = TYRLoggerAbove(2)) log->FLog("Skew:%lf\n", angle);
   if (std::fabs(angle) < m_dSkewMin || std::fabs(angle) > m_dSkewMax)
     angle = 0;

@@ -1,8 +1,9 @@
 // Area, line and character recognition of the native engine: one text area
 // read line by line through the segmenter's partial recognition (whole, or
-// step by step for the caller), one line, one character, and one cell of
-// the current table. Every chain handed out is in page coordinates, carries
-// its text attributes and belongs to the caller (FreeCandInf).
+// step by step for the caller; on a straight copy when the page is skewed),
+// one line, one character, and one cell of the current table. Every chain
+// handed out is in page coordinates, carries its text attributes and
+// belongs to the caller (FreeCandInf).
 #include <algorithm>
 
 #include "engine/EngineFaults.h"
@@ -70,6 +71,25 @@ TYR::tagITYRCandInf* IEngineORG::FinishChain(TYR::tagITYRCandInf* chain, const T
   return records;
 }
 
+TYR::tagTYR_IMAGE* IEngineORG::SegmenterCopy(ITYRImage10* image, const TYR::ITYRRect& area, TYR::ITYRRect* mapped,
+                                              double* angle, int* width, int* height) {
+  // The page's skew as its layout measured it; an area read without a
+  // layout of the page is read as it lies.
+  *angle = m_straight.Angle(image);
+  const TYR::tagTYR_IMAGE* resized = image->GetResizedImage();
+  *mapped = area;
+  image->FromOrg(mapped);
+  *width = resized->width;
+  *height = resized->height;
+  const TYR::tagTYR_IMAGE* straight = *angle != 0 ? m_straight.Copy(GetMemory(), image, resized) : nullptr;
+  if (straight == nullptr) {
+    *angle = 0;
+    return ITYRImage::CloneImage(GetMemory(), resized);
+  }
+  *mapped = engine::StraightFrame::ToStraight(*mapped, *angle, *width, *height);
+  return ITYRImage::CloneImage(GetMemory(), straight);
+}
+
 TYR::tagITYRCandInf* IEngineORG::RecogPartImage(const TYR::ITYRRect* rect, bool horizontal,
                                                 TYRProgressCallback progress) {
   ITYRImage10* image = CheckImage(u"image is not inited(IEngineORG::RecogPartImage)",
@@ -78,9 +98,10 @@ TYR::tagITYRCandInf* IEngineORG::RecogPartImage(const TYR::ITYRRect* rect, bool 
   const TYR::ITYRRect area = ClipToPage(rect, u"IEngineORG::RecogPartImage");
   if (IVelkoCs* cs = image->GetVelko()) cs->AddToHead(&area, 1, true);
   m_bCancel = false;
-  TYR::tagTYR_IMAGE* copy = image->GetResizedCopy();
-  TYR::ITYRRect mapped = area;
-  image->FromOrg(&mapped);
+  TYR::ITYRRect mapped;
+  double angle = 0;
+  int width = 0, height = 0;
+  TYR::tagTYR_IMAGE* copy = SegmenterCopy(image, area, &mapped, &angle, &width, &height);
   try {
     m_pPartSeg->InitPartCharRecog(copy, &mapped, horizontal, nullptr);
     try {
@@ -112,6 +133,7 @@ TYR::tagITYRCandInf* IEngineORG::RecogPartImage(const TYR::ITYRRect* rect, bool 
   } catch (...) {
   }
   ITYRImage::FreeCopy(copy);
+  if (angle != 0) engine::StraightFrame::ToPage(chain, angle, width, height);
   return FinishChain(chain, area, horizontal, slope);
 }
 
@@ -127,9 +149,8 @@ void IEngineORG::InitPartCharRecog(const TYR::ITYRRect* rect, bool horizontal) {
   }
   if (IVelkoCs* cs = image->GetVelko()) cs->AddToHead(&area, 1, true);
   try {
-    m_pPartCopy = image->GetResizedCopy();
-    TYR::ITYRRect mapped = area;
-    image->FromOrg(&mapped);
+    TYR::ITYRRect mapped;
+    m_pPartCopy = SegmenterCopy(image, area, &mapped, &m_dPartAngle, &m_nPartWidth, &m_nPartHeight);
     m_PartArea = area;
     m_bPartHorizontal = horizontal;
     m_pPartSeg->InitPartCharRecog(m_pPartCopy, &mapped, horizontal, nullptr);
@@ -165,6 +186,7 @@ TYR::tagITYRCandInf* IEngineORG::TermPartCharRecog(bool flag) {
   } catch (const TYR::ITYRException&) {
   }
   FreePartCopy();
+  if (m_dPartAngle != 0) engine::StraightFrame::ToPage(chain, m_dPartAngle, m_nPartWidth, m_nPartHeight);
   return FinishChain(chain, m_PartArea, m_bPartHorizontal, slope);
 }
 

@@ -167,6 +167,7 @@ ITYRTableEngine* IEngineTbl::GetTblEngine() {
 
 void IEngineTbl::Reset() {
   m_bColorFlag = true;
+  m_straight.Reset();
   IEngineImp::Reset();
 }
 

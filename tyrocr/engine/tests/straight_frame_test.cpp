@@ -1,0 +1,106 @@
+// The straight copy of a skewed page and the rectangles that cross between
+// page and copy: ink of the page lands in the copy where the mapping puts
+// it, and a straight rectangle handed to the page as its upright box comes
+// back as itself.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/StraightFrame.h"
+#include "velko/core/IMem.h"
+
+namespace {
+using engine::StraightFrame;
+
+struct Page {
+  std::vector<unsigned char> bits;
+  TYR::tagTYR_IMAGE image;
+  Page(int w, int h) : bits(static_cast<size_t>((w + 31) / 32 * 4) * h, 0) {
+    image.bits = bits.data();
+    image.width = w;
+    image.height = h;
+    image.bytesPerRow = (w + 31) / 32 * 4;
+  }
+  void Block(const TYR::ITYRRect& r) {
+    for (int y = r.Top(); y < r.Bottom(); ++y)
+      for (int x = r.Left(); x < r.Right(); ++x) bits[static_cast<size_t>(y) * image.bytesPerRow + x / 8] |= 0x80 >> (x % 8);
+  }
+};
+
+double Radians(double degrees) { return degrees * M_PI / 180; }
+
+// The centre of the ink inside a rectangle and its amount.
+struct Ink {
+  double x = 0, y = 0;
+  int n = 0;
+};
+Ink InkIn(const TYR::tagTYR_IMAGE& im, const TYR::ITYRRect& r) {
+  Ink ink;
+  for (int y = std::max(r.Top(), 0); y < std::min(r.Bottom(), im.height); ++y)
+    for (int x = std::max(r.Left(), 0); x < std::min(r.Right(), im.width); ++x)
+      if ((im.bits[static_cast<size_t>(y) * im.bytesPerRow + x / 8] >> (7 - x % 8)) & 1) ink.x += x, ink.y += y, ++ink.n;
+  if (ink.n > 0) ink.x /= ink.n, ink.y /= ink.n;
+  return ink;
+}
+
+// Squares of ink near the corners and the middle of a wide page, turned
+// straight by angles either way: each square's ink lies in the copy
+// centred on the square mapped there, none is lost or smeared, and the
+// mapped square boxed on the page again holds the square.
+TEST(StraightFrame, InkLandsWhereTheMappingPutsIt) {
+  constexpr int kW = 2480, kH = 1600;
+  const TYR::ITYRRect squares[] = {{60, 60, 104, 104}, {2380, 70, 2424, 114}, {1200, 780, 1244, 824},
+                                   {80, 1480, 124, 1524}, {2350, 1500, 2394, 1544}};
+  for (double degrees : {0.3, -0.6, 1.5, -3.0}) {
+    SCOPED_TRACE(degrees);
+    Page page(kW, kH);
+    for (const auto& s : squares) page.Block(s);
+    TYR::tagTYR_IMAGE straight;
+    StraightFrame::Straighten(IMem::Create(), page.image, Radians(degrees), &straight);
+    ASSERT_NE(straight.bits, nullptr);
+    EXPECT_EQ(straight.width, kW);
+    EXPECT_EQ(straight.height, kH);
+    int total = 0;
+    for (const auto& s : squares) {
+      const TYR::ITYRRect there = StraightFrame::ToStraight(s, Radians(degrees), kW, kH);
+      const Ink ink = InkIn(straight, TYR::ITYRRect(there.Left() - 10, there.Top() - 10, there.Right() + 10,
+                                                    there.Bottom() + 10));
+      EXPECT_NEAR(ink.x, (there.Left() + there.Right() - 1) / 2.0, 1.5);
+      EXPECT_NEAR(ink.y, (there.Top() + there.Bottom() - 1) / 2.0, 1.5);
+      EXPECT_NEAR(ink.n, s.Area(), s.Area() / 10);
+      total += ink.n;
+      const TYR::ITYRRect back = StraightFrame::ToPage(there, Radians(degrees), kW, kH);
+      EXPECT_TRUE(back.IsInclude(s)) << back.Left() << "," << back.Top() << " " << back.Right() << "," << back.Bottom();
+    }
+    EXPECT_EQ(InkIn(straight, TYR::ITYRRect(0, 0, kW, kH)).n, total);
+    TYR2MemFree(straight.bits);
+  }
+}
+
+// A rectangle of the copy, boxed on the page and mapped back, is itself
+// within a pixel or two; the whole page stays the whole page; a thin page
+// rectangle that is no such box maps to the box of its turned corners.
+TEST(StraightFrame, RectanglesCrossBothWays) {
+  constexpr int kW = 2480, kH = 3508;
+  const double a = Radians(1.2);
+  const TYR::ITYRRect straightOnes[] = {{240, 300, 2240, 344}, {1900, 240, 1944, 3200}, {300, 1000, 1100, 1900}};
+  for (const auto& r : straightOnes) {
+    const TYR::ITYRRect box = StraightFrame::ToPage(r, a, kW, kH);
+    EXPECT_GT(box.Height(), r.Height());
+    const TYR::ITYRRect back = StraightFrame::ToStraight(box, a, kW, kH);
+    EXPECT_LE(std::abs(back.Left() - r.Left()), 2);
+    EXPECT_LE(std::abs(back.Top() - r.Top()), 2);
+    EXPECT_LE(std::abs(back.Right() - r.Right()), 2);
+    EXPECT_LE(std::abs(back.Bottom() - r.Bottom()), 2);
+  }
+  const TYR::ITYRRect whole(0, 0, kW, kH);
+  EXPECT_TRUE(StraightFrame::ToStraight(whole, a, kW, kH) == whole);
+  const TYR::ITYRRect thin(200, 500, 2200, 520);
+  const TYR::ITYRRect turned = StraightFrame::ToStraight(thin, a, kW, kH);
+  EXPECT_GE(turned.Height(), 20 + 40);  // 2000 pixels at 1.2 degrees rise by about 42
+  EXPECT_LE(turned.Height(), 20 + 44);
+}
+
+}  // namespace
