@@ -68,4 +68,16 @@ inline TYR::tagTYR_IMAGE PlaceOnPage(const Sample& s, int margin, std::vector<un
   return page;
 }
 
+// The digit network's weights file as floats (its bytes as they lie; a
+// missing file gives none, which the network's loader refuses); *byteCount
+// is the file's length.
+inline std::vector<float> ReadWeights(const std::string& path, size_t* byteCount) {
+  std::ifstream f(path, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::vector<float> weights((bytes.size() + 3) / 4);
+  if (!bytes.empty()) std::memcpy(weights.data(), bytes.data(), bytes.size());
+  *byteCount = bytes.size();
+  return weights;
+}
+
 }  // namespace handdigits

@@ -57,10 +57,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: not a sample pack\n", argv[3]);
     return 1;
   }
-  std::ifstream wf(argv[2], std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(wf)), std::istreambuf_iterator<char>());
-  std::vector<float> weights((bytes.size() + 3) / 4);
-  if (!bytes.empty()) std::memcpy(weights.data(), bytes.data(), bytes.size());
+  size_t weightBytes = 0;
+  const std::vector<float> weights = handdigits::ReadWeights(argv[2], &weightBytes);
   TYRInitVelko(nullptr, nullptr, 0, 0);
   cpuCheck();
   const bool avx = TYRIsAVX();
@@ -73,7 +71,7 @@ int main(int argc, char** argv) {
     core->SetClass(0xFFFFFFFF);
     Factory factory;
     std::unique_ptr<TYRHand> hand(new TYRHand(core.get(), &factory));
-    std::unique_ptr<TYRHandDNN> dnn(new TYRHandDNN(core.get(), weights.data(), bytes.size(), &factory));
+    std::unique_ptr<TYRHandDNN> dnn(new TYRHandDNN(core.get(), weights.data(), weightBytes, &factory));
     Tally byHand, byNet, byPortable;
     int differ = 0;
     // per change from one digit to another: [from][to] = {changes, right after, right before}
