@@ -139,6 +139,13 @@ bool RecogLineStr::CheckRectSize(int last, int* small, int* setApart) {
     l = std::min<int>(l, x->left), t = std::min<int>(t, x->top);
     r = std::max<int>(r, x->right), b = std::max<int>(b, x->bottom);
   }
+  // A comma or full stop set apart low in its own cell (a lower mark
+  // clear of its neighbour) is never part of a larger character: the
+  // record that takes it with the character before or after it is two
+  // characters read as one (る。 as ξ, は、 as 仏 where the small mark
+  // reads poorly at 200 dpi). The first record of a position keeps the
+  // two apart the same way.
+  if (MixesLowerMark(first, last)) return false;
   const int w = r - l + 1, ht = b - t + 1;
   auto gap = [&](int next, int prev) -> int {
     if (prev < 0 || next >= m_nBoxCount) return -1;
@@ -162,6 +169,29 @@ bool RecogLineStr::CheckRectSize(int last, int* small, int* setApart) {
     return false;
   }
   return true;
+}
+
+bool RecogLineStr::MixesLowerMark(int first, int last) const {
+  const bool h = m_bHorizontal;
+  for (int i = first; i < last; ++i) {
+    const _BSBOX* a = m_BaseBox[i];
+    const _BSBOX* b = m_BaseBox[i + 1];
+    if (((a->flags ^ b->flags) & BSBOX_LOWERMARK) == 0) continue;
+    // The mark stands clear of its neighbour by a third of its own extent
+    // along the line, neither of its sides is more than twice the other,
+    // and its longer side is at least a sixth of the line's character
+    // size: a stroke of a character whose thin bar vanished at low
+    // resolution (the foot of 出, the side of 口 in 訪) is long and thin,
+    // and a speck of a worn stroke is smaller.
+    const _BSBOX* mark = (a->flags & BSBOX_LOWERMARK) != 0 ? a : b;
+    const int gap = h ? b->left - a->right - 1 : b->top - a->bottom - 1;
+    const int along = h ? mark->right - mark->left + 1 : mark->bottom - mark->top + 1;
+    const int across = h ? mark->bottom - mark->top + 1 : mark->right - mark->left + 1;
+    const int size = h ? m_nCharHeight : m_nCharWidth;
+    const bool squarish = along <= 2 * across && across <= 2 * along;
+    if (gap > 0 && gap * 3 >= along && squarish && std::max(along, across) * 6 >= size) return true;
+  }
+  return false;
 }
 
 bool RecogLineStr::IsSpacedSmallBox(int b, int e, int size) {

@@ -83,7 +83,12 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   int GetMergeRange(int b, int maxWidth);
   int GetMaxMergeRange(int maxWidth);
   void AdjustLineBand(_BSBOX* box);
+  // False for a merge that is no character: a lower mark taken with a
+  // character (MixesLowerMark), or a speck too small to read.
   bool CheckRectSize(int last, int* small, int* setApart);
+  // Boxes first..last hold a lower mark and, clear of it, a box that is
+  // none.
+  bool MixesLowerMark(int first, int last) const;
   bool IsSpacedSmallBox(int b, int e, int size);
   Rec* AddAllMergeCand(Rec* r);
   Rec* Crea1CandInf(bool afterSymbol);
