@@ -255,6 +255,48 @@ INSTANTIATE_TEST_SUITE_P(
                                 "English, italic on ", true}),
     ConditionName);
 
+// Lines set at 200 dpi in a training face (IPAex Mincho at 10.5 points:
+// cells of 29 pixels), each drawn at 400 dpi and averaged down to half its
+// size before the threshold, as a scanner at that resolution sees them.
+// The comma and the full stop are a few pixels across and read poorly, and
+// the corner brackets are thin strokes: a comma after a kana was read
+// together with it as one kanji (り、 as 失), and an opening corner bracket
+// as the frame 口. Every character is read.
+TEST(ShippedReadLowResolution, MarksAndCornerBracketsAreReadApart) {
+  setenv("TYR_DICT_DIR", (std::string(std::getenv("TYR_BINARY_DIR")) + "/lib").c_str(), 1);
+  char dir[] = "/tmp/shippedreadXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string bmp = std::string(dir) + "/page.bmp";
+  const std::vector<std::string> lines = {
+      "受け付けている。天気の良い日には、子供たちが元気に遊んでいる。始まり、多くの人が訪れた。",
+      "参加者からは「もっと早く」という意見が出され、資料をまとめた。"};
+  std::vector<std::string> join = {"convert", "-background", "white"};
+  bool set = true;
+  for (size_t i = 0; i < lines.size() && set; ++i) {
+    const std::string line = std::string(dir) + "/l" + std::to_string(i) + ".pbm";
+    set = RunTool({"convert", "-limit", "thread", "1", "-density", "400", "-font", "IPAexMincho", "-pointsize", "10.5",
+                   "label:" + lines[i], "-colorspace", "Gray", "-filter", "box", "-resize", "50%", "-threshold",
+                   "50%", line});
+    if (i > 0)
+      for (const char* s : {"-size", "1x20", "xc:white"}) join.push_back(s);
+    join.push_back(line);
+  }
+  for (const char* s : {"-gravity", "west", "-append", "-bordercolor", "white", "-border", "60", "-type", "bilevel",
+                        "-units", "PixelsPerInch", "-density", "200"})
+    join.push_back(s);
+  join.push_back("BMP3:" + bmp);
+  set = set && RunTool(join);
+  Reading r;
+  if (set) r = ReadPage(bmp, true, TYR_LANG_JAPANESE, false);
+  RunTool({"rm", "-rf", dir});
+  if (!set) GTEST_SKIP() << "ImageMagick or the face IPAexMincho is missing";
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  std::u16string expected;
+  for (const std::string& line : lines) expected += Utf16(line);
+  EXPECT_EQ(Utf8(r.text), Utf8(expected));
+  EXPECT_GE(r.lines, 2);
+}
+
 // Pages of scans kept as files (Group 4 TIFF, the first page), read with
 // the shipped dictionaries.
 Reading ReadScan(const char* name, bool horizontal) {

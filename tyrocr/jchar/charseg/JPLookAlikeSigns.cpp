@@ -1,8 +1,11 @@
 // Look-alike correction, Latin letters, Greek letters and signs: brackets
-// that read as zero, plus against the kanji ten, punctuation, slashes,
-// digits against letters and katakana, letters whose case or alphabet the
-// neighbours tell, and the signs that stand for letters.
+// that read as zero, corner brackets read as square ones, plus against the
+// kanji ten, punctuation, slashes, digits against letters and katakana,
+// letters whose case or alphabet the neighbours tell, and the signs that
+// stand for letters.
 #include "jchar/charseg/JPLookAlikeStep.h"
+
+#include <algorithm>
 
 using namespace lookalike;
 
@@ -28,6 +31,39 @@ bool RecogLineStrJP::SmallLowMark(const LookAlikeStep& s) const {
   const int size = m_nCharHeight;
   return s.horizontal && IsJapanese(s.P) && size > 0 && s.c->Width() * 5 <= size * 2 &&
          s.c->Height() * 5 <= size * 2 && s.IsLowPos(s.Prev());
+}
+
+// A corner bracket at low resolution or worn thin reads as the square
+// bracket or the frame it resembles (「 as [ or 口, 」 as ] or ∃), and the
+// classifier may not offer it at all. A square bracket or a frame spans
+// the line from its upper line to its base line; the corner brackets are
+// narrow strokes that stand in the upper or the lower part of the line. So
+// a box at most half as wide as high and at least half the line's height,
+// read as such a look-alike or offering the corner bracket, in a
+// horizontal line, is the opening bracket when it starts at the upper line
+// and keeps an eighth of the line's height clear of the base line, with
+// Japanese text after it and no Latin letter or digit before it, and the
+// closing bracket the other way round. The base line (upper line) is the
+// lowest (highest) of the line's mean and the Japanese characters beside
+// the box: kana sit higher than kanji, and a line of katakana has a high
+// mean base line.
+char16_t RecogLineStrJP::CornerBracketByPlace(const LookAlikeStep& s) {
+  if (!s.horizontal) return 0;
+  int upper = s.line->UpperLine(), base = s.line->BaseLine();
+  for (const Rec* r : {s.Prev(), s.Next()})
+    if (r != nullptr && IsJapanese(r->GetCode(0)))
+      upper = std::min(upper, r->Top()), base = std::max(base, r->Bottom());
+  const int h = base - upper, top = s.c->Top(), bottom = s.c->Bottom(), height = s.c->Height();
+  if (h <= 0 || s.c->Width() * 2 > height || height * 2 < h) return 0;
+  auto latin = [](char16_t c) { return IsLetter(c) || IsDigit(c); };
+  const bool nearUpper = top * 8 <= upper * 8 + h, nearBase = bottom * 8 >= base * 8 - h;
+  if ((In(s.c0, u"[口") || s.c->IsNominated(u'「') >= 0) && nearUpper && !nearBase && IsJapanese(s.N) &&
+      !latin(s.P))
+    return u'「';
+  if ((In(s.c0, u"]∃") || s.c->IsNominated(u'」') >= 0) && nearBase && !nearUpper && IsJapanese(s.P) &&
+      !latin(s.N))
+    return u'」';
+  return 0;
 }
 
 // The stem of a serifed l or I whose ends are wedges reads as an arrow. A
@@ -240,6 +276,8 @@ bool RecogLineStrJP::SignRule(LookAlikeStep& s) {
   } else if (c0 == u'Y') {
     if (IsGreek(P) || (!s.endOfLine && IsGreek(N))) s.Make(u'Υ');
     else s.Keep();
+  } else if (const char16_t bracket = CornerBracketByPlace(s)) {
+    s.Make(bracket);
   } else if (In(c0, u"]コ")) {
     if (Both(P, N, IsNumeric)) s.Make(u'1');
     else s.Keep();

@@ -103,6 +103,9 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   // Whether a stem read first as l that ranks as the digit one begins a
   // Latin word.
   static bool LStartsLatinWord(const LookAlikeStep& s);
+  // The corner bracket that a narrow box read as a square bracket or a
+  // frame stands for by its place in the line (0 when none).
+  static char16_t CornerBracketByPlace(const LookAlikeStep& s);
   // A stem read as an arrow before a number is the serifed digit one.
   static bool OneBeforeDigits(const LookAlikeStep& s);
   // The rows of Latin, Greek and symbol look-alikes, and of kana and kanji
