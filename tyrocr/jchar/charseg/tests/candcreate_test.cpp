@@ -112,6 +112,41 @@ TEST_F(CandCreateTest, SmallSpeckWithWideGapsIsSetApart) {
   EXPECT_EQ(apart, 0);
 }
 
+TEST_F(CandCreateTest, LowerMarkClearOfACharacterIsNotMergedWithIt) {
+  // A character 40 x 40, a box marked as a lower mark, another character
+  // well after it: the record that takes the mark with a character is
+  // refused when the mark stands clear of it (by a third of the mark's
+  // width), is squarish and is at least a sixth of the character size; a
+  // stroke of a character whose bar vanished (touching, or long and thin)
+  // and a speck still merge.
+  struct Case {
+    const char* what;
+    std::array<int, 4> mark;  // x, y, width, height
+    bool merges;       // with the character before it
+    bool mergesAfter;  // with the character after it (80 on)
+  } cases[] = {
+      {"full stop clear of the kana", {46, 128, 10, 10}, false, false},
+      {"comma clear of the kana", {45, 126, 9, 12}, false, false},
+      {"stroke against the character", {40, 124, 3, 14}, true, true},
+      {"thin stroke clear of the character", {44, 124, 3, 14}, true, true},
+      {"speck clear of the character", {44, 134, 3, 3}, true, true},
+      {"mark close to the character before it", {42, 128, 10, 10}, true, false},
+  };
+  for (const Case& c : cases) {
+    BoxLine line({{0, 100, 40, 40}, c.mark, {80, 100, 40, 40}});
+    line.boxes[1].flags = BSBOX_LOWERMARK;
+    line.rec.widthVal = 40, line.rec.heightVal = 40, line.rec.pitch = 52;
+    Recogniser rs(&factory);
+    rs.BindLine(&set, &line.rec, true);
+    rs.SetBox(line.rec.baseBoxes);
+    int small = 0, apart = 0;
+    rs.SetCurBox(0);
+    EXPECT_EQ(rs.CheckRectSize(1, &small, &apart), c.merges) << c.what;
+    rs.SetCurBox(1);
+    EXPECT_EQ(rs.CheckRectSize(2, &small, &apart), c.mergesAfter) << c.what;
+  }
+}
+
 TEST_F(CandCreateTest, GroupDecidedToItsBestReadingWithLastCharacterNote) {
   // A group of two boxes at positions 5 and 6: two single readings (850)
   // against one merged reading (760).

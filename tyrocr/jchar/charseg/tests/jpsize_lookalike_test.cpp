@@ -218,6 +218,18 @@ TEST_F(JPSizeTest, LookAlikesSettledByNeighbours) {
       {"ones between kana stay", u"は11と", 1, false, true, u'1'},
       {"ones before a counter stay", u"x11台", 1, false, true, u'1'},
       {"one alone after a small letter stays", u"u1で", 1, false, true, u'1'},
+      // Corner brackets at low resolution read as square brackets or frames:
+      // narrow strokes in the upper (opening) or lower (closing) part of the
+      // line, 30 of its 40 pixels high.
+      {"narrow frame high before kana is an opening bracket", u"は口も", 1, false, true, u'「', {12, 30, 160}},
+      {"square bracket high before a kanji is an opening bracket", u"に[保", 1, false, true, u'「', {12, 30, 160}},
+      {"narrow closing bracket low after kana is a closing one", u"く]と", 1, false, true, u'」', {12, 30, 170}},
+      {"narrow frame low after kana is a closing bracket", u"く∃と", 1, false, true, u'」', {12, 30, 170}},
+      {"square bracket spanning the line stays", u"に[保", 1, false, true, u'[', {12, 40, 160}},
+      {"square frame stays", u"入口内", 1, false, true, u'口', {30, 30, 160}},
+      {"narrow bracket high after a Latin letter stays", u"A[の", 1, false, true, u'[', {12, 30, 160}},
+      {"narrow bracket high before a digit stays", u"は[1", 1, false, true, u'[', {12, 30, 160}},
+      {"narrow bracket high in a vertical line stays", u"は[も", 1, false, false, u'[', {12, 30, 160}},
   };
   for (const Case& c : cases) {
     JPRecogniser rs;
