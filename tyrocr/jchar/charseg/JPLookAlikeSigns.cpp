@@ -66,6 +66,17 @@ char16_t RecogLineStrJP::CornerBracketByPlace(const LookAlikeStep& s) {
   return 0;
 }
 
+// Down a vertical line a long-vowel mark set flat (a face without vertical
+// forms, or marks set upright) reads as an arrow. A long thin stroke (one
+// side at least twice the other) read as an arrow after katakana, before
+// no Latin letter or digit, is the mark: the kana rules after it (タ
+// against 夕) need it now, where the context pass would settle it later.
+bool RecogLineStrJP::LongVowelDown(const LookAlikeStep& s) {
+  if (s.horizontal || !In(s.c0, u"→←") || !IsKataLong(s.P) || IsLetter(s.N) || IsDigit(s.N)) return false;
+  const int w = s.c->Width(), h = s.c->Height();
+  return std::max(w, h) >= 2 * std::min(w, h);
+}
+
 // The stem of a serifed l or I whose ends are wedges reads as an arrow. A
 // box at most half as wide as it is high beside a Latin letter in a
 // horizontal line is the letter: l beside a small letter, else I. A
@@ -148,7 +159,9 @@ bool RecogLineStrJP::SignRule(LookAlikeStep& s) {
   // The centre of the character across the line in percent of the line's
   // character size.
   const int centre = s.c->GetCenter();
-  if (In(c0, u"({")) {
+  if (LongVowelDown(s)) {
+    s.Make(u'ー');
+  } else if (In(c0, u"({")) {
     if (!s.horizontal) return true;
     Rec* next = s.Next();
     if (next != nullptr && next->GetCode(0) == u')') {

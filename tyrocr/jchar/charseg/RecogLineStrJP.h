@@ -106,6 +106,8 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   // The corner bracket that a narrow box read as a square bracket or a
   // frame stands for by its place in the line (0 when none).
   static char16_t CornerBracketByPlace(const LookAlikeStep& s);
+  // A long-vowel mark set flat down a vertical line, read as an arrow.
+  static bool LongVowelDown(const LookAlikeStep& s);
   // A stem read as an arrow before a number is the serifed digit one.
   static bool OneBeforeDigits(const LookAlikeStep& s);
   // The rows of Latin, Greek and symbol look-alikes, and of kana and kanji

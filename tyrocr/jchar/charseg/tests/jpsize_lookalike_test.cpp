@@ -230,6 +230,11 @@ TEST_F(JPSizeTest, LookAlikesSettledByNeighbours) {
       {"narrow bracket high after a Latin letter stays", u"A[の", 1, false, true, u'[', {12, 30, 160}},
       {"narrow bracket high before a digit stays", u"は[1", 1, false, true, u'[', {12, 30, 160}},
       {"narrow bracket high in a vertical line stays", u"は[も", 1, false, false, u'[', {12, 30, 160}},
+      // A long-vowel mark set flat down a vertical line reads as an arrow.
+      {"flat arrow after katakana down a vertical line", u"ュ→タ", 1, false, false, u'ー', kFlat},
+      {"flat arrow before a letter stays", u"ュ→A", 1, false, false, u'→', kFlat},
+      {"flat arrow after kana stays", u"る→タ", 1, false, false, u'→', kFlat},
+      {"flat arrow in a horizontal line stays", u"ュ→タ", 1, false, true, u'→', kFlat},
   };
   for (const Case& c : cases) {
     JPRecogniser rs;
