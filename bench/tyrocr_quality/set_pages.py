@@ -178,6 +178,10 @@ def skew_label(angle):
     return ("m" if angle < 0 else "p") + f"{abs(angle):.1f}".replace(".", "")
 
 
+# Seeds of the worn pages' fade fields (the vertical page takes seed + 1).
+WORN_SEEDS = {"tuning": (1, 3), "evaluation": (1,)}
+
+
 def worn(grey, seed):
     """Thin, broken strokes: the ink fades unevenly and only its dark core stays."""
     rnd = numpy.random.default_rng(seed)
@@ -219,9 +223,13 @@ def main():
             v = lines_of(prose[3:] + prose[:3], 24, 12)
             page(f"{label}-vforms-{dpi}", set_vertical(font, em, v, True, 24), v, dpi)
             page(f"{label}-vupright-{dpi}", set_vertical(font, em, v, False, 24), v, dpi)
+            # Worn scans at both resolutions; the tuning set has a second
+            # wear pattern so that a mend is not chosen on one page's blotches.
+            for n, seed in enumerate(WORN_SEEDS[which]):
+                tag = ("" if dpi == 300 else f"-{dpi}") + ("" if n == 0 else f"-s{seed}")
+                page(f"{label}-hor-worn{tag}", worn(set_horizontal(font, em, h), seed), h, dpi)
+                page(f"{label}-vforms-worn{tag}", worn(set_vertical(font, em, v, True, 24), seed + 1), v, dpi)
             if dpi == 300:
-                page(f"{label}-hor-worn", worn(set_horizontal(font, em, h), 1), h, dpi)
-                page(f"{label}-vforms-worn", worn(set_vertical(font, em, v, True, 24), 2), v, dpi)
                 page(f"{label}-hor-skew", set_horizontal(font, em, h), h, dpi, skew=0.6)
                 page(f"{label}-vforms-skew", set_vertical(font, em, v, True, 24), v, dpi, skew=-0.6)
                 m = MIXED[which]

@@ -192,9 +192,7 @@ INSTANTIATE_TEST_SUITE_P(NotoCjk, ShippedRead,
 INSTANTIATE_TEST_SUITE_P(
     NotoCjkDegraded, ShippedRead,
     ::testing::Values(
-        // one character and the comma after it, both read poorly, read as
-        // one kanji since every cut counts in the path comparison
-        Condition{"Noto-Serif-CJK-JP", "10.5", false, 5, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
+        Condition{"Noto-Serif-CJK-JP", "10.5", false, 3, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
         Condition{"Noto-Serif-CJK-JP", "12", false, 0, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
         Condition{"Noto-Sans-CJK-JP", "10.5", false, 1, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
         Condition{"Noto-Sans-CJK-JP", "12", false, 0, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true},
@@ -203,12 +201,16 @@ INSTANTIATE_TEST_SUITE_P(
         Condition{"Noto-Sans-CJK-JP", "10.5", true, 0, &kProse, TYR_LANG_JAPANESE, "degraded ", false, false, true}),
     ConditionName);
 
-// The prose page worn down to thin strokes in a Mincho face at a small
-// size, where the thin bars break and characters fall apart into pieces
+// The prose page worn down to thin strokes in a Mincho face at small
+// sizes, where the thin bars break and characters fall apart into pieces
 // that read well on their own: each piece counts as a character of its own
-// against the whole (read with a plain mean over the records: 26 errors).
+// against the whole (read with a plain mean over the records: 26 errors at
+// 8 pt), while a comma or full stop standing apart after a white gap is a
+// cut seen on the page (with every cut counted alike: 18 and 28 errors).
 INSTANTIATE_TEST_SUITE_P(IpaexThinned, ShippedRead,
-                         ::testing::Values(Condition{"IPAexMincho", "8", false, 18, &kProse, TYR_LANG_JAPANESE,
+                         ::testing::Values(Condition{"IPAexMincho", "8", false, 16, &kProse, TYR_LANG_JAPANESE,
+                                                     "thinned ", false, false, false, true},
+                                           Condition{"IPAexMincho", "7", false, 25, &kProse, TYR_LANG_JAPANESE,
                                                      "thinned ", false, false, false, true}),
                          ConditionName);
 

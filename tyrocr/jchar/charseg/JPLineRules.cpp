@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "jchar/charseg/JPLookAlikeStep.h"
 #include "jchar/charseg/RecogLineStrJP.h"
@@ -108,17 +109,21 @@ bool RecogLineStrJP::ArePunctBoxes(bool* first, int a, int b) {
   return IsPunctBox(b);
 }
 
+// A mark standing apart (a worn full stop read as a speck) is left out of
+// the mean: it tells nothing of the characters around it.
 void RecogLineStrJP::ReviseVerPath(Rec** path) {
-  int n = 0;
+  int n = 0, counted = 0;
   int64_t sum = 0;
   for (; path[n] != nullptr; ++n) {
+    if (GapBeforeMark(path, n) > 0) continue;
     const char16_t c = Code(path[n]);
     const bool floored = OneOf(c, {0x002D, 0x0031, 0x004F, 0x005C, 0x006F, 0x007E, 0x00B7, 0x2010, 0x2025, 0x2203,
                                    0x25CB, 0x3043, 0x30E7, 0x30E8});
     sum += floored ? std::max(850, Value(path[n])) : Value(path[n]);
+    ++counted;
   }
-  if (n < 3) return;
-  if (sum / n < (n >= 10 ? 860 : 900)) return;
+  if (counted < 3) return;
+  if (sum / counted < (counted >= 10 ? 860 : 900)) return;
   for (int k = 0; k < n; ++k) path[k]->SetCenterOfRect(0x0300);
 }
 
@@ -462,6 +467,30 @@ int RecogLineStrJP::WornBoxPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m)
   return NoPieceBetterThanWhole(x, nX, k, t, y, m);
 }
 
+// A mark of its own: a box small across and along the line (at most half
+// the line's character size each way) in the third of the line where the
+// comma and the full stop stand, with a white gap of at least an eighth of
+// the character size before it, after a record that is no such small box
+// (the halves of a broken ring are one mark). The gap in pixels, 0 when
+// record k is no mark apart; *size the character size it was measured by.
+int RecogLineStrJP::GapBeforeMark(Rec** p, int k, int* size) const {
+  if (k == 0) return 0;
+  const Rec* x = p[k];
+  const Rec* prev = p[k - 1];
+  const int s = std::max(m_bHorizontal ? m_nCharHeight : m_nCharWidth, m_bHorizontal ? prev->Height() : prev->Width());
+  auto small = [s](const Rec* r) { return r->Width() * 2 <= s && r->Height() * 2 <= s; };
+  if (s <= 0 || !small(x) || small(prev) || x->GetCenter() > 33) return 0;
+  const int gap = m_bHorizontal ? x->Left() - prev->Right() - 1 : x->Top() - prev->Bottom() - 1;
+  if (gap * 8 < s || gap < 2) return 0;
+  if (size != nullptr) *size = s;
+  return gap;
+}
+
+bool RecogLineStrJP::IsUnreadSpeck(const Rec* x) const {
+  const int s = m_bHorizontal ? m_nCharHeight : m_nCharWidth;
+  return Code(x) == 0 && x->Width() * 2 <= s && x->Height() * 2 <= s;
+}
+
 // Two readings of the same boxes are weighed over the stretch where they
 // differ. Each side costs how far its records read, on average over their
 // extent along the line, from a clean reading (740), with its character,
@@ -472,7 +501,11 @@ int RecogLineStrJP::WornBoxPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m)
 // as a whole character; the full count (power 1) goes too far the other
 // way and reads two poorly read neighbours, a letter pair or a character
 // and its comma, as one. So every extra cut costs, and a record weighs by
-// the share of the stretch it covers.
+// the share of the stretch it covers. A cut seen on the page costs
+// nothing: a comma or full stop standing apart after a white gap counts as
+// no character of its own, and the other side, if it reads across that
+// gap, pays for it. Nor does a speck that reads as nothing count (it
+// leaves no character in the text; it costs its value over its extent).
 bool RecogLineStrJP::IsBetterPath(Rec** a, int nA, Rec** b, int nB) {
   if (nA == 0) return true;
   struct Side {
@@ -480,12 +513,22 @@ bool RecogLineStrJP::IsBetterPath(Rec** a, int nA, Rec** b, int nB) {
     int64_t weighted = 0;  // record values times their extents
     int64_t extent = 0;
     int64_t count = 0;
+    int64_t uncounted = 0;  // marks standing apart, unread specks: no characters
+    int last = -2;          // the index of the record taken last
+    // The cuts before the marks apart: the records on either side and what
+    // a reading that goes across the cut pays.
+    struct Cut {
+      const Rec* before;
+      const Rec* mark;
+      int cost;
+    };
+    std::vector<Cut> cuts;
     bool kanjiFree = true;
     // count^(3/4) x (weighted mean - clean reading + penalty / count); a
     // side without a record of its own costs its penalties alone.
     double Cost() const {
       if (extent == 0) return static_cast<double>(penalty);
-      const double n = static_cast<double>(count);
+      const double n = static_cast<double>(std::max<int64_t>(1, count - uncounted));
       return std::pow(n, 0.75) * (static_cast<double>(weighted) / extent - kCleanReading + penalty / n);
     }
   } A, B;
@@ -493,12 +536,19 @@ bool RecogLineStrJP::IsBetterPath(Rec** a, int nA, Rec** b, int nB) {
   auto take = [&](Rec** path, int n, int& k, Side& side) {
     Rec* x = path[k];
     if (Code(x) > 0x4E00) side.kanjiFree = false;
+    // (the cut before the first record of a stretch is both sides' own; a
+    // speck the classifier reads as nothing is dropped from the text)
+    int size = 0;
+    const int gap = side.last == k - 1 ? GapBeforeMark(path, k, &size) : 0;
     int v = Value(x) + CharPenalty(path, n, k);
     if (OverlapsPrev(path, k)) v += 69;
     const int w = std::max(1, m_bHorizontal ? x->Width() : x->Height());
     side.weighted += static_cast<int64_t>(v) * w;
     side.extent += w;
     ++side.count;
+    if (gap > 0) side.cuts.push_back({path[k - 1], path[k], gap * kGapCost / size});
+    if (gap > 0 || IsUnreadSpeck(x)) ++side.uncounted;
+    side.last = k;
     ++k;
   };
   while (i < nA && j < nB) {
@@ -523,6 +573,19 @@ bool RecogLineStrJP::IsBetterPath(Rec** a, int nA, Rec** b, int nB) {
   }
   if (i < nA) take(a, nA, i, A);
   if (j < nB) take(b, nB, j, B);
+  // A record of one side that goes across the other side's cut before a
+  // mark apart reads a gap seen on the page as the inside of a character.
+  auto across = [this](const Side& cutter, Rec** path, int n, Side& other) {
+    for (const Side::Cut& c : cutter.cuts)
+      for (int k = 0; k < n; ++k) {
+        const Rec* x = path[k];
+        const bool spans = m_bHorizontal ? x->Left() <= c.before->Right() && x->Right() >= c.mark->Left()
+                                         : x->Top() <= c.before->Bottom() && x->Bottom() >= c.mark->Top();
+        if (spans) other.penalty += c.cost;
+      }
+  };
+  across(A, b, nB, B);
+  across(B, a, nA, A);
   if (B.kanjiFree && !A.kanjiFree && nB >= 5) B.penalty -= 10 * nB;
   if (A.kanjiFree && !B.kanjiFree && nA >= 5) A.penalty -= 10 * nA;
   return A.Cost() > B.Cost();

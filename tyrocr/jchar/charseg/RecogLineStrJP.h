@@ -31,6 +31,16 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   static constexpr int kCleanReading = 740;
   // Penalties of the path comparison (positive is worse).
   bool OverlapsPrev(Rec** p, int k) const;
+  // Record k of the path is a small mark standing apart from the record
+  // before it by a white gap: the cut before it is seen on the page, the
+  // mark counts as no character of its own and a reading across the cut
+  // pays kGapCost times the gap over the character size. Returns the gap
+  // (0: no mark apart) and the character size it was measured by.
+  int GapBeforeMark(Rec** p, int k, int* size = nullptr) const;
+  static constexpr int kGapCost = 400;
+  // A box at most half the character size each way that the classifier
+  // reads as nothing.
+  bool IsUnreadSpeck(const Rec* x) const;
   int CharPenalty(Rec** p, int n, int k) const;
   int PairPenalty(Rec** x, int k, Rec** y, int m) const;
   // Narrow pieces X[k..] against the kanji or kana Y[m] they make up:

@@ -314,6 +314,99 @@ TEST_F(JPLineRulesTest, BetterPathCountsEveryCharacterOverTheStretch) {
   }
 }
 
+// A small mark that stands apart from the character before it by a white
+// gap, low in a horizontal line or at the right of a vertical one where
+// the comma and the full stop stand, is no character of its own in the
+// comparison, and a reading that goes across the gap pays for it: a poorly
+// read り and its comma are not read as one kanji (七) that reads a little
+// better. Without the gap (or with a small box before the mark, the halves
+// of a broken ring, or the box high up, a dot of the kanji itself) every
+// cut counts.
+TEST_F(JPLineRulesTest, BetterPathTakesAMarkStandingApartAsACut) {
+  struct Case {
+    const char* what;
+    bool horizontal;
+    int gap;         // white pixels between the character and the mark
+    int before;      // extent of the character across the line
+    int centre;      // of the mark, percent of the line from its far edge
+    bool piecesWin;
+  } cases[] = {
+      {"comma apart after a clear gap", true, 11, 38, 10, true},
+      {"comma apart, vertical", false, 8, 38, 10, true},
+      {"mark touching the character", true, 1, 38, 10, false},
+      {"small box before the mark", true, 11, 14, 10, false},
+      {"dot high in the line", true, 11, 38, 70, false},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    rs.m_bHorizontal = c.horizontal;
+    rs.SetCharSize(38, 38);
+    Owned own;
+    // Along the line: the character 0..19, the mark (9 long) after the gap;
+    // across: the character from 100, the mark in its last quarter.
+    auto rec = [&](int from, int to, int acrossFrom, int acrossTo, char16_t code, int value, int next) {
+      return c.horizontal ? own(MakeRec(from, to, code, value, next, acrossFrom, acrossTo - acrossFrom))
+                          : own(MakeRec(acrossFrom, acrossTo, code, value, next, from, to - from));
+    };
+    const int markFrom = 20 + c.gap, markTo = markFrom + 8;
+    Rec* lead = rec(-50, -12, 100, 138, u'あ', 760, 1);
+    Rec* ri = rec(0, 19, 100, 100 + c.before, u'り', 1140, 2);
+    Rec* comma = rec(markFrom, markTo, 128, 137, u'、', 1154, 3);
+    comma->SetCenterOfRect(static_cast<uint16_t>(c.centre));
+    Rec* whole = rec(0, markTo, 100, 138, u'七', 1118, 3);
+    Rec* piecesPath[] = {lead, ri, comma};
+    Rec* wholePath[] = {lead, whole};
+    EXPECT_EQ(rs.IsBetterPath(wholePath, 2, piecesPath, 3), c.piecesWin) << c.what;
+    EXPECT_EQ(rs.IsBetterPath(piecesPath, 3, wholePath, 2), !c.piecesWin) << c.what;
+  }
+}
+
+// A speck beside a character that the classifier reads as nothing leaves
+// no character in the text: the character and the speck do not lose to a
+// box of both that reads as nothing (出 dropped from the line), while a
+// box as large as a character that reads as nothing still counts.
+TEST_F(JPLineRulesTest, BetterPathDoesNotCountAnUnreadSpeck) {
+  struct Case {
+    const char* what;
+    int speckWidth, speckHeight;
+    bool piecesWin;
+  } cases[] = {
+      {"speck at the character's edge", 2, 9, true},
+      {"unread box of a character's size", 12, 30, false},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    rs.SetCharSize(26, 26);
+    Owned own;
+    Rec* lead = own(MakeRec(-40, -12, u'し', 810, 1, 102, 22));
+    Rec* speck = own(MakeRec(0, c.speckWidth - 1, 0, 1200, 2, 116, c.speckHeight));
+    Rec* kanji = own(MakeRec(c.speckWidth - 1, c.speckWidth + 20, u'出', 1028, 3, 100, 25));
+    Rec* whole = own(MakeRec(0, c.speckWidth + 20, 0, 1200, 3, 100, 25));
+    Rec* piecesPath[] = {lead, speck, kanji};
+    Rec* wholePath[] = {lead, whole};
+    EXPECT_EQ(rs.IsBetterPath(wholePath, 2, piecesPath, 3), c.piecesWin) << c.what;
+    EXPECT_EQ(rs.IsBetterPath(piecesPath, 3, wholePath, 2), !c.piecesWin) << c.what;
+  }
+}
+
+// A worn full stop left as a speck apart in a vertical line does not make
+// the characters around it read as a Latin run laid sideways.
+TEST_F(JPLineRulesTest, VerticalPathMeanLeavesOutAMarkApart) {
+  JPRecogniser rs;
+  rs.m_bHorizontal = false;
+  rs.SetCharSize(38, 38);
+  Owned own;
+  // る and 天 read fairly, the speck after る (5 pixels below it, at the
+  // right) poorly: with the speck the mean of three is above 900.
+  Rec* ru = own(MakeRec(0, 37, u'る', 852, 0, 0, 36));
+  Rec* speck = own(MakeRec(30, 35, u'一', 1804, 0, 42, 4));
+  speck->SetCenterOfRect(8);
+  Rec* ten = own(MakeRec(0, 37, u'天', 900, 0, 60, 36));
+  std::vector<Rec*> path = {ru, speck, ten, nullptr};
+  rs.ReviseVerPath(path.data());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(path[i]->GetCenterOfRect() & 0xFF00, 0) << i;
+}
+
 // A full-width character broken into narrow strokes (日 as "l l", ト as a
 // stem and a tick) is not beaten by the lower mean of its pieces while it
 // reads within the bound; a poor reading, a piece that is neither narrow
