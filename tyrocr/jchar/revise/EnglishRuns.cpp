@@ -158,6 +158,8 @@ std::vector<_TYRCandInf*> Match(JudgeLog& log, _TYRCandInf* reading, const Run& 
   return matched;
 }
 
+bool IsSentenceMark(char16_t c) { return c != 0 && IsOneOf(c, u".,:;"); }
+
 // Whether two readings differ only in what a reader sees of the line around
 // a character: the case of a letter whose capital is its small letter
 // enlarged, or a mark's tail below the baseline.
@@ -198,6 +200,14 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
   bool adopted = false;
   std::vector<_TYRCandInf*> records;
   for (_TYRCandInf* e = reading; e != nullptr; e = Next(e)) records.push_back(e);
+  // Marks the Latin engine reads beyond those the classifier found: a
+  // full stop or comma is ink of its own, and the engine's network adds one
+  // after a word that ends where its picture's white margin begins.
+  int extraMarks = 0;
+  if (tess) {
+    for (const _TYRCandInf* e : records) extraMarks += IsSentenceMark(Code(e)) ? 1 : 0;
+    for (const _TYRCandInf* r : Characters(run.first, run.last)) extraMarks -= IsSentenceMark(Code(r)) ? 1 : 0;
+  }
   for (size_t i = 0; i < records.size();) {
     _TYRCandInf* j = matched[i];
     if (j == nullptr) {
@@ -246,7 +256,14 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
     if (adopt && end == i + 1 && SamePlaceReading(Code(records[i]), Code(j))) records[i]->ChangeCode(Code(j), nullptr);
     if (adopt) {
       log << u"☆採用文字☆\n";
-      for (size_t g = i; g < end; ++g) out = AppendTo(out, CopyOf(records[g]));
+      for (size_t g = i; g < end; ++g) {
+        // Such a mark shares the group of a letter or digit with it.
+        if (extraMarks > 0 && end > i + 1 && IsAlnum(Code(j)) && IsSentenceMark(Code(records[g]))) {
+          --extraMarks;
+          continue;
+        }
+        out = AppendTo(out, CopyOf(records[g]));
+      }
       adopted = true;
     } else {
       log << u"★不採用文字★\n";

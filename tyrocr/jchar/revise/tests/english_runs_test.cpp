@@ -311,6 +311,9 @@ TEST_F(EnglishRuns, TesseractFormAgainstTheClassifiersRecords) {
       {"I and i", u"prInt", u"print", 0, "", u"print"},
       // Three letters over one sign and the space after them.
       {"sign and space", u"stⅢap", u"still ap", 0, "01222-34", u"still ap"},
+      // A full stop over a letter where the classifier found none.
+      {"added full stop", u"pushed", u"pushed.", 0, "0123455", u"pushed"},
+      {"full stop under its letter", u"ab.", u"ab.", 0, "011", u"ab."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
