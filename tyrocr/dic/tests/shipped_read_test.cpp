@@ -232,17 +232,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Condition{"Noto-Sans-CJK-JP", "10.5", false, 0, &kEnglish, TYR_LANG_JAPANESE, "English "},
                       Condition{"Noto-Serif-CJK-JP", "12", true, 3, &kEnglish, TYR_LANG_JAPANESE, "English "},
                       Condition{"Noto-Sans-CJK-JP", "10.5", true, 0, &kEnglish, TYR_LANG_JAPANESE, "English "},
-                      Condition{"Noto-Serif-CJK-JP", "10.5", false, 1, &kEnglish, kJapaneseWithLatin, "English "},
+                      Condition{"Noto-Serif-CJK-JP", "10.5", false, 0, &kEnglish, kJapaneseWithLatin, "English "},
                       Condition{"Noto-Sans-CJK-JP", "10.5", false, 0, &kEnglish, kJapaneseWithLatin, "English "}),
     ConditionName);
 
 // A page of English prose in a Latin face (261 characters), read by the
 // Japanese engine alone and with the English engine for its Latin runs,
-// which reads it better. Alone, the Japanese path search joins two poorly
-// read letters into one wide sign (m as ㎜, co as ㏄): 33 errors.
+// which reads it better. Alone, the Japanese engine reads a letter it hardly
+// knows as the nearest wide sign (m as ㎜, sc as ㎝; a unit sign after a
+// letter counts as unreadable when the path search weighs the letters run
+// together against them apart): 32 errors.
 INSTANTIATE_TEST_SUITE_P(
     LatinFace, ShippedRead,
-    ::testing::Values(Condition{"C059-Roman", "11", false, 33, &kEnglishProse, TYR_LANG_JAPANESE, "English prose "},
+    ::testing::Values(Condition{"C059-Roman", "11", false, 32, &kEnglishProse, TYR_LANG_JAPANESE, "English prose "},
                       Condition{"C059-Roman", "11", false, 0, &kEnglishProse, kJapaneseWithLatin, "English prose "}),
     ConditionName);
 

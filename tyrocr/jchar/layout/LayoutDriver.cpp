@@ -173,6 +173,7 @@ int TYRLayout::AnalyzeLayout(_REGN** list, tagTYR_IMAGE* image) {
   CombCharRegion(found);
   CombMidashiCharRegion(found);
   found = SetOrderRegion(found);
+  TakeInEndMarks(found);
   // The white-on-black pass keeps its kinds 0 and 1: the driver marks them
   // 128 and 129 afterwards, and those kinds are never changed.
   if (!m_bReversePass) ChangeAttribute(found);

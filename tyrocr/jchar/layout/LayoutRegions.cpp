@@ -177,6 +177,30 @@ void TYRLayout::DeleteUndecidedRegion(_REGN** list) {
   }
 }
 
+void TYRLayout::TakeInEndMarks(_REGN* list) {
+  for (_REGN* r = list; r; r = r->next) {
+    TakeInEndMarks(r->child);
+    if ((r->kind != kKindHori && r->kind != kKindVert) || !r->charInf) continue;
+    const bool vert = r->kind == kKindVert;
+    // A mark follows its character at about a spacing's distance; half a
+    // character leaves the next column or region out.
+    const int reach = r->charInf->charSize / 2;
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (const _BOXLIS* t = m_rec.list[kListTiny]; t; t = t->next) {
+        const bool within = vert ? t->left >= r->left && t->right <= r->right : t->top >= r->top && t->bottom <= r->bottom;
+        if (!within) continue;
+        const int before = vert ? r->top - t->bottom : r->left - t->right;
+        const int after = vert ? t->top - r->bottom : t->left - r->right;
+        if ((before >= 0 && before <= reach) || (after >= 0 && after <= reach)) {
+          r->Add(*t);
+          grown = true;
+        }
+      }
+    }
+  }
+}
+
 void TYRLayout::DiscriminateArea(_REGN* list) {
   for (_REGN* r = list; r; r = r->next) {
     const int w = r->width, h = r->height;

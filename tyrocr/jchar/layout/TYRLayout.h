@@ -161,6 +161,10 @@ class DLL_EXPORT TYRLayout : public TYRObject, public ITYRLayout {
   void GetHoriCharArea(layout::_BOXLIS** list, layout::_BOXLIS* line, layout::_CHARINF* c, short gap);
   void GetVertCharArea(layout::_BOXLIS** list, layout::_BOXLIS* line, layout::_CHARINF* c, short gap);
   void DeleteUndecidedRegion(layout::_REGN** list);
+  // Widens each text region (children too) over the tiny boxes just past
+  // either end of its lines: a full stop after the longest line is too
+  // small to be a character box, and the region would end before it.
+  void TakeInEndMarks(layout::_REGN* list);
   // ---- region combination ----
   void DeleteWrongCharReagion(layout::_REGN* list);
   void CombCharRegion(layout::_REGN* list);

@@ -107,10 +107,32 @@ void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess) {
   run.ended = x;
 }
 
+// The records of a chain or of a run that stand for a character (a space
+// or line end has no width).
+std::vector<_TYRCandInf*> Characters(_TYRCandInf* first, const _TYRCandInf* last) {
+  std::vector<_TYRCandInf*> v;
+  for (_TYRCandInf* r = first; r != nullptr; r = Next(r)) {
+    if (r->Width() > 0) v.push_back(r);
+    if (r == last) break;
+  }
+  return v;
+}
+
 // Matches each English record to the Japanese record under its centre;
-// null where none is.
-std::vector<_TYRCandInf*> Match(JudgeLog& log, _TYRCandInf* reading, const Run& run) {
+// null where none is. The Tesseract-backed form pairs them in order when
+// both readings have as many characters: that engine's character boxes are
+// placed from its network's steps and often lie half a letter off, so a
+// full stop fell under the letter before it.
+std::vector<_TYRCandInf*> Match(JudgeLog& log, _TYRCandInf* reading, const Run& run, bool tess) {
   std::vector<_TYRCandInf*> matched;
+  if (tess) {
+    const std::vector<_TYRCandInf*> english = Characters(reading, nullptr), japanese = Characters(run.first, run.last);
+    if (!english.empty() && english.size() == japanese.size()) {
+      size_t k = 0;
+      for (_TYRCandInf* e = reading; e != nullptr; e = Next(e)) matched.push_back(e->Width() > 0 ? japanese[k++] : nullptr);
+      return matched;
+    }
+  }
   for (_TYRCandInf* e = reading; e != nullptr; e = Next(e)) {
     const int cx = e->Left() + e->Width() / 2;
     log << u",TargetENG:";
@@ -134,6 +156,21 @@ std::vector<_TYRCandInf*> Match(JudgeLog& log, _TYRCandInf* reading, const Run& 
     matched.push_back(found);
   }
   return matched;
+}
+
+bool IsSentenceMark(char16_t c) { return c != 0 && IsOneOf(c, u".,:;"); }
+
+// Whether two readings differ only in what a reader sees of the line around
+// a character: the case of a letter whose capital is its small letter
+// enlarged, or a mark's tail below the baseline.
+bool SamePlaceReading(char16_t english, char16_t japanese) {
+  if (english == japanese) return false;
+  if (IsLatin(english) && IsLatin(japanese))
+    return (english | 0x20) == (japanese | 0x20) && IsOneOf(static_cast<char16_t>(english | 0x20), u"cosuvwxz");
+  const auto pair = [&](char16_t a, char16_t b) {
+    return (english == a && japanese == b) || (english == b && japanese == a);
+  };
+  return pair(u'.', u',') || pair(u':', u';');
 }
 
 // The group decision of the Tesseract-backed form. inWord: the Latin
@@ -163,6 +200,14 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
   bool adopted = false;
   std::vector<_TYRCandInf*> records;
   for (_TYRCandInf* e = reading; e != nullptr; e = Next(e)) records.push_back(e);
+  // Marks the Latin engine reads beyond those the classifier found: a
+  // full stop or comma is ink of its own, and the engine's network adds one
+  // after a word that ends where its picture's white margin begins.
+  int extraMarks = 0;
+  if (tess) {
+    for (const _TYRCandInf* e : records) extraMarks += IsSentenceMark(Code(e)) ? 1 : 0;
+    for (const _TYRCandInf* r : Characters(run.first, run.last)) extraMarks -= IsSentenceMark(Code(r)) ? 1 : 0;
+  }
   for (size_t i = 0; i < records.size();) {
     _TYRCandInf* j = matched[i];
     if (j == nullptr) {
@@ -178,6 +223,9 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
     bool fix = false, fixAndSpell = false;
     for (size_t g = i; g < end; ++g) {
       const _TYRCandInf* e = records[g];
+      // A space after the group is no letter of it: the Tesseract-backed
+      // form leaves it out of the group's count and mean.
+      if (tess && e->Width() == 0) continue;
       const bool spell = (e->inf & kSpellCheckFlag) != 0;
       log.Char(Code(e)) << u" (simValue:" << e->GetValue(0) << u" 確定フラグ:" << (e->IsFix() ? u"TRUE" : u"FALSE")
                         << u" スペルチェックフラグ:" << (spell ? u"TRUE" : u"FALSE") << u")";
@@ -199,16 +247,23 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
       adopt = TessGroup(reader, records[i], j, nonZero, fix, fixAndSpell, m, avg, inWord);
     }
     // A letter the Latin engine reads in the other case than the classifier
-    // keeps the classifier's case: the engine sees the run cut from its line
-    // and cannot tell a small o, s or w from a capital, while the classifier's
-    // case was set by the letter's height in the whole line.
-    if (adopt && end == i + 1 && IsLatin(Code(records[i])) && IsLatin(Code(j)) && Code(records[i]) != Code(j) &&
-        (Code(records[i]) | 0x20) == (Code(j) | 0x20)) {
-      records[i]->ChangeCode(Code(j), nullptr);
-    }
+    // keeps the classifier's case where both cases have one shape, and a
+    // full stop or comma (colon or semicolon) read as the other keeps the
+    // classifier's mark: the engine sees the run cut from its line and
+    // cannot tell a small o, s or w from a capital, nor a dot on the
+    // baseline from one with a tail below it, while the classifier placed
+    // the letter or mark against the whole line.
+    if (adopt && end == i + 1 && SamePlaceReading(Code(records[i]), Code(j))) records[i]->ChangeCode(Code(j), nullptr);
     if (adopt) {
       log << u"☆採用文字☆\n";
-      for (size_t g = i; g < end; ++g) out = AppendTo(out, CopyOf(records[g]));
+      for (size_t g = i; g < end; ++g) {
+        // Such a mark shares the group of a letter or digit with it.
+        if (extraMarks > 0 && end > i + 1 && IsAlnum(Code(j)) && IsSentenceMark(Code(records[g]))) {
+          --extraMarks;
+          continue;
+        }
+        out = AppendTo(out, CopyOf(records[g]));
+      }
       adopted = true;
     } else {
       log << u"★不採用文字★\n";
@@ -347,7 +402,7 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess) {
             } else {
               log << u", ------>☆☆妥当性がある☆☆\n" << u"比較対象となる日本語を探す\n";
               try {
-                const std::vector<_TYRCandInf*> matched = Match(log, reading, run);
+                const std::vector<_TYRCandInf*> matched = Match(log, reading, run, tess);
                 _TYRCandInf* out = Merge(log, reader, reading, matched, run, tess);
                 chain = ReplaceRun(chain, run.first, run.last, out);
               } catch (...) {

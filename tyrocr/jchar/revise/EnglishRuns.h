@@ -27,6 +27,10 @@ void RecogEnglishRuns(ILatinReader* reader, _TYRCandInf*& chain);
 // valid, and groups are judged by their own rules (a Japanese digit under
 // an English letter inside a word takes the letter; under another code
 // that the engine lists it is kept unless the English reading is at least
-// as good). In both forms a letter the Latin engine reads in
-// the other case than the classifier keeps the classifier's case.
+// as good; a space after a group is no letter of it). Its English and
+// Japanese records are paired in order when both have as many characters.
+// In both forms a letter the Latin engine reads in the other case than the
+// classifier keeps the classifier's case where both cases have one shape
+// (c o s u v w x z), and a full stop or comma (colon or semicolon) read as
+// the other keeps the classifier's mark.
 void RecogEnglishRunsTess(ILatinReader* reader, _TYRCandInf*& chain);

@@ -201,6 +201,10 @@ TEST_F(JPLineRulesTest, CharacterPenalties) {
       {"kanji of the 80% list", true, u'あ', u'己', u'あ', 700, false, 31, 100},
       {"wide kanji", true, u'あ', u'川', u'あ', 700, false, 40, 0},
       {"slash before quote", true, u'あ', u'/', u'‘', 900, false, 40, 100},
+      // A unit sign after a number; after a letter it is letters run together.
+      {"unit sign after a digit", true, u'5', u'㎜', u'あ', 900, false, 40, 0},
+      {"unit sign after a letter", true, u'o', u'㏄', u'm', 920, false, 40, 280},
+      {"unreadable unit sign after a letter", true, u'o', u'㎞', u'm', 1300, false, 40, 0},
       {"vertical bracket by kanji one", false, u'一', u'【', u'あ', 900, false, 40, 50},
       {"vertical full stop before ha", false, u'あ', u'。', u'ハ', 900, false, 40, 100},
       {"vertical ha after full stop", false, u'。', u'ハ', u'あ', 900, false, 40, 100},

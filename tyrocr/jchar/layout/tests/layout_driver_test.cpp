@@ -326,3 +326,58 @@ TEST_F(LayoutTest, PageImageObjectGivesTheSameRegions) {
   EXPECT_TRUE(p.Get(40, 40));  // the caller's bits are never inverted
   EXPECT_FALSE(p.Get(0, 0));
 }
+
+// Text of ring-shaped characters (28 pixels, 8 apart; two lines or columns
+// 60 apart, the second one character longer) with a dot after the longer
+// one. The dot is a speck, too small for a character box, yet a full stop
+// near enough belongs to the text region; one further than half a
+// character from it does not.
+TEST_F(LayoutTest, AFullStopAfterTheLongestLineLiesInItsRegion) {
+  struct Case {
+    const char* name;
+    bool vertical;
+    int dot;  // side of the square dot
+    int gap;  // from the last character to the dot
+    bool inside;
+  } cases[] = {
+      {"horizontal, 4-pixel dot 6 after", false, 4, 6, true},
+      {"horizontal, 5-pixel dot 10 after", false, 5, 10, true},
+      {"horizontal, a speck 40 after stays out", false, 4, 40, false},
+      {"vertical, 4-pixel dot 6 below", true, 4, 6, true},
+  };
+  constexpr int kSize = 28, kStep = 36, kChars = 10, kMargin = 40, kPitch = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p(600, 600);
+    int end = 0;  // the far edge of the longer line's last character
+    for (int line = 0; line < 2; ++line)
+      for (int i = 0; i < kChars + line; ++i) {
+        const int along = kMargin + i * kStep, across = kMargin + line * kPitch;
+        const int x = c.vertical ? 600 - across - kSize : along, y = c.vertical ? along : across;
+        p.Fill(x, y, kSize, 3);
+        p.Fill(x, y + kSize - 3, kSize, 3);
+        p.Fill(x, y, 3, kSize);
+        p.Fill(x + kSize - 3, y, 3, kSize);
+        end = along + kSize;
+      }
+    // On the baseline (the column's middle) of the longer line.
+    const int across = kMargin + kPitch;
+    if (c.vertical)
+      p.Fill(600 - across - kSize / 2 - c.dot / 2, end + c.gap, c.dot, c.dot);
+    else
+      p.Fill(end + c.gap, across + kSize - c.dot, c.dot, c.dot);
+    TYRLayout lay(TYR_LAYOUT_AUTO, false, 100);
+    TYR::tagTYRRegn* out = nullptr;
+    ASSERT_EQ(Analyse(lay, 300, p, &out), 0);
+    auto v = Regions(out);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0]->kind, c.vertical ? kKindVert : kKindHori);
+    const int reach = c.vertical ? v[0]->Bottom() : v[0]->Right();
+    if (c.inside) {
+      EXPECT_GE(reach, end + c.gap + c.dot);
+    } else {
+      EXPECT_LT(reach, end + c.gap);
+    }
+    TYR2FreeRegionInf(out);
+  }
+}

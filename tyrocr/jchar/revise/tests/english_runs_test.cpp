@@ -286,3 +286,54 @@ TEST_F(EnglishRuns, DigitReadAsALetterInsideAWord) {
   }
 }
 }  // namespace
+
+namespace {
+TEST_F(EnglishRuns, TesseractFormAgainstTheClassifiersRecords) {
+  // The classifier's run (records 12 pixels apart from x 22) and what the
+  // Latin engine reads of it, each English record placed `shift` pixels
+  // right of its place, or over the Japanese record `over` names (a digit
+  // for each English record, '-' for a space).
+  struct Case {
+    const char* name;
+    std::u16string line, seen;
+    int shift;
+    std::string over;
+    std::u16string want;
+  } cases[] = {
+      // The engine's boxes half a letter off: paired in order.
+      {"boxes off", u"wcek.", u"week.", 7, "", u"week."},
+      // A mark's tail and a letter's case are the classifier's, where the
+      // engine cannot see them in the run cut from its line.
+      {"full stop", u"week.", u"week,", 0, "", u"week."},
+      {"semicolon", u"a;", u"a:", 0, "", u"a;"},
+      {"case of o", u"oc", u"Oe", 0, "", u"oe"},
+      // An i is no small I.
+      {"I and i", u"prInt", u"print", 0, "", u"print"},
+      // Three letters over one sign and the space after them.
+      {"sign and space", u"stⅢap", u"still ap", 0, "01222-34", u"still ap"},
+      // A full stop over a letter where the classifier found none.
+      {"added full stop", u"pushed", u"pushed.", 0, "0123455", u"pushed"},
+      {"full stop under its letter", u"ab.", u"ab.", 0, "011", u"ab."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LatinStandIn reader;
+    reader.read = [&](const TYR::ITYRRect&) {
+      _TYRCandInf* r = Reading(c.seen, 1, 700, true);
+      int i = 0;
+      for (_TYRCandInf* e = r; e != nullptr; e = e->GetNextCand(), ++i) {
+        if (!c.over.empty()) {
+          if (c.over[i] == '-') e->Set(0, 0, 0, 0);
+          else e->Set(10 + (1 + c.over[i] - '0') * 12 + 2 + i % 3 * 2, 100, 4, 20);
+        } else {
+          e->Set(e->Left() + c.shift, 100, 6, 20);
+        }
+      }
+      return r;
+    };
+    _TYRCandInf* chain = Line(c.line, 900);
+    RecogEnglishRunsTess(&reader, chain);
+    EXPECT_EQ(Text(chain), u"漢" + c.want + u"字");
+  }
+}
+}  // namespace
