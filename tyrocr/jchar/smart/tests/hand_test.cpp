@@ -269,6 +269,43 @@ TEST_F(HandTest, LineJoinsALooseThinStrokeToItsNeighbour) {
   }
 }
 
+// A narrow box a few columns beside a wide one (30 x 40) is joined to it
+// without asking the classifier only when its height is unlike the wide
+// one's: a short piece or a stem far taller than the rest (an open 4). A
+// narrow box about as tall stands for a character of its own (a 1 beside a
+// 0). The classifier here never reads a union better than its parts.
+TEST_F(HandTest, LineJoinsANarrowBoxWithoutTheClassifierOnlyWhereItsHeightDiffers) {
+  struct NoUnion : TYRHand {
+    using TYRHand::TYRHand;
+    int FirstValue(const _OUTBOX&, bool* missing) override {
+      *missing = false;
+      return 2000;
+    }
+  };
+  NoUnion hand(core_.get(), &factory_);
+  struct Case {
+    int top, height;
+    size_t records;  // with the line end
+  } cases[] = {
+      {20, 40, 3},  // as tall: apart
+      {26, 28, 3},  // 0.7 of the height: apart
+      {10, 58, 3},  // 1.45 times: apart
+      {4, 70, 2},   // 1.75 times: a stem, joined
+      {40, 18, 2},  // under half: a piece, joined
+  };
+  for (const Case& c : cases) {
+    MonoPage page(90, 90);
+    page.Fill(10, 20, 30, 40);
+    page.Fill(44, c.top, 8, c.height);
+    hand.SetImage(&page.im);
+    TYR::tagITYRCandInf* chain = hand.RecogLine(nullptr, true);
+    size_t n = 0;
+    for (TYR::tagITYRCandInf* r = chain; r != nullptr; r = r->next) ++n;
+    EXPECT_EQ(n, c.records) << c.height << " high";
+    DeleteChain(chain);
+  }
+}
+
 // The network's merge-test value: 1000 plus 2000 times the second digit's
 // probability, lower for a clearer reading. The weights give every box the
 // scores of their output bias: 3 first, 5 second by far or by little.
