@@ -60,6 +60,9 @@ class DLL_EXPORT TYRHand : public ITYRHand, public ChainDicRecog {
   bool MergeTest(const _OUTBOX& a, const _OUTBOX& b);
   // The merge test's value of a box (lower reads better): its first value.
   virtual int FirstValue(const _OUTBOX& box, bool* missing);
+  // Whether the union of two boxes, of merge-test values va and vb, reads
+  // better (value vu) than the two apart: below their mean.
+  virtual bool UnionReadsBetter(int va, int vb, int vu) const { return vu < ((va + vb) >> 1); }
 
   TYR::tagTYR_IMAGE m_image{};
   ICandFactory* m_pFactory = nullptr;

@@ -197,7 +197,7 @@ bool TYRHand::MergeTest(const _OUTBOX& a, const _OUTBOX& b) {
     u.x1 = std::max(a.x1, b.x1);
     u.y1 = std::max(a.y1, b.y1);
     const int vu = FirstValue(u, &missing);
-    return !missing && vu < ((va + vb) >> 1);
+    return !missing && UnionReadsBetter(va, vb, vu);
   } catch (...) {
     return false;
   }

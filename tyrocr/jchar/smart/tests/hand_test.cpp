@@ -341,6 +341,61 @@ TEST_F(HandTest, NetworkMergeValueIsTheSecondDigitsShare) {
   TYRIsAVX() = avx;
 }
 
+// Two boxes 20 x 40 five columns apart, their merge-test values set: 1200
+// and 1600 apart and the given value together. The contour reader joins them
+// when the union reads better than the pieces' mean; the network reader
+// only when it reads better than the clearer piece.
+TEST_F(HandTest, NetworkJoinsTwoBoxesOnlyWhereTheUnionReadsClearerThanBoth) {
+  struct Values {
+    int union_;
+    int Of(const _OUTBOX& box) const { return box.x1 - box.x0 > 30 ? union_ : box.x0 < 30 ? 1200 : 1600; }
+  };
+  struct Contour : TYRHand {
+    using TYRHand::TYRHand;
+    Values values{};
+    int FirstValue(const _OUTBOX& box, bool* missing) override {
+      *missing = false;
+      return values.Of(box);
+    }
+  };
+  struct Network : TYRHandDNN {
+    using TYRHandDNN::TYRHandDNN;
+    Values values{};
+    int FirstValue(const _OUTBOX& box, bool* missing) override {
+      *missing = false;
+      return values.Of(box);
+    }
+  };
+  const bool avx = TYRIsAVX();
+  TYRIsAVX() = true;
+  core_->SetClass(TYRHand::kDigitClass);
+  caffe_test::WeightFile file;
+  MonoPage page(80, 60);
+  page.Fill(10, 10, 20, 40);
+  page.Fill(35, 10, 20, 40);
+  const auto records = [&page](TYRHand* hand) {
+    hand->SetImage(&page.im);
+    TYR::tagITYRCandInf* chain = hand->RecogLine(nullptr, true);
+    size_t n = 0;
+    for (TYR::tagITYRCandInf* r = chain; r != nullptr; r = r->next) ++n;
+    DeleteChain(chain);
+    return n;
+  };
+  struct Case {
+    int union_;
+    size_t contour, network;  // records with the line end
+  } cases[] = {{1100, 2, 2}, {1300, 2, 3}, {1500, 3, 3}};
+  for (const Case& c : cases) {
+    Contour contour(core_.get(), &factory_);
+    contour.values.union_ = c.union_;
+    std::unique_ptr<Network> network(new Network(core_.get(), file.data, file.Bytes(), &factory_));
+    network->values.union_ = c.union_;
+    EXPECT_EQ(records(&contour), c.contour) << c.union_;
+    EXPECT_EQ(records(network.get()), c.network) << c.union_;
+  }
+  TYRIsAVX() = avx;
+}
+
 TEST_F(HandTest, LineOfMoreThan202BoxesRaises522) {
   for (bool horizontal : {true, false}) {
     for (int n : {202, 203}) {
