@@ -32,7 +32,7 @@
 # none does, as now: 0.3 of the start). One thread (the same thread count gives
 # the same file). Both forms of numbers are read at the end: the one of the
 # held-apart training digits at 300 dpi (tuning) and the one of the test
-# digits, each also with its digits written close together. About 15 minutes of processor time for the samples, 20 for the
+# digits. About 15 minutes of processor time for the samples, 20 for the
 # dictionary and 70 for the network (on a busy machine).
 # Usage: tools/handdigits/make_hand_data.sh BUILD_DIR WORK_DIR
 set -eu
@@ -72,6 +72,7 @@ for dpi in 200 300 400; do
   "$build/bin/eval_hand" "$work/hand_jp.dic" "$work/ferun_jp.dic" "$work/mnist_test_$dpi.pack"
 done
 "$build/bin/form_hand" "$work/hand_jp.dic" "$work/ferun_jp.dic" "$work/mnist_valid_300.pack"
+# each form also with its digits written close together
 "$build/bin/form_hand" "$work/hand_jp.dic" "$work/ferun_jp.dic" "$work/mnist_valid_300.pack" "" --narrow
 "$build/bin/form_hand" "$work/hand_jp.dic" "$work/ferun_jp.dic" "$work/mnist_test_300.pack"
 "$build/bin/form_hand" "$work/hand_jp.dic" "$work/ferun_jp.dic" "$work/mnist_test_300.pack" "" --narrow
