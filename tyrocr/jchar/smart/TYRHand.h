@@ -2,7 +2,7 @@
 // dictionary of the hand-writing core. RecogOne cleans the box and reads it
 // with the contour classifier (digits get a second reading by RecogNum);
 // RecogNum closes small gaps, restricts the classes to digits and corrects
-// four typical confusions between hand-written digits by shape; RecogLine
+// three typical confusions between hand-written digits by shape; RecogLine
 // splits a line into connected components, joins the pieces of a character
 // with the classifier's help and puts spaces and a line end around them.
 #pragma once

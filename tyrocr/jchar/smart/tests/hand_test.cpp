@@ -3,6 +3,7 @@
 // errors of RecogOne, the digit shape rules, the line's spaces, line end and
 // length limit, and the network-backed recognizer without vector
 // instructions.
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -176,11 +177,24 @@ std::vector<uint8_t> OpenFour() {
   return b;
 }
 
+// An 8, 21 x 41: two rings two pixels thick, radius 9 over radius 10.
+std::vector<uint8_t> RingEight() {
+  const int w = 21, h = 41;
+  std::vector<uint8_t> b(w * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double top = std::hypot(x - 10.0, y - 10.0), bottom = std::hypot(x - 10.0, y - 30.0);
+      if ((top <= 9.5 && top > 7.5) || (bottom <= 10.5 && bottom > 8.5)) b[y * w + x] = 1;
+    }
+  return b;
+}
+
 // A rule fires only for its first code and where the other digit ranks high
 // enough; the other digit goes first, fixed, and the old first moves down.
-// A 4 or a 7 keeps the classifier's reading whatever its shape.
+// A 4 or a 7 keeps the classifier's reading whatever its shape, and a 9
+// never becomes a 1.
 TEST(HandShapeRules, RuleWhereTheOtherDigitRanksHighEnough) {
-  const std::vector<uint8_t> stem = FlaggedStem(), four = OpenFour();
+  const std::vector<uint8_t> stem = FlaggedStem(), four = OpenFour(), eight = RingEight();
   struct Case {
     std::u16string codes;
     const std::vector<uint8_t>* bits;
@@ -188,10 +202,12 @@ TEST(HandShapeRules, RuleWhereTheOtherDigitRanksHighEnough) {
     char16_t first;
     bool fixed;
   } cases[] = {
-      {u"91", &stem, 12, 40, u'1', true},       // rank 1
-      {u"921", &stem, 12, 40, u'1', true},      // rank 2
-      {u"9231", &stem, 12, 40, u'9', false},    // rank 3 is not below 3
-      {u"9", &stem, 12, 40, u'9', false},       // no 1 among the candidates
+      {u"58", &eight, 21, 41, u'8', true},      // rank 1
+      {u"528", &eight, 21, 41, u'5', false},    // rank 2 is not below 2
+      {u"5", &eight, 21, 41, u'5', false},      // no 8 among the candidates
+      {u"68", &eight, 21, 41, u'6', false},     // no rule of a 6 to an 8
+      {u"91", &stem, 12, 40, u'9', false},      // a 9 stays
+      {u"921", &stem, 12, 40, u'9', false},
       {u"71", &stem, 12, 40, u'7', false},      // a 7 stays
       {u"79", &stem, 12, 40, u'7', false},
       {u"48", &four, 22, 32, u'4', false},      // a 4 stays
