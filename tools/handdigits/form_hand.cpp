@@ -1,12 +1,17 @@
-// form_hand HAND_DIC FERUN_DIC PACK [PAGE.pbm]: a form of hand-written
-// numbers read as the engine reads a hand-written field. The digits of PACK
-// (in their order; meant for the test digits scanned at 300 dpi) are written
-// as numbers of 3 to 8 digits, each number in its own ruled box on A4 pages
-// at 300 dpi, side by side with gaps of 1 to 3 mm and a slight wander of the
-// baseline (fixed seed). Each box's inside is read as a line of digits by
-// both recognizers (RecogLine with the digit class); a number counts when
-// its digits come out exactly (the network's misreadings are listed on the
-// error output). PAGE.pbm receives the first page to look at.
+// form_hand HAND_DIC FERUN_DIC PACK [PAGE.pbm] [--narrow]: a form of
+// hand-written numbers read as the engine reads a hand-written field. The
+// digits of PACK (in their order; meant for the test digits scanned at 300
+// dpi) are written as numbers of 3 to 8 digits, each number in its own ruled
+// box on A4 pages at 300 dpi, side by side with gaps of 1 to 3 mm (with
+// --narrow: 0.2 to 1.1 mm, where the pieces of one digit and two digits lie
+// equally close) and a slight wander of the baseline (fixed seed). Each
+// box's inside is read as a line of digits by both recognizers (RecogLine
+// with the digit class); a number counts when its digits come out exactly.
+// The network's misread numbers are listed on the error output beside the
+// digits as the network reads each alone on its ink, and counted by what
+// went wrong: a digit too many or too few (the line's cutting), the digits
+// as read alone (the network itself), or otherwise. PAGE.pbm ("" for none)
+// receives the first page to look at.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -76,6 +81,7 @@ Ink InkOf(const handdigits::Sample& s) {
 struct Box {
   TYR::ITYRRect field;
   std::u16string want;
+  std::vector<TYR::ITYRRect> digits;  // each digit's ink on the page
 };
 
 std::u16string DigitsOf(TYR::tagITYRCandInf* chain) {
@@ -93,8 +99,10 @@ std::u16string DigitsOf(TYR::tagITYRCandInf* chain) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 && argc != 5) {
-    std::fprintf(stderr, "usage: form_hand HAND_DIC FERUN_DIC PACK [PAGE.pbm]\n");
+  const bool narrow = argc > 4 && std::strcmp(argv[argc - 1], "--narrow") == 0;
+  const int args = argc - (narrow ? 1 : 0);
+  if (args != 4 && args != 5) {
+    std::fprintf(stderr, "usage: form_hand HAND_DIC FERUN_DIC PACK [PAGE.pbm] [--narrow]\n");
     return 2;
   }
   std::vector<handdigits::Sample> samples;
@@ -117,6 +125,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<TYRHandDNN> dnn(new TYRHandDNN(core.get(), weights.data(), weightBytes, &factory));
     std::mt19937 rng(80);
     int numbers = 0, digits = 0, exactHand = 0, exactNet = 0, pages = 0;
+    int lostCount = 0, lostAlone = 0, lostOther = 0;
     size_t next = 0;
     while (next < samples.size()) {
       // One page: rows of boxes, each as wide as its number needs.
@@ -132,7 +141,8 @@ int main(int argc, char** argv) {
           std::vector<int> gaps;
           for (int i = 0; i < n; ++i) {
             const Ink k = InkOf(samples[next + i]);
-            gaps.push_back(12 + static_cast<int>(rng() % 24));  // 1 to 3 mm
+            gaps.push_back(narrow ? 2 + static_cast<int>(rng() % 12)     // 0.2 to 1.1 mm
+                                  : 12 + static_cast<int>(rng() % 24));  // 1 to 3 mm
             width += k.x1 - k.x0 + 1 + (i + 1 < n ? gaps.back() : 0);
             height = std::max(height, k.y1 - k.y0 + 1);
           }
@@ -156,6 +166,7 @@ int main(int argc, char** argv) {
               for (int sx = k.x0; sx <= k.x1; ++sx)
                 if ((s.rows[static_cast<size_t>(sy) * row + sx / 8] >> (7 - sx % 8)) & 1)
                   page.Set(dx + sx - k.x0, top + sy - k.y0);
+            box.digits.emplace_back(dx, top, dx + k.x1 - k.x0 + 1, top + k.y1 - k.y0 + 1);
             dx += k.x1 - k.x0 + 1 + gaps[i];
             box.want += static_cast<char16_t>(u'0' + s.digit);
           }
@@ -165,7 +176,7 @@ int main(int argc, char** argv) {
         }
         y += 260;
       }
-      if (pages == 0 && argc == 5) page.WritePbm(argv[4]);
+      if (pages == 0 && args == 5 && argv[4][0] != 0) page.WritePbm(argv[4]);
       ++pages;
       const TYR::tagTYR_IMAGE im = page.Image();
       hand->SetImage(&im);
@@ -176,15 +187,27 @@ int main(int argc, char** argv) {
         exactHand += DigitsOf(hand->RecogLine(&b.field, true)) == b.want;
         const std::u16string net = DigitsOf(dnn->RecogLine(&b.field, true));
         exactNet += net == b.want;
-        if (net != b.want)  // the misreadings, to look at
-          std::fprintf(stderr, "page %d box (%d, %d): %s read %s\n", pages, b.field.Left(), b.field.Top(),
-                       std::string(b.want.begin(), b.want.end()).c_str(), std::string(net.begin(), net.end()).c_str());
+        if (net == b.want) continue;
+        std::u16string alone;
+        for (const TYR::ITYRRect& d : b.digits) {
+          std::unique_ptr<TYR::tagITYRCandInf> one(dnn->RecogNum(d));
+          alone += static_cast<char16_t>(one->cand[0].code);
+        }
+        lostCount += net.size() != b.want.size();
+        lostAlone += net.size() == b.want.size() && net == alone;
+        lostOther += net.size() == b.want.size() && net != alone;
+        std::fprintf(stderr, "page %d box (%d, %d): %s read %s, alone %s\n", pages, b.field.Left(), b.field.Top(),
+                     std::string(b.want.begin(), b.want.end()).c_str(), std::string(net.begin(), net.end()).c_str(),
+                     std::string(alone.begin(), alone.end()).c_str());
       }
     }
     std::printf("%d numbers of %d digits on %d pages of %s\n", numbers, digits, pages, argv[3]);
     std::printf("TYRHand (contour classifier)  exact %d/%d %.2f%%\n", exactHand, numbers, 100.0 * exactHand / numbers);
-    if (TYRIsAVX())
+    if (TYRIsAVX()) {
       std::printf("TYRHandDNN (digit network)    exact %d/%d %.2f%%\n", exactNet, numbers, 100.0 * exactNet / numbers);
+      std::printf("  misread: %d a digit too many or too few, %d as the digits read alone, %d otherwise\n", lostCount,
+                  lostAlone, lostOther);
+    }
     dnn.reset();
     hand.reset();
     core.reset();

@@ -72,4 +72,7 @@ for dpi in 200 300 400; do
   "$build/bin/eval_hand" "$work/hand_jp.dic" "$work/ferun_jp.dic" "$work/mnist_test_$dpi.pack"
 done
 "$build/bin/form_hand" "$work/hand_jp.dic" "$work/ferun_jp.dic" "$work/mnist_valid_300.pack"
+# each form also with its digits written close together
+"$build/bin/form_hand" "$work/hand_jp.dic" "$work/ferun_jp.dic" "$work/mnist_valid_300.pack" "" --narrow
 "$build/bin/form_hand" "$work/hand_jp.dic" "$work/ferun_jp.dic" "$work/mnist_test_300.pack"
+"$build/bin/form_hand" "$work/hand_jp.dic" "$work/ferun_jp.dic" "$work/mnist_test_300.pack" "" --narrow

@@ -56,11 +56,9 @@ void ConvolutionLayer::Forward(Blob* bottom, Blob* top) {
   const float* bias = m_blobs[1]->Data();
   float* out = top->Data();
   const int groups = m_nKpad / 8;
-  for (int i = 0; i < m_nOutputs; ++i) {
-    const float* row = weights.Data() + static_cast<size_t>(i) * weights.Stride();
-    for (int j = 0; j < m_nM; ++j)
-      out[i * m_nM + j] = DotRows(row, m_pColumns + static_cast<size_t>(j) * m_nKpad, groups, bias[i]);
-  }
+  for (int i = 0; i < m_nOutputs; ++i)
+    DotRowsMany(weights.Data() + static_cast<size_t>(i) * weights.Stride(), m_pColumns, m_nKpad, m_nM, groups, bias[i],
+                out + static_cast<size_t>(i) * m_nM);
 }
 
 }  // namespace caffe

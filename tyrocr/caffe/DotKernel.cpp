@@ -23,6 +23,34 @@ __attribute__((target("avx"))) float DotRowsAvx(const float* w, const float* x, 
   return SumLanes(lanes, bias);
 }
 
+// Four columns at a time, each in its own accumulator: every column's
+// products and sums are those of DotRowsAvx, in the same order.
+__attribute__((target("avx"))) void DotRowsManyAvx(const float* w, const float* x, int stride, int count, int groups,
+                                                   float bias, float* out) {
+  int j = 0;
+  for (; j + 4 <= count; j += 4) {
+    const float* x0 = x + static_cast<size_t>(j) * stride;
+    const float* x1 = x0 + stride;
+    const float* x2 = x1 + stride;
+    const float* x3 = x2 + stride;
+    __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps(), a2 = _mm256_setzero_ps(), a3 = _mm256_setzero_ps();
+    for (int g = 0; g < groups; ++g) {
+      const __m256 wg = _mm256_loadu_ps(w + 8 * g);
+      a0 = _mm256_add_ps(a0, _mm256_mul_ps(wg, _mm256_loadu_ps(x0 + 8 * g)));
+      a1 = _mm256_add_ps(a1, _mm256_mul_ps(wg, _mm256_loadu_ps(x1 + 8 * g)));
+      a2 = _mm256_add_ps(a2, _mm256_mul_ps(wg, _mm256_loadu_ps(x2 + 8 * g)));
+      a3 = _mm256_add_ps(a3, _mm256_mul_ps(wg, _mm256_loadu_ps(x3 + 8 * g)));
+    }
+    alignas(32) float lanes[4][8];
+    _mm256_store_ps(lanes[0], a0);
+    _mm256_store_ps(lanes[1], a1);
+    _mm256_store_ps(lanes[2], a2);
+    _mm256_store_ps(lanes[3], a3);
+    for (int k = 0; k < 4; ++k) out[j + k] = SumLanes(lanes[k], bias);
+  }
+  for (; j < count; ++j) out[j] = DotRowsAvx(w, x + static_cast<size_t>(j) * stride, groups, bias);
+}
+
 float DotRowsPortable(const float* w, const float* x, int groups, float bias) {
   float lanes[8] = {};
   for (int g = 0; g < groups; ++g) {
@@ -54,6 +82,16 @@ bool& UseVectorKernels() {
 float DotRows(const float* weights, const float* column, int groups, float bias) {
   return UseVectorKernels() ? DotRowsAvx(weights, column, groups, bias)
                             : DotRowsPortable(weights, column, groups, bias);
+}
+
+void DotRowsMany(const float* weights, const float* columns, int stride, int count, int groups, float bias,
+                 float* out) {
+  if (UseVectorKernels()) {
+    DotRowsManyAvx(weights, columns, stride, count, groups, bias, out);
+    return;
+  }
+  for (int j = 0; j < count; ++j)
+    out[j] = DotRowsPortable(weights, columns + static_cast<size_t>(j) * stride, groups, bias);
 }
 
 void RectifyRows(const float* bottom, float* top, int groups) {

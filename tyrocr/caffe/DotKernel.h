@@ -13,6 +13,11 @@ namespace caffe {
 // added in double precision and rounded once to single precision. groups is
 // the number of eight-float groups of both rows.
 float DotRows(const float* weights, const float* column, int groups, float bias);
+// out[j] = DotRows(weights, columns + j x stride, groups, bias) for j below
+// count, bit for bit; the vector form reads each group of the weight row
+// once for four columns.
+void DotRowsMany(const float* weights, const float* columns, int stride, int count, int groups, float bias,
+                 float* out);
 // top = max(bottom, 0) over groups of eight floats (may be in place).
 void RectifyRows(const float* bottom, float* top, int groups);
 

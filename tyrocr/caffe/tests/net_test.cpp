@@ -201,6 +201,36 @@ TEST_F(NetTest, PortableKernelsGiveTheVectorResultsBitForBit) {
   }
 }
 
+// Many columns against one weight row give each column's own dot product
+// bit for bit, with either kernels, also for counts that are no multiple of
+// the four columns the vector form takes at a time.
+TEST_F(NetTest, DotRowsOfManyColumnsAreThoseOfEachColumn) {
+  uint32_t state = 5;
+  const auto random = [&state](size_t n) {
+    std::vector<float> v(n);
+    for (float& f : v) {
+      state = state * 1664525u + 1013904223u;
+      f = static_cast<float>(state >> 8 & 0xFFFF) / 32768.0f - 1.0f;
+    }
+    return v;
+  };
+  const std::vector<float> weights = random(24), columns = random(7 * 32);
+  const bool was = caffe::UseVectorKernels();
+  for (bool vector : {true, false}) {
+    if (vector && !__builtin_cpu_supports("avx")) continue;
+    caffe::UseVectorKernels() = vector;
+    for (int count : {7, 4, 3, 0}) {
+      std::vector<float> many(7, -99.0f);
+      caffe::DotRowsMany(weights.data(), columns.data(), 32, count, 3, 0.25f, many.data());
+      for (int j = 0; j < 7; ++j) {
+        const float one = j < count ? caffe::DotRows(weights.data(), columns.data() + 32 * j, 3, 0.25f) : -99.0f;
+        EXPECT_EQ(std::memcmp(&many[j], &one, 4), 0) << "vector " << vector << " count " << count << " column " << j;
+      }
+    }
+  }
+  caffe::UseVectorKernels() = was;
+}
+
 TEST_F(NetTest, UnusableWeightFilesAreRefused) {
   WeightFile file(1);
   FillRandom(file, 2);

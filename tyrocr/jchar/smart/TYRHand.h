@@ -2,7 +2,7 @@
 // dictionary of the hand-writing core. RecogOne cleans the box and reads it
 // with the contour classifier (digits get a second reading by RecogNum);
 // RecogNum closes small gaps, restricts the classes to digits and corrects
-// four typical confusions between hand-written digits by shape; RecogLine
+// three typical confusions between hand-written digits by shape; RecogLine
 // splits a line into connected components, joins the pieces of a character
 // with the classifier's help and puts spaces and a line end around them.
 #pragma once
@@ -60,6 +60,9 @@ class DLL_EXPORT TYRHand : public ITYRHand, public ChainDicRecog {
   bool MergeTest(const _OUTBOX& a, const _OUTBOX& b);
   // The merge test's value of a box (lower reads better): its first value.
   virtual int FirstValue(const _OUTBOX& box, bool* missing);
+  // Whether the union of two boxes, of merge-test values va and vb, reads
+  // better (value vu) than the two apart: below their mean.
+  virtual bool UnionReadsBetter(int va, int vb, int vu) const { return vu < ((va + vb) >> 1); }
 
   TYR::tagTYR_IMAGE m_image{};
   ICandFactory* m_pFactory = nullptr;

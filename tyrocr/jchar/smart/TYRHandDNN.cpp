@@ -1,6 +1,7 @@
 // TYRHandDNN: RecogNum by the digit network.
 #include "jchar/smart/TYRHandDNN.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/TYREngineCreator.h"
@@ -43,4 +44,14 @@ int TYRHandDNN::FirstValue(const _OUTBOX& box, bool* missing) {
   if (one == nullptr) return 0;
   const char16_t second = static_cast<char16_t>(one->cand[1].code);
   return second >= u'0' && second <= u'9' ? 4000 - one->cand[1].value : one->cand[0].value;
+}
+
+// The network reads a piece of a digit about as clearly as a whole one, and
+// two neighbouring digits squeezed into one square often no worse than the
+// mean of the two: on digits written close together the mean joined far more
+// pairs of digits than pieces. The union must read more clearly than the
+// clearer of the two.
+bool TYRHandDNN::UnionReadsBetter(int va, int vb, int vu) const {
+  if (!TYRIsAVX() || !m_pCore->IsMode(kDigitClass)) return TYRHand::UnionReadsBetter(va, vb, vu);
+  return vu < std::min(va, vb);
 }

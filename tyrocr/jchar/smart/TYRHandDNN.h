@@ -3,7 +3,8 @@
 // instructions; the feature classifier's RecogNum otherwise). Everything
 // else is TYRHand's; the digit re-check of RecogOne's general path keeps the
 // feature classifier. A line's merge test weighs the network's readings by
-// how far their first digit leads the second.
+// how far their first digit leads the second, and joins two boxes only where
+// their union reads more clearly than either.
 #pragma once
 #include <cstddef>
 #include "jchar/smart/HandDnnReader.h"
@@ -22,6 +23,7 @@ class DLL_EXPORT TYRHandDNN : public TYRHand {
 
  protected:
   int FirstValue(const _OUTBOX& box, bool* missing) override;
+  bool UnionReadsBetter(int va, int vb, int vu) const override;
 
  private:
   HandDnnReader m_reader;

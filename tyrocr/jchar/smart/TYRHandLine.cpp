@@ -197,7 +197,7 @@ bool TYRHand::MergeTest(const _OUTBOX& a, const _OUTBOX& b) {
     u.x1 = std::max(a.x1, b.x1);
     u.y1 = std::max(a.y1, b.y1);
     const int vu = FirstValue(u, &missing);
-    return !missing && vu < ((va + vb) >> 1);
+    return !missing && UnionReadsBetter(va, vb, vu);
   } catch (...) {
     return false;
   }
@@ -232,8 +232,15 @@ void TYRHand::MergeHorizontal(_OUTBOX** first) {
         } else if (const int t = std::abs(a->x1 - b->x0); t < 10) {
           const bool crowded = (previous != nullptr && a->x0 - previous->x1 <= 2 * t) ||
                                (b->next != nullptr && b->next->x0 - a->x1 <= 2 * t);
+          // A narrow box beside a wide one is a piece of it (a dot, a short
+          // stroke, the stem of an open 4) and joins it unread, unless it is
+          // about as tall as the wide one (half to one and a half times):
+          // that is a character of its own, a 1 beside a 0, and the merge
+          // test decides.
           const int wa = a->x1 - a->x0, wb = b->x1 - b->x0;
-          const bool unequal = 2 * wa > 5 * wb || 5 * wa < 2 * wb;
+          const int ha = a->y1 - a->y0, hb = b->y1 - b->y0;
+          const auto asTall = [](int narrow, int wide) { return 2 * narrow >= wide && 2 * narrow <= 3 * wide; };
+          const bool unequal = (2 * wa > 5 * wb && !asTall(hb, ha)) || (5 * wa < 2 * wb && !asTall(ha, hb));
           if (crowded ? MergeTest(*a, *b) : unequal || MergeTest(*a, *b)) {
             a->x1 = std::max(a->x1, b->x1);
             a->y0 = std::min(a->y0, b->y0);

@@ -1,5 +1,5 @@
-// TYRHand's digit shape rules: four typical confusions between hand-written
-// digits (5/8, 6/5, 9/1, 9/7) settled by measures of the black part: how far
+// TYRHand's digit shape rules: three typical confusions between hand-written
+// digits (5/8, 6/5, 9/7) settled by measures of the black part: how far
 // the black pixels of a row spread, where a stroke widens above the foot of
 // a 1, how the black mass is distributed.
 #include <algorithm>
@@ -113,14 +113,6 @@ bool TopPart(const Bits& b, Bits* top) {
   return true;
 }
 
-bool NineToOne(const Bits& b) {
-  Bits t;
-  if (!TopPart(b, &t) || t.h == 0) return false;
-  const double l = t.RowSpread(t.h - 1);
-  const double m = t.RowSpread(std::max(0, static_cast<int>(std::lround(0.5 * t.h)) - 1));
-  return l > 0 && Exceeds(l, m);
-}
-
 bool NineToSeven(const Bits& b) {
   Bits t;
   if (!TopPart(b, &t) || t.h == 0) return false;
@@ -218,11 +210,13 @@ struct Rule {
 // No rule turns a 4 into an 8 or a 7 into a 1 or a 9: on real handwriting
 // (the MNIST training digits held apart for tuning) the classifier trained
 // on it read those digits right and the shape tests turned them wrong (every
-// 4, 7 changed of 5,000: 41 to 8, 7 to 1, 7 to 9).
+// 4, 7 changed of 5,000: 41 to 8, 7 to 1, 7 to 9). Nor does one turn a 9
+// into a 1: of the 9s it changed in the tuning material (the held-apart
+// MNIST digits at mixed resolutions and at 300 dpi, and the drawn tuning
+// samples), 16 of 17 were read right before.
 constexpr Rule kRules[] = {
     {u'5', u'8', 2, FiveToEight},
     {u'6', u'5', 3, SixToFive},
-    {u'9', u'1', 3, NineToOne},
     {u'9', u'7', 3, NineToSeven},
 };
 

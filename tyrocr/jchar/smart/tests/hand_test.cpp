@@ -3,6 +3,7 @@
 // errors of RecogOne, the digit shape rules, the line's spaces, line end and
 // length limit, and the network-backed recognizer without vector
 // instructions.
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -176,11 +177,24 @@ std::vector<uint8_t> OpenFour() {
   return b;
 }
 
+// An 8, 21 x 41: two rings two pixels thick, radius 9 over radius 10.
+std::vector<uint8_t> RingEight() {
+  const int w = 21, h = 41;
+  std::vector<uint8_t> b(w * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double top = std::hypot(x - 10.0, y - 10.0), bottom = std::hypot(x - 10.0, y - 30.0);
+      if ((top <= 9.5 && top > 7.5) || (bottom <= 10.5 && bottom > 8.5)) b[y * w + x] = 1;
+    }
+  return b;
+}
+
 // A rule fires only for its first code and where the other digit ranks high
 // enough; the other digit goes first, fixed, and the old first moves down.
-// A 4 or a 7 keeps the classifier's reading whatever its shape.
+// A 4 or a 7 keeps the classifier's reading whatever its shape, and a 9
+// never becomes a 1.
 TEST(HandShapeRules, RuleWhereTheOtherDigitRanksHighEnough) {
-  const std::vector<uint8_t> stem = FlaggedStem(), four = OpenFour();
+  const std::vector<uint8_t> stem = FlaggedStem(), four = OpenFour(), eight = RingEight();
   struct Case {
     std::u16string codes;
     const std::vector<uint8_t>* bits;
@@ -188,10 +202,12 @@ TEST(HandShapeRules, RuleWhereTheOtherDigitRanksHighEnough) {
     char16_t first;
     bool fixed;
   } cases[] = {
-      {u"91", &stem, 12, 40, u'1', true},       // rank 1
-      {u"921", &stem, 12, 40, u'1', true},      // rank 2
-      {u"9231", &stem, 12, 40, u'9', false},    // rank 3 is not below 3
-      {u"9", &stem, 12, 40, u'9', false},       // no 1 among the candidates
+      {u"58", &eight, 21, 41, u'8', true},      // rank 1
+      {u"528", &eight, 21, 41, u'5', false},    // rank 2 is not below 2
+      {u"5", &eight, 21, 41, u'5', false},      // no 8 among the candidates
+      {u"68", &eight, 21, 41, u'6', false},     // no rule of a 6 to an 8
+      {u"91", &stem, 12, 40, u'9', false},      // a 9 stays
+      {u"921", &stem, 12, 40, u'9', false},
       {u"71", &stem, 12, 40, u'7', false},      // a 7 stays
       {u"79", &stem, 12, 40, u'7', false},
       {u"48", &four, 22, 32, u'4', false},      // a 4 stays
@@ -269,6 +285,43 @@ TEST_F(HandTest, LineJoinsALooseThinStrokeToItsNeighbour) {
   }
 }
 
+// A narrow box a few columns beside a wide one (30 x 40) is joined to it
+// without asking the classifier only when its height is unlike the wide
+// one's: a short piece or a stem far taller than the rest (an open 4). A
+// narrow box about as tall stands for a character of its own (a 1 beside a
+// 0). The classifier here never reads a union better than its parts.
+TEST_F(HandTest, LineJoinsANarrowBoxWithoutTheClassifierOnlyWhereItsHeightDiffers) {
+  struct NoUnion : TYRHand {
+    using TYRHand::TYRHand;
+    int FirstValue(const _OUTBOX&, bool* missing) override {
+      *missing = false;
+      return 2000;
+    }
+  };
+  NoUnion hand(core_.get(), &factory_);
+  struct Case {
+    int top, height;
+    size_t records;  // with the line end
+  } cases[] = {
+      {20, 40, 3},  // as tall: apart
+      {26, 28, 3},  // 0.7 of the height: apart
+      {10, 58, 3},  // 1.45 times: apart
+      {4, 70, 2},   // 1.75 times: a stem, joined
+      {40, 18, 2},  // under half: a piece, joined
+  };
+  for (const Case& c : cases) {
+    MonoPage page(90, 90);
+    page.Fill(10, 20, 30, 40);
+    page.Fill(44, c.top, 8, c.height);
+    hand.SetImage(&page.im);
+    TYR::tagITYRCandInf* chain = hand.RecogLine(nullptr, true);
+    size_t n = 0;
+    for (TYR::tagITYRCandInf* r = chain; r != nullptr; r = r->next) ++n;
+    EXPECT_EQ(n, c.records) << c.height << " high";
+    DeleteChain(chain);
+  }
+}
+
 // The network's merge-test value: 1000 plus 2000 times the second digit's
 // probability, lower for a clearer reading. The weights give every box the
 // scores of their output bias: 3 first, 5 second by far or by little.
@@ -301,6 +354,61 @@ TEST_F(HandTest, NetworkMergeValueIsTheSecondDigitsShare) {
     EXPECT_EQ(values[i], 4000 - one->cand[1].value);
   }
   EXPECT_GT(values[0], values[1] + 400);  // the close second is the doubtful reading
+  TYRIsAVX() = avx;
+}
+
+// Two boxes 20 x 40 five columns apart, their merge-test values set: 1200
+// and 1600 apart and the given value together. The contour reader joins them
+// when the union reads better than the pieces' mean; the network reader
+// only when it reads better than the clearer piece.
+TEST_F(HandTest, NetworkJoinsTwoBoxesOnlyWhereTheUnionReadsClearerThanBoth) {
+  struct Values {
+    int union_;
+    int Of(const _OUTBOX& box) const { return box.x1 - box.x0 > 30 ? union_ : box.x0 < 30 ? 1200 : 1600; }
+  };
+  struct Contour : TYRHand {
+    using TYRHand::TYRHand;
+    Values values{};
+    int FirstValue(const _OUTBOX& box, bool* missing) override {
+      *missing = false;
+      return values.Of(box);
+    }
+  };
+  struct Network : TYRHandDNN {
+    using TYRHandDNN::TYRHandDNN;
+    Values values{};
+    int FirstValue(const _OUTBOX& box, bool* missing) override {
+      *missing = false;
+      return values.Of(box);
+    }
+  };
+  const bool avx = TYRIsAVX();
+  TYRIsAVX() = true;
+  core_->SetClass(TYRHand::kDigitClass);
+  caffe_test::WeightFile file;
+  MonoPage page(80, 60);
+  page.Fill(10, 10, 20, 40);
+  page.Fill(35, 10, 20, 40);
+  const auto records = [&page](TYRHand* hand) {
+    hand->SetImage(&page.im);
+    TYR::tagITYRCandInf* chain = hand->RecogLine(nullptr, true);
+    size_t n = 0;
+    for (TYR::tagITYRCandInf* r = chain; r != nullptr; r = r->next) ++n;
+    DeleteChain(chain);
+    return n;
+  };
+  struct Case {
+    int union_;
+    size_t contour, network;  // records with the line end
+  } cases[] = {{1100, 2, 2}, {1300, 2, 3}, {1500, 3, 3}};
+  for (const Case& c : cases) {
+    Contour contour(core_.get(), &factory_);
+    contour.values.union_ = c.union_;
+    std::unique_ptr<Network> network(new Network(core_.get(), file.data, file.Bytes(), &factory_));
+    network->values.union_ = c.union_;
+    EXPECT_EQ(records(&contour), c.contour) << c.union_;
+    EXPECT_EQ(records(network.get()), c.network) << c.union_;
+  }
   TYRIsAVX() = avx;
 }
 
