@@ -63,7 +63,8 @@ IEngineORG::IEngineORG(tagTYRLanguageID lang, const tagTYRProcMode* mode, void* 
       }
       m_pDicCore = new (mem) TYRDic(1, m_pMainDic, m_pSecondDic);
       if (((lang >> 8) & 0xFF) != 0) {
-        auto* latin = new (mem) IEngineTess(kLatinLanguage, mode, nullptr);
+        // Tesseract is loaded when the first Latin run is handed over.
+        auto* latin = new (mem) IEngineTess(kLatinLanguage, mode, nullptr, true);
         m_pLatin = latin;
         latin->Initialize();
         latin->SetResultXML(nullptr);
