@@ -79,6 +79,55 @@ TEST(StraightFrame, InkLandsWhereTheMappingPutsIt) {
   }
 }
 
+// Every pixel of the copy, the white stretches passed over byte by byte
+// included, is the bilinear vote of the four page pixels around the point
+// the turn puts there: sparse single pixels and thin strokes on pages whose
+// width is no multiple of 8, turned both ways.
+TEST(StraightFrame, EveryPixelIsTheVoteOfItsFourPagePixels) {
+  for (const int w : {301, 1203}) {
+    const int h = 257;
+    Page page(w, h);
+    unsigned seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 1000003u; };
+    for (int i = 0; i < w * h / 200; ++i) {
+      const int x = static_cast<int>(next() % w), y = static_cast<int>(next() % h);
+      page.Block(TYR::ITYRRect(x, y, x + 1, y + 1));
+    }
+    page.Block(TYR::ITYRRect(0, 100, w, 101));              // a hair line across
+    page.Block(TYR::ITYRRect(w - 1, 0, w, h));              // the last column
+    page.Block(TYR::ITYRRect(w / 2, 10, w / 2 + 3, 240));  // a thin stroke down
+    for (double degrees : {0.25, -0.7, 1.5, -4.0}) {
+      SCOPED_TRACE(degrees);
+      const double a = Radians(degrees);
+      TYR::tagTYR_IMAGE straight;
+      StraightFrame::Straighten(IMem::Create(), page.image, a, &straight);
+      auto black = [&](int64_t x, int64_t y) -> int {
+        if (x < 0 || x >= w || y < 0 || y >= h) return 0;
+        return (page.bits[static_cast<size_t>(y) * page.image.bytesPerRow + x / 8] >> (7 - x % 8)) & 1;
+      };
+      const double c = std::cos(a), s = std::sin(a);
+      const int cx = w / 2, cy = h / 2, px = (w - 1) / 2, py = (h - 1) / 2;
+      const auto du = static_cast<int64_t>(std::llround(c * 65536)), dv = static_cast<int64_t>(std::llround(-s * 65536));
+      int wrong = 0;
+      for (int y = 0; y < h; ++y) {
+        auto U = static_cast<int64_t>(std::llround(((0 - cx) * c + (y - cy) * s + px) * 65536));
+        auto V = static_cast<int64_t>(std::llround((-(0 - cx) * s + (y - cy) * c + py) * 65536));
+        for (int x = 0; x < w; ++x, U += du, V += dv) {
+          const int64_t iu = U >> 16, iv = V >> 16;
+          const int fu = static_cast<int>((U >> 8) & 255), fv = static_cast<int>((V >> 8) & 255);
+          const int sum = black(iu, iv) * (256 - fu) * (256 - fv) + black(iu + 1, iv) * fu * (256 - fv) +
+                          black(iu, iv + 1) * (256 - fu) * fv + black(iu + 1, iv + 1) * fu * fv;
+          const int want = sum >= 32768 ? 1 : 0;
+          const int got = (straight.bits[static_cast<size_t>(y) * straight.bytesPerRow + x / 8] >> (7 - x % 8)) & 1;
+          wrong += want != got;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << w;
+      TYR2MemFree(straight.bits);
+    }
+  }
+}
+
 // A rectangle of the copy, boxed on the page and mapped back, is itself
 // within a pixel or two; the whole page stays the whole page; a thin page
 // rectangle that is no such box maps to the box of its turned corners.
