@@ -22,9 +22,12 @@ namespace engine {
 
 class StraightFrame {
  public:
-  // Smallest angle (radians, about 0.2 degrees) worth straightening: below
-  // it a full-width line drifts by less than a stroke.
-  static constexpr double kMinAngle = 0.0035;
+  // Smallest angle (radians, 0.7 degrees) worth straightening. Turned by
+  // less, a page reads as well as it lies or better (the layout and the
+  // segmenter follow lines and columns that drift by less than about a
+  // character over a sheet), and turning it would only round its strokes
+  // anew; turned by a degree, a sheet's columns run into their neighbours.
+  static constexpr double kMinAngle = 0.0122;
 
   StraightFrame() = default;
   // A copy starts empty: the copies belong to their frame.
