@@ -163,11 +163,20 @@ const tagTYR_IMAGE* StraightFrame::Copy(IMem* mem, const ITYRImage* owner, const
   key.currentRev = owner->GetCurrentRev();
   for (Slot& s : m_slots)
     if (s.copy.bits != nullptr && s.source == key) return &s.copy;
+  const size_t bytes = im->ImageBytes();
+  for (Slot& s : m_slots)
+    if (s.copy.bits != nullptr && s.source.image == owner && s.source.imgRev == key.imgRev &&
+        s.copy.width == im->width && s.copy.height == im->height && s.copy.bytesPerRow == im->bytesPerRow &&
+        s.sourceBits.size() == bytes && std::equal(s.sourceBits.begin(), s.sourceBits.end(), im->bits)) {
+      s.source = key;
+      return &s.copy;
+    }
   Slot& slot = m_slots[m_nNext];
   m_nNext = (m_nNext + 1) % 2;
   Free(&slot);
   Straighten(mem, *im, m_dAngle, &slot.copy);
   slot.source = key;
+  slot.sourceBits.assign(im->bits, im->bits + bytes);
   return &slot.copy;
 }
 

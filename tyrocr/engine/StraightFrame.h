@@ -9,6 +9,7 @@
 // straight rectangle it came from.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "velko/geometry/ITYRRect.h"
 #include "velko/image/ITYRImage.h"
@@ -48,7 +49,9 @@ class StraightFrame {
   void Reset();
 
   // The straight copy of `im` (a page image of `owner`), owned here and
-  // kept while the page and the image's bits stay the same.
+  // kept while the page and the image's bits stay the same. An image of
+  // the page made anew with the same bits (the engine makes its working
+  // image again when it marks areas of the page) gets the kept copy.
   const tagTYR_IMAGE* Copy(IMem* mem, const ITYRImage* owner, const tagTYR_IMAGE* im);
 
   // The page turned straight by `radians` into `out` (new bits on `mem`,
@@ -75,6 +78,7 @@ class StraightFrame {
   };
   struct Slot {
     Source source;
+    std::vector<unsigned char> sourceBits;  // the bits the copy was turned from
     tagTYR_IMAGE copy{};
   };
   static void Free(Slot* slot);

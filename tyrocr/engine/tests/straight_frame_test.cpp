@@ -10,6 +10,8 @@
 
 #include "engine/StraightFrame.h"
 #include "velko/core/IMem.h"
+#include "velko/core/VelkoInit.h"
+#include "velko/image/TYRBinary.h"
 
 namespace {
 using engine::StraightFrame;
@@ -126,6 +128,40 @@ TEST(StraightFrame, EveryPixelIsTheVoteOfItsFourPagePixels) {
       TYR2MemFree(straight.bits);
     }
   }
+}
+
+// The straight copy of a page image is kept: asked again for the same
+// image, or for an image of the page made anew with the same bits (at
+// another address), the frame gives the copy it made; an image with other
+// bits gets a copy of its own, and the frame keeps two.
+TEST(StraightFrame, CopiesAreKeptForTheSameBits) {
+  TYRInitVelko(nullptr, nullptr, 0, 0);
+  {
+    Page page(800, 600);
+    page.Block(TYR::ITYRRect(100, 100, 700, 140));
+    TYRBinary owner;
+    owner.SetDIB(&page.image, 11811);
+    StraightFrame frame;
+    frame.SetAngle(&owner, Radians(1.0));
+    IMem* mem = IMem::Create();
+    const TYR::tagTYR_IMAGE* first = frame.Copy(mem, &owner, &page.image);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(frame.Copy(mem, &owner, &page.image), first);
+    Page again(800, 600);  // the same bits made anew
+    again.Block(TYR::ITYRRect(100, 100, 700, 140));
+    EXPECT_EQ(frame.Copy(mem, &owner, &again.image), first);
+    Page other(800, 600);
+    other.Block(TYR::ITYRRect(100, 300, 700, 340));
+    const TYR::tagTYR_IMAGE* second = frame.Copy(mem, &owner, &other.image);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_GT(InkIn(*second, TYR::ITYRRect(80, 280, 720, 360)).n, 0);
+    EXPECT_EQ(InkIn(*second, TYR::ITYRRect(80, 80, 720, 160)).n, 0);
+    EXPECT_EQ(frame.Copy(mem, &owner, &again.image), first);
+    frame.SetAngle(&owner, 0.0);  // straight: no copy
+    EXPECT_EQ(frame.Copy(mem, &owner, &page.image), nullptr);
+  }
+  TYRTermVelko();
 }
 
 // A rectangle of the copy, boxed on the page and mapped back, is itself
