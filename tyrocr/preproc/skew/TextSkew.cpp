@@ -55,7 +55,7 @@ class Projection {
 };
 
 struct Search {
-  double slope = 0;  // of the lines, rise over run
+  double degrees = 0;  // of the lines, rising to the right in image rows
   double clarity = 0;
 };
 
@@ -95,8 +95,7 @@ Search Best(const std::vector<Centre>& rows, const std::vector<Centre>& columns,
       first = std::min(first, degrees), last = std::max(last, degrees);
     }
   }
-  best = (first + last) / 2;
-  return {std::tan(best * M_PI / 180), bestScore / median};
+  return {(first + last) / 2, bestScore / median};
 }
 
 }  // namespace
@@ -121,7 +120,8 @@ TextSkewResult MeasureTextSkew(IMem* mem, const tagTYR_IMAGE& page, double limit
   const double limitDegrees = std::min(std::fabs(limit), 0.1) * 180 / M_PI;  // tan 0.1 < 0.11
   const int extent = 2 * std::max(page.width, page.height);
   const Search best = Best(rows, columns, extent, limitDegrees);
-  result.found = best.clarity >= kClearPeak;
-  result.radians = result.found ? -std::atan(best.slope) : 0;
+  // A best angle at the end of the range may stand for one beyond it.
+  result.found = best.clarity >= kClearPeak && std::fabs(best.degrees) < limitDegrees - kCoarse;
+  result.radians = result.found ? -best.degrees * M_PI / 180 : 0;
   return result;
 }

@@ -12,7 +12,7 @@
 #include "velko/image/TYRImageDesc.h"
 
 struct TextSkewResult {
-  bool found = false;  // enough components and a clear best angle
+  bool found = false;  // enough components and a clear best angle inside the limit
   double radians = 0;  // the page's skew, as TYRDetSkew::DetectSkew gives it
   int components = 0;  // the components measured
 };

@@ -316,7 +316,8 @@ TEST_F(SkewTest, LevelLinesOnTheTurnedCopyKeepTheCandidateAngle) {
 
 // The quick measure of the components' centres on whole pages of text,
 // lines or columns, straight and turned by small angles either way: within
-// 0.05 degrees, with the detector's sign.
+// 0.05 degrees, with the detector's sign; none for a page turned beyond the
+// limit.
 TEST_F(SkewTest, QuickMeasureOfTurnedTextPages) {
   if (!testglyphs::Available()) GTEST_SKIP() << "ImageMagick or the IPA font is missing";
   for (bool vertical : {false, true}) {
@@ -329,6 +330,8 @@ TEST_F(SkewTest, QuickMeasureOfTurnedTextPages) {
       EXPECT_GT(r.components, 1000);
       EXPECT_NEAR(r.radians * 180 / M_PI, -deg, 0.05);
     }
+    // Turned beyond the limit: no angle (the detector measures such a page).
+    EXPECT_FALSE(MeasureTextSkew(IMem::Create(), Turned(up, 4.0).im, 0.05).found);
   }
 }
 
