@@ -222,9 +222,10 @@ class DLL_EXPORT IEngineORG : public IEngineRcg {
   void CheckRecogniser() const;
   // The engine's skew detector, made on first use.
   ITYRDetSkew* Detector();
-  // The skew detector's angle of the page; 0 when none is found, when it is
-  // above the upper skew limit or when the detection fails (a cancellation
-  // passes on).
+  // The angle of the page by the quick measure of its components' centres
+  // (TextSkew.h), or by the skew detector where that finds no clear angle;
+  // 0 when none is found, when it is above the upper skew limit or when the
+  // detection fails (a cancellation passes on).
   double MeasurePageSkew(ITYRImage10* image) override;
   // The page image the segmenter reads (the resized page, or a straight
   // copy of it when the page is skewed) with the area mapped into it; the

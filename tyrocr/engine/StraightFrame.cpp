@@ -63,7 +63,8 @@ int16_t Clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767
 // the black among the four page pixels around the point the turn puts
 // there weigh at least half (bilinear weights): strokes keep their width.
 // A 16.16 fixed-point walk along each row keeps it to a few operations a
-// pixel.
+// pixel, and a byte of the copy whose page pixels are all white is passed
+// over after a look at the few page bytes under it.
 void Turned(IMem* mem, const tagTYR_IMAGE& in, const Turn& t, tagTYR_IMAGE* out) {
   const int w = in.width, h = in.height, stride = in.bytesPerRow;
   const size_t bytes = in.ImageBytes();
@@ -73,6 +74,18 @@ void Turned(IMem* mem, const tagTYR_IMAGE& in, const Turn& t, tagTYR_IMAGE* out)
     if (x < 0 || x >= w || y < 0 || y >= h) return 0;
     return (in.bits[static_cast<size_t>(y) * stride + static_cast<size_t>(x >> 3)] >> (7 - (x & 7))) & 1;
   };
+  // True when every page pixel in columns u0..u1 of rows v0..v1 is white.
+  auto white = [&](int64_t u0, int64_t u1, int64_t v0, int64_t v1) {
+    u0 = std::max<int64_t>(u0, 0), u1 = std::min<int64_t>(u1, w - 1);
+    v0 = std::max<int64_t>(v0, 0), v1 = std::min<int64_t>(v1, h - 1);
+    if (u0 > u1 || v0 > v1) return true;
+    for (int64_t v = v0; v <= v1; ++v) {
+      const unsigned char* r = in.bits + static_cast<size_t>(v) * stride;
+      for (int64_t b = u0 >> 3; b <= (u1 >> 3); ++b)
+        if (r[b] != 0) return false;
+    }
+    return true;
+  };
   constexpr double kOne = 65536.0;
   const auto du = static_cast<int64_t>(std::llround(t.c * kOne)), dv = static_cast<int64_t>(std::llround(-t.s * kOne));
   for (int y = 0; y < h; ++y) {
@@ -81,6 +94,18 @@ void Turned(IMem* mem, const tagTYR_IMAGE& in, const Turn& t, tagTYR_IMAGE* out)
     auto U = static_cast<int64_t>(std::llround(u0 * kOne)), V = static_cast<int64_t>(std::llround(v0 * kOne));
     unsigned char* row = bits + static_cast<size_t>(y) * stride;
     for (int x = 0; x < w; ++x, U += du, V += dv) {
+      if ((x & 7) == 0) {
+        // The page pixels the byte's eight samples read (each sample its
+        // pixel and the next right and down): white ones leave it white.
+        const int n = std::min(8, w - x) - 1;
+        const int64_t ua = U >> 16, ub = (U + n * du) >> 16, va = V >> 16, vb = (V + n * dv) >> 16;
+        if (white(std::min(ua, ub), std::max(ua, ub) + 1, std::min(va, vb), std::max(va, vb) + 1)) {
+          x += n;
+          U += n * du;
+          V += n * dv;
+          continue;
+        }
+      }
       const int64_t iu = U >> 16, iv = V >> 16;
       const int a = black(iu, iv), b = black(iu + 1, iv), c = black(iu, iv + 1), d = black(iu + 1, iv + 1);
       if ((a | b | c | d) == 0) continue;
@@ -138,11 +163,20 @@ const tagTYR_IMAGE* StraightFrame::Copy(IMem* mem, const ITYRImage* owner, const
   key.currentRev = owner->GetCurrentRev();
   for (Slot& s : m_slots)
     if (s.copy.bits != nullptr && s.source == key) return &s.copy;
+  const size_t bytes = im->ImageBytes();
+  for (Slot& s : m_slots)
+    if (s.copy.bits != nullptr && s.source.image == owner && s.source.imgRev == key.imgRev &&
+        s.copy.width == im->width && s.copy.height == im->height && s.copy.bytesPerRow == im->bytesPerRow &&
+        s.sourceBits.size() == bytes && std::equal(s.sourceBits.begin(), s.sourceBits.end(), im->bits)) {
+      s.source = key;
+      return &s.copy;
+    }
   Slot& slot = m_slots[m_nNext];
   m_nNext = (m_nNext + 1) % 2;
   Free(&slot);
   Straighten(mem, *im, m_dAngle, &slot.copy);
   slot.source = key;
+  slot.sourceBits.assign(im->bits, im->bits + bytes);
   return &slot.copy;
 }
 

@@ -9,6 +9,7 @@
 // straight rectangle it came from.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "velko/geometry/ITYRRect.h"
 #include "velko/image/ITYRImage.h"
@@ -22,9 +23,12 @@ namespace engine {
 
 class StraightFrame {
  public:
-  // Smallest angle (radians, about 0.2 degrees) worth straightening: below
-  // it a full-width line drifts by less than a stroke.
-  static constexpr double kMinAngle = 0.0035;
+  // Smallest angle (radians, 0.7 degrees) worth straightening. Turned by
+  // less, a page reads as well as it lies or better (the layout and the
+  // segmenter follow lines and columns that drift by less than about a
+  // character over a sheet), and turning it would only round its strokes
+  // anew; turned by a degree, a sheet's columns run into their neighbours.
+  static constexpr double kMinAngle = 0.0122;
 
   StraightFrame() = default;
   // A copy starts empty: the copies belong to their frame.
@@ -45,7 +49,9 @@ class StraightFrame {
   void Reset();
 
   // The straight copy of `im` (a page image of `owner`), owned here and
-  // kept while the page and the image's bits stay the same.
+  // kept while the page and the image's bits stay the same. An image of
+  // the page made anew with the same bits (the engine makes its working
+  // image again when it marks areas of the page) gets the kept copy.
   const tagTYR_IMAGE* Copy(IMem* mem, const ITYRImage* owner, const tagTYR_IMAGE* im);
 
   // The page turned straight by `radians` into `out` (new bits on `mem`,
@@ -72,6 +78,7 @@ class StraightFrame {
   };
   struct Slot {
     Source source;
+    std::vector<unsigned char> sourceBits;  // the bits the copy was turned from
     tagTYR_IMAGE copy{};
   };
   static void Free(Slot* slot);

@@ -16,6 +16,7 @@
 #include "jchar/layout/TYRLayout.h"
 #include "jchar/smart/TYRHandDNN.h"
 #include "preproc/skew/TYRDetSkew.h"
+#include "preproc/skew/TextSkew.h"
 #include "velko/core/ITYRConst.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
@@ -63,7 +64,8 @@ IEngineORG::IEngineORG(tagTYRLanguageID lang, const tagTYRProcMode* mode, void* 
       }
       m_pDicCore = new (mem) TYRDic(1, m_pMainDic, m_pSecondDic);
       if (((lang >> 8) & 0xFF) != 0) {
-        auto* latin = new (mem) IEngineTess(kLatinLanguage, mode, nullptr);
+        // Tesseract is loaded when the first Latin run is handed over.
+        auto* latin = new (mem) IEngineTess(kLatinLanguage, mode, nullptr, true);
         m_pLatin = latin;
         latin->Initialize();
         latin->SetResultXML(nullptr);
@@ -253,9 +255,14 @@ double IEngineORG::MeasurePageSkew(ITYRImage10* image) {
   // under four inches both ways are read as they lie.
   const int dpi = std::max(image->Resolution() * 254 / 10000, 1);
   if (std::max(image->Width(), image->Height()) < 4 * dpi) return 0;
+  // The quick measure of the components' centres; the detector's measure
+  // (a layout and a segmentation of the page) where it finds no clear angle.
   double angle = 0;
   try {
-    angle = Detector()->DetectSkew(image, nullptr);
+    const TYR::tagTYR_IMAGE* page = image->GetCurrentImage();
+    const TextSkewResult quick =
+        page != nullptr ? MeasureTextSkew(GetMemory(), *page, m_dSkewMax) : TextSkewResult();
+    angle = quick.found ? quick.radians : Detector()->DetectSkew(image, nullptr);
   } catch (const TYR::ITYRException& e) {
     if (e.No() == 525) throw;
     return 0;

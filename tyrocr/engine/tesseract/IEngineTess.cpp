@@ -6,12 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include <leptonica/allheaders.h>
-#include <tesseract/baseapi.h>
-#include <tesseract/osdetect.h>
-
 #include "engine/EngineFaults.h"
 #include "engine/TimingLines.h"
+#include "engine/tesseract/TessBridge.h"
 #include "engine/tesseract/TessCandConv.h"
 #include "jchar/layout/TYRLayout.h"
 #include "velko/core/TYRException.h"
@@ -28,6 +25,11 @@ constexpr int kLanguageCount = static_cast<int>(sizeof(kLanguages) / sizeof(kLan
 
 // Copyright, registered and euro signs are never recognised.
 constexpr char16_t kBlackList[] = u"\u00A9\u00AE\u20AC";
+
+[[noreturn]] void InitFailed() {
+  const std::string text = std::string("TessBaseAPI::Init() was failed. Dic file is ") + IEngineTess::kDataPath;
+  throw TYRException(512, text.c_str());
+}
 }  // namespace
 
 const char* IEngineTess::LanguageCode(int lang) {
@@ -35,27 +37,26 @@ const char* IEngineTess::LanguageCode(int lang) {
   return kLanguages[lang - kFirstLanguage];
 }
 
-IEngineTess::IEngineTess(tagTYRLanguageID lang, const tagTYRProcMode* mode, void*)
+IEngineTess::IEngineTess(tagTYRLanguageID lang, const tagTYRProcMode* mode, void*, bool loadOnUse)
     : IEngineRcg(lang, mode, nullptr) {
   if (ITYRDebug* log = TYRLoggerAbove(1)) log->FLog("IEngineTess::IEngineTess()\n");
-  m_pTess = new tesseract::TessBaseAPI();
-  if (m_pTess->Init(kDataPath, LanguageCode(lang), tesseract::OEM_DEFAULT) != 0) {
-    delete m_pTess;
-    m_pTess = nullptr;
-    const std::string text = std::string("TessBaseAPI::Init() was failed. Dic file is ") + kDataPath;
-    throw TYRException(512, text.c_str());
-  }
   m_nLayoutMode = TYR_LAYOUT_HORI;
-  m_pTess->SetVariable("tessedit_char_blacklist", tess::ToUtf8(kBlackList).c_str());
+  if (!loadOnUse) Tess();
 }
 
-IEngineTess::~IEngineTess() {
-  DropPix();
-  if (m_pTess != nullptr) m_pTess->End();
-  delete m_pTess;
-  if (m_pOsd != nullptr) m_pOsd->End();
-  delete m_pOsd;
+IEngineTess::~IEngineTess() { delete m_pTess; }
+
+tess::TessBridge* IEngineTess::Tess() {
+  if (m_pTess == nullptr) {
+    m_pTess = tess::TessBridge::Create(kDataPath, LanguageCode(GetLanguage()), tess::ToUtf8(kBlackList).c_str());
+    if (m_pTess == nullptr) InitFailed();
+    m_nPixImgRev = m_nPixCurRev = -1;
+    if (m_bFilterSet) m_pTess->SetVariable("tessedit_char_whitelist", tess::ToUtf8(m_whiteList).c_str());
+  }
+  return m_pTess;
 }
+
+tesseract::TessBaseAPI* IEngineTess::GetTessAPI() { return static_cast<tesseract::TessBaseAPI*>(Tess()->Native()); }
 
 // Tesseract reads horizontal text only: whatever is asked, the engine and
 // its layout analyser (made here when missing) work in horizontal mode.
@@ -72,48 +73,30 @@ void IEngineTess::SetBmp(const BITMAPINFOHEADER* dib, const unsigned char* bits)
 }
 
 void IEngineTess::DropPix() {
-  if (m_pPix != nullptr) pixDestroy(&m_pPix);
-  m_pPix = nullptr;
+  if (m_pTess != nullptr) m_pTess->DropPage();
   m_nPixImgRev = m_nPixCurRev = -1;
 }
 
-Pix* IEngineTess::PixOf(const TYR::tagTYR_IMAGE& image) {
-  Pix* pix = pixCreate(image.width, image.height, 1);
-  if (pix == nullptr) throw TYRException(1, u"IEngineTess::SetPixImage", __FILE__, __LINE__);
-  // Rows are copied as bytes (1 = black, the first pixel in the high bit),
-  // then brought into the words of the pix.
-  const int pixRow = pixGetWpl(pix) * 4;
-  const int rowBytes = std::min(pixRow, image.bytesPerRow);
-  auto* out = reinterpret_cast<unsigned char*>(pixGetData(pix));
-  for (int y = 0; y < image.height; ++y)
-    std::memcpy(out + static_cast<size_t>(y) * pixRow, image.bits + static_cast<size_t>(y) * image.bytesPerRow,
-                static_cast<size_t>(rowBytes));
-  pixEndianByteSwap(pix);
-  return pix;
-}
-
 void IEngineTess::SetPixImage(int pageSegMode) {
-  m_pTess->SetImage(MakePix());
-  m_pTess->SetSourceResolution(m_nDPI);
-  if (m_pTess->GetPageSegMode() != pageSegMode)
-    m_pTess->SetPageSegMode(static_cast<tesseract::PageSegMode>(pageSegMode));
+  MakePix();
+  m_pTess->UsePage(m_nDPI, pageSegMode);
 }
 
-Pix* IEngineTess::MakePix() {
+void IEngineTess::MakePix() {
   ITYRImage10* image = GetImage();
   const tagTYR_IMAGE* page = image->GetResizedImage();
   if (page == nullptr || page->bits == nullptr || page->width <= 0 || page->height <= 0)
     throw TYRException(18, u"image is not Set(IEngineTess::SetPixImage)", __FILE__, __LINE__);
+  tess::TessBridge* api = Tess();
   // A new binary page (new image, turned, straightened, binarised again)
   // makes a new Tesseract image.
-  if (m_pPix != nullptr && (m_nPixImgRev != image->GetImgRev() || m_nPixCurRev != image->GetCurrentRev())) DropPix();
-  if (m_pPix == nullptr) {
-    m_pPix = PixOf(*page);
+  if (api->HasPage() && (m_nPixImgRev != image->GetImgRev() || m_nPixCurRev != image->GetCurrentRev())) DropPix();
+  if (!api->HasPage()) {
+    if (!api->SetPage({page->bits, page->width, page->height, page->bytesPerRow}))
+      throw TYRException(1, u"IEngineTess::SetPixImage", __FILE__, __LINE__);
     m_nPixImgRev = image->GetImgRev();
     m_nPixCurRev = image->GetCurrentRev();
   }
-  pixSetResolution(m_pPix, m_nDPI, m_nDPI);
-  return m_pPix;
 }
 
 tagTYRRotateDirection IEngineTess::RotateAuto(bool turn) {
@@ -122,29 +105,13 @@ tagTYRRotateDirection IEngineTess::RotateAuto(bool turn) {
   tagTYRRotateDirection dir = TYR_ROTATE_NONE;
   try {
     engine::ReportingFaults([&] {
-      // Orientation needs Tesseract's orientation data, which a language
-      // engine does not load: a second Tesseract object reads it, once.
-      if (m_pOsd == nullptr) {
-        auto* osd = new tesseract::TessBaseAPI();
-        if (osd->Init(kDataPath, "osd", tesseract::OEM_TESSERACT_ONLY) != 0) {
-          delete osd;
-          const std::string text = std::string("TessBaseAPI::Init() was failed. Dic file is ") + kDataPath;
-          throw TYRException(512, text.c_str());
-        }
-        osd->SetPageSegMode(tesseract::PSM_OSD_ONLY);
-        m_pOsd = osd;
-      }
-      m_pOsd->SetImage(MakePix());
-      m_pOsd->SetSourceResolution(m_nDPI);
-      tesseract::OSResults result;
-      if (m_pOsd->DetectOS(&result)) {
-        result.update_best_orientation();
-        switch (result.best_result.orientation_id) {
-          case 1: dir = TYR_ROTATE_270; break;
-          case 2: dir = TYR_ROTATE_180; break;
-          case 3: dir = TYR_ROTATE_90; break;
-          default: dir = TYR_ROTATE_NONE; break;
-        }
+      MakePix();
+      switch (m_pTess->Orientation(kDataPath, m_nDPI)) {
+        case -2: InitFailed();
+        case 1: dir = TYR_ROTATE_270; break;
+        case 2: dir = TYR_ROTATE_180; break;
+        case 3: dir = TYR_ROTATE_90; break;
+        default: dir = TYR_ROTATE_NONE; break;
       }
       if (ITYRDebug* log = TYRLoggerAbove(2)) log->FLog("Rot:%d\n", static_cast<int>(dir));
       if (turn && dir != TYR_ROTATE_NONE) RotateManual(dir);
@@ -160,18 +127,12 @@ double IEngineTess::SkewAuto(bool straighten) {
   CheckImage(u"image is not inited(IEngineTess::SkewAuto)", u"image is not Set(IEngineTess::SkewAuto)");
   const engine::TimingLines timing("IETESS", "SkewAuto");
   return engine::ReportingFaults([&]() -> double {
-    SetPixImage(tesseract::PSM_AUTO_ONLY);
-    tesseract::PageIterator* it = m_pTess->AnalyseLayout();
-    if (it == nullptr) {
+    SetPixImage(tess::kPsmAutoOnly);
+    float deskew = 0.0f;
+    if (!m_pTess->Deskew(&deskew)) {
       timing.End();
       return 0.0;
     }
-    tesseract::Orientation orientation = tesseract::ORIENTATION_PAGE_UP;
-    tesseract::WritingDirection direction = tesseract::WRITING_DIRECTION_LEFT_TO_RIGHT;
-    tesseract::TextlineOrder order = tesseract::TEXTLINE_ORDER_TOP_TO_BOTTOM;
-    float deskew = 0.0f;
-    it->Orientation(&orientation, &direction, &order, &deskew);
-    delete it;
     const double angle = -static_cast<double>(deskew);
     if (ITYRDebug* log = TYRLoggerAbove(2)) log->FLog("Skew:%lf\n", angle);
     const bool outOfLimits = std::fabs(angle) < GetSkewMinLimit() || std::fabs(angle) > GetSkewMaxLimit();
@@ -223,5 +184,6 @@ int IEngineTess::ChangeTargets(const char16_t* chars, int count, bool exclude) {
 
 void IEngineTess::ApplyCharFilter() {
   m_whiteList = tess::WhiteList(m_nClass, m_target, m_excluded);
-  m_pTess->SetVariable("tessedit_char_whitelist", tess::ToUtf8(m_whiteList).c_str());
+  m_bFilterSet = true;
+  if (m_pTess != nullptr) m_pTess->SetVariable("tessedit_char_whitelist", tess::ToUtf8(m_whiteList).c_str());
 }

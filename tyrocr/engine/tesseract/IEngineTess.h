@@ -2,8 +2,10 @@
 // not cover (language ids 5 to 255). Layout and page handling come from the
 // native layers; the character work (orientation and skew of the page, one
 // character, one line, a block, the character classes and target
-// characters) is done by the Tesseract library on a 1-bit Leptonica copy of
-// the engine's enlarged binary page, made once per page image.
+// characters) is done by the Tesseract library, through the bridge loaded
+// at run time (TessBridge.h), on a 1-bit copy of the engine's enlarged
+// binary page, made once per page image. An engine that reads Latin runs
+// for another engine loads Tesseract when it is first asked to read.
 //
 // Tesseract's language data is read from the Debian package folder only.
 // The character filter is Tesseract's white list: the classes of the mask
@@ -17,11 +19,15 @@
 namespace tesseract {
 class TessBaseAPI;
 }
-struct Pix;
+namespace tess {
+class TessBridge;
+}
 
 class DLL_EXPORT IEngineTess : public IEngineRcg {
  public:
-  IEngineTess(tagTYRLanguageID lang, const tagTYRProcMode* mode, void* spare);
+  // With loadOnUse, Tesseract is loaded by the first call that needs it
+  // (its failure is reported there); else here (code 512 when it fails).
+  IEngineTess(tagTYRLanguageID lang, const tagTYRProcMode* mode, void* spare, bool loadOnUse = false);
   IEngineTess(const IEngineTess& other) = delete;
   ~IEngineTess() override;
 
@@ -65,7 +71,10 @@ class DLL_EXPORT IEngineTess : public IEngineRcg {
   const ITYRLayout* GetLayout() const { return m_pLayout; }
   // The white list last given to Tesseract (empty: none).
   const std::u16string& GetWhiteList() const { return m_whiteList; }
-  tesseract::TessBaseAPI* GetTessAPI() const { return m_pTess; }
+  // Tesseract's own object (loaded when missing).
+  tesseract::TessBaseAPI* GetTessAPI();
+  // True once Tesseract is loaded for this engine.
+  bool TessLoaded() const { return m_pTess != nullptr; }
   // Recognition on the calling thread alone, without Tesseract's OpenMP
   // workers: for an engine that reads short runs for another engine, where
   // the workers cost more than they give and, on busy cores, wait for one
@@ -73,13 +82,14 @@ class DLL_EXPORT IEngineTess : public IEngineRcg {
   void SetOneThread(bool on) { m_bOneThread = on; }
 
  private:
-  // The page as Tesseract's image (made when missing or when the binary
-  // page changed) given to Tesseract with the DPI setting and the mode.
+  // The Tesseract object, loaded on first use with the character filter in
+  // force; code 512 when it cannot be loaded.
+  tess::TessBridge* Tess();
+  // The page given to Tesseract with the DPI setting and the mode; the
+  // page's copy is made when missing or when the binary page changed.
   void SetPixImage(int pageSegMode);
   void DropPix();
-  Pix* MakePix();
-  // A 1-bit Leptonica copy of an image (1 = black).
-  static Pix* PixOf(const TYR::tagTYR_IMAGE& image);
+  void MakePix();
   // Every record of a chain into the result file when it is ready.
   void WriteResult(TYR::tagITYRCandInf* chain);
   // Tesseract's recognition, cancelled when the callback answers 0.
@@ -95,11 +105,10 @@ class DLL_EXPORT IEngineTess : public IEngineRcg {
   int ChangeTargets(const char16_t* chars, int count, bool exclude);
   void ApplyCharFilter();
 
-  tesseract::TessBaseAPI* m_pTess = nullptr;
-  tesseract::TessBaseAPI* m_pOsd = nullptr;  // orientation only, made on first use
-  Pix* m_pPix = nullptr;
+  tess::TessBridge* m_pTess = nullptr;
   int m_nPixImgRev = -1;
   int m_nPixCurRev = -1;
+  bool m_bFilterSet = false;  // the white list was given since the engine began
   int m_nDPI = 300;
   bool m_bOneThread = false;
   unsigned m_nClass = 0x1F;

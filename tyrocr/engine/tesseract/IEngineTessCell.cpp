@@ -6,11 +6,9 @@
 #include <algorithm>
 #include <memory>
 
-#include <leptonica/allheaders.h>
-#include <tesseract/baseapi.h>
-
 #include "engine/EngineFaults.h"
 #include "engine/tesseract/IEngineTess.h"
+#include "engine/tesseract/TessBridge.h"
 #include "jchar/charseg/TYRJCharSeg.h"
 #include "jchar/table/ITYRTableEngine.h"
 #include "jchar/table/TYRCellRecog.h"
@@ -33,11 +31,6 @@ void DumpCell(IMem* mem, const TYR::tagTYR_IMAGE* image, const TYR::ITYRRect& ar
   } catch (const TYR::ITYRException&) {
   }
 }
-
-struct PixHolder {
-  Pix* p = nullptr;
-  ~PixHolder() { pixDestroy(&p); }
-};
 }  // namespace
 
 TYR::ITYRRect IEngineTess::GetCellRect(const TYR_Cell* cell) const {
@@ -107,10 +100,10 @@ TYR::tagITYRCandInf* IEngineTess::CellCharRecogForField0(TYR_Cell* cell, bool la
               std::min(area.Right() + margin, inner.Right()), std::min(area.Bottom() + margin, inner.Bottom()));
     // Tesseract reads the cell as horizontal text.
     if (cell->direction == 2) cell->direction = 0;
-    PixHolder pix{PixOf(*m_pCellImage)};
-    m_pTess->SetImage(pix.p);
-    m_pTess->SetSourceResolution(m_nDPI);
-    if (m_pTess->GetPageSegMode() != tesseract::PSM_SINGLE_BLOCK) m_pTess->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+    const tess::BitImage page{m_pCellImage->bits, m_pCellImage->width, m_pCellImage->height,
+                              m_pCellImage->bytesPerRow};
+    if (!Tess()->UsePage(m_nDPI, tess::kPsmSingleBlock, &page))
+      throw TYRException(1, u"IEngineTess::SetPixImage", __FILE__, __LINE__);
     m_pTess->SetRectangle(area.Left(), area.Top(), area.Width(), area.Height());
     RecognizeMonitored(nullptr);
     TYR::tagITYRCandInf* chain = ConvTessToTyr();

@@ -1,19 +1,14 @@
 // Recognition of the Tesseract engine: a block, a line or one character of
 // the page through Tesseract, and the conversion of its result into a chain
 // of candidate records in the caller's coordinates.
-#include <dlfcn.h>
-
-#include <cmath>
+#include <algorithm>
 #include <memory>
-#include <optional>
-
-#include <tesseract/baseapi.h>
-#include <tesseract/ocrclass.h>
-#include <tesseract/resultiterator.h>
+#include <vector>
 
 #include "engine/EngineFaults.h"
 #include "engine/ResultXML.h"
 #include "engine/tesseract/IEngineTess.h"
+#include "engine/tesseract/TessBridge.h"
 #include "engine/tesseract/TessCandConv.h"
 #include "velko/cand/ICandFactory.h"
 #include "velko/cand/TYRCandInf.h"
@@ -23,40 +18,9 @@
 #include "velko/image/ITYRImage.h"
 
 namespace {
-struct Monitor {
-  tesseract::ETEXT_DESC desc;
-  TYRProgressCallback progress = nullptr;
-};
-
-bool CancelByCallback(void* self, int) {
-  auto* m = static_cast<Monitor*>(self);
-  return m->progress(m->desc.progress, 0, nullptr) == 0;
+bool CancelByCallback(void* progress, int percent) {
+  return reinterpret_cast<TYRProgressCallback>(progress)(percent, 0, nullptr) == 0;
 }
-
-// Tesseract's OpenMP regions run on the calling thread alone while one
-// lives: the thread's largest number of active parallel levels is 0 (a
-// setting of the calling thread only). The OpenMP run-time is the one
-// Tesseract brought into the process; without one nothing changes.
-class OneOpenMpThread {
- public:
-  OneOpenMpThread() {
-    get_ = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_max_active_levels"));
-    set_ = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
-    if (get_ == nullptr || set_ == nullptr) return;
-    saved_ = get_();
-    set_(0);
-  }
-  ~OneOpenMpThread() {
-    if (set_ != nullptr && get_ != nullptr) set_(saved_);
-  }
-  OneOpenMpThread(const OneOpenMpThread&) = delete;
-  OneOpenMpThread& operator=(const OneOpenMpThread&) = delete;
-
- private:
-  int (*get_)() = nullptr;
-  void (*set_)(int) = nullptr;
-  int saved_ = 1;
-};
 
 // The rectangle of the whole enlarged page, or the given one clipped to the
 // page and mapped onto the enlarged page.
@@ -72,18 +36,14 @@ TYRRect PageArea(ITYRImage10* image, const TYR::ITYRRect* rect) {
 }  // namespace
 
 void IEngineTess::RecognizeMonitored(TYRProgressCallback progress) {
-  std::optional<OneOpenMpThread> oneThread;
-  if (m_bOneThread) oneThread.emplace();
+  int alive = 0;
   if (progress == nullptr) {
-    if (m_pTess->Recognize(nullptr) < 0) throw TYRException(516, u"TessErr::RecogPartImage", __FILE__, __LINE__);
+    if (m_pTess->Recognize(m_bOneThread, nullptr, nullptr, &alive) < 0)
+      throw TYRException(516, u"TessErr::RecogPartImage", __FILE__, __LINE__);
     return;
   }
-  Monitor monitor;
-  monitor.progress = progress;
-  monitor.desc.cancel = &CancelByCallback;
-  monitor.desc.cancel_this = &monitor;
-  if (m_pTess->Recognize(&monitor.desc) < 0)
-    throw TYRException(monitor.desc.ocr_alive == 1 ? 519 : 516, u"TessErr::RecogPartImage", __FILE__, __LINE__);
+  if (m_pTess->Recognize(m_bOneThread, &CancelByCallback, reinterpret_cast<void*>(progress), &alive) < 0)
+    throw TYRException(alive == 1 ? 519 : 516, u"TessErr::RecogPartImage", __FILE__, __LINE__);
 }
 
 TYR::tagITYRCandInf* IEngineTess::RecogRect(const TYR::ITYRRect* rect, int pageSegMode, ITYRImage10* image) {
@@ -119,7 +79,7 @@ TYR::tagITYRCandInf* IEngineTess::RecogPartImage(const TYR::ITYRRect* rect, bool
     TYRRect onPage = area;
     image->FromOrg(&onPage);
     try {
-      SetPixImage(tesseract::PSM_SINGLE_BLOCK);
+      SetPixImage(tess::kPsmSingleBlock);
       m_pTess->SetRectangle(onPage.Left(), onPage.Top(), onPage.Width(), onPage.Height());
       RecognizeMonitored(progress);
     } catch (const TYRWarning&) {
@@ -151,35 +111,24 @@ void IEngineTess::WriteResult(TYR::tagITYRCandInf* chain) {
 
 TYR::tagITYRCandInf* IEngineTess::RecogOne(const TYR::ITYRRect* rect) {
   ITYRImage10* image = CheckImage(u"image is not inited(IEngineTess::RecogOne)", u"image is not Set(IEngineTess::RecogOne)");
-  return RecogRect(rect, tesseract::PSM_SINGLE_CHAR, image);
+  return RecogRect(rect, tess::kPsmSingleChar, image);
 }
 
 TYR::tagITYRCandInf* IEngineTess::RecogLine(const TYR::ITYRRect* rect, bool) {
   ITYRImage10* image =
       CheckImage(u"image is not inited(IEngineTess::RecogLine)", u"image is not Set(IEngineTess::RecogLine)");
-  return RecogRect(rect, tesseract::PSM_SINGLE_LINE, image);
+  return RecogRect(rect, tess::kPsmSingleLine, image);
 }
 
 double IEngineTess::Gradient() {
   // This Tesseract has no slope of a block's lines: it is the mean slope of
   // the baselines of the first block's lines, weighted by their length.
-  std::unique_ptr<tesseract::ResultIterator> it(m_pTess->GetIterator());
-  if (!it || it->Empty(tesseract::RIL_BLOCK)) return 0.0;
-  double rise = 0, run = 0;
-  do {
-    int x1, y1, x2, y2;
-    if (it->Baseline(tesseract::RIL_TEXTLINE, &x1, &y1, &x2, &y2) && x2 > x1) {
-      rise += y2 - y1;
-      run += x2 - x1;
-    }
-  } while (!it->IsAtFinalElement(tesseract::RIL_BLOCK, tesseract::RIL_TEXTLINE) &&
-           it->Next(tesseract::RIL_TEXTLINE));
-  return run > 0 ? rise / run : 0.0;
+  return m_pTess->Gradient();
 }
 
 TYR::tagITYRCandInf* IEngineTess::ConvTessToTyr() {
-  std::unique_ptr<tesseract::ResultIterator> it(m_pTess->GetIterator());
-  if (!it || it->Empty(tesseract::RIL_BLOCK))
+  std::vector<tess::Word> words;
+  if (!m_pTess->Words(&words))
     throw TYRWarning(514, u"no char recog result(IEngineTess::ConvTessToTyr)", __FILE__, __LINE__);
   TYR::tagITYRCandInf* head = nullptr;
   TYR::tagITYRCandInf* tail = nullptr;
@@ -192,40 +141,29 @@ TYR::tagITYRCandInf* IEngineTess::ConvTessToTyr() {
   };
   ICandFactory* factory = GetCandFactory();
   try {
-    do {
-      if (it->Empty(tesseract::RIL_WORD)) continue;
-      const bool endsLine = it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD);
-      const bool endsBlock = it->IsAtFinalElement(tesseract::RIL_BLOCK, tesseract::RIL_WORD);
-      bool bold = false, italic = false, underlined = false, mono = false, serif = false, smallcaps = false;
-      int points = 0, fontId = 0;
-      it->WordFontAttributes(&bold, &italic, &underlined, &mono, &serif, &smallcaps, &points, &fontId);
-      const int32_t attributes = (bold ? 0x1 : 0) | (italic ? 0x2 : 0) | (underlined ? 0x4 : 0) | (smallcaps ? 0x40 : 0);
-      do {
+    for (const tess::Word& word : words) {
+      for (const tess::RawSymbol& raw : word.symbols) {
         tess::Symbol symbol;
-        symbol.attributes = attributes;
-        if (!it->BoundingBox(tesseract::RIL_SYMBOL, &symbol.left, &symbol.top, &symbol.right, &symbol.bottom))
-          continue;
-        std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_SYMBOL));
-        if (!text || text[0] == 0) continue;
-        symbol.code = tess::FirstCode(text.get());
-        symbol.value = tess::ChoiceValue(it->Confidence(tesseract::RIL_SYMBOL));
-        tesseract::ChoiceIterator choices(*it);
-        do {
-          const char* c = choices.GetUTF8Text();
-          const uint16_t code = tess::FirstCode(c);
+        symbol.attributes = word.attributes;
+        symbol.left = raw.left, symbol.top = raw.top, symbol.right = raw.right, symbol.bottom = raw.bottom;
+        symbol.code = tess::FirstCode(raw.text.c_str());
+        symbol.value = tess::ChoiceValue(raw.confidence);
+        for (const tess::RawChoice& c : raw.choices) {
+          const uint16_t code = tess::FirstCode(c.text.c_str());
           if (code == 0 || code == u' ') continue;
-          symbol.choices.push_back({code, tess::ChoiceValue(choices.Confidence())});
-        } while (symbol.choices.size() < tess::kMaxChoices && choices.Next());
+          symbol.choices.push_back({code, tess::ChoiceValue(c.confidence)});
+          if (symbol.choices.size() >= tess::kMaxChoices) break;
+        }
         tess::FilterChoices(symbol);
         tess::PutTopChoiceFirst(symbol);
         TYR::tagITYRCandInf* last = nullptr;
         if (TYR::tagITYRCandInf* first = tess::MakeCandRecords(factory, symbol, &last)) append(first, last);
-      } while (!it->IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) && it->Next(tesseract::RIL_SYMBOL));
-      if (!endsBlock) {
-        TYR::tagITYRCandInf* sep = factory->Create(endsLine ? u'\n' : u' ');
+      }
+      if (!word.endsBlock) {
+        TYR::tagITYRCandInf* sep = factory->Create(word.endsLine ? u'\n' : u' ');
         append(sep, sep);
       }
-    } while (it->Next(tesseract::RIL_WORD));
+    }
   } catch (...) {
     TYR2FreeCandInf(head);
     throw;

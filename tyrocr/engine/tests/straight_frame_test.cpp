@@ -10,6 +10,8 @@
 
 #include "engine/StraightFrame.h"
 #include "velko/core/IMem.h"
+#include "velko/core/VelkoInit.h"
+#include "velko/image/TYRBinary.h"
 
 namespace {
 using engine::StraightFrame;
@@ -77,6 +79,89 @@ TEST(StraightFrame, InkLandsWhereTheMappingPutsIt) {
     EXPECT_EQ(InkIn(straight, TYR::ITYRRect(0, 0, kW, kH)).n, total);
     TYR2MemFree(straight.bits);
   }
+}
+
+// Every pixel of the copy, the white stretches passed over byte by byte
+// included, is the bilinear vote of the four page pixels around the point
+// the turn puts there: sparse single pixels and thin strokes on pages whose
+// width is no multiple of 8, turned both ways.
+TEST(StraightFrame, EveryPixelIsTheVoteOfItsFourPagePixels) {
+  for (const int w : {301, 1203}) {
+    const int h = 257;
+    Page page(w, h);
+    unsigned seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 1000003u; };
+    for (int i = 0; i < w * h / 200; ++i) {
+      const int x = static_cast<int>(next() % w), y = static_cast<int>(next() % h);
+      page.Block(TYR::ITYRRect(x, y, x + 1, y + 1));
+    }
+    page.Block(TYR::ITYRRect(0, 100, w, 101));              // a hair line across
+    page.Block(TYR::ITYRRect(w - 1, 0, w, h));              // the last column
+    page.Block(TYR::ITYRRect(w / 2, 10, w / 2 + 3, 240));  // a thin stroke down
+    for (double degrees : {0.25, -0.7, 1.5, -4.0}) {
+      SCOPED_TRACE(degrees);
+      const double a = Radians(degrees);
+      TYR::tagTYR_IMAGE straight;
+      StraightFrame::Straighten(IMem::Create(), page.image, a, &straight);
+      auto black = [&](int64_t x, int64_t y) -> int {
+        if (x < 0 || x >= w || y < 0 || y >= h) return 0;
+        return (page.bits[static_cast<size_t>(y) * page.image.bytesPerRow + x / 8] >> (7 - x % 8)) & 1;
+      };
+      const double c = std::cos(a), s = std::sin(a);
+      const int cx = w / 2, cy = h / 2, px = (w - 1) / 2, py = (h - 1) / 2;
+      const auto du = static_cast<int64_t>(std::llround(c * 65536)), dv = static_cast<int64_t>(std::llround(-s * 65536));
+      int wrong = 0;
+      for (int y = 0; y < h; ++y) {
+        auto U = static_cast<int64_t>(std::llround(((0 - cx) * c + (y - cy) * s + px) * 65536));
+        auto V = static_cast<int64_t>(std::llround((-(0 - cx) * s + (y - cy) * c + py) * 65536));
+        for (int x = 0; x < w; ++x, U += du, V += dv) {
+          const int64_t iu = U >> 16, iv = V >> 16;
+          const int fu = static_cast<int>((U >> 8) & 255), fv = static_cast<int>((V >> 8) & 255);
+          const int sum = black(iu, iv) * (256 - fu) * (256 - fv) + black(iu + 1, iv) * fu * (256 - fv) +
+                          black(iu, iv + 1) * (256 - fu) * fv + black(iu + 1, iv + 1) * fu * fv;
+          const int want = sum >= 32768 ? 1 : 0;
+          const int got = (straight.bits[static_cast<size_t>(y) * straight.bytesPerRow + x / 8] >> (7 - x % 8)) & 1;
+          wrong += want != got;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << w;
+      TYR2MemFree(straight.bits);
+    }
+  }
+}
+
+// The straight copy of a page image is kept: asked again for the same
+// image, or for an image of the page made anew with the same bits (at
+// another address), the frame gives the copy it made; an image with other
+// bits gets a copy of its own, and the frame keeps two.
+TEST(StraightFrame, CopiesAreKeptForTheSameBits) {
+  TYRInitVelko(nullptr, nullptr, 0, 0);
+  {
+    Page page(800, 600);
+    page.Block(TYR::ITYRRect(100, 100, 700, 140));
+    TYRBinary owner;
+    owner.SetDIB(&page.image, 11811);
+    StraightFrame frame;
+    frame.SetAngle(&owner, Radians(1.0));
+    IMem* mem = IMem::Create();
+    const TYR::tagTYR_IMAGE* first = frame.Copy(mem, &owner, &page.image);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(frame.Copy(mem, &owner, &page.image), first);
+    Page again(800, 600);  // the same bits made anew
+    again.Block(TYR::ITYRRect(100, 100, 700, 140));
+    EXPECT_EQ(frame.Copy(mem, &owner, &again.image), first);
+    Page other(800, 600);
+    other.Block(TYR::ITYRRect(100, 300, 700, 340));
+    const TYR::tagTYR_IMAGE* second = frame.Copy(mem, &owner, &other.image);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_GT(InkIn(*second, TYR::ITYRRect(80, 280, 720, 360)).n, 0);
+    EXPECT_EQ(InkIn(*second, TYR::ITYRRect(80, 80, 720, 160)).n, 0);
+    EXPECT_EQ(frame.Copy(mem, &owner, &again.image), first);
+    frame.SetAngle(&owner, 0.0);  // straight: no copy
+    EXPECT_EQ(frame.Copy(mem, &owner, &page.image), nullptr);
+  }
+  TYRTermVelko();
 }
 
 // A rectangle of the copy, boxed on the page and mapped back, is itself

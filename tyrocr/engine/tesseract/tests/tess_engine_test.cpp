@@ -136,6 +136,32 @@ TEST_F(TessTest, BoxesAndValuesFollowTheSymbols) {
   EXPECT_EQ(symbols, 14);
 }
 
+// An engine of its own language loads Tesseract as it starts; the Latin
+// engine of the Japanese-with-Latin engine loads it only when it is first
+// asked to read, and then reads as the other.
+TEST_F(TessTest, LatinEngineLoadsTesseractOnFirstRead) {
+  EXPECT_TRUE(engine->TessLoaded());
+  const std::string path = Render("latin", kFonts + "dejavu/DejaVuSans.ttf", 12, "Loaded on first use");
+  engine->SetBmp(U16(path).c_str(), 0);
+  Chain own{engine->RecogLine(nullptr, false)};
+  ASSERT_NE(own.p, nullptr);
+  enginetest::OnNewThread([&] {
+    TYR::TYREngine* mixed = TYR::TYREngineCreator().GetEngine(0x101, TYR_ENGINE_VERSION);
+    ASSERT_NE(mixed, nullptr);
+    auto* latin = dynamic_cast<IEngineTess*>(dynamic_cast<IEngineORG*>(mixed)->GetLatinEngine());
+    ASSERT_NE(latin, nullptr);
+    EXPECT_FALSE(latin->TessLoaded());
+    latin->SetBmp(U16(path).c_str(), 0);
+    latin->SetClass(0x1F);
+    EXPECT_FALSE(latin->TessLoaded());
+    Chain chain{latin->RecogLine(nullptr, false)};
+    EXPECT_TRUE(latin->TessLoaded());
+    ASSERT_NE(chain.p, nullptr);
+    EXPECT_EQ(Text(chain.p), Text(own.p));
+    EXPECT_EQ(TYR::TYREngineCreator::ReleaseEngine(mixed), 0);
+  });
+}
+
 TEST_F(TessTest, DigitClassLimitsRecognitionToDigits) {
   EXPECT_EQ(engine->GetWhiteList(), u"");
   EXPECT_EQ(engine->SetClass(0x4), 0x1Fu);

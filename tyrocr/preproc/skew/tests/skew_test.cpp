@@ -12,6 +12,8 @@
 #include "jchar/table/ITYRTableEngine.h"
 #include "preproc/mono/RotateBinaryImage.h"
 #include "preproc/skew/TYRDetSkew.h"
+#include "preproc/skew/TextSkew.h"
+#include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
 #include "velko/core/VelkoInit.h"
 #include "velko/image/TYRBinary.h"
@@ -310,4 +312,42 @@ TEST_F(SkewTest, LevelLinesOnTheTurnedCopyKeepTheCandidateAngle) {
   EXPECT_EQ(DetectDegrees(blots, &seg, &counted), 0);
   EXPECT_EQ(counted.runs, 1);
   EXPECT_EQ(seg.starts, before);
+}
+
+// The quick measure of the components' centres on whole pages of text,
+// lines or columns, straight and turned by small angles either way: within
+// 0.05 degrees, with the detector's sign; none for a page turned beyond the
+// limit.
+TEST_F(SkewTest, QuickMeasureOfTurnedTextPages) {
+  if (!testglyphs::Available()) GTEST_SKIP() << "ImageMagick or the IPA font is missing";
+  for (bool vertical : {false, true}) {
+    const MonoPage up = TextPage(vertical);
+    for (double deg : {0.0, 0.3, -0.3, 0.6, -1.0, 1.5, -4.0}) {
+      SCOPED_TRACE(testing::Message() << (vertical ? "vertical " : "horizontal ") << deg);
+      const MonoPage p = deg == 0 ? Turned(up, 0) : Turned(up, deg);
+      const TextSkewResult r = MeasureTextSkew(IMem::Create(), p.im, 0.1);
+      EXPECT_TRUE(r.found);
+      EXPECT_GT(r.components, 1000);
+      EXPECT_NEAR(r.radians * 180 / M_PI, -deg, 0.05);
+    }
+    // Turned beyond the limit: no angle (the detector measures such a page).
+    EXPECT_FALSE(MeasureTextSkew(IMem::Create(), Turned(up, 4.0).im, 0.05).found);
+  }
+}
+
+// Too few components: a blank page or a handful of blots gives nothing; a
+// table page, whose ruled lines are too long to count, is measured by the
+// blots in its cells.
+TEST_F(SkewTest, QuickMeasureNeedsComponents) {
+  MonoPage blank(kA4W, kA4H);
+  EXPECT_FALSE(MeasureTextSkew(IMem::Create(), blank.im, 0.1).found);
+  MonoPage few(kA4W, kA4H);
+  for (int k = 0; k < 10; ++k) few.Fill(300 + k * 150, 400 + k * 37, 30, 30);
+  const TextSkewResult r = MeasureTextSkew(IMem::Create(), few.im, 0.1);
+  EXPECT_FALSE(r.found);
+  EXPECT_EQ(r.radians, 0);
+  EXPECT_EQ(r.components, 10);
+  const TextSkewResult table = MeasureTextSkew(IMem::Create(), Turned(TablePage(), 0.8).im, 0.1);
+  EXPECT_TRUE(table.found);
+  EXPECT_NEAR(table.radians * 180 / M_PI, -0.8, 0.1);  // as the detector's measure of the table
 }
