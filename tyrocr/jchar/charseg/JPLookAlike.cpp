@@ -209,6 +209,7 @@ void RecogLineStrJP::ReviseLookAlike(Chain& chain, int threshold) {
       if (!DotShapeRule(s)) DashRule(s);
     } else if (In(s.c0, u"0Oo○〇")) ZeroRule(s, threshold);
     else if (!SignRule(s) && !KanaRule(s)) s.Keep();
+    if (IterationMarkOutOfPlace(s)) s.Make(u'、');
     const char16_t f = c->GetCode(0);
     if (const char16_t partner = KanaPartner(f))
       c->SetCode(1, partner, static_cast<uint16_t>(s.s0 + 1), m_pDicCore);

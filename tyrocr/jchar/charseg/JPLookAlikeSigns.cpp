@@ -33,6 +33,21 @@ bool RecogLineStrJP::SmallLowMark(const LookAlikeStep& s) const {
          s.c->Height() * 5 <= size * 2 && s.IsLowPos(s.Prev());
 }
 
+// The iteration marks repeat the kana before them: ヽ and ヾ follow a
+// katakana, ゝ and ゞ a hiragana. Read after anything else (or first in the
+// text), the mark is a comma that its place in the line ranked as the
+// look-alike: the comma is taken when the classifier offers it, or when the
+// box is at most two fifths of the line's character height both ways.
+bool RecogLineStrJP::IterationMarkOutOfPlace(const LookAlikeStep& s) const {
+  const char16_t f = s.First();
+  const bool katakanaMark = In(f, u"ヽヾ"), hiraganaMark = In(f, u"ゝゞ");
+  if (!katakanaMark && !hiraganaMark) return false;
+  if (katakanaMark ? IsKatakana(s.P) : IsHiragana(s.P)) return false;
+  const int size = m_nCharHeight;
+  return s.c->IsNominated(u'、') >= 0 ||
+         (size > 0 && s.c->Width() * 5 <= size * 2 && s.c->Height() * 5 <= size * 2);
+}
+
 // A corner bracket at low resolution or worn thin reads as the square
 // bracket or the frame it resembles (「 as [ or 口, 」 as ] or ∃), and the
 // classifier may not offer it at all. A square bracket or a frame spans

@@ -104,6 +104,9 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   bool DotShapeRule(LookAlikeStep& s);
   // A small mark low in a horizontal line after Japanese text.
   bool SmallLowMark(const LookAlikeStep& s) const;
+  // An iteration mark that follows no character of its own script, read
+  // where a comma stands.
+  bool IterationMarkOutOfPlace(const LookAlikeStep& s) const;
   // The letter that a stem read as an arrow inside a Latin word stands
   // for (0 when none).
   static char16_t StemInLatinWord(const LookAlikeStep& s);

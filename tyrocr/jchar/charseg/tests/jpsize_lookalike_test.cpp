@@ -35,6 +35,12 @@ struct JPRecogniser : RecogLineStrJP {
     }
     return chain;
   }
+  // Put on a line of 40 x 40 characters across or down the page.
+  Chain Line(std::u16string_view text, bool horizontal) {
+    m_bHorizontal = horizontal;
+    SetCharSize(40, 40);
+    return Put(text);
+  }
 };
 
 class JPSizeTest : public CharSegTest {};
@@ -238,9 +244,7 @@ TEST_F(JPSizeTest, LookAlikesSettledByNeighbours) {
   };
   for (const Case& c : cases) {
     JPRecogniser rs;
-    rs.m_bHorizontal = c.horizontal;
-    rs.SetCharSize(40, 40);
-    RecogLineStr::Chain chain = rs.Put(c.text);
+    RecogLineStr::Chain chain = rs.Line(c.text, c.horizontal);
     Rec* x = chain[c.index];
     x->Set2(x->Left(), c.shape.top, x->Left() + c.shape.width, c.shape.top + c.shape.height);
     if (c.rejected) x->SetCenterOfRect(0x8000);
@@ -338,6 +342,42 @@ TEST_F(JPSizeTest, WornJapaneseMarkReadAsALatinFullStopTakesTheJapaneseMark) {
     dot->cand[1].Set(c.second, 900);
     rs.ReviseLookAlike(chain, 40);
     EXPECT_EQ(dot->GetCode(0), c.expected) << static_cast<int>(c.text[0]) << " " << static_cast<int>(c.text[2]);
+  }
+}
+
+TEST_F(JPSizeTest, IterationMarkAfterAnotherScriptIsAComma) {
+  // Characters 40 x 40; the mark is 12 x 12 (small) or 24 x 24, read as its
+  // first candidate, or ranked second behind the comma the classifier read
+  // first (the mark's place in the line ranks the look-alike).
+  struct Case {
+    std::u16string text;
+    int index;
+    char16_t first, second;
+    bool rankSecond, small, horizontal;
+    char16_t expected;
+  } cases[] = {
+      {u"でX件", 1, u'、', u'ヽ', true, true, true, u'、'},    // ranked by place after kana
+      {u"でX件", 1, u'ヽ', u'、', false, false, true, u'、'},  // the comma among the candidates
+      {u"字X件", 1, u'ゝ', u'、', false, false, true, u'、'},  // hiragana mark after a kanji
+      {u"AX件", 1, u'ヾ', u'ゞ', false, true, true, u'、'},   // small, no comma offered
+      {u"X件", 0, u'ヽ', u'、', false, false, true, u'、'},    // first in the text
+      {u"でX件", 1, u'ヽ', u'、', false, false, false, u'、'}, // down a vertical line
+      {u"カX件", 1, u'、', u'ヽ', true, true, true, u'ヽ'},    // after katakana it stays
+      {u"すX件", 1, u'ゝ', u'、', false, true, true, u'ゝ'},   // after hiragana it stays
+      {u"でX件", 1, u'ヾ', u'ゞ', false, false, true, u'ヾ'},  // neither small nor a comma offered
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    RecogLineStr::Chain chain = rs.Line(c.text, c.horizontal);
+    Rec* mark = chain[c.index];
+    const int side = c.small ? 12 : 24;
+    mark->Set2(mark->Left(), 170, mark->Left() + side, 170 + side);
+    mark->cand[0].Set(c.first, 800);
+    mark->cand[1].Set(c.second, 900);
+    mark->cand[2].Set(0, 0);
+    if (c.rankSecond) mark->SetCenterCand(1);
+    rs.ReviseLookAlike(chain, 40);
+    EXPECT_EQ(mark->GetCode(0), c.expected) << "case " << (&c - cases);
   }
 }
 
