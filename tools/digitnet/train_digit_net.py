@@ -8,7 +8,10 @@ elastic bend, pen width, broken strokes; --redrawn: only that many of them,
 chosen anew each epoch), and on the --plain packs as they are (the MNIST
 training digits, already scanned in varied ways; --plain-redrawn: that many
 of them, chosen anew each epoch, redrawn more gently, --plain-strength, on
-smaller canvases); the VALID packs are the
+smaller canvases), and (--grey) on the grey MNIST training digits themselves,
+scanned anew in every epoch as mnist_pack.py scans them, after a hand's
+small change (tools/handdigits/grey_scan.py; --grey-count: that many of
+them an epoch); the VALID packs are the
 tuning set (their accuracy is printed after every epoch and chooses the
 epoch whose weights are written); eval.pack and the MNIST test digits are
 never read here (the engine's recognisers are measured on them by
@@ -31,12 +34,14 @@ the steps and falling along a cosine after it (--smooth: with label
 smoothing); the engine ranks by the outputs, so the training loss needs no
 min-max layer. The weights written are those that read the tuning pack best
 among the epochs of the second half and (--average N) the means of the last
-2..N epochs' weights.
+2..N epochs' weights (--floor PACK: of those that read PACK at least as well
+as the starting weights or those of --floor-weights, when any does).
 
-Needs PyTorch (Debian's python3-torch); deterministic: fixed seeds, the
-deterministic algorithms and a fixed thread count (--threads, 2 by default;
-the same count gives the same file). About 62 s an epoch on two cores of
-the build machine.
+Needs PyTorch (Debian's python3-torch); deterministic: fixed seeds (each
+batch drawn with a generator of its own), the deterministic algorithms and
+fixed counts of threads and drawing processes (--threads, 2 by default;
+--workers, 0 by default: the same counts give the same file). About 62 s an
+epoch of 86,000 samples on two cores of an idle build machine.
 
 Usage: train_digit_net.py OUT.dic TRAIN.pack[,...] VALID.pack[,...]
                           [--epochs N] [--lr R] [--threads T] [--smooth S]
@@ -44,10 +49,13 @@ Usage: train_digit_net.py OUT.dic TRAIN.pack[,...] VALID.pack[,...]
                           [--check CHECK.pack] [--states FILE]
                           [--plain PACK[,...]] [--redrawn N] [--init FILE]
                           [--plain-redrawn N] [--plain-strength S]
+                          [--grey] [--grey-count N] [--grey-strength S] [--workers W]
+                          [--floor PACK] [--floor-weights FILE]
 """
 import argparse
 import os
 import sys
+import time
 
 import numpy as np
 import torch
@@ -56,6 +64,8 @@ import torch.nn.functional as F
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "handdigits"))
 from augment import canvases, network_inputs, redraw  # noqa: E402
+from grey_scan import ink_heights, scan  # noqa: E402
+import mnist_pack  # noqa: E402
 from packs import read_pack  # noqa: E402
 
 WEIGHT_FILE_SIZE = 1725920
@@ -119,6 +129,77 @@ def load(paths):
     return x, digits, sources, bitmaps
 
 
+def mnist_digits():
+    """The grey MNIST training digits that mnist_pack.py trains on (the
+    held-apart tuning part and the test digits left out), and their digits."""
+    images, labels = mnist_pack.load()[:2]
+    return (torch.from_numpy(images[:mnist_pack.TRAIN_END].copy()),
+            torch.from_numpy(labels[:mnist_pack.TRAIN_END].astype(np.int64)))
+
+
+class Material:
+    """What the batches are drawn from: canvases of the redrawn samples,
+    plain inputs (and their canvases for redrawing), grey digits."""
+
+    def __init__(self, ct, yt, xp, yp, cp, gg, gh, yg, args):
+        self.ct, self.yt, self.xp, self.yp, self.cp = ct, yt, xp, yp, cp
+        self.gg, self.gh, self.yg = gg, gh, yg
+        self.strength, self.pens, self.plain_strength = args.strength, args.pens, args.plain_strength
+        self.grey_strength = args.grey_strength
+
+
+class Batches(torch.utils.data.Dataset):
+    """The batches of one epoch; each is drawn with a generator of its own
+    (seed, epoch, batch), so the batches do not depend on which process
+    draws them or in which order."""
+
+    def __init__(self, material, picks, again, seed, epoch):
+        self.m, self.picks, self.again, self.seed, self.epoch = material, picks, again, seed, epoch
+
+    def __len__(self):
+        return len(self.picks)
+
+    def __getitem__(self, i):
+        m, pick = self.m, self.picks[i]
+        gen = torch.Generator().manual_seed((self.seed << 32) + self.epoch * 1000003 + i)
+        nt, np_ = len(m.yt), len(m.yp)
+        red = pick[pick < nt]
+        pln = pick[(pick >= nt) & (pick < nt + np_)] - nt
+        gry = pick[pick >= nt + np_] - nt - np_
+        pln_red, pln = pln[self.again[pln]], pln[~self.again[pln]]
+        parts, labels = [m.xp[pln]], [m.yp[pln]]
+        if len(red) > 0:
+            parts.append(network_inputs(redraw(m.ct[red], gen, m.strength, m.pens)))
+            labels.append(m.yt[red])
+        if len(pln_red) > 0:
+            parts.append(network_inputs(redraw(m.cp[pln_red], gen, m.plain_strength, m.pens)))
+            labels.append(m.yp[pln_red])
+        if len(gry) > 0:
+            parts.append(network_inputs(scan(m.gg[gry], m.gh[gry], gen, m.grey_strength)))
+            labels.append(m.yg[gry])
+        return torch.cat(parts), torch.cat(labels)
+
+
+class Choice:
+    """The weights that read the tuning packs best (the later of equals),
+    of those above the floor when any is."""
+
+    def __init__(self):
+        self.best = [(-1.0, None), (-1.0, None)]     # above the floor, any
+
+    def offer(self, score, above, net):
+        for i in ((0, 1) if above else (1,)):
+            if score >= self.best[i][0]:
+                self.best[i] = (score, net.weight_file())
+
+    def chosen(self):
+        return self.best[0] if self.best[0][1] is not None else self.best[1]
+
+
+def one_thread(_):
+    torch.set_num_threads(1)
+
+
 def accuracy(net, x, y):
     with torch.no_grad():
         out = torch.cat([net(x[i:i + 1024]) for i in range(0, len(x), 1024)])
@@ -159,6 +240,15 @@ def main():
     ap.add_argument("--plain-redrawn", type=int, default=0,
                     help="plain samples redrawn an epoch (on 64-pixel canvases), a new random choice each epoch")
     ap.add_argument("--plain-strength", type=float, default=0.5, help="scale of the plain samples' redrawings")
+    ap.add_argument("--grey", action="store_true",
+                    help="also train on the grey MNIST training digits, scanned anew every epoch")
+    ap.add_argument("--grey-count", type=int, default=0, help="grey digits scanned an epoch (0: all)")
+    ap.add_argument("--grey-strength", type=float, default=1.0,
+                    help="scale of the turn, slant, aspect and bend of the grey digits")
+    ap.add_argument("--floor", help="a tuning pack the weights written must read as well as the start, when any do")
+    ap.add_argument("--floor-weights", help="the weights whose reading of the floor pack is the bar (default: the start)")
+    ap.add_argument("--workers", type=int, default=0,
+                    help="processes that draw the batches (one thread each; 0: the training process)")
     args = ap.parse_args()
     torch.set_num_threads(args.threads)
     torch.use_deterministic_algorithms(True)
@@ -174,35 +264,53 @@ def main():
         cp = canvases(bitmaps, 64, 40) if args.plain_redrawn else None
         del bitmaps
     else:
-        xp, yp = torch.zeros(0, 1, 28, 28), torch.zeros(0, dtype=torch.long)
+        xp, yp, cp = torch.zeros(0, 1, 28, 28), torch.zeros(0, dtype=torch.long), None
+    if args.grey:
+        gg, yg = mnist_digits()
+        gh = ink_heights(gg)
+    else:
+        gg, gh, yg = torch.zeros(0, 28, 28, dtype=torch.uint8), torch.zeros(0), torch.zeros(0, dtype=torch.long)
     xv, yv, sv, _ = load(args.valid)
     xc, yc, sc = load(args.check)[:3] if args.check else (None, None, None)
     net = DigitNet(args.dropout)
     if args.init:
         net.load_weight_file(args.init)
+    # --floor: the candidates that read this pack as well as the start count
+    # first (all of them when none does)
+    xf, yf = load(args.floor)[:2] if args.floor else (None, None)
+    if args.floor and args.floor_weights:
+        bar = DigitNet()
+        bar.load_weight_file(args.floor_weights)
+        least = accuracy(bar.eval(), xf, yf)
+    else:
+        least = accuracy(net.eval(), xf, yf) if args.floor else 0.0
+    if args.floor:
+        print(f"start: floor {least:.4f}", file=sys.stderr, flush=True)
+    choice = Choice()
     drawn = min(args.redrawn or len(yt), len(yt))
-    steps = args.epochs * ((drawn + len(yp) + args.batch - 1) // args.batch)
+    scanned = min(args.grey_count or len(yg), len(yg))
+    steps = args.epochs * ((drawn + len(yp) + scanned + args.batch - 1) // args.batch)
     opt = torch.optim.SGD(net.parameters(), lr=args.lr, momentum=0.9, weight_decay=5e-4, nesterov=True)
     sched = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=args.lr, total_steps=steps, pct_start=0.1)
-    best, best_file, kept = -1.0, None, []
+    material = Material(ct, yt, xp, yp, cp, gg, gh, yg, args)
+    kept = []
+    started = time.monotonic()
     for epoch in range(args.epochs):
         net.train()
-        # positions below len(yt) are redrawn samples, the rest plain ones
+        # positions below len(yt) are redrawn samples, then the plain ones,
+        # then the grey digits scanned anew
         chosen = torch.randperm(len(yt), generator=gen)[:drawn]
-        both = torch.cat([chosen, len(yt) + torch.arange(len(yp))])
+        grey = torch.randperm(len(yg), generator=gen)[:scanned]
+        both = torch.cat([chosen, len(yt) + torch.arange(len(yp)), len(yt) + len(yp) + grey])
         order = both[torch.randperm(len(both), generator=gen)]
         # plain samples redrawn in this epoch
         again = torch.zeros(len(yp), dtype=torch.bool)
         again[torch.randperm(len(yp), generator=gen)[:args.plain_redrawn]] = True
-        for i in range(0, len(order), args.batch):
-            pick = order[i:i + args.batch]
-            red, pln = pick[pick < len(yt)], pick[pick >= len(yt)] - len(yt)
-            pln_red, pln = pln[again[pln]], pln[~again[pln]]
-            parts = [network_inputs(redraw(ct[red], gen, args.strength, args.pens)), xp[pln]]
-            if len(pln_red) > 0:
-                parts.append(network_inputs(redraw(cp[pln_red], gen, args.plain_strength, args.pens)))
-            x = torch.cat(parts)
-            y = torch.cat([yt[red], yp[pln], yp[pln_red]])
+        batches = Batches(material, [order[i:i + args.batch] for i in range(0, len(order), args.batch)],
+                          again, args.seed, epoch)
+        loader = torch.utils.data.DataLoader(batches, batch_size=None, num_workers=args.workers,
+                                             worker_init_fn=one_thread, prefetch_factor=4 if args.workers else 2)
+        for x, y in loader:
             loss = F.cross_entropy(net(x), y, label_smoothing=args.smooth)
             opt.zero_grad()
             loss.backward()
@@ -210,13 +318,15 @@ def main():
             sched.step()
         net.eval()
         score = accuracy(net, xv, yv)
+        floor = accuracy(net, xf, yf) if args.floor else 1.0
         checked = f"; check {report(net, xc, yc, sc)}" if args.check else ""
-        print(f"epoch {epoch + 1}: validation {report(net, xv, yv, sv)}{checked}", file=sys.stderr, flush=True)
+        floored = f"; floor {floor:.4f}" if args.floor else ""
+        print(f"epoch {epoch + 1} ({time.monotonic() - started:.0f} s): validation {report(net, xv, yv, sv)}"
+              f"{checked}{floored}", file=sys.stderr, flush=True)
         # the last epochs at a low rate: keep the best on the tuning pack
         if epoch >= args.epochs // 2:
             kept.append({k: v.clone() for k, v in net.state_dict().items()})
-            if score >= best:
-                best, best_file = score, net.weight_file()
+            choice.offer(score, floor >= least, net)
     if args.states:
         torch.save(kept, args.states)
     # Mean weights of the last epochs (the network has no state but its
@@ -224,9 +334,12 @@ def main():
     for n in range(2, min(args.average, len(kept)) + 1):
         net.load_state_dict({k: torch.stack([s[k] for s in kept[-n:]]).mean(dim=0) for k in kept[-1]})
         score = accuracy(net, xv, yv)
-        print(f"mean of the last {n} epochs: validation {report(net, xv, yv, sv)}", file=sys.stderr, flush=True)
-        if score >= best:
-            best, best_file = score, net.weight_file()
+        floor = accuracy(net, xf, yf) if args.floor else 1.0
+        floored = f"; floor {floor:.4f}" if args.floor else ""
+        print(f"mean of the last {n} epochs: validation {report(net, xv, yv, sv)}{floored}",
+              file=sys.stderr, flush=True)
+        choice.offer(score, floor >= least, net)
+    best, best_file = choice.chosen()
     print(f"validation samples {len(yv)}: best accuracy {best:.4f}")
     with open(args.out, "wb") as f:
         f.write(best_file)

@@ -14,33 +14,29 @@
 # every sample and the MNIST training digits, its class means then refined
 # discriminatively on the same features (8 epochs on one thread, the epoch
 # that reads the tuning packs best kept). The network goes on from the
-# weights shipped with the first real handwriting (commit de0c4ac: the
-# weights of commit b9296cd, trained from scratch on the drawn material,
-# trained 6 epochs on the MNIST training digits and blended 0.3 with their
-# start; see that commit's version of this script): 8 epochs over every MNIST
-# training digit (25,000 of them an epoch redrawn gently, turns, slants and
-# bends 0.8 times the redrawing's default) and 6,000 samples of the drawn
-# material an epoch redrawn 1.3 times the default, label smoothing 0.1,
-# rate 0.02; then 3 epochs at rate 0.005 with 20,000 drawn samples and 8,000
-# MNIST digits redrawn an epoch, so that the drawn hands come back. Each
-# run keeps, of its second half's epochs and the means of its last epochs'
-# weights, the one that reads the tuning packs best (the hands of
-# check.pack, used nowhere else, are reported beside it). The blend of
-# those weights with the start's that reads the drawn and the MNIST tuning
-# packs best, each pack weighing the same, among the blends that read the
-# drawn tuning pack no worse than the start, is shipped (of all blends when
-# none does, as now: 0.3 of the start). One thread (the same thread count gives
+# weights shipped before it learnt from the grey digits (commit bd2ef2a; see
+# that commit's version of this script for how they were made): 10 epochs
+# at rate 0.02 over 30,000 of the grey MNIST training digits an epoch, each
+# scanned anew as mnist_pack.py scans (grey_scan.py: a small turn, slant,
+# aspect change and bend first), and 10,000 samples of the drawn material
+# redrawn 1.3 times the default, label smoothing 0.1; then 6 epochs at rate
+# 0.01 with 25,000 of each an epoch, so that the drawn hands come back,
+# keeping only weights that read the drawn tuning pack no worse than the
+# start did (when any do). Each run keeps, of its second half's epochs and
+# the means of its last epochs' weights, the one that reads the tuning
+# packs best (the hands of check.pack, used nowhere else, are reported
+# beside it). Two threads and two drawing processes (the same counts give
 # the same file). Both forms of numbers are read at the end: the one of the
 # held-apart training digits at 300 dpi (tuning) and the one of the test
 # digits. About 15 minutes of processor time for the samples, 20 for the
-# dictionary and 70 for the network (on a busy machine).
+# dictionary and about an hour for the network (on a busy machine).
 # Usage: tools/handdigits/make_hand_data.sh BUILD_DIR WORK_DIR
 set -eu
 build=$1
 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-start=de0c4ac264a8aa9fd465c45fd288e9f11c9e0565
+start=bd2ef2abf2067978f00a5d7ce7cb6e77bdf2e014
 mkdir -p "$work"
 /usr/bin/python3 "$here/make_samples.py" "$work"
 /usr/bin/python3 "$here/mnist_pack.py" "$work"
@@ -53,16 +49,14 @@ OPENBLAS_NUM_THREADS=1 /usr/bin/python3 "$here/build_hand_dic.py" \
   "$work/hand_jp.dic" --threads 1
 git -C "$root" show "$start:tyrocr/dic/ferun_jp.dic.xz" | xz -dc > "$work/ferun_start.dic"
 net="$root/tools/digitnet"
-/usr/bin/python3 "$net/train_digit_net.py" "$work/ferun_long.dic" "$work/train.pack" \
-  "$work/valid.pack,$work/mnist_valid.pack" --plain "$work/mnist_train.pack" --init "$work/ferun_start.dic" \
-  --redrawn 6000 --plain-redrawn 25000 --plain-strength 0.8 --epochs 8 --lr 0.02 --threads 1 --strength 1.3 \
-  --smooth 0.1 --average 3 --check "$work/check.pack"
-/usr/bin/python3 "$net/train_digit_net.py" "$work/ferun_trained.dic" "$work/train.pack" \
-  "$work/valid.pack,$work/mnist_valid.pack" --plain "$work/mnist_train.pack" --init "$work/ferun_long.dic" \
-  --redrawn 20000 --plain-redrawn 8000 --plain-strength 0.8 --epochs 3 --lr 0.005 --threads 1 --strength 1.3 \
-  --smooth 0.1 --average 2 --check "$work/check.pack"
-(cd "$net" && /usr/bin/python3 blend_digit_net.py "$work/ferun_jp.dic" "$work/ferun_start.dic" \
-  "$work/ferun_trained.dic" "$work/valid.pack,$work/mnist_valid.pack" --floor "$work/valid.pack")
+/usr/bin/python3 "$net/train_digit_net.py" "$work/ferun_grey.dic" "$work/train.pack" \
+  "$work/valid.pack,$work/mnist_valid.pack" --init "$work/ferun_start.dic" --grey --grey-count 30000 \
+  --redrawn 10000 --strength 1.3 --epochs 10 --lr 0.02 --smooth 0.1 --average 4 --threads 2 --workers 2 \
+  --check "$work/check.pack"
+/usr/bin/python3 "$net/train_digit_net.py" "$work/ferun_jp.dic" "$work/train.pack" \
+  "$work/valid.pack,$work/mnist_valid.pack" --init "$work/ferun_grey.dic" --grey --grey-count 25000 \
+  --redrawn 25000 --strength 1.3 --epochs 6 --lr 0.01 --smooth 0.1 --average 3 --threads 2 --workers 2 \
+  --check "$work/check.pack" --floor "$work/valid.pack" --floor-weights "$work/ferun_start.dic"
 for name in hand_jp.dic ferun_jp.dic; do
   xz -9 -c "$work/$name" > "$root/tyrocr/dic/$name.xz"
 done
