@@ -183,13 +183,18 @@ void TYRLayout::TakeInEndMarks(_REGN* list) {
     if ((r->kind != kKindHori && r->kind != kKindVert) || !r->charInf) continue;
     const bool vert = r->kind == kKindVert;
     // A mark follows its character at about a spacing's distance; half a
-    // character leaves the next column or region out.
-    const int reach = r->charInf->charSize / 2;
+    // character leaves the next column or region out. Marks taken in may
+    // bring further ones in reach (an ellipsis), but the region grows by at
+    // most a character at either end, so a row of specks cannot carry it
+    // across the page.
+    const int reach = r->charInf->charSize / 2, most = r->charInf->charSize;
+    const int first = vert ? r->top - most : r->left - most;
+    const int last = vert ? r->bottom + most : r->right + most;
     for (bool grown = true; grown;) {
       grown = false;
       for (const _BOXLIS* t = m_rec.list[kListTiny]; t; t = t->next) {
         const bool within = vert ? t->left >= r->left && t->right <= r->right : t->top >= r->top && t->bottom <= r->bottom;
-        if (!within) continue;
+        if (!within || (vert ? t->top < first || t->bottom > last : t->left < first || t->right > last)) continue;
         const int before = vert ? r->top - t->bottom : r->left - t->right;
         const int after = vert ? t->top - r->bottom : t->left - r->right;
         if ((before >= 0 && before <= reach) || (after >= 0 && after <= reach)) {
