@@ -1,7 +1,8 @@
 // TYRHand::RecogLine: a line of hand-written characters. The connected
 // components of the line are sorted along it, the pieces of one character
 // are joined (by position, or where the classifier reads the union better
-// than the pieces; thin loose strokes to their neighbour), and each box is
+// than the pieces; thin loose strokes and short pieces to their neighbour;
+// never two boxes of the line's full height together wider than it), and each box is
 // read by RecogOne; a gap at least as wide as the tallest box (horizontal
 // lines; the widest, vertical) becomes a space, and a line end closes the
 // chain.
@@ -116,6 +117,56 @@ void JoinThinPieces(_OUTBOX** first, bool horizontal) {
   }
 }
 
+// The line's character size across it: the median size across the line of
+// the boxes at least half as large as the largest, so that specks and the
+// pieces of broken strokes leave it alone.
+long CharSize(const _OUTBOX* first, bool horizontal) {
+  const auto across = [horizontal](const _OUTBOX& b) { return horizontal ? BoxHeight(b) : BoxWidth(b); };
+  int largest = 0;
+  for (const _OUTBOX* b = first; b != nullptr; b = b->next) largest = std::max(largest, across(*b));
+  std::vector<int> sizes;
+  for (const _OUTBOX* b = first; b != nullptr; b = b->next)
+    if (2 * across(*b) >= largest) sizes.push_back(across(*b));
+  if (sizes.empty()) return 0;
+  std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+  return sizes[sizes.size() / 2];
+}
+
+// A piece of a broken character: a box at most 5/8 of the line's character
+// size across the line, at most a sixth of that size from a neighbour along
+// the line (or reaching into it), whose union with that neighbour is
+// shorter along the line than the character size and no more than half as
+// large again across it, is part of that neighbour: the hook of an open 4,
+// the loop of a 9 or a 6 beside its stroke, the bar of a 5, half of a 2.
+// Two characters written close together are each about as large as the
+// line's characters; their union is longer than one.
+void JoinShortPieces(_OUTBOX** first, bool horizontal) {
+  const auto across = [horizontal](const _OUTBOX& b) { return horizontal ? BoxHeight(b) : BoxWidth(b); };
+  const auto start = [horizontal](const _OUTBOX& b) { return horizontal ? b.x0 : b.y0; };
+  const auto end = [horizontal](const _OUTBOX& b) { return horizontal ? b.x1 : b.y1; };
+  const long size = CharSize(*first, horizontal);
+  const auto fits = [&](const _OUTBOX& a, const _OUTBOX& b) {
+    _OUTBOX u = a;
+    Absorb(u, b);
+    return end(u) - start(u) + 1 < size && 2L * across(u) <= 3 * size;
+  };
+  for (bool joined = true; joined && size > 0;) {
+    joined = false;
+    _OUTBOX* prev = nullptr;
+    for (_OUTBOX* b = *first; b != nullptr; prev = b, b = b->next) {
+      if (8L * across(*b) > 5 * size) continue;
+      const long before = prev != nullptr ? start(*b) - end(*prev) - 1 : LONG_MAX;
+      const long after = b->next != nullptr ? start(*b->next) - end(*b) - 1 : LONG_MAX;
+      _OUTBOX* into = before <= after ? prev : b->next;
+      if (into == nullptr || 6 * std::min(before, after) > size || !fits(*into, *b)) continue;
+      Absorb(*into, *b);
+      Unlink(first, prev, b);
+      joined = true;
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 TYR::tagITYRCandInf* TYRHand::RecogLine(const TYR::ITYRRect* rect, bool horizontal) {
@@ -137,6 +188,7 @@ TYR::tagITYRCandInf* TYRHand::RecogLine(const TYR::ITYRRect* rect, bool horizont
     if (horizontal) MergeHorizontal(&first);
     else MergeVertical(&first);
     JoinThinPieces(&first, horizontal);
+    JoinShortPieces(&first, horizontal);
     int threshold = 0;
     for (const _OUTBOX* b = first; b != nullptr; b = b->next)
       threshold = std::max(threshold, horizontal ? BoxHeight(*b) : BoxWidth(*b));
@@ -210,6 +262,7 @@ void TYRHand::MergeHorizontal(_OUTBOX** first) {
   for (const _OUTBOX* b = *first; b != nullptr; b = b->next) top = std::min<int>(top, b->y0), bottom = std::max<int>(bottom, b->y1);
   if (bottom - top > kMaxLineDepth) TYR_THROW(kTooLong, u"TYRHand::SortLabelData");
   const int reach = 2 * std::max(meanWidth, meanHeight);
+  const long height = CharSize(*first, true);
 
   for (int pass = 0; pass < 2; ++pass) {
     _OUTBOX* previous = nullptr;
@@ -241,7 +294,14 @@ void TYRHand::MergeHorizontal(_OUTBOX** first) {
           const int ha = a->y1 - a->y0, hb = b->y1 - b->y0;
           const auto asTall = [](int narrow, int wide) { return 2 * narrow >= wide && 2 * narrow <= 3 * wide; };
           const bool unequal = (2 * wa > 5 * wb && !asTall(hb, ha)) || (5 * wa < 2 * wb && !asTall(ha, hb));
-          if (crowded ? MergeTest(*a, *b) : unequal || MergeTest(*a, *b)) {
+          // Two boxes side by side, each at least three quarters of the
+          // line's character height and together wider than it, are two
+          // characters written close together: the classifier reads two
+          // neighbouring digits squeezed into one square about as clearly
+          // as the pieces of one.
+          const bool twoCharacters = 4L * BoxHeight(*a) >= 3 * height && 4L * BoxHeight(*b) >= 3 * height &&
+                                     std::max(a->x1, b->x1) - a->x0 + 1 > height;
+          if (!twoCharacters && (crowded ? MergeTest(*a, *b) : unequal || MergeTest(*a, *b))) {
             a->x1 = std::max(a->x1, b->x1);
             a->y0 = std::min(a->y0, b->y0);
             a->y1 = std::max(a->y1, b->y1);

@@ -285,19 +285,21 @@ TEST_F(HandTest, LineJoinsALooseThinStrokeToItsNeighbour) {
   }
 }
 
+// A recognizer whose classifier never reads a union better than its parts.
+struct NoUnion : TYRHand {
+  using TYRHand::TYRHand;
+  int FirstValue(const _OUTBOX&, bool* missing) override {
+    *missing = false;
+    return 2000;
+  }
+};
+
 // A narrow box a few columns beside a wide one (30 x 40) is joined to it
 // without asking the classifier only when its height is unlike the wide
 // one's: a short piece or a stem far taller than the rest (an open 4). A
 // narrow box about as tall stands for a character of its own (a 1 beside a
 // 0). The classifier here never reads a union better than its parts.
 TEST_F(HandTest, LineJoinsANarrowBoxWithoutTheClassifierOnlyWhereItsHeightDiffers) {
-  struct NoUnion : TYRHand {
-    using TYRHand::TYRHand;
-    int FirstValue(const _OUTBOX&, bool* missing) override {
-      *missing = false;
-      return 2000;
-    }
-  };
   NoUnion hand(core_.get(), &factory_);
   struct Case {
     int top, height;
@@ -357,7 +359,7 @@ TEST_F(HandTest, NetworkMergeValueIsTheSecondDigitsShare) {
   TYRIsAVX() = avx;
 }
 
-// Two boxes 20 x 40 five columns apart, their merge-test values set: 1200
+// Two boxes 15 x 40 five columns apart, their merge-test values set: 1200
 // and 1600 apart and the given value together. The contour reader joins them
 // when the union reads better than the pieces' mean; the network reader
 // only when it reads better than the clearer piece.
@@ -387,8 +389,8 @@ TEST_F(HandTest, NetworkJoinsTwoBoxesOnlyWhereTheUnionReadsClearerThanBoth) {
   core_->SetClass(TYRHand::kDigitClass);
   caffe_test::WeightFile file;
   MonoPage page(80, 60);
-  page.Fill(10, 10, 20, 40);
-  page.Fill(35, 10, 20, 40);
+  page.Fill(10, 10, 15, 40);
+  page.Fill(30, 10, 15, 40);
   const auto records = [&page](TYRHand* hand) {
     hand->SetImage(&page.im);
     TYR::tagITYRCandInf* chain = hand->RecogLine(nullptr, true);
@@ -410,6 +412,72 @@ TEST_F(HandTest, NetworkJoinsTwoBoxesOnlyWhereTheUnionReadsClearerThanBoth) {
     EXPECT_EQ(records(network.get()), c.network) << c.union_;
   }
   TYRIsAVX() = avx;
+}
+
+// A box 14 x 40, a piece beside it and a box 20 x 40 farther on, the
+// classifier never reading a union better than its parts. A piece at most
+// 5/8 of the line's height (25 of 40) within a sixth of it (6 white
+// columns) joins its neighbour when the union stays narrower than the line
+// is high: the hook of an open 4, the loop of a 9.
+TEST_F(HandTest, LineJoinsAShortPieceCloseBesideItsNeighbour) {
+  NoUnion hand(core_.get(), &factory_);
+  struct Case {
+    int gap, width, height;
+    size_t records;  // with the line end
+  } cases[] = {
+      {3, 12, 20, 3},  // joined
+      {6, 12, 25, 3},  // at both limits: joined
+      {7, 12, 20, 4},  // too far
+      {3, 12, 26, 4},  // too tall
+      {3, 23, 20, 4},  // the union as wide as the line is high
+  };
+  for (const Case& c : cases) {
+    MonoPage page(110, 80);
+    page.Fill(10, 20, 14, 40);
+    page.Fill(24 + c.gap, 20, c.width, c.height);
+    page.Fill(70, 20, 20, 40);
+    hand.SetImage(&page.im);
+    TYR::tagITYRCandInf* chain = hand.RecogLine(nullptr, true);
+    size_t n = 0;
+    for (TYR::tagITYRCandInf* r = chain; r != nullptr; r = r->next) ++n;
+    EXPECT_EQ(n, c.records) << c.gap << " apart, " << c.width << " x " << c.height;
+    DeleteChain(chain);
+  }
+}
+
+// Two boxes five columns apart whose union the classifier reads better than
+// either: joined, unless both are at least three quarters of the line's
+// height (30 of 40) and together wider than it is high, two characters
+// written close together.
+TEST_F(HandTest, LineKeepsTwoFullHeightBoxesWiderTogetherThanTheLineApart) {
+  struct UnionReads : TYRHand {
+    using TYRHand::TYRHand;
+    int FirstValue(const _OUTBOX& box, bool* missing) override {
+      *missing = false;
+      return box.x1 - box.x0 + 1 > 25 ? 1100 : 1600;
+    }
+  };
+  UnionReads hand(core_.get(), &factory_);
+  struct Case {
+    int width, secondHeight;
+    size_t records;  // with the line end
+  } cases[] = {
+      {20, 40, 3},  // 45 wide together: apart
+      {20, 30, 3},  // the second at three quarters: apart
+      {20, 29, 2},  // shorter: joined
+      {14, 40, 2},  // 33 wide together: joined
+  };
+  for (const Case& c : cases) {
+    MonoPage page(80, 60);
+    page.Fill(10, 10, c.width, 40);
+    page.Fill(15 + c.width, 10, c.width, c.secondHeight);
+    hand.SetImage(&page.im);
+    TYR::tagITYRCandInf* chain = hand.RecogLine(nullptr, true);
+    size_t n = 0;
+    for (TYR::tagITYRCandInf* r = chain; r != nullptr; r = r->next) ++n;
+    EXPECT_EQ(n, c.records) << c.width << " wide, the second " << c.secondHeight << " high";
+    DeleteChain(chain);
+  }
 }
 
 TEST_F(HandTest, LineOfMoreThan202BoxesRaises522) {
