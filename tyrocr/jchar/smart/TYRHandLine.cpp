@@ -1,11 +1,11 @@
 // TYRHand::RecogLine: a line of hand-written characters. The connected
 // components of the line are sorted along it, the pieces of one character
 // are joined (by position, or where the classifier reads the union better
-// than the pieces; thin loose strokes and short pieces to their neighbour;
-// never two boxes of the line's full height together wider than it), and each box is
-// read by RecogOne; a gap at least as wide as the tallest box (horizontal
-// lines; the widest, vertical) becomes a space, and a line end closes the
-// chain.
+// than the pieces; thin loose strokes to their neighbour; in a line of
+// digits, short pieces to theirs, and never two boxes of the line's full
+// height together wider than it), and each box is read by RecogOne; a gap
+// at least as wide as the tallest box (horizontal lines; the widest,
+// vertical) becomes a space, and a line end closes the chain.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -132,23 +132,28 @@ long CharSize(const _OUTBOX* first, bool horizontal) {
   return sizes[sizes.size() / 2];
 }
 
-// A piece of a broken character: a box at most 5/8 of the line's character
-// size across the line, at most a sixth of that size from a neighbour along
-// the line (or reaching into it), whose union with that neighbour is
-// shorter along the line than the character size and no more than half as
-// large again across it, is part of that neighbour: the hook of an open 4,
-// the loop of a 9 or a 6 beside its stroke, the bar of a 5, half of a 2.
-// Two characters written close together are each about as large as the
-// line's characters; their union is longer than one.
+// A piece of a broken digit: in a line of digits every character is about
+// the line's height. A box at most 5/8 of that height across the line, at
+// most a sixth of it from a neighbour along the line (or reaching into it),
+// whose union with that neighbour is shorter along the line than the
+// height, is part of that neighbour: the hook of an open 4, the loop of a 9
+// or a 6 beside its stroke. A box at most 2/5 of the height, at most a tenth
+// of it from its neighbour, joins it while the union stays shorter than one
+// and a half times the height: the bar of a 5, the head of a 7, half of a 2.
+// Neither union may be more than half as large again across the line. Two
+// digits written close together are each about as large as the line's
+// characters; their union is longer than one.
 void JoinShortPieces(_OUTBOX** first, bool horizontal) {
   const auto across = [horizontal](const _OUTBOX& b) { return horizontal ? BoxHeight(b) : BoxWidth(b); };
   const auto start = [horizontal](const _OUTBOX& b) { return horizontal ? b.x0 : b.y0; };
   const auto end = [horizontal](const _OUTBOX& b) { return horizontal ? b.x1 : b.y1; };
   const long size = CharSize(*first, horizontal);
-  const auto fits = [&](const _OUTBOX& a, const _OUTBOX& b) {
+  const auto fits = [&](const _OUTBOX& a, const _OUTBOX& b, long gap) {
     _OUTBOX u = a;
     Absorb(u, b);
-    return end(u) - start(u) + 1 < size && 2L * across(u) <= 3 * size;
+    const long length = end(u) - start(u) + 1;
+    if (2L * across(u) > 3 * size || 6 * gap > size) return false;
+    return length < size || (5L * across(b) <= 2 * size && 10 * gap <= size && 2 * length < 3 * size);
   };
   for (bool joined = true; joined && size > 0;) {
     joined = false;
@@ -158,7 +163,7 @@ void JoinShortPieces(_OUTBOX** first, bool horizontal) {
       const long before = prev != nullptr ? start(*b) - end(*prev) - 1 : LONG_MAX;
       const long after = b->next != nullptr ? start(*b->next) - end(*b) - 1 : LONG_MAX;
       _OUTBOX* into = before <= after ? prev : b->next;
-      if (into == nullptr || 6 * std::min(before, after) > size || !fits(*into, *b)) continue;
+      if (into == nullptr || !fits(*into, *b, std::min(before, after))) continue;
       Absorb(*into, *b);
       Unlink(first, prev, b);
       joined = true;
@@ -188,7 +193,7 @@ TYR::tagITYRCandInf* TYRHand::RecogLine(const TYR::ITYRRect* rect, bool horizont
     if (horizontal) MergeHorizontal(&first);
     else MergeVertical(&first);
     JoinThinPieces(&first, horizontal);
-    JoinShortPieces(&first, horizontal);
+    if (m_pCore->IsMode(kDigitClass)) JoinShortPieces(&first, horizontal);
     int threshold = 0;
     for (const _OUTBOX* b = first; b != nullptr; b = b->next)
       threshold = std::max(threshold, horizontal ? BoxHeight(*b) : BoxWidth(*b));
@@ -263,6 +268,7 @@ void TYRHand::MergeHorizontal(_OUTBOX** first) {
   if (bottom - top > kMaxLineDepth) TYR_THROW(kTooLong, u"TYRHand::SortLabelData");
   const int reach = 2 * std::max(meanWidth, meanHeight);
   const long height = CharSize(*first, true);
+  const bool digits = m_pCore->IsMode(kDigitClass);
 
   for (int pass = 0; pass < 2; ++pass) {
     _OUTBOX* previous = nullptr;
@@ -282,7 +288,10 @@ void TYRHand::MergeHorizontal(_OUTBOX** first) {
           const long inside = ix > 0 && iy > 0 ? static_cast<long>(ix) * iy : 0;
           const long area = static_cast<long>(BoxWidth(*b)) * BoxHeight(*b);
           dropped = inside * 10 > area * 9 || (inside > 5 && area - inside < 200);
-        } else if (const int t = std::abs(a->x1 - b->x0); t < 10) {
+        } else if (const int t = std::abs(a->x1 - b->x0);
+                   t < 10 && (b->next == nullptr || !ColumnsOverlap(*b, *b->next))) {
+          // (a piece reaching into the columns of the box after it is part
+          // of that box, not of A)
           const bool crowded = (previous != nullptr && a->x0 - previous->x1 <= 2 * t) ||
                                (b->next != nullptr && b->next->x0 - a->x1 <= 2 * t);
           // A narrow box beside a wide one is a piece of it (a dot, a short
@@ -294,13 +303,13 @@ void TYRHand::MergeHorizontal(_OUTBOX** first) {
           const int ha = a->y1 - a->y0, hb = b->y1 - b->y0;
           const auto asTall = [](int narrow, int wide) { return 2 * narrow >= wide && 2 * narrow <= 3 * wide; };
           const bool unequal = (2 * wa > 5 * wb && !asTall(hb, ha)) || (5 * wa < 2 * wb && !asTall(ha, hb));
-          // Two boxes side by side, each at least three quarters of the
-          // line's character height and together wider than it, are two
-          // characters written close together: the classifier reads two
-          // neighbouring digits squeezed into one square about as clearly
-          // as the pieces of one.
-          const bool twoCharacters = 4L * BoxHeight(*a) >= 3 * height && 4L * BoxHeight(*b) >= 3 * height &&
-                                     std::max(a->x1, b->x1) - a->x0 + 1 > height;
+          // In a line of digits, two boxes side by side, each at least three
+          // quarters of the line's character height and together wider than
+          // it, are two digits written close together: the classifier reads
+          // two neighbouring digits squeezed into one square about as
+          // clearly as the pieces of one.
+          const bool twoCharacters = digits && 4L * BoxHeight(*a) >= 3 * height &&
+                                     4L * BoxHeight(*b) >= 3 * height && std::max(a->x1, b->x1) - a->x0 + 1 > height;
           if (!twoCharacters && (crowded ? MergeTest(*a, *b) : unequal || MergeTest(*a, *b))) {
             a->x1 = std::max(a->x1, b->x1);
             a->y0 = std::min(a->y0, b->y0);

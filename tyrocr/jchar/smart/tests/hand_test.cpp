@@ -414,24 +414,32 @@ TEST_F(HandTest, NetworkJoinsTwoBoxesOnlyWhereTheUnionReadsClearerThanBoth) {
   TYRIsAVX() = avx;
 }
 
-// A box 14 x 40, a piece beside it and a box 20 x 40 farther on, the
-// classifier never reading a union better than its parts. A piece at most
-// 5/8 of the line's height (25 of 40) within a sixth of it (6 white
-// columns) joins its neighbour when the union stays narrower than the line
-// is high: the hook of an open 4, the loop of a 9.
-TEST_F(HandTest, LineJoinsAShortPieceCloseBesideItsNeighbour) {
+// A line of digits: a box 14 x 40, a piece beside it and a box 20 x 40
+// farther on, the classifier never reading a union better than its parts. A
+// piece at most 5/8 of the line's height (25 of 40) within a sixth of it (6
+// white columns) joins its neighbour when the union stays narrower than the
+// line is high (the hook of an open 4); one at most 2/5 of it (16) within a
+// tenth (4 columns), while the union stays narrower than one and a half
+// times the height (the bar of a 5). Outside a line of digits no piece is
+// joined so.
+TEST_F(HandTest, LineOfDigitsJoinsAShortPieceCloseBesideItsNeighbour) {
   NoUnion hand(core_.get(), &factory_);
   struct Case {
     int gap, width, height;
+    bool digits;
     size_t records;  // with the line end
   } cases[] = {
-      {3, 12, 20, 3},  // joined
-      {6, 12, 25, 3},  // at both limits: joined
-      {7, 12, 20, 4},  // too far
-      {3, 12, 26, 4},  // too tall
-      {3, 23, 20, 4},  // the union as wide as the line is high
+      {3, 12, 20, true, 3},   // joined
+      {6, 12, 25, true, 3},   // at both limits: joined
+      {7, 12, 20, true, 4},   // too far
+      {3, 12, 26, true, 4},   // too tall
+      {3, 23, 20, true, 4},   // the union as wide as the line is high
+      {4, 23, 16, true, 3},   // lower still: joined
+      {5, 23, 16, true, 4},   // too far for so wide a union
+      {3, 12, 20, false, 4},  // any class
   };
   for (const Case& c : cases) {
+    core_->SetClass(c.digits ? TYRHand::kDigitClass : 0xFFFFFFFF);
     MonoPage page(110, 80);
     page.Fill(10, 20, 14, 40);
     page.Fill(24 + c.gap, 20, c.width, c.height);
@@ -440,16 +448,16 @@ TEST_F(HandTest, LineJoinsAShortPieceCloseBesideItsNeighbour) {
     TYR::tagITYRCandInf* chain = hand.RecogLine(nullptr, true);
     size_t n = 0;
     for (TYR::tagITYRCandInf* r = chain; r != nullptr; r = r->next) ++n;
-    EXPECT_EQ(n, c.records) << c.gap << " apart, " << c.width << " x " << c.height;
+    EXPECT_EQ(n, c.records) << c.gap << " apart, " << c.width << " x " << c.height << (c.digits ? "" : ", any class");
     DeleteChain(chain);
   }
 }
 
 // Two boxes five columns apart whose union the classifier reads better than
-// either: joined, unless both are at least three quarters of the line's
-// height (30 of 40) and together wider than it is high, two characters
-// written close together.
-TEST_F(HandTest, LineKeepsTwoFullHeightBoxesWiderTogetherThanTheLineApart) {
+// either: joined, unless in a line of digits both are at least three
+// quarters of the line's height (30 of 40) and together wider than it is
+// high, two digits written close together.
+TEST_F(HandTest, LineOfDigitsKeepsTwoFullHeightBoxesWiderTogetherThanTheLineApart) {
   struct UnionReads : TYRHand {
     using TYRHand::TYRHand;
     int FirstValue(const _OUTBOX& box, bool* missing) override {
@@ -460,14 +468,17 @@ TEST_F(HandTest, LineKeepsTwoFullHeightBoxesWiderTogetherThanTheLineApart) {
   UnionReads hand(core_.get(), &factory_);
   struct Case {
     int width, secondHeight;
+    bool digits;
     size_t records;  // with the line end
   } cases[] = {
-      {20, 40, 3},  // 45 wide together: apart
-      {20, 30, 3},  // the second at three quarters: apart
-      {20, 29, 2},  // shorter: joined
-      {14, 40, 2},  // 33 wide together: joined
+      {20, 40, true, 3},   // 45 wide together: apart
+      {20, 30, true, 3},   // the second at three quarters: apart
+      {20, 29, true, 2},   // shorter: joined
+      {14, 40, true, 2},   // 33 wide together: joined
+      {20, 40, false, 2},  // any class: joined
   };
   for (const Case& c : cases) {
+    core_->SetClass(c.digits ? TYRHand::kDigitClass : 0xFFFFFFFF);
     MonoPage page(80, 60);
     page.Fill(10, 10, c.width, 40);
     page.Fill(15 + c.width, 10, c.width, c.secondHeight);
@@ -475,9 +486,29 @@ TEST_F(HandTest, LineKeepsTwoFullHeightBoxesWiderTogetherThanTheLineApart) {
     TYR::tagITYRCandInf* chain = hand.RecogLine(nullptr, true);
     size_t n = 0;
     for (TYR::tagITYRCandInf* r = chain; r != nullptr; r = r->next) ++n;
-    EXPECT_EQ(n, c.records) << c.width << " wide, the second " << c.secondHeight << " high";
+    EXPECT_EQ(n, c.records) << c.width << " wide, the second " << c.secondHeight << " high"
+                            << (c.digits ? "" : ", any class");
     DeleteChain(chain);
   }
+}
+
+// Boxes 20 x 40 and 20 x 30 with 8 white columns between them and a small
+// piece 8 x 6 below the second, starting 3 columns after the first and
+// reaching 3 columns under the second: the piece is part of the second box,
+// and the first stays apart (joined to the piece, the first would reach
+// into the second and take it too).
+TEST_F(HandTest, LineJoinsAPieceReachingIntoTheNextBoxToThatBoxAlone) {
+  NoUnion hand(core_.get(), &factory_);
+  MonoPage page(80, 60);
+  page.Fill(10, 10, 20, 40);
+  page.Fill(33, 42, 8, 6);
+  page.Fill(38, 10, 20, 30);
+  hand.SetImage(&page.im);
+  TYR::tagITYRCandInf* chain = hand.RecogLine(nullptr, true);
+  std::vector<int> lefts;
+  for (TYR::tagITYRCandInf* r = chain; r != nullptr && r->cand[0].code != 10; r = r->next) lefts.push_back(r->Left());
+  EXPECT_EQ(lefts, (std::vector<int>{10, 33}));
+  DeleteChain(chain);
 }
 
 TEST_F(HandTest, LineOfMoreThan202BoxesRaises522) {
