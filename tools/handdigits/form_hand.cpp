@@ -9,9 +9,10 @@
 // with the digit class); a number counts when its digits come out exactly.
 // The network's misread numbers are listed on the error output beside the
 // digits as the network reads each alone on its ink, and counted by what
-// went wrong: a digit too many or too few (the line's cutting), the digits
-// as read alone (the network itself), or otherwise. PAGE.pbm ("" for none)
-// receives the first page to look at.
+// went wrong: digits too many (a digit cut in pieces) or too few
+// (neighbours joined), the digits as read alone (the network itself), or
+// otherwise (the same count read differently from the digits alone).
+// PAGE.pbm ("" for none) receives the first page to look at.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -125,7 +126,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<TYRHandDNN> dnn(new TYRHandDNN(core.get(), weights.data(), weightBytes, &factory));
     std::mt19937 rng(80);
     int numbers = 0, digits = 0, exactHand = 0, exactNet = 0, pages = 0;
-    int lostCount = 0, lostAlone = 0, lostOther = 0;
+    int lostMore = 0, lostFewer = 0, lostAlone = 0, lostOther = 0;
     size_t next = 0;
     while (next < samples.size()) {
       // One page: rows of boxes, each as wide as its number needs.
@@ -193,7 +194,8 @@ int main(int argc, char** argv) {
           std::unique_ptr<TYR::tagITYRCandInf> one(dnn->RecogNum(d));
           alone += static_cast<char16_t>(one->cand[0].code);
         }
-        lostCount += net.size() != b.want.size();
+        lostMore += net.size() > b.want.size();
+        lostFewer += net.size() < b.want.size();
         lostAlone += net.size() == b.want.size() && net == alone;
         lostOther += net.size() == b.want.size() && net != alone;
         std::fprintf(stderr, "page %d box (%d, %d): %s read %s, alone %s\n", pages, b.field.Left(), b.field.Top(),
@@ -205,8 +207,8 @@ int main(int argc, char** argv) {
     std::printf("TYRHand (contour classifier)  exact %d/%d %.2f%%\n", exactHand, numbers, 100.0 * exactHand / numbers);
     if (TYRIsAVX()) {
       std::printf("TYRHandDNN (digit network)    exact %d/%d %.2f%%\n", exactNet, numbers, 100.0 * exactNet / numbers);
-      std::printf("  misread: %d a digit too many or too few, %d as the digits read alone, %d otherwise\n", lostCount,
-                  lostAlone, lostOther);
+      std::printf("  misread: %d with digits too many, %d too few, %d as the digits read alone, %d otherwise\n",
+                  lostMore, lostFewer, lostAlone, lostOther);
     }
     dnn.reset();
     hand.reset();
