@@ -1,8 +1,8 @@
 // The hand-written recognizer over a small statistical dictionary of the
 // ten digits and two letters: blank and tiny boxes, the digit mask, the
 // errors of RecogOne, the digit shape rules, the line's spaces, line end and
-// length limit, and the network-backed recognizer without vector
-// instructions.
+// length limit, how a line's pieces are joined and kept apart, and the
+// network-backed recognizer without vector instructions.
 #include <cmath>
 #include <cstdio>
 #include <memory>
