@@ -152,7 +152,9 @@ bool RecogLineStrJP::LongVowelAcross(const LookAlikeStep& s) {
 
 char16_t RecogLineStrJP::WornMarkAcross(const LookAlikeStep& s) {
   if (s.horizontal && ClosingBracketOpen(s)) return s.c0;
-  if (BrokenFullStop(s)) return u'。';
+  // A worn comma falls apart the same way: offered, where the full stop is
+  // not, it is taken.
+  if (BrokenFullStop(s)) return s.c->IsNominated(u'、') >= 0 && s.c->IsNominated(u'。') < 0 ? u'、' : u'。';
   if (const char16_t bracket = CornerBracketArm(s)) return bracket;
   if (BracketReading(s) != 0)
     if (const char16_t bracket = CornerBracketByPlace(s)) return bracket;

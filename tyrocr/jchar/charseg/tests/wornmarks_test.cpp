@@ -99,6 +99,8 @@ TEST_F(WornMarksTest, BrokenFullStopReadAsAColon) {
       {"lower half of the ring read as an or-sign", u'る', {u'∨', 52, 197, 8, 3}, u'本', u'。'},
       {"lower half of the ring read as a V", u'る', {u'V', 52, 197, 8, 3}, u'本', u'。'},
       {"V low before a Latin letter stays", u'る', {u'V', 52, 197, 8, 3}, u'A', u'V'},
+      {"ring sign offering the comma and not the full stop", u'た', {u'』', 52, 190, 4, 5, u'、'}, u'本', u'、'},
+      {"ring sign offering the full stop", u'た', {u'』', 52, 190, 4, 5, u'。'}, u'本', u'。'},
   });
 }
 
