@@ -199,7 +199,15 @@ void RecogLineStrJP::ReviseLookAlike(Chain& chain, int threshold) {
                     k + 1 >= n || chain[k + 1]->GetCode(0) == 10,        m_bHorizontal,
                     lookPrev,  lookPrev2, lookNext, lookNext2,
                     m_pDicCore, &line};
-    if (WornBarDown(s)) {
+    if (const char16_t mark = WornMarkAcross(s)) {
+      s.Make(mark);
+    } else if (FullStopSpeck(s)) {
+      // The speck joins the full stop and leaves the line's path.
+      Rec* stop = chain[k - 1];
+      c->SetCode(0, 32, static_cast<uint16_t>(s.s0), m_pDicCore);
+      *stop += *c;
+      SetNextIndex(stop, NextIndex(c));
+    } else if (WornBarDown(s)) {
       s.Make(u'一');
     } else if (IsNarrowOne(s)) {
       s.c0 = s.a = u'1';

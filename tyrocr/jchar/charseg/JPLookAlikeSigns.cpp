@@ -14,7 +14,6 @@ namespace {
 bool Either(char16_t P, char16_t N, bool (*test)(char16_t)) { return test(P) || test(N); }
 bool Both(char16_t P, char16_t N, bool (*test)(char16_t)) { return test(P) && test(N); }
 bool NotOlo(char16_t c) { return IsLetter(c) && !In(c, u"Olo"); }
-bool IsJapanese(char16_t c) { return IsKanji(c) || IsHiragana(c) || IsKataLong(c); }
 // An arrow ↑ or ↓ in a horizontal line whose box is at most half as wide as
 // high: narrower than the arrows of the Japanese fonts, as wide as a stem.
 bool NarrowArrow(bool horizontal, char16_t c0, int width, int height) {
@@ -61,7 +60,10 @@ bool RecogLineStrJP::IterationMarkOutOfPlace(const LookAlikeStep& s) const {
 // closing bracket the other way round. The base line (upper line) is the
 // lowest (highest) of the line's mean and the Japanese characters beside
 // the box: kana sit higher than kanji, and a line of katakana has a high
-// mean base line.
+// mean base line. A worn bracket may also read as a look-alike of its arm
+// and stem, or as a character the classifier is unsure of: then it spans
+// three quarters of the line's height, and its open side keeps a quarter of
+// it clear of its neighbour.
 char16_t RecogLineStrJP::CornerBracketByPlace(const LookAlikeStep& s) {
   if (!s.horizontal) return 0;
   int upper = s.line->UpperLine(), base = s.line->BaseLine();
@@ -72,11 +74,15 @@ char16_t RecogLineStrJP::CornerBracketByPlace(const LookAlikeStep& s) {
   if (h <= 0 || s.c->Width() * 2 > height || height * 2 < h) return 0;
   auto latin = [](char16_t c) { return IsLetter(c) || IsDigit(c); };
   const bool nearUpper = top * 8 <= upper * 8 + h, nearBase = bottom * 8 >= base * 8 - h;
-  if ((In(s.c0, u"[口") || s.c->IsNominated(u'「') >= 0) && nearUpper && !nearBase && IsJapanese(s.N) &&
-      !latin(s.P))
+  const int worn = BracketReading(s);
+  const bool lookAlike = worn == kBracketLookAlike, unsure = worn == kBracketUnsure && height * 4 >= h * 3;
+  const bool opening = In(s.c0, u"[口") || s.c->IsNominated(u'「') >= 0 || lookAlike ||
+                       (unsure && GapBeside(s, true) * 4 >= h);
+  const bool closing = In(s.c0, u"]∃") || s.c->IsNominated(u'」') >= 0 || lookAlike ||
+                       (unsure && GapBeside(s, false) * 4 >= h);
+  if (opening && nearUpper && !nearBase && IsJapanese(s.N) && !latin(s.P))
     return u'「';
-  if ((In(s.c0, u"]∃") || s.c->IsNominated(u'」') >= 0) && nearBase && !nearUpper && IsJapanese(s.P) &&
-      !latin(s.N))
+  if (closing && nearBase && !nearUpper && IsJapanese(s.P) && !latin(s.N))
     return u'」';
   return 0;
 }

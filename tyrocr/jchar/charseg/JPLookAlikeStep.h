@@ -25,6 +25,7 @@ inline bool IsKanaLong(char16_t c) { return IsHiragana(c) || c == 0x30FC; }
 inline bool IsKataLong(char16_t c) { return IsKatakana(c) || c == 0x30FC; }
 // 0xFFFF is "no ranked candidate", never a kanji.
 inline bool IsKanji(char16_t c) { return c >= 0x4E00 && c != 0xFFFF; }
+inline bool IsJapanese(char16_t c) { return IsKanji(c) || IsHiragana(c) || IsKataLong(c); }
 inline bool IsDashMark(char16_t c) { return In(c, u"-‐―ー一"); }
 inline bool IsKanjiNumeral(char16_t c) { return In(c, u"〇一二三四五六七八九十百千万億兆"); }
 inline bool IsCounter(char16_t c) { return In(c, u"日月年秒分時次号条通名部円千万億兆枚頁銭才着字行倍台番般本"); }

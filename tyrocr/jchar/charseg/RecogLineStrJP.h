@@ -107,6 +107,30 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   // An iteration mark that follows no character of its own script, read
   // where a comma stands.
   bool IterationMarkOutOfPlace(const LookAlikeStep& s) const;
+  // The upper and base lines a mark across a horizontal line is placed
+  // by: the line's mean ones, widened by the Japanese characters beside the
+  // mark (kana sit higher than kanji). Returns the height between them.
+  static int MarkSpan(const LookAlikeStep& s, int* upper, int* base);
+  // The Japanese mark that a worn piece across a horizontal line stands
+  // for by its place and size (0 when none): a full stop read as a colon,
+  // a corner bracket's arm read as a bar, a parenthesis read as a set sign,
+  // a long-vowel mark read as an arrow.
+  static char16_t WornMarkAcross(const LookAlikeStep& s);
+  static bool BrokenFullStop(const LookAlikeStep& s);
+  static char16_t CornerBracketArm(const LookAlikeStep& s);
+  static char16_t ParenthesisForSetSign(const LookAlikeStep& s);
+  // How a narrow box's reading may stand for a worn corner bracket: as
+  // the look-alike of its arm and stem, as a reading the classifier is
+  // unsure of (0: neither).
+  static constexpr int kBracketLookAlike = 1, kBracketUnsure = 2;
+  static int BracketReading(const LookAlikeStep& s);
+  static int GapBeside(const LookAlikeStep& s, bool before);
+  static bool ClosingBracketOpen(const LookAlikeStep& s);
+  // How far back a closing corner bracket looks for its opening one.
+  static constexpr int kBracketReach = 40;
+  static bool LongVowelAcross(const LookAlikeStep& s);
+  // A speck of a worn full stop's ring standing apart after it.
+  static bool FullStopSpeck(const LookAlikeStep& s);
   // The letter that a stem read as an arrow inside a Latin word stands
   // for (0 when none).
   static char16_t StemInLatinWord(const LookAlikeStep& s);
