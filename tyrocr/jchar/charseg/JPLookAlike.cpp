@@ -5,7 +5,8 @@
 // from the codes of its neighbours, its place in its line and whether the
 // classifier marked it uncertain; a decision makes a code the first
 // candidate. The other look-alikes are in JPLookAlikeSigns.cpp and
-// JPLookAlikeKana.cpp.
+// JPLookAlikeKana.cpp, the worn marks of vertical lines in
+// JPLookAlikeVertical.cpp.
 #include "jchar/charseg/JPLookAlikeStep.h"
 
 using namespace lookalike;
@@ -199,7 +200,11 @@ void RecogLineStrJP::ReviseLookAlike(Chain& chain, int threshold) {
                     k + 1 >= n || chain[k + 1]->GetCode(0) == 10,        m_bHorizontal,
                     lookPrev,  lookPrev2, lookNext, lookNext2,
                     m_pDicCore, &line};
-    if (WornBarDown(s)) {
+    if (WornStopDown(s)) {
+      s.Make(u'。');
+    } else if (const char16_t bracket = WornBracketDown(s)) {
+      s.Make(bracket);
+    } else if (WornBarDown(s)) {
       s.Make(u'一');
     } else if (IsNarrowOne(s)) {
       s.c0 = s.a = u'1';
