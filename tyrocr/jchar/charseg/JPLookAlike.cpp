@@ -204,6 +204,8 @@ void RecogLineStrJP::ReviseLookAlike(Chain& chain, int threshold) {
       s.Make(u'。');
     } else if (const char16_t bracket = WornBracketDown(s)) {
       s.Make(bracket);
+    } else if (LongVowelStemDown(s)) {
+      s.Make(u'ー');
     } else if (WornBarDown(s)) {
       s.Make(u'一');
     } else if (IsNarrowOne(s)) {

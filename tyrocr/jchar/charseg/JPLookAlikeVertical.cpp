@@ -130,3 +130,15 @@ char16_t RecogLineStrJP::WornBracketDown(const LookAlikeStep& s) const {
   }
   return bracket;
 }
+
+// The long-vowel mark of the vertical forms is a stroke down the column;
+// worn, its wedge-shaped end makes it read as a Latin stem (t, l, I, the
+// digit one). A stroke at least five times as long as wide and half the
+// character size long, read as such a stem after katakana or the mark
+// itself and before no Latin letter or digit, is the mark: a Latin letter
+// or digit set in a column stands upright at its own width.
+bool RecogLineStrJP::LongVowelStemDown(const LookAlikeStep& s) const {
+  if (s.horizontal || !In(s.c0, u"tlIi1|!¶ι") || !IsKataLong(s.P) || IsLetter(s.N) || IsDigit(s.N)) return false;
+  const int size = std::max(m_nCharWidth, m_nCharHeight), w = s.c->Width(), h = s.c->Height();
+  return size > 0 && h >= 5 * w && h * 2 >= size;
+}

@@ -114,6 +114,8 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   // a dot that pairs with another bracket of the text.
   static char16_t FlatBracketByPlace(const Chain& chain, int k, int size);
   char16_t WornBracketDown(const LookAlikeStep& s) const;
+  // A worn long-vowel mark down a vertical line read as a Latin stem.
+  bool LongVowelStemDown(const LookAlikeStep& s) const;
   void DashRule(LookAlikeStep& s);
   void ZeroRule(LookAlikeStep& s, int threshold);
   bool DotShapeRule(LookAlikeStep& s);

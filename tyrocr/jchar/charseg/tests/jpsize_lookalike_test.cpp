@@ -410,6 +410,37 @@ TEST_F(JPSizeTest, WornRoundBracketsDownAVerticalLineByTheirPlaceInTheCell) {
   }
 }
 
+TEST_F(JPSizeTest, WornLongVowelMarkDownAVerticalLineReadAsALatinStem) {
+  // The middle record of a column of 40 x 40 characters is a stroke down
+  // the column, 6 x 36 unless told.
+  struct Case {
+    const char* what;
+    std::u16string text;
+    char16_t expected;
+    int width = 6, height = 36;
+    bool horizontal = false;
+  } cases[] = {
+      {"t between katakana", u"タtネ", u'ー'},
+      {"l after katakana before hiragana", u"カlの", u'ー'},
+      {"one after the mark itself", u"ーIタ", u'ー'},
+      {"at the end of the column", u"サ1", u'ー'},
+      {"after hiragana", u"のtネ", u't'},
+      {"before a digit", u"タt3", u't'},
+      {"a stem a fifth as wide as long is no stroke", u"タtネ", u't', 8, 36},
+      {"shorter than half the character size", u"タtネ", u't', 3, 18},
+      {"in a horizontal line", u"タtネ", u't', 6, 36, true},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    RecogLineStr::Chain chain = Column(rs, c.text);
+    rs.m_bHorizontal = c.horizontal;
+    Rec* x = chain[1];
+    x->Set2(17, 52, 17 + c.width, 52 + c.height);
+    rs.ReviseLookAlike(chain, 40);
+    EXPECT_EQ(x->GetCode(0), c.expected) << c.what;
+  }
+}
+
 TEST_F(JPSizeTest, WornJapaneseMarkReadAsALatinFullStopTakesTheJapaneseMark) {
   // A 10 x 10 dot low in the line whose second candidate is the Japanese
   // comma: after kana it is the comma; after a digit or before a letter it
