@@ -6,6 +6,8 @@
 // bracket ︵ low in its cell above the character it opens on, the closing
 // one ︶ high in its cell below the character it closes after, both across
 // the middle of the column; a kanji 一 stands in the middle of its cell.
+// The long-vowel mark, a stroke down the column, reads as a Latin stem
+// when its end is worn to a wedge.
 #include "jchar/charseg/JPLookAlikeStep.h"
 
 #include <algorithm>
