@@ -145,7 +145,7 @@ bool RecogLineStr::CheckRectSize(int last, int* small, int* setApart) {
   // characters read as one (る。 as ξ, は、 as 仏 where the small mark
   // reads poorly at 200 dpi). The first record of a position keeps the
   // two apart the same way.
-  if (MixesLowerMark(first, last)) return false;
+  if (MixesLowerMark(first, last) || MarkPastCell(first, last)) return false;
   const int w = r - l + 1, ht = b - t + 1;
   auto gap = [&](int next, int prev) -> int {
     if (prev < 0 || next >= m_nBoxCount) return -1;
@@ -192,6 +192,34 @@ bool RecogLineStr::MixesLowerMark(int first, int last) const {
     if (gap > 0 && gap * 3 >= along && squarish && std::max(along, across) * 6 >= size) return true;
   }
   return false;
+}
+
+// A comma or full stop of the horizontal forms set upright in a column
+// sits at the bottom left of its cell, just above the next character, and
+// is flagged as no lower mark (those of the vertical forms stand at the
+// right). A record that takes it with the character after or before it
+// reaches further down the column than a character does (more than 1.15
+// times the character size): two characters read as one (た。コ with 。コ
+// read as 三). The mark is at most two fifths of the character size both
+// ways, at least a sixth of it one way, and stands clear of the box beside
+// it.
+bool RecogLineStr::MarkPastCell(int first, int last) const {
+  if (m_bHorizontal || first >= last) return false;
+  const int size = m_nCharHeight;
+  const _BSBOX* a = m_BaseBox[first];
+  const _BSBOX* b = m_BaseBox[last];
+  int top = a->top, bottom = a->bottom;
+  for (int i = first + 1; i <= last; ++i) {
+    top = std::min(top, int{m_BaseBox[i]->top});
+    bottom = std::max(bottom, int{m_BaseBox[i]->bottom});
+  }
+  if (size <= 0 || (bottom - top + 1) * 20 <= size * 23) return false;
+  auto mark = [size](const _BSBOX* x, const _BSBOX* beside, bool before) {
+    const int w = x->right - x->left + 1, h = x->bottom - x->top + 1;
+    const int gap = before ? beside->top - x->bottom - 1 : x->top - beside->bottom - 1;
+    return w * 5 <= size * 2 && h * 5 <= size * 2 && std::max(w, h) * 6 >= size && gap > 0;
+  };
+  return mark(a, m_BaseBox[first + 1], true) || mark(b, m_BaseBox[last - 1], false);
 }
 
 bool RecogLineStr::IsSpacedSmallBox(int b, int e, int size) {

@@ -5,7 +5,8 @@
 // from the codes of its neighbours, its place in its line and whether the
 // classifier marked it uncertain; a decision makes a code the first
 // candidate. The other look-alikes are in JPLookAlikeSigns.cpp and
-// JPLookAlikeKana.cpp.
+// JPLookAlikeKana.cpp, the worn marks of vertical lines in
+// JPLookAlikeVertical.cpp.
 #include "jchar/charseg/JPLookAlikeStep.h"
 
 using namespace lookalike;
@@ -207,6 +208,12 @@ void RecogLineStrJP::ReviseLookAlike(Chain& chain, int threshold) {
       c->SetCode(0, 32, static_cast<uint16_t>(s.s0), m_pDicCore);
       *stop += *c;
       SetNextIndex(stop, NextIndex(c));
+    } else if (WornStopDown(s)) {
+      s.Make(u'。');
+    } else if (const char16_t bracket = WornBracketDown(s)) {
+      s.Make(bracket);
+    } else if (LongVowelStemDown(s)) {
+      s.Make(u'ー');
     } else if (WornBarDown(s)) {
       s.Make(u'一');
     } else if (IsNarrowOne(s)) {

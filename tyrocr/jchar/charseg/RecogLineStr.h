@@ -84,11 +84,16 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   int GetMaxMergeRange(int maxWidth);
   void AdjustLineBand(_BSBOX* box);
   // False for a merge that is no character: a lower mark taken with a
-  // character (MixesLowerMark), or a speck too small to read.
+  // character (MixesLowerMark), a mark taken with the character of the
+  // next or last cell down a column (MarkPastCell), or a speck too small to
+  // read.
   bool CheckRectSize(int last, int* small, int* setApart);
   // Boxes first..last hold a lower mark and, clear of it, a box that is
   // none.
   bool MixesLowerMark(int first, int last) const;
+  // Down a vertical line, boxes first..last reach further along the line
+  // than a character does and hold, apart at one end, a small mark.
+  bool MarkPastCell(int first, int last) const;
   bool IsSpacedSmallBox(int b, int e, int size);
   Rec* AddAllMergeCand(Rec* r);
   Rec* Crea1CandInf(bool afterSymbol);

@@ -99,6 +99,23 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   static bool IsNarrowOne(const LookAlikeStep& s);
   // A worn 一 read as a small flat mark down a vertical line.
   static bool WornBarDown(const LookAlikeStep& s);
+  // Where a mark of a vertical line stands in its cell: the white above
+  // and below it up to the characters beside it (-1: none) and twice the
+  // column's middle across (-1: unknown).
+  struct CellPlace {
+    int above = -1, below = -1, middle2 = -1;
+  };
+  static const Rec* CharAlongLine(const Chain& chain, int k, int step, int size);
+  static CellPlace PlaceInCell(const Chain& chain, int k, int size);
+  // A worn full stop of the vertical forms read as another small mark.
+  bool WornStopDown(const LookAlikeStep& s) const;
+  // The round bracket of the vertical forms that a flat mark stands for by
+  // its place in its cell (0 when none), and the worn one read as a bar or
+  // a dot that pairs with another bracket of the text.
+  static char16_t FlatBracketByPlace(const Chain& chain, int k, int size);
+  char16_t WornBracketDown(const LookAlikeStep& s) const;
+  // A worn long-vowel mark down a vertical line read as a Latin stem.
+  bool LongVowelStemDown(const LookAlikeStep& s) const;
   void DashRule(LookAlikeStep& s);
   void ZeroRule(LookAlikeStep& s, int threshold);
   bool DotShapeRule(LookAlikeStep& s);

@@ -147,6 +147,37 @@ TEST_F(CandCreateTest, LowerMarkClearOfACharacterIsNotMergedWithIt) {
   }
 }
 
+TEST_F(CandCreateTest, MarkTakenWithTheCharacterOfAnotherCellDownAColumnIsRefused) {
+  // A column of 40 x 40 characters at a pitch of 44 (x 0..39); a record
+  // may reach 46 down the column (1.15 times the character size). Boxes:
+  // a character, a second box, a third box (x, y, width, height).
+  struct Case {
+    const char* what;
+    std::array<int, 4> a, b, c;
+    bool firstTwo, lastTwo;  // whether boxes 0-1 and 1-2 merge
+    bool horizontal = false;
+  } cases[] = {
+      // た。コ with the full stop set upright at the bottom left of its cell.
+      {"full stop between two cells' characters", {0, 0, 40, 40}, {2, 72, 10, 10}, {4, 88, 32, 36}, false, false},
+      {"a voiced mark and its kana in one cell", {28, 2, 8, 8}, {0, 8, 36, 32}, {0, 48, 40, 40}, true, true},
+      {"a speck under a sixth of the size", {0, 0, 40, 40}, {2, 76, 4, 4}, {4, 88, 32, 36}, true, true},
+      {"a mark touching the character", {0, 0, 40, 40}, {2, 40, 10, 10}, {4, 88, 32, 36}, true, false},
+      {"across a horizontal line", {0, 100, 40, 40}, {72, 128, 10, 10}, {88, 100, 36, 40}, true, true, true},
+  };
+  for (const Case& c : cases) {
+    BoxLine line({c.a, c.b, c.c});
+    line.rec.widthVal = 40, line.rec.heightVal = 40, line.rec.pitch = 44;
+    Recogniser rs(&factory);
+    rs.BindLine(&set, &line.rec, c.horizontal);
+    rs.SetBox(line.rec.baseBoxes);
+    int small = 0, apart = 0;
+    rs.SetCurBox(0);
+    EXPECT_EQ(rs.CheckRectSize(1, &small, &apart), c.firstTwo) << c.what;
+    rs.SetCurBox(1);
+    EXPECT_EQ(rs.CheckRectSize(2, &small, &apart), c.lastTwo) << c.what;
+  }
+}
+
 TEST_F(CandCreateTest, GroupDecidedToItsBestReadingWithLastCharacterNote) {
   // A group of two boxes at positions 5 and 6: two single readings (850)
   // against one merged reading (760).

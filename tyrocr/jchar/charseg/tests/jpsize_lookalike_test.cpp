@@ -321,6 +321,126 @@ TEST_F(JPSizeTest, WornBarDownAVerticalLineReadAsAMark) {
   }
 }
 
+// A column of 40 x 40 characters in cells of 50 down the page (x 0..40,
+// middle 20); a line feed has no box. The marks' boxes are set by the test.
+RecogLineStr::Chain Column(JPRecogniser& rs, std::u16string_view text) {
+  rs.m_bHorizontal = false;
+  rs.SetCharSize(40, 40);
+  RecogLineStr::Chain chain = rs.Put(text);
+  for (size_t i = 0; i < chain.size(); ++i) {
+    const int top = static_cast<int>(i) * 50;
+    chain[i]->SetHorizontal(false);
+    if (text[i] == u'\n') chain[i]->Set2(0, 0, 0, 0);
+    else chain[i]->Set2(0, top, 40, top + 40);
+  }
+  return chain;
+}
+
+TEST_F(JPSizeTest, WornFullStopDownAVerticalLineByItsPlaceInTheCell) {
+  // The mark (index 1 unless told) is 8 x 4, read as a middle dot unless
+  // told; the cell after the character above it starts at 50.
+  struct Case {
+    const char* what;
+    std::u16string text;
+    int left, top;
+    char16_t expected;
+    int index = 1;
+    char16_t reading = u'·';
+  } cases[] = {
+      {"top right of its cell after kana", u"るXメ", 28, 44, u'。'},
+      {"read as a bar", u"たXコ", 28, 44, u'。', 1, u'一'},
+      {"read as a half ring", u"たXコ", 28, 44, u'。', 1, u'⊃'},
+      {"at the end of the column", u"るX", 28, 44, u'。'},
+      {"first in its column, the line before ends on kana", u"る\nX本", 28, 100, u'。', 2},
+      {"across the middle of the column", u"るXメ", 16, 44, u'·'},
+      {"in the middle of its cell", u"るXメ", 28, 66, u'·'},
+      {"touching the character above (a voiced mark)", u"るXメ", 28, 38, u'·'},
+      {"after a digit", u"3Xメ", 28, 44, u'·'},
+      {"read as a comma", u"るXメ", 28, 44, u'、', 1, u'、'},
+      {"read as kana", u"るXメ", 28, 44, u'く', 1, u'く'},
+      {"a small mark follows (a bracket's pieces)", u"るX-メ", 28, 44, u'·'},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    RecogLineStr::Chain chain = Column(rs, c.text);
+    Rec* x = chain[c.index];
+    x->cand[0].Set(c.reading, 800);
+    x->Set2(c.left, c.top, c.left + 8, c.top + 4);
+    if (c.text.find(u'-') != std::u16string::npos) chain[2]->Set2(16, 60, 26, 62);
+    rs.ReviseLookAlike(chain, 40);
+    EXPECT_EQ(x->GetCode(0), c.expected) << c.what;
+  }
+}
+
+TEST_F(JPSizeTest, WornRoundBracketsDownAVerticalLineByTheirPlaceInTheCell) {
+  // スX修点検Yは: X (index 1) and Y (index 5) are 10 x 2 bars across the
+  // middle of the column, X low in its cell, Y high in the cell after 検; a
+  // 3 x 3 speck (S) of Y's arc may stand before it.
+  struct Case {
+    const char* what;
+    std::u16string text;
+    int xTop;
+    char16_t xReading, xExpected, yExpected;
+    int xLeft = 15;
+  } cases[] = {
+      {"a pair", u"スX修点検Yは", 84, u'一', u'(', u')'},
+      {"a pair read as dots", u"スX修点検Yは", 84, u'·', u'(', u')'},
+      {"a pair with a speck of the arc", u"スX修点検SYは", 84, u'一', u'(', u')'},
+      {"the opening one alone stays", u"スX修点検", 84, u'一', u'一', 0},
+      {"a bar in the middle of its cell stays", u"スX修点検Yは", 64, u'·', u'·', u'一'},
+      {"a bar off the middle of the column stays", u"スX修点検Yは", 84, u'·', u'·', u'一', 26},
+      {"a corner bracket stays", u"スX修点検Yは", 84, u'「', u'「', u'一'},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    RecogLineStr::Chain chain = Column(rs, c.text);
+    Rec* x = chain[1];
+    x->cand[0].Set(c.xReading, 800);
+    x->Set2(c.xLeft, c.xTop, c.xLeft + 10, c.xTop + 2);
+    const size_t s = c.text.find(u'S'), y = c.text.find(u'Y');
+    if (s != std::u16string::npos) chain[s]->Set2(26, 242, 29, 245);
+    if (y != std::u16string::npos) {
+      chain[y]->cand[0].Set(u'一', 800);
+      chain[y]->Set2(15, 244, 25, 246);  // just below 検 (200..240)
+    }
+    rs.ReviseLookAlike(chain, 40);
+    EXPECT_EQ(x->GetCode(0), c.xExpected) << c.what;
+    if (y != std::u16string::npos) EXPECT_EQ(chain[y]->GetCode(0), c.yExpected) << c.what;
+    if (s != std::u16string::npos) EXPECT_EQ(chain[s]->GetCode(0), u' ') << c.what;
+  }
+}
+
+TEST_F(JPSizeTest, WornLongVowelMarkDownAVerticalLineReadAsALatinStem) {
+  // The middle record of a column of 40 x 40 characters is a stroke down
+  // the column, 6 x 36 unless told.
+  struct Case {
+    const char* what;
+    std::u16string text;
+    char16_t expected;
+    int width = 6, height = 36;
+    bool horizontal = false;
+  } cases[] = {
+      {"t between katakana", u"タtネ", u'ー'},
+      {"l after katakana before hiragana", u"カlの", u'ー'},
+      {"one after the mark itself", u"ーIタ", u'ー'},
+      {"at the end of the column", u"サ1", u'ー'},
+      {"after hiragana", u"のtネ", u't'},
+      {"before a digit", u"タt3", u't'},
+      {"a stem a fifth as wide as long is no stroke", u"タtネ", u't', 8, 36},
+      {"shorter than half the character size", u"タtネ", u't', 3, 18},
+      {"in a horizontal line", u"タtネ", u't', 6, 36, true},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    RecogLineStr::Chain chain = Column(rs, c.text);
+    rs.m_bHorizontal = c.horizontal;
+    Rec* x = chain[1];
+    x->Set2(17, 52, 17 + c.width, 52 + c.height);
+    rs.ReviseLookAlike(chain, 40);
+    EXPECT_EQ(x->GetCode(0), c.expected) << c.what;
+  }
+}
+
 TEST_F(JPSizeTest, WornJapaneseMarkReadAsALatinFullStopTakesTheJapaneseMark) {
   // A 10 x 10 dot low in the line whose second candidate is the Japanese
   // comma: after kana it is the comma; after a digit or before a letter it

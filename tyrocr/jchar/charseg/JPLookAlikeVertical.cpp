@@ -1,0 +1,146 @@
+// Look-alike correction down a vertical line: the worn marks of a face's
+// vertical forms. At low resolution a worn full stop or round bracket
+// keeps a few pixels of its ring or arc, which read as a dot, a bar or a
+// piece of a ring; what is left to tell them is where the mark stands in
+// its cell. The full stop sits at the top right of its cell, the opening
+// bracket ︵ low in its cell above the character it opens on, the closing
+// one ︶ high in its cell below the character it closes after, both across
+// the middle of the column; a kanji 一 stands in the middle of its cell.
+// The long-vowel mark, a stroke down the column, reads as a Latin stem
+// when its end is worn to a wedge.
+#include "jchar/charseg/JPLookAlikeStep.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace lookalike;
+
+namespace {
+
+bool IsJapanese(char16_t c) { return IsKanji(c) || IsHiragana(c) || IsKataLong(c); }
+// A reading that a worn mark may take: no kana, and no kanji but 一.
+bool MarkReading(char16_t c) { return c == u'一' || (!IsKanji(c) && !IsHiragana(c) && !IsKatakana(c)); }
+// The same, for a worn round bracket: no reading as a bracket either.
+bool BracketMarkReading(char16_t c) {
+  return MarkReading(c) && !In(c, u"()（）︵︶「」『』【】〔〕〈〉《》[]{}\n ");
+}
+
+}  // namespace
+
+// The character nearest to record k on its physical line before it (step
+// -1) or after it (+1): a record whose longer side is at least half the
+// line's character size. Null at the line's end.
+const RecogLineStr::Rec* RecogLineStrJP::CharAlongLine(const Chain& chain, int k, int step, int size) {
+  for (int i = k + step; i >= 0 && i < static_cast<int>(chain.size()); i += step) {
+    const Rec* r = chain[i];
+    if (r->GetCode(0) == 10) return nullptr;
+    if (r->GetCode(0) != 32 && std::max(r->Width(), r->Height()) * 2 >= size) return r;
+  }
+  return nullptr;
+}
+
+// The place of record k of a vertical line in its cell: the white above it
+// down to the character before, the white below it up to the character
+// after (-1 where no character is, or where it overlaps the mark along the
+// line), and the column's middle across (the mean of those characters'
+// middles; -1 when neither is there).
+RecogLineStrJP::CellPlace RecogLineStrJP::PlaceInCell(const Chain& chain, int k, int size) {
+  const Rec* c = chain[k];
+  const Rec* before = CharAlongLine(chain, k, -1, size);
+  const Rec* after = CharAlongLine(chain, k, +1, size);
+  CellPlace p;
+  if (before != nullptr && c->Top() >= before->Bottom()) p.above = c->Top() - before->Bottom();
+  if (after != nullptr && after->Top() >= c->Bottom()) p.below = after->Top() - c->Bottom();
+  int sum = 0, n = 0;
+  for (const Rec* r : {before, after})
+    if (r != nullptr) sum += 2 * r->Left() + r->Width(), ++n;
+  if (n > 0) p.middle2 = sum / n;
+  return p;
+}
+
+// A worn full stop of the vertical forms: a mark at most two fifths of the
+// character size both ways after Japanese text, wholly right of the
+// column's middle, high in its cell (the white above it at most a third of
+// the character size and at most half the white below it; first in the
+// column, half the character size of white below), with a character, not
+// another small mark, after it: the pieces of a bracket come in twos. A
+// reading as the comma or the full stop stays, and so does one that
+// touches the character above it, as a voiced mark does.
+bool RecogLineStrJP::WornStopDown(const LookAlikeStep& s) const {
+  if (s.horizontal || In(s.c0, u"、。") || !MarkReading(s.c0) || !IsJapanese(s.P)) return false;
+  const int size = std::max(m_nCharWidth, m_nCharHeight);
+  const Rec* c = s.c;
+  if (size <= 0 || c->Width() * 5 > size * 2 || c->Height() * 5 > size * 2) return false;
+  for (size_t i = static_cast<size_t>(s.k) + 1; i < s.chain.size(); ++i) {
+    const Rec* r = s.chain[i];
+    if (r->GetCode(0) == 32) continue;
+    if (r->GetCode(0) != 10 && std::max(r->Width(), r->Height()) * 2 < size) return false;
+    break;
+  }
+  const CellPlace p = PlaceInCell(s.chain, s.k, size);
+  if (p.middle2 < 0 || 2 * c->Left() < p.middle2) return false;
+  const bool first = CharAlongLine(s.chain, s.k, -1, size) == nullptr;
+  if (first) return p.below >= 0 && p.below * 2 >= size;
+  if (p.above < 0 || p.above * 3 > size) return false;
+  return p.below < 0 || p.below >= 2 * p.above;
+}
+
+// The round bracket that a flat mark across the middle of a vertical
+// column stands for, between two characters (0 when none): at least twice
+// as wide as high, at most half the character size wide (a bracket worn
+// down to a stretch of its arc; a whole one reads as itself), its middle within a sixth of the character size of the
+// column's; the opening one when the white above it is at least one and a
+// half times the white below, the closing one the other way round.
+char16_t RecogLineStrJP::FlatBracketByPlace(const Chain& chain, int k, int size) {
+  const Rec* c = chain[k];
+  const int w = c->Width(), h = c->Height();
+  if (size <= 0 || w < 2 * h || w * 2 > size) return 0;
+  const CellPlace p = PlaceInCell(chain, k, size);
+  if (p.middle2 < 0 || p.above < 0 || p.below < 0) return 0;
+  if (std::abs(2 * c->Left() + w - p.middle2) * 6 > size * 2) return 0;
+  if (p.above * 2 >= p.below * 3) return u'(';
+  if (p.below * 2 >= p.above * 3) return u')';
+  return 0;
+}
+
+// A worn round bracket of the vertical forms (see FlatBracketByPlace),
+// read as a bar or a dot (a reading as another bracket stays): taken when it pairs, the opening one with a
+// closing one ahead in the text (read so, or a flat mark that places as
+// one) before any other opening one, the closing one with an opening one
+// behind it. A speck of its arc left as a record of its own beside it (at
+// most a sixth of the character size both ways) is blanked.
+char16_t RecogLineStrJP::WornBracketDown(const LookAlikeStep& s) const {
+  if (s.horizontal || !BracketMarkReading(s.c0)) return 0;
+  const int size = std::max(m_nCharWidth, m_nCharHeight);
+  const char16_t bracket = FlatBracketByPlace(s.chain, s.k, size);
+  if (bracket == 0) return 0;
+  constexpr int kPairReach = 40;  // records looked through for the other bracket
+  const int n = static_cast<int>(s.chain.size()), step = bracket == u'(' ? 1 : -1;
+  bool paired = false;
+  for (int i = s.k + step, seen = 0; i >= 0 && i < n && seen < kPairReach && !paired; i += step, ++seen) {
+    const char16_t x = s.chain[i]->GetCode(0);
+    const char16_t placed = BracketMarkReading(x) ? FlatBracketByPlace(s.chain, i, size) : 0;
+    if (In(x, bracket == u'(' ? u"(（︵" : u")）︶") || placed == bracket) break;
+    paired = In(x, bracket == u'(' ? u")）︶" : u"(（︵") || (placed != 0 && placed != bracket);
+  }
+  if (!paired) return 0;
+  for (int i : {s.k - 1, s.k + 1}) {
+    if (i < 0 || i >= n) continue;
+    Rec* r = s.chain[i];
+    if (r->GetCode(0) == 10 || r->GetCode(0) == 32 || std::max(r->Width(), r->Height()) * 6 > size) continue;
+    r->SetCode(0, 32, static_cast<uint16_t>(r->GetValue(0)), s.dic);
+  }
+  return bracket;
+}
+
+// The long-vowel mark of the vertical forms is a stroke down the column;
+// worn, its wedge-shaped end makes it read as a Latin stem (t, l, I, the
+// digit one). A stroke at least five times as long as wide and half the
+// character size long, read as such a stem after katakana or the mark
+// itself and before no Latin letter or digit, is the mark: a Latin letter
+// or digit set in a column stands upright at its own width.
+bool RecogLineStrJP::LongVowelStemDown(const LookAlikeStep& s) const {
+  if (s.horizontal || !In(s.c0, u"tlIi1|!¶ι") || !IsKataLong(s.P) || IsLetter(s.N) || IsDigit(s.N)) return false;
+  const int size = std::max(m_nCharWidth, m_nCharHeight), w = s.c->Width(), h = s.c->Height();
+  return size > 0 && h >= 5 * w && h * 2 >= size;
+}
