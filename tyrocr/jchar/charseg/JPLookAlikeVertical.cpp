@@ -17,7 +17,6 @@ using namespace lookalike;
 
 namespace {
 
-bool IsJapanese(char16_t c) { return IsKanji(c) || IsHiragana(c) || IsKataLong(c); }
 // A reading that a worn mark may take: no kana, and no kanji but 一.
 bool MarkReading(char16_t c) { return c == u'一' || (!IsKanji(c) && !IsHiragana(c) && !IsKatakana(c)); }
 // The same, for a worn round bracket: no reading as a bracket either.
