@@ -41,7 +41,9 @@ Needs PyTorch (Debian's python3-torch); deterministic: fixed seeds (each
 batch drawn with a generator of its own), the deterministic algorithms and
 fixed counts of threads and drawing processes (--threads, 2 by default;
 --workers, 0 by default: the same counts give the same file). About 62 s an
-epoch of 86,000 samples on two cores of an idle build machine.
+epoch of 86,000 samples on two cores of an idle build machine; with --grey,
+about 130 s an epoch of the 55,000 grey digits and 15,000 redrawn samples on
+two cores (two threads, two drawing processes) of a busy one.
 
 Usage: train_digit_net.py OUT.dic TRAIN.pack[,...] VALID.pack[,...]
                           [--epochs N] [--lr R] [--threads T] [--smooth S]
