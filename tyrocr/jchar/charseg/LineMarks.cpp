@@ -101,6 +101,14 @@ int TYRJCharSeg::MarkLineBoxes(TYRSegLine* line, int origin, int slope) {
   auto inLower = [&](const _BSBOX* b) { return (hor ? b->top : b->left) >= mid(b); };
   auto inUpper = [&](const _BSBOX* b) { return hor ? b->bottom < mid(b) : b->left > mid(b); };
   auto smallMark = [&](const _BSBOX* b) { return BH(b) <= M / 2 && BW(b) <= M / 3; };
+  // A comma or full stop stands after the character before it; a small
+  // box that begins within that character's extent along the line is a
+  // piece of it (the foot of a worn stroke broken off, as of い's left
+  // stroke), and as a mark it would keep the character from being read
+  // whole.
+  auto underPrev = [&](const _BSBOX* prev, const _BSBOX* b) {
+    return prev != nullptr && (prev->flags & BSBOX_LOWERMARK) == 0 && nearE(b) <= farE(prev);
+  };
   for (_BSBOX* b = line->baseBoxes; b != nullptr; b = b->next) b->flags = 0;
   // 2.-3. Small marks.
   _BSBOX* prev = nullptr;
@@ -108,7 +116,7 @@ int TYRJCharSeg::MarkLineBoxes(TYRSegLine* line, int origin, int slope) {
     bool lower = false;
     if (b->flags & BSBOX_TAKEN) {
       b->flags &= static_cast<uint16_t>(~BSBOX_TAKEN);
-    } else if (inLower(b) && smallMark(b)) {
+    } else if (inLower(b) && smallMark(b) && !underPrev(prev, b)) {
       _BSBOX* n1 = b->next;
       _BSBOX* n2 = n1 != nullptr ? n1->next : nullptr;
       const int g = n1 != nullptr ? gapTo(b, n1) : kFar;
