@@ -10,8 +10,11 @@ usage: set_pages.py OUT_DIR SET
   SET "tuning": pages in training faces (IPAex Mincho and Gothic; Nimbus for
   English) with the tuning sentences; "evaluation": pages in the held-out
   family (Noto Serif and Sans CJK JP; DejaVu for English) with other
-  sentences. Writes NAME.bmp (1 bit) and NAME.txt (the characters, one line
-  of the page a line) for every page and pages.txt listing the names.
+  sentences; "worn-serif": more tuning material, worn 200-dpi horizontal
+  pages in the other Mincho faces the dictionaries are trained on, three
+  wear patterns each. Writes NAME.bmp (1 bit) and NAME.txt (the characters,
+  one line of the page a line) for every page and pages.txt listing the
+  names.
 """
 import math
 import os
@@ -202,6 +205,13 @@ def finish(grey, dpi, skew, path, threshold=128, expand=True):
     bw.save(path, dpi=(dpi, dpi))
 
 
+# Serif training faces beyond the tuning set's, for the worn-serif pages.
+WORN_SERIF_FACES = [("IPAMincho", "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf"),
+                    ("UmeMincho", "/usr/share/fonts/truetype/horai-umefont/ume-tmo3.ttf"),
+                    ("HanaMinA", "/usr/share/fonts/truetype/hanazono/HanaMinA.ttf"),
+                    ("IPAmjMincho", "/usr/share/fonts/truetype/ipamj/ipamjm.ttf")]
+
+
 def main():
     out, which = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
@@ -213,6 +223,17 @@ def main():
             f.write("\n".join(lines) + "\n")
         names.append(name)
 
+    if which == "worn-serif":
+        dpi = 200
+        em = round(10.5 * dpi / 72)
+        h = lines_of(PROSE["tuning"], 30, 16)
+        for label, path in WORN_SERIF_FACES:
+            font = ImageFont.truetype(path, em)
+            for seed in (1, 3, 5):
+                page(f"{label}-hor-worn-200-s{seed}", worn(set_horizontal(font, em, h), seed), h, dpi)
+        with open(os.path.join(out, "pages.txt"), "w") as f:
+            f.write("\n".join(names) + "\n")
+        return
     prose = PROSE[which]
     for label, path, index in FACES[which]:
         for dpi in (300, 200):
