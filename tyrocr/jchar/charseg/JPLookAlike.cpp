@@ -7,6 +7,8 @@
 // candidate. The other look-alikes are in JPLookAlikeSigns.cpp and
 // JPLookAlikeKana.cpp, the worn marks of vertical lines in
 // JPLookAlikeVertical.cpp.
+#include <algorithm>
+
 #include "jchar/charseg/JPLookAlikeStep.h"
 
 using namespace lookalike;
@@ -208,6 +210,14 @@ void RecogLineStrJP::ReviseLookAlike(Chain& chain, int threshold) {
       c->SetCode(0, 32, static_cast<uint16_t>(s.s0), m_pDicCore);
       *stop += *c;
       SetNextIndex(stop, NextIndex(c));
+    } else if (LongVowelHalves(s)) {
+      // The second bar joins the first, which becomes the mark.
+      Rec* first = chain[k - 1];
+      c->SetCode(0, 32, static_cast<uint16_t>(s.s0), m_pDicCore);
+      *first += *c;
+      SetNextIndex(first, NextIndex(c));
+      first->SetCode(0, u'ー', static_cast<uint16_t>(std::min<int>(s.s0, first->GetValue(0))), m_pDicCore);
+      lookPrev = first->GetCode(0);
     } else if (WornStopDown(s)) {
       s.Make(u'。');
     } else if (const char16_t bracket = WornBracketDown(s)) {

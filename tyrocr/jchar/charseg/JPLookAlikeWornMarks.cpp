@@ -6,6 +6,7 @@
 // Japanese mark it is: the rules below read both against the line's upper
 // and base lines and the Japanese text beside it.
 #include <algorithm>
+#include <cstdlib>
 
 #include "jchar/charseg/JPLookAlikeStep.h"
 
@@ -148,6 +149,29 @@ char16_t RecogLineStrJP::ParenthesisForSetSign(const LookAlikeStep& s) {
 bool RecogLineStrJP::LongVowelAcross(const LookAlikeStep& s) {
   return s.horizontal && In(s.c0, u"→←") && IsKataLong(s.P) && s.c->Width() >= 4 * s.c->Height() &&
          s.c->IsNominated(u'ー') >= 0;
+}
+
+// A worn long-vowel mark across a horizontal line may also lose the middle
+// of its stroke and fall into two flat bars, each read as a dash, a hyphen
+// or the kanji one. A bar after such a bar after katakana, both flat (at
+// least twice as wide as high) about the middle of the line, side by side
+// with a gap of at most half the line's height, and together from half to
+// six fifths of the line's height wide, is the mark's second half. (Two
+// dashes or kanji ones set whole span two cells.)
+bool RecogLineStrJP::LongVowelHalves(const LookAlikeStep& s) {
+  constexpr std::u16string_view bars = u"-‐―−ー一~～";
+  const Rec* first = s.Prev();
+  if (!s.horizontal || first == nullptr || first->GetCode(0) != s.P || !In(s.P, bars) || !In(s.c0, bars) ||
+      !IsKataLong(s.P2))
+    return false;
+  int upper = 0, base = 0;
+  const int h = MarkSpan(s, &upper, &base);
+  if (h <= 0) return false;
+  const auto middle = [&](const Rec* r) {
+    return r->Width() >= 2 * r->Height() && std::abs(r->Top() + r->Bottom() - upper - base) * 2 <= h;
+  };
+  const int gap = s.c->Left() - first->Right(), span = s.c->Right() - first->Left();
+  return middle(first) && middle(s.c) && gap >= 0 && gap * 2 <= h && span * 2 >= h && span * 5 <= h * 6;
 }
 
 char16_t RecogLineStrJP::WornMarkAcross(const LookAlikeStep& s) {

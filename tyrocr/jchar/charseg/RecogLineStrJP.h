@@ -148,6 +148,8 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   static bool LongVowelAcross(const LookAlikeStep& s);
   // A speck of a worn full stop's ring standing apart after it.
   static bool FullStopSpeck(const LookAlikeStep& s);
+  // The second half of a worn long-vowel mark broken into two bars.
+  static bool LongVowelHalves(const LookAlikeStep& s);
   // The letter that a stem read as an arrow inside a Latin word stands
   // for (0 when none).
   static char16_t StemInLatinWord(const LookAlikeStep& s);

@@ -190,3 +190,38 @@ TEST_F(WornMarksTest, LongVowelMarkReadAsAnArrow) {
       {"thin arrow not offering the mark stays", u'タ', {u'→', 52, 178, 30, 5, u'~'}, u'の', u'→'},
   });
 }
+
+TEST_F(WornMarksTest, LongVowelMarkBrokenIntoTwoBars) {
+  // Two flat bars 12 x 2 about the middle of the line after katakana, the
+  // second's place and size varied; together about a cell wide they are one
+  // mark, else both stay.
+  struct BarCase {
+    const char* what;
+    char16_t before, first, second;
+    Item bar;
+    bool joined;
+  };
+  for (const BarCase& b : std::initializer_list<BarCase>{
+           {"mark and kanji one", u'タ', u'ー', u'一', {0, 78, 179, 12, 2}, true},
+           {"two kanji ones", u'カ', u'一', u'一', {0, 78, 179, 12, 2}, true},
+           {"hyphen and mark", u'ス', u'-', u'ー', {0, 78, 179, 12, 2}, true},
+           {"after a kanji", u'字', u'一', u'一', {0, 78, 179, 12, 2}, false},
+           {"low in the line", u'タ', u'一', u'一', {0, 78, 196, 12, 2}, false},
+           {"a wide gap", u'タ', u'一', u'一', {0, 88, 179, 12, 2}, false},
+           {"second bar a whole cell", u'タ', u'一', u'一', {0, 78, 179, 36, 2}, false},
+       }) {
+    Item second = b.bar;
+    second.code = b.second;
+    Recogniser rs;
+    RecogLineStr::Chain chain = rs.Put({Char(b.before, 0), {b.first, 52, 179, 12, 2}, second, Char(u'の', 2)});
+    rs.ReviseLookAlike(chain, 40);
+    if (b.joined) {
+      EXPECT_EQ(FirstCodes(chain), std::u16string{b.before} + u"ーの") << b.what;
+      EXPECT_EQ(chain[1]->Right(), second.left + second.width) << b.what;
+      EXPECT_EQ(RecogLineStr::NextIndex(chain[1]), 3) << b.what << ": the second bar leaves the path";
+    } else {
+      EXPECT_NE(chain[2]->GetCode(0), 32) << b.what;
+      EXPECT_EQ(chain[1]->Right(), 64) << b.what;
+    }
+  }
+}
