@@ -153,16 +153,17 @@ bool RecogLineStrJP::LongVowelAcross(const LookAlikeStep& s) {
 
 // A worn long-vowel mark across a horizontal line may also lose the middle
 // of its stroke and fall into two flat bars, each read as a dash, a hyphen
-// or the kanji one. A bar after such a bar after katakana, both flat (at
-// least twice as wide as high) about the middle of the line, side by side
-// with a gap of at most half the line's height, and together from half to
-// six fifths of the line's height wide, is the mark's second half. (Two
-// dashes or kanji ones set whole span two cells.)
+// or the kanji one. A bar after such a bar after katakana (or a kanji or
+// sign it is read as, as the dash rule takes them), both flat (at least
+// twice as wide as high) about the middle of the line, side by side with a
+// gap of at most half the line's height, and together from half to six
+// fifths of the line's height wide, is the mark's second half. (Two dashes
+// or kanji ones set whole span two cells.)
 bool RecogLineStrJP::LongVowelHalves(const LookAlikeStep& s) {
   constexpr std::u16string_view bars = u"-‐―−ー一~～";
   const Rec* first = s.Prev();
   if (!s.horizontal || first == nullptr || first->GetCode(0) != s.P || !In(s.P, bars) || !In(s.c0, bars) ||
-      !IsKataLong(s.P2))
+      !(IsKataLong(s.P2) || IsKatakanaLike(s.P2)))
     return false;
   int upper = 0, base = 0;
   const int h = MarkSpan(s, &upper, &base);

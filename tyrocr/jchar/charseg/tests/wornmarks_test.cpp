@@ -205,6 +205,7 @@ TEST_F(WornMarksTest, LongVowelMarkBrokenIntoTwoBars) {
            {"mark and kanji one", u'タ', u'ー', u'一', {0, 78, 179, 12, 2}, true},
            {"two kanji ones", u'カ', u'一', u'一', {0, 78, 179, 12, 2}, true},
            {"hyphen and mark", u'ス', u'-', u'ー', {0, 78, 179, 12, 2}, true},
+           {"after the kanji twin of katakana", u'力', u'一', u'一', {0, 78, 179, 12, 2}, true},
            {"after a kanji", u'字', u'一', u'一', {0, 78, 179, 12, 2}, false},
            {"low in the line", u'タ', u'一', u'一', {0, 78, 196, 12, 2}, false},
            {"a wide gap", u'タ', u'一', u'一', {0, 88, 179, 12, 2}, false},
