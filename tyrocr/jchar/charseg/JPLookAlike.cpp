@@ -181,6 +181,18 @@ bool RecogLineStrJP::DotShapeRule(LookAlikeStep& s) {
   return true;
 }
 
+// A piece of the record before it (a speck of a worn full stop's ring, the
+// second half of a broken mark) joins that record and leaves the line's
+// path as a blank. Returns the record it joined.
+RecogLineStr::Rec* RecogLineStrJP::JoinIntoPrev(Chain& chain, int k, int value) {
+  Rec* prev = chain[k - 1];
+  Rec* piece = chain[k];
+  piece->SetCode(0, 32, static_cast<uint16_t>(value), m_pDicCore);
+  *prev += *piece;
+  SetNextIndex(prev, NextIndex(piece));
+  return prev;
+}
+
 void RecogLineStrJP::ReviseLookAlike(Chain& chain, int threshold) {
   lookPrev = lookPrev2 = lookNext = lookNext2 = 0;
   const int n = static_cast<int>(chain.size());
@@ -205,17 +217,10 @@ void RecogLineStrJP::ReviseLookAlike(Chain& chain, int threshold) {
     if (const char16_t mark = WornMarkAcross(s)) {
       s.Make(mark);
     } else if (FullStopSpeck(s)) {
-      // The speck joins the full stop and leaves the line's path.
-      Rec* stop = chain[k - 1];
-      c->SetCode(0, 32, static_cast<uint16_t>(s.s0), m_pDicCore);
-      *stop += *c;
-      SetNextIndex(stop, NextIndex(c));
+      JoinIntoPrev(chain, k, s.s0);
     } else if (LongVowelHalves(s)) {
       // The second bar joins the first, which becomes the mark.
-      Rec* first = chain[k - 1];
-      c->SetCode(0, 32, static_cast<uint16_t>(s.s0), m_pDicCore);
-      *first += *c;
-      SetNextIndex(first, NextIndex(c));
+      Rec* first = JoinIntoPrev(chain, k, s.s0);
       first->SetCode(0, u'ー', static_cast<uint16_t>(std::min<int>(s.s0, first->GetValue(0))), m_pDicCore);
       lookPrev = first->GetCode(0);
     } else if (WornStopDown(s)) {

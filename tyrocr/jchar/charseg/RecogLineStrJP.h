@@ -150,6 +150,8 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   static bool FullStopSpeck(const LookAlikeStep& s);
   // The second half of a worn long-vowel mark broken into two bars.
   static bool LongVowelHalves(const LookAlikeStep& s);
+  // Record k joins the record before it and leaves the line's path.
+  Rec* JoinIntoPrev(Chain& chain, int k, int value);
   // The letter that a stem read as an arrow inside a Latin word stands
   // for (0 when none).
   static char16_t StemInLatinWord(const LookAlikeStep& s);
