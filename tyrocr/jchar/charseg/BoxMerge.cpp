@@ -274,8 +274,14 @@ int ClassifyLineShape(const std::vector<int>& aspect, bool hor, int hint, int* w
   };
   const int R0 = range(7, 9), R1 = range(9, 11), R2 = range(11, 13), R3 = range(18, 22), R4 = hor ? range(3, 6) : 0;
   const int R012 = R0 + R1 + R2;
+  // A line of double-width characters shows wide boxes at least half as
+  // many as its square ones. A worn line whose characters fell apart into
+  // narrow strokes has few squares left, and the flat bars among its pieces
+  // must not make it one: there the narrow boxes (under 0.7 as wide as
+  // high) outnumber the wide and square ones together.
+  const int narrow = range(0, 6);
   int cls = -1;
-  if (R3 > 2 && (R012 == 0 || R3 * 100 / R012 > 49)) {
+  if (R3 > 2 && (R012 == 0 || R3 * 100 / R012 > 49) && narrow <= R3 + R012) {
     cls = 3;
   } else if (R4 > 4 && hint != 0) {
     const int q = R012 == 0 ? 1 << 30 : R4 * 100 / R012;

@@ -314,3 +314,40 @@ TEST_F(BandsTest, DottedPrintIsSmearedWhileTheAreaIsRecognised) {
   EXPECT_FALSE(seg.Smeared());
   EXPECT_EQ(p.bits, before);  // the caller's page as it was
 }
+
+TEST_F(BandsTest, LineOfWornStrokesIsNoDoubleWidthLine) {
+  // The class and expected character width of the only line on a page.
+  auto lineShape = [&](const MonoPage& p) {
+    TYR::ITYRRect area;
+    area.Set(0, 0, p.im.width, p.im.height);
+    seg.InitPartCharRecog(&p.im, &area, true, nullptr);
+    const TYRSegLine* l = seg.LineSet().first;
+    std::pair<int, int> shape{-1, -1};
+    if (l != nullptr) shape = {l->flags & LINE_CLASSBITS, l->widthVal};
+    seg.TermPartCharRecog(false, 0);
+    return shape;
+  };
+  // Characters twice as wide as high: a double-width line.
+  MonoPage wide(700, 200);
+  for (int i = 0; i < 8; ++i) wide.Fill(20 + i * 68, 100, 60, 30);
+  const std::pair<int, int> doubled = lineShape(wide);
+  EXPECT_EQ(doubled.first, 0x6000);
+  EXPECT_GE(doubled.second, 55);
+  // Characters 30 pixels square, worn down to two stems and a flat bar
+  // each (the thin bars of a Mincho face vanish from a worn scan), and two
+  // whole ones: a line of full-width characters, not of double-width ones.
+  MonoPage worn(700, 200);
+  for (int i = 0; i < 12; ++i) {
+    const int x = 20 + i * 34;
+    if (i % 6 == 5) {
+      worn.Fill(x, 100, 30, 30);
+      continue;
+    }
+    worn.Fill(x, 100, 3, 30);
+    worn.Fill(x + 9, 100, 3, 30);
+    worn.Fill(x + 17, 110, 12, 6);
+  }
+  const std::pair<int, int> plain = lineShape(worn);
+  EXPECT_NE(plain.first, 0x6000);
+  EXPECT_LE(plain.second, 36);
+}
