@@ -189,6 +189,14 @@ bool RecogLineStr::MixesLowerMark(int first, int last) const {
     const int across = h ? mark->bottom - mark->top + 1 : mark->right - mark->left + 1;
     const int size = h ? m_nCharHeight : m_nCharWidth;
     const bool squarish = along <= 2 * across && across <= 2 * along;
+    // A comma or full stop of a horizontal line sits low, its middle in the
+    // lower third of the line even when wear took its tail; a small box
+    // whose middle stands higher is a stroke apart in the middle of a
+    // character (the tick of a worn ト apart from its stem), and the
+    // character is offered whole.
+    if (h && m_pLine != nullptr &&
+        3 * (2 * m_pLine->far1 - mark->top - mark->bottom) > 2 * (m_pLine->far1 - m_pLine->near1 + 1))
+      continue;
     if (gap > 0 && gap * 3 >= along && squarish && std::max(along, across) * 6 >= size) return true;
   }
   return false;

@@ -117,8 +117,9 @@ TEST_F(CandCreateTest, LowerMarkClearOfACharacterIsNotMergedWithIt) {
   // well after it: the record that takes the mark with a character is
   // refused when the mark stands clear of it (by a third of the mark's
   // width), is squarish and is at least a sixth of the character size; a
-  // stroke of a character whose bar vanished (touching, or long and thin)
-  // and a speck still merge.
+  // stroke of a character whose bar vanished (touching, or long and thin),
+  // a speck, and a tick apart from its stem whose middle stands above the
+  // lower third of the line (the line is rows 100 to 139) still merge.
   struct Case {
     const char* what;
     std::array<int, 4> mark;  // x, y, width, height
@@ -131,6 +132,7 @@ TEST_F(CandCreateTest, LowerMarkClearOfACharacterIsNotMergedWithIt) {
       {"thin stroke clear of the character", {44, 124, 3, 14}, true, true},
       {"speck clear of the character", {44, 134, 3, 3}, true, true},
       {"mark close to the character before it", {42, 128, 10, 10}, true, false},
+      {"tick just below the middle of the line", {46, 120, 9, 8}, true, true},
   };
   for (const Case& c : cases) {
     BoxLine line({{0, 100, 40, 40}, c.mark, {80, 100, 40, 40}});
