@@ -35,8 +35,10 @@ int Value(const Rec* r) { return r->GetValue(0); }
 
 bool IsLatinLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 bool IsDigitCode(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= 0xFF10 && c <= 0xFF19); }
-// The squared signs of units (from pA and mm to cc and km).
-bool IsUnitSign(char16_t c) { return c >= 0x3380 && c <= 0x33DF; }
+// The squared signs of units: the Latin ones (from pA and mm to cc and km)
+// and the katakana words (from アパート to ワット, among them キロ, ミリ,
+// ドル and リットル).
+bool IsUnitSign(char16_t c) { return (c >= 0x3380 && c <= 0x33DF) || (c >= 0x3300 && c <= 0x3357); }
 // The value of a record the classifier could not read.
 constexpr int kUnreadable = 1200;
 
@@ -198,8 +200,9 @@ int RecogLineStrJP::CharPenalty(Rec** p, int n, int k) const {
       return r->Width() <= r->Height() * 66 / 100 ? 100 : 0;
     }
     if (c == u'/' && next == 0x2018 && v < 1000) return 1000 - v;
-    // A squared unit sign (mm, cc, km) stands after a number; anywhere else
-    // it is letters run together (m, co, in) and counts as unreadable.
+    // A squared unit sign (mm, cc, km, ミリ, ドル) stands after a number;
+    // anywhere else it is letters or kana run together (m, co, in; a kana
+    // and the comma after it) and counts as unreadable.
     if (IsUnitSign(c) && !IsDigitCode(prev) && v < kUnreadable) return kUnreadable - v;
     return 0;
   }

@@ -101,13 +101,13 @@ int TYRJCharSeg::MarkLineBoxes(TYRSegLine* line, int origin, int slope) {
   auto inLower = [&](const _BSBOX* b) { return (hor ? b->top : b->left) >= mid(b); };
   auto inUpper = [&](const _BSBOX* b) { return hor ? b->bottom < mid(b) : b->left > mid(b); };
   auto smallMark = [&](const _BSBOX* b) { return BH(b) <= M / 2 && BW(b) <= M / 3; };
-  // A comma or full stop stands after the character before it; a small
-  // box that begins within that character's extent along the line is a
-  // piece of it (the foot of a worn stroke broken off, as of い's left
-  // stroke), and as a mark it would keep the character from being read
-  // whole.
+  // A comma or full stop stands after the character before it, apart from
+  // it; a small box that begins within that character's extent along the
+  // line, or right against it with no white column between, is a piece of
+  // it (the foot of a worn stroke broken off, as of い's left stroke), and
+  // as a mark it would keep the character from being read whole.
   auto underPrev = [&](const _BSBOX* prev, const _BSBOX* b) {
-    return prev != nullptr && (prev->flags & BSBOX_LOWERMARK) == 0 && nearE(b) <= farE(prev);
+    return prev != nullptr && (prev->flags & BSBOX_LOWERMARK) == 0 && nearE(b) <= farE(prev) + 1;
   };
   for (_BSBOX* b = line->baseBoxes; b != nullptr; b = b->next) b->flags = 0;
   // 2.-3. Small marks.

@@ -205,6 +205,9 @@ TEST_F(JPLineRulesTest, CharacterPenalties) {
       {"unit sign after a digit", true, u'5', u'㎜', u'あ', 900, false, 40, 0},
       {"unit sign after a letter", true, u'o', u'㏄', u'm', 920, false, 40, 280},
       {"unreadable unit sign after a letter", true, u'o', u'㎞', u'm', 1300, false, 40, 0},
+      // A squared katakana unit after kana is a kana and a mark run together.
+      {"katakana unit sign after a digit", true, u'5', u'㍉', u'あ', 900, false, 40, 0},
+      {"katakana unit sign after kana", true, u'れ', u'㍊', u'資', 900, false, 40, 300},
       {"vertical bracket by kanji one", false, u'一', u'【', u'あ', 900, false, 40, 50},
       {"vertical full stop before ha", false, u'あ', u'。', u'ハ', 900, false, 40, 100},
       {"vertical ha after full stop", false, u'。', u'ハ', u'あ', 900, false, 40, 100},

@@ -44,10 +44,10 @@ TEST_F(MarksTest, CommaInTheLowerHalfIsALowerMark) {
   EXPECT_TRUE(line.boxes[1].flags & BSBOX_LOWERMARK);
   EXPECT_FALSE(line.boxes[1].flags & BSBOX_UPPERMARK);
   EXPECT_FALSE(line.boxes[0].flags & (BSBOX_LOWERMARK | BSBOX_UPPERMARK));
-  // A small low box that begins within the box before it along the line
-  // is a broken-off piece of that character, not a mark; one that begins
-  // just past it still is.
-  for (const auto& [left, mark] : std::vector<std::pair<int, bool>>{{40, true}, {39, false}, {34, false}}) {
+  // A small low box that begins within the box before it along the line,
+  // or right against it, is a broken-off piece of that character, not a
+  // mark; one that begins a white column past it still is.
+  for (const auto& [left, mark] : std::vector<std::pair<int, bool>>{{41, true}, {40, false}, {39, false}, {34, false}}) {
     Line piece({{0, 100, 40, 40}, {left, 130, 6, 9}, {60, 100, 40, 40}});
     seg.MarkLineBoxes(&piece.rec, 0, 0);
     EXPECT_EQ((piece.boxes[1].flags & BSBOX_LOWERMARK) != 0, mark) << left;
