@@ -25,6 +25,18 @@ int TiedRank(IClassReader& reader, const _TYRCandInf* r) {
   return last;
 }
 
+// Whether the mesh classifier ranked l among the record's candidates within
+// a tenth of its first value. The contour reading settles such near ties
+// (晶 or 品, 大 or 人) well; but where thin bars fade its features break up
+// and, only a little surer, it prefers a lighter kanji the mesh reading had
+// put far behind (者 read 各, 第 read 弟).
+bool RankedNear(const _TYRCandInf* r, char16_t l) {
+  const long limit = r->GetValue(0) + r->GetValue(0) / 10L;
+  for (int i = 0; i < TYR::tagITYRCandInf::kCands && r->GetCode(i) != 0; ++i)
+    if (r->GetCode(i) == l) return r->GetValue(i) <= limit;
+  return false;
+}
+
 // One record: whether and how it is read again.
 void ReadOne(const ReviseEnv& env, IClassReader& reader, uint32_t mask, _TYRCandInf* r, _TYRCandInf& scratch,
              int farB, int nearB, bool vertical) {
@@ -65,6 +77,10 @@ void ReadOne(const ReviseEnv& env, IClassReader& reader, uint32_t mask, _TYRCand
     for (int i = 1; i < tied; ++i) among = among || r->GetCode(i) == l;
     if (!among) return;
   }
+  // A kanji changes to a code the mesh reading put far behind only when
+  // the contour reading is clearly sure: its second value an eighth above
+  // its first.
+  if (target == kClassKanji1 && l != c && !RankedNear(r, l) && (scratch.GetValue(1) - o) * 8 < o) return;
   const int m = v0;
   for (int i = 0; i < TYR::tagITYRCandInf::kCands; ++i) {
     const int t = scratch.GetValue(i);

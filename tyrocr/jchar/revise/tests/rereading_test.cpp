@@ -196,6 +196,41 @@ TEST_F(ReRead, ByClassReadsKanaAndTiedKanji) {
   }
 }
 
+// A worn kanji the mesh classifier read clearly keeps its reading when the
+// narrower contour reading, only a little surer, prefers a code the mesh
+// reading put far behind or not at all (者 whose bars faded, read 各); a
+// code within a tenth of the first value (品 behind a worn 晶) is taken, and
+// a far one when the contour reading is clearly sure.
+TEST_F(ReRead, ByClassChangesKanjiOnlyToNearTiesOrWhenClearlySure) {
+  ClassReader reader;
+  reader.classOf = JapaneseClass;
+  struct Case {
+    char16_t first, listed;
+    uint16_t listedValue;
+    char16_t answer;
+    uint16_t answerSecond;  // the contour reading's second value (first 2000)
+    char16_t want;
+  } cases[] = {
+      {u'者', u'各', 1274, u'各', 2100, u'者'},
+      {u'者', u'片', 1286, u'各', 2100, u'者'},  // 各 not among the candidates
+      {u'者', u'片', 1286, u'各', 2249, u'者'},
+      {u'者', u'片', 1286, u'各', 2250, u'各'},  // 2000 + 2000 / 8
+      {u'晶', u'品', 870, u'品', 2100, u'品'},
+      {u'晶', u'品', 897, u'品', 2100, u'品'},  // 816 + 81
+      {u'晶', u'品', 898, u'品', 2100, u'晶'},
+  };
+  for (const Case& c : cases) {
+    _TYRCandInf* k = Chain(std::u16string(1, c.first), 816, 24, 24);
+    k->cand[1].Set(c.listed, c.listedValue);
+    reader.answer = [&c](ITYRCandInfBase& s) {
+      s.cand[0].Set(c.answer, 2000);
+      s.cand[1].Set(u'考', c.answerSecond);
+    };
+    RecogAgainByClass(Env(), reader, k);
+    EXPECT_EQ(k->GetCode(0), c.want) << static_cast<int>(c.first) << " " << c.listedValue << " " << c.answerSecond;
+  }
+}
+
 // The upright reader stand-in: gives the chain `make` builds, or throws.
 struct UprightReader : IItalicReader {
   std::function<_TYRCandInf*()> make;
