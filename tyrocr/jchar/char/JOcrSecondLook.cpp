@@ -1,11 +1,11 @@
 // The second look: a character-sized rectangle read poorly whose strokes
-// are broken is read once more from a copy of its own rectangle in which
-// the short gaps along each stroke are bridged (StrokeBridge). A 1-pixel
-// stroke worn into dots loses mesh density along its length, and a ray of
-// the peripheral features passes a gap and finds the next stroke; the
-// bridged copy gives both back. The reading with the smaller first distance
-// stays, with the features it was made from. Clean characters read well
-// the first time and never get here.
+// are thin and broken is read once more from a copy of its own rectangle
+// in which the short gaps along each stroke are bridged (StrokeBridge). A
+// 1-pixel stroke worn into dots loses mesh density along its length, and a
+// ray of the peripheral features passes a gap and finds the next stroke;
+// the bridged copy gives both back. The reading with the smaller first
+// distance stays, with the features it was made from. Clean characters
+// read well the first time and never get here.
 #include <algorithm>
 #include <cstring>
 
@@ -25,6 +25,10 @@ constexpr int kMinSizePct = 75;
 constexpr int kMaxSizePct = 120;
 // The longest gap bridged, in pixels.
 constexpr int kGap = 5;
+// Thin strokes only (a mean stroke width up to 2.5 pixels): a character of
+// a bolder face or a finer scan that reads poorly has other reasons, and
+// its pieces are separate parts, not a stroke worn into dots.
+constexpr int kThinStroke16 = 40;
 }  // namespace
 
 void JOcr::SecondLook(const tagTYR_IMAGE* image) {
@@ -36,6 +40,7 @@ void JOcr::SecondLook(const tagTYR_IMAGE* image) {
     m_pBridge = new StrokeBridge(m_nSizeLimit);
     m_mendBits.resize(static_cast<size_t>(m_pBridge->OutBytes()));
   }
+  if (m_pBridge->StrokeWidth16(*image, *c) > kThinStroke16) return;
   tagTYR_IMAGE mended;
   mended.bits = m_mendBits.data();
   if (m_pBridge->Mend(*image, *c, kGap, &mended) == 0) return;

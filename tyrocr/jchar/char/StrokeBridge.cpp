@@ -144,3 +144,40 @@ void StrokeBridge::Pack(int w, int h, tagTYR_IMAGE* out) const {
       if (m_mended[(y + 1) * W + x + 1])
         out->bits[y * out->bytesPerRow + (x >> 3)] |= static_cast<unsigned char>(0x80 >> (x & 7));
 }
+
+int StrokeBridge::StrokeWidth16(const tagTYR_IMAGE& image, const TYR::ITYRRect& rect) {
+  const int w = rect.Width(), h = rect.Height();
+  if (w <= 0 || h <= 0 || w > m_nMaxSide || h > m_nMaxSide) return 0;
+  const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
+  if (m_stack.size() < cells) m_stack.resize(cells);
+  auto black = [&](int x, int y) {
+    const unsigned char* row = image.bits + static_cast<ptrdiff_t>(rect.Top() + y) * image.bytesPerRow;
+    const int px = rect.Left() + x;
+    return (row[px >> 3] & (0x80 >> (px & 7))) != 0;
+  };
+  // The horizontal runs first, then each pixel keeps the shorter of its two.
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w;) {
+      if (!black(x, y)) {
+        m_stack[y * w + x++] = 0;
+        continue;
+      }
+      int end = x;
+      while (end < w && black(end, y)) ++end;
+      for (int i = x; i < end; ++i) m_stack[y * w + i] = end - x;
+      x = end;
+    }
+  int64_t sum = 0, count = 0;
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h;) {
+      if (m_stack[y * w + x] == 0) {
+        ++y;
+        continue;
+      }
+      int end = y;
+      while (end < h && m_stack[end * w + x] != 0) ++end;
+      for (int i = y; i < end; ++i) sum += std::min(m_stack[i * w + x], end - y), ++count;
+      y = end;
+    }
+  return count == 0 ? 0 : static_cast<int>(sum * 16 / count);
+}

@@ -29,6 +29,10 @@ class DLL_EXPORT StrokeBridge {
   // bits are written only when that is above 0. A rectangle larger than the
   // limit is left alone.
   int Mend(const tagTYR_IMAGE& image, const TYR::ITYRRect& rect, int gap, tagTYR_IMAGE* out);
+  // The rectangle's mean stroke width in sixteenths of a pixel: over its
+  // black pixels, the shorter of the horizontal and the vertical black run
+  // through each; 0 for a rectangle without black or over the limit.
+  int StrokeWidth16(const tagTYR_IMAGE& image, const TYR::ITYRRect& rect);
   int OutBytes() const { return m_nMaxSide * ((m_nMaxSide + 7) / 8); }
 
  private:

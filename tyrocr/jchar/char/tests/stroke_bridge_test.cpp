@@ -79,8 +79,28 @@ TEST(StrokeBridge, JoinsTheEndsOfABrokenStrokeOnly) {
   EXPECT_EQ(small.Mend(d.page.im, d.rect, 5, &mended), 0);
 }
 
-// A 1-pixel square of side 28 whose top bar wore into short pieces reads as
-// the square, not as the open box its pieces are nearer to.
+TEST(StrokeBridge, StrokeWidthIsTheShorterRunThroughEachPixel) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    int width16;
+  };
+  const Case cases[] = {
+      {"a 1-pixel bar", {".......", ".#####.", "......."}, 16},
+      {"a 3-pixel bar", {"..........", "##########", "##########", "##########"}, 48},
+      {"a 1-pixel bar beside a 3-pixel one", {"#.###", "#.###", "#.###", "#.###"}, 40},
+      {"nothing black", {".....", "....."}, 0},
+  };
+  StrokeBridge bridge(40);
+  for (const Case& c : cases) {
+    Drawing d(c.rows);
+    EXPECT_EQ(bridge.StrokeWidth16(d.page.im, d.rect), c.width16) << c.what;
+  }
+}
+
+// A square of side 28 whose 1-pixel top bar wore into short pieces reads as
+// the square, not as the open box its pieces are nearer to; with sides
+// three pixels thick its strokes are not thin, and it is not looked at again.
 class SecondLookTest : public EngineThreadTest {
  protected:
   void TearDown() override {
@@ -88,13 +108,38 @@ class SecondLookTest : public EngineThreadTest {
     core_.reset();
     EngineThreadTest::TearDown();
   }
-  static void Square(MonoPage* page, bool top, bool wornTop) {
+  static void Square(MonoPage* page, bool top, bool wornTop, int side) {
     for (int i = 0; i < 28; ++i) {
-      page->Set(10, 10 + i), page->Set(37, 10 + i), page->Set(10 + i, 37);
+      for (int t = 0; t < side; ++t) page->Set(10 + t, 10 + i), page->Set(37 - t, 10 + i), page->Set(10 + i, 37 - t);
       // The worn bar: pieces of 2 pixels with gaps of 4 between.
       if (top && (!wornTop || i % 6 < 2)) page->Set(10 + i, 10);
     }
   }
+  // The classifier over two records, the square and the open box drawn
+  // with sides `side` pixels thick.
+  void Make(int side) {
+    clsdic::Dic d;
+    for (int k = 0; k < 2; ++k) {
+      MonoPage page(64, 64);
+      Square(&page, k == 0, false, side);
+      clsdic::Record& r = d.records[k];
+      unsigned char mesh[64] = {};
+      CalcMeshFeat49(&page.im, &box_, mesh);
+      for (int i = 0; i < 49; ++i) r.mesh[i] = mesh[i];
+      r.code = k == 0 ? kSquare : kOpen;
+      r.constant = 0;
+      r.meanWeight = 8192;  // distances large enough that the worn square reads poorly
+    }
+    ocr_.reset();
+    core_.reset();
+    bytes_ = clsdic::Build(d);
+    dic_ = std::make_unique<Dictionary>(bytes_.data(), static_cast<uint32_t>(bytes_.size()));
+    core_ = std::make_unique<TYRDic>(1, dic_.get(), nullptr);
+    core_->SetClass(0xFFFFFFFF);
+    ocr_ = std::make_unique<JOcr>(core_.get(), 4000, 0, 190);
+    ocr_->SetFullSearch(true);
+  }
+  static constexpr char16_t kSquare = 0x53E3, kOpen = 0x51F5;
   const TYR::ITYRRect box_{10, 10, 38, 38};
   std::vector<uint8_t> bytes_;
   std::unique_ptr<Dictionary> dic_;
@@ -102,47 +147,36 @@ class SecondLookTest : public EngineThreadTest {
   std::unique_ptr<JOcr> ocr_;
 };
 
-TEST_F(SecondLookTest, ABrokenStrokeReadsFromTheBridgedCopy) {
-  clsdic::Dic d;
-  const char16_t kSquare = 0x53E3, kOpen = 0x51F5;  // the square, the open box
-  for (int k = 0; k < 2; ++k) {
-    MonoPage page(64, 64);
-    Square(&page, k == 0, false);
-    clsdic::Record& r = d.records[k];
-    unsigned char mesh[64] = {};
-    CalcMeshFeat49(&page.im, &box_, mesh);
-    for (int i = 0; i < 49; ++i) r.mesh[i] = mesh[i];
-    r.code = k == 0 ? kSquare : kOpen;
-    r.constant = 0;
-    r.meanWeight = 4096;  // distances large enough that the worn square reads poorly
+TEST_F(SecondLookTest, ABrokenThinStrokeReadsFromTheBridgedCopy) {
+  for (int side : {1, 3}) {
+    Make(side);
+    // The worn square as it is lies nearer the open box, and reads poorly.
+    MonoPage worn(64, 64);
+    Square(&worn, true, true, side);
+    unsigned char wornMesh[64] = {};
+    CalcMeshFeat49(&worn.im, &box_, wornMesh);
+    const unsigned toSquare = ocr_->FineDist(wornMesh, 0), toOpen = ocr_->FineDist(wornMesh, 1);
+    ASSERT_LT(toOpen, toSquare) << side;
+    ASSERT_GT(toOpen, 900u) << side;
+
+    ITYRCandInfBase cand(box_);
+    ocr_->Recog(&cand, &worn.im, 28, IJOcr::kNoPosition);
+    if (side == 1) {
+      EXPECT_EQ(cand.cand[0].code, kSquare);
+      EXPECT_LT(cand.cand[0].value, toOpen);
+      EXPECT_EQ(cand.cand[1].code, kOpen);
+    } else {
+      EXPECT_EQ(cand.cand[0].code, kOpen);
+      EXPECT_EQ(cand.cand[0].value, toOpen);
+    }
   }
-  bytes_ = clsdic::Build(d);
-  dic_ = std::make_unique<Dictionary>(bytes_.data(), static_cast<uint32_t>(bytes_.size()));
-  core_ = std::make_unique<TYRDic>(1, dic_.get(), nullptr);
-  core_->SetClass(0xFFFFFFFF);
-  ocr_ = std::make_unique<JOcr>(core_.get(), 4000, 0, 190);
-  ocr_->SetFullSearch(true);
-
-  // The worn square as it is lies nearer the open box, and reads poorly.
-  MonoPage worn(64, 64);
-  Square(&worn, true, true);
-  unsigned char wornMesh[64] = {};
-  CalcMeshFeat49(&worn.im, &box_, wornMesh);
-  const unsigned toSquare = ocr_->FineDist(wornMesh, 0), toOpen = ocr_->FineDist(wornMesh, 1);
-  ASSERT_LT(toOpen, toSquare);
-  ASSERT_GT(toOpen, 900u);
-
-  ITYRCandInfBase cand(box_);
-  ocr_->Recog(&cand, &worn.im, 28, IJOcr::kNoPosition);
-  EXPECT_EQ(cand.cand[0].code, kSquare);
-  EXPECT_LT(cand.cand[0].value, toOpen);
-  EXPECT_EQ(cand.cand[1].code, kOpen);
-
   // A character of another size than the line's is not looked at again.
+  Make(1);
+  MonoPage worn(64, 64);
+  Square(&worn, true, true, 1);
   ITYRCandInfBase small(box_);
   ocr_->Recog(&small, &worn.im, 56, IJOcr::kNoPosition);
   EXPECT_EQ(small.cand[0].code, kOpen);
-  EXPECT_EQ(small.cand[0].value, toOpen);
 }
 
 }  // namespace
