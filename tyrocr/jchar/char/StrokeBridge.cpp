@@ -1,3 +1,5 @@
+// The bridging of broken thin strokes in one character rectangle and the
+// stroke width measure that tells thin strokes from bold ones.
 #include "jchar/char/StrokeBridge.h"
 
 #include <algorithm>
