@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "jchar/char/CharFeatures.h"
+#include "jchar/char/StrokeBridge.h"
 #include "preproc/mono/TYRRunLen.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
@@ -145,6 +146,7 @@ void JOcr::FreeAll() {
 
 JOcr::~JOcr() {
   FreeAll();
+  delete m_pBridge;
   if (m_pUsrPtn != nullptr) IReference::ReleaseRef(m_pUsrPtn);
 }
 
@@ -187,6 +189,7 @@ bool JOcr::Recog(ITYRCandInfBase* cand, const tagTYR_IMAGE* image, int refSize, 
   CalcMeshFeat49(image, cand, m_mesh);
   CalcPeriFeat64(cand, image, m_peri, m_pRunLen);
   rcgchar();
+  SecondLook(image);
   return cand->cand[0].value == 10;
 }
 

@@ -11,9 +11,13 @@
 // classifier over it is built.
 #pragma once
 #include <cstdint>
+#include <vector>
+
 #include "jchar/TYRDic.h"
 #include "jchar/char/IJOcr.h"
 #include "velko/core/TYRObject.h"
+
+class StrokeBridge;
 
 class DLL_EXPORT JOcr : public TYRObject, public IJOcr {
  public:
@@ -82,6 +86,10 @@ class DLL_EXPORT JOcr : public TYRObject, public IJOcr {
   void AlphaSearch();
   void FullSearch();
   void GeneralSearch();
+  // A poor reading of a character whose thin strokes are broken gets a
+  // second search on a copy of its rectangle with the gaps bridged; the
+  // better of the two readings stays.
+  void SecondLook(const tagTYR_IMAGE* image);
   // Zeroes the selection and the cache cells the last searches set.
   void ClearSearchState();
   // The size-class list of the current character; multi-pass when the
@@ -159,6 +167,8 @@ class DLL_EXPORT JOcr : public TYRObject, public IJOcr {
   bool m_bFullSearch = false;
   bool m_bMultiPass = false;
   bool m_bWinner = false;
+  StrokeBridge* m_pBridge = nullptr;
+  std::vector<unsigned char> m_mendBits;  // the bridged copy of the second look
 
  private:
   void Validate() const;

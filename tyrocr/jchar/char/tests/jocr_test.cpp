@@ -1,7 +1,8 @@
 // The printed-character classifier over small test dictionaries whose fine
 // distances the tests set: the rectangle checks, the fine distance's cap,
 // the ambiguity mark, the size-class list a character is searched in, the
-// multi-pass start, the construction checks and the user pattern switch.
+// multi-pass start, the construction checks, the user pattern switch and
+// the second look at a character whose thin stroke wore into pieces.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "jchar/Dictionary.h"
 #include "jchar/TYRDic.h"
+#include "jchar/char/CharFeatures.h"
 #include "jchar/char/JOcr.h"
 #include "jchar/char/tests/ClassifierDic.h"
 #include "platform/codepage.h"
@@ -431,6 +433,69 @@ TEST_F(JOcrTest, PartialSortOrdersTheFirstK) {
   JOcr::PartialSort(v.data(), c.data(), 0, static_cast<int>(v.size()) - 1, 5);
   EXPECT_EQ(std::vector<uint32_t>(v.begin(), v.begin() + 5), (std::vector<uint32_t>{0, 1, 2, 3, 3}));
   for (size_t i = 0; i < v.size(); ++i) EXPECT_EQ(c[i], v[i] + 100);
+}
+
+// A square of side 28 whose 1-pixel top bar wore into short pieces reads as
+// the square, not as the open box its pieces are nearer to; with sides
+// three pixels thick its strokes are not thin, and it is not looked at again.
+void DrawSquare(MonoPage* page, bool top, bool wornTop, int side) {
+  for (int i = 0; i < 28; ++i) {
+    for (int t = 0; t < side; ++t) page->Set(10 + t, 10 + i), page->Set(37 - t, 10 + i), page->Set(10 + i, 37 - t);
+    // The worn bar: pieces of 2 pixels with gaps of 4 between.
+    if (top && (!wornTop || i % 6 < 2)) page->Set(10 + i, 10);
+  }
+}
+
+TEST_F(JOcrTest, ABrokenThinStrokeReadsFromTheBridgedCopy) {
+  constexpr char16_t kSquare = 0x53E3, kOpen = 0x51F5;
+  const TYR::ITYRRect box(10, 10, 38, 38);
+  // The classifier over two records, the square and the open box drawn with
+  // sides `side` pixels thick.
+  auto make = [&](int side) {
+    clsdic::Dic d;
+    for (int k = 0; k < 2; ++k) {
+      MonoPage page(64, 64);
+      DrawSquare(&page, k == 0, false, side);
+      clsdic::Record& r = d.records[k];
+      unsigned char mesh[64] = {};
+      CalcMeshFeat49(&page.im, &box, mesh);
+      for (int i = 0; i < 49; ++i) r.mesh[i] = mesh[i];
+      r.code = k == 0 ? kSquare : kOpen;
+      r.constant = 0;
+      r.meanWeight = 8192;  // distances large enough that the worn square reads poorly
+    }
+    Make(d);
+    ocr_->SetFullSearch(true);
+  };
+  for (int side : {1, 3}) {
+    make(side);
+    // The worn square as it is lies nearer the open box, and reads poorly.
+    MonoPage worn(64, 64);
+    DrawSquare(&worn, true, true, side);
+    unsigned char wornMesh[64] = {};
+    CalcMeshFeat49(&worn.im, &box, wornMesh);
+    const unsigned toSquare = ocr_->FineDist(wornMesh, 0), toOpen = ocr_->FineDist(wornMesh, 1);
+    ASSERT_LT(toOpen, toSquare) << side;
+    ASSERT_GT(toOpen, 900u) << side;
+
+    ITYRCandInfBase cand(box);
+    ocr_->Recog(&cand, &worn.im, 28, IJOcr::kNoPosition);
+    if (side == 1) {
+      EXPECT_EQ(cand.cand[0].code, kSquare);
+      EXPECT_LT(cand.cand[0].value, toOpen);
+      EXPECT_EQ(cand.cand[1].code, kOpen);
+    } else {
+      EXPECT_EQ(cand.cand[0].code, kOpen);
+      EXPECT_EQ(cand.cand[0].value, toOpen);
+    }
+  }
+  // A character of another size than the line's is not looked at again.
+  make(1);
+  MonoPage worn(64, 64);
+  DrawSquare(&worn, true, true, 1);
+  ITYRCandInfBase small(box);
+  ocr_->Recog(&small, &worn.im, 56, IJOcr::kNoPosition);
+  EXPECT_EQ(small.cand[0].code, kOpen);
 }
 
 }  // namespace
