@@ -34,6 +34,11 @@ void ReadOne(const ReviseEnv& env, IClassReader& reader, uint32_t mask, _TYRCand
   // So such a character is not read again, though doubtful.
   if (IsWordSettled(r)) return;
   const int v0 = r->GetValue(0), v1 = r->GetValue(1);
+  // A first candidate that leads its rival by a twelfth of its value or
+  // more is not in doubt, however far it lies: on a worn page every
+  // character lies far, and the narrower reading of a broken glyph is
+  // wrong more often than right (者 of a clear lead read again as 祥).
+  if (r->GetCode(1) != 0 && (v1 - v0) * 12 >= v0) return;
   const bool doubtful = v0 >= 795 || !r->IsFix() || v1 - v0 < 10;
   if (!doubtful || v0 < 730 || (r->eff & kItalicAttr) != 0 || (r->inf & kItalicReadBit) != 0) return;
   const char16_t c = Code(r);

@@ -88,6 +88,13 @@ struct ClassReader : IClassReader {
     answer(scratch);
     return 0;
   }
+  // Every reading gives these two candidates.
+  void Answer(char16_t first, uint16_t v0, char16_t second, uint16_t v1) {
+    answer = [=](ITYRCandInfBase& s) {
+      s.cand[0].Set(first, v0);
+      s.cand[1].Set(second, v1);
+    };
+  }
   std::vector<uint32_t> classes;
   int pushes = 0, pops = 0, reads = 0;
 };
@@ -193,6 +200,32 @@ TEST_F(ReRead, ByClassReadsKanaAndTiedKanji) {
     At(day, 1)->SetFix(true);
     RecogAgainByClass(Env(), reader, day);
     EXPECT_EQ(Text(day), inWord ? u"日程" : u"目程");
+  }
+}
+
+// A worn character lies far from every class; how far its first candidate
+// leads the second, not its distance, tells whether it is in doubt. A clear
+// 者 keeps its reading though the narrower reading offers 祥; a 匹 barely
+// ahead of its rival is read again.
+TEST_F(ReRead, ByClassLeavesAClearLeadAlone) {
+  ClassReader reader;
+  reader.classOf = JapaneseClass;
+  reader.Answer(u'祥', 700, u'符', 800);
+  struct Case {
+    char16_t first, second;
+    uint16_t v0, v1;
+    char16_t want;
+  } cases[] = {
+      {u'者', u'片', 880, 1000, u'者'},  // leads by more than a twelfth
+      {u'者', u'片', 880, 954, u'者'},   // by a twelfth
+      {u'匹', u'四', 960, 1030, u'祥'},  // by less
+  };
+  for (const Case& c : cases) {
+    _TYRCandInf* r = Chain(std::u16string(1, c.first), c.v0);
+    r->cand[1].Set(c.second, c.v1);
+    r->SetFix(true);
+    RecogAgainByClass(Env(), reader, r);
+    EXPECT_EQ(r->GetCode(0), c.want) << c.v1;
   }
 }
 
