@@ -229,6 +229,51 @@ TEST_F(ReRead, ByClassLeavesAClearLeadAlone) {
   }
 }
 
+// A poorly read character gets the statistical reading's kana and kanji
+// within a tenth of its first value; a near reading, a clear kana or kanji,
+// a letter among letters, a digit and the marks whose size decides them
+// get none.
+TEST_F(ReRead, PoorReadingsAreOfferedTheClassReading) {
+  ClassReader reader;
+  reader.classOf = JapaneseClass;
+  reader.Answer(u'さ', 2000, u'き', 2100);  // き scales to a twentieth behind
+  struct Case {
+    std::u16string text;  // the record read is the second
+    char16_t second;
+    uint16_t v0, v1;
+    std::u16string want;  // its candidates afterwards
+  } cases[] = {
+      {u"の⊃", u'占', 1000, 1250, u"⊃さき占"},  // a sign read for a worn kana
+      {u"の危", u'凡', 986, 988, u"危さ凡き"},   // a kanji in doubt: by value
+      {u"の⊃", u'き', 1000, 1010, u"⊃さき"},     // a code already there stays once
+      {u"のの", u'め', 900, 1100, u"のめ"},      // a clear kana
+      {u"の⊃", u'占', 700, 900, u"⊃占"},         // a near reading
+      {u"aUb", u'u', 1000, 1010, u"Uu"},        // a letter of a Latin word
+      {u"hこ b", u'e', 1000, 1010, u"こe"},     // a kana read on a line of Latin words
+      {u"の「", u'占', 1000, 1250, u"「占"},      // a bracket
+      {u"月1", u'l', 1000, 1010, u"1l"},        // a digit
+      {u"の。", u'占', 1000, 1250, u"。占"},      // a full stop
+  };
+  for (const Case& c : cases) {
+    _TYRCandInf* chain = Chain(c.text, c.v0);
+    _TYRCandInf* r = At(chain, 1);
+    r->cand[1].Set(c.second, c.v1);
+    OfferClassCandidates(Env(), reader, chain);
+    std::u16string got;
+    for (int i = 0; i < TYR::tagITYRCandInf::kCands && r->GetCode(i) != 0; ++i) got += r->GetCode(i);
+    EXPECT_EQ(got, c.want) << c.v0;
+  }
+  EXPECT_EQ(reader.classes.back(), kClassHiragana | kClassKatakana | kClassKanji1);
+  EXPECT_EQ(reader.pushes, reader.pops);
+  // A narrow reader's values come scaled to the record's first value.
+  _TYRCandInf* chain = Chain(u"の⊃", 1000);
+  _TYRCandInf* r = At(chain, 1);
+  r->cand[1].Set(u'占', 1250);
+  OfferClassCandidates(Env(), reader, chain);
+  EXPECT_EQ(r->GetValue(1), 1000);
+  EXPECT_EQ(r->GetValue(2), 1050);
+}
+
 // The upright reader stand-in: gives the chain `make` builds, or throws.
 struct UprightReader : IItalicReader {
   std::function<_TYRCandInf*()> make;
