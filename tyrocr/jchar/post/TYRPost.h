@@ -49,6 +49,9 @@ class DLL_EXPORT TYRPost : public ITYRPost, public ITYRNomiWordLen {
   static constexpr int kWindow = 50;
   static constexpr int kGenCells = 150;
   static constexpr int kPaths = 100;
+  // A first candidate farther than this is a poor reading: the strict pass
+  // looks at no rival of it beyond 865.
+  static constexpr unsigned kFar = 787;
 
   // The language data is the recognition dictionary's embedded post
   // dictionary, or else lang_jp.dic of the dictionary folder (language ids
@@ -108,6 +111,10 @@ class DLL_EXPORT TYRPost : public ITYRPost, public ITYRNomiWordLen {
   void LoadLanguage();
   void FreeAll();
   int Considered(const TYR::tagITYRCandInf& r) const;
+  // Whether the ordinary pass takes up a confirmed far record again.
+  bool Reopened(const TYR::tagITYRCandInf& r) const;
+  // Confirmed and not taken up again: the window holds its first candidate.
+  bool Settled(const TYR::tagITYRCandInf& r) const;
   bool IsLineEnd(int pos) const;
   int PrevPos(int pos) const;
   const uint16_t* WordRecord(const TYRNomiWordEntry& w, int* headWords) const;

@@ -58,18 +58,18 @@ bool TYRPost::BuildWindow(tagITYRCandInf* start, bool* allConfirmed, tagITYRCand
   if (before == nullptr || IsLF(before)) FixSmallI(r, before);
   auto add = [&](tagITYRCandInf* rec) {
     m_pWin[m_nWinLen] = rec;
-    m_nCand[m_nWinLen] = static_cast<int16_t>(rec->IsFix() ? 1 : Considered(*rec));
+    m_nCand[m_nWinLen] = static_cast<int16_t>(Settled(*rec) ? 1 : Considered(*rec));
     ++m_nWinLen;
   };
   add(r);
   int t = CharType(r->cand[0].code);
-  *allConfirmed = r->IsFix();
+  *allConfirmed = Settled(*r);
   int last = 0;  // the last position that is not a line end
   if (IsO(r->cand[0].code) && BeforeIdeograph(r) && r->next != nullptr) {
     r = r->next;
     add(r);
     t = CharType(r->cand[0].code);
-    if (!r->IsFix()) *allConfirmed = false;
+    if (!Settled(*r)) *allConfirmed = false;
     if (!IsLF(r)) last = 1;
   }
   for (tagITYRCandInf* prev = r, *cur = r->next; cur != nullptr && m_nWinLen < kWindow; prev = cur, cur = cur->next) {
@@ -81,10 +81,10 @@ bool TYRPost::BuildWindow(tagITYRCandInf* start, bool* allConfirmed, tagITYRCand
     if (IsO(cur->cand[0].code) && BeforeIdeograph(cur)) break;
     const tagITYRCandInf* l = m_pWin[last];
     const int lastCount = m_nCand[last];
-    const int curCount = cur->IsFix() ? 1 : Considered(*cur);
+    const int curCount = Settled(*cur) ? 1 : Considered(*cur);
     bool fits = false;
-    if (l->IsFix()) {
-      if (cur->IsFix()) {
+    if (Settled(*l)) {
+      if (Settled(*cur)) {
         fits = TypesFollow(t, CharType(cur->cand[0].code));
       } else {
         for (int j = 0; j < curCount && !fits; ++j) fits = TypesFollow(t, CharType(cur->cand[j].code));
@@ -92,7 +92,7 @@ bool TYRPost::BuildWindow(tagITYRCandInf* start, bool* allConfirmed, tagITYRCand
     } else {
       for (int i = 0; i < lastCount && !fits; ++i) {
         const int x = CharType(l->cand[i].code);
-        if (cur->IsFix()) {
+        if (Settled(*cur)) {
           fits = TypesFollow(x, CharType(cur->cand[0].code));
         } else {
           for (int j = 0; j < curCount && !fits; ++j) fits = TypesFollow(x, CharType(cur->cand[j].code));
@@ -102,7 +102,7 @@ bool TYRPost::BuildWindow(tagITYRCandInf* start, bool* allConfirmed, tagITYRCand
     if (!fits) break;
     add(cur);
     last = m_nWinLen - 1;
-    if (cur->IsFix()) t = CharType(cur->cand[0].code);
+    if (Settled(*cur)) t = CharType(cur->cand[0].code);
     else *allConfirmed = false;
   }
   while (m_nWinLen > 1 && IsLF(m_pWin[m_nWinLen - 1])) --m_nWinLen;
@@ -186,13 +186,13 @@ void TYRPost::ConfirmPath(int path) {
     // A weak one-character word leaves its position open, also to the word
     // after it: a worn 工 read 且 stays open for the second pass, where the
     // wider candidate range spells 工場.
-    if (GetWordLen(w) == 1 && e.kind >= TYR_WORD_LIST2 && !r->IsFix() && e.code != 0x4E00) {
+    if (GetWordLen(w) == 1 && e.kind >= TYR_WORD_LIST2 && !Settled(*r) && e.code != 0x4E00) {
       settled = e.end + 1;
       continue;
     }
     for (int pos = settled; pos <= e.end; ++pos) {
       tagITYRCandInf* s = m_pWin[pos];
-      if (s->IsFix()) continue;
+      if (Settled(*s)) continue;
       const auto test = m_confirmTests.find(s->cand[0].code);
       if (test != m_confirmTests.end() && test->second(*s, 0)) continue;
       s->inf = static_cast<uint16_t>(s->inf | tagITYRCandInf::kFix);
@@ -228,7 +228,7 @@ void TYRPost::ApplyPath(int path) {
       pos = PrevPos(pos);
       if (pos < 0) break;
       const char16_t c = WordChar(w, k);
-      if (!m_pWin[pos]->IsFix() && m_pWin[pos]->cand[0].code != c) SetFirst(pos, c);
+      if (!Settled(*m_pWin[pos]) && m_pWin[pos]->cand[0].code != c) SetFirst(pos, c);
     }
   }
   ConfirmPath(path);

@@ -37,6 +37,15 @@ bool RankedNear(const _TYRCandInf* r, char16_t l) {
   return false;
 }
 
+// A first candidate that leads its rival by a twelfth of its value or more
+// is not in doubt, however far it lies: on a worn page every character lies
+// far, and the narrower reading of a broken glyph is wrong more often than
+// right (者 of a clear lead read again as 祥).
+bool ClearLead(const _TYRCandInf* r) {
+  const int v0 = r->GetValue(0);
+  return r->GetCode(1) != 0 && (r->GetValue(1) - v0) * 12 >= v0;
+}
+
 // One record: whether and how it is read again.
 void ReadOne(const ReviseEnv& env, IClassReader& reader, uint32_t mask, _TYRCandInf* r, _TYRCandInf& scratch,
              int farB, int nearB, bool vertical) {
@@ -46,6 +55,7 @@ void ReadOne(const ReviseEnv& env, IClassReader& reader, uint32_t mask, _TYRCand
   // So such a character is not read again, though doubtful.
   if (IsWordSettled(r)) return;
   const int v0 = r->GetValue(0), v1 = r->GetValue(1);
+  if (ClearLead(r)) return;
   const bool doubtful = v0 >= 795 || !r->IsFix() || v1 - v0 < 10;
   if (!doubtful || v0 < 730 || (r->eff & kItalicAttr) != 0 || (r->inf & kItalicReadBit) != 0) return;
   const char16_t c = Code(r);
@@ -90,7 +100,87 @@ void ReadOne(const ReviseEnv& env, IClassReader& reader, uint32_t mask, _TYRCand
   if (scratch.GetValue(1) == 0 || scratch.GetValue(1) - o > 90) r->SetFix(true);
 }
 
+constexpr int kPoorValue = 787;
+
+bool IsJapanese(char16_t c) { return CJapanese::IsHiraGana(c) || CJapanese::IsKataKana(c) || c >= 0x4E00; }
+
+// Whether the line from r on holds more kana and kanji than Latin letters.
+bool MostlyJapanese(const _TYRCandInf* r) {
+  int japanese = 0, latin = 0;
+  for (; r != nullptr && !r->IsCR(); r = Next(r)) {
+    const char16_t c = Code(r);
+    japanese += IsJapanese(c) ? 1 : 0;
+    latin += IsLatin(c) ? 1 : 0;
+  }
+  return japanese > latin;
+}
+
+// Merges the statistical reading of a poorly read r among its candidates.
+// Only a record beside a kana or kanji is offered it, and only when its
+// first candidate is a kana or kanji in doubt, or a sign or letter (a worn
+// kana often reads as one). Digits, full stops, commas and brackets keep
+// their candidates: their size decides the marks, and a digit or a bracket
+// stands in Japanese text as it is. Each new code whose scaled value lies
+// within a tenth of the first value goes after the candidates valued at or
+// below it; the last ones fall off.
+void OfferOne(IClassReader& reader, _TYRCandInf* r, _TYRCandInf& scratch, int thickness, int offset) {
+  constexpr int n = TYR::tagITYRCandInf::kCands;
+  const int v0 = r->GetValue(0);
+  const char16_t c0 = Code(r);
+  if (v0 <= kPoorValue || c0 == 0 || r->Height() <= 3 || r->Width() <= 3) return;
+  if ((r->eff & kItalicAttr) != 0 || (r->inf & kItalicReadBit) != 0 || IsDigit(c0) || (c0 >= u'０' && c0 <= u'９') ||
+      IsOneOf(c0, u"。、．，.,「」『』()（）〔〕【】[]{}"))
+    return;
+  if ((IsJapanese(c0) && ClearLead(r)) || (!IsJapanese(Code(Prev(r))) && !IsJapanese(Code(Next(r))))) return;
+  scratch.ResetClean();
+  *static_cast<TYR::ITYRRect*>(&scratch) = *r;
+  if (reader.RecogByChainDic(scratch, thickness, offset) != 0) return;
+  const int o = scratch.GetValue(0);
+  if (scratch.GetCode(0) == 0 || o <= 0) return;
+  for (int i = 0; i < n && scratch.GetCode(i) != 0; ++i) {
+    const long v = v0 + static_cast<long>(scratch.GetValue(i) - o) * v0 / o;
+    if (v * 10 > v0 * 11L) break;
+    const char16_t c = scratch.GetCode(i);
+    bool has = false;
+    int at = 0;
+    for (int k = 0; k < n && r->GetCode(k) != 0; ++k) has = has || r->GetCode(k) == c;
+    while (at < n && r->GetCode(at) != 0 && r->GetValue(at) <= v) ++at;
+    if (has || at >= n) continue;
+    for (int k = n - 1; k > at; --k) r->cand[k] = r->cand[k - 1];
+    r->cand[at].Set(c, static_cast<uint16_t>(v));
+  }
+}
+
 }  // namespace
+
+void OfferClassCandidates(const ReviseEnv& env, IClassReader& reader, _TYRCandInf* chain) {
+  if (chain == nullptr || !reader.HasMainDictionary()) return;
+  const uint32_t mask = reader.FullTargetClasses() & (kKanaBits | kClassKanji1);
+  if (mask == 0) return;
+  const bool vertical = !env.horizontal;
+  _TYRCandInf scratch;
+  _TYRCandInf* r = NonSpaceFrom(chain);
+  int farB = 0, nearB = 0;
+  CalcLineBand(r, vertical, farB, nearB);
+  bool japanese = MostlyJapanese(r);  // a line of Latin words keeps its letters
+  if (!reader.PushUserChar()) return;
+  try {
+    reader.SetClass(mask);
+    for (; r != nullptr; r = Next(r)) {
+      if (r->IsSpace()) continue;
+      if (r->IsCR()) {
+        CalcLineBand(NonSpaceFrom(Next(r)), vertical, farB, nearB);
+        japanese = MostlyJapanese(Next(r));
+        continue;
+      }
+      if (japanese) OfferOne(reader, r, scratch, farB - nearB, farB - (vertical ? r->Left() : r->Top()));
+    }
+  } catch (...) {
+    reader.PopUserChar();
+    throw;
+  }
+  reader.PopUserChar();
+}
 
 void RecogAgainByClass(const ReviseEnv& env, IClassReader& reader, _TYRCandInf* chain) {
   if (chain == nullptr || !reader.HasMainDictionary()) return;

@@ -31,6 +31,9 @@ _TYRCandInf* CorrectResult(ResultServices& s, _TYRCandInf* chain, bool correct) 
     ReviseEngCase(chain, env.dic);
     ReviseSmallKanaBySize(env, chain);
     s.RecogSquareKanji(chain);
+    if (s.ZulDicMode()) {
+      if (IClassReader* byClass = s.ClassReader()) OfferClassCandidates(env, *byClass, chain);
+    }
     CharTypeStep(s, env, chain, false);
     s.ReviseKanjiByLookAlike(chain);
     if (!s.SpeedMode() && s.SaveModes()) {

@@ -152,6 +152,41 @@ TEST_F(PostTest, AWeakOneCharacterWordLeavesItsPositionOpen) {
   EXPECT_EQ(w.Text(), u"日本の大学の研究");
 }
 
+// A confirmed far reading with a rival within the ordinary range is taken
+// up again by the ordinary pass, so that its rival can spell a word (a worn
+// 京 read 宗 and confirmed before 東京 could form); a near reading, a rival
+// beyond the range, the strict pass and a full stop leave it as it stands.
+TEST_F(PostTest, AConfirmedFarReadingWithANearRivalIsTakenUpAgain) {
+  Use(Vocabulary());
+  TYRPost post(nullptr, 0, 0);
+  auto confirmed = [](char16_t first, uint16_t v0, char16_t second, uint16_t v1) {
+    Char c;
+    c.cands = {{first, v0}, {second, v1}};
+    c.fix = true;
+    return c;
+  };
+  const struct {
+    Char second;
+    bool strict;
+    std::u16string want;
+  } cases[] = {
+      {confirmed(u'宗', 900, u'京', 980), false, u"東京"},
+      {confirmed(u'宗', 900, u'京', 980), true, u"東宗"},
+      {confirmed(u'宗', 700, u'京', 705), false, u"東宗"},
+      {confirmed(u'宗', 900, u'京', 1000), false, u"東宗"},
+  };
+  for (const auto& k : cases) {
+    Chain c({C(u'東'), k.second});
+    post.SetStrictCand(k.strict);
+    post.Do(c.First());
+    EXPECT_EQ(c.Text(), k.want) << k.second.cands[0].second << " " << k.second.cands[1].second << " " << k.strict;
+  }
+  post.SetStrictCand(false);
+  Chain stop({C(u'東'), confirmed(u'。', 900, u'京', 910)});
+  post.Do(stop.First());
+  EXPECT_EQ(stop.Text(), u"東。");
+}
+
 TEST_F(PostTest, SmallIAtALineStartBecomesAFullStop) {
   Use(Vocabulary());
   TYRPost post(nullptr, 0, 0);

@@ -88,6 +88,13 @@ struct ClassReader : IClassReader {
     answer(scratch);
     return 0;
   }
+  // Every reading gives these two candidates.
+  void Answer(char16_t first, uint16_t v0, char16_t second, uint16_t v1) {
+    answer = [=](ITYRCandInfBase& s) {
+      s.cand[0].Set(first, v0);
+      s.cand[1].Set(second, v1);
+    };
+  }
   std::vector<uint32_t> classes;
   int pushes = 0, pops = 0, reads = 0;
 };
@@ -196,7 +203,7 @@ TEST_F(ReRead, ByClassReadsKanaAndTiedKanji) {
   }
 }
 
-// A worn kanji the mesh classifier read clearly keeps its reading when the
+// A worn kanji in doubt (a rival close behind) keeps its reading when the
 // narrower contour reading, only a little surer, prefers a code the mesh
 // reading put far behind or not at all (者 whose bars faded, read 各); a
 // code within a tenth of the first value (品 behind a worn 晶) is taken, and
@@ -205,23 +212,24 @@ TEST_F(ReRead, ByClassChangesKanjiOnlyToNearTiesOrWhenClearlySure) {
   ClassReader reader;
   reader.classOf = JapaneseClass;
   struct Case {
-    char16_t first, listed;
+    char16_t listed;  // the mesh reading's third candidate, behind 片 at 860
     uint16_t listedValue;
-    char16_t answer;
+    char16_t first, answer;
     uint16_t answerSecond;  // the contour reading's second value (first 2000)
     char16_t want;
   } cases[] = {
-      {u'者', u'各', 1274, u'各', 2100, u'者'},
-      {u'者', u'片', 1286, u'各', 2100, u'者'},  // 各 not among the candidates
-      {u'者', u'片', 1286, u'各', 2249, u'者'},
-      {u'者', u'片', 1286, u'各', 2250, u'各'},  // 2000 + 2000 / 8
-      {u'晶', u'品', 870, u'品', 2100, u'品'},
-      {u'晶', u'品', 897, u'品', 2100, u'品'},  // 816 + 81
-      {u'晶', u'品', 898, u'品', 2100, u'晶'},
+      {u'各', 1274, u'者', u'各', 2100, u'者'},
+      {u'冊', 1286, u'者', u'各', 2100, u'者'},  // 各 not among the candidates
+      {u'冊', 1286, u'者', u'各', 2249, u'者'},
+      {u'冊', 1286, u'者', u'各', 2250, u'各'},  // 2000 + 2000 / 8
+      {u'品', 870, u'晶', u'品', 2100, u'品'},
+      {u'品', 897, u'晶', u'品', 2100, u'品'},  // 816 + 81
+      {u'品', 898, u'晶', u'品', 2100, u'晶'},
   };
   for (const Case& c : cases) {
     _TYRCandInf* k = Chain(std::u16string(1, c.first), 816, 24, 24);
-    k->cand[1].Set(c.listed, c.listedValue);
+    k->cand[1].Set(u'片', 860);
+    k->cand[2].Set(c.listed, c.listedValue);
     reader.answer = [&c](ITYRCandInfBase& s) {
       s.cand[0].Set(c.answer, 2000);
       s.cand[1].Set(u'考', c.answerSecond);
@@ -229,6 +237,77 @@ TEST_F(ReRead, ByClassChangesKanjiOnlyToNearTiesOrWhenClearlySure) {
     RecogAgainByClass(Env(), reader, k);
     EXPECT_EQ(k->GetCode(0), c.want) << static_cast<int>(c.first) << " " << c.listedValue << " " << c.answerSecond;
   }
+}
+
+// A worn character lies far from every class; how far its first candidate
+// leads the second, not its distance, tells whether it is in doubt. A clear
+// 者 keeps its reading though the narrower reading offers 祥; a 匹 barely
+// ahead of its rival is read again.
+TEST_F(ReRead, ByClassLeavesAClearLeadAlone) {
+  ClassReader reader;
+  reader.classOf = JapaneseClass;
+  reader.Answer(u'祥', 700, u'符', 800);
+  struct Case {
+    char16_t first, second;
+    uint16_t v0, v1;
+    char16_t want;
+  } cases[] = {
+      {u'者', u'片', 880, 1000, u'者'},  // leads by more than a twelfth
+      {u'者', u'片', 880, 954, u'者'},   // by a twelfth
+      {u'匹', u'四', 960, 1030, u'祥'},  // by less
+  };
+  for (const Case& c : cases) {
+    _TYRCandInf* r = Chain(std::u16string(1, c.first), c.v0);
+    r->cand[1].Set(c.second, c.v1);
+    r->SetFix(true);
+    RecogAgainByClass(Env(), reader, r);
+    EXPECT_EQ(r->GetCode(0), c.want) << c.v1;
+  }
+}
+
+// A poorly read character gets the statistical reading's kana and kanji
+// within a tenth of its first value; a near reading, a clear kana or kanji,
+// a letter among letters, a digit and the marks whose size decides them
+// get none.
+TEST_F(ReRead, PoorReadingsAreOfferedTheClassReading) {
+  ClassReader reader;
+  reader.classOf = JapaneseClass;
+  reader.Answer(u'さ', 2000, u'き', 2100);  // き scales to a twentieth behind
+  struct Case {
+    std::u16string text;  // the record read is the second
+    char16_t second;
+    uint16_t v0, v1;
+    std::u16string want;  // its candidates afterwards
+  } cases[] = {
+      {u"の⊃", u'占', 1000, 1250, u"⊃さき占"},  // a sign read for a worn kana
+      {u"の危", u'凡', 986, 988, u"危さ凡き"},   // a kanji in doubt: by value
+      {u"の⊃", u'き', 1000, 1010, u"⊃さき"},     // a code already there stays once
+      {u"のの", u'め', 900, 1100, u"のめ"},      // a clear kana
+      {u"の⊃", u'占', 700, 900, u"⊃占"},         // a near reading
+      {u"aUb", u'u', 1000, 1010, u"Uu"},        // a letter of a Latin word
+      {u"hこ b", u'e', 1000, 1010, u"こe"},     // a kana read on a line of Latin words
+      {u"の「", u'占', 1000, 1250, u"「占"},      // a bracket
+      {u"月1", u'l', 1000, 1010, u"1l"},        // a digit
+      {u"の。", u'占', 1000, 1250, u"。占"},      // a full stop
+  };
+  for (const Case& c : cases) {
+    _TYRCandInf* chain = Chain(c.text, c.v0);
+    _TYRCandInf* r = At(chain, 1);
+    r->cand[1].Set(c.second, c.v1);
+    OfferClassCandidates(Env(), reader, chain);
+    std::u16string got;
+    for (int i = 0; i < TYR::tagITYRCandInf::kCands && r->GetCode(i) != 0; ++i) got += r->GetCode(i);
+    EXPECT_EQ(got, c.want) << c.v0;
+  }
+  EXPECT_EQ(reader.classes.back(), kClassHiragana | kClassKatakana | kClassKanji1);
+  EXPECT_EQ(reader.pushes, reader.pops);
+  // A narrow reader's values come scaled to the record's first value.
+  _TYRCandInf* chain = Chain(u"の⊃", 1000);
+  _TYRCandInf* r = At(chain, 1);
+  r->cand[1].Set(u'占', 1250);
+  OfferClassCandidates(Env(), reader, chain);
+  EXPECT_EQ(r->GetValue(1), 1000);
+  EXPECT_EQ(r->GetValue(2), 1050);
 }
 
 // The upright reader stand-in: gives the chain `make` builds, or throws.
