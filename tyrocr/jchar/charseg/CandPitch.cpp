@@ -11,6 +11,11 @@
 namespace {
 [[noreturn]] void Jump(int code, const char16_t* where) { throw TYRExceptionJump(code, where, __FILE__, __LINE__); }
 int Percent(int v, int p) { return v < 0 || p == 0 ? -1 : v * 100 / p; }
+// A grid is fitted for every block of kGridBlock cells, on the boxes within
+// kGridReach pitches either way of the block: most of a line, but a stretch
+// set apart by a proportional run keeps its own grid.
+constexpr int kGridBlock = 5;
+constexpr int kGridReach = 20;
 }  // namespace
 
 int RecogLineStr::BoxGap(int next, int prev) const {
@@ -159,4 +164,22 @@ void RecogLineStr::VerDecideNewHankaku(Rec* r, int16_t measure[2], int b) {
     g = std::max(0, m_BaseBox[b + 1]->top - m_BaseBox[b]->bottom - 1);
   // Every vertical line follows the plain rule.
   DecideNewHankaku(r, measure, g, r->Height(), m_pLine != nullptr ? m_pLine->pitch : 0, 0);
+}
+
+const CellGrid& RecogLineStr::GridNear(int x) {
+  static const CellGrid kNone;
+  const int P = m_pLine != nullptr ? m_pLine->pitch : 0;
+  if (!m_bHorizontal || P < 8 || x < 0) return kNone;
+  const size_t block = static_cast<size_t>(x / (kGridBlock * P));
+  if (block >= m_Grids.size()) m_Grids.resize(block + 1);
+  auto& [fitted, grid] = m_Grids[block];
+  if (fitted) return grid;
+  std::vector<std::pair<int, int>> extents;
+  const int first = static_cast<int>(block) * kGridBlock;
+  const int lo = (first - kGridReach) * P, hi = (first + kGridBlock + kGridReach) * P;
+  for (const _BSBOX* b = m_pLine->baseBoxes; b != nullptr; b = b->next)
+    if (b->left + b->right >= 2 * lo && b->left + b->right <= 2 * hi) extents.emplace_back(b->left, b->right);
+  grid = CellGrid::Fit(extents, P);
+  fitted = true;
+  return grid;
 }

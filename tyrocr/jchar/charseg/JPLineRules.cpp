@@ -553,6 +553,12 @@ bool RecogLineStrJP::IsBetterPath(Rec** a, int nA, Rec** b, int nB) {
     const int gap = side.last == k - 1 ? GapBeforeMark(path, k, &size) : 0;
     int v = Value(x) + CharPenalty(path, n, k);
     if (OverlapsPrev(path, k)) v += 69;
+    if (m_bHorizontal && Value(x) > kReadsWell) {
+      const CellGrid& grid = GridNear((x->Left() + x->Right()) / 2);
+      const double depth = grid.Straddle(x->Left(), x->Right());
+      if (grid.found && depth >= kStraddleShare * grid.pitch)
+        side.penalty += static_cast<int64_t>(kStraddleCost * depth / grid.pitch);
+    }
     const int w = std::max(1, m_bHorizontal ? x->Width() : x->Height());
     side.weighted += static_cast<int64_t>(v) * w;
     side.extent += w;

@@ -59,6 +59,7 @@ void RecogLineStr::BindLine(TYRSegLineSet* cursor, TYRSegLine* line, bool horizo
   m_pCursor = cursor;
   m_pLine = line;
   m_bHorizontal = horizontal;
+  m_Grids.clear();
   if (line != nullptr) {
     m_nCharWidth = line->widthVal;
     m_nCharHeight = line->heightVal;

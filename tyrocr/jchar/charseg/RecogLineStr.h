@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "jchar/charseg/CellGrid.h"
 #include "jchar/charseg/CharSegTypes.h"
 #include "jchar/charseg/MergeQueue.h"
 #include "velko/cand/ICandFactory.h"
@@ -116,6 +117,10 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   void CandPitch2(int lastBoxA, int pitch[4], int gaps[8]);
   void HorDecideNewHankaku(Rec* r, int16_t measure[2], int lastBox);
   void VerDecideNewHankaku(Rec* r, int16_t measure[2], int lastBox);
+  // The cell grid of the horizontal line's boxes within about twenty
+  // pitches of column x (not found on a vertical line or an unpitched
+  // stretch); fitted once for a few cells of the bound line.
+  const CellGrid& GridNear(int x);
   int AlphaCharBoxAve(int position);
   int AlphaGaps(int position, int meanWidth, std::vector<int>* gaps);
   int DecideCandSize(int position);
@@ -298,4 +303,7 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   int m_nCapacity;
   int32_t m_nRuleStart = 0;
   int32_t m_nRuleEnd = 0;
+  // Grids fitted on the bound line (fitted, grid), by the block of cells
+  // of the column asked about.
+  std::vector<std::pair<bool, CellGrid>> m_Grids;
 };

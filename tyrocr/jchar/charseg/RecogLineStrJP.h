@@ -38,6 +38,13 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   // (0: no mark apart) and the character size it was measured by.
   int GapBeforeMark(Rec** p, int k, int* size = nullptr) const;
   static constexpr int kGapCost = 400;
+  // A record of an evenly pitched line that reaches this share of a pitch
+  // across a cell border into the cell beside it holds pieces of two
+  // characters unless it reads well: it pays kStraddleCost times its depth
+  // over the pitch.
+  static constexpr double kStraddleShare = 0.15;
+  static constexpr int kStraddleCost = 1000;
+  static constexpr int kReadsWell = 900;
   // A box at most half the character size each way that the classifier
   // reads as nothing.
   bool IsUnreadSpeck(const Rec* x) const;

@@ -684,3 +684,53 @@ TEST_F(JPLineRulesTest, KanjiWornDownToItsUprightsIsReadWhole) {
     }
   }
 }
+
+// On an evenly pitched line a record that reaches well across a cell border
+// holds pieces of two characters: a worn ら taken with the stem of the は
+// after it (引, the rest of は read as よ) loses to ら and は that read
+// worse one by one. Where the boxes keep no pitch nothing changes.
+TEST_F(JPLineRulesTest, BetterPathMakesARecordAcrossACellBorderPay) {
+  BoxLine pitched({{2, 100, 25, 40},
+                   {31, 100, 25, 40},
+                   {60, 100, 25, 40},
+                   {89, 100, 5, 40},
+                   {96, 100, 17, 40},
+                   {118, 100, 5, 40},
+                   {126, 100, 15, 40},
+                   {147, 100, 25, 40},
+                   {176, 100, 25, 40},
+                   {205, 100, 25, 40}});
+  // The same pieces among whole characters that keep no pitch.
+  BoxLine unpitched = pitched;
+  const std::array<int, 3> moved[] = {{1, 33, 57}, {2, 60, 74}, {7, 152, 176}, {8, 176, 187}, {9, 213, 237}};
+  for (const auto& [i, left, right] : moved)
+    unpitched.boxes[i].left = static_cast<int16_t>(left), unpitched.boxes[i].right = static_cast<int16_t>(right);
+  for (size_t i = 0; i + 1 < unpitched.boxes.size(); ++i) unpitched.boxes[i].next = &unpitched.boxes[i + 1];
+  unpitched.rec.baseBoxes = &unpitched.boxes[0];
+  struct Case {
+    const char* what;
+    BoxLine* line;
+    bool horizontal;
+    bool piecesOfTwoLose;
+  } cases[] = {
+      {"evenly pitched", &pitched, true, true},
+      {"no pitch kept", &unpitched, true, false},
+      {"vertical line", &pitched, false, false},
+  };
+  TYRSegLineSet set{};
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    Owned own;
+    c.line->rec.pitch = 28;
+    rs.BindLine(&set, &c.line->rec, c.horizontal);
+    Rec* before = own(MakeRec(60, 84, u'か', 900, 1));
+    Rec* ra = own(MakeRec(89, 112, u'ら', 1040, 2));
+    Rec* ha = own(MakeRec(118, 140, u'は', 1246, 3));
+    Rec* hiku = own(MakeRec(89, 122, u'引', 1136, 2));
+    Rec* yo = own(MakeRec(126, 140, u'よ', 888, 3));
+    Rec* twoCells[] = {before, ra, ha};
+    Rec* straddling[] = {before, hiku, yo};
+    EXPECT_EQ(rs.IsBetterPath(straddling, 3, twoCells, 3), c.piecesOfTwoLose) << c.what;
+    EXPECT_EQ(rs.IsBetterPath(twoCells, 3, straddling, 3), !c.piecesOfTwoLose) << c.what;
+  }
+}
