@@ -16,6 +16,15 @@ namespace {
 const char kSource[] = "..\\velko\\TYRPost";
 [[noreturn]] void Full(const char16_t* text, int line) { throw TYRWarning(1280, text, kSource, line); }
 bool IsHira(char16_t c) { return TYRPost::CharType(c) == 1; }
+// Whether candidate m of a record is a worn tie: its first reading is a kana
+// or kanji read far from every class, and candidate m lies within a
+// twentieth of it, so that wear rather than shape may have put it behind.
+bool WornTie(const tagITYRCandInf& r, int m) {
+  if (m == 0) return true;
+  const int t = TYRPost::CharType(r.cand[0].code);
+  return (t == 0 || t == 1 || t == 4) && r.cand[0].value > TYRPost::kFar &&
+         r.cand[m].value * 20u <= r.cand[0].value * 21u;
+}
 }  // namespace
 
 void TYRPost::SearchDic(const TYRPostBase* list, const TYRUDBase* dic, int head, int kind, int slot, int i, int j) {
@@ -36,6 +45,7 @@ void TYRPost::SearchDic(const TYRPostBase* list, const TYRUDBase* dic, int head,
     const int len = postwords::Length(rec);
     if (len < 1 || len > i + 1) continue;
     int w = at->cand[j].value, f = at->cand[0].value, s = 1000 - j * 100;
+    bool wornTies = WornTie(*at, j);
     bool ok = true;
     int p = i, matched = 0;
     for (int k = 1; k < len && ok; ++k) {
@@ -58,11 +68,16 @@ void TYRPost::SearchDic(const TYRPostBase* list, const TYRUDBase* dic, int head,
       w += m_pWin[p]->cand[m].value;
       f += m_pWin[p]->cand[0].value;
       s += 1000 - m * 100;
+      wornTies = wornTies && WornTie(*m_pWin[p], m);
       ++matched;
     }
     if (!ok) continue;
     if (f < w && w * 100 > f * 105) continue;
-    if (kind == TYR_WORD_LIST2 && len <= 2 && s / len != 1000) {
+    // A short word spelt through a lower-ranked candidate is too easily
+    // found by chance, unless its lower-ranked candidates are worn ties, at
+    // most two ranks down in all (a worn こ read 二 before と).
+    const bool wornWord = wornTies && s / len >= 900;
+    if (kind == TYR_WORD_LIST2 && len <= 2 && s / len != 1000 && !wornWord) {
       if (len == 1 && IsHira(a)) continue;
       if (len == 2) {
         const bool other = IsHira(rec[head]);

@@ -187,6 +187,40 @@ TEST_F(PostTest, AConfirmedFarReadingWithANearRivalIsTakenUpAgain) {
   EXPECT_EQ(stop.Text(), u"東。");
 }
 
+// A short word of hiragana may be spelt through a lower-ranked candidate
+// when that candidate is a worn tie: a kana or kanji read far from every
+// class with its rival within a twentieth (a worn こ read 二 before と). A
+// near reading, a rival farther behind, a sign read first or a rival more
+// than two ranks down leave the reading as it is.
+TEST_F(PostTest, AShortWordTakesAWornTie) {
+  LangFile f = Vocabulary();
+  f.list2.push_back({u"こと", 105, 1});
+  Use(f);
+  TYRPost post(nullptr, 0, 0);
+  auto read = [](std::vector<std::pair<char16_t, uint16_t>> cands) {
+    Char c;
+    c.cands = std::move(cands);
+    return c;
+  };
+  const struct {
+    Char first;
+    std::u16string want;
+  } cases[] = {
+      {read({{u'二', 900}, {u'こ', 930}}), u"こと"},
+      {read({{u'二', 900}, {u'ニ', 910}, {u'こ', 940}}), u"こと"},
+      {read({{u'二', 700}, {u'こ', 710}}), u"二と"},
+      {read({{u'二', 900}, {u'こ', 960}}), u"二と"},
+      {read({{u'⊃', 900}, {u'こ', 910}}), u"⊃と"},
+      {read({{u'二', 900}, {u'ニ', 905}, {u'于', 910}, {u'こ', 915}}), u"二と"},
+  };
+  post.SetStrictCand(false);
+  for (const auto& k : cases) {
+    Chain c({k.first, C(u'と')});
+    post.Do(c.First());
+    EXPECT_EQ(c.Text(), k.want) << k.first.cands[0].second << " " << k.first.cands.back().second;
+  }
+}
+
 TEST_F(PostTest, SmallIAtALineStartBecomesAFullStop) {
   Use(Vocabulary());
   TYRPost post(nullptr, 0, 0);
