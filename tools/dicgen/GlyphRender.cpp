@@ -69,10 +69,32 @@ void Jpeg(Grey* g, int quality) {
   free(buf);
 }
 
+// Per-pixel thresholds of uneven ink: random values on a grid of cells
+// spec.fadeCell wide, blended bilinearly, around spec.fadeLevel.
+std::vector<int> FadeThresholds(const Grey& g, const RenderSpec& spec, std::mt19937* rng) {
+  const int cell = std::max(1, spec.fadeCell);
+  const int gw = g.w / cell + 2, gh = g.h / cell + 2;
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<double> grid(static_cast<size_t>(gw) * gh);
+  for (double& v : grid) v = u(*rng);
+  std::vector<int> t(g.v.size());
+  for (int y = 0; y < g.h; ++y)
+    for (int x = 0; x < g.w; ++x) {
+      const double fx = static_cast<double>(x) / cell, fy = static_cast<double>(y) / cell;
+      const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+      const double ax = fx - x0, ay = fy - y0;
+      const auto at = [&](int gx, int gy) { return grid[static_cast<size_t>(gy) * gw + gx]; };
+      const double f = (at(x0, y0) * (1 - ax) + at(x0 + 1, y0) * ax) * (1 - ay) +
+                       (at(x0, y0 + 1) * (1 - ax) + at(x0 + 1, y0 + 1) * ax) * ay;
+      t[static_cast<size_t>(y) * g.w + x] = std::clamp(static_cast<int>(std::lround(spec.fadeLevel + spec.fadeSpread * f)), 1, 256);
+    }
+  return t;
+}
+
 }  // namespace
 
 const char* DegradationName(int d) {
-  static const char* const kNames[] = {"clean", "thick", "thin", "noise", "rotate", "blur", "jpeg", "worn"};
+  static const char* const kNames[] = {"clean", "thick", "thin", "noise", "rotate", "blur", "jpeg", "worn", "faded"};
   return d >= 0 && d < kDegradations ? kNames[d] : "?";
 }
 
@@ -163,7 +185,12 @@ bool FontFace::Render(char16_t code, const RenderSpec& spec, Glyph* out) const {
     default: break;
   }
   std::vector<uint8_t> bw(g.v.size());
-  for (size_t i = 0; i < g.v.size(); ++i) bw[i] = g.v[i] >= threshold;
+  if (spec.degradation == kFaded) {
+    const std::vector<int> t = FadeThresholds(g, spec, &rng);
+    for (size_t i = 0; i < g.v.size(); ++i) bw[i] = g.v[i] >= t[i];
+  } else {
+    for (size_t i = 0; i < g.v.size(); ++i) bw[i] = g.v[i] >= threshold;
+  }
   if (spec.degradation == kNoise) {
     // Flip pixels on stroke edges and punch a few holes in the strokes.
     std::uniform_real_distribution<double> u(0, 1);

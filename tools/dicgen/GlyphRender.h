@@ -18,7 +18,11 @@ namespace dicgen {
 // kWorn is a worn scan: turned by up to 0.7 degree, so that a thin bar
 // crosses the pixel rows and fades in places, blurred once, then holes
 // punched in the strokes and specks set inside the character's box.
-enum Degradation { kClean, kThick, kThin, kNoise, kRotate, kBlur, kJpeg, kWorn, kDegradations };
+// kFaded is ink that fades unevenly: the threshold of the grey coverage
+// varies over the glyph in smooth blotches (RenderSpec's fade fields), so
+// that thin strokes break where the ink is light and vanish over a few
+// pixels, while heavy strokes stay.
+enum Degradation { kClean, kThick, kThin, kNoise, kRotate, kBlur, kJpeg, kWorn, kFaded, kDegradations };
 const char* DegradationName(int d);
 
 struct RenderSpec {
@@ -31,6 +35,10 @@ struct RenderSpec {
   // Where the glyph falls on the pixel grid, in 64ths of a pixel to the
   // right and down: thin strokes between two pixel rows may vanish.
   int phaseX = 0, phaseY = 0;
+  // kFaded: the coverage threshold (255 = full ink) is fadeLevel plus up to
+  // fadeSpread either way (above 255 even full ink vanishes), drawn afresh
+  // every fadeCell pixels (the seed's field) and blended smoothly between.
+  int fadeLevel = 190, fadeSpread = 40, fadeCell = 4;
 };
 
 // A character cut to its black box, and where that box lies in its em box.
