@@ -29,7 +29,8 @@ part of speech and conjugation type. A cell of D is '1' when the cheapest
 connection in mecab-ipadic's matrix between a word of the row and a word of
 the column costs less than CONNECT_LIMIT. Content words carry one of the 24
 classes of the word-class table and a rank 1-9 from their ipadic cost in
-the connection byte (columns 1-9 of D).
+the connection byte (columns 1-9 of D). A volitional stem is filed with its
+う and imperatives are left out (file_bound_forms).
 
 Usage: make_langdic.py [--ipadic DIR] OUT
 """
@@ -104,6 +105,26 @@ def usable(word):
     return 0 < len(word) <= MAX_CHARS and all(0x20 < ord(c) < END_KEY and c != "\u3000" for c in word)
 
 
+# Verb and adjective forms that never stand on their own in running text: a
+# volitional stem only ever stands before the volitional う, and the
+# imperatives (but 命令ｉ, the form of ください) end a command, which
+# documents hardly hold. Alone they spelt misreadings (いる read いろ, よる
+# read よろ) as words.
+VOLITIONAL = "未然ウ接続"
+IMPERATIVES = {"命令ｅ", "命令ｒｏ", "命令ｙｏ"}
+
+
+def file_bound_forms(content, forms):
+    """Files a volitional stem with its う and leaves the imperatives out;
+    a surface that is also another form of its class stays as it is."""
+    bound = sorted(k for k in content if forms[k] <= IMPERATIVES | {VOLITIONAL})
+    for key in bound:
+        cost = content.pop(key)
+        joined = (key[0] + "う", key[1])
+        if VOLITIONAL in forms[key] and usable(joined[0]) and cost < content.get(joined, cost + 1):
+            content[joined] = cost
+
+
 def rank_of(cost):
     # ipadic's word cost (lower is more common) to a rank of 1 to 9.
     return max(1, min(9, 1 + (cost - 2000) // 1000))
@@ -147,6 +168,7 @@ def build(folder):
 
     # Content words (second list).
     content = {}  # (surface, class id) -> cost
+    forms = {}    # (surface, class id) -> conjugation forms
     content_lefts, noun_rights = set(), set()
     for name in CONTENT_FILES:
         for f in read_csv(folder, name):
@@ -160,6 +182,8 @@ def build(folder):
             cost = int(f[3])
             if key not in content or cost < content[key]:
                 content[key] = cost
+            forms.setdefault(key, set()).add(f[9])
+    file_bound_forms(content, forms)
 
     def may_follow(rs, ls):
         return min(matrix[r][l] for r in rs for l in ls) < CONNECT_LIMIT

@@ -25,6 +25,13 @@ bool WornTie(const tagITYRCandInf& r, int m) {
   return (t == 0 || t == 1 || t == 4) && r.cand[0].value > TYRPost::kFar &&
          r.cand[m].value * 20u <= r.cand[0].value * 21u;
 }
+// The rank a word spelt through candidate m earns: candidates read at the
+// same value as the one before them share its rank, for their order says
+// nothing of which is right (a worn て and で read at one value).
+int TieRank(const tagITYRCandInf& r, int m) {
+  while (m > 0 && r.cand[m - 1].value == r.cand[m].value) --m;
+  return m;
+}
 }  // namespace
 
 void TYRPost::SearchDic(const TYRPostBase* list, const TYRUDBase* dic, int head, int kind, int slot, int i, int j) {
@@ -44,7 +51,7 @@ void TYRPost::SearchDic(const TYRPostBase* list, const TYRUDBase* dic, int head,
     pos += units;
     const int len = postwords::Length(rec);
     if (len < 1 || len > i + 1) continue;
-    int w = at->cand[j].value, f = at->cand[0].value, s = 1000 - j * 100;
+    int w = at->cand[j].value, f = at->cand[0].value, s = 1000 - TieRank(*at, j) * 100;
     bool wornTies = WornTie(*at, j);
     bool ok = true;
     int p = i, matched = 0;
@@ -67,7 +74,7 @@ void TYRPost::SearchDic(const TYRPostBase* list, const TYRUDBase* dic, int head,
       }
       w += m_pWin[p]->cand[m].value;
       f += m_pWin[p]->cand[0].value;
-      s += 1000 - m * 100;
+      s += 1000 - TieRank(*m_pWin[p], m) * 100;
       wornTies = wornTies && WornTie(*m_pWin[p], m);
       ++matched;
     }

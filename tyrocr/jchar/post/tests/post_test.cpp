@@ -221,6 +221,39 @@ TEST_F(PostTest, AShortWordTakesAWornTie) {
   }
 }
 
+// Candidates read at one value share a rank: their order says nothing of
+// which is right, so the word a tied candidate spells counts as read in
+// full, and the longer word wins as it does among first candidates. A rival
+// read even a little worse keeps its lower rank.
+TEST_F(PostTest, CandidatesReadAtOneValueShareTheirRank) {
+  LangFile f = Vocabulary();
+  f.list2.push_back({u"日本人", 105, 1});
+  Use(f);
+  TYRPost post(nullptr, 0, 0);
+  auto read = [](char16_t first, uint16_t v0, char16_t second, uint16_t v1) {
+    Char c;
+    c.cands = {{first, v0}, {second, v1}};
+    return c;
+  };
+  const struct {
+    Char last;
+    std::u16string want;
+  } cases[] = {
+      {read(u'の', 700, u'人', 700), u"日本人"},
+      {read(u'人', 700, u'の', 700), u"日本人"},
+      {read(u'の', 700, u'人', 705), u"日本の"},
+  };
+  for (bool strict : {true, false}) {
+    post.SetStrictCand(strict);
+    for (const auto& k : cases) {
+      Chain c({C(u'日'), C(u'本'), k.last});
+      post.Do(c.First());
+      EXPECT_EQ(c.Text(), k.want) << k.last.cands[1].second << " " << strict;
+      EXPECT_TRUE(c.recs[2].IsFix());
+    }
+  }
+}
+
 TEST_F(PostTest, SmallIAtALineStartBecomesAFullStop) {
   Use(Vocabulary());
   TYRPost post(nullptr, 0, 0);

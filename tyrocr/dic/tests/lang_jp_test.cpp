@@ -1,0 +1,58 @@
+// The built word file of the language post-processor, lang_jp.dic (made by
+// tools/langdic from mecab-ipadic), read by the post-processor: a verb form
+// that never stands alone in running text (a volitional stem without its
+// う, an imperative) is no word, so a worn る or う read ろ is put right by
+// the word it belongs to; ordinary words still stand.
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "jchar/post/TYRPost.h"
+#include "jchar/post/tests/LangBuilder.h"
+
+using posttest::C;
+using posttest::Chain;
+using posttest::Char;
+
+namespace {
+
+class ShippedLangJp : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("TYR_DICT_DIR", (std::string(std::getenv("TYR_BINARY_DIR")) + "/lib").c_str(), 1); }
+};
+
+// A worn reading: far from every class, its rival close behind.
+Char Worn(char16_t first, char16_t second) {
+  Char c;
+  c.cands = {{first, 880}, {second, 890}};
+  return c;
+}
+
+TEST_F(ShippedLangJp, BoundVerbFormsSpellNoWord) {
+  TYRPost post(nullptr, 0, 0);
+  const struct {
+    std::vector<Char> chars;
+    std::u16string want;
+  } cases[] = {
+      // よろ (the stem of よろう) and いろ (of いろう, or an imperative).
+      {{C(u'に'), C(u'よ'), Worn(u'ろ', u'る'), C(u'と')}, u"によると"},
+      {{C(u'と'), C(u'い'), Worn(u'ろ', u'う'), C(u'意'), C(u'見')}, u"という意見"},
+      {{C(u'与'), C(u'え'), Worn(u'ろ', u'る'), C(u'影'), C(u'響')}, u"与える影響"},
+      // Read as printed: the volitional form with its う, a word of its own.
+      {{C(u'な'), C(u'ろ'), C(u'う')}, u"なろう"},
+      {{C(u'い'), C(u'ろ'), C(u'い'), C(u'ろ')}, u"いろいろ"},
+  };
+  for (bool strict : {true, false}) {
+    for (const auto& k : cases) {
+      Chain c(k.chars);
+      post.SetStrictCand(strict);
+      post.Do(c.First());
+      post.SetStrictCand(false);
+      post.Do(c.First());
+      EXPECT_EQ(c.Text(), k.want) << strict;
+    }
+  }
+}
+
+}  // namespace
