@@ -27,7 +27,8 @@ class id (the row of D) groups the words by part of speech, conjugation type
 and form; their connection byte (100 + n, the column of D) groups them by
 part of speech and conjugation type. A cell of D is '1' when the cheapest
 connection in mecab-ipadic's matrix between a word of the row and a word of
-the column costs less than CONNECT_LIMIT. Content words carry one of the 24
+the column costs less than CONNECT_LIMIT; their third header word holds a
+rank 1-9 from their cheapest ipadic cost. Content words carry one of the 24
 classes of the word-class table and a rank 1-9 from their ipadic cost in
 the connection byte (columns 1-9 of D). A volitional stem is filed with its
 う and imperatives are left out (file_bound_forms).
@@ -147,12 +148,12 @@ def build(folder):
 
     # Function words: rows by (part of speech, conjugation type, form),
     # columns by (part of speech, conjugation type).
-    funcs = []  # (surface, row key, column key, left id, right id)
+    funcs = []  # (surface, row key, column key, left id, right id, cost)
     for name in FUNCTION_FILES:
         for f in read_csv(folder, name):
             if usable(f[0]):
                 col_key = ",".join(f[4:8] + [f[8]])
-                funcs.append((f[0], col_key + "," + f[9], col_key, int(f[1]), int(f[2])))
+                funcs.append((f[0], col_key + "," + f[9], col_key, int(f[1]), int(f[2]), int(f[3])))
     row_keys = sorted({w[1] for w in funcs})
     col_keys = sorted({w[2] for w in funcs})
     free_rows = [i for i in range(10, ROWS) if i not in CONTENT_IDS and i != ROW_IDEOGRAPH]
@@ -223,8 +224,10 @@ def build(folder):
 
     first = {}
     for w in funcs:
-        first.setdefault((w[0], row_of[w[1]]), (col_of[w[2]], 0))
-    first_words = [(s, cid, (conn, 0)) for (s, cid), (conn, _) in first.items()]
+        key = (w[0], row_of[w[1]])
+        conn, cost = first.get(key, (col_of[w[2]], w[5]))
+        first[key] = (conn, min(cost, w[5]))
+    first_words = [(s, cid, (conn, rank_of(cost))) for (s, cid), (conn, cost) in first.items()]
     second_words = [(s, cid, (rank_of(cost),)) for (s, cid), cost in content.items()]
 
     def word_list(words, head_words):
@@ -240,7 +243,7 @@ def build(folder):
                 records.append((len(s) << 8) | 0x10)
                 records.append((cid << 8) | extra[0])
                 if head_words == 3:
-                    records.append(extra[1] << 8)
+                    records.append(extra[1])
                 records.extend(ord(c) for c in reversed(s[:-1]))
         if len(records) % 2:
             records.append(0)  # keeps the index 4-byte aligned

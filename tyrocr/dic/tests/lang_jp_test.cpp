@@ -2,7 +2,8 @@
 // tools/langdic from mecab-ipadic), read by the post-processor: a verb form
 // that never stands alone in running text (a volitional stem without its
 // う, an imperative) is no word, so a worn る or う read ろ is put right by
-// the word it belongs to; ordinary words still stand.
+// the word it belongs to; ordinary words still stand; function words carry
+// how common they are.
 #include <cstdlib>
 #include <string>
 
@@ -53,6 +54,15 @@ TEST_F(ShippedLangJp, BoundVerbFormsSpellNoWord) {
       EXPECT_EQ(c.Text(), k.want) << strict;
     }
   }
+}
+
+// The word file ranks function words by how common they are: where wear
+// left a particle open, the common one is read.
+TEST_F(ShippedLangJp, WornParticlesTakeTheCommonReading) {
+  TYRPost post(nullptr, 0, 0);
+  Chain c({C(u'窓'), C(u'口'), Worn(u'け', u'は'), C(u'月'), C(u'曜'), C(u'日')});
+  post.Do(c.First());
+  EXPECT_EQ(c.Text(), u"窓口は月曜日");
 }
 
 }  // namespace

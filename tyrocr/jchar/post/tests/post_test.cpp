@@ -254,6 +254,38 @@ TEST_F(PostTest, CandidatesReadAtOneValueShareTheirRank) {
   }
 }
 
+// Where wear left a reading open (far from every class, its rival within a
+// twentieth), a function word spelt through the rival counts as read in
+// full and the more common of the function words wins (a worn は read け).
+// A near reading or a rival farther behind keeps the first reading.
+TEST_F(PostTest, WearLeavesTheMoreCommonFunctionWord) {
+  LangFile f = Vocabulary();
+  f.list1[0].third = 1;                 // は, common
+  f.list1.push_back({u"け", 13, 103, 5});  // rarer
+  Use(f);
+  TYRPost post(nullptr, 0, 0);
+  auto read = [](char16_t first, uint16_t v0, char16_t second, uint16_t v1) {
+    Char c;
+    c.cands = {{first, v0}, {second, v1}};
+    return c;
+  };
+  const struct {
+    Char last;
+    std::u16string want;
+  } cases[] = {
+      {read(u'け', 900, u'は', 920), u"日本は"},
+      {read(u'は', 900, u'け', 920), u"日本は"},
+      {read(u'け', 700, u'は', 720), u"日本け"},
+      {read(u'け', 900, u'は', 960), u"日本け"},
+  };
+  post.SetStrictCand(false);
+  for (const auto& k : cases) {
+    Chain c({C(u'日'), C(u'本'), k.last});
+    post.Do(c.First());
+    EXPECT_EQ(c.Text(), k.want) << k.last.cands[0].second << " " << k.last.cands[1].second;
+  }
+}
+
 TEST_F(PostTest, SmallIAtALineStartBecomesAFullStop) {
   Use(Vocabulary());
   TYRPost post(nullptr, 0, 0);
