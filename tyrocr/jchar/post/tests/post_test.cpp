@@ -46,6 +46,30 @@ LangFile Vocabulary() {
   return f;
 }
 
+// A character read as `first` at v0 with `second` behind at v1.
+Char Read(char16_t first, uint16_t v0, char16_t second, uint16_t v1) {
+  Char c;
+  c.cands = {{first, v0}, {second, v1}};
+  return c;
+}
+
+// 日本 and a last character, and what the post-processor makes of them: the
+// text, its last character confirmed.
+struct Ending {
+  Char last;
+  std::u16string want;
+};
+void ExpectEndings(TYRPost& post, bool strict, const std::vector<Ending>& cases) {
+  post.SetStrictCand(strict);
+  for (const Ending& k : cases) {
+    Chain c({C(u'日'), C(u'本'), k.last});
+    post.Do(c.First());
+    EXPECT_EQ(c.Text(), k.want) << k.last.cands[0].second << " " << k.last.cands[1].second << " " << strict;
+    EXPECT_TRUE(c.recs[2].IsFix());
+  }
+  post.SetStrictCand(false);
+}
+
 class PostTest : public ::testing::Test {
  protected:
   void Use(const LangFile& f) { WriteFile(Dir() + "lang_jp.dic", Build(f)); }
@@ -230,28 +254,11 @@ TEST_F(PostTest, CandidatesReadAtOneValueShareTheirRank) {
   f.list2.push_back({u"日本人", 105, 1});
   Use(f);
   TYRPost post(nullptr, 0, 0);
-  auto read = [](char16_t first, uint16_t v0, char16_t second, uint16_t v1) {
-    Char c;
-    c.cands = {{first, v0}, {second, v1}};
-    return c;
-  };
-  const struct {
-    Char last;
-    std::u16string want;
-  } cases[] = {
-      {read(u'の', 700, u'人', 700), u"日本人"},
-      {read(u'人', 700, u'の', 700), u"日本人"},
-      {read(u'の', 700, u'人', 705), u"日本の"},
-  };
-  for (bool strict : {true, false}) {
-    post.SetStrictCand(strict);
-    for (const auto& k : cases) {
-      Chain c({C(u'日'), C(u'本'), k.last});
-      post.Do(c.First());
-      EXPECT_EQ(c.Text(), k.want) << k.last.cands[1].second << " " << strict;
-      EXPECT_TRUE(c.recs[2].IsFix());
-    }
-  }
+  for (bool strict : {true, false})
+    ExpectEndings(post, strict,
+                  {{Read(u'の', 700, u'人', 700), u"日本人"},
+                   {Read(u'人', 700, u'の', 700), u"日本人"},
+                   {Read(u'の', 700, u'人', 705), u"日本の"}});
 }
 
 // Where wear left a reading open (far from every class, its rival within a
@@ -260,30 +267,15 @@ TEST_F(PostTest, CandidatesReadAtOneValueShareTheirRank) {
 // A near reading or a rival farther behind keeps the first reading.
 TEST_F(PostTest, WearLeavesTheMoreCommonFunctionWord) {
   LangFile f = Vocabulary();
-  f.list1[0].third = 1;                 // は, common
+  f.list1[0].third = 1;                    // は, common
   f.list1.push_back({u"け", 13, 103, 5});  // rarer
   Use(f);
   TYRPost post(nullptr, 0, 0);
-  auto read = [](char16_t first, uint16_t v0, char16_t second, uint16_t v1) {
-    Char c;
-    c.cands = {{first, v0}, {second, v1}};
-    return c;
-  };
-  const struct {
-    Char last;
-    std::u16string want;
-  } cases[] = {
-      {read(u'け', 900, u'は', 920), u"日本は"},
-      {read(u'は', 900, u'け', 920), u"日本は"},
-      {read(u'け', 700, u'は', 720), u"日本け"},
-      {read(u'け', 900, u'は', 960), u"日本け"},
-  };
-  post.SetStrictCand(false);
-  for (const auto& k : cases) {
-    Chain c({C(u'日'), C(u'本'), k.last});
-    post.Do(c.First());
-    EXPECT_EQ(c.Text(), k.want) << k.last.cands[0].second << " " << k.last.cands[1].second;
-  }
+  ExpectEndings(post, false,
+                {{Read(u'け', 900, u'は', 920), u"日本は"},
+                 {Read(u'は', 900, u'け', 920), u"日本は"},
+                 {Read(u'け', 700, u'は', 720), u"日本け"},
+                 {Read(u'け', 900, u'は', 960), u"日本け"}});
 }
 
 TEST_F(PostTest, SmallIAtALineStartBecomesAFullStop) {
