@@ -31,7 +31,8 @@ the column costs less than CONNECT_LIMIT; their third header word holds a
 rank 1-9 from their cheapest ipadic cost. Content words carry one of the 24
 classes of the word-class table and a rank 1-9 from their ipadic cost in
 the connection byte (columns 1-9 of D). A volitional stem is filed with its
-う and imperatives are left out (file_bound_forms).
+う, a hypothetical form with its ば, and imperatives are left out
+(file_bound_forms).
 
 Usage: make_langdic.py [--ipadic DIR] OUT
 """
@@ -107,23 +108,25 @@ def usable(word):
 
 
 # Verb and adjective forms that never stand on their own in running text: a
-# volitional stem only ever stands before the volitional う, and the
-# imperatives (but 命令ｉ, the form of ください) end a command, which
-# documents hardly hold. Alone they spelt misreadings (いる read いろ, よる
-# read よろ) as words.
-VOLITIONAL = "未然ウ接続"
+# volitional stem only ever stands before the volitional う, a hypothetical
+# form before ば, and the imperatives (but 命令ｉ, the form of ください) end a
+# command, which documents hardly hold. Alone they spelt misreadings (いる
+# read いろ, よる read よろ, では read でけ) as words.
+BOUND_BEFORE = {"未然ウ接続": "う", "仮定形": "ば"}
 IMPERATIVES = {"命令ｅ", "命令ｒｏ", "命令ｙｏ"}
 
 
 def file_bound_forms(content, forms):
-    """Files a volitional stem with its う and leaves the imperatives out;
-    a surface that is also another form of its class stays as it is."""
-    bound = sorted(k for k in content if forms[k] <= IMPERATIVES | {VOLITIONAL})
+    """Files a form bound to the word after it together with that word and
+    leaves the imperatives out; a surface that is also another form of its
+    class stays as it is."""
+    bound = sorted(k for k in content if forms[k] <= IMPERATIVES | set(BOUND_BEFORE))
     for key in bound:
         cost = content.pop(key)
-        joined = (key[0] + "う", key[1])
-        if VOLITIONAL in forms[key] and usable(joined[0]) and cost < content.get(joined, cost + 1):
-            content[joined] = cost
+        for form, after in sorted(BOUND_BEFORE.items()):
+            joined = (key[0] + after, key[1])
+            if form in forms[key] and usable(joined[0]) and cost < content.get(joined, cost + 1):
+                content[joined] = cost
 
 
 def rank_of(cost):

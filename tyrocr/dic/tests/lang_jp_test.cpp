@@ -1,9 +1,9 @@
 // The built word file of the language post-processor, lang_jp.dic (made by
 // tools/langdic from mecab-ipadic), read by the post-processor: a verb form
 // that never stands alone in running text (a volitional stem without its
-// う, an imperative) is no word, so a worn る or う read ろ is put right by
-// the word it belongs to; ordinary words still stand; function words carry
-// how common they are.
+// う, a hypothetical form without its ば, an imperative) is no word, so a
+// worn reading it would spell is put right by the word it belongs to;
+// ordinary words still stand; function words carry how common they are.
 #include <cstdlib>
 #include <string>
 
@@ -40,8 +40,11 @@ TEST_F(ShippedLangJp, BoundVerbFormsSpellNoWord) {
       {{C(u'に'), C(u'よ'), Worn(u'ろ', u'る'), C(u'と')}, u"によると"},
       {{C(u'と'), C(u'い'), Worn(u'ろ', u'う'), C(u'意'), C(u'見')}, u"という意見"},
       {{C(u'与'), C(u'え'), Worn(u'ろ', u'る'), C(u'影'), C(u'響')}, u"与える影響"},
+      // でけ, a hypothetical form without its ば.
+      {{C(u'館'), C(u'で'), Worn(u'け', u'は'), C(u'新'), C(u'し'), C(u'い')}, u"館では新しい"},
       // Read as printed: the volitional form with its う, a word of its own.
       {{C(u'な'), C(u'ろ'), C(u'う')}, u"なろう"},
+      {{C(u'な'), C(u'れ'), C(u'ば')}, u"なれば"},
       {{C(u'い'), C(u'ろ'), C(u'い'), C(u'ろ')}, u"いろいろ"},
   };
   for (bool strict : {true, false}) {
