@@ -28,11 +28,18 @@ bool WornTie(const tagITYRCandInf& r, int m) {
 // Whether wear left a record's reading open: its second candidate is a
 // worn tie of its first.
 bool WornOpen(const tagITYRCandInf& r) { return r.cand[1].code != 0 && WornTie(r, 1); }
+// Whether a code is a sign (stop, comma, bracket, space, line end): its
+// size and place, not a word, decide it.
+bool IsSign(char16_t c) {
+  const int t = TYRPost::CharType(c);
+  return t == 5 || t == 6 || t == 7 || t == 11 || t == 18;
+}
 // The rank a word spelt through candidate m earns: candidates read at the
-// same value as the one before them share its rank, for their order says
-// nothing of which is right (a worn て and で read at one value).
+// same value as a letter before them share its rank, for their order says
+// nothing of which is right (a worn て and で read at one value); a sign
+// keeps its rank (a bracket set upright in a column, tied with ぐ).
 int TieRank(const tagITYRCandInf& r, int m) {
-  while (m > 0 && r.cand[m - 1].value == r.cand[m].value) --m;
+  while (m > 0 && r.cand[m - 1].value == r.cand[m].value && !IsSign(r.cand[m - 1].code)) --m;
   return m;
 }
 }  // namespace

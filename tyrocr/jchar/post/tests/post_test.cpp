@@ -261,6 +261,24 @@ TEST_F(PostTest, CandidatesReadAtOneValueShareTheirRank) {
                    {Read(u'の', 700, u'人', 705), u"日本の"}});
 }
 
+// A sign tied with a letter keeps its rank: its size and place decide it,
+// not a word (a bracket set upright in a column, tied with ぐ, spells no
+// すぐ).
+TEST_F(PostTest, ASignKeepsItsRankAmongTiedCandidates) {
+  LangFile f = Vocabulary();
+  f.list1.push_back({u"ます", 13, 103});
+  f.list2.push_back({u"すぐ", 124, 1});
+  f.list2.push_back({u"デスク", 105, 1});
+  Use(f);
+  TYRPost post(nullptr, 0, 0);
+  Chain c({C(u'ま'), C(u'す'), Read(u'（', 700, u'ぐ', 700), C(u'デ'), C(u'ス'), C(u'ク')});
+  for (bool strict : {true, false}) {  // the engine's two passes
+    post.SetStrictCand(strict);
+    post.Do(c.First());
+  }
+  EXPECT_EQ(c.Text(), u"ます（デスク");
+}
+
 // Where wear left a reading open (far from every class, its rival within a
 // twentieth), a function word spelt through the rival counts as read in
 // full and the more common of the function words wins (a worn は read け).
