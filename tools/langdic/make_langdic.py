@@ -27,9 +27,12 @@ class id (the row of D) groups the words by part of speech, conjugation type
 and form; their connection byte (100 + n, the column of D) groups them by
 part of speech and conjugation type. A cell of D is '1' when the cheapest
 connection in mecab-ipadic's matrix between a word of the row and a word of
-the column costs less than CONNECT_LIMIT. Content words carry one of the 24
+the column costs less than CONNECT_LIMIT; their third header word holds a
+rank 1-9 from their cheapest ipadic cost. Content words carry one of the 24
 classes of the word-class table and a rank 1-9 from their ipadic cost in
-the connection byte (columns 1-9 of D).
+the connection byte (columns 1-9 of D). A volitional stem is filed with its
+う, a hypothetical form with its ば, and imperatives are left out
+(file_bound_forms).
 
 Usage: make_langdic.py [--ipadic DIR] OUT
 """
@@ -104,6 +107,28 @@ def usable(word):
     return 0 < len(word) <= MAX_CHARS and all(0x20 < ord(c) < END_KEY and c != "\u3000" for c in word)
 
 
+# Verb and adjective forms that never stand on their own in running text: a
+# volitional stem only ever stands before the volitional う, a hypothetical
+# form before ば, and the imperatives (but 命令ｉ, the form of ください) end a
+# command, which documents hardly hold. Alone they spelt misreadings (いる
+# read いろ, よる read よろ, では read でけ) as words.
+BOUND_BEFORE = {"未然ウ接続": "う", "仮定形": "ば"}
+IMPERATIVES = {"命令ｅ", "命令ｒｏ", "命令ｙｏ"}
+
+
+def file_bound_forms(content, forms):
+    """Files a form bound to the word after it together with that word and
+    leaves the imperatives out; a surface that is also another form of its
+    class stays as it is."""
+    bound = sorted(k for k in content if forms[k] <= IMPERATIVES | set(BOUND_BEFORE))
+    for key in bound:
+        cost = content.pop(key)
+        for form, after in sorted(BOUND_BEFORE.items()):
+            joined = (key[0] + after, key[1])
+            if form in forms[key] and usable(joined[0]) and cost < content.get(joined, cost + 1):
+                content[joined] = cost
+
+
 def rank_of(cost):
     # ipadic's word cost (lower is more common) to a rank of 1 to 9.
     return max(1, min(9, 1 + (cost - 2000) // 1000))
@@ -126,12 +151,12 @@ def build(folder):
 
     # Function words: rows by (part of speech, conjugation type, form),
     # columns by (part of speech, conjugation type).
-    funcs = []  # (surface, row key, column key, left id, right id)
+    funcs = []  # (surface, row key, column key, left id, right id, cost)
     for name in FUNCTION_FILES:
         for f in read_csv(folder, name):
             if usable(f[0]):
                 col_key = ",".join(f[4:8] + [f[8]])
-                funcs.append((f[0], col_key + "," + f[9], col_key, int(f[1]), int(f[2])))
+                funcs.append((f[0], col_key + "," + f[9], col_key, int(f[1]), int(f[2]), int(f[3])))
     row_keys = sorted({w[1] for w in funcs})
     col_keys = sorted({w[2] for w in funcs})
     free_rows = [i for i in range(10, ROWS) if i not in CONTENT_IDS and i != ROW_IDEOGRAPH]
@@ -147,6 +172,7 @@ def build(folder):
 
     # Content words (second list).
     content = {}  # (surface, class id) -> cost
+    forms = {}    # (surface, class id) -> conjugation forms
     content_lefts, noun_rights = set(), set()
     for name in CONTENT_FILES:
         for f in read_csv(folder, name):
@@ -160,6 +186,8 @@ def build(folder):
             cost = int(f[3])
             if key not in content or cost < content[key]:
                 content[key] = cost
+            forms.setdefault(key, set()).add(f[9])
+    file_bound_forms(content, forms)
 
     def may_follow(rs, ls):
         return min(matrix[r][l] for r in rs for l in ls) < CONNECT_LIMIT
@@ -199,8 +227,10 @@ def build(folder):
 
     first = {}
     for w in funcs:
-        first.setdefault((w[0], row_of[w[1]]), (col_of[w[2]], 0))
-    first_words = [(s, cid, (conn, 0)) for (s, cid), (conn, _) in first.items()]
+        key = (w[0], row_of[w[1]])
+        conn, cost = first.get(key, (col_of[w[2]], w[5]))
+        first[key] = (conn, min(cost, w[5]))
+    first_words = [(s, cid, (conn, rank_of(cost))) for (s, cid), (conn, cost) in first.items()]
     second_words = [(s, cid, (rank_of(cost),)) for (s, cid), cost in content.items()]
 
     def word_list(words, head_words):
@@ -216,7 +246,7 @@ def build(folder):
                 records.append((len(s) << 8) | 0x10)
                 records.append((cid << 8) | extra[0])
                 if head_words == 3:
-                    records.append(extra[1] << 8)
+                    records.append(extra[1])
                 records.extend(ord(c) for c in reversed(s[:-1]))
         if len(records) % 2:
             records.append(0)  # keeps the index 4-byte aligned

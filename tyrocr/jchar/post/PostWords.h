@@ -2,7 +2,8 @@
 // classes. A record is a run of 16-bit words: word 0 holds the character
 // count L in its high byte, word 1 the class id (high byte) and the
 // connection and priority byte (low byte), the first built-in list has a
-// third header word, and then come the L - 1 characters before the last one,
+// third header word (its low byte a rank 1-9 by how common the word is, 0
+// unknown), and then come the L - 1 characters before the last one,
 // from the second-to-last back to the first. The last character is the key
 // of the index entry the record is filed under.
 #pragma once
@@ -27,6 +28,8 @@ DLL_EXPORT const char16_t* ClassName(int classIndex);
 inline int Length(const uint16_t* rec) { return rec[0] >> 8; }
 inline int ClassOf(const uint16_t* rec) { return rec[1] >> 8; }
 inline int Connection(const uint16_t* rec) { return rec[1] & 0xFF; }
+// The rank of a first-list record (1 most common, 0 unknown).
+inline int FunctionRank(const uint16_t* rec) { return rec[2] & 0xFF; }
 // Units a record takes with the given header words.
 inline int Units(const uint16_t* rec, int headWords) {
   const int l = Length(rec);

@@ -32,6 +32,7 @@ struct TYRNomiWordEntry {
   int32_t score;
   int32_t slot;  // special dictionary slot, -1 otherwise
   char16_t code;  // the character at the end position
+  bool worn = false;  // spelt through worn ties only, at least one of them open
 };
 
 class DLL_EXPORT TYRNomiWord : public TYRObject {

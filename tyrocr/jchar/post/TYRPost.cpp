@@ -282,9 +282,10 @@ void TYRPost::PpPostProcessor(tagITYRCandInf* first) {
         PpAllCandWord();
         LimitWindow();
         if (m_nWinLen > 1) {
+          // A full-score path may spell a candidate tied with the first.
           int p = ChoosePath(0);
           if (p >= 0) {
-            ConfirmPath(p);
+            ApplyPath(p);
           } else {
             p = ChoosePath(1);
             if (p >= 0) ApplyPath(p);

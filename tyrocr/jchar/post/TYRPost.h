@@ -4,7 +4,7 @@
 // the words the candidates can spell are found (PpAllCandWord, in
 // TYRPostSearch.cpp), a segmentation is chosen (ChoosePath, in
 // TYRPostPath.cpp), and its words' characters become the first candidates
-// (ApplyPath) or the characters are marked confirmed (ConfirmPath). It also
+// and are marked confirmed (ApplyPath, ConfirmPath). It also
 // owns the user word dictionary the engine's word operations edit.
 #pragma once
 #include <cstdint>

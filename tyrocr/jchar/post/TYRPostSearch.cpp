@@ -25,6 +25,23 @@ bool WornTie(const tagITYRCandInf& r, int m) {
   return (t == 0 || t == 1 || t == 4) && r.cand[0].value > TYRPost::kFar &&
          r.cand[m].value * 20u <= r.cand[0].value * 21u;
 }
+// Whether wear left a record's reading open: its second candidate is a
+// worn tie of its first.
+bool WornOpen(const tagITYRCandInf& r) { return r.cand[1].code != 0 && WornTie(r, 1); }
+// Whether a code is a sign (stop, comma, bracket, space, line end): its
+// size and place, not a word, decide it.
+bool IsSign(char16_t c) {
+  const int t = TYRPost::CharType(c);
+  return t == 5 || t == 6 || t == 7 || t == 11 || t == 18;
+}
+// The rank a word spelt through candidate m earns: candidates read at the
+// same value as a letter before them share its rank, for their order says
+// nothing of which is right (a worn て and で read at one value); a sign
+// keeps its rank (a bracket set upright in a column, tied with ぐ).
+int TieRank(const tagITYRCandInf& r, int m) {
+  while (m > 0 && r.cand[m - 1].value == r.cand[m].value && !IsSign(r.cand[m - 1].code)) --m;
+  return m;
+}
 }  // namespace
 
 void TYRPost::SearchDic(const TYRPostBase* list, const TYRUDBase* dic, int head, int kind, int slot, int i, int j) {
@@ -44,8 +61,8 @@ void TYRPost::SearchDic(const TYRPostBase* list, const TYRUDBase* dic, int head,
     pos += units;
     const int len = postwords::Length(rec);
     if (len < 1 || len > i + 1) continue;
-    int w = at->cand[j].value, f = at->cand[0].value, s = 1000 - j * 100;
-    bool wornTies = WornTie(*at, j);
+    int w = at->cand[j].value, f = at->cand[0].value, s = 1000 - TieRank(*at, j) * 100;
+    bool wornTies = WornTie(*at, j), open = WornOpen(*at);
     bool ok = true;
     int p = i, matched = 0;
     for (int k = 1; k < len && ok; ++k) {
@@ -67,8 +84,9 @@ void TYRPost::SearchDic(const TYRPostBase* list, const TYRUDBase* dic, int head,
       }
       w += m_pWin[p]->cand[m].value;
       f += m_pWin[p]->cand[0].value;
-      s += 1000 - m * 100;
+      s += 1000 - TieRank(*m_pWin[p], m) * 100;
       wornTies = wornTies && WornTie(*m_pWin[p], m);
+      open = open || WornOpen(*m_pWin[p]);
       ++matched;
     }
     if (!ok) continue;
@@ -85,6 +103,11 @@ void TYRPost::SearchDic(const TYRPostBase* list, const TYRUDBase* dic, int head,
         if (other && s / 2 < 900) continue;
       }
     }
+    // A function word spelt through worn ties counts as read in full: the
+    // wear, not the shape, ranked its readings (a worn は read け after
+    // で); which of the words wear left open comes first, OrderWords says.
+    const bool worn = wornTies && open;
+    if (worn && kind == TYR_WORD_LIST1) s = 1000 * len;
     TYRNomiWordEntry* e = m_pWords->AddWord(i);
     e->kind = kind;
     e->cand = static_cast<int16_t>(j);
@@ -92,6 +115,7 @@ void TYRPost::SearchDic(const TYRPostBase* list, const TYRUDBase* dic, int head,
     e->score = s / len + (kind == TYR_WORD_USER || kind == TYR_WORD_SPECIAL ? 1000 : 0);
     e->slot = kind == TYR_WORD_SPECIAL ? slot : -1;
     e->code = a;
+    e->worn = worn;
   }
 }
 
@@ -188,12 +212,26 @@ void TYRPost::OrderWords(int pos) {
       w[b] = e;
     }
   };
-  // 1. Longest first, then highest score (stable insertion sort).
+  // How common a word is (1 most common, 9 least or unknown).
+  auto rank = [&](const TYRNomiWordEntry& e) {
+    int head;
+    const uint16_t* rec = WordRecord(e, &head);
+    if (e.kind == TYR_WORD_LIST1 && postwords::FunctionRank(rec) != 0) return postwords::FunctionRank(rec);
+    return e.kind == TYR_WORD_LIST2 ? postwords::Connection(rec) & 15 : 9;
+  };
+  // Whether x goes after y of the same length: a lower score, or, among
+  // words wear left open, a rarer word.
+  auto after = [&](const TYRNomiWordEntry& x, const TYRNomiWordEntry& y) {
+    if (x.score != y.score) return x.score < y.score;
+    return x.worn && y.worn && rank(x) > rank(y);
+  };
+  // 1. Longest first, then highest score, then, among words wear left
+  // open, the more common (stable insertion sort).
   for (int a = 1; a < n; ++a) {
     const TYRNomiWordEntry e = w[a];
     const int el = len(e);
     int b = a;
-    while (b > 0 && (len(w[b - 1]) < el || (len(w[b - 1]) == el && w[b - 1].score < e.score))) {
+    while (b > 0 && (len(w[b - 1]) < el || (len(w[b - 1]) == el && after(w[b - 1], e)))) {
       w[b] = w[b - 1];
       --b;
     }

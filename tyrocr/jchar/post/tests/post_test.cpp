@@ -46,6 +46,30 @@ LangFile Vocabulary() {
   return f;
 }
 
+// A character read as `first` at v0 with `second` behind at v1.
+Char Read(char16_t first, uint16_t v0, char16_t second, uint16_t v1) {
+  Char c;
+  c.cands = {{first, v0}, {second, v1}};
+  return c;
+}
+
+// 日本 and a last character, and what the post-processor makes of them: the
+// text, its last character confirmed.
+struct Ending {
+  Char last;
+  std::u16string want;
+};
+void ExpectEndings(TYRPost& post, bool strict, const std::vector<Ending>& cases) {
+  post.SetStrictCand(strict);
+  for (const Ending& k : cases) {
+    Chain c({C(u'日'), C(u'本'), k.last});
+    post.Do(c.First());
+    EXPECT_EQ(c.Text(), k.want) << k.last.cands[0].second << " " << k.last.cands[1].second << " " << strict;
+    EXPECT_TRUE(c.recs[2].IsFix());
+  }
+  post.SetStrictCand(false);
+}
+
 class PostTest : public ::testing::Test {
  protected:
   void Use(const LangFile& f) { WriteFile(Dir() + "lang_jp.dic", Build(f)); }
@@ -219,6 +243,57 @@ TEST_F(PostTest, AShortWordTakesAWornTie) {
     post.Do(c.First());
     EXPECT_EQ(c.Text(), k.want) << k.first.cands[0].second << " " << k.first.cands.back().second;
   }
+}
+
+// Candidates read at one value share a rank: their order says nothing of
+// which is right, so the word a tied candidate spells counts as read in
+// full, and the longer word wins as it does among first candidates. A rival
+// read even a little worse keeps its lower rank.
+TEST_F(PostTest, CandidatesReadAtOneValueShareTheirRank) {
+  LangFile f = Vocabulary();
+  f.list2.push_back({u"日本人", 105, 1});
+  Use(f);
+  TYRPost post(nullptr, 0, 0);
+  for (bool strict : {true, false})
+    ExpectEndings(post, strict,
+                  {{Read(u'の', 700, u'人', 700), u"日本人"},
+                   {Read(u'人', 700, u'の', 700), u"日本人"},
+                   {Read(u'の', 700, u'人', 705), u"日本の"}});
+}
+
+// A sign tied with a letter keeps its rank: its size and place decide it,
+// not a word (a bracket set upright in a column, tied with ぐ, spells no
+// すぐ).
+TEST_F(PostTest, ASignKeepsItsRankAmongTiedCandidates) {
+  LangFile f = Vocabulary();
+  f.list1.push_back({u"ます", 13, 103});
+  f.list2.push_back({u"すぐ", 124, 1});
+  f.list2.push_back({u"デスク", 105, 1});
+  Use(f);
+  TYRPost post(nullptr, 0, 0);
+  Chain c({C(u'ま'), C(u'す'), Read(u'（', 700, u'ぐ', 700), C(u'デ'), C(u'ス'), C(u'ク')});
+  for (bool strict : {true, false}) {  // the engine's two passes
+    post.SetStrictCand(strict);
+    post.Do(c.First());
+  }
+  EXPECT_EQ(c.Text(), u"ます（デスク");
+}
+
+// Where wear left a reading open (far from every class, its rival within a
+// twentieth), a function word spelt through the rival counts as read in
+// full and the more common of the function words wins (a worn は read け).
+// A near reading or a rival farther behind keeps the first reading.
+TEST_F(PostTest, WearLeavesTheMoreCommonFunctionWord) {
+  LangFile f = Vocabulary();
+  f.list1[0].third = 1;                    // は, common
+  f.list1.push_back({u"け", 13, 103, 5});  // rarer
+  Use(f);
+  TYRPost post(nullptr, 0, 0);
+  ExpectEndings(post, false,
+                {{Read(u'け', 900, u'は', 920), u"日本は"},
+                 {Read(u'は', 900, u'け', 920), u"日本は"},
+                 {Read(u'け', 700, u'は', 720), u"日本け"},
+                 {Read(u'け', 900, u'は', 960), u"日本け"}});
 }
 
 TEST_F(PostTest, SmallIAtALineStartBecomesAFullStop) {
