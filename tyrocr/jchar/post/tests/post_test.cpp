@@ -184,8 +184,7 @@ TEST_F(PostTest, AConfirmedFarReadingWithANearRivalIsTakenUpAgain) {
   Use(Vocabulary());
   TYRPost post(nullptr, 0, 0);
   auto confirmed = [](char16_t first, uint16_t v0, char16_t second, uint16_t v1) {
-    Char c;
-    c.cands = {{first, v0}, {second, v1}};
+    Char c = Read(first, v0, second, v1);
     c.fix = true;
     return c;
   };
@@ -318,11 +317,7 @@ TEST_F(PostTest, SmallKanaReadThroughTheSharedClassKeepsItsSize) {
   TYRPost post(nullptr, 0, 0);
   // Small and large form at the same value: the classifier could not tell
   // them apart, the size decided; the word is read but keeps the small kana.
-  auto tied = [](char16_t first, char16_t second) {
-    Char c;
-    c.cands = {{first, 764}, {second, 764}};
-    return c;
-  };
+  auto tied = [](char16_t first, char16_t second) { return Read(first, 764, second, 764); };
   for (bool strict : {true, false}) {
     post.SetStrictCand(strict);
     Chain watch({C(u'ウ'), tied(u'ォ', u'オ'), C(u'ッ'), C(u'チ')});
