@@ -25,10 +25,11 @@ uint8_t Byte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 
 std::vector<uint8_t> WriteDictionary(const ClassSet& set, const std::vector<ClassModel>& models, const Tables& t,
                                      uint16_t codePage) {
   const uint32_t m = static_cast<uint32_t>(set.classes.size());
-  const uint32_t n = m + static_cast<uint32_t>(set.variants.size());
+  const uint32_t v = m + static_cast<uint32_t>(set.variants.size());
+  const uint32_t n = v + static_cast<uint32_t>(set.worn.size());
   std::vector<uint8_t> b(64 + 880 * n, 0);
   for (uint32_t i = 0; i < n; ++i) {
-    const ClassEntry& e = i < m ? set.classes[i] : set.variants[i - m];
+    const ClassEntry& e = i < m ? set.classes[i] : i < v ? set.variants[i - m] : set.worn[i - v];
     const ClassModel& r = models[i];
     const size_t at = 64 + 880 * i;
     // Unit directions as signed bytes of length at most 127, so that the

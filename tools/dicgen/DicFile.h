@@ -12,7 +12,7 @@
 
 namespace dicgen {
 
-// models: one per record (classes, then variants).
+// models: one per record (classes, then variants, then worn alternates).
 std::vector<uint8_t> WriteDictionary(const ClassSet& set, const std::vector<ClassModel>& models, const Tables& t,
                                      uint16_t codePage);
 

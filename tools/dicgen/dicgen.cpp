@@ -18,6 +18,7 @@
 //   xz -9 -c /tmp/sc.dic > tyrocr/dic/dictionary@vode15_1_ChineseSimplified.dic.xz
 //   (tc: vode15_1_ChineseTraditional, kr: vode15_1_Korean)
 // The pair table source goes with the dictionary: commit both together.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
   };
   try {
     ClassSet set = MakeClasses(setName.c_str());
+    if (setName == "jp") AddWornAlternates(&set);
     std::vector<FontSpec> fonts = TrainingFonts(setName);
     if (excluded >= 0 && excluded < static_cast<int>(fonts.size())) fonts.erase(fonts.begin() + excluded);
     std::vector<Sample> samples = RenderTrainingSet(set, fonts);
@@ -91,19 +93,36 @@ int main(int argc, char** argv) {
     if (setName != "jp") DropUnseen(&set, &samples);
     const int m = static_cast<int>(set.classes.size());
     const int n = m + static_cast<int>(set.variants.size());
-    std::printf("%d classes, %d records\n", m, n);
-    std::vector<int> count(n, 0);
+    const int worn = static_cast<int>(set.worn.size());
+    std::printf("%d classes, %d records, %d worn alternates\n", m, n, worn);
+    std::vector<int> count(n + worn, 0);
     for (const Sample& s : samples) ++count[s.cls];
-    for (int r = 0; r < n; ++r)
+    for (int r = 0; r < n + worn; ++r)
       if (count[r] == 0) {
         std::fprintf(stderr, "record %d (U+%04X) has no sample in any training face\n", r,
-                     r < m ? set.classes[r].code : set.variants[r - m].code);
+                     r < m ? set.classes[r].code : r < n ? set.variants[r - m].code : set.worn[r - n].code);
         return 1;
       }
+    // The worn alternates are fitted and calibrated among themselves: a
+    // faded sample is neither a rival of the clean models nor one of their
+    // own.
+    std::vector<Sample> faded;
+    for (Sample& s : samples)
+      if (s.cls >= n) {
+        faded.push_back(s);
+        faded.back().cls -= n;
+      }
+    samples.erase(std::remove_if(samples.begin(), samples.end(), [n](const Sample& s) { return s.cls >= n; }),
+                  samples.end());
     std::vector<ClassModel> models = FitModels(samples, n);
     std::printf("models fitted (%.1f s)\n", seconds());
     const std::vector<Rival> rivals = FindRivals(samples, models, 3, 8);
     Calibrate(samples, rivals, &models);
+    if (worn > 0) {
+      std::vector<ClassModel> wornModels = FitModels(faded, worn);
+      Calibrate(faded, FindRivals(faded, wornModels, 1, 8), &wornModels);
+      models.insert(models.end(), wornModels.begin(), wornModels.end());
+    }
     std::printf("distances calibrated (%.1f s)\n", seconds());
     std::vector<Sample> classSamples, turned;
     for (const Sample& s : samples) {
