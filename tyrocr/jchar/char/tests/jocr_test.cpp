@@ -459,6 +459,24 @@ TEST_F(JOcrTest, AWornAlternateLendsItsClassTheNearerDistance) {
   EXPECT_EQ(batch, 20u * 93);
 }
 
+TEST_F(JOcrTest, AWornAlternateRestsWhileAVerticalVariantStandsInForItsClass) {
+  clsdic::Dic d;
+  d.records[0].constant = 600;  // 1200
+  clsdic::Record variant = d.records[0], worn = d.records[0];
+  variant.constant = 700;  // 1400
+  worn.constant = 200;     // 400
+  d.variants = {{variant, 0}};
+  d.alternates = {{worn, 0}};
+  Make(d);
+  ocr_->SetFullSearch(true);
+  unsigned char mesh[64] = {};
+  EXPECT_EQ(ocr_->FineDist(mesh, 0), 400u);
+  core_->ExchgPartOfDct(false);  // vertical lines: the variant's own distance
+  EXPECT_EQ(ocr_->FineDist(mesh, 0), 1400u);
+  core_->ExchgPartOfDct(true);
+  EXPECT_EQ(ocr_->FineDist(mesh, 0), 400u);
+}
+
 TEST_F(JOcrTest, PartialSortOrdersTheFirstK) {
   std::vector<uint32_t> v = {9, 3, 7, 1, 8, 2, 6, 5, 4, 0, 3, 7};
   std::vector<uint16_t> c(v.size());
