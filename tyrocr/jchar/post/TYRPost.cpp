@@ -199,16 +199,17 @@ bool TYRPost::TypesFollow(int x, int y) const {
 
 // A worn page's records lie far from every class, and the recogniser or
 // the strict pass confirmed some of them on their first candidate alone,
-// though a rival lies as near as the ordinary range admits (a worn 日 read
-// 口 and confirmed, so that the word 本日 could not form). The ordinary pass
-// takes them up again with their rivals. Full stops, commas, spaces and
-// line ends keep their place: their size, not a word, decides them.
+// though a rival lies within the range the ordinary pass admits (a worn 日
+// read 口 and confirmed, so that the word 本日 could not form). The
+// ordinary pass takes them up again with their rivals. Full stops, commas,
+// spaces and line ends keep their place: their size, not a word, decides
+// them.
 bool TYRPost::Reopened(const tagITYRCandInf& r) const {
   if (m_bStrict || !r.IsFix() || r.cand[0].code == 0x3092) return false;
   const int t = CharType(r.cand[0].code);
   if (t == 5 || t == 6 || t == 11 || t == 18) return false;
   const unsigned v = r.cand[0].value;
-  return v > kFar && r.cand[1].code != 0 && r.cand[1].value <= v * 11 / 10;
+  return v > kFar && r.cand[1].code != 0 && InRange(v, r.cand[1].value);
 }
 
 bool TYRPost::Settled(const tagITYRCandInf& r) const { return r.IsFix() && !Reopened(r); }
@@ -216,9 +217,10 @@ bool TYRPost::Settled(const tagITYRCandInf& r) const { return r.IsFix() && !Reop
 int TYRPost::Considered(const tagITYRCandInf& r) const {
   if (Settled(r) || r.cand[0].code == 0x3092) return 1;
   const unsigned v = r.cand[0].value;
-  const unsigned bound = m_bStrict && v > kFar ? 865u : v * 11 / 10;
   int n = 1;
-  while (n < tagITYRCandInf::kCands && r.cand[n].code != 0 && r.cand[n].value <= bound) ++n;
+  while (n < tagITYRCandInf::kCands && r.cand[n].code != 0 &&
+         (m_bStrict && v > kFar ? r.cand[n].value <= 865u : InRange(v, r.cand[n].value)))
+    ++n;
   return n;
 }
 

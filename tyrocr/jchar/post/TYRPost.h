@@ -52,6 +52,14 @@ class DLL_EXPORT TYRPost : public ITYRPost, public ITYRNomiWordLen {
   // A first candidate farther than this is a poor reading: the strict pass
   // looks at no rival of it beyond 865.
   static constexpr unsigned kFar = 787;
+  // Whether a rival read at `value` lies within the range of a first
+  // candidate read at `first`: a tenth beyond it, or, where the first lies
+  // farther than kFar, three twentieths, for wear leaves such a reading
+  // open wider (the worn う of 扱う read ろ, the う behind at 1.11 times the
+  // distance of ろ).
+  static bool InRange(unsigned first, unsigned value) {
+    return first > kFar ? value * 20 <= first * 23 : value * 10 <= first * 11;
+  }
 
   // The language data is the recognition dictionary's embedded post
   // dictionary, or else lang_jp.dic of the dictionary folder (language ids

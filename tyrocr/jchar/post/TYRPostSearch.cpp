@@ -25,6 +25,9 @@ bool WornTie(const tagITYRCandInf& r, int m) {
   return (t == 0 || t == 1 || t == 4) && r.cand[0].value > TYRPost::kFar &&
          r.cand[m].value * 20u <= r.cand[0].value * 21u;
 }
+// Whether candidate m lies beyond the ordinary range of a tenth, in the
+// wider range of a worn record.
+bool BeyondTenth(const tagITYRCandInf& r, int m) { return r.cand[m].value * 10u > r.cand[0].value * 11u; }
 // Whether wear left a record's reading open: its second candidate is a
 // worn tie of its first.
 bool WornOpen(const tagITYRCandInf& r) { return r.cand[1].code != 0 && WornTie(r, 1); }
@@ -62,7 +65,8 @@ void TYRPost::SearchDic(const TYRPostBase* list, const TYRUDBase* dic, int head,
     const int len = postwords::Length(rec);
     if (len < 1 || len > i + 1) continue;
     int w = at->cand[j].value, f = at->cand[0].value, s = 1000 - TieRank(*at, j) * 100;
-    bool wornTies = WornTie(*at, j), open = WornOpen(*at);
+    bool wornTies = WornTie(*at, j), open = WornOpen(*at), wide = BeyondTenth(*at, j);
+    int firsts = j == 0 ? 1 : 0;
     bool ok = true;
     int p = i, matched = 0;
     for (int k = 1; k < len && ok; ++k) {
@@ -84,6 +88,8 @@ void TYRPost::SearchDic(const TYRPostBase* list, const TYRUDBase* dic, int head,
       }
       w += m_pWin[p]->cand[m].value;
       f += m_pWin[p]->cand[0].value;
+      wide = wide || BeyondTenth(*m_pWin[p], m);
+      firsts += m == 0 ? 1 : 0;
       s += 1000 - TieRank(*m_pWin[p], m) * 100;
       wornTies = wornTies && WornTie(*m_pWin[p], m);
       open = open || WornOpen(*m_pWin[p]);
@@ -91,6 +97,11 @@ void TYRPost::SearchDic(const TYRPostBase* list, const TYRUDBase* dic, int head,
     }
     if (!ok) continue;
     if (f < w && w * 100 > f * 105) continue;
+    // The wider range of worn records serves words that hold on to first
+    // readings (a worn う spelt with the 取り扱 before it); a word of one or two
+    // letters that holds on to none and reaches into it is found by chance
+    // (two rivals of a worn 力 and し spell カヒ).
+    if (wide && len <= 2 && firsts == 0) continue;
     // A short word spelt through a lower-ranked candidate is too easily
     // found by chance, unless its lower-ranked candidates are worn ties, at
     // most two ranks down in all (a worn こ read 二 before と).

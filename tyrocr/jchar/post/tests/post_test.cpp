@@ -210,6 +210,37 @@ TEST_F(PostTest, AConfirmedFarReadingWithANearRivalIsTakenUpAgain) {
   EXPECT_EQ(stop.Text(), u"東。");
 }
 
+// Wear leaves a reading far from every class open wider: a rival within
+// three twentieths of it may spell a word with the letters around it, also
+// where the reading was confirmed (a worn ラ read ウ at 1.11 times its
+// distance). A near reading keeps the range of a tenth, a rival farther
+// behind stays behind, and a word of two letters is not spelt from two
+// rivals alone (a rival of the size step's first reading may lie nearer
+// than it).
+TEST_F(PostTest, WearWidensTheRangeOfAFarReading) {
+  Use(Vocabulary());
+  TYRPost post(nullptr, 0, 0);
+  auto confirmed = [](Char c) {
+    c.fix = true;
+    return c;
+  };
+  const struct {
+    std::vector<Char> chars;
+    std::u16string want;
+  } cases[] = {
+      {{C(u'カ'), C(u'メ'), Read(u'ウ', 900, u'ラ', 1000)}, u"カメラ"},
+      {{C(u'カ'), C(u'メ'), confirmed(Read(u'ウ', 900, u'ラ', 1000))}, u"カメラ"},
+      {{C(u'カ'), C(u'メ'), Read(u'ウ', 700, u'ラ', 780)}, u"カメウ"},
+      {{C(u'カ'), C(u'メ'), Read(u'ウ', 900, u'ラ', 1040)}, u"カメウ"},
+      {{Read(u'太', 900, u'大', 860), Read(u'字', 900, u'学', 1000)}, u"太字"},
+  };
+  for (const auto& k : cases) {
+    Chain c(k.chars);
+    post.Do(c.First());
+    EXPECT_EQ(c.Text(), k.want) << platform::Utf16ToUtf8(k.want);
+  }
+}
+
 // A short word of hiragana may be spelt through a lower-ranked candidate
 // when that candidate is a worn tie: a kana or kanji read far from every
 // class with its rival within a twentieth (a worn こ read 二 before と). A
