@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "jchar/DictionaryFormat.h"
 #include "velko/text/TYRSjis.h"
 
 namespace dicgen {
@@ -179,6 +180,20 @@ ClassSet MakeJapaneseClasses() {
   for (char16_t c : {u'、', u'。'}) s.verticalForms.push_back({c, s.Index(c)});
   s.gridVariety = true;
   return s;
+}
+
+void AddWornAlternates(ClassSet* set) {
+  set->worn.clear();
+  for (size_t c = 0; c < set->classes.size(); ++c) {
+    const ClassEntry& e = set->classes[c];
+    if (e.code < 0x3040 || e.partner != -1) continue;
+    ClassEntry w = e;
+    w.bits = 0;
+    w.partner = dicfile::kWornAlternate | static_cast<int>(c);
+    w.condition = 0;
+    w.penalty = 0;
+    set->worn.push_back(w);
+  }
 }
 
 }  // namespace dicgen

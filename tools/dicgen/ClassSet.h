@@ -23,6 +23,10 @@ struct ClassEntry {
 struct ClassSet {
   std::vector<ClassEntry> classes;   // records 0 to M-1
   std::vector<ClassEntry> variants;  // records M to N-1
+  // Worn alternates, records N on: a second model of a kana or kanji class
+  // fitted on faded print only (partner: the class with the engine's
+  // worn-alternate bit), read beside the class's own record.
+  std::vector<ClassEntry> worn;
   int firstIdeograph = -1;           // first kanji (hanzi, hanja) class, or M
   // Characters without a class of their own that are read as a class: the
   // small kana (as their large form).
@@ -59,5 +63,11 @@ ClassSet MakeCjkClasses(CjkSet which);
 
 // "jp", "sc", "tc" or "kr"; throws std::runtime_error for another name.
 ClassSet MakeClasses(const char* name);
+
+// Gives every kana and kanji class without a vertical variant a worn
+// alternate. It carries no penalty: one of 20 to 80 over the class's own
+// distance cost readings of worn print on left-out faces and kept none on
+// clean ones.
+void AddWornAlternates(ClassSet* set);
 
 }  // namespace dicgen

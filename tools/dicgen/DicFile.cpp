@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
+
+#include "jchar/DictionaryFormat.h"
 
 namespace dicgen {
 namespace {
@@ -18,6 +21,17 @@ void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 }
 void Append16(std::vector<uint8_t>& b, uint32_t v) { Put16(b, b.size(), v); }
 
+uint32_t Get16(const std::vector<uint8_t>& b, size_t at) {
+  uint16_t x;
+  std::memcpy(&x, &b[at], 2);
+  return x;
+}
+uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
+  uint32_t x;
+  std::memcpy(&x, &b[at], 4);
+  return x;
+}
+
 uint8_t Byte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
 }  // namespace
@@ -25,10 +39,11 @@ uint8_t Byte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 
 std::vector<uint8_t> WriteDictionary(const ClassSet& set, const std::vector<ClassModel>& models, const Tables& t,
                                      uint16_t codePage) {
   const uint32_t m = static_cast<uint32_t>(set.classes.size());
-  const uint32_t n = m + static_cast<uint32_t>(set.variants.size());
+  const uint32_t v = m + static_cast<uint32_t>(set.variants.size());
+  const uint32_t n = v + static_cast<uint32_t>(set.worn.size());
   std::vector<uint8_t> b(64 + 880 * n, 0);
   for (uint32_t i = 0; i < n; ++i) {
-    const ClassEntry& e = i < m ? set.classes[i] : set.variants[i - m];
+    const ClassEntry& e = i < m ? set.classes[i] : i < v ? set.variants[i - m] : set.worn[i - v];
     const ClassModel& r = models[i];
     const size_t at = 64 + 880 * i;
     // Unit directions as signed bytes of length at most 127, so that the
@@ -93,6 +108,29 @@ std::vector<uint8_t> WriteDictionary(const ClassSet& set, const std::vector<Clas
   for (int i = 0; i < 9; ++i) Put16(b, 12 + 2 * i, shorts[i]);
   const uint32_t offsets[7] = {classBits, centres, members, memberPos, kana, lists, 0};
   for (int i = 0; i < 7; ++i) Put32(b, 32 + 4 * i, offsets[i]);
+  return b;
+}
+
+std::vector<uint8_t> AddAlternatesOnto(const std::vector<uint8_t>& shipped, const std::vector<uint8_t>& fresh) {
+  if (shipped.size() < 64 || fresh.size() < 64) throw std::runtime_error("not a dictionary");
+  const uint32_t records = Get16(shipped, 12), all = Get16(fresh, 12);
+  const size_t end = 64 + size_t{880} * records, freshEnd = 64 + size_t{880} * all;
+  if (Get16(shipped, 20) != Get16(fresh, 20) || Get16(shipped, 22) != Get16(fresh, 22) || all <= records ||
+      shipped.size() < end || fresh.size() < freshEnd)
+    throw std::runtime_error("the dictionaries do not hold the same classes");
+  for (uint32_t i = 0; i < records; ++i)
+    if (Get16(shipped, 64 + 880 * i + 870) != Get16(fresh, 64 + 880 * i + 870))
+      throw std::runtime_error("the dictionaries do not hold the same classes");
+  for (uint32_t i = records; i < all; ++i)
+    if ((Get32(fresh, 64 + 880 * i + 852) & static_cast<uint32_t>(dicfile::kWornAlternate)) == 0) throw std::runtime_error("a record past the variants is no worn alternate");
+  std::vector<uint8_t> b(shipped.begin(), shipped.begin() + static_cast<std::ptrdiff_t>(end));
+  b.insert(b.end(), fresh.begin() + static_cast<std::ptrdiff_t>(end), fresh.begin() + static_cast<std::ptrdiff_t>(freshEnd));
+  b.insert(b.end(), shipped.begin() + static_cast<std::ptrdiff_t>(end), shipped.end());
+  const uint32_t shift = 880 * (all - records);
+  Put16(b, 12, all);
+  Put32(b, 8, static_cast<uint32_t>(b.size()));
+  for (int i = 0; i < 7; ++i)
+    if (const uint32_t at = Get32(b, 32 + 4 * i); at != 0) Put32(b, 32 + 4 * i, at + shift);
   return b;
 }
 

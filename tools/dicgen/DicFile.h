@@ -12,8 +12,15 @@
 
 namespace dicgen {
 
-// models: one per record (classes, then variants).
+// models: one per record (classes, then variants, then worn alternates).
 std::vector<uint8_t> WriteDictionary(const ClassSet& set, const std::vector<ClassModel>& models, const Tables& t,
                                      uint16_t codePage);
+
+// A file that keeps every record and table of `shipped` (a dictionary
+// without worn alternates) and takes the worn alternates of `fresh` (one
+// written above for the same class set): a new recipe for the alternates
+// leaves the clean models, and so every clean reading, as they were.
+// Throws std::runtime_error when the two do not hold the same classes.
+std::vector<uint8_t> AddAlternatesOnto(const std::vector<uint8_t>& shipped, const std::vector<uint8_t>& fresh);
 
 }  // namespace dicgen

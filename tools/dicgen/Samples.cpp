@@ -29,14 +29,14 @@ void ReadGlyph(const Glyph& g, TYRRunLen* runs, Sample* s) {
 
 std::vector<FontSpec> TrainingFonts() {
   return {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 0},
-          {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 0},
+          {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 0, true},
           {"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 0},
-          {"/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf", 0},
+          {"/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf", 0, true},
           {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 0},
           {"/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf", 0},
-          {"/usr/share/fonts/truetype/horai-umefont/ume-tmo3.ttf", 0},
-          {"/usr/share/fonts/truetype/hanazono/HanaMinA.ttf", 0},
-          {"/usr/share/fonts/truetype/ipamj/ipamjm.ttf", 0},
+          {"/usr/share/fonts/truetype/horai-umefont/ume-tmo3.ttf", 0, true},
+          {"/usr/share/fonts/truetype/hanazono/HanaMinA.ttf", 0, true},
+          {"/usr/share/fonts/truetype/ipamj/ipamjm.ttf", 0, true},
           {"/usr/share/fonts/opentype/mplus/Mplus1-Regular.otf", 0},
           {"/usr/share/fonts/opentype/mplus/Mplus2-Regular.otf", 0},
           {"/usr/share/fonts/truetype/konatu/Konatu.ttf", 0}};

@@ -30,6 +30,7 @@ void ReadGlyph(const Glyph& g, TYRRunLen* runs, Sample* s);
 struct FontSpec {
   std::string path;
   int index;
+  bool thinBars = false;  // a serif face whose bars are one pixel at 200 dpi
 };
 
 // The training faces (their families never serve for evaluation) and the

@@ -108,6 +108,31 @@ std::vector<Sample> RenderTrainingSet(const ClassSet& set, const std::vector<Fon
       const bool variant = r >= m;
       add(f, r, variant ? set.variants[r - m].code : set.classes[r].code, 0, variant, false);
     }
+  // The worn alternates: faded ink at 200 dpi breaks the one-pixel bars of
+  // serif kana and kanji where the ink is light and wipes them out over a
+  // few pixels (日 left as two posts, the top bar of さ gone). Six at both
+  // sizes in each face with thin bars, each with its own fade level (185
+  // to 210 of 255 coverage, spread 38) and blotch size (8 to 14 pixels), a
+  // range around the wear of scans rather than one setting.
+  const int firstWorn = n;
+  for (int f = 0; f < static_cast<int>(fonts.size()); ++f) {
+    if (!fonts[f].thinBars) continue;
+    for (int w = 0; w < static_cast<int>(set.worn.size()); ++w)
+      for (int k = 0; k < 6; ++k) {
+        const uint32_t s = Mix(static_cast<uint32_t>(f), static_cast<uint32_t>(firstWorn + w), static_cast<uint32_t>(k));
+        Job j{firstWorn + w, set.worn[w].code, f, RenderSpec()};
+        j.spec.points = degraded[2 + k % 2].points;
+        j.spec.dpi = degraded[2 + k % 2].dpi;
+        j.spec.degradation = kFaded;
+        j.spec.seed = s;
+        j.spec.phaseX = static_cast<int>((s >> 16) & 63);
+        j.spec.phaseY = static_cast<int>((s >> 22) & 63);
+        j.spec.fadeLevel = 185 + static_cast<int>((s >> 3) % 26);
+        j.spec.fadeSpread = 38;
+        j.spec.fadeCell = 8 + static_cast<int>((s >> 11) % 7);
+        jobs.push_back(j);
+      }
+  }
   // The small kana under their large class, and the vertical forms of the
   // faces that have them.
   for (int f = 0; f < static_cast<int>(fonts.size()); ++f) {

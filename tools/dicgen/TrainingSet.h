@@ -11,7 +11,8 @@
 
 namespace dicgen {
 
-// Samples with cls = record index (variants M to N-1).
+// Samples with cls = record index (variants M to N-1, worn alternates
+// from N, faded, in the faces with thin bars).
 std::vector<Sample> RenderTrainingSet(const ClassSet& set, const std::vector<FontSpec>& fonts);
 
 // The same render-and-read step for any list of (record, code) with specs.

@@ -1,4 +1,4 @@
-// dicgen OUT.dic [--set jp|sc|tc|kr] [--pairs OUT.cpp] [--exclude-face N]: makes the Japanese recognition dictionary
+// dicgen OUT.dic [--set jp|sc|tc|kr] [--pairs OUT.cpp] [--exclude-face N] [--onto SHIPPED.dic]: makes the Japanese recognition dictionary
 // "char_jp.dic" (or, with --set, the simplified Chinese, traditional Chinese or Korean one, with
 // their faces from Samples.cpp)
 // from glyphs of the training faces (TrainingFonts in Samples.cpp; the Noto
@@ -18,11 +18,22 @@
 //   xz -9 -c /tmp/sc.dic > tyrocr/dic/dictionary@vode15_1_ChineseSimplified.dic.xz
 //   (tc: vode15_1_ChineseTraditional, kr: vode15_1_Korean)
 // The pair table source goes with the dictionary: commit both together.
+// --onto SHIPPED.dic keeps the records, tables and pair table of a file
+// without worn alternates and adds this recipe's alternates to it. The
+// committed char_jp.dic was made so, onto the file committed before the
+// alternates came (a new recipe for the clean records regenerates all of
+// it as above, and is judged on every reading again):
+//   git show 79ceecf:tyrocr/dic/char_jp.dic.xz | xz -dc > /tmp/char_jp-clean.dic
+//   build/release/bin/dicgen /tmp/char_jp.dic --onto /tmp/char_jp-clean.dic
+//   xz -9 -c /tmp/char_jp.dic > tyrocr/dic/char_jp.dic.xz
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -65,16 +76,18 @@ void DropUnseen(ClassSet* set, std::vector<Sample>* samples) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: dicgen OUT.dic [--set jp|sc|tc|kr] [--pairs OUT.cpp] [--exclude-face N]\n");
+    std::fprintf(stderr, "usage: dicgen OUT.dic [--set jp|sc|tc|kr] [--pairs OUT.cpp] [--exclude-face N] [--onto SHIPPED.dic]\n");
     return 2;
   }
   std::string setName = "jp";
   const char* pairsOut = nullptr;
+  const char* onto = nullptr;
   int excluded = -1;
   for (int i = 2; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--set") == 0) setName = argv[i + 1];
     else if (std::strcmp(argv[i], "--pairs") == 0) pairsOut = argv[i + 1];
     else if (std::strcmp(argv[i], "--exclude-face") == 0) excluded = std::atoi(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--onto") == 0) onto = argv[i + 1];
   }
   const auto start = std::chrono::steady_clock::now();
   auto seconds = [&] {
@@ -82,6 +95,7 @@ int main(int argc, char** argv) {
   };
   try {
     ClassSet set = MakeClasses(setName.c_str());
+    if (setName == "jp") AddWornAlternates(&set);
     std::vector<FontSpec> fonts = TrainingFonts(setName);
     if (excluded >= 0 && excluded < static_cast<int>(fonts.size())) fonts.erase(fonts.begin() + excluded);
     std::vector<Sample> samples = RenderTrainingSet(set, fonts);
@@ -91,19 +105,36 @@ int main(int argc, char** argv) {
     if (setName != "jp") DropUnseen(&set, &samples);
     const int m = static_cast<int>(set.classes.size());
     const int n = m + static_cast<int>(set.variants.size());
-    std::printf("%d classes, %d records\n", m, n);
-    std::vector<int> count(n, 0);
+    const int worn = static_cast<int>(set.worn.size());
+    std::printf("%d classes, %d records, %d worn alternates\n", m, n, worn);
+    std::vector<int> count(n + worn, 0);
     for (const Sample& s : samples) ++count[s.cls];
-    for (int r = 0; r < n; ++r)
+    for (int r = 0; r < n + worn; ++r)
       if (count[r] == 0) {
         std::fprintf(stderr, "record %d (U+%04X) has no sample in any training face\n", r,
-                     r < m ? set.classes[r].code : set.variants[r - m].code);
+                     r < m ? set.classes[r].code : r < n ? set.variants[r - m].code : set.worn[r - n].code);
         return 1;
       }
+    // The worn alternates are fitted and calibrated among themselves: a
+    // faded sample is neither a rival of the clean models nor one of their
+    // own.
+    std::vector<Sample> faded;
+    for (Sample& s : samples)
+      if (s.cls >= n) {
+        faded.push_back(s);
+        faded.back().cls -= n;
+      }
+    samples.erase(std::remove_if(samples.begin(), samples.end(), [n](const Sample& s) { return s.cls >= n; }),
+                  samples.end());
     std::vector<ClassModel> models = FitModels(samples, n);
     std::printf("models fitted (%.1f s)\n", seconds());
     const std::vector<Rival> rivals = FindRivals(samples, models, 3, 8);
     Calibrate(samples, rivals, &models);
+    if (worn > 0) {
+      std::vector<ClassModel> wornModels = FitModels(faded, worn);
+      Calibrate(faded, FindRivals(faded, wornModels, 1, 8), &wornModels);
+      models.insert(models.end(), wornModels.begin(), wornModels.end());
+    }
     std::printf("distances calibrated (%.1f s)\n", seconds());
     std::vector<Sample> classSamples, turned;
     for (const Sample& s : samples) {
@@ -115,7 +146,14 @@ int main(int argc, char** argv) {
       }
     }
     const Tables tables = MakeTables(set, classSamples, turned, models);
-    const std::vector<uint8_t> bytes = WriteDictionary(set, models, tables, set.codePage);
+    std::vector<uint8_t> bytes = WriteDictionary(set, models, tables, set.codePage);
+    if (onto != nullptr) {
+      std::ifstream in(onto, std::ios::binary);
+      const std::vector<uint8_t> shipped{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      if (!in.good() && !in.eof()) throw std::runtime_error(std::string("cannot read ") + onto);
+      bytes = AddAlternatesOnto(shipped, bytes);
+      pairsOut = nullptr;  // the shipped pair table belongs to the kept records
+    }
     FILE* f = std::fopen(argv[1], "wb");
     if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
       std::fprintf(stderr, "cannot write %s\n", argv[1]);

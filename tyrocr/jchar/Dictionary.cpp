@@ -92,6 +92,7 @@ void Dictionary::FreeHeader() {
   mem->MemFree(m_pHeader->variants);
   mem->MemFree(m_pHeader->coarseMesh);
   mem->MemFree(m_pHeader->coarsePeri);
+  mem->MemFree(m_pHeader->alternates);
   mem->MemFree(m_pHeader);
   m_pHeader = nullptr;
 }

@@ -43,7 +43,8 @@ struct JOCR_MESH_DICT_t {
   uint8_t periSel[20];     // indexes (0 to 63) into periMean
   uint8_t pad820[12];
   uint16_t weight[10];     // weights of the eigenvectors
-  int32_t partner;         // the class a vertical variant stands for; negative for none
+  int32_t partner;         // the class a vertical variant stands for; negative for none;
+                           // with kWornAlternate set, the class a worn alternate stands for
   uint32_t penalty;
   uint32_t condition;      // 0 to 4
   uint32_t value864;       // carried for the classifier
@@ -78,6 +79,9 @@ struct JOCR_DICT_HEADER_t {
   const uint16_t* members;
   const uint16_t* memberPos;
   const void* postDic;  // null when there is none
+  // Per class (head.classes entries): the record of its worn alternate, -1
+  // for none; null when the file has no alternates.
+  int32_t* alternates;
 
   static constexpr uint32_t kConverted = 1;
 };
@@ -95,4 +99,9 @@ constexpr uint16_t kListEnd = 0xFFFF;
 // Class indexes share the code map with the shared-glyph mark.
 constexpr int kSharedGlyph = 0x4000;
 constexpr int kMaxClasses = 0x4000;
+// A record whose partner carries this bit is a worn alternate of the class
+// in the low 16 bits: a model of the class's faded print that the
+// classifier reads beside the class's own record in every line, keeping
+// the nearer of the two. Files without such records read as before.
+constexpr int32_t kWornAlternate = 0x40000000;
 }  // namespace dicfile

@@ -56,7 +56,17 @@ void Dictionary::SetDct(const void* bytes) {
     h->variants = static_cast<JOCR_TY_ENTRY_t*>(mem->MemAlloc(sizeof(JOCR_TY_ENTRY_t) * head.variantCapacity));
     for (uint32_t i = 0; i < head.records; ++i) {
       const JOCR_MESH_DICT_t& r = h->records[i];
-      if (r.partner >= 0) {
+      if (r.partner >= 0 && (r.partner & kWornAlternate) != 0) {
+        const int32_t cls = r.partner & 0xFFFF;
+        if ((r.partner & ~(kWornAlternate | 0xFFFF)) != 0 || cls >= head.classes || i < head.classes)
+          Fail(512, u"dictionary worn alternate names no class", __LINE__);
+        if (h->alternates == nullptr) {
+          h->alternates = static_cast<int32_t*>(mem->MemAllocNoInit(sizeof(int32_t) * head.classes));
+          for (uint32_t c = 0; c < head.classes; ++c) h->alternates[c] = -1;
+        }
+        if (h->alternates[cls] >= 0) Fail(512, u"dictionary class has two worn alternates", __LINE__);
+        h->alternates[cls] = static_cast<int32_t>(i);
+      } else if (r.partner >= 0) {
         if (h->variantCount >= head.variantCapacity) Fail(1, u"SetDct::Too many TY-Chars", __LINE__);
         // The core swaps the partner's mesh entry: it must be a class.
         if (r.partner >= head.classes) Fail(512, u"dictionary variant names no class", __LINE__);

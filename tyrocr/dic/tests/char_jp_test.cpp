@@ -67,11 +67,10 @@ TEST_F(ShippedCharJp, ClassesStandAtTheFixedIndexes) {
   }
 }
 
-TEST_F(ShippedCharJp, VerticalVariantsFollowTheClassesAndNameTheirClass) {
+TEST_F(ShippedCharJp, VerticalVariantsThenWornAlternatesFollowTheClassesAndNameTheirClass) {
   const JOCR_DICT_FILEHEAD_t& h = Head();
   const int m = dic_->GetCatSize();
   EXPECT_EQ(h.classes, m);
-  EXPECT_EQ(h.records - m, 21);
   EXPECT_EQ(h.variantCapacity, 21);
   EXPECT_EQ(dic_->GetCode(m - 1) >= 0x4E00, true);  // the level-2 subset ends the classes
   const JOCR_MESH_DICT_t* records = dic_->GetDictHeader()->records;
@@ -85,6 +84,19 @@ TEST_F(ShippedCharJp, VerticalVariantsFollowTheClassesAndNameTheirClass) {
     EXPECT_EQ(dic_->GetCode(r.partner), r.code);
     EXPECT_EQ(records[r.partner].partner, -v - 40);
   }
+  // The worn alternates follow: one for each kana and kanji class that has
+  // no vertical variant, none for the others.
+  const int32_t* alternates = dic_->GetDictHeader()->alternates;
+  ASSERT_NE(alternates, nullptr);
+  int count = 0;
+  for (int c = 0; c < m; ++c) {
+    const bool expected = dic_->GetCode(c) >= 0x3040 && records[c].partner == -1;
+    ASSERT_EQ(alternates[c] >= 0, expected) << c;
+    if (!expected) continue;
+    EXPECT_EQ(alternates[c], m + 21 + count++);
+    EXPECT_EQ(records[alternates[c]].code, dic_->GetCode(c));
+  }
+  EXPECT_EQ(h.records, m + 21 + count);
 }
 
 TEST_F(ShippedCharJp, ClassifiersAcceptItsTables) {

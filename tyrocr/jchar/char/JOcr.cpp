@@ -39,6 +39,7 @@ JOcr::JOcr(TYRDic* dic, int maxImageExtent, uint8_t flags, int maxCharSize)
       m_pDic(dic),
       m_pHeader(dic->GetDictHeader()),
       m_nProtoCount(m_pHeader->protoCount),
+      m_pAlternates(m_pHeader->alternates),
       m_pAllowed(dic->GetKobetuRcgTbl()),
       m_nMaxImageExtent(maxImageExtent),
       m_nFlags(flags) {

@@ -59,9 +59,13 @@ class DLL_EXPORT JOcr : public TYRObject, public IJOcr {
 
   // The search for the current character (features computed).
   void rcgchar();
-  // Fine distance of a record against a mesh vector, with its penalty.
+  // Fine distance of a record against a mesh vector, with its penalty; a
+  // class with a worn alternate gets the nearer of its two records.
   unsigned FineDist(const unsigned char* mesh, int record) const;
-  // Coarse distance of a record against the current character.
+  // Coarse distance of a record against the current character. Worn
+  // alternates take no part: the coarse ranking stays that of the clean
+  // records (faded models of busy kanji look like simple shapes and would
+  // crowd out the plain ones, 十 losing to ＋).
   unsigned CoarseDist(int record, CoarseKind kind) const;
   // The coarse distances of records[0..count) into out[0..count).
   void CoarseDists(const uint32_t* records, int count, CoarseKind kind, uint32_t* out) const;
@@ -77,6 +81,14 @@ class DLL_EXPORT JOcr : public TYRObject, public IJOcr {
   unsigned FineDistOf(const JOCR_MESH_DICT_t& r, const unsigned char* meanMesh, const unsigned char* mesh,
                       bool withPenalty) const;
   bool PenaltyHolds(uint32_t condition) const;
+  // The worn alternate record of a class, -1 for none; none while a
+  // vertical variant stands in for the class (the alternate is of its
+  // horizontal form).
+  int AlternateOf(int record) const {
+    if (m_pAlternates == nullptr) return -1;
+    const int a = m_pAlternates[record];
+    return a >= 0 && m_pRecords[record] == &m_pHeader->records[record] ? a : -1;
+  }
   bool StopRule(int pass, bool japanese) const;
   bool IsAllowed(int record) const { return m_pAllowed[record] != 0; }
   char16_t CodeOf(int record) const { return m_pRecords[record]->code; }
@@ -112,6 +124,7 @@ class DLL_EXPORT JOcr : public TYRObject, public IJOcr {
   TYRDic* m_pDic;
   const JOCR_DICT_HEADER_t* m_pHeader;
   int32_t m_nProtoCount;
+  const int32_t* m_pAlternates;  // per class, from the dictionary header
   const uint8_t* m_pAllowed;
   uint16_t* m_pKanaList;
   const uint16_t* m_pSizeLists[kSizeLists];

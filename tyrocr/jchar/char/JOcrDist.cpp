@@ -2,6 +2,7 @@
 // fine distance with its eigen-projections and penalty, and the partial sort
 // that orders the few best of a distance array. All arithmetic is unsigned
 // 32-bit modulo 2^32 and must stay bit-exact (no fused multiply-add).
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -113,7 +114,12 @@ unsigned JOcr::FineDistOf(const JOCR_MESH_DICT_t& r, const unsigned char* meanMe
 
 unsigned JOcr::FineDist(const unsigned char* mesh, int record) const {
   const JOCR_MESH_DICT_t& r = *m_pRecords[record];
-  return FineDistOf(r, r.meshMean, mesh, true);
+  const unsigned own = FineDistOf(r, r.meshMean, mesh, true);
+  const int alternate = AlternateOf(record);
+  if (alternate < 0) return own;
+  // The alternate's penalty, when it has one, is its gate.
+  const JOCR_MESH_DICT_t& w = m_pHeader->records[alternate];
+  return std::min(own, FineDistOf(w, w.meshMean, mesh, true));
 }
 
 unsigned JOcr::CalcPtnDist(const JOCR_MESH_DICT_t* record, const unsigned char* pattern,

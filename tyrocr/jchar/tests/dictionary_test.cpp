@@ -199,6 +199,48 @@ TEST_F(DictionaryTest, VariantsUpToTheCapacityLoadOneMoreFailsWithCode1) {
   EXPECT_EQ(LoadError(dictest::Build(d), 1), "SetDct::Too many TY-Chars");
 }
 
+TEST_F(DictionaryTest, WornAlternatesBelongToTheirClassAndAreNoVariants) {
+  dictest::RecognitionDic d = SampleDic();
+  const int a = IndexOf(d, u'あ'), kanji = IndexOf(d, u'漢');
+  const int32_t worn = dicfile::kWornAlternate;
+  d.variantCapacity = 2;  // full with the two variants: the alternates take no room
+  d.variants.push_back({u'あ', 0, worn | a});
+  d.variants.push_back({u'漢', 0, worn | kanji});
+  for (bool other : {false, true}) {
+    d.otherOrder = other;
+    std::vector<uint8_t> bytes = dictest::Build(d);
+    Dictionary dic(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    const JOCR_DICT_HEADER_t* h = dic.GetDictHeader();
+    EXPECT_EQ(h->variantCount, 2);
+    ASSERT_NE(h->alternates, nullptr);
+    const int m = static_cast<int>(d.classes.size());
+    for (int c = 0; c < m; ++c) EXPECT_EQ(h->alternates[c], c == a ? m + 2 : c == kanji ? m + 3 : -1) << c;
+    EXPECT_EQ(dic.GetCatSize(), m);
+  }
+  // A file without them has none.
+  std::vector<uint8_t> plain = dictest::Build(SampleDic());
+  EXPECT_EQ(Dictionary(plain.data(), static_cast<uint32_t>(plain.size())).GetDictHeader()->alternates, nullptr);
+
+  auto withAlternates = [&](std::vector<int32_t> partners) {
+    dictest::RecognitionDic bad = SampleDic();
+    for (int32_t p : partners) bad.variants.push_back({u'あ', 0, p});
+    return dictest::Build(bad);
+  };
+  std::vector<uint8_t> amongClasses = dictest::Build(SampleDic());
+  const uint32_t asAlternate = static_cast<uint32_t>(worn | a);
+  std::memcpy(&amongClasses[64 + 852], &asAlternate, 4);
+  const struct {
+    std::vector<uint8_t> bytes;
+    const char* text;
+  } cases[] = {
+      {withAlternates({worn | static_cast<int32_t>(d.classes.size())}), "dictionary worn alternate names no class"},
+      {withAlternates({worn | 0x10000 | a}), "dictionary worn alternate names no class"},
+      {amongClasses, "dictionary worn alternate names no class"},
+      {withAlternates({worn | a, worn | a}), "dictionary class has two worn alternates"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LoadError(c.bytes), c.text);
+}
+
 TEST_F(DictionaryTest, FileReadingErrorsAndTheSizeLimit) {
   int size = -1;
   try {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jchar/DictionaryFormat.h"
 #include "jchar/tests/DicBuilder.h"
 
 TEST(DictionaryFuzzSeeds, Write) {
@@ -18,6 +19,9 @@ TEST(DictionaryFuzzSeeds, Write) {
   d.variants = {{u'ー', 0, 3}};
   d.kana = {2};
   dictest::WriteFile(recog + "host", dictest::Build(d));
+  d.variants.push_back({u'あ', 0, dicfile::kWornAlternate | 2});  // a worn alternate of あ
+  dictest::WriteFile(recog + "host-worn-alternate", dictest::Build(d));
+  d.variants.pop_back();
   d.otherOrder = true;
   dictest::WriteFile(recog + "other-order", dictest::Build(d));
   d.post = {1, 2, 3, 4, 5, 6, 7, 8};

@@ -7,8 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "jchar/DictionaryFormat.h"
 #include "jchar/tests/DicBuilder.h"
 
 namespace clsdic {
@@ -32,6 +34,10 @@ struct Dic {
   std::vector<uint16_t> kana;
   std::vector<std::array<uint16_t, 64>> centres;
   std::vector<std::vector<uint16_t>> members;  // one list per prototype
+  // Vertical variants, then worn alternates, after the classes: the record
+  // and the class it stands for.
+  std::vector<std::pair<Record, int>> variants;
+  std::vector<std::pair<Record, int>> alternates;
 
   // n records with distinct kanji codes from 0x4E00 + 0x100 on.
   explicit Dic(int n = 260) : records(n) {
@@ -46,9 +52,14 @@ inline std::vector<uint8_t> Build(const Dic& d) {
   using dictest::Put16;
   using dictest::Put32;
   const uint32_t n = static_cast<uint32_t>(d.records.size());
-  std::vector<uint8_t> b(64 + 880 * n, 0);
-  for (uint32_t i = 0; i < n; ++i) {
-    const Record& r = d.records[i];
+  const uint32_t v = n + static_cast<uint32_t>(d.variants.size());
+  const uint32_t all = v + static_cast<uint32_t>(d.alternates.size());
+  std::vector<uint8_t> b(64 + 880 * all, 0);
+  for (uint32_t i = 0; i < all; ++i) {
+    const Record& r = i < n ? d.records[i] : i < v ? d.variants[i - n].first : d.alternates[i - v].first;
+    const uint32_t partner = i < n   ? 0xFFFFFFFFu
+                             : i < v ? static_cast<uint32_t>(d.variants[i - n].second)
+                                     : static_cast<uint32_t>(dicfile::kWornAlternate | d.alternates[i - v].second);
     const size_t at = 64 + 880 * i;
     for (int k = 0; k < 10; ++k)
       for (int j = 0; j < 49; ++j) b[at + 64 * k + j] = static_cast<uint8_t>(r.eigen[k][j]);
@@ -57,7 +68,7 @@ inline std::vector<uint8_t> Build(const Dic& d) {
     std::memcpy(&b[at + 768], r.meshSel.data(), 20);
     std::memcpy(&b[at + 800], r.periSel.data(), 20);
     for (int k = 0; k < 10; ++k) Put16(b, at + 832 + 2 * k, r.weight[k], false);
-    Put32(b, at + 852, 0xFFFFFFFFu, false);
+    Put32(b, at + 852, partner, false);
     Put32(b, at + 856, r.penalty, false);
     Put32(b, at + 860, r.condition, false);
     Put16(b, at + 870, r.code, false);
@@ -90,7 +101,7 @@ inline std::vector<uint8_t> Build(const Dic& d) {
   Put16(b, 0, 0x8559, false);
   Put16(b, 2, 5, false);
   Put32(b, 8, size, false);
-  const uint32_t shorts[9] = {n, 0, 0, 64, n, 0, 0, 0, 932};
+  const uint32_t shorts[9] = {all, 0, 0, 64, n, v - n, 0, 0, 932};
   for (int i = 0; i < 9; ++i) Put16(b, 12 + 2 * i, shorts[i], false);
   const uint32_t offsets[7] = {classBits, centres, members, memberPos, kana, lists, 0};
   for (int i = 0; i < 7; ++i) Put32(b, 32 + 4 * i, offsets[i], false);

@@ -426,6 +426,57 @@ TEST_F(JOcrTest, BatchCoarseDistancesEqualTheOneByOneSums) {
   }
 }
 
+TEST_F(JOcrTest, AWornAlternateLendsItsClassTheNearerDistance) {
+  clsdic::Dic d;
+  d.records[0].constant = 600;  // 1200
+  d.records[1].constant = 500;  // 1000
+  clsdic::Record near = d.records[0], far = d.records[1];
+  near.constant = 200;  // 400: nearer than its class's own record
+  far.constant = 900;   // 1800: the class keeps its own 1000
+  d.alternates = {{near, 0}, {far, 1}};
+  // The coarse ranking reads the classes' own records only, even where an
+  // alternate lies on the character's features.
+  for (auto& v : d.records[2].mesh) v = 100;
+  clsdic::Record onIt = d.records[2];
+  for (auto& v : onIt.mesh) v = 7;
+  d.alternates.push_back({onIt, 2});
+  Make(d);
+  ocr_->SetFullSearch(true);
+  const ITYRCandInfBase cand = Read(90, 90, 90);
+  EXPECT_EQ(cand.cand[0].code, d.records[0].code);
+  EXPECT_EQ(cand.cand[0].value, 400);
+  EXPECT_EQ(cand.cand[1].code, d.records[1].code);
+  EXPECT_EQ(cand.cand[1].value, 1000);
+  for (int i = 2; i < 10; ++i) EXPECT_NE(cand.cand[i].code, d.records[0].code) << "a class is one candidate";
+
+  unsigned char mesh[64] = {}, peri[64] = {};
+  std::memset(mesh, 7, 49);
+  ocr_->SetFeatures(mesh, peri);
+  EXPECT_EQ(ocr_->CoarseDist(2, JOcr::kMesh), 20u * 93);
+  uint32_t batch = 0;
+  const uint32_t two = 2;
+  ocr_->CoarseDists(&two, 1, JOcr::kMesh, &batch);
+  EXPECT_EQ(batch, 20u * 93);
+}
+
+TEST_F(JOcrTest, AWornAlternateRestsWhileAVerticalVariantStandsInForItsClass) {
+  clsdic::Dic d;
+  d.records[0].constant = 600;  // 1200
+  clsdic::Record variant = d.records[0], worn = d.records[0];
+  variant.constant = 700;  // 1400
+  worn.constant = 200;     // 400
+  d.variants = {{variant, 0}};
+  d.alternates = {{worn, 0}};
+  Make(d);
+  ocr_->SetFullSearch(true);
+  unsigned char mesh[64] = {};
+  EXPECT_EQ(ocr_->FineDist(mesh, 0), 400u);
+  core_->ExchgPartOfDct(false);  // vertical lines: the variant's own distance
+  EXPECT_EQ(ocr_->FineDist(mesh, 0), 1400u);
+  core_->ExchgPartOfDct(true);
+  EXPECT_EQ(ocr_->FineDist(mesh, 0), 400u);
+}
+
 TEST_F(JOcrTest, PartialSortOrdersTheFirstK) {
   std::vector<uint32_t> v = {9, 3, 7, 1, 8, 2, 6, 5, 4, 0, 3, 7};
   std::vector<uint16_t> c(v.size());
