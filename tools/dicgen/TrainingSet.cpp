@@ -70,23 +70,29 @@ std::vector<Sample> RenderTrainingSet(const ClassSet& set, const std::vector<Fon
   const int m = static_cast<int>(set.classes.size());
   const int n = m + static_cast<int>(set.variants.size());
   std::vector<Job> jobs;
+  // A job of face f and record r; a degraded one falls at a place on the
+  // pixel grid chosen by its seed.
+  auto job = [&](int f, int r, char16_t code, const Size& s, Degradation d, uint32_t seed) -> Job& {
+    Job j{r, code, f, RenderSpec()};
+    j.spec.points = s.points;
+    j.spec.dpi = s.dpi;
+    j.spec.degradation = d;
+    j.spec.seed = seed;
+    if (d != kClean && set.gridVariety) {
+      j.spec.phaseX = static_cast<int>((seed >> 16) & 63);
+      j.spec.phaseY = static_cast<int>((seed >> 22) & 63);
+    }
+    jobs.push_back(j);
+    return jobs.back();
+  };
   // Every size clean, then each degradation twice at a size and a place on
   // the pixel grid chosen by the seed; salt keeps the seeds of a record's
   // other forms apart.
   auto add = [&](int f, int r, char16_t code, uint32_t salt, bool turned, bool vertical) {
     auto push = [&](const Size& s, Degradation d, uint32_t seed) {
-      Job j{r, code, f, RenderSpec()};
-      j.spec.points = s.points;
-      j.spec.dpi = s.dpi;
-      j.spec.degradation = d;
-      j.spec.seed = seed;
-      if (d != kClean && set.gridVariety) {
-        j.spec.phaseX = static_cast<int>((seed >> 16) & 63);
-        j.spec.phaseY = static_cast<int>((seed >> 22) & 63);
-      }
+      Job& j = job(f, r, code, s, d, seed);
       j.spec.turned = turned;
       j.spec.vertical = vertical;
-      jobs.push_back(j);
     };
     auto seed = [&](int k) {
       return Mix(static_cast<uint32_t>(f), static_cast<uint32_t>(r) + salt, static_cast<uint32_t>(k));
@@ -120,17 +126,10 @@ std::vector<Sample> RenderTrainingSet(const ClassSet& set, const std::vector<Fon
     for (int w = 0; w < static_cast<int>(set.worn.size()); ++w)
       for (int k = 0; k < 6; ++k) {
         const uint32_t s = Mix(static_cast<uint32_t>(f), static_cast<uint32_t>(firstWorn + w), static_cast<uint32_t>(k));
-        Job j{firstWorn + w, set.worn[w].code, f, RenderSpec()};
-        j.spec.points = degraded[2 + k % 2].points;
-        j.spec.dpi = degraded[2 + k % 2].dpi;
-        j.spec.degradation = kFaded;
-        j.spec.seed = s;
-        j.spec.phaseX = static_cast<int>((s >> 16) & 63);
-        j.spec.phaseY = static_cast<int>((s >> 22) & 63);
+        Job& j = job(f, firstWorn + w, set.worn[w].code, degraded[2 + k % 2], kFaded, s);
         j.spec.fadeLevel = 185 + static_cast<int>((s >> 3) % 26);
         j.spec.fadeSpread = 38;
         j.spec.fadeCell = 8 + static_cast<int>((s >> 11) % 7);
-        jobs.push_back(j);
       }
   }
   // The small kana under their large class, and the vertical forms of the
