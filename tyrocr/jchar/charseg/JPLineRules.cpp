@@ -425,6 +425,27 @@ int RecogLineStrJP::SpeckPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) c
   return NoPieceBetterThanWhole(x, nX, k, t, y, m);
 }
 
+// A worn full stop or comma falls apart into the arcs and specks of its
+// ring or its tail, read as smaller marks (a full stop as "、◯" or ".⊃"),
+// and two poor readings can beat the whole mark's one. Where the pieces
+// X[k..] cover exactly the box of the single reading s = Y[m], s reads
+// the full stop or the comma, its box is at most two fifths of the line's
+// character size both ways and stands in the lowest third of the line
+// (where no two marks of a horizontal line share so small a box), and no
+// piece is a Latin letter or digit, no piece counts better than the mark.
+int RecogLineStrJP::MarkPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) const {
+  const int size = m_nCharHeight;
+  const Rec* s = y[m];
+  if (!m_bHorizontal || k + 1 >= nX || size <= 0 || !OneOf(Code(s), {0x3001, 0x3002})) return 0;
+  if (x[k]->Left() != s->Left() || s->Width() * 5 > size * 2 || s->Height() * 5 > size * 2 || s->GetCenter() > 33)
+    return 0;
+  int t = k;
+  for (; t < nX && NextIndex(x[t]) <= NextIndex(s); ++t)
+    if ((x[t]->inf & 0x0004) != 0) return 0;
+  if (t - k < 2 || NextIndex(x[t - 1]) != NextIndex(s)) return 0;
+  return NoPieceBetterThanWhole(x, nX, k, t, y, m);
+}
+
 // 1 plus what each piece X[from..to) counts better than the whole Y[m]
 // (its value with the pair penalty that favours the pieces); a piece counts
 // with the bonus its path gives it.
@@ -583,8 +604,10 @@ bool RecogLineStrJP::IsBetterPath(Rec** a, int nA, Rec** b, int nB) {
     const int piecesA = PiecesPenalty(a, nA, i, b, j), piecesB = PiecesPenalty(b, nB, j, a, i);
     const int wornA = piecesA != 0 ? 0 : WornBoxPiecesPenalty(a, nA, i, b, j);
     const int wornB = piecesB != 0 ? 0 : WornBoxPiecesPenalty(b, nB, j, a, i);
-    A.penalty += piecesA != 0 ? piecesA : wornA != 0 ? wornA : SpeckPiecesPenalty(a, nA, i, b, j);
-    B.penalty += piecesB != 0 ? piecesB : wornB != 0 ? wornB : SpeckPiecesPenalty(b, nB, j, a, i);
+    const int speckA = piecesA != 0 || wornA != 0 ? 0 : SpeckPiecesPenalty(a, nA, i, b, j);
+    const int speckB = piecesB != 0 || wornB != 0 ? 0 : SpeckPiecesPenalty(b, nB, j, a, i);
+    A.penalty += piecesA != 0 ? piecesA : wornA != 0 ? wornA : speckA != 0 ? speckA : MarkPiecesPenalty(a, nA, i, b, j);
+    B.penalty += piecesB != 0 ? piecesB : wornB != 0 ? wornB : speckB != 0 ? speckB : MarkPiecesPenalty(b, nB, j, a, i);
     if (NextIndex(a[i]) < NextIndex(b[j])) take(a, nA, i, A);
     else take(b, nB, j, B);
   }

@@ -632,6 +632,43 @@ TEST_F(JPLineRulesTest, SpeckBesideABodyThatOffersTheKanji) {
   }
 }
 
+// A worn full stop falls apart into a comma-like arc and the rest of its
+// ring, and their two readings beat the whole mark's poor one unless the
+// pieces count no better than it. A box too tall or too high in the line
+// for a full stop, a Latin letter among the pieces, or a whole read as no
+// full stop or comma keeps the plain comparison.
+TEST_F(JPLineRulesTest, FullStopIsNotBeatenByTheArcsOfItsRing) {
+  struct Case {
+    const char* what;
+    bool wholeWins = true;
+    char16_t whole = u'。';
+    int height = 8, centre = 10;  // the whole's height and line position
+    bool latinPiece = false;
+  } cases[] = {
+      {"full stop read as a comma and a ring"},
+      {"comma read as two specks", true, u'、'},
+      {"box half the line high", false, u'。', 20},
+      {"box high in the line", false, u'。', 8, 60},
+      {"a Latin letter among the pieces", false, u'。', 8, 10, true},
+      {"whole read as a ring sign", false, u'◯'},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    rs.m_bHorizontal = true;
+    rs.SetCharSize(40, 40);
+    Owned own;
+    const int top = 140 - c.height;
+    Rec* whole = own(MakeRec(100, 108, c.whole, 1242, 2, top, c.height));
+    whole->SetCenterOfRect(static_cast<uint16_t>(c.centre));
+    Rec* arc = own(MakeRec(100, 103, u'、', 900, 1, top, c.height));
+    Rec* ring = own(MakeRec(104, 108, u'◯', 1100, 2, top, c.height));
+    if (c.latinPiece) ring->inf = 0x0004;
+    std::vector<Rec*> wholePath = {whole}, piecesPath = {arc, ring};
+    EXPECT_EQ(rs.IsBetterPath(piecesPath.data(), 2, wholePath.data(), 1), c.wholeWins) << c.what;
+    EXPECT_EQ(rs.IsBetterPath(wholePath.data(), 1, piecesPath.data(), 2), !c.wholeWins) << c.what;
+  }
+}
+
 // A worn Mincho 日 whose bars are gone reads as two uprights ("11") and its
 // box as H, offering 日 behind it: after a kanji and before one, the box is
 // made to read 日, at the value of its first reading, and beats its
