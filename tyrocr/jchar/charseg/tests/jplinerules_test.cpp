@@ -725,7 +725,10 @@ TEST_F(JPLineRulesTest, KanjiWornDownToItsUprightsIsReadWhole) {
 // On an evenly pitched line a record that reaches well across a cell border
 // holds pieces of two characters: a worn ら taken with the stem of the は
 // after it (引, the rest of は read as よ) loses to ら and は that read
-// worse one by one. Where the boxes keep no pitch nothing changes.
+// worse one by one. Pieces that share a cell are one character: a worn 作
+// read whole beats its pieces イ and 乍, unless it reads too poorly or a
+// piece is a Latin letter or digit (two of which share a cell). Where the
+// boxes keep no pitch nothing changes.
 TEST_F(JPLineRulesTest, BetterPathMakesARecordAcrossACellBorderPay) {
   BoxLine pitched({{2, 100, 25, 40},
                    {31, 100, 25, 40},
@@ -769,5 +772,18 @@ TEST_F(JPLineRulesTest, BetterPathMakesARecordAcrossACellBorderPay) {
     Rec* straddling[] = {before, hiku, yo};
     EXPECT_EQ(rs.IsBetterPath(straddling, 3, twoCells, 3), c.piecesOfTwoLose) << c.what;
     EXPECT_EQ(rs.IsBetterPath(twoCells, 3, straddling, 3), !c.piecesOfTwoLose) << c.what;
+    // The pieces of one cell (89..117), and the same with the whole read
+    // beyond the bound or a piece read as a Latin letter.
+    for (int variant = 0; variant < 3; ++variant) {
+      Rec* whole = own(MakeRec(89, 112, u'作', variant == 1 ? RecogLineStrJP::kMixedPiecesBound + 50 : 1100, 2));
+      Rec* stroke = own(MakeRec(89, 93, u'イ', 850, 1));
+      Rec* rest = own(MakeRec(96, 112, u'乍', 900, 2));
+      if (variant == 2) rest->inf = 0x0004;
+      Rec* wholePath[] = {before, whole};
+      Rec* piecesPath[] = {before, stroke, rest};
+      const bool wholeWins = c.piecesOfTwoLose && variant == 0;
+      EXPECT_EQ(rs.IsBetterPath(piecesPath, 3, wholePath, 2), wholeWins) << c.what << " " << variant;
+      EXPECT_EQ(rs.IsBetterPath(wholePath, 2, piecesPath, 3), !wholeWins) << c.what << " " << variant;
+    }
   }
 }
