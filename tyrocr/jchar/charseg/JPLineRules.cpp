@@ -425,6 +425,50 @@ int RecogLineStrJP::SpeckPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) c
   return NoPieceBetterThanWhole(x, nX, k, t, y, m);
 }
 
+// A worn full stop or comma falls apart into the arcs and specks of its
+// ring or its tail, read as smaller marks (a full stop as "、◯" or ".⊃"),
+// and two poor readings can beat the whole mark's one. Where the pieces
+// X[k..] cover exactly the box of the single reading s = Y[m], s reads
+// the full stop or the comma, its box is at most two fifths of the line's
+// character size both ways and stands in the lowest third of the line
+// (where no two marks of a horizontal line share so small a box), and no
+// piece is a Latin letter or digit, no piece counts better than the mark.
+int RecogLineStrJP::MarkPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) const {
+  const int size = m_nCharHeight;
+  const Rec* s = y[m];
+  if (!m_bHorizontal || k + 1 >= nX || size <= 0 || !OneOf(Code(s), {0x3001, 0x3002})) return 0;
+  if (x[k]->Left() != s->Left() || s->Width() * 5 > size * 2 || s->Height() * 5 > size * 2 || s->GetCenter() > 33)
+    return 0;
+  int t = k;
+  for (; t < nX && NextIndex(x[t]) <= NextIndex(s); ++t)
+    if ((x[t]->inf & 0x0004) != 0) return 0;
+  if (t - k < 2 || NextIndex(x[t - 1]) != NextIndex(s)) return 0;
+  return NoPieceBetterThanWhole(x, nX, k, t, y, m);
+}
+
+// Full-width Japanese set solid puts one character in each cell of the
+// line's grid, so two pieces that share a cell are one character worn
+// apart (作 as "イ乍", 子 as "了一"), whatever they read as; only Latin
+// letters and digits, set half-width, stand two to a cell. Where the
+// pieces X[k..] cover exactly the box of the single reading s = Y[m], s
+// reads a kanji or kana, is at least half a cell wide and lies in one cell
+// of a grid found near it, and no piece is a Latin letter or digit, no
+// piece counts better than the whole.
+int RecogLineStrJP::CellPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) {
+  const Rec* s = y[m];
+  const char16_t cs = Code(s);
+  const bool kanjiOrKana = cs >= 0x4E00 || (cs >= 0x3041 && cs <= 0x30F6 && cs != 0x30FB);
+  if (!m_bHorizontal || k + 1 >= nX || !kanjiOrKana || Value(s) > kMixedPiecesBound || x[k]->Left() != s->Left())
+    return 0;
+  int t = k;
+  for (; t < nX && NextIndex(x[t]) <= NextIndex(s); ++t)
+    if ((x[t]->inf & 0x0004) != 0) return 0;
+  if (t - k < 2 || NextIndex(x[t - 1]) != NextIndex(s)) return 0;
+  const CellGrid& grid = GridNear((s->Left() + s->Right()) / 2);
+  if (!grid.found || s->Width() * 2 < grid.pitch || grid.Straddle(s->Left(), s->Right()) > 0) return 0;
+  return NoPieceBetterThanWhole(x, nX, k, t, y, m);
+}
+
 // 1 plus what each piece X[from..to) counts better than the whole Y[m]
 // (its value with the pair penalty that favours the pieces); a piece counts
 // with the bonus its path gives it.
@@ -583,8 +627,12 @@ bool RecogLineStrJP::IsBetterPath(Rec** a, int nA, Rec** b, int nB) {
     const int piecesA = PiecesPenalty(a, nA, i, b, j), piecesB = PiecesPenalty(b, nB, j, a, i);
     const int wornA = piecesA != 0 ? 0 : WornBoxPiecesPenalty(a, nA, i, b, j);
     const int wornB = piecesB != 0 ? 0 : WornBoxPiecesPenalty(b, nB, j, a, i);
-    A.penalty += piecesA != 0 ? piecesA : wornA != 0 ? wornA : SpeckPiecesPenalty(a, nA, i, b, j);
-    B.penalty += piecesB != 0 ? piecesB : wornB != 0 ? wornB : SpeckPiecesPenalty(b, nB, j, a, i);
+    const int speckA = piecesA != 0 || wornA != 0 ? 0 : SpeckPiecesPenalty(a, nA, i, b, j);
+    const int speckB = piecesB != 0 || wornB != 0 ? 0 : SpeckPiecesPenalty(b, nB, j, a, i);
+    const int markA = piecesA != 0 || wornA != 0 || speckA != 0 ? 0 : MarkPiecesPenalty(a, nA, i, b, j);
+    const int markB = piecesB != 0 || wornB != 0 || speckB != 0 ? 0 : MarkPiecesPenalty(b, nB, j, a, i);
+    A.penalty += piecesA != 0 ? piecesA : wornA != 0 ? wornA : speckA != 0 ? speckA : markA != 0 ? markA : CellPiecesPenalty(a, nA, i, b, j);
+    B.penalty += piecesB != 0 ? piecesB : wornB != 0 ? wornB : speckB != 0 ? speckB : markB != 0 ? markB : CellPiecesPenalty(b, nB, j, a, i);
     if (NextIndex(a[i]) < NextIndex(b[j])) take(a, nA, i, A);
     else take(b, nB, j, B);
   }

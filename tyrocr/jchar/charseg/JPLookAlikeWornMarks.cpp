@@ -48,6 +48,28 @@ bool RecogLineStrJP::BrokenFullStop(const LookAlikeStep& s) {
          c->Bottom() * 4 >= base * 4 - h && !ClosingBracketOpen(s);
 }
 
+// A worn full stop or comma may keep a single speck of its ring or its
+// tail, read as a period the classifier is unsure of. A Japanese mark
+// stands at the left of a cell of its own whose rest stays white; a Latin
+// period keeps close to the letter before it and to the word after it. So
+// such a speck (rejected, at most a quarter of the line's height both
+// ways, reaching the line's lowest quarter) after Japanese text, before
+// Japanese text with at least half the line's height of white up to it, or
+// last on its line, is the mark: the comma when the classifier ranks a
+// comma's shape above a ring's, else the full stop.
+char16_t RecogLineStrJP::LoneStopSpeck(const LookAlikeStep& s) {
+  if (!s.horizontal || !s.rejected || !In(s.c0, u".．") || !(IsJapanese(s.P) || In(s.P, u"）)」』"))) return 0;
+  int upper = 0, base = 0;
+  const int h = MarkSpan(s, &upper, &base);
+  const Rec* c = s.c;
+  if (h <= 0 || c->Width() * 4 > h || c->Height() * 4 > h || c->Bottom() * 4 < base * 4 - h) return 0;
+  const Rec* next = s.Next();
+  const bool lineEnd = next == nullptr || next->GetCode(0) == 10;
+  if (!lineEnd && !(IsJapanese(s.N) && GapBeside(s, false) * 2 >= h)) return 0;
+  const char16_t shape = c->GetFirstNominated(u",，、』⊃◯○。□");
+  return In(shape, u",，、") ? u'、' : u'。';
+}
+
 // The mark is read first as a closing corner bracket (」 or 』) and the
 // nearest corner bracket before it in the run, within kBracketReach
 // characters, is an opening one of the same kind.
@@ -180,6 +202,7 @@ char16_t RecogLineStrJP::WornMarkAcross(const LookAlikeStep& s) {
   // A worn comma falls apart the same way: offered, where the full stop is
   // not, it is taken.
   if (BrokenFullStop(s)) return s.c->IsNominated(u'、') >= 0 && s.c->IsNominated(u'。') < 0 ? u'、' : u'。';
+  if (const char16_t mark = LoneStopSpeck(s)) return mark;
   if (const char16_t bracket = CornerBracketArm(s)) return bracket;
   if (BracketReading(s) != 0)
     if (const char16_t bracket = CornerBracketByPlace(s)) return bracket;

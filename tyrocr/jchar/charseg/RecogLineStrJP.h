@@ -63,6 +63,12 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   // Pieces X[k..] that are a body and the specks beside it against the
   // kanji Y[m] that the body offers: added to X's sum as PiecesPenalty.
   int SpeckPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) const;
+  // Pieces X[k..] that are the arcs and specks of a worn full stop or
+  // comma against the mark Y[m] their box reads as: added to X's sum.
+  int MarkPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) const;
+  // Pieces X[k..] that share one cell of the line's grid against the
+  // Japanese character Y[m] their box reads as: added to X's sum.
+  int CellPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m);
   // Pieces X[k..] that are the uprights and sides of a kanji worn down to
   // them (日 as "11" or "IF") against the reading Y[m] of their box, which
   // offers the kanji: Y[m] is made to read it, and the result is added to
@@ -141,6 +147,7 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   // a long-vowel mark read as an arrow.
   static char16_t WornMarkAcross(const LookAlikeStep& s);
   static bool BrokenFullStop(const LookAlikeStep& s);
+  static char16_t LoneStopSpeck(const LookAlikeStep& s);
   static char16_t CornerBracketArm(const LookAlikeStep& s);
   static char16_t ParenthesisForSetSign(const LookAlikeStep& s);
   // How a narrow box's reading may stand for a worn corner bracket: as

@@ -16,6 +16,31 @@ namespace {
 const char kSource[] = "..\\velko\\TYRPost";
 [[noreturn]] void Full(const char16_t* text, int line) { throw TYRWarning(1280, text, kSource, line); }
 bool IsHira(char16_t c) { return TYRPost::CharType(c) == 1; }
+// The least common rank (1 most common) of the function words a worn kana's
+// voiced twin may spell.
+constexpr int kCommonFunction = 4;
+// Whether other is the voiced or half-voiced form of the plain kana plain
+// (が of か, ぱ and ば of は; the same in katakana).
+bool VoicedTwin(char16_t plain, char16_t other) {
+  const char16_t base = plain >= 0x30A1 ? 0x30A1 - 0x3041 : 0;
+  const char16_t p = static_cast<char16_t>(plain - base), o = static_cast<char16_t>(other - base);
+  if (p < 0x3041 || p > 0x3093 || o != other - base) return false;
+  const char16_t voicedRow[] = u"かきくけこさしすせそたちつてと";
+  for (const char16_t* v = voicedRow; *v != 0; ++v)
+    if (p == *v) return o == p + 1;
+  const char16_t halfRow[] = u"はひふへほ";
+  for (const char16_t* v = halfRow; *v != 0; ++v)
+    if (p == *v) return o == p + 1 || o == p + 2;
+  return false;
+}
+// Whether candidate m of a record is the voiced or half-voiced twin of its
+// first reading, a plain kana read far from every class, within a tenth of
+// it. A kana's voicing marks are its smallest strokes and the first that
+// wear takes.
+bool VoicedTie(const tagITYRCandInf& r, int m) {
+  return m > 0 && r.cand[0].value > TYRPost::kFar && VoicedTwin(r.cand[0].code, r.cand[m].code) &&
+         r.cand[m].value * 10u <= r.cand[0].value * 11u;
+}
 // Whether candidate m of a record is a worn tie: its first reading is a kana
 // or kanji read far from every class, and candidate m lies within a
 // twentieth of it, so that wear rather than shape may have put it behind.
@@ -64,8 +89,17 @@ void TYRPost::SearchDic(const TYRPostBase* list, const TYRUDBase* dic, int head,
     pos += units;
     const int len = postwords::Length(rec);
     if (len < 1 || len > i + 1) continue;
-    int w = at->cand[j].value, f = at->cand[0].value, s = 1000 - TieRank(*at, j) * 100;
-    bool wornTies = WornTie(*at, j), open = WornOpen(*at), wide = BeyondTenth(*at, j);
+    // A common function word spelt through the voiced twin of a worn plain
+    // kana (the particles で, が, では, まで of a worn て, か, ては, まて)
+    // ties with the plain spelling: the grammar of the words beside it
+    // decides. Other words keep the twin's rank (こと is no ごと, and the
+    // rare classical じ no し).
+    const bool twins = kind == TYR_WORD_LIST1 && postwords::FunctionRank(rec) <= kCommonFunction;
+    const auto twin = [&](const tagITYRCandInf& r, int m) { return twins && VoicedTie(r, m); };
+    int w = twin(*at, j) ? at->cand[0].value : at->cand[j].value, f = at->cand[0].value;
+    int s = 1000 - (twin(*at, j) ? 0 : TieRank(*at, j)) * 100;
+    bool wornTies = twin(*at, j) || WornTie(*at, j), wide = BeyondTenth(*at, j);
+    bool open = WornOpen(*at) || twin(*at, 1);
     int firsts = j == 0 ? 1 : 0;
     bool ok = true;
     int p = i, matched = 0;
@@ -86,13 +120,14 @@ void TYRPost::SearchDic(const TYRPostBase* list, const TYRUDBase* dic, int head,
         ok = false;
         break;
       }
-      w += m_pWin[p]->cand[m].value;
+      const bool tie = twin(*m_pWin[p], m);
+      w += tie ? m_pWin[p]->cand[0].value : m_pWin[p]->cand[m].value;
       f += m_pWin[p]->cand[0].value;
       wide = wide || BeyondTenth(*m_pWin[p], m);
       firsts += m == 0 ? 1 : 0;
-      s += 1000 - TieRank(*m_pWin[p], m) * 100;
-      wornTies = wornTies && WornTie(*m_pWin[p], m);
-      open = open || WornOpen(*m_pWin[p]);
+      s += 1000 - (tie ? 0 : TieRank(*m_pWin[p], m)) * 100;
+      wornTies = wornTies && (tie || WornTie(*m_pWin[p], m));
+      open = open || WornOpen(*m_pWin[p]) || twin(*m_pWin[p], 1);
       ++matched;
     }
     if (!ok) continue;

@@ -632,6 +632,43 @@ TEST_F(JPLineRulesTest, SpeckBesideABodyThatOffersTheKanji) {
   }
 }
 
+// A worn full stop falls apart into a comma-like arc and the rest of its
+// ring, and their two readings beat the whole mark's poor one unless the
+// pieces count no better than it. A box too tall or too high in the line
+// for a full stop, a Latin letter among the pieces, or a whole read as no
+// full stop or comma keeps the plain comparison.
+TEST_F(JPLineRulesTest, FullStopIsNotBeatenByTheArcsOfItsRing) {
+  struct Case {
+    const char* what;
+    bool wholeWins = true;
+    char16_t whole = u'。';
+    int height = 8, centre = 10;  // the whole's height and line position
+    bool latinPiece = false;
+  } cases[] = {
+      {"full stop read as a comma and a ring"},
+      {"comma read as two specks", true, u'、'},
+      {"box half the line high", false, u'。', 20},
+      {"box high in the line", false, u'。', 8, 60},
+      {"a Latin letter among the pieces", false, u'。', 8, 10, true},
+      {"whole read as a ring sign", false, u'◯'},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    rs.m_bHorizontal = true;
+    rs.SetCharSize(40, 40);
+    Owned own;
+    const int top = 140 - c.height;
+    Rec* whole = own(MakeRec(100, 108, c.whole, 1242, 2, top, c.height));
+    whole->SetCenterOfRect(static_cast<uint16_t>(c.centre));
+    Rec* arc = own(MakeRec(100, 103, u'、', 900, 1, top, c.height));
+    Rec* ring = own(MakeRec(104, 108, u'◯', 1100, 2, top, c.height));
+    if (c.latinPiece) ring->inf = 0x0004;
+    std::vector<Rec*> wholePath = {whole}, piecesPath = {arc, ring};
+    EXPECT_EQ(rs.IsBetterPath(piecesPath.data(), 2, wholePath.data(), 1), c.wholeWins) << c.what;
+    EXPECT_EQ(rs.IsBetterPath(wholePath.data(), 1, piecesPath.data(), 2), !c.wholeWins) << c.what;
+  }
+}
+
 // A worn Mincho 日 whose bars are gone reads as two uprights ("11") and its
 // box as H, offering 日 behind it: after a kanji and before one, the box is
 // made to read 日, at the value of its first reading, and beats its
@@ -688,7 +725,10 @@ TEST_F(JPLineRulesTest, KanjiWornDownToItsUprightsIsReadWhole) {
 // On an evenly pitched line a record that reaches well across a cell border
 // holds pieces of two characters: a worn ら taken with the stem of the は
 // after it (引, the rest of は read as よ) loses to ら and は that read
-// worse one by one. Where the boxes keep no pitch nothing changes.
+// worse one by one. Pieces that share a cell are one character: a worn 作
+// read whole beats its pieces イ and 乍, unless it reads too poorly or a
+// piece is a Latin letter or digit (two of which share a cell). Where the
+// boxes keep no pitch nothing changes.
 TEST_F(JPLineRulesTest, BetterPathMakesARecordAcrossACellBorderPay) {
   BoxLine pitched({{2, 100, 25, 40},
                    {31, 100, 25, 40},
@@ -732,5 +772,18 @@ TEST_F(JPLineRulesTest, BetterPathMakesARecordAcrossACellBorderPay) {
     Rec* straddling[] = {before, hiku, yo};
     EXPECT_EQ(rs.IsBetterPath(straddling, 3, twoCells, 3), c.piecesOfTwoLose) << c.what;
     EXPECT_EQ(rs.IsBetterPath(twoCells, 3, straddling, 3), !c.piecesOfTwoLose) << c.what;
+    // The pieces of one cell (89..117), and the same with the whole read
+    // beyond the bound or a piece read as a Latin letter.
+    for (int variant = 0; variant < 3; ++variant) {
+      Rec* whole = own(MakeRec(89, 112, u'作', variant == 1 ? RecogLineStrJP::kMixedPiecesBound + 50 : 1100, 2));
+      Rec* stroke = own(MakeRec(89, 93, u'イ', 850, 1));
+      Rec* rest = own(MakeRec(96, 112, u'乍', 900, 2));
+      if (variant == 2) rest->inf = 0x0004;
+      Rec* wholePath[] = {before, whole};
+      Rec* piecesPath[] = {before, stroke, rest};
+      const bool wholeWins = c.piecesOfTwoLose && variant == 0;
+      EXPECT_EQ(rs.IsBetterPath(piecesPath, 3, wholePath, 2), wholeWins) << c.what << " " << variant;
+      EXPECT_EQ(rs.IsBetterPath(wholePath, 2, piecesPath, 3), !wholeWins) << c.what << " " << variant;
+    }
   }
 }

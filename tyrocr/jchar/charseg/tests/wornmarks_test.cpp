@@ -104,6 +104,31 @@ TEST_F(WornMarksTest, BrokenFullStopReadAsAColon) {
   });
 }
 
+TEST_F(WornMarksTest, LoneSpeckOfAWornMarkInACellOfItsOwn) {
+  // A single speck, read as a period the classifier is unsure of, low in
+  // the line after Japanese text with the rest of its cell white.
+  ExpectSettled({
+      {"speck ranking a ring's shape", u'る', {u'.', 52, 194, 3, 3, u'』', true}, u'本', u'。'},
+      {"speck ranking a comma's shape", u'せ', {u'.', 52, 193, 4, 5, u',', true}, u'工', u'、'},
+      {"speck after a closing parenthesis", u'）', {u'.', 52, 194, 3, 3, u'』', true}, u'本', u'。'},
+      {"speck read surely stays", u'る', {u'.', 52, 194, 3, 3, u'』', false}, u'本', u'.'},
+      {"speck after a Latin letter stays", u'A', {u'.', 52, 194, 3, 3, u'』', true}, u'本', u'.'},
+      {"speck before a digit stays", u'る', {u'.', 52, 194, 3, 3, u'』', true}, u'1', u'.'},
+      {"speck about the middle of the line stays", u'る', {u'.', 52, 178, 3, 3, u'』', true}, u'本', u'.'},
+      {"dot a third of the line wide stays", u'る', {u'.', 52, 186, 14, 14, u'』', true}, u'本', u'.'},
+  });
+  // Last on its line it is the mark; with the next character close after
+  // it, it stays.
+  for (int next : {0, 70}) {
+    Recogniser rs;
+    std::vector<Item> items = {Char(u'る', 0), {u'.', 52, 194, 3, 3, u'』', true}};
+    if (next != 0) items.push_back({u'本', next, 160, 40, 40});
+    RecogLineStr::Chain chain = rs.Put(items);
+    rs.ReviseLookAlike(chain, 40);
+    EXPECT_EQ(chain[1]->GetCode(0), next == 0 ? u'。' : u'.') << next;
+  }
+}
+
 TEST_F(WornMarksTest, SpeckOfTheRingJoinsTheFullStop) {
   // The arcs read as two bars, then a side speck of the ring: beside them
   // it joins the full stop, apart from them it stays.

@@ -312,18 +312,30 @@ TEST_F(PostTest, ASignKeepsItsRankAmongTiedCandidates) {
 // Where wear left a reading open (far from every class, its rival within a
 // twentieth), a function word spelt through the rival counts as read in
 // full and the more common of the function words wins (a worn は read け).
-// A near reading or a rival farther behind keeps the first reading.
+// Voicing marks are a kana's smallest strokes and wear takes them first, so
+// the voiced twin of a worn plain kana ties with it within a tenth, where
+// it spells a common function word (a worn で read て after a noun). A
+// near reading, a rival farther behind and a rare function word keep the
+// first reading.
 TEST_F(PostTest, WearLeavesTheMoreCommonFunctionWord) {
   LangFile f = Vocabulary();
   f.list1[0].third = 1;                    // は, common
   f.list1.push_back({u"け", 13, 103, 5});  // rarer
+  f.list1.push_back({u"で", 14, 104, 2});
+  f.list1.push_back({u"て", 15, 105, 4});
+  f.list1.push_back({u"と", 16, 106, 3});
+  f.list1.push_back({u"ど", 17, 107, 7});  // too rare to take a voiced tie
   Use(f);
   TYRPost post(nullptr, 0, 0);
   ExpectEndings(post, false,
                 {{Read(u'け', 900, u'は', 920), u"日本は"},
                  {Read(u'は', 900, u'け', 920), u"日本は"},
                  {Read(u'け', 700, u'は', 720), u"日本け"},
-                 {Read(u'け', 900, u'は', 960), u"日本け"}});
+                 {Read(u'け', 900, u'は', 960), u"日本け"},
+                 {Read(u'て', 900, u'で', 960), u"日本で"},
+                 {Read(u'て', 700, u'で', 740), u"日本て"},
+                 {Read(u'て', 900, u'で', 1000), u"日本て"},
+                 {Read(u'と', 900, u'ど', 960), u"日本と"}});
 }
 
 TEST_F(PostTest, SmallIAtALineStartBecomesAFullStop) {
