@@ -12,7 +12,9 @@ usage: set_pages.py OUT_DIR SET
   family (Noto Serif and Sans CJK JP; DejaVu for English) with other
   sentences; "worn-serif": more tuning material, worn 200-dpi horizontal
   pages in the other Mincho faces the dictionaries are trained on, three
-  wear patterns each. Writes NAME.bmp (1 bit) and NAME.txt (the characters,
+  wear patterns each; "worn-more": still more, worn 200-dpi horizontal pages
+  in every Mincho and Gothic face the dictionaries are trained on, with
+  other wear patterns and heavier fades. Writes NAME.bmp (1 bit) and NAME.txt (the characters,
   one line of the page a line) for every page and pages.txt listing the
   names.
 """
@@ -185,8 +187,9 @@ def skew_label(angle):
 WORN_SEEDS = {"tuning": (1, 3), "evaluation": (1,)}
 
 
-def worn(grey, seed):
-    """Thin, broken strokes: the ink fades unevenly and only its dark core stays."""
+def worn(grey, seed, fade=70):
+    """Thin, broken strokes: the ink fades unevenly (by fade grey levels on
+    average) and only its dark core stays."""
     rnd = numpy.random.default_rng(seed)
     w, h = grey.size
     # A coarse fade field: blotches where the ink is lighter.
@@ -194,7 +197,7 @@ def worn(grey, seed):
     field = numpy.asarray(field.filter(ImageFilter.GaussianBlur(1.2)).resize((w, h), Image.BILINEAR), dtype=numpy.float32)
     g = numpy.asarray(grey, dtype=numpy.float32)
     ink = g < 250
-    g = numpy.where(ink, numpy.minimum(255, g + 70 + (field - 128) * 0.9), g)
+    g = numpy.where(ink, numpy.minimum(255, g + fade + (field - 128) * 0.9), g)
     return Image.fromarray(g.astype(numpy.uint8))
 
 
@@ -205,11 +208,27 @@ def finish(grey, dpi, skew, path, threshold=128, expand=True):
     bw.save(path, dpi=(dpi, dpi))
 
 
+# Gothic training faces, for the worn-more pages.
+WORN_GOTHIC_FACES = [("IPAGothic", "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf"),
+                     ("IPAexGothic", "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf"),
+                     ("VLGothic", "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf"),
+                     ("UmeGothic", "/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf"),
+                     ("Mplus1", "/usr/share/fonts/opentype/mplus/Mplus1-Regular.otf"),
+                     ("Mplus2", "/usr/share/fonts/opentype/mplus/Mplus2-Regular.otf"),
+                     ("Konatu", "/usr/share/fonts/truetype/konatu/Konatu.ttf")]
 # Serif training faces beyond the tuning set's, for the worn-serif pages.
 WORN_SERIF_FACES = [("IPAMincho", "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf"),
                     ("UmeMincho", "/usr/share/fonts/truetype/horai-umefont/ume-tmo3.ttf"),
                     ("HanaMinA", "/usr/share/fonts/truetype/hanazono/HanaMinA.ttf"),
                     ("IPAmjMincho", "/usr/share/fonts/truetype/ipamj/ipamjm.ttf")]
+# The worn-more pages, (faces, (seed, fade) pairs): the Mincho faces at the
+# usual fade and heavier, the Gothic faces from the usual fade to one that
+# leaves little ink.
+WORN_MORE = [
+    (WORN_SERIF_FACES + [("IPAexMincho", "/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf")],
+     ((2, 70), (4, 70), (6, 70), (8, 70), (11, 80), (12, 80), (13, 90))),
+    (WORN_GOTHIC_FACES, ((21, 70), (22, 70), (23, 80), (24, 90), (25, 85), (26, 90), (27, 90), (28, 95))),
+]
 
 
 def main():
@@ -223,6 +242,18 @@ def main():
             f.write("\n".join(lines) + "\n")
         names.append(name)
 
+    if which == "worn-more":
+        dpi = 200
+        em = round(10.5 * dpi / 72)
+        h = lines_of(PROSE["tuning"], 30, 16)
+        for faces, wear in WORN_MORE:
+            for label, path in faces:
+                font = ImageFont.truetype(path, em)
+                for seed, fade in wear:
+                    page(f"{label}-hor-worn-200-f{fade}-s{seed}", worn(set_horizontal(font, em, h), seed, fade), h, dpi)
+        with open(os.path.join(out, "pages.txt"), "w") as f:
+            f.write("\n".join(names) + "\n")
+        return
     if which == "worn-serif":
         dpi = 200
         em = round(10.5 * dpi / 72)
