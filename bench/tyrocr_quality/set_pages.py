@@ -12,11 +12,11 @@ usage: set_pages.py OUT_DIR SET
   family (Noto Serif and Sans CJK JP; DejaVu for English) with other
   sentences; "worn-serif": more tuning material, worn 200-dpi horizontal
   pages in the other Mincho faces the dictionaries are trained on, three
-  wear patterns each; "worn-more": still more, worn 200-dpi horizontal pages
-  in every Mincho and Gothic face the dictionaries are trained on, with
-  other wear patterns and heavier fades. Writes NAME.bmp (1 bit) and NAME.txt (the characters,
-  one line of the page a line) for every page and pages.txt listing the
-  names.
+  wear patterns each; "worn-more": still more, worn 200-dpi horizontal
+  pages in every Mincho and Gothic face the dictionaries are trained on,
+  with other wear patterns and heavier fades. Writes NAME.bmp (1 bit) and
+  NAME.txt (the characters, one line of the page a line) for every page and
+  pages.txt listing the names.
 """
 import math
 import os

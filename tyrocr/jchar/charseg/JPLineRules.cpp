@@ -469,6 +469,12 @@ int RecogLineStrJP::CellPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) {
   return NoPieceBetterThanWhole(x, nX, k, t, y, m);
 }
 
+int RecogLineStrJP::SpeckMarkOrCellPenalty(Rec** x, int nX, int k, Rec** y, int m) {
+  if (const int speck = SpeckPiecesPenalty(x, nX, k, y, m)) return speck;
+  if (const int mark = MarkPiecesPenalty(x, nX, k, y, m)) return mark;
+  return CellPiecesPenalty(x, nX, k, y, m);
+}
+
 // 1 plus what each piece X[from..to) counts better than the whole Y[m]
 // (its value with the pair penalty that favours the pieces); a piece counts
 // with the bonus its path gives it.
@@ -627,12 +633,8 @@ bool RecogLineStrJP::IsBetterPath(Rec** a, int nA, Rec** b, int nB) {
     const int piecesA = PiecesPenalty(a, nA, i, b, j), piecesB = PiecesPenalty(b, nB, j, a, i);
     const int wornA = piecesA != 0 ? 0 : WornBoxPiecesPenalty(a, nA, i, b, j);
     const int wornB = piecesB != 0 ? 0 : WornBoxPiecesPenalty(b, nB, j, a, i);
-    const int speckA = piecesA != 0 || wornA != 0 ? 0 : SpeckPiecesPenalty(a, nA, i, b, j);
-    const int speckB = piecesB != 0 || wornB != 0 ? 0 : SpeckPiecesPenalty(b, nB, j, a, i);
-    const int markA = piecesA != 0 || wornA != 0 || speckA != 0 ? 0 : MarkPiecesPenalty(a, nA, i, b, j);
-    const int markB = piecesB != 0 || wornB != 0 || speckB != 0 ? 0 : MarkPiecesPenalty(b, nB, j, a, i);
-    A.penalty += piecesA != 0 ? piecesA : wornA != 0 ? wornA : speckA != 0 ? speckA : markA != 0 ? markA : CellPiecesPenalty(a, nA, i, b, j);
-    B.penalty += piecesB != 0 ? piecesB : wornB != 0 ? wornB : speckB != 0 ? speckB : markB != 0 ? markB : CellPiecesPenalty(b, nB, j, a, i);
+    A.penalty += piecesA != 0 ? piecesA : wornA != 0 ? wornA : SpeckMarkOrCellPenalty(a, nA, i, b, j);
+    B.penalty += piecesB != 0 ? piecesB : wornB != 0 ? wornB : SpeckMarkOrCellPenalty(b, nB, j, a, i);
     if (NextIndex(a[i]) < NextIndex(b[j])) take(a, nA, i, A);
     else take(b, nB, j, B);
   }

@@ -69,6 +69,8 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   // Pieces X[k..] that share one cell of the line's grid against the
   // Japanese character Y[m] their box reads as: added to X's sum.
   int CellPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m);
+  // The first of the speck, mark and cell rules above that holds (0: none).
+  int SpeckMarkOrCellPenalty(Rec** x, int nX, int k, Rec** y, int m);
   // Pieces X[k..] that are the uprights and sides of a kanji worn down to
   // them (日 as "11" or "IF") against the reading Y[m] of their box, which
   // offers the kanji: Y[m] is made to read it, and the result is added to
