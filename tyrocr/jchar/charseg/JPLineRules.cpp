@@ -32,6 +32,17 @@ using Rec = RecogLineStr::Rec;
 
 char16_t Code(const Rec* r) { return r->GetCode(0); }
 int Value(const Rec* r) { return r->GetValue(0); }
+// A kanji or kana (the middle dot excluded).
+bool IsKanjiOrKana(char16_t c) { return c >= 0x4E00 || (c >= 0x3041 && c <= 0x30F6 && c != 0x30FB); }
+// The end (exclusive) of the pieces X[k..] that cover exactly the boxes of
+// s, at least two of them and none a Latin letter or digit; 0 when they do
+// not.
+int NonLatinPiecesEnd(RecogLineStr::Rec** x, int nX, int k, const RecogLineStr::Rec* s) {
+  int t = k;
+  for (; t < nX && RecogLineStr::NextIndex(x[t]) <= RecogLineStr::NextIndex(s); ++t)
+    if ((x[t]->inf & 0x0004) != 0) return 0;
+  return t - k >= 2 && RecogLineStr::NextIndex(x[t - 1]) == RecogLineStr::NextIndex(s) ? t : 0;
+}
 
 bool IsLatinLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 bool IsDigitCode(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= 0xFF10 && c <= 0xFF19); }
@@ -332,7 +343,7 @@ int RecogLineStrJP::PiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) const 
   if (!m_bHorizontal || k + 1 >= nX) return 0;
   const Rec* s = y[m];
   const char16_t cs = Code(s);
-  const bool kanjiOrKana = cs >= 0x4E00 || (cs >= 0x3041 && cs <= 0x30F6 && cs != 0x30FB);
+  const bool kanjiOrKana = IsKanjiOrKana(cs);
   const int bound = IsStemAndTick(x, nX, k, s) ? kStemAndTickBound : kMixedPiecesBound;
   if (!kanjiOrKana || Value(s) > bound || x[k]->Left() != s->Left()) return 0;
   if (k > 0 && (x[k - 1]->inf & 0x0004) != 0) return 0;
@@ -439,11 +450,8 @@ int RecogLineStrJP::MarkPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) co
   if (!m_bHorizontal || k + 1 >= nX || size <= 0 || !OneOf(Code(s), {0x3001, 0x3002})) return 0;
   if (x[k]->Left() != s->Left() || s->Width() * 5 > size * 2 || s->Height() * 5 > size * 2 || s->GetCenter() > 33)
     return 0;
-  int t = k;
-  for (; t < nX && NextIndex(x[t]) <= NextIndex(s); ++t)
-    if ((x[t]->inf & 0x0004) != 0) return 0;
-  if (t - k < 2 || NextIndex(x[t - 1]) != NextIndex(s)) return 0;
-  return NoPieceBetterThanWhole(x, nX, k, t, y, m);
+  const int t = NonLatinPiecesEnd(x, nX, k, s);
+  return t == 0 ? 0 : NoPieceBetterThanWhole(x, nX, k, t, y, m);
 }
 
 // Full-width Japanese set solid puts one character in each cell of the
@@ -456,14 +464,11 @@ int RecogLineStrJP::MarkPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) co
 // piece counts better than the whole.
 int RecogLineStrJP::CellPiecesPenalty(Rec** x, int nX, int k, Rec** y, int m) {
   const Rec* s = y[m];
-  const char16_t cs = Code(s);
-  const bool kanjiOrKana = cs >= 0x4E00 || (cs >= 0x3041 && cs <= 0x30F6 && cs != 0x30FB);
-  if (!m_bHorizontal || k + 1 >= nX || !kanjiOrKana || Value(s) > kMixedPiecesBound || x[k]->Left() != s->Left())
+  if (!m_bHorizontal || k + 1 >= nX || !IsKanjiOrKana(Code(s)) || Value(s) > kMixedPiecesBound ||
+      x[k]->Left() != s->Left())
     return 0;
-  int t = k;
-  for (; t < nX && NextIndex(x[t]) <= NextIndex(s); ++t)
-    if ((x[t]->inf & 0x0004) != 0) return 0;
-  if (t - k < 2 || NextIndex(x[t - 1]) != NextIndex(s)) return 0;
+  const int t = NonLatinPiecesEnd(x, nX, k, s);
+  if (t == 0) return 0;
   const CellGrid& grid = GridNear((s->Left() + s->Right()) / 2);
   if (!grid.found || s->Width() * 2 < grid.pitch || grid.Straddle(s->Left(), s->Right()) > 0) return 0;
   return NoPieceBetterThanWhole(x, nX, k, t, y, m);

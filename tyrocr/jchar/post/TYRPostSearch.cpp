@@ -33,14 +33,6 @@ bool VoicedTwin(char16_t plain, char16_t other) {
     if (p == *v) return o == p + 1 || o == p + 2;
   return false;
 }
-// Whether candidate m of a record is the voiced or half-voiced twin of its
-// first reading, a plain kana read far from every class, within a tenth of
-// it. A kana's voicing marks are its smallest strokes and the first that
-// wear takes.
-bool VoicedTie(const tagITYRCandInf& r, int m) {
-  return m > 0 && r.cand[0].value > TYRPost::kFar && VoicedTwin(r.cand[0].code, r.cand[m].code) &&
-         r.cand[m].value * 10u <= r.cand[0].value * 11u;
-}
 // Whether candidate m of a record is a worn tie: its first reading is a kana
 // or kanji read far from every class, and candidate m lies within a
 // twentieth of it, so that wear rather than shape may have put it behind.
@@ -53,6 +45,14 @@ bool WornTie(const tagITYRCandInf& r, int m) {
 // Whether candidate m lies beyond the ordinary range of a tenth, in the
 // wider range of a worn record.
 bool BeyondTenth(const tagITYRCandInf& r, int m) { return r.cand[m].value * 10u > r.cand[0].value * 11u; }
+// Whether candidate m of a record is the voiced or half-voiced twin of its
+// first reading, a plain kana read far from every class, within a tenth of
+// it. A kana's voicing marks are its smallest strokes and the first that
+// wear takes.
+bool VoicedTie(const tagITYRCandInf& r, int m) {
+  return m > 0 && r.cand[0].value > TYRPost::kFar && VoicedTwin(r.cand[0].code, r.cand[m].code) &&
+         !BeyondTenth(r, m);
+}
 // Whether wear left a record's reading open: its second candidate is a
 // worn tie of its first.
 bool WornOpen(const tagITYRCandInf& r) { return r.cand[1].code != 0 && WornTie(r, 1); }
@@ -96,9 +96,10 @@ void TYRPost::SearchDic(const TYRPostBase* list, const TYRUDBase* dic, int head,
     // rare classical じ no し).
     const bool twins = kind == TYR_WORD_LIST1 && postwords::FunctionRank(rec) <= kCommonFunction;
     const auto twin = [&](const tagITYRCandInf& r, int m) { return twins && VoicedTie(r, m); };
-    int w = twin(*at, j) ? at->cand[0].value : at->cand[j].value, f = at->cand[0].value;
-    int s = 1000 - (twin(*at, j) ? 0 : TieRank(*at, j)) * 100;
-    bool wornTies = twin(*at, j) || WornTie(*at, j), wide = BeyondTenth(*at, j);
+    const bool lastTie = twin(*at, j);
+    int w = lastTie ? at->cand[0].value : at->cand[j].value, f = at->cand[0].value;
+    int s = 1000 - (lastTie ? 0 : TieRank(*at, j)) * 100;
+    bool wornTies = lastTie || WornTie(*at, j), wide = BeyondTenth(*at, j);
     bool open = WornOpen(*at) || twin(*at, 1);
     int firsts = j == 0 ? 1 : 0;
     bool ok = true;
