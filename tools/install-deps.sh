@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libjpeg-dev libtiff-dev libpng-dev libgif-dev nettle-dev
+  libmagick++-6.q16-dev  # the image library's hosted control: formats beyond its own (ImageMagick's C++ interface)
   librapidxml-dev
   xz-utils  # unpacks the committed generated dictionaries
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-jpn tesseract-ocr-eng

@@ -8,6 +8,7 @@
 #include "wjimage/clipboard.h"
 #include "dib_internal.h"
 #include "last_error.h"
+#include "stand_in_control.h"
 
 using namespace wjimage;
 
@@ -278,4 +279,7 @@ int CDIB::SetSoftware(char* text, unsigned long& len) {
   return 0;
 }
 
-void CDIB::SetSavePage(int page) { m_nSavePage = page; }
+void CDIB::SetSavePage(int page) {
+  m_nSavePage = page;
+  if (m_bLeadReady & 1) static_cast<StandInControl*>(m_Lead.m_hWnd)->SetSavePage(page);
+}

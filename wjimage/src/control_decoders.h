@@ -1,10 +1,11 @@
 // Decoders of the stand-in imaging control: PNG (libpng), GIF (giflib) and
-// TIFF (libtiff) from bytes in memory, and its GIF writer. Each returns a new packed DIB or null with *code
+// TIFF (libtiff) from bytes in memory, and its GIF and TIFF writers. Each returns a new packed DIB or null with *code
 // set to the control's error code. Sizes are checked against what the
 // bytes can hold before any pixel memory is taken.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include "platform/bitmap.h"
 #include "wjimage/wj_types.h"
 
@@ -14,6 +15,7 @@ inline constexpr int kCtlOk = 0;
 inline constexpr int kCtlNoMemory = 20001;
 inline constexpr int kCtlWriteFailed = 20005;
 inline constexpr int kCtlReadFailed = 20007;  // damaged or cut-off data
+inline constexpr int kCtlBadFileName = 20008;
 inline constexpr int kCtlBadFormat = 20009;   // not a format the control reads
 inline constexpr int kCtlBadSize = 20011;     // width or height impossible for the data
 inline constexpr int kCtlBadParameter = 20013;
@@ -35,7 +37,21 @@ BITMAPINFOHEADER* DecodeGIF(const uint8_t* data, size_t size, int frame, int* fr
 // A page (1-based) of a TIFF file as 24-bit colour; *pages the file's
 // page count.
 bool IsTIFFData(const uint8_t* data, size_t size);
-BITMAPINFOHEADER* DecodeTIFF(const uint8_t* data, size_t size, int page, int* pages, _RESOLUTION* res, int* code);
+// What DecodeTIFF also tells of the page: its description text and its
+// kind (a control format number of the TIFF family).
+struct TiffPageFacts {
+  std::string description;
+  int kind = 3;
+};
+BITMAPINFOHEADER* DecodeTIFF(const uint8_t* data, size_t size, int page, int* pages, _RESOLUTION* res, int* code,
+                             TiffPageFacts* facts = nullptr);
+struct TiffKind;
+// Writes image as a one-page TIFF file of a kind (oneBit: black and white
+// pages only), with a JPEG quality (1-100), resolution and description;
+// the control's code.
+// append: the page joins the pages of the TIFF file already at path.
+int EncodeTIFFKind(const BITMAPINFOHEADER* image, const TiffKind& kind, bool oneBit, int quality,
+                   const _RESOLUTION& res, const std::string& description, const char* path, bool append);
 // Writes a palette image as a GIF file; the control's code.
 int EncodeGIF(const BITMAPINFOHEADER* image, const char* path);
 }  // namespace wjimage

@@ -107,6 +107,9 @@ int CDIB::GetFileFormat(char* path) {
   if (n >= 2 && b[0] == 0xB1 && b[1] == 0x68) return 4;
   if (n >= 2 && b[0] == 0xFF && b[1] == 0xD8) return 5;
   if (n >= 1 && b[0] == 0x0A) return 1;
+  // Any other file: the hosted control names its format.
+  file.Close();
+  if (m_bLeadReady & 1) return GetFileInfo(path, 1) == 0 ? GetInfoFormat() : 0;
   ErrorMessage(kErrFormat);
   return 0;
 }

@@ -1,9 +1,9 @@
 // Loading and saving through the library's own readers and writers, with
 // the hosted imaging control as the fallback for other formats. The
-// control is our stand-in over the Debian image libraries (PNG and GIF);
-// it needs no window, so InitLead makes it when the object is made and it
-// lives as long as the object. Also the format code tables, the
-// file-information getters and the quick file check.
+// control is our stand-in over the Debian image libraries
+// (stand_in_control.h); it needs no window, so InitLead makes it when the
+// object is made and it lives as long as the object. Also the format code
+// tables, the file-information getters and the quick file check.
 #include <cstring>
 #include "dib_internal.h"
 #include "last_error.h"
@@ -49,6 +49,10 @@ bool InRanges(int v, std::initializer_list<std::pair<int, int>> ranges) {
   for (auto [lo, hi] : ranges)
     if (v >= lo && v <= hi) return true;
   return false;
+}
+// The control formats whose description text is the document text.
+bool HasDocumentComment(int controlFormat) {
+  return InRanges(controlFormat, {{2, 3}, {11, 11}, {22, 22}, {24, 24}, {27, 29}, {85, 88}, {93, 98}, {101, 101}});
 }
 }  // namespace
 
@@ -120,6 +124,14 @@ int CDIB::Load(char* path, int page, int ownReadersOff) {
   if (!taken) return 0;
   m_nJPEGQuality = -1;
   m_nPage = m_nSavePage = page;
+  if (HasDocumentComment(control->InfoFormat())) {
+    // The file's description becomes the document text, its terminating
+    // zero included; an empty one clears the document.
+    std::string text = control->Comment();
+    unsigned long len = text.empty() ? 0 : static_cast<unsigned long>(text.size() + 1);
+    SetDocument(text.data(), len);
+    control->SetComment(std::string());
+  }
   return 1;
 }
 
@@ -140,7 +152,17 @@ int CDIB::Save(char* path, int code, int quality, int controlOnly) {
     ErrorMessage(static_cast<unsigned long>(result));
     return 0;
   }
-  if (int result = control->SavePage(path, format)) {
+  control->SetComment(std::string());
+  if (HasDocumentComment(format)) {
+    // The document text (up to its terminating zero) and the resolution.
+    std::string text = m_dwDocumentLen && m_pDocument ? std::string(m_pDocument, m_dwDocumentLen) : std::string();
+    control->SetComment(text.substr(0, text.find('\0')));
+    _RESOLUTION res = m_Resolution;
+    NormalizeResolution(res);
+    control->SetResolution(res.x, res.y);
+  }
+  int qualityFactor = m_nJPEGQuality == -1 ? 63 : (100 - m_nJPEGQuality) * 254 / 100;
+  if (int result = control->SavePage(path, format, qualityFactor, IsSaveMultiPage(format) != 0)) {
     control->TakeImage(nullptr);
     ErrorMessage(static_cast<unsigned long>(result));
     return 0;

@@ -1,15 +1,23 @@
 // The stand-in imaging control: files read whole (their length is what
-// bounds every size the decoders accept), decoded by libpng or giflib,
-// and PNG written by the library's own writer, beside the target first.
+// bounds every size the decoders accept), recognised by their first bytes
+// (or, for the few formats without a signature, their extension) and
+// decoded by the library of their format; images written beside the
+// target first and renamed over it.
 #include "stand_in_control.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
 #include "control_decoders.h"
+#include "control_format_table.h"
 #include "dib_internal.h"
 #include "image_files.h"
+#include "magick_codec.h"
+#include "platform/files.h"
 #include "wj_file.h"
 
 namespace wjimage {
@@ -51,6 +59,82 @@ BITMAPINFOHEADER* CopyImage(const BITMAPINFOHEADER* image) {
   std::memcpy(copy, image, size);
   return copy;
 }
+
+const char* TiffCompressionName(int kind) {
+  const ControlFormat* f = FindControlFormat(kind);
+  switch (f ? f->tiff.compression : 1) {
+    case 3: return "CCITT Group 3";
+    case 4: return "CCITT Group 4";
+    case 5: return "LZW";
+    case 7: return "JPEG";
+    case 8: return "Deflate";
+    case 32773: return "PackBits";
+    case 50000: return "Zstandard";
+    default: return "None";
+  }
+}
+const char* CompressionName(int format) {
+  switch (format) {
+    case 75: return "Deflate";
+    case 10: return "LZW";
+    case 7: case 84: return "RLE";
+    case 9: case 23: return "JPEG";
+    case 21: return "JPEG 2000";
+    case 99: return "JBIG";
+    case 50: return "CCITT Group 4";
+    default: return "None";
+  }
+}
+
+bool IsTiffFile(const char* path) {
+  WjFile file;
+  int cause = 0;
+  uint8_t head[2] = {0, 0};
+  if (!file.Open(path, WjFile::kRead, &cause)) return false;
+  try {
+    return file.Read(head, 2) == 2 && ((head[0] == 'I' && head[1] == 'I') || (head[0] == 'M' && head[1] == 'M'));
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
+// A copy of a file's bytes into an open descriptor.
+bool CopyInto(const char* path, int fd) {
+  WjFile in;
+  int cause = 0;
+  if (!in.Open(path, WjFile::kRead, &cause)) return false;
+  std::vector<uint8_t> block(size_t{1} << 20);
+  try {
+    for (size_t n; (n = in.Read(block.data(), block.size())) > 0;)
+      for (size_t done = 0; done < n;) {
+        ssize_t w = ::write(fd, block.data() + done, n - done);
+        if (w <= 0) return false;
+        done += static_cast<size_t>(w);
+      }
+  } catch (const FileError&) {
+    return false;
+  }
+  return true;
+}
+
+// The permissions a file written over path gets: the old file's, else
+// those a new file gets under the process's mask.
+mode_t ModeFor(const char* path) {
+  struct stat st{};
+  if (::stat(path, &st) == 0) return st.st_mode & 07777;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w <= 0) return false;
+    done += static_cast<size_t>(w);
+  }
+  return true;
+}
 }  // namespace
 
 StandInControl::~StandInControl() { Release(); }
@@ -63,32 +147,58 @@ void StandInControl::Release() {
 BITMAPINFOHEADER* StandInControl::Decode(const char* path, int page, int* code) {
   std::vector<uint8_t> bytes;
   if (!ReadWhole(path, bytes, code)) return nullptr;
-  bool png = IsPNGData(bytes.data(), bytes.size()), gif = IsGIFData(bytes.data(), bytes.size());
-  bool tiff = IsTIFFData(bytes.data(), bytes.size());
-  if (!png && !gif && !tiff) {
+  const ControlFormat* format = DetectControlFormat(bytes.data(), bytes.size(), path);
+  if (!format) {
     *code = kCtlBadFormat;
     return nullptr;
   }
-  _RESOLUTION res{0, 0, 1};
-  BITMAPINFOHEADER* img = nullptr;
-  if (tiff) {
-    format_ = kControlTiff;
-    compression_ = "TIFF";
-    img = DecodeTIFF(bytes.data(), bytes.size(), page, &pages_, &res, code);
-  } else {
-    format_ = png ? kControlPng : kControlGif;
-    compression_ = png ? "Deflate" : "LZW";
-    pages_ = 1;
-    if (page < 1 || (png && page > pages_)) {
-      *code = kCtlBadParameter;
-      return nullptr;
-    }
-    // The images of a GIF file (an animation's frames) are its pages.
-    img = png ? DecodePNG(bytes.data(), bytes.size(), &res, code)
-              : DecodeGIF(bytes.data(), bytes.size(), page, &pages_, &res, code);
+  if (page < 1) {
+    *code = kCtlBadParameter;
+    return nullptr;
   }
-  if (!img) return nullptr;
+  _RESOLUTION res{0, 0, 1};
+  std::string comment;
+  BITMAPINFOHEADER* img = nullptr;
+  int number = format->number, pages = 1;
+  switch (format->family) {
+    case ControlFamily::kPng:
+      if (page > 1) {
+        *code = kCtlBadParameter;
+        return nullptr;
+      }
+      img = DecodePNG(bytes.data(), bytes.size(), &res, code);
+      break;
+    case ControlFamily::kGif:
+      // The images of a GIF file (an animation's frames) are its pages.
+      img = DecodeGIF(bytes.data(), bytes.size(), page, &pages, &res, code);
+      break;
+    case ControlFamily::kTiff: {
+      TiffPageFacts facts;
+      img = DecodeTIFF(bytes.data(), bytes.size(), page, &pages, &res, code, &facts);
+      number = facts.kind;
+      comment = facts.description;
+      break;
+    }
+    case ControlFamily::kMagick: {
+      MagickPageInfo info;
+      img = MagickDecode(bytes.data(), bytes.size(), format->coder, page,
+                         MaxExpanded(bytes.size(), format->pixelsPerByte), &info, code);
+      pages = info.pages;
+      res = info.res;
+      comment = info.comment;
+      break;
+    }
+  }
+  if (!img) {
+    // The page count stays known for a page past the end.
+    if (*code == kCtlBadParameter) pages_ = pages;
+    return nullptr;
+  }
+  format_ = number;
+  compression_ = format->family == ControlFamily::kTiff ? TiffCompressionName(number) : CompressionName(number);
+  pages_ = pages;
   res_ = res;
+  comment_ = comment;
   bits_ = img->biBitCount;
   width_ = static_cast<int>(img->biWidth);
   height_ = static_cast<int>(std::labs(img->biHeight));
@@ -127,26 +237,65 @@ int StandInControl::TakeImage(const BITMAPINFOHEADER* image) {
   if (!image) return kCtlOk;
   if (image->biSize < 40) return kCtlBadParameter;
   image_ = CopyImage(image);
-  return image_ ? kCtlOk : kCtlNoMemory;
+  if (!image_) return kCtlNoMemory;
+  res_ = _RESOLUTION{0, 0, 1};
+  if (image->biXPelsPerMeter > 0 && image->biYPelsPerMeter > 0)
+    res_ = _RESOLUTION{static_cast<int32_t>(image->biXPelsPerMeter * 0.0254 + 0.5),
+                       static_cast<int32_t>(image->biYPelsPerMeter * 0.0254 + 0.5), 2};
+  return kCtlOk;
 }
 
-int StandInControl::SavePage(const char* path, int format) {
-  if (format != kControlPng && format != kControlGif) return kCtlNoSaveFormat;
+int StandInControl::SavePage(const char* path, int number, int qualityFactor, bool multipage) {
+  const ControlFormat* format = FindControlFormat(number);
+  if (!format || !format->writes) return kCtlNoSaveFormat;
   if (!image_) return kCtlBadParameter;
-  // Written beside the target and renamed over it at the end, so that a
-  // failure keeps what was there.
-  std::string temp = std::string(path) + ".part";
-  int code = format == kControlGif                ? EncodeGIF(image_, temp.c_str())
-             : WritePNGFile(temp.c_str(), image_) ? kCtlOk
-                                                  : kCtlWriteFailed;
-  if (code != kCtlOk) {
-    std::remove(temp.c_str());
-    return code;
+  if (!path || !*path) return kCtlBadFileName;
+  const unsigned bits = image_->biBitCount;
+  if (format->oneBit && bits != 1) return kCtlBadBits;
+  if (format->maxSide && (image_->biWidth > format->maxSide || std::labs(image_->biHeight) > format->maxSide))
+    return kCtlBadSize;
+  // Quality factor 2 (best) to 255 back to a quality of 1 to 100.
+  int quality = 100 - (qualityFactor * 100 + 127) / 254;
+  quality = quality < 1 ? 1 : quality > 100 ? 100 : quality;
+  // A page for a multi-page kind joins the pages already in the file.
+  const bool append = multipage && format->family == ControlFamily::kTiff && platform::FileExists(path);
+  if (append && !IsTiffFile(path)) return kCtlBadFormat;
+
+  std::string target(path), folder = ".", base = target;
+  if (size_t slash = target.rfind('/'); slash != std::string::npos) {
+    folder = slash ? target.substr(0, slash) : "/";
+    base = target.substr(slash + 1);
   }
-  if (std::rename(temp.c_str(), path) != 0) {
-    std::remove(temp.c_str());
-    return kCtlWriteFailed;
+  std::string temp;
+  int fd = platform::CreateUniqueFile(folder, "." + base + ".", ".part", &temp);
+  if (fd < 0) return kCtlCannotOpen;
+  int code = kCtlOk;
+  if (append && !CopyInto(path, fd)) code = kCtlWriteFailed;
+  if (!code) switch (format->family) {
+    case ControlFamily::kPng:
+      if (!WritePNGFile(temp.c_str(), image_)) code = kCtlWriteFailed;
+      break;
+    case ControlFamily::kGif: code = EncodeGIF(image_, temp.c_str()); break;
+    case ControlFamily::kTiff:
+      code = EncodeTIFFKind(image_, format->tiff, format->oneBit, quality, res_, comment_, temp.c_str(), append);
+      break;
+    case ControlFamily::kMagick: {
+      MagickWrite how{format->coder};
+      how.runLength = format->runLength;
+      how.progressive = format->progressive;
+      how.lossless = format->lossless;
+      how.quality = quality;
+      std::vector<uint8_t> bytes;
+      code = MagickEncode(image_, how, res_, comment_, &bytes);
+      if (!code && !WriteAll(fd, bytes)) code = kCtlWriteFailed;
+      break;
+    }
   }
-  return kCtlOk;
+  // The new file gets the old one's permissions, or the usual ones.
+  if (!code) ::fchmod(fd, ModeFor(path));
+  if (::close(fd) != 0 && !code) code = kCtlWriteFailed;
+  if (!code && std::rename(temp.c_str(), path) != 0) code = kCtlWriteFailed;
+  if (code) std::remove(temp.c_str());
+  return code;
 }
 }  // namespace wjimage

@@ -1,21 +1,17 @@
 // The imaging control a CDIB hosts for the formats its own readers and
 // writers do not handle: our own stand-in over the Debian image libraries.
 // It answers the calls the library makes on the control (load a page,
-// read a page's file information, hand out or take an image, save) with
-// the control's 16-bit codes, 0 meaning success. It reads PNG, GIF (each image
-// of the file a page) and the TIFF files the library's own reader refuses, and
-// writes PNG and GIF (palette images); anything else it refuses.
+// read a page's file information, hand out or take an image, comment and
+// resolution, save) with the control's 16-bit codes, 0 meaning success.
+// Its formats are those of control_format_table.h: PNG (libpng), GIF
+// (giflib), the TIFF kinds (libtiff) and the rest through ImageMagick;
+// anything else it refuses.
 #pragma once
 #include <string>
 #include "platform/bitmap.h"
 #include "wjimage/wj_types.h"
 
 namespace wjimage {
-// Control format numbers of the files the stand-in knows.
-inline constexpr int kControlTiff = 3;
-inline constexpr int kControlGif = 10;
-inline constexpr int kControlPng = 75;
-
 class StandInControl {
  public:
   StandInControl() = default;
@@ -23,19 +19,33 @@ class StandInControl {
   StandInControl(const StandInControl&) = delete;
   StandInControl& operator=(const StandInControl&) = delete;
 
-  // Loads page (1-based) of a file as the control's image.
+  // Loads page (1-based) of a file as the control's image, with its
+  // comment and resolution.
   int LoadPage(const char* path, int page);
   // Reads the file information of a page (a page past the end still
   // gives the file's page count).
   int ReadInfo(const char* path, int page);
   // The control's image handed out (a copy the caller frees), or null.
   BITMAPINFOHEADER* HandOut() const;
-  // Takes a copy of image as the control's image (null detaches).
+  // Takes a copy of image as the control's image (null detaches); its
+  // resolution comes from the header.
   int TakeImage(const BITMAPINFOHEADER* image);
   // Releases the control's image.
   void Release();
-  // Saves the control's image in a control format.
-  int SavePage(const char* path, int format);
+  // Saves the control's image in a control format: qualityFactor 2-255
+  // (lower is better) for the lossy coders; multipage appends the page to
+  // an existing file of the kind. Written beside the file and renamed over
+  // it at the end, so a failure keeps what was there.
+  int SavePage(const char* path, int format, int qualityFactor, bool multipage);
+
+  // The control's comment (the file's description or comment text).
+  const std::string& Comment() const { return comment_; }
+  void SetComment(const std::string& text) { comment_ = text; }
+  // Resolution in dots per inch.
+  void SetResolution(int x, int y) { res_ = _RESOLUTION{x, y, 2}; }
+  _RESOLUTION Resolution() const { return res_; }
+  void SetSavePage(int page) { savePage_ = page; }
+  int SavePageNumber() const { return savePage_; }
 
   // Information of the last ReadInfo or LoadPage.
   int InfoBits() const { return bits_; }
@@ -44,14 +54,13 @@ class StandInControl {
   int InfoPages() const { return pages_; }
   int InfoFormat() const { return format_; }
   const std::string& InfoCompression() const { return compression_; }
-  _RESOLUTION Resolution() const { return res_; }
 
  private:
-  // Reads and decodes a whole file; code set on failure.
+  // Reads and decodes a page of a file; code set on failure.
   BITMAPINFOHEADER* Decode(const char* path, int page, int* code);
   BITMAPINFOHEADER* image_ = nullptr;
   _RESOLUTION res_{0, 0, 1};
-  int bits_ = 0, width_ = 0, height_ = 0, pages_ = 0, format_ = 0;
-  std::string compression_;
+  std::string comment_, compression_;
+  int bits_ = 0, width_ = 0, height_ = 0, pages_ = 0, format_ = 0, savePage_ = 0;
 };
 }  // namespace wjimage

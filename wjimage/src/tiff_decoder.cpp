@@ -9,6 +9,7 @@
 #include <vector>
 #include <tiffio.h>
 #include "control_decoders.h"
+#include "control_format_table.h"
 #include "dib_internal.h"
 
 namespace wjimage {
@@ -42,7 +43,24 @@ bool IsTIFFData(const uint8_t* data, size_t size) {
   return size >= 4 && ((data[0] == 'I' && data[1] == 'I') || (data[0] == 'M' && data[1] == 'M'));
 }
 
-BITMAPINFOHEADER* DecodeTIFF(const uint8_t* data, size_t size, int page, int* pages, _RESOLUTION* res, int* code) {
+namespace {
+// The page's description and the kind of TIFF it is written as.
+void ReadFacts(TIFF* tiff, bool bigEndian, TiffPageFacts* facts) {
+  const char* text = nullptr;
+  facts->description = TIFFGetField(tiff, TIFFTAG_IMAGEDESCRIPTION, &text) && text ? text : "";
+  uint16_t compression = 1, predictor = 1, photometric = 0;
+  uint32_t options = 0;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_PREDICTOR, &predictor);
+  TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+  if (compression == COMPRESSION_CCITTFAX3) TIFFGetField(tiff, TIFFTAG_GROUP3OPTIONS, &options);
+  facts->kind = ClassifyTiff(compression, predictor == PREDICTOR_HORIZONTAL, photometric == PHOTOMETRIC_SEPARATED,
+                             bigEndian, TIFFIsTiled(tiff) != 0, (options & GROUP3OPT_2DENCODING) != 0);
+}
+}  // namespace
+
+BITMAPINFOHEADER* DecodeTIFF(const uint8_t* data, size_t size, int page, int* pages, _RESOLUTION* res, int* code,
+                             TiffPageFacts* facts) {
   *code = kCtlBadFormat;
   if (!IsTIFFData(data, size)) return nullptr;
   Source source{data, size, 0};
@@ -98,6 +116,7 @@ BITMAPINFOHEADER* DecodeTIFF(const uint8_t* data, size_t size, int page, int* pa
           float scale = unit == RESUNIT_CENTIMETER ? 2.54f : 1.0f;
           *res = _RESOLUTION{static_cast<int>(xr * scale + 0.5f), static_cast<int>(yr * scale + 0.5f), 2};
         }
+        if (facts) ReadFacts(tiff, data[0] == 'M', facts);
         *code = kCtlOk;
       } else {
         FreeDIB(img);
