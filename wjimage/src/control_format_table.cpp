@@ -13,16 +13,17 @@ constexpr TiffKind Tiff(uint16_t compression, bool differencing = false, bool cm
   return TiffKind{compression, differencing, cmyk, bigEndian, tiled, twoDimensional};
 }
 constexpr ControlFormat TiffFormat(int number, const char* name, TiffKind kind, bool oneBit = false) {
-  return ControlFormat{number, name, ControlFamily::kTiff, "TIFF", true, oneBit, 0, false, false, false, 0, kind};
+  return ControlFormat{number, name, ControlFamily::kTiff, "TIFF", true, oneBit, 0, false, false, false, 0, false, kind};
 }
 struct MagickOptions {
   bool writes = true, oneBit = false, runLength = false, progressive = false, lossless = false;
   int maxSide = 0;
+  bool onePage = false;
 };
 constexpr ControlFormat MagickFormat(int number, const char* name, const char* coder, uint32_t pixelsPerByte,
                                      MagickOptions o = {}) {
   return ControlFormat{number,     name,          ControlFamily::kMagick, coder, o.writes, o.oneBit, pixelsPerByte,
-                       o.runLength, o.progressive, o.lossless,             o.maxSide, TiffKind{}};
+                       o.runLength, o.progressive, o.lossless,             o.maxSide, o.onePage, TiffKind{}};
 }
 
 // TIFF compression tag values.
@@ -34,8 +35,8 @@ constexpr uint16_t kNone = 1, kGroup3 = 3, kGroup4 = 4, kLzw = 5, kJpeg = 7, kDe
 // describe blank areas in a few bits (JPEG, JPEG 2000, group 4, JBIG)
 // far more, so that blank pages still load.
 constexpr ControlFormat kFormats[] = {
-    {75, "PNG", ControlFamily::kPng, nullptr, true, false, 0, false, false, false, 0, TiffKind{}},
-    {10, "GIF", ControlFamily::kGif, nullptr, true, false, 0, false, false, false, 0, TiffKind{}},
+    {75, "PNG", ControlFamily::kPng, nullptr, true, false, 0, false, false, false, 0, false, TiffKind{}},
+    {10, "GIF", ControlFamily::kGif, nullptr, true, false, 0, false, false, false, 0, false, TiffKind{}},
     TiffFormat(3, "TIFF", Tiff(kNone)),
     TiffFormat(17, "TIFF, LZW", Tiff(kLzw)),
     TiffFormat(2, "TIFF, LZW with horizontal differencing", Tiff(kLzw, true)),
@@ -67,7 +68,7 @@ constexpr ControlFormat kFormats[] = {
     MagickFormat(74, "OS/2 bitmap, version 2", "BMP", 1u << 14, {.writes = false}),
     MagickFormat(91, "Windows icon", "ICO", 2048, {.maxSide = 256}),
     MagickFormat(92, "Windows cursor", "CUR", 2048, {.maxSide = 256}),
-    MagickFormat(76, "Photoshop", "PSD", 2048),
+    MagickFormat(76, "Photoshop", "PSD", 2048, {.onePage = true}),
     MagickFormat(4, "Sun raster", "SUN", 1024),
     MagickFormat(55, "SGI image", "SGI", 8192),
     MagickFormat(25, "Portable anymap", "PNM", 16),
@@ -95,6 +96,19 @@ bool Starts(const uint8_t* d, size_t n, const char (&text)[K]) {
   return n >= K - 1 && std::memcmp(d, text, K - 1) == 0;
 }
 uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint32_t Be32(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+uint32_t Le16(const uint8_t* p) { return p[0] | p[1] << 8; }
+uint32_t Be16(const uint8_t* p) { return p[0] << 8 | p[1]; }
+// A wireless bitmap's multi-byte number at *at; false past the end.
+bool MultiByte(const uint8_t* d, size_t n, size_t* at, uint64_t* value) {
+  *value = 0;
+  for (int k = 0; k < 5 && *at < n; ++k) {
+    uint8_t b = d[(*at)++];
+    *value = *value << 7 | (b & 0x7F);
+    if (!(b & 0x80)) return true;
+  }
+  return false;
+}
 
 // A JPEG file whose frame is progressive (SOF2), found along the markers.
 bool IsProgressiveJpeg(const uint8_t* d, size_t n) {
@@ -123,6 +137,30 @@ int TargaKind(const uint8_t* d, size_t n) {
   return type >= 9 ? 7 : 5;
 }
 }  // namespace
+
+bool DeclaredSize(const ControlFormat& f, const uint8_t* d, size_t n, uint64_t* w, uint64_t* h) {
+  const std::string coder = f.coder ? f.coder : "";
+  if ((coder == "TGA") && n >= 18) return *w = Le16(d + 12), *h = Le16(d + 14), true;
+  if (coder == "JBIG" && n >= 12) return *w = Be32(d + 4), *h = Be32(d + 8), true;
+  if (coder == "SUN" && n >= 12) return *w = Be32(d + 4), *h = Be32(d + 8), true;
+  if (coder == "SGI" && n >= 10) return *w = Be16(d + 6), *h = Be16(d + 8), true;
+  if (coder == "PSD" && n >= 22) return *h = Be32(d + 14), *w = Be32(d + 18), true;
+  if (coder == "XWD" && n >= 24) {
+    bool big = d[4] == 0;  // the version field, 7, tells the byte order
+    *w = big ? Be32(d + 16) : Le32(d + 16), *h = big ? Be32(d + 20) : Le32(d + 20);
+    return true;
+  }
+  if (coder.rfind("BMP", 0) == 0 && n >= 26) {
+    if (Le32(d + 14) == 12) return *w = Le16(d + 18), *h = Le16(d + 20), true;
+    int32_t height = static_cast<int32_t>(Le32(d + 22));
+    return *w = Le32(d + 18), *h = height < 0 ? 0 - static_cast<int64_t>(height) : height, true;
+  }
+  if (coder == "WBMP") {
+    size_t at = 2;
+    return MultiByte(d, n, &at, w) && MultiByte(d, n, &at, h);
+  }
+  return false;
+}
 
 const ControlFormat* ControlFormats(size_t* count) {
   *count = sizeof kFormats / sizeof kFormats[0];

@@ -31,6 +31,7 @@ struct ControlFormat {
   bool progressive;       // progressive JPEG
   bool lossless;          // JPEG 2000 without loss
   int maxSide;            // largest width and height it holds, 0 any
+  bool onePage;           // only its first image is a page (later ones are parts of it)
   TiffKind tiff;          // kTiff
 };
 
@@ -42,6 +43,9 @@ const ControlFormat* FindControlFormat(int number);
 const ControlFormat* DetectControlFormat(const uint8_t* data, size_t size, const char* path);
 // The TIFF kind written with these settings, or plain TIFF (3).
 int ClassifyTiff(uint16_t compression, bool differencing, bool cmyk, bool bigEndian, bool tiled, bool twoDimensional);
+// The width and height a file's header declares, for the formats whose
+// header has them at a fixed place; false when it does not tell.
+bool DeclaredSize(const ControlFormat& format, const uint8_t* data, size_t size, uint64_t* width, uint64_t* height);
 // Every format of the table (for tests and listings).
 const ControlFormat* ControlFormats(size_t* count);
 }  // namespace wjimage

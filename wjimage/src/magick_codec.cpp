@@ -22,7 +22,7 @@ constexpr const char kPolicy[] =
     "<policy domain=\"delegate\" rights=\"none\" pattern=\"*\"/>"
     "<policy domain=\"coder\" rights=\"none\" pattern=\"*\"/>"
     "<policy domain=\"coder\" rights=\"read|write\" pattern=\"{TGA,JPEG,JP2,J2K,BMP,BMP2,BMP3,ICO,ICON,CUR,PSD,SUN,"
-    "SGI,PNM,PBM,PGM,PPM,JBIG,CALS,GROUP4,MAC,XBM,WBMP,XWD,PCD,PNG}\"/>"
+    "SGI,PNM,PBM,PGM,PPM,JBIG,CALS,GROUP4,MAC,XBM,WBMP,XWD,PCD,PNG,TIFF}\"/>"
     "<policy domain=\"path\" rights=\"none\" pattern=\"@*\"/>"
     "</policymap>";
 
@@ -109,6 +109,12 @@ BITMAPINFOHEADER* ToDib(Image* im, ExceptionInfo* e, int* code) {
       *code = kCtlReadFailed;
       return nullptr;
     }
+  }
+  // Inks and other colour spaces as sRGB colour.
+  if (im->colorspace != sRGBColorspace && im->colorspace != RGBColorspace && im->colorspace != GRAYColorspace &&
+      TransformImageColorspace(im, sRGBColorspace) == MagickFalse) {
+    *code = kCtlReadFailed;
+    return nullptr;
   }
   const int width = static_cast<int>(im->columns), height = static_cast<int>(im->rows);
   const bool twoTone = IsBlackAndWhite(im);

@@ -177,13 +177,34 @@ BITMAPINFOHEADER* StandInControl::Decode(const char* path, int page, int* code) 
       img = DecodeTIFF(bytes.data(), bytes.size(), page, &pages, &res, code, &facts);
       number = facts.kind;
       comment = facts.description;
+      const ControlFormat* kind = FindControlFormat(number);
+      if (img && kind && kind->tiff.cmyk) {
+        // Inks turned into colour as ImageMagick turns them, the same
+        // bound on the page as above.
+        FreeDIB(img);
+        MagickPageInfo info;
+        img = MagickDecode(bytes.data(), bytes.size(), "TIFF", page, MaxExpanded(bytes.size(), 1100) / 4, &info, code);
+      }
       break;
     }
     case ControlFamily::kMagick: {
+      const uint64_t most = MaxExpanded(bytes.size(), format->pixelsPerByte);
+      uint64_t w = 0, h = 0;
+      // Where the header tells the size at a fixed place, it is judged
+      // before the library sees the file.
+      if (DeclaredSize(*format, bytes.data(), bytes.size(), &w, &h) &&
+          (w == 0 || h == 0 || w > 0xFFFF || h > 0xFFFF || w * h > most)) {
+        *code = kCtlBadSize;
+        return nullptr;
+      }
+      if (format->onePage && page > 1) {
+        *code = kCtlBadParameter;
+        pages_ = 1;
+        return nullptr;
+      }
       MagickPageInfo info;
-      img = MagickDecode(bytes.data(), bytes.size(), format->coder, page,
-                         MaxExpanded(bytes.size(), format->pixelsPerByte), &info, code);
-      pages = info.pages;
+      img = MagickDecode(bytes.data(), bytes.size(), format->coder, page, most, &info, code);
+      pages = format->onePage ? 1 : info.pages;
       res = info.res;
       comment = info.comment;
       break;
@@ -287,6 +308,13 @@ int StandInControl::SavePage(const char* path, int number, int qualityFactor, bo
       how.quality = quality;
       std::vector<uint8_t> bytes;
       code = MagickEncode(image_, how, res_, comment_, &bytes);
+      // The library writes cursors as icons: the file's type becomes 2,
+      // and each entry's hot spot the top left corner.
+      if (!code && number == 92 && bytes.size() >= 6) {
+        bytes[2] = 2;
+        for (size_t k = 0, n = bytes[4] | bytes[5] << 8; k < n && 6 + 16 * k + 16 <= bytes.size(); ++k)
+          std::memset(&bytes[6 + 16 * k + 4], 0, 4);
+      }
       if (!code && !WriteAll(fd, bytes)) code = kCtlWriteFailed;
       break;
     }

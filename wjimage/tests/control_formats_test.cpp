@@ -122,39 +122,47 @@ TEST_F(ControlFormats, GifKindsMatchImageMagick) {
     CDIB dib;
     ASSERT_EQ(dib.Load(C(Path(name)), 1, 0), 1) << dib.GetErrorInformation();
     EXPECT_EQ(dib.GetOrgDIBPtr()->biBitCount, 8);
-    // The first image of an animation.
-    EXPECT_TRUE(OurRgb(dib.GetOrgDIBPtr()) == MagickRgb(Path(name) + "[0]"));
+    // The first image of an animation; transparent pixels show white.
+    EXPECT_EQ(Run({"convert", Path(name) + "[0]", "-background", "white", "-alpha", "remove", "-alpha", "off",
+                   "-depth", "8", "rgb:" + Path("ref.rgb")}),
+              0);
+    EXPECT_TRUE(OurRgb(dib.GetOrgDIBPtr()) == Slurp(Path("ref.rgb")));
     ASSERT_EQ(dib.GetFileInfo(C(Path(name)), 1), 0);
     EXPECT_EQ(dib.GetInfoFormat(), 8);
   }
 }
 
-// Every image of a GIF file is a page: an optimised animation's later
-// frames (smaller than the screen, with transparent pixels, some with a
-// colour table of their own) load as ImageMagick decodes each frame.
+// Every image of a GIF file is a page, shown as the animation shows it:
+// an optimised animation's later frames (smaller than the screen, with
+// transparent pixels, some with a colour table of their own, one disposed
+// to the background) are laid on what came before, and what nothing
+// covers is white, as ImageMagick's coalesced frames laid on white.
 TEST_F(ControlFormats, GifFramesAfterTheFirstMatchImageMagick) {
   std::string src = Picture(47, 33);
   ASSERT_EQ(Run({"convert", src, "-colors", "40", Path("f1.gif")}), 0);
   ASSERT_EQ(Run({"convert", Path("f1.gif"), "-fill", "blue", "-draw", "rectangle 5,6 20,14", Path("f2.gif")}), 0);
   ASSERT_EQ(Run({"convert", src, "-negate", "-colors", "25", Path("f3.gif")}), 0);
+  ASSERT_EQ(Run({"convert", "-size", "47x33", "xc:none", "-fill", "red", "-draw", "rectangle 30,2 40,12", "-colors",
+                 "4", Path("f4.gif")}),
+            0);
   ASSERT_EQ(Run({"convert", "-delay", "10", Path("f1.gif"), Path("f2.gif"), Path("f3.gif"), "-layers", "optimize",
-                 Path("anim.gif")}),
+                 "-dispose", "Background", Path("f4.gif"), Path("f4.gif"), Path("anim.gif")}),
             0);
   std::string anim = Path("anim.gif");
-  for (int page = 1; page <= 3; ++page) {
+  ASSERT_EQ(Run({"convert", anim, "-coalesce", "-background", "white", "-alpha", "remove", "-alpha", "off", "-depth",
+                 "8", "+adjoin", "rgb:" + Path("frame-%d.rgb")}),
+            0);
+  for (int page = 1; page <= 5; ++page) {
     SCOPED_TRACE(page);
     CDIB dib;
     ASSERT_EQ(dib.Load(C(anim), page, 0), 1) << dib.GetErrorInformation();
-    EXPECT_EQ(dib.GetOrgDIBPtr()->biBitCount, 8);
-    EXPECT_TRUE(OurRgb(dib.GetOrgDIBPtr()) == MagickRgb(anim + "[" + std::to_string(page - 1) + "]"));
+    EXPECT_EQ(dib.GetDIBSize().cx, 47);
+    EXPECT_TRUE(OurRgb(dib.GetOrgDIBPtr()) == Slurp(Path("frame-" + std::to_string(page - 1) + ".rgb")));
   }
-  // The optimised second frame covers only what changed.
-  CDIB second;
-  ASSERT_EQ(second.Load(C(anim), 2, 0), 1);
-  EXPECT_LT(second.GetDIBSize().cx, 47);
-  EXPECT_EQ(second.GetTotalPage(C(anim)), 3u);
+  CDIB dib;
+  EXPECT_EQ(dib.GetTotalPage(C(anim)), 5u);
   CDIB past;
-  EXPECT_EQ(past.Load(C(anim), 4, 0), 0);
+  EXPECT_EQ(past.Load(C(anim), 6, 0), 0);
   EXPECT_EQ(past.GetErrorInformation(), 20013u);
 }
 
@@ -233,7 +241,7 @@ TEST_F(ControlFormats, PngAndGifSaveThroughTheControlAndOtherFormatsAreRefused) 
   EXPECT_EQ(dib.Save(C(Path("keep.gif")), 8, 0, 0), 0);
   EXPECT_EQ(dib.GetErrorInformation(), 20027u);
   EXPECT_EQ(Slurp(Path("keep.gif")), "what was there");
-  EXPECT_EQ(dib.Save(C(Path("keep.tga")), 16, 0, 0), 0);  // a format nothing here writes
+  EXPECT_EQ(dib.Save(C(Path("keep.fpx")), 31, 0, 0), 0);  // a format nothing here writes
   EXPECT_EQ(dib.GetErrorInformation(), 20016u);
   for (int bits : {8, 4, 1}) {
     SCOPED_TRACE(bits);
@@ -245,7 +253,7 @@ TEST_F(ControlFormats, PngAndGifSaveThroughTheControlAndOtherFormatsAreRefused) 
     ASSERT_EQ(again.Load(C(Path("p.gif")), 1, 0), 1);
     EXPECT_TRUE(OurRgb(again.GetOrgDIBPtr()) == OurRgb(palette.GetOrgDIBPtr()));
   }
-  Spit(Path("unknown.xyz"), "\x59\xA6\x6A\x95 not a format anything here reads");
+  Spit(Path("unknown.xyz"), "\x59\xA6\x6B\x95 not a format anything here reads");
   EXPECT_EQ(back.Load(C(Path("unknown.xyz")), 1, 0), 0);
   EXPECT_EQ(back.GetErrorInformation(), 20009u);
   EXPECT_EQ(back.Load(C(Path("control.png")), 2, 0), 0);  // one page only
