@@ -1,7 +1,9 @@
-// Any bytes as a PNG, GIF or TIFF file for the hosted imaging control: the
+// Any bytes as a file for the hosted imaging control: the PNG, GIF and TIFF
 // decoders straight from memory (a decoded image is walked end to end),
 // then the file loaded through CDIB::Load, whose own readers pass it to the
-// control. Sizes the bytes cannot hold must be refused before allocation.
+// control, under each extension that picks a format without a signature
+// (Targa, JBIG, MacPaint, wireless bitmap). Sizes the bytes cannot hold
+// must be refused before allocation.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -12,7 +14,8 @@
 #include "wjimage/cdib.h"
 
 namespace {
-void Walk(BITMAPINFOHEADER* img) {
+// Reads every byte of an image's rows.
+void Sum(BITMAPINFOHEADER* img) {
   if (!img) return;
   unsigned sum = 0;
   long h = std::labs(img->biHeight);
@@ -22,7 +25,10 @@ void Walk(BITMAPINFOHEADER* img) {
     for (uint32_t k = 0; k < row; ++k) sum += p[k];
   }
   if (sum == 0xFFFFFFFFu) __builtin_trap();  // keeps the walk
-  FreeDIB(img);
+}
+void Walk(BITMAPINFOHEADER* img) {
+  Sum(img);
+  if (img) FreeDIB(img);
 }
 }  // namespace
 
@@ -36,9 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Walk(wjimage::DecodeGIF(data, size, 3, &frames, &res, &code));
   int pages = 0;
   Walk(wjimage::DecodeTIFF(data, size, 1, &pages, &res, &code));
-  const std::string path = FuzzFolder::Get().Write("image.bin", data, size);
-  CDIB dib;
-  (void)dib.Load(const_cast<char*>(path.c_str()), 1, 0);
-  (void)dib.GetErrorInformation();
+  for (const char* name : {"image.bin", "image.tga", "image.jbg", "image.mac", "image.wbmp"}) {
+    const std::string path = FuzzFolder::Get().Write(name, data, size);
+    CDIB dib;
+    if (dib.Load(const_cast<char*>(path.c_str()), 1, 0)) Sum(dib.GetOrgDIBPtr());
+    (void)dib.GetErrorInformation();
+    (void)dib.GetTotalPage(const_cast<char*>(path.c_str()));
+  }
   return 0;
 }

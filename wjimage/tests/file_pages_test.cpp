@@ -138,12 +138,16 @@ TEST_F(FilePages, FormatsAreKnownByContent) {
   dib.GetErrorInformation();
   EXPECT_EQ(dib.StoreFile(C(Path("x.y")), 7), 0);
   EXPECT_EQ(dib.GetErrorInformation(), 0u);
-  // PNG is written but not read; an unknown file gives 2001.
+  // PNG is written but not read by the own readers (2001); its format is
+  // the hosted control's, named by library code, and a file the control
+  // does not know either gives 0 with the control's code.
   CDIB load;
   EXPECT_EQ(load.LoadDIBObject(C(Path("x.png")), 1), 0);
   EXPECT_EQ(load.GetErrorInformation(), 2001u);
-  EXPECT_EQ(load.GetFileFormat(C(Path("x.png"))), 0);
-  EXPECT_EQ(load.GetErrorInformation(), 2001u);
+  EXPECT_EQ(load.GetFileFormat(C(Path("x.png"))), 42);
+  Spit(Path("x.y"), "no format at all");
+  EXPECT_EQ(load.GetFileFormat(C(Path("x.y"))), 0);
+  EXPECT_EQ(load.GetErrorInformation(), 20009u);
   // A first byte 0x0A is PCX whatever follows.
   std::ifstream pcx(Path("image3.dat"), std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(pcx)), {});
