@@ -281,17 +281,22 @@ int CJobRunner::ExecJob_AppStarting(CLaunchJobInfo* job, const ProfileInfo* prof
   if (!job || !profile) return LAUNCH_RETURN_NULL_PTR;
   const int startUp = job->GetStartUp();
   int32_t rc = 0;
+  bool listed = true;
   if (startUp == 1 || startUp == 2) {
     AppInfo app;
     const std::string settings = host_.Jobs ? host_.Jobs->FileName : std::string();
     LoadAppInfo(settings, job->GetApplicationName(), &app);
+    listed = !app.Name.empty();
     const std::string program = platform::Cp932ToUtf8(ResolveAppPath(app.AppPath));
     rc = StartApplication(app, program, host_.SavedFiles, profile->ScanType != 1 ? 1 : 0);
   }
   host_.SavedFiles.clear();
   host_.FileCounter = 0;
   if (rc != 0) {
-    host_.ShowMessage(MB_OK | MB_ICONERROR, "アプリケーション起動に失敗しました。");
+    // A job whose application is not in the list names it.
+    const std::string reason =
+        listed ? "" : "\r\n「" + platform::Cp932ToUtf8(job->GetApplicationName()) + "」はアプリケーションの一覧にありません。";
+    host_.ShowMessage(MB_OK | MB_ICONERROR, "アプリケーション起動に失敗しました。" + reason);
     return LAUNCH_RETURN_NG;
   }
   return LAUNCH_RETURN_OK;
