@@ -3,14 +3,14 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 QMargins FrameMarginsOf(const QWidget* window, const QWidget* like) {
+  // A window that was framed keeps its margins while it is hidden.
   for (const QWidget* w : {window, like}) {
-    if (!w || !w->isVisible()) continue;
-    const QRect frame = w->frameGeometry(), client = w->geometry();
-    if (frame != client)
-      return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                      frame.bottom() - client.bottom());
+    if (!w || !w->windowHandle()) continue;
+    const QMargins m = w->windowHandle()->frameMargins();
+    if (!m.isNull()) return m;
   }
   return QMargins();
 }
@@ -30,7 +30,9 @@ QRect FitInside(QRect frame, const QRect& area) {
 }
 
 void MoveCentredOver(QWidget* window, const QRect& around, const QWidget* like) {
-  const QSize client = window->isVisible() ? window->size() : window->sizeHint().expandedTo(window->minimumSize());
+  // A window not shown yet takes the size its layout gives it.
+  if (!window->isVisible()) window->adjustSize();
+  const QSize client = window->size();
   const QMargins m = FrameMarginsOf(window, like);
   QRect frame(QPoint(0, 0), client.grownBy(m));
   frame.moveCenter(around.center());

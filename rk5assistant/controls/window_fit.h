@@ -10,8 +10,8 @@
 class QWidget;
 
 // The frame the window manager puts around a top-level window: the
-// window's own once it is framed, else that of `like` (another framed
-// window of the program), else none.
+// window's own once it has been framed (also while it is hidden again),
+// else that of `like` (another window of the program), else none.
 QMargins FrameMarginsOf(const QWidget* window, const QWidget* like = nullptr);
 // The area of the screen that holds the point (the primary screen's when
 // no screen does): the screen less the panels of the desktop.

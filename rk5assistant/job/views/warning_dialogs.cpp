@@ -18,7 +18,7 @@ namespace {
 QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())); }
 
 // The width the explanation's texts wrap at: that of its two pictures.
-constexpr int kWrapWidth = 400;
+constexpr int kWrapWidth = 480;
 
 QLabel* TextLabel(const QString& text, int wrapWidth, QWidget* parent) {
   auto* label = new QLabel(text, parent);

@@ -208,7 +208,7 @@ void CBasicTabDlg::UpdateFromProfile() {
 namespace {
 
 // The width the explanation's texts wrap at.
-constexpr int kUnionTextWidth = 470;
+constexpr int kUnionTextWidth = 510;
 
 // How a folded sheet goes into the carrier sheet for a merge (bitmaps 114
 // and 115): the carrier with the folded sheet, its fold on the right
