@@ -130,6 +130,19 @@ bool Click(QWidget* w, QPoint at = QPoint(-1, -1)) {
 }
 bool Keys(const QStringList& keys) { return RunTool("xdotool", QStringList{"key", "--delay", "50"} + keys); }
 
+// Runs the step inside the program's main loop, as the menu or the fatal
+// end meets it, and gives the loop's exit status (-1: the loop did not end
+// within ten seconds). Ending the loop there leaves later dialogs' loops
+// free to run.
+int InMainLoop(const std::function<void()>& step) {
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+  limit.start(10000);
+  QTimer::singleShot(0, step);
+  return QCoreApplication::exec();
+}
+
 // Every visible text of the window shown whole: labels (wrapped ones in
 // their height), check boxes, radio buttons and the items of the lists.
 std::vector<std::string> CutTexts(QWidget* window) {
@@ -246,7 +259,7 @@ TEST_F(WindowsOnScreen, ExitCommitsFirstAndARefusedCommitKeepsTheProgramWhole) {
   QTest::keyClicks(NameEdit(), "Scan to docs");
   messages_.texts.clear();
   messages_.answers = {IDYES};
-  exit->trigger();
+  EXPECT_EQ(InMainLoop([&] { exit->trigger(); }), 0);
   ASSERT_EQ(messages_.texts.size(), 1u);
   EXPECT_EQ(messages_.texts[0].rfind("Lumidesk W Assistant プログラムの終了が選択されました。", 0), 0u);
   EXPECT_FALSE(w.isVisible());
@@ -268,8 +281,8 @@ TEST_F(WindowsOnScreen, TeardownWithAFocusedNameField) {
     ASSERT_TRUE(WaitFor([&] { return NameEdit()->hasFocus(); }));
     QTest::keyClicks(NameEdit(), "x");
     if (fatal) {
-      w.EndApplication();
-      ASSERT_TRUE(WaitFor([&] { return !w.isVisible(); }));
+      EXPECT_EQ(InMainLoop([&] { w.EndApplication(); }), 1);
+      EXPECT_FALSE(w.isVisible());
       EXPECT_FALSE(w.TrayIcon()->isVisible());
     }
     window_.reset();
@@ -315,7 +328,9 @@ TEST_F(WindowsOnScreen, TheMainWindowOpensWholeAndComesBackWhereItWas) {
   ASSERT_TRUE(WaitFor([&] { return w.WindowMode == 1; }));
   const QRect before = w.frameGeometry();
   messages_.answers = {IDYES};
-  ASSERT_TRUE(w.OnExit());
+  bool ended = false;
+  EXPECT_EQ(InMainLoop([&] { ended = w.OnExit(); }), 0);
+  ASSERT_TRUE(ended);
   window_.reset();
   CMainDlg& again = Open();
   EXPECT_EQ(again.WindowMode, 1);
@@ -352,6 +367,7 @@ TEST_F(WindowsOnScreen, TheProgressWindowStaysOnScreenAboveItsOwner) {
   progress->hide();
   QRect question;
   WhenModal([&](QWidget* dialog) {
+    ASSERT_NE(dynamic_cast<CScanContinueDlg*>(dialog), nullptr);
     WaitFor([&] { return Framed(dialog); });
     QTest::qWait(300);
     question = dialog->frameGeometry();
