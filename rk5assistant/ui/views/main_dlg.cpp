@@ -104,7 +104,7 @@ void CMainDlg::BuildWidgets() {
   auto* title = new QLabel(U("Lumidesk W RD-K47"), leftColumn_);
   title->setObjectName("title");
   title->setAlignment(Qt::AlignCenter);
-  title->setMinimumHeight(36);
+  title->setFixedHeight(36);
   title->setStyleSheet("QLabel#title { background: rgb(30,100,200); color: white; font-weight: bold; }");
   left->addWidget(title);
   auto* grid = new QGridLayout;
@@ -121,6 +121,7 @@ void CMainDlg::BuildWidgets() {
     jobButtons_[n] = button;
   }
   left->addLayout(grid);
+  left->addStretch(1);  // expanded, the Scan button stays at the bottom
   auto* row = new QHBoxLayout;
   scan_ = new QPushButton(U("スキャン"), leftColumn_);
   scan_->setObjectName("scan");
