@@ -33,6 +33,19 @@ int CCalibrationLogic::Show(int32_t status) {
   return m.level;
 }
 
+std::vector<std::string> CCalibrationLogic::UnknownArguments(const std::vector<std::string>& args) {
+  std::vector<std::string> unknown;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const bool named = i + 1 < args.size() && !args[i + 1].empty() && !IsOption(args[i + 1]);
+    if (Is(args[i], "/Save") || Is(args[i], "/Load")) {
+      if (named) ++i;
+    } else if (!IsOption(args[i])) {
+      unknown.push_back(args[i]);
+    }
+  }
+  return unknown;
+}
+
 void CCalibrationLogic::ReadCommandLine(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];

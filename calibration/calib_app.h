@@ -28,6 +28,9 @@ class CCalibrationLogic {
   // Reads the options after the program name; shows the listing or the
   // side and background notices.
   void ReadCommandLine(const std::vector<std::string>& args);
+  // The arguments that are neither an option nor the name after "/Save" or
+  // "/Load" (the program prints its usage for them).
+  static std::vector<std::string> UnknownArguments(const std::vector<std::string>& args);
   // Opens and initialises the scanner and saves its data when asked; true
   // when the calibration may be started.
   bool StartUp(const std::string& programFolder);

@@ -8,7 +8,9 @@
 // WAYLAND_DISPLAY set) the dialog opens. Without a window the start button is
 // taken as pressed at once: the progress goes to standard output, messages
 // to standard error; the exit code is 0 on success, 1 on a failure or when
-// the start-up failed, 2 when the calibration was stopped.
+// the start-up failed, 2 when the calibration was stopped. Without a window
+// /DispPrm prints the parameters and ends (0). An argument that is no
+// option prints the usage and ends with 2.
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
@@ -35,9 +37,22 @@ std::string OneLine(std::string text) {
     if (ch != '\r') out += ch;
   return out;
 }
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: rk5calibrationtool [/Save [name]] [/Load [name]] [/Side:F|/Side:B] [/NoCheckBG] [/DispPrm]\n"
+               "  /Save [name]  save the scanner's calibration data first (default: _YYMMDD-HHMMSS.dat\n"
+               "                beside the program)\n"
+               "  /Side:F       calibrate the front face only; /Side:B the back face only\n"
+               "  /NoCheckBG    no background check\n"
+               "  /DispPrm      show the calibration parameters (without a window: print them and end)\n");
+  return 2;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!CCalibrationLogic::UnknownArguments(args).empty()) return Usage();
   QdIoLock* instance = QdIoLock::AcquireFile(kInstanceLock);
   if (!instance) return 0;  // another copy runs
   const std::string folder = platform::GetProgramFolder();
@@ -53,7 +68,7 @@ int main(int argc, char** argv) {
     app.setWindowIcon(CalibAppIcon());
     CCalibrationLogic logic;
     CCalibrationAppDlg dialog(&logic);
-    logic.ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    logic.ReadCommandLine(args);
     dialog.show();
     QTimer::singleShot(0, &dialog, [&] { dialog.StartUp(folder); });
     dialog.exec();
@@ -68,7 +83,12 @@ int main(int argc, char** argv) {
       std::printf("進捗：%3d%% %s\n", position, text.c_str());
       std::fflush(stdout);
     };
-    logic.ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    logic.ReadCommandLine(args);
+    // The listing is all that was asked for: nothing goes to the scanner.
+    if (logic.dispPrm) {
+      delete instance;
+      return 0;
+    }
     if (logic.StartUp(folder)) {
       const int32_t status = logic.RunCalibration();
       std::printf("結果：%s\n", logic.ResultText().c_str());

@@ -18,6 +18,7 @@ PACKAGES=(
   python3 python3-openpyxl python3-docx
   # the utility's windows under a real X server: a notification-area host, input and screenshots
   xvfb xauth trayer xdotool x11-apps x11-utils
+  openbox  # a window manager that frames the windows: placement and stacking in the window tests
   # LibreOffice headless: converts the figure metafiles of the document model in its tests
   libreoffice-draw-nogui
   libreoffice-writer-nogui  # docx writer tests: LibreOffice converts the written packages to PDF

@@ -156,6 +156,24 @@ TEST_F(CalibProgram, SecondCopyEndsQuietly) {
   EXPECT_FALSE(platform::FileExists(Path("a.dat")));
 }
 
+// Without a window the listing is printed and nothing goes to the scanner
+// (none is there: the program would fail to open it); an argument that is
+// no option gets the usage, status 2, before anything else.
+TEST_F(CalibProgram, ListingAndUsageEndWithoutTheScanner) {
+  std::string out;
+  EXPECT_EQ(RunTool({"/DispPrm", "/Side:F"}, &out), 0) << out;
+  EXPECT_NE(out.find("キャリブレーションパラメータ一覧"), std::string::npos) << out;
+  EXPECT_NE(out.find("対象面"), std::string::npos) << out;
+  EXPECT_EQ(out.find("進捗"), std::string::npos) << out;
+  EXPECT_EQ(out.find("表面のみに指定されています。"), std::string::npos) << out;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"/Save", "a.dat", "extra"}, {"/Side:X"}}) {
+    EXPECT_EQ(RunTool(args, &out), 2) << args.back();
+    EXPECT_EQ(out.rfind("usage: rk5calibrationtool", 0), 0u) << out;
+  }
+  EXPECT_FALSE(platform::FileExists(Path("a.dat")));
+}
+
 TEST_F(CalibProgram, SaveThenCalibrateFindsTheSensor) {
   ASSERT_TRUE(StartSim({"--calib-sensor", "0.6", "0.95", "5", "12"}));
   std::string out;

@@ -43,6 +43,10 @@ int CLaunchJobManager::Load() {
     }
     return 0;
   }
+  // A file written before the first start (the scanner's transport, say)
+  // holds no application list yet: the built-in one comes first, so that
+  // the jobs find the applications they name.
+  if (platform::GetProfileString(FileName, "ListCount", "Count", "").empty()) WriteDefaultApps(FileName);
   for (int slot = 0; slot < JOB_SLOT_COUNT; ++slot) ReadJob(slot);
   return 0;
 }

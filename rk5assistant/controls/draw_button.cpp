@@ -4,7 +4,9 @@
 #include <QPainter>
 
 int ChooseButtonFace(const DrawButtonState& s, const int shown[4], const bool faces[kButtonFaceCount]) {
-  const bool hover = !s.mouseOutside && !s.chosen && !s.pressed && !s.focused && faces[FACE_MOUSEOVER];
+  // A button disabled under the pointer shows its disabled face.
+  const bool hover =
+      !s.mouseOutside && !s.chosen && !s.pressed && !s.focused && !s.disabled && faces[FACE_MOUSEOVER];
   if (hover) return FACE_MOUSEOVER;
   // The state faces: pressed, then focused, then disabled, each only when
   // present, else the normal face.

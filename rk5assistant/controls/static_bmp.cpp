@@ -7,9 +7,9 @@ QImage DefaultBackgroundBitmap() {
   QImage picture(545, 490, QImage::Format_RGB888);
   QPainter painter(&picture);
   QLinearGradient shade(0, 0, 0, 490);
-  shade.setColorAt(0, QColor(255, 255, 255));
-  shade.setColorAt(0.35, QColor(244, 248, 251));
-  shade.setColorAt(1, QColor(214, 226, 234));
+  shade.setColorAt(0, QColor(250, 250, 250));
+  shade.setColorAt(0.12, QColor(237, 237, 237));
+  shade.setColorAt(1, QColor(237, 237, 237));
   painter.fillRect(picture.rect(), shade);
   return picture;
 }

@@ -21,6 +21,6 @@ class CStaticBmp : public QWidget {
   QImage bitmap_;
 };
 
-// The main window's background picture: a light panel shading from white
-// at the top into a pale blue-grey.
+// The main window's background picture: the panel's grey (#EDEDED, the
+// colour its command buttons are drawn on), lighter at the top.
 QImage DefaultBackgroundBitmap();

@@ -41,8 +41,10 @@ bool CTextEdit::AcceptsTypedText(const QString& text) const {
   return !isReadOnly() && !AnyOf(text, TextEditRefused());
 }
 
+void CTextEdit::DropRefused() { DropChars(this, TextEditRefused() + QLatin1Char('\t')); }
+
 void CTextEdit::focusOutEvent(QFocusEvent* event) {
-  DropChars(this, TextEditRefused() + QLatin1Char('\t'));
+  DropRefused();
   CLimitEdit::focusOutEvent(event);
 }
 
@@ -52,7 +54,9 @@ bool CPathEdit::AcceptsTypedText(const QString& text) const {
   return !AnyOf(text, PathEditRefused());
 }
 
+void CPathEdit::DropRefused() { DropChars(this, PathEditRefused()); }
+
 void CPathEdit::focusOutEvent(QFocusEvent* event) {
-  DropChars(this, PathEditRefused());
+  DropRefused();
   CLimitEdit::focusOutEvent(event);
 }

@@ -66,6 +66,8 @@ const MessageRow kMessages[] = {
      "アプリケーション連携を設定している場合は、「原稿を追加して連続スキャン」は行えません。"},
     {0x20400011, 0x2040001F, ScanMessageIcon::Warning,
      "OCRライブラリーエラーが発生しました。\r\n\r\n  コード（0x%08x）"},
+    {0x20400020, 0x20400020, ScanMessageIcon::Warning,
+     "OCRエンジンを読み込めませんでした。\r\n画像の向きを自動判別せずに、読み取ったままの向きで保存します。"},
 };
 
 }  // namespace

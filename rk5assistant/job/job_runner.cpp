@@ -12,6 +12,7 @@
 #include "job/app_launch.h"
 #include "job/job_progress.h"
 #include "ocr/ocr_ctrl.h"
+#include "ocr/ocr_library.h"
 #include "platform/codepage.h"
 #include "platform/sync.h"
 #include "settings/paper_size.h"
@@ -175,6 +176,7 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   Rk5_SetJobActive(context_, 1);
   context_->batchStart = 1;
   const bool bilevel = profile->ScanMode == 0;
+  bool engineMissing = false;
 
   for (;;) {
     // The page loop.
@@ -192,7 +194,16 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
         job->PrefixType = ClampTo(job->PrefixType, 2);
         if (job->PrefixType == 0 && host_.FileCounter < kMaxRunFiles)
           host_.DatePrefixes[host_.FileCounter] = MakeDateTimePrefix(job);
-        if (profile->Rotation == 4) autoRotate_ = 1;
+        if (profile->Rotation == 4 && !engineMissing) {
+          // Without the engine no page can be turned: said once, the
+          // pages are saved as they came.
+          if (!pdf && !OcrEngineLoaded(context_->logModule)) {
+            engineMissing = true;
+            Rk5_SetError(OCR_STS_ENGINE_MISSING, context_);
+          } else {
+            autoRotate_ = 1;
+          }
+        }
         if (bilevel) param.nBitCount = 1;
         __atomic_fetch_sub(&pending, 1, __ATOMIC_SEQ_CST);  // the engine changes it too
         const bool written = OutputPage(profile, button, job, param, images[slot]);
@@ -281,17 +292,22 @@ int CJobRunner::ExecJob_AppStarting(CLaunchJobInfo* job, const ProfileInfo* prof
   if (!job || !profile) return LAUNCH_RETURN_NULL_PTR;
   const int startUp = job->GetStartUp();
   int32_t rc = 0;
+  bool listed = true;
   if (startUp == 1 || startUp == 2) {
     AppInfo app;
     const std::string settings = host_.Jobs ? host_.Jobs->FileName : std::string();
     LoadAppInfo(settings, job->GetApplicationName(), &app);
+    listed = !app.Name.empty();
     const std::string program = platform::Cp932ToUtf8(ResolveAppPath(app.AppPath));
     rc = StartApplication(app, program, host_.SavedFiles, profile->ScanType != 1 ? 1 : 0);
   }
   host_.SavedFiles.clear();
   host_.FileCounter = 0;
   if (rc != 0) {
-    host_.ShowMessage(MB_OK | MB_ICONERROR, "アプリケーション起動に失敗しました。");
+    // A job whose application is not in the list names it.
+    const std::string reason =
+        listed ? "" : "\r\n「" + platform::Cp932ToUtf8(job->GetApplicationName()) + "」はアプリケーションの一覧にありません。";
+    host_.ShowMessage(MB_OK | MB_ICONERROR, "アプリケーション起動に失敗しました。" + reason);
     return LAUNCH_RETURN_NG;
   }
   return LAUNCH_RETURN_OK;

@@ -620,6 +620,7 @@ bool CJobPanel::OnFolderChosen(const std::string& path) {
 
 void CJobPanel::OnInitializeJob() {
   MarkChanged();
+  if (Message(MB_YESNO, "選択しているファンクションの設定を初期化しますか？") != IDYES) return;
   if (ResetJobSlot(window_.SelectJob) == 2) return FatalEnd();
   if (RefreshJobButton(window_.SelectJob, true) == 2) FatalEnd();
 }

@@ -131,7 +131,8 @@ class CJobPanel {
   void OnHScroll(int action, int position);
   // The folder browser's choice: false (after the message) when too long.
   bool OnFolderChosen(const std::string& path);
-  // The reset button after the user said yes.
+  // The reset button: marks the panel changed, asks, and on yes resets
+  // the slot to its default.
   void OnInitializeJob();
   // The application list, scan settings and file-naming buttons.
   void OnEditApplications();
@@ -141,7 +142,8 @@ class CJobPanel {
   bool OnExpandPanel(bool expand);
   // Step one of the scan command: commits pending edits. False stops.
   bool PrepareRun();
-  // Hiding the window: commits pending edits. False keeps it shown.
+  // Hiding the window, and the first step of the program's exit: commits
+  // pending edits. False keeps the window shown (the exit is cancelled).
   bool CommitBeforeHide();
 
   // Hooks of the view.

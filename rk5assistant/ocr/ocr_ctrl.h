@@ -37,6 +37,9 @@ inline constexpr int32_t OCR_STS_PATH = 0x2040001E;
 inline constexpr int32_t OCR_STS_ROTATED_COPY = 0x2040001F;
 // What a failed rotation answers (the engine's own failure is reported).
 inline constexpr int32_t OCR_STS_ROTATE_FAILED = 0x20320019;
+// The OCR engine cannot be loaded: pages are saved without being turned
+// upright (reported once a run).
+inline constexpr int32_t OCR_STS_ENGINE_MISSING = 0x20400020;
 
 // The conversion format of the scanner utility's searchable PDF.
 inline constexpr int OCR_CONVERT_FORMAT = 10;

@@ -106,4 +106,9 @@ const OcrLibrary& GetOcrLibrary(HMODULE logModule) {
   return loaded;
 }
 
+bool OcrEngineLoaded(HMODULE logModule) {
+  const OcrLibrary& t = GetOcrLibrary(logModule);
+  return t.GetEngine != &StandIn<decltype(t.GetEngine)>::Call && t.RotateAuto != &StandIn<decltype(t.RotateAuto)>::Call;
+}
+
 void SetOcrLibrary(const OcrLibrary* table) { g_installed = table; }

@@ -63,5 +63,8 @@ OcrLibrary LoadOcrLibrary(const std::string& folder, std::string* missing);
 // loaded from the program's folder (the missing pieces are logged to the
 // module's error log then).
 const OcrLibrary& GetOcrLibrary(HMODULE logModule);
+// True when the process's table has the engine itself (its functions are
+// no stand-ins), so that pages can be turned upright.
+bool OcrEngineLoaded(HMODULE logModule);
 // Installs a table (tests); null makes the next call load the real one.
 void SetOcrLibrary(const OcrLibrary* table);

@@ -42,7 +42,11 @@ int Usage() {
   std::fprintf(stderr,
                "usage: rk5scannersim --socket <file name> [--keep-parent] [--sheets <png>...] "
                "[--sheet <front png> <back png>]...\n"
-               "       rk5scannersim --socket <file name> --control <command> [<field>...]\n");
+               "                     [--calib-sensor <gain lo> <gain hi> <offset lo> <offset hi>]\n"
+               "                     [--calib-nak-at <n>] [--calib-silent-after <n>]\n"
+               "       rk5scannersim --socket <file name> --control <command> [<field>...]\n"
+               "commands: sheet <front> [<back>], button, cover open|closed,\n"
+               "          fault jam|toolong|pulledout|cover|timeout|short, sheets, log, clearlog\n");
   return 2;
 }
 

@@ -87,7 +87,12 @@ CTextDlg::CTextDlg(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   edit_ = new QLineEdit(this);
   edit_->setObjectName("40008");
+  // The page's size (134 x 93 dialog units): a line of text with room
+  // around it, the edit at the top.
+  edit_->setMinimumWidth(edit_->fontMetrics().averageCharWidth() * 36);
   layout->addWidget(edit_);
+  layout->addStretch(1);
+  setMinimumSize(edit_->minimumWidth() + 24, 7 * edit_->fontMetrics().lineSpacing());
 }
 
 namespace {

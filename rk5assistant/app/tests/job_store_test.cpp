@@ -75,6 +75,26 @@ TEST_F(JobStore, FirstStartWritesTheTenPresetJobsAndTheApplicationList) {
   EXPECT_EQ(store.GetJob(10), nullptr);
 }
 
+// A settings file written before the first start (only the scanner's
+// transport in it) gets the built-in application list, and the preset jobs
+// find their programs; a list the user has is left as it is.
+TEST_F(JobStore, AFileWithoutApplicationListGetsTheBuiltInOne) {
+  Touch(P("program/Rk5Registry.ini"), "[SOFTWARE\\Tavrel\\Filoquick\\Path]\r\nInstPath=/opt/filo\r\n");
+  Touch(file_, "[Device]\r\nSimulatorSocket=t.sock\r\n");
+  CLaunchJobManager store(file_);
+  EXPECT_EQ(Value("ListCount", "Count"), "4");
+  const char* builtIn[] = {"Filoquick", "はがき Filoquick", "Velto! Cardwise", "新規メール"};
+  for (int n = 0; n < 4; ++n) EXPECT_EQ(Value("APP_DATA", std::to_string(n).c_str()), J(builtIn[n]));
+  EXPECT_EQ(store.GetJob(7)->ApplicationPath, "/opt/filo/TVLFile.exe");
+  EXPECT_EQ(Value("Device", "SimulatorSocket"), "t.sock");
+
+  platform::WriteProfileString(file_, "ListCount", "Count", "1");
+  platform::WriteProfileString(file_, "APP_DATA", "0", "viewer");
+  CLaunchJobManager again(file_);
+  EXPECT_EQ(Value("ListCount", "Count"), "1");
+  EXPECT_EQ(Value("APP_DATA", "0"), "viewer");
+}
+
 // A value outside its range reads as its default, so that no job runs with
 // a format, pattern or digit count nothing can write; the file keeps the
 // values until the job is saved.

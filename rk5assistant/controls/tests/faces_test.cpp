@@ -105,7 +105,8 @@ TEST_F(FacesTest, ButtonShowsMouseOverAndChosenFaces) {
   button.setDown(true);
   EXPECT_EQ(shown(), colours[FACE_PRESSED]);
   button.setDown(false);
-  button.setEnabled(false);
+  button.setEnabled(false);  // disabled while the pointer is still on it
+  EXPECT_EQ(shown(), colours[FACE_DISABLED]);
   QApplication::sendEvent(&button, &leave);
   EXPECT_EQ(shown(), colours[FACE_DISABLED]);
 }
@@ -127,6 +128,7 @@ TEST_F(FacesTest, FaceChoiceFollowsTheButtonState) {
       {{false, true, false, true, false}, chosenShown, all, 5},    // chosen: no focused face
       {{true, false, true, true, false}, shown, all, 1},
       {{true, false, false, false, true}, shown, all, 3},
+      {{false, false, false, false, true}, shown, all, 3},         // disabled under the pointer
   };
   for (const Case& c : cases) EXPECT_EQ(ChooseButtonFace(c.state, c.shown, c.faces), c.expected);
 }

@@ -104,9 +104,11 @@ void CAppDlg::Build() {
   connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
     if (!busy_ && list_->selectedItems().isEmpty() && logic_.Current() >= 0) Refresh();
   });
-  connect(name_, &QLineEdit::textEdited, this, [this] { OnEdited(APP_FIELD_NAME); });
-  connect(path_, &QLineEdit::textEdited, this, [this] { OnEdited(APP_FIELD_PATH); });
-  connect(command_, &QLineEdit::textEdited, this, [this] { OnEdited(APP_FIELD_COMMAND); });
+  // Every change a field makes reaches the logic, also the quotes and tabs
+  // a field drops by itself when it is left; the dialog's own fills do not.
+  connect(name_, &QLineEdit::textChanged, this, [this] { OnEdited(APP_FIELD_NAME); });
+  connect(path_, &QLineEdit::textChanged, this, [this] { OnEdited(APP_FIELD_PATH); });
+  connect(command_, &QLineEdit::textChanged, this, [this] { OnEdited(APP_FIELD_COMMAND); });
   connect(name_, &QLineEdit::editingFinished, this, [this] {
     logic_.NameFocusLost();
     if (QListWidgetItem* item = list_->item(logic_.Current())) item->setText(Q(logic_.RowText(logic_.Current())));
@@ -122,6 +124,7 @@ void CAppDlg::Build() {
     Refresh();
   };
   auto act = [this](void (CAppDlg::*after)(), const std::function<void()>& step) {
+    DropRefused();
     AppField focus = APP_FIELD_NONE;
     if (!logic_.CommitEntry(&focus)) {
       Refresh();
@@ -203,15 +206,24 @@ void CAppDlg::OnRowChanged(int row) {
   if (!moved) Focus(focus);
 }
 
+void CAppDlg::DropRefused() {
+  name_->DropRefused();
+  path_->DropRefused();
+  command_->DropRefused();
+}
+
 void CAppDlg::OnEdited(AppField field) {
+  if (busy_ || editing_) return;
   QLineEdit* edit = field == APP_FIELD_NAME ? static_cast<QLineEdit*>(name_)
                     : field == APP_FIELD_PATH ? static_cast<QLineEdit*>(path_)
                                               : static_cast<QLineEdit*>(command_);
   std::string text = edit->text().toStdString();
   int caret = edit->cursorPosition();
   if (!logic_.EditField(field, &text, &caret)) {
+    editing_ = true;
     edit->setText(Q(text));
     edit->setCursorPosition(caret);
+    editing_ = false;
   }
   RefreshButtons();
 }
@@ -230,6 +242,7 @@ void CAppDlg::OnBrowse() {
 }
 
 void CAppDlg::accept() {
+  DropRefused();
   AppField focus = APP_FIELD_NONE;
   if (!logic_.Ok(&focus)) {
     Refresh();

@@ -48,10 +48,13 @@ class CAppDlg : public QDialog {
   void OnRowChanged(int row);
   void OnEdited(AppField field);
   void OnBrowse();
+  // What leaving the three fields drops, dropped now (before a commit).
+  void DropRefused();
 
   CAppDlgLogic logic_;
   bool opened_ = false;
   bool busy_ = false;
+  bool editing_ = false;  // a refused text is being put back
   QListWidget* list_ = nullptr;
   QToolButton *new_ = nullptr, *delete_ = nullptr, *up_ = nullptr, *down_ = nullptr;
   CTextEdit* name_ = nullptr;

@@ -152,6 +152,17 @@ TEST_F(LaunchTest, JpegJobWritesThreeFilesAndStartsItsApplicationWithThem) {
   EXPECT_EQ(records[0], "-x\n" + saved[0] + "\n" + saved[1] + "\n" + saved[2] + "\n");
 }
 
+// A job that starts an application no longer in the list says which one.
+TEST_F(LaunchTest, AJobWhoseApplicationIsNotListedNamesIt) {
+  CLaunchJobInfo* job = jobs_->GetJob(0);
+  job->StartUp = 2;
+  job->SetApplicationName("Gone");
+  CJobRunner runner(ctx_, host_, papers_.get(), nullptr);
+  EXPECT_EQ(runner.ExecJob_AppStarting(job, profiles_->GetCurrentInfo(0)), LAUNCH_RETURN_NG);
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  EXPECT_EQ(messages_.texts[0], "アプリケーション起動に失敗しました。\r\n「Gone」はアプリケーションの一覧にありません。");
+}
+
 // Started applications are reaped once they end, also a business-card
 // application that outlives its hand-over wait: no zombie stays behind.
 TEST_F(LaunchTest, StartedApplicationsAreReapedWhenTheyEnd) {

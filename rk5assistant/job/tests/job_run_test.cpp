@@ -12,7 +12,9 @@
 #include "app/app_utils.h"
 #include "job/console_progress.h"
 #include "job/tests/job_fixture.h"
+#include "device/status_level.h"
 #include "ocr/ocr_ctrl.h"
+#include "ocr/ocr_library.h"
 
 namespace {
 
@@ -44,6 +46,25 @@ TEST_F(JobRunTest, PresetTextPdfJobMakesOneSearchablePdfOfThreeSheetsInTheSaveFo
   EXPECT_TRUE(FilesIn(Path("tmp")).empty());
   EXPECT_EQ(COcrCtrl::EngineUsers(), 0);
   EXPECT_EQ(COcrCtrl::ConvertUsers(), 0);
+}
+
+// An image job with automatic rotation when the OCR engine cannot be
+// loaded: one report about the engine, and every page saved as it came.
+TEST_F(JobRunTest, AMissingEngineIsReportedOnceAndThePagesAreSaved) {
+  if (!RenderSheet("a.png", "upright")) GTEST_SKIP() << "no ImageMagick to print sheets";
+  for (int i = 0; i < 3; ++i) Feed("a.png");
+  static const OcrLibrary missing = LoadOcrLibrary(Path("no-such-folder"), nullptr);
+  SetOcrLibrary(&missing);
+  CLaunchJobInfo* job = jobs_->GetJob(0);
+  job->FileFormat = FILE_FORMAT_JPEG;
+  job->AceFoldarPath = Path("docs");
+  profiles_->GetCurrentInfo(0)->Rotation = 4;
+  const int result = RunJob(0);
+  SetOcrLibrary(nullptr);
+  EXPECT_EQ(result, LAUNCH_RETURN_OK);
+  EXPECT_EQ(window_.Errors(), std::vector<int32_t>{OCR_STS_ENGINE_MISSING});
+  EXPECT_EQ(FilesIn(Path("docs")).size(), 3u);
+  EXPECT_NE(GetScanErrorText(OCR_STS_ENGINE_MISSING, nullptr).find("OCRエンジン"), std::string::npos);
 }
 
 // A JPEG job that meets a fault on its second sheet keeps the first page,

@@ -23,7 +23,8 @@ int QtJobDialogs::OnUiThread(const std::function<int()>& call) {
 
 int QtJobDialogs::AskContinue(RK5_SCAN_CONTEXT* context) {
   return OnUiThread([&] {
-    const int answer = RunScanContinueDialog(context ? context : context_, mainWindow_);
+    QWidget* progress = ProgressWindow ? ProgressWindow() : nullptr;
+    const int answer = RunScanContinueDialog(context ? context : context_, mainWindow_, progress);
     // The dialog's modal loop enabled the main window: the job keeps it disabled.
     if (mainWindow_) mainWindow_->setEnabled(false);
     return answer;

@@ -23,6 +23,9 @@ class QtJobDialogs : public JobQuestions, public WarningBoxes {
 
   // The progress window's view shows or hides itself through this.
   std::function<void(bool)> SetProgressVisible;
+  // The progress window of the running job (null when there is none): the
+  // continue question opens over it.
+  std::function<QWidget*()> ProgressWindow;
 
  private:
   // Runs the call on the user-interface thread and waits for its answer.

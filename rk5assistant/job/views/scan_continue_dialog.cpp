@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "controls/window_fit.h"
+
 CScanContinueDlg::CScanContinueDlg(RK5_SCAN_CONTEXT* context, QWidget* parent) : QDialog(parent), logic_(context) {
   setWindowTitle(QString::fromUtf8("Lumidesk W RD-K47"));
   auto* top = new QVBoxLayout(this);
@@ -41,8 +43,15 @@ void CScanContinueDlg::reject() {
   QDialog::reject();
 }
 
-int RunScanContinueDialog(RK5_SCAN_CONTEXT* context, QWidget* parent) {
+int RunScanContinueDialog(RK5_SCAN_CONTEXT* context, QWidget* parent, QWidget* progress) {
   CScanContinueDlg dialog(context, parent);
+  if (progress) {
+    dialog.adjustSize();
+    MoveCentredOver(&dialog, progress->frameGeometry(), parent ? parent : progress);
+    // Qt would centre a dialog with a parent on it: the place is kept.
+    dialog.setAttribute(Qt::WA_Moved);
+  }
   dialog.exec();
+  if (progress && !progress->isVisible()) MoveCentredOver(progress, dialog.frameGeometry(), parent);
   return dialog.Result();
 }

@@ -23,5 +23,8 @@ class CScanContinueDlg : public QDialog {
   QPushButton* no_ = nullptr;
 };
 
-// Runs the question modally over the parent: CONTINUE_YES or CONTINUE_NO.
-int RunScanContinueDialog(RK5_SCAN_CONTEXT* context, QWidget* parent);
+// Runs the question modally, owned by the parent and opened centred over
+// the progress window when there is one; a progress window hidden
+// meanwhile comes back centred where the question was. CONTINUE_YES or
+// CONTINUE_NO.
+int RunScanContinueDialog(RK5_SCAN_CONTEXT* context, QWidget* parent, QWidget* progress = nullptr);

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -14,6 +16,55 @@
 namespace {
 
 QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())); }
+
+// The width the explanation's texts wrap at: that of its two pictures.
+constexpr int kWrapWidth = 480;
+
+QLabel* TextLabel(const QString& text, int wrapWidth, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  if (wrapWidth > 0) {
+    label->setWordWrap(true);
+    label->setFixedWidth(wrapWidth);
+  }
+  return label;
+}
+
+// The two cases the edge-detection explanation shows (bitmaps 118 and
+// 117): a dark sheet on the scanner's white background, once with a
+// corner lost where the sheet's edge was not found, once scanned askew.
+QImage EdgeCasePicture(bool skewed) {
+  QImage picture(150, 110, QImage::Format_RGB32);
+  picture.fill(QColor(255, 255, 255));
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(150, 150, 150), 1));
+  p.drawRect(QRectF(0.5, 0.5, 149, 109));  // the scanned image
+  p.translate(75, 55);
+  if (skewed) p.rotate(-12);
+  const QRectF sheet(-42, -38, 84, 76);
+  QPainterPath page;
+  page.addRect(sheet);
+  if (!skewed) {
+    // The lost corner: cut away, white as the background.
+    QPainterPath lost;
+    lost.moveTo(sheet.right() - 34, sheet.top());
+    lost.lineTo(sheet.right() + 1, sheet.top());
+    lost.lineTo(sheet.right() + 1, sheet.top() + 30);
+    lost.closeSubpath();
+    page = page.subtracted(lost);
+  }
+  p.fillPath(page, QColor(52, 60, 92));
+  p.setPen(QPen(QColor(215, 220, 235), 3));
+  for (int line = 0; line < 5; ++line) {
+    const double y = sheet.top() + 14 + line * 12;
+    p.drawLine(QPointF(sheet.left() + 10, y), QPointF(sheet.right() - (line == 0 ? 38 : 12), y));
+  }
+  if (!skewed) {
+    p.setPen(QPen(QColor(210, 40, 40), 2, Qt::DashLine));
+    p.drawLine(QPointF(sheet.right() - 34, sheet.top()), QPointF(sheet.right(), sheet.top() + 30));
+  }
+  return picture;
+}
 
 QStyle::StandardPixmap IconOf(int style) {
   switch (style & 0xF0) {
@@ -39,11 +90,8 @@ CConsumptionDlg::CConsumptionDlg(const std::string& caption, const std::string& 
     row->addWidget(picture);
   }
   content_ = new QVBoxLayout;
-  if (!text.empty()) {
-    auto* label = new QLabel(Text(text), this);
-    label->setWordWrap(true);
-    content_->addWidget(label);
-  }
+  // The texts come with their line breaks: each line is shown whole.
+  if (!text.empty()) content_->addWidget(TextLabel(Text(text), 0, this));
   row->addLayout(content_, 1);
   top->addLayout(row);
   box_ = new QCheckBox(Text("今後、このダイアログボックスを表示しない"), this);
@@ -72,21 +120,27 @@ void CConsumptionDlg::reject() { done(IDCANCEL); }
 
 CWarningPaintDlg::CWarningPaintDlg(QWidget* parent)
     : CConsumptionDlg("エッジ検出の仕様", "", MB_ICONINFORMATION, parent) {
-  auto* first = new QLabel(Text("色の濃い原稿に対して、下図のように正しくスキャンされない場合があります。"), this);
-  first->setWordWrap(true);
-  Content()->addWidget(first);
+  Content()->addWidget(
+      TextLabel(Text("色の濃い原稿に対して、下図のように正しくスキャンされない場合があります。"), kWrapWidth, this));
   auto* cases = new QHBoxLayout;
-  for (const char* name : {"画像欠け", "画像傾き"}) {
-    auto* label = new QLabel(Text(name), this);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFrameShape(QFrame::Box);
-    label->setMinimumSize(120, 80);
-    cases->addWidget(label);
+  const struct {
+    const char* name;
+    bool skewed;
+  } shown[] = {{"画像欠け", false}, {"画像傾き", true}};
+  for (const auto& c : shown) {
+    auto* column = new QVBoxLayout;
+    auto* picture = new QLabel(this);
+    picture->setObjectName(c.skewed ? "picture117" : "picture118");
+    picture->setPixmap(QPixmap::fromImage(EdgeCasePicture(c.skewed)));
+    picture->setAlignment(Qt::AlignCenter);
+    column->addWidget(picture);
+    auto* caption = new QLabel(Text(c.name), this);
+    caption->setAlignment(Qt::AlignCenter);
+    column->addWidget(caption);
+    cases->addLayout(column);
   }
   Content()->addLayout(cases);
-  auto* second = new QLabel(Text("「自動サイズ検知」「自動傾き補正」「原稿の外を白く塗りつぶす」のチェックを外すと"
-                                 "正しくスキャンが出来ます。\n※上記の機能は白い原稿に対して有効です。"),
-                            this);
-  second->setWordWrap(true);
-  Content()->addWidget(second);
+  Content()->addWidget(TextLabel(Text("「自動サイズ検知」「自動傾き補正」「原稿の外を白く塗りつぶす」のチェックを外すと"
+                                      "正しくスキャンが出来ます。\n※上記の機能は白い原稿に対して有効です。"),
+                                 kWrapWidth, this));
 }

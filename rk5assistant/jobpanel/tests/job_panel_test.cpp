@@ -338,6 +338,20 @@ TEST_F(JobPanelTest, ASelectionMovedWhileCollapsedKeepsTheNewSlot) {
   EXPECT_EQ(panel_->Name, before.SetName);
 }
 
+// The reset button marks the panel changed before it asks: No resets
+// nothing but leaves the mark; Yes resets the slot.
+TEST_F(JobPanelTest, ResetMarksTheChangeBeforeItAsks) {
+  panel_->Name = "edited";
+  panel_->JobChanged = false;
+  panel_->OnInitializeJob();
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"選択しているファンクションの設定を初期化しますか？"});
+  EXPECT_TRUE(panel_->JobChanged);
+  EXPECT_EQ(panel_->Name, "edited");
+  messages_.answers = {IDYES};
+  panel_->OnInitializeJob();
+  EXPECT_EQ(panel_->Name, J("A4 PDF（片面・フルカラー）"));
+}
+
 }  // namespace
 
 TEST_F(JobPanelTest, RenamedOrRemovedApplicationsMoveTheJobs) {

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/launch_job_manager.h"
@@ -63,6 +64,10 @@ CJobPanelView::CJobPanelView(JobWindow& window, QWidget* parent) : QWidget(paren
   BuildControls();
   FillApplicationList();
   FillPaperSizeList();
+  // The sample carries the time the next file would get: it follows the clock.
+  auto* clock = new QTimer(this);
+  connect(clock, &QTimer::timeout, this, [this] { RefreshSample(); });
+  clock->start(1000);
 }
 
 template <class T>
@@ -85,10 +90,16 @@ void CJobPanelView::BuildControls() {
     button->setFixedSize(kCommandButtonSize);
     return button;
   };
+  // Lists of fixed items show their longest item whole; the application
+  // and paper lists, whose items the user names, a generous width.
   auto combo = [this](int id, QWidget* parent) {
     auto* box = Add(id, new QComboBox(parent));
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(10);
+    if (id == IDC_APP || id == IDC_PAPER) {
+      box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+      box->setMinimumContentsLength(18);
+    } else {
+      box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    }
     return box;
   };
 
@@ -151,6 +162,7 @@ void CJobPanelView::BuildControls() {
   fg->addWidget(label(IDC_SAMPLE_LABEL, "ファイル名(例)：", save), 1, 0);
   sample_ = Add(IDC_SAMPLE, new QLineEdit(save));
   sample_->setReadOnly(true);
+  sample_->setMinimumWidth(sample_->fontMetrics().horizontalAdvance(U("無題2000-01-01-00-00-00-01.tiff")) + 12);
   fg->addWidget(sample_, 1, 1);
   fg->addWidget(command(IDC_NAMING, "詳細設定...", kPanelGrey, save), 1, 2);
   fg->addWidget(label(IDC_FORMAT_LABEL, "保存形式：", save), 2, 0);
@@ -226,7 +238,7 @@ void CJobPanelView::BuildControls() {
     if (!syncing_) OnHScroll(SCROLL_THUMB, v);
   });
   connect(static_cast<CDrawButton*>(Control(IDC_BROWSE)), &QPushButton::clicked, this, [this] { OnBrowseSaveFolder(); });
-  connect(static_cast<CDrawButton*>(Control(IDC_RESET)), &QPushButton::clicked, this, [this] { OnInitializeButton(); });
+  connect(static_cast<CDrawButton*>(Control(IDC_RESET)), &QPushButton::clicked, this, [this] { OnInitializeJob(); });
   connect(static_cast<CDrawButton*>(Control(IDC_HELP)), &QPushButton::clicked, this, [this] { OnHelp(); });
   connect(static_cast<CDrawButton*>(Control(IDC_APP_EDIT)), &QPushButton::clicked, this,
           [this] { OnEditApplications(); });
@@ -234,6 +246,19 @@ void CJobPanelView::BuildControls() {
           [this] { OnScanSettings(); });
   connect(static_cast<CDrawButton*>(Control(IDC_NAMING)), &QPushButton::clicked, this,
           [this] { OnFileNameSettings(); });
+}
+
+void CJobPanelView::ShowSample() {
+  const QString sample = FromRecord(Sample);
+  if (sample_->text() != sample) sample_->setText(sample);
+  // The base name leads the sample: the field shows its start.
+  sample_->setCursorPosition(0);
+}
+
+void CJobPanelView::RefreshSample() {
+  if (!isVisible() || Loading) return;
+  ShowFileNameSample(window_.SelectJob);
+  ShowSample();
 }
 
 int CJobPanelView::CheckJobForApp(CLaunchJobInfo* job, ProfileInfo* profile) {
@@ -280,7 +305,7 @@ void CJobPanelView::Refresh() {
   res_->setCurrentIndex(ResolutionPos);
   const QString folder = FromRecord(Folder);
   if (folder_->text() != folder) folder_->setText(folder);
-  sample_->setText(FromRecord(Sample));
+  ShowSample();
   format_->clear();
   for (int code : Formats) format_->addItem(FromRecord(FileFormatText(code)), code);
   format_->setCurrentIndex(FormatIndex);
@@ -344,10 +369,6 @@ void CJobPanelView::OnBrowseSaveFolder() {
   }
   window_.Host.ModalOpen = 0;
   window_.Host.ModalCount--;
-}
-
-void CJobPanelView::OnInitializeButton() {
-  if (Message(MB_YESNO, "選択しているファンクションの設定を初期化しますか？") == IDYES) OnInitializeJob();
 }
 
 void CJobPanelView::OnHelp() {

@@ -46,8 +46,10 @@ class CJobPanelView : public QWidget, public CJobPanel {
 
  private:
   void BuildControls();
+  // The file-name sample from its start; RefreshSample takes the time anew.
+  void ShowSample();
+  void RefreshSample();
   void OnBrowseSaveFolder();
-  void OnInitializeButton();
   void OnHelp();
   template <class T>
   T* Add(int id, T* widget);

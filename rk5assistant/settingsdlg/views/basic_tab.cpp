@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -204,34 +205,104 @@ void CBasicTabDlg::UpdateFromProfile() {
   loading_ = false;
 }
 
+namespace {
+
+// The width the explanation's texts wrap at.
+constexpr int kUnionTextWidth = 510;
+
+// How a folded sheet goes into the carrier sheet for a merge (bitmaps 114
+// and 115): the carrier with the folded sheet, its fold on the right
+// (horizontal) or at the bottom (vertical), the feed direction, and the
+// merged image that results: the two halves side by side or one above the
+// other.
+QImage MergePicture(bool vertical) {
+  QImage picture(300, 130, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(40, 60, 110), paper(250, 250, 245), fold(210, 40, 40), carrier(120, 170, 220);
+  // The carrier sheet with the folded document in it.
+  const QRectF carrierRect(20, 15, 90, 105);
+  p.setPen(QPen(carrier, 2));
+  p.setBrush(QColor(230, 242, 252));
+  p.drawRoundedRect(carrierRect, 4, 4);
+  const QRectF sheet = carrierRect.adjusted(10, 14, -10, -8);
+  p.setPen(QPen(ink, 1));
+  p.setBrush(paper);
+  p.drawRect(sheet);
+  p.setPen(QPen(fold, 3));
+  if (vertical) p.drawLine(sheet.bottomLeft(), sheet.bottomRight());
+  else p.drawLine(sheet.topRight(), sheet.bottomRight());
+  // The feed direction: the top edge goes in first.
+  p.setPen(QPen(ink, 2));
+  p.drawLine(QPointF(65, 12), QPointF(65, 2));
+  p.drawLine(QPointF(65, 2), QPointF(60, 8));
+  p.drawLine(QPointF(65, 2), QPointF(70, 8));
+  // The arrow to the result.
+  p.drawLine(QPointF(125, 67), QPointF(160, 67));
+  p.drawLine(QPointF(160, 67), QPointF(153, 61));
+  p.drawLine(QPointF(160, 67), QPointF(153, 73));
+  // The merged image: front and back, joined where the fold was.
+  const QRectF first = vertical ? QRectF(200, 8, 70, 56) : QRectF(175, 30, 56, 70);
+  const QRectF second = vertical ? first.translated(0, first.height()) : first.translated(first.width(), 0);
+  for (const QRectF& half : {first, second}) {
+    p.setPen(QPen(ink, 1));
+    p.setBrush(paper);
+    p.drawRect(half);
+    p.setPen(QPen(QColor(150, 160, 180), 2));
+    for (int line = 0; line < 4; ++line) {
+      const double y = half.top() + 10 + line * (half.height() - 16) / 4;
+      p.drawLine(QPointF(half.left() + 8, y), QPointF(half.right() - 8, y));
+    }
+  }
+  p.setPen(QPen(fold, 2, Qt::DashLine));
+  if (vertical) p.drawLine(second.topLeft(), second.topRight());
+  else p.drawLine(second.topLeft(), second.bottomLeft());
+  return picture;
+}
+
+}  // namespace
+
 CUnionDlg::CUnionDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(U8("両面合成について"));
   auto* layout = new QVBoxLayout(this);
-  auto text = [this, layout](const char* utf8) {
-    auto* label = new QLabel(U8(utf8), this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  // Wrapped texts of a fixed width, so that each takes the height it needs.
+  auto wrapped = [this](const char* utf8, int width, QWidget* parent) {
+    auto* label = new QLabel(U8(utf8), parent ? parent : this);
     label->setWordWrap(true);
-    layout->addWidget(label);
+    label->setFixedWidth(width);
     return label;
   };
-  text("「両面合成」は、A3サイズ以上の原稿をスキャンしたい場合や、両面印刷の原稿をスキャンして両面を並べた１つの画像にしたい場合に使用します。\n\n"
-       "A3サイズ以上の原稿は別売りの「キャリアシート」を使用し、原稿を２つ折りにしてスキャンします。２つ折りにした原稿をそのままスキャンすると、"
-       "原稿の破損、紙詰まりの原因になりますので、必ずキャリアシートをご使用ください。\n"
-       "「キャリアシート」使用方法の詳細は「スキャナユーザーズガイド」を参照してください。");
-  for (auto [title, body] : {std::pair{"●水平合成：画像を水平方向に合成します",
-                                       "２つ折りの原稿をスキャンする場合は、スキャナに向かって右側に原稿の折り側をセットしてください。"},
-                             std::pair{"●垂直合成：画像を垂直方向に合成します",
-                                       "２つ折り原稿をスキャンする場合は、下側に原稿の折り側をセットしてください。"}}) {
-    auto* group = new QGroupBox(U8(title), this);
+  layout->addWidget(wrapped(
+      "「両面合成」は、A3サイズ以上の原稿をスキャンしたい場合や、両面印刷の原稿をスキャンして両面を並べた１つの画像にしたい場合に使用します。\n\n"
+      "A3サイズ以上の原稿は別売りの「キャリアシート」を使用し、原稿を２つ折りにしてスキャンします。２つ折りにした原稿をそのままスキャンすると、"
+      "原稿の破損、紙詰まりの原因になりますので、必ずキャリアシートをご使用ください。\n"
+      "「キャリアシート」使用方法の詳細は「スキャナユーザーズガイド」を参照してください。",
+      kUnionTextWidth, nullptr));
+  const struct {
+    const char* title;
+    const char* body;
+    bool vertical;
+  } groups[] = {{"●水平合成：画像を水平方向に合成します",
+                 "２つ折りの原稿をスキャンする場合は、スキャナに向かって右側に原稿の折り側をセットしてください。", false},
+                {"●垂直合成：画像を垂直方向に合成します",
+                 "２つ折り原稿をスキャンする場合は、下側に原稿の折り側をセットしてください。", true}};
+  for (const auto& g : groups) {
+    auto* group = new QGroupBox(U8(g.title), this);
     auto* inner = new QVBoxLayout(group);
-    auto* label = new QLabel(U8(body), group);
-    label->setWordWrap(true);
-    inner->addWidget(label);
+    inner->addWidget(wrapped(g.body, kUnionTextWidth - 24, group));
+    auto* picture = new QLabel(group);
+    picture->setObjectName(g.vertical ? "picture115" : "picture114");
+    picture->setPixmap(QPixmap::fromImage(MergePicture(g.vertical)));
+    picture->setAlignment(Qt::AlignCenter);
+    inner->addWidget(picture);
     layout->addWidget(group);
   }
-  text("※「キャリアシート」を使用する場合は、用紙サイズを「自動サイズ検知」にしてください。\n"
-       "    また、必ずスキャナ本体から「パッドユニット」を外してください。");
+  layout->addWidget(wrapped("※「キャリアシート」を使用する場合は、用紙サイズを「自動サイズ検知」にしてください。\n"
+                            "    また、必ずスキャナ本体から「パッドユニット」を外してください。",
+                            kUnionTextWidth, nullptr));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   layout->addWidget(buttons);
-  setFixedWidth(480);
 }

@@ -120,6 +120,11 @@ CSettingsDlg::CSettingsDlg(RK5_SCAN_CONTEXT* context, int slot, const std::strin
     summary_->addWidget(new QLabel(Ui(rows[i].label), group), row, column);
     auto* value = new QLabel(group);
     value->setMinimumWidth(60);
+    // The crop areas change while a frame is dragged on the crop page: their
+    // values take the width of the longest rectangle text, so that the
+    // dialog keeps its width.
+    if (rows[i].id == 1039 || rows[i].id == 1040)
+      value->setFixedWidth(value->fontMetrics().horizontalAdvance("(00.0, 00.0)-(00.0, 00.0)") + 4);
     summary_->addWidget(value, row, column + 1);
     summaryValues_.emplace_back(rows[i].id, value);
   }

@@ -13,10 +13,12 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "app/launch_app.h"
 #include "app/launch_job_manager.h"
@@ -27,6 +29,8 @@
 #include "job/scan_warnings.h"
 #include "job/views/job_dialogs.h"
 #include "controls/draw_button.h"
+#include "controls/static_bmp.h"
+#include "controls/window_fit.h"
 #include "jobpanel/views/job_panel_view.h"
 #include "platform/codepage.h"
 #include "scan/rk5_scan_context.h"
@@ -36,7 +40,6 @@
 #include "ui/window_placement.h"
 
 namespace {
-constexpr int kPanelWidth = 380;
 QString U(const char* text) { return QString::fromUtf8(text); }
 }  // namespace
 
@@ -44,7 +47,7 @@ CMainDlg::CMainDlg() {
   setObjectName("CMainDlg");
   setWindowTitle(U(kAssistantCaption));
   setWindowIcon(MakeProgramIcon());
-  Host.Window = this;
+  Host.Window = static_cast<QWidget*>(this);
 }
 
 CMainDlg::~CMainDlg() {
@@ -53,8 +56,31 @@ CMainDlg::~CMainDlg() {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QThread::msleep(10);
   }
+  TearDown();
+}
+
+void CMainDlg::TearDown() {
+  if (tornDown_) return;
+  tornDown_ = true;
+  if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+  if (timer_) timer_->stop();
+  if (trayRetry_) trayRetry_->stop();
   if (tray_) tray_->hide();
   DestroyProgressWindow();
+  // Hiding hands the focus on while the panel's handlers still find their
+  // records; then the widgets go, before the stores they read.
+  hide();
+  delete panelSlot_;
+  panelSlot_ = nullptr;
+  panel_ = nullptr;
+  delete leftColumn_;
+  leftColumn_ = nullptr;
+  scan_ = expand_ = nullptr;
+  for (auto& button : jobButtons_) button = nullptr;
+  delete menu_;
+  menu_ = nullptr;
+  delete tray_;
+  tray_ = nullptr;
 }
 
 void CMainDlg::OnUiThread(std::function<void()> call) {
@@ -78,7 +104,7 @@ void CMainDlg::BuildWidgets() {
   auto* title = new QLabel(U("Lumidesk W RD-K47"), leftColumn_);
   title->setObjectName("title");
   title->setAlignment(Qt::AlignCenter);
-  title->setMinimumHeight(36);
+  title->setFixedHeight(36);
   title->setStyleSheet("QLabel#title { background: rgb(30,100,200); color: white; font-weight: bold; }");
   left->addWidget(title);
   auto* grid = new QGridLayout;
@@ -95,6 +121,7 @@ void CMainDlg::BuildWidgets() {
     jobButtons_[n] = button;
   }
   left->addLayout(grid);
+  left->addStretch(1);  // expanded, the Scan button stays at the bottom
   auto* row = new QHBoxLayout;
   scan_ = new QPushButton(U("スキャン"), leftColumn_);
   scan_->setObjectName("scan");
@@ -111,14 +138,11 @@ void CMainDlg::BuildWidgets() {
   left->addLayout(row);
   outer->addWidget(leftColumn_);
 
-  // The job panel's place.
-  panelSlot_ = new QWidget(this);
+  // The job panel's place, on the panel's background picture.
+  auto* background = new CStaticBmp(this);
+  background->SetDefaultBitmap();
+  panelSlot_ = background;
   panelSlot_->setObjectName("jobPanelSlot");
-  panelSlot_->setFixedWidth(kPanelWidth);
-  panelSlot_->setAutoFillBackground(true);
-  QPalette panel = panelSlot_->palette();
-  panel.setColor(QPalette::Window, QColor(237, 237, 237));
-  panelSlot_->setPalette(panel);
   auto* panelLayout = new QVBoxLayout(panelSlot_);
   panelLayout->setContentsMargins(0, 0, 0, 0);
   panel_ = new CJobPanelView(*this, panelSlot_);
@@ -136,11 +160,16 @@ bool CMainDlg::Create() {
     return false;
   }
   RefreshJobButtons();
-  // The window's height and its two widths.
-  leftColumn_->adjustSize();
-  windowHeight_ = leftColumn_->sizeHint().height();
-  collapsedWidth_ = leftColumn_->sizeHint().width();
-  expandedWidth_ = collapsedWidth_ + kPanelWidth;
+  // The window's height and its two widths (of the client area).
+  panelSlot_->hide();
+  layout()->activate();
+  collapsedWidth_ = sizeHint().width();
+  panelSlot_->show();
+  layout()->activate();
+  expandedWidth_ = sizeHint().width();
+  windowHeight_ = sizeHint().height();
+  panelSlot_->hide();
+  layout()->activate();
   ReadPlacement();
   SetWindowMode(WindowMode);
   PlaceMainWindow(false);
@@ -150,6 +179,7 @@ bool CMainDlg::Create() {
   dialogs_->SetProgressVisible = [this](bool show) {
     if (progress_ && !progress_->Closed()) progress_->setVisible(show);
   };
+  dialogs_->ProgressWindow = [this]() -> QWidget* { return progress_; };
   AddTrayIcon();
   ScanContext->ownerWindow = &owner_;
   CheckScannerOnce();
@@ -157,6 +187,7 @@ bool CMainDlg::Create() {
   timer_->setSingleShot(true);
   connect(timer_, &QTimer::timeout, this, [this] { OnTimer(); });
   StartStatusTimer();
+  QCoreApplication::instance()->installEventFilter(this);
   return true;
 }
 
@@ -179,7 +210,11 @@ void CMainDlg::SetWindowMode(int mode) {
   WindowMode = mode == 1 ? 1 : 0;
   expand_->setText(WindowMode == 1 ? "<<" : ">>");
   panelSlot_->setVisible(WindowMode == 1);
-  if (isVisible()) PlaceMainWindow(true);
+  if (isVisible()) {
+    // The window keeps its corner where it is now.
+    WindowRect = CurrentWindowRect();
+    PlaceMainWindow(true);
+  }
 }
 
 // The tray menu and the notification icon; the icon is added in rounds of
@@ -233,15 +268,18 @@ void CMainDlg::AddTrayIcon() {
 }
 
 void CMainDlg::SetTrayIcon(bool usable, const std::string& tip) {
+  if (!tray_) return;
   tray_->setIcon(MakeTrayIcon(usable));
   tray_->setToolTip(QString::fromStdString(tip));
 }
 
-void CMainDlg::EnableScanButton(bool enable) { scan_->setEnabled(enable); }
+void CMainDlg::EnableScanButton(bool enable) {
+  if (scan_) scan_->setEnabled(enable);
+}
 
 void CMainDlg::OnOpen() {
   if (Shown) {
-    WindowRect = RECT{x(), y(), x() + width(), y() + height()};
+    WindowRect = CurrentWindowRect();
   } else {
     RefreshJobButtons();
     panel_->RefreshAllJobButtons();
@@ -253,17 +291,44 @@ void CMainDlg::OnOpen() {
   }
 }
 
+RECT CMainDlg::CurrentWindowRect() const {
+  const QRect frame = frameGeometry();
+  return RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+}
+
 void CMainDlg::PlaceMainWindow(bool show) {
-  const int width = WindowMode == 1 ? expandedWidth_ : collapsedWidth_;
-  const QRect virt = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualGeometry()
-                                                      : QRect(0, 0, 1024, 768);
-  WindowRect = PlaceWindowRect(WindowRect, width, windowHeight_,
-                               ScreenArea{virt.left(), virt.top(), virt.width(), virt.height()});
+  // The client's width by the mode; its height as the layout makes it.
+  layout()->activate();
+  const QSize client(WindowMode == 1 ? expandedWidth_ : collapsedWidth_, sizeHint().height());
+  const QSize frame = client.grownBy(frameMargins_);
+  const QRect area = ScreenAreaAt(QPoint(WindowRect.left + frame.width() / 2, WindowRect.top + frame.height() / 2));
+  WindowRect = PlaceWindowRect(WindowRect, frame.width(), frame.height(),
+                               ScreenArea{area.left(), area.top(), area.width(), area.height()});
   move(WindowRect.left, WindowRect.top);
   if (show) {
     showNormal();
     raise();
   }
+}
+
+void CMainDlg::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The window manager frames the window after it is mapped.
+  QTimer::singleShot(200, this, [this] { CheckFrame(); });
+}
+
+void CMainDlg::CheckFrame() {
+  if (!isVisible()) return;
+  const QMargins seen = FrameMarginsOf(this);
+  if (seen == frameMargins_) return;
+  frameMargins_ = seen;
+  WindowRect = CurrentWindowRect();
+  PlaceMainWindow(false);
+}
+
+void CMainDlg::PlaceOver(QWidget* window) {
+  const QRect around = isVisible() ? frameGeometry() : ScreenAreaAt(QPoint(WindowRect.left, WindowRect.top));
+  MoveCentredOver(window, around, this);
 }
 
 void CMainDlg::BringToForeground() {
@@ -273,7 +338,7 @@ void CMainDlg::BringToForeground() {
 }
 
 void CMainDlg::RunCurrentJob() {
-  if (!dialogs_ || !panel_->PrepareRun()) return;
+  if (!dialogs_ || !panel_ || !panel_->PrepareRun()) return;
   StartCurrentJob(*this, dialogs_.get());
 }
 
@@ -300,21 +365,27 @@ void CMainDlg::EndApplication() {
 }
 
 void CMainDlg::FatalEnd() {
+  // The icon and the windows go now; the stores when the loop has ended.
   if (timer_) timer_->stop();
+  if (trayRetry_) trayRetry_->stop();
   if (tray_) tray_->hide();
+  DestroyProgressWindow();
+  hide();
   QCoreApplication::exit(1);
 }
 
 void CMainDlg::CreateProgressWindow(int showLog) {
   DestroyProgressWindow();
-  // A window of its own: it stays usable while the job disables the main window.
+  // A window of its own, so that it stays usable while the job disables
+  // the main window, kept above the main window by the window manager.
   progress_ = new CProgressDlg(ScanContext, showLog, nullptr);
   progress_->setWindowIcon(windowIcon());
+  if (isVisible()) {
+    progress_->winId();
+    if (progress_->windowHandle() && windowHandle()) progress_->windowHandle()->setTransientParent(windowHandle());
+  }
+  PlaceOver(progress_);
   progress_->show();
-  const QRect around = isVisible() ? frameGeometry()
-                                   : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
-                                                                       : QRect(0, 0, 1024, 768));
-  progress_->move(around.center() - progress_->rect().center());
   Host.ProgressWindow = progress_;
   ScanContext->progressWindow = progress_;
   ScanContext->errorWindow = progress_;
@@ -334,26 +405,31 @@ void CMainDlg::DestroyProgressWindow() {
 
 JobQuestions* CMainDlg::Questions() { return dialogs_.get(); }
 
-void CMainDlg::OnCancel() {
-  if (!panel_->CommitBeforeHide()) return;
+bool CMainDlg::OnCancel() {
+  if (!panel_->CommitBeforeHide()) return false;
   jobButtons_[SelectJob]->setFocus();
   SaveSelectedJob();
-  WindowRect = RECT{x(), y(), x() + width(), y() + height()};
+  WindowRect = CurrentWindowRect();
   hide();
   Shown = false;
+  return true;
 }
 
-void CMainDlg::OnExit() {
+bool CMainDlg::OnExit() {
+  // Pending edits first: a refused commit (an empty name) keeps the
+  // program running as it was.
+  if (!panel_->CommitBeforeHide()) return false;
   const int answer = MessageBox(MB_YESNO | MB_ICONINFORMATION,
                                 "Lumidesk W Assistant プログラムの終了が選択されました。\n"
                                 "本体ボタンでのスキャニングはできなくなります。\n"
                                 "このプログラムを終了してもよろしいですか？");
-  if (answer != IDYES) return;
-  if (Shown) OnCancel();
+  if (answer != IDYES) return false;
+  if (Shown && !OnCancel()) return false;
   if (WriteWindowInfo(WindowRect, WindowMode) != 0) MessageBox(MB_OK, "画面位置の保存に失敗しました。");
   if (timer_) timer_->stop();
   if (tray_) tray_->hide();
   QCoreApplication::quit();
+  return true;
 }
 
 void CMainDlg::OnAboutBox() {
@@ -378,4 +454,20 @@ void CMainDlg::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || tornDown_) return QWidget::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !widget || widget->window() != this ||
+      QApplication::activePopupWidget())
+    return QWidget::eventFilter(watched, event);
+  // Enter runs the current job when the Scan button may; it never reaches
+  // the focused control.
+  if (scan_ && scan_->isEnabled() && !key->isAutoRepeat()) {
+    RunCurrentJob();
+    if (scan_) scan_->setEnabled(false);
+  }
+  return true;
 }

@@ -5,6 +5,7 @@
 // the progress window of the running job and the job-time dialogs. It is
 // created once at start-up, hidden, and lives until the program ends.
 #pragma once
+#include <QMargins>
 #include <QWidget>
 #include <atomic>
 #include <functional>
@@ -24,7 +25,7 @@ class QtJobDialogs;
 inline constexpr int kTrayRetryMs = 100;
 inline constexpr int kTrayRounds = 300;
 
-class CMainDlg : public QWidget, public CMainDlgLogic {
+class CMainDlg : public CMainDlgLogic, public QWidget {
  public:
   CMainDlg();
   ~CMainDlg() override;
@@ -44,15 +45,20 @@ class CMainDlg : public QWidget, public CMainDlgLogic {
   CProgressDlg* ProgressWindow() const { return progress_; }
   bool TrayShown() const { return trayShown_; }
 
-  // The menu's commands and the window's close.
+  // The menu's commands and the window's close. OnCancel hides the window
+  // after committing the panel (false: refused, the window stays). OnExit
+  // commits first, then asks; false when the program goes on.
   void OnOpen() override;
-  void OnCancel();
-  void OnExit();
+  bool OnCancel();
+  bool OnExit();
   void OnAboutBox();
   void OnShowWarningAgain();
-  // Sizes the window for its mode, keeps it inside the virtual screen and
-  // shows it (or only places it).
+  // Sizes the window for its mode, keeps it (with its frame) whole on the
+  // screen its saved corner lies on and shows it (or only places it).
+  // WindowRect is the frame's rectangle, as saved in [WindowInfo].
   void PlaceMainWindow(bool show);
+  // The frame's rectangle now (the client's while no frame is known).
+  RECT CurrentWindowRect() const;
   void SelectJobButton(int slot);
   void SetWindowMode(int mode);
 
@@ -73,6 +79,9 @@ class CMainDlg : public QWidget, public CMainDlgLogic {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  // Enter anywhere in the window runs the current job (as the Scan button).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The owner window as the scan context sees it: it does not act on any
@@ -87,6 +96,13 @@ class CMainDlg : public QWidget, public CMainDlgLogic {
   void RefreshJobButtons();
   void AddTrayIcon();
   void FatalEnd();
+  // Takes the widgets down while the logic and the stores are alive.
+  void TearDown();
+  // Once the window manager has framed the window: the frame's size is
+  // known, and the window is placed again when it no longer fits.
+  void CheckFrame();
+  // Centres a window on this one's frame, kept whole on the screen.
+  void PlaceOver(QWidget* window);
   // Runs the call on the user-interface thread (at once when already there).
   void OnUiThread(std::function<void()> call);
 
@@ -107,4 +123,7 @@ class CMainDlg : public QWidget, public CMainDlgLogic {
   OwnerTarget owner_;
   std::atomic<bool> timerStopped_{false};
   int windowHeight_ = 0, collapsedWidth_ = 0, expandedWidth_ = 0;
+  // The window manager's frame around the client, as last seen.
+  QMargins frameMargins_;
+  bool tornDown_ = false;
 };

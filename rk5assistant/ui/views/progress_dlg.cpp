@@ -15,10 +15,13 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "controls/button_faces.h"
+#include "controls/draw_button.h"
 #include "scan/rk5_scan_context.h"
 
 namespace {
 QString U(const std::string& text) { return QString::fromStdString(text); }
+constexpr QSize kButtonSize(96, 24);
 // Messages whose lParam is a text.
 bool CarriesText(uint32_t message) { return message == WM_SCAN_SET_ITEM_TEXT || message == WM_SCAN_LOG_TEXT; }
 }  // namespace
@@ -54,7 +57,8 @@ CProgressDlg::CProgressDlg(RK5_SCAN_CONTEXT* context, int showLog, QWidget* owne
   auto* line = new QFrame(this);
   line->setFrameShape(QFrame::HLine);
   layout->addWidget(line);
-  button_ = new QPushButton(this);
+  button_ = new CDrawButton(this);
+  button_->setFixedSize(kButtonSize);
   button_->setAutoDefault(false);
   layout->addWidget(button_, 0, Qt::AlignRight);
   connect(button_, &QPushButton::clicked, this, [this] { OnButton(); });
@@ -79,7 +83,12 @@ void CProgressDlg::Refresh() {
   }
   // Without the log the window is shorter.
   log_->setVisible(model_.LogVisible());
-  button_->setText(U(model_.ButtonText()));
+  // The button's faces carry its caption ("キャンセル", "閉じる" once complete).
+  const QString caption = U(model_.ButtonText());
+  if (button_->text() != caption) {
+    SetButtonFace(button_, StandardButtonPanels(kButtonSize), caption, &kWhiteCaption);
+    button_->SetCaption(caption);
+  }
   adjustSize();
 }
 

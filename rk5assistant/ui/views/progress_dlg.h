@@ -10,6 +10,7 @@
 #include "scan/rk5_progress.h"
 #include "ui/progress_model.h"
 
+class CDrawButton;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -24,7 +25,7 @@ class CProgressDlg : public QDialog, public Rk5MessageTarget {
   intptr_t Send(uint32_t message, intptr_t wParam, intptr_t lParam) override;
 
   const CProgressModel& Model() const { return model_; }
-  QPushButton* Button() const { return button_; }
+  CDrawButton* Button() const { return button_; }
   // True once WM_CLOSE has hidden the window.
   bool Closed() const { return closed_; }
   // Shows the model (the reference renderings of the tests use it too).
@@ -49,6 +50,6 @@ class CProgressDlg : public QDialog, public Rk5MessageTarget {
   QLabel* processText_ = nullptr;
   QPlainTextEdit* log_ = nullptr;
   QLabel* status_ = nullptr;
-  QPushButton* button_ = nullptr;
+  CDrawButton* button_ = nullptr;
   std::atomic<bool> closed_{false};
 };

@@ -1,0 +1,612 @@
+// The resident program's windows as a person meets them on a real X server
+// with a window manager (openbox) that frames them: exit and teardown,
+// where the windows open and stay, texts and pictures shown whole, fields
+// that store what they show, and the Enter key. One X server and one
+// window manager serve the whole program (tools/run-on-x-server.sh). The
+// boxes of the program are answered by the test's message service; pointer
+// clicks and keys go through the server (xdotool). Screenshots of the
+// screen (frames included) are kept in screens/ beside the test.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <chrono>
+#include <functional>
+
+#include "app/launch_app.h"
+#include "app/launch_job_manager.h"
+#include "app/tests/app_fixture.h"
+#include "controls/draw_button.h"
+#include "controls/static_bmp.h"
+#include "controls/text_edit.h"
+#include "device/qd_io_settings.h"
+#include "dialogs/views/app_dlg.h"
+#include "job/job_runner.h"
+#include "job/views/scan_continue_dialog.h"
+#include "job/views/warning_dialogs.h"
+#include "jobpanel/views/job_panel_view.h"
+#include "platform/profile.h"
+#include "settings/section_names.h"
+#include "settingsdlg/views/basic_tab.h"
+#include "settingsdlg/views/crop_tab.h"
+#include "settingsdlg/views/settings_dialog.h"
+#include "ui/views/main_dlg.h"
+#include "ui/views/progress_dlg.h"
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+bool RunTool(const QString& program, const QStringList& args, QString* out = nullptr) {
+  QProcess p;
+  p.start(program, args);
+  const bool ok = p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  if (out) *out = QString::fromLocal8Bit(p.readAllStandardOutput());
+  return ok;
+}
+
+template <typename F>
+bool WaitFor(F condition, int ms = 10000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    QTest::qWait(20);
+  }
+  return true;
+}
+
+// Runs the action on the next modal dialog once it shows.
+void WhenModal(std::function<void(QWidget*)> action) {
+  auto* timer = new QTimer();
+  const auto start = std::chrono::steady_clock::now();
+  QObject::connect(timer, &QTimer::timeout, [timer, action, start] {
+    QWidget* modal = QApplication::activeModalWidget();
+    const bool late = std::chrono::steady_clock::now() - start > std::chrono::seconds(10);
+    if (!modal && !late) return;
+    timer->stop();
+    timer->deleteLater();
+    if (modal) action(modal);
+  });
+  timer->start(50);
+}
+
+std::string Rect(const QRect& r) {
+  return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+         std::to_string(r.height());
+}
+
+// The window's frame as the window manager draws it, once it has framed it.
+bool Framed(QWidget* w) { return w->isVisible() && w->frameGeometry() != w->geometry(); }
+
+// The screen (with frames and whatever lies over the window) in the area.
+void Shot(const QString& name, const QRect& area) {
+  QTest::qWait(200);
+  const QRect r = area.intersected(QGuiApplication::primaryScreen()->geometry());
+  RunTool("import", {"-window", "root", "-crop",
+                 QString("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()), "+repage",
+                 "screens/" + name + ".png"});
+}
+
+// The top-level windows the window manager stacks, bottom first.
+std::vector<WId> Stacking() {
+  QString out;
+  RunTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}, &out);
+  std::vector<WId> ids;
+  const int hash = out.indexOf('#');
+  for (const QString& part : out.mid(hash + 1).split(',', Qt::SkipEmptyParts)) ids.push_back(part.trimmed().toULongLong(nullptr, 16));
+  return ids;
+}
+int StackIndex(QWidget* w) {
+  const std::vector<WId> ids = Stacking();
+  for (size_t n = 0; n < ids.size(); ++n)
+    if (ids[n] == w->winId()) return int(n);
+  return -1;
+}
+
+bool Click(QWidget* w, QPoint at = QPoint(-1, -1)) {
+  if (at.x() < 0) at = w->rect().center();
+  const QPoint g = w->mapToGlobal(at);
+  return RunTool("xdotool", {"mousemove", QString::number(g.x()), QString::number(g.y()), "sleep", "0.2", "click", "1"});
+}
+bool Keys(const QStringList& keys) { return RunTool("xdotool", QStringList{"key", "--delay", "50"} + keys); }
+
+// Runs the step inside the program's main loop, as the menu or the fatal
+// end meets it, and gives the loop's exit status (-1: the loop did not end
+// within ten seconds). Ending the loop there leaves later dialogs' loops
+// free to run.
+int InMainLoop(const std::function<void()>& step) {
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+  limit.start(10000);
+  QTimer::singleShot(0, step);
+  return QCoreApplication::exec();
+}
+
+// Every visible text of the window shown whole: labels (wrapped ones in
+// their height), check boxes, radio buttons and the items of the lists.
+std::vector<std::string> CutTexts(QWidget* window) {
+  std::vector<std::string> cut;
+  for (QLabel* l : window->findChildren<QLabel*>()) {
+    if (!l->isVisibleTo(window) || l->text().isEmpty()) continue;
+    const bool whole = l->wordWrap() ? l->height() >= l->heightForWidth(l->width())
+                                     : l->width() >= l->sizeHint().width() && l->height() >= l->sizeHint().height();
+    if (!whole) cut.push_back(l->text().toStdString() + " in " + Rect(l->geometry()));
+  }
+  for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+    if (!b->isVisibleTo(window) || (!qobject_cast<QCheckBox*>(b) && !qobject_cast<QRadioButton*>(b))) continue;
+    if (b->width() < b->sizeHint().width()) cut.push_back(b->text().toStdString() + " in " + Rect(b->geometry()));
+  }
+  for (QComboBox* c : window->findChildren<QComboBox*>()) {
+    if (!c->isVisibleTo(window) || c->sizeAdjustPolicy() != QComboBox::AdjustToContents) continue;
+    QStyleOptionComboBox option;
+    option.initFrom(c);
+    const int room = c->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, c).width();
+    for (int i = 0; i < c->count(); ++i)
+      if (c->fontMetrics().horizontalAdvance(c->itemText(i)) > room) cut.push_back(c->itemText(i).toStdString());
+  }
+  return cut;
+}
+
+class WindowsOnScreen : public AppFolders {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "rk5ui_screen_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) app_ = new QApplication(argc, argv);
+    QDir().mkpath("screens");
+    if (QGuiApplication::platformName() != "xcb") return;
+    wm_ = new QProcess();
+    wm_->start("openbox", {"--sm-disable"});
+    if (!wm_->waitForStarted(5000)) return;
+    QString out;
+    managed_ = WaitFor([&] { return RunTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, &out) && out.contains("window id"); },
+                       10000);
+  }
+  static void TearDownTestSuite() {
+    if (wm_) {
+      wm_->terminate();
+      wm_->waitForFinished(5000);
+      delete wm_;
+      wm_ = nullptr;
+    }
+    delete app_;
+    app_ = nullptr;
+  }
+  void SetUp() override {
+    AppFolders::SetUp();
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server (tools/run-on-x-server.sh)";
+    ASSERT_TRUE(managed_) << "no window manager (openbox) on the X server";
+    folder_ = GetSettingsFolder();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder_)));
+    ini_ = folder_ + "/" + kAssistantIniName;
+    Touch(ini_, "[Device]\r\nSimulatorSocket=none.sock\r\n");
+    appObject_.ProfileName = ini_;
+    QdCommIo_LoadSettings(ini_);
+  }
+  void TearDown() override {
+    window_.reset();
+    AppFolders::TearDown();
+  }
+  // The main window of the program, created and shown as the scanner's
+  // button or the menu shows it, framed by the window manager.
+  CMainDlg& Open() {
+    window_ = std::make_unique<CMainDlg>();
+    EXPECT_TRUE(window_->Create());
+    window_->OnOpen();
+    EXPECT_TRUE(WaitFor([&] { return Framed(window_.get()); })) << "the window manager framed no window";
+    QTest::qWait(300);  // the frame's second look
+    return *window_;
+  }
+  QLineEdit* NameEdit() { return static_cast<QLineEdit*>(window_->JobPanel()->Control(IDC_NAME)); }
+  // The frame lies whole on the screen, its title bar included.
+  void ExpectOnScreen(QWidget* w, const char* what) {
+    const QRect screen = w->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(w->frameGeometry())) << what << " at " << Rect(w->frameGeometry()) << " on " << Rect(screen);
+    EXPECT_GT(w->geometry().top(), w->frameGeometry().top()) << what << ": no title bar";
+  }
+
+  static inline QApplication* app_ = nullptr;
+  static inline QProcess* wm_ = nullptr;
+  static inline bool managed_ = false;
+  CLaunchAppApp appObject_;
+  std::string folder_, ini_;
+  std::unique_ptr<CMainDlg> window_;
+};
+
+// Exit with an empty job name in the panel: the message once, no question,
+// and everything keeps working; with a name, the commit, the question and
+// the end, with the position saved.
+TEST_F(WindowsOnScreen, ExitCommitsFirstAndARefusedCommitKeepsTheProgramWhole) {
+  CMainDlg& w = Open();
+  ASSERT_TRUE(Click(w.ExpandButton()));
+  ASSERT_TRUE(WaitFor([&] { return w.WindowMode == 1 && NameEdit()->isVisible(); }));
+  ASSERT_TRUE(Click(NameEdit()));
+  ASSERT_TRUE(Keys({"ctrl+a", "BackSpace"}));
+  ASSERT_TRUE(WaitFor([&] { return NameEdit()->text().isEmpty(); }));
+  QAction* exit = w.TrayMenu()->actions().back();
+  ASSERT_EQ(exit->text(), U("終了"));
+  exit->trigger();
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"登録名を入力してください。"});
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.Shown);
+  EXPECT_FALSE(w.TimerStopped());
+  EXPECT_EQ(platform::GetProfileString(ini_, "WindowInfo", "WindowRectTop", "none"), "none");
+  Shot("exit-refused", w.frameGeometry());
+
+  ASSERT_TRUE(Click(NameEdit()));
+  QTest::keyClicks(NameEdit(), "Scan to docs");
+  messages_.texts.clear();
+  messages_.answers = {IDYES};
+  EXPECT_EQ(InMainLoop([&] { exit->trigger(); }), 0);
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  EXPECT_EQ(messages_.texts[0].rfind("Lumidesk W Assistant プログラムの終了が選択されました。", 0), 0u);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(w.TrayIcon()->isVisible());
+  const std::string slot = "ProgramData" + std::to_string(w.SelectJob);
+  EXPECT_EQ(platform::GetProfileString(ini_, slot, "SetName"), "Scan to docs");
+  EXPECT_EQ(platform::GetProfileString(ini_, "WindowInfo", "WindowMode"), "1");
+}
+
+// The window goes with a focused name field, also through the fatal end:
+// the panel's handlers run while the stores are still there (the
+// sanitizers see any read of freed memory).
+TEST_F(WindowsOnScreen, TeardownWithAFocusedNameField) {
+  for (bool fatal : {false, true}) {
+    SCOPED_TRACE(fatal ? "fatal end" : "destruction");
+    CMainDlg& w = Open();
+    w.SetWindowMode(1);
+    ASSERT_TRUE(Click(NameEdit()));
+    ASSERT_TRUE(WaitFor([&] { return NameEdit()->hasFocus(); }));
+    QTest::keyClicks(NameEdit(), "x");
+    if (fatal) {
+      EXPECT_EQ(InMainLoop([&] { w.EndApplication(); }), 1);
+      EXPECT_FALSE(w.isVisible());
+      EXPECT_FALSE(w.TrayIcon()->isVisible());
+    }
+    window_.reset();
+  }
+}
+
+// Where the main window opens: whole on the screen with its title bar
+// from the default corner and from saved corners beyond the screen; an
+// expand or collapse keeps the corner; a restart comes back to the pixel.
+TEST_F(WindowsOnScreen, TheMainWindowOpensWholeAndComesBackWhereItWas) {
+  const struct {
+    const char* left;
+    const char* top;
+  } saved[] = {{nullptr, nullptr}, {"5000", "-3000"}, {"-400", "2000"}};
+  for (const auto& s : saved) {
+    if (s.left) {
+      platform::WriteProfileString(ini_, "WindowInfo", "WindowRectLeft", s.left);
+      platform::WriteProfileString(ini_, "WindowInfo", "WindowRectTop", s.top);
+    }
+    CMainDlg& w = Open();
+    SCOPED_TRACE(s.left ? s.left : "default");
+    ExpectOnScreen(&w, "main window");
+    std::printf("saved %s,%s: frame %s, client %s\n", s.left ? s.left : "-", s.top ? s.top : "-",
+                Rect(w.frameGeometry()).c_str(), Rect(w.geometry()).c_str());
+    if (!s.left) {
+      EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(0, 0));
+      Shot("main-default", w.frameGeometry().adjusted(0, 0, 20, 20));
+    }
+    window_.reset();
+  }
+
+  // Moved, expanded and collapsed, then ended and started again.
+  CMainDlg& w = Open();
+  w.move(237, 151);
+  ASSERT_TRUE(WaitFor([&] { return w.frameGeometry().topLeft() == QPoint(237, 151); }));
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(Click(w.ExpandButton()));
+    ASSERT_TRUE(WaitFor([&] { return w.WindowMode == (round == 0 ? 1 : 0); }));
+    QTest::qWait(300);
+    EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(237, 151)) << "after " << (round == 0 ? "expand" : "collapse");
+  }
+  ASSERT_TRUE(Click(w.ExpandButton()));
+  ASSERT_TRUE(WaitFor([&] { return w.WindowMode == 1; }));
+  const QRect before = w.frameGeometry();
+  messages_.answers = {IDYES};
+  bool ended = false;
+  EXPECT_EQ(InMainLoop([&] { ended = w.OnExit(); }), 0);
+  ASSERT_TRUE(ended);
+  window_.reset();
+  CMainDlg& again = Open();
+  EXPECT_EQ(again.WindowMode, 1);
+  EXPECT_EQ(again.frameGeometry(), before) << Rect(again.frameGeometry()) << " was " << Rect(before);
+  std::printf("restart: frame %s, before %s\n", Rect(again.frameGeometry()).c_str(), Rect(before).c_str());
+  Shot("main-restarted", again.frameGeometry().adjusted(-10, -10, 10, 10));
+}
+
+// The progress window opens whole on the screen over a main window at the
+// top, stays above it when the main window is clicked, and the continue
+// question opens over it; the progress window comes back where the
+// question was.
+TEST_F(WindowsOnScreen, TheProgressWindowStaysOnScreenAboveItsOwner) {
+  CMainDlg& w = Open();
+  w.move(300, 0);
+  ASSERT_TRUE(WaitFor([&] { return w.frameGeometry().topLeft() == QPoint(300, 0); }));
+  w.CreateProgressWindow(1);  // with its log: taller than the main window
+  CProgressDlg* progress = w.ProgressWindow();
+  ASSERT_TRUE(WaitFor([&] { return Framed(progress); }));
+  QTest::qWait(300);
+  ExpectOnScreen(progress, "progress window");
+  std::printf("main %s, progress %s\n", Rect(w.frameGeometry()).c_str(), Rect(progress->frameGeometry()).c_str());
+  ASSERT_TRUE(Click(w.JobButton(0)));
+  QTest::qWait(500);
+  EXPECT_GT(StackIndex(progress), StackIndex(&w)) << "the main window came over the progress window";
+  EXPECT_TRUE(progress->isVisible());
+  // The faces of its button: the standard panels with the caption.
+  EXPECT_FALSE(progress->Button()->Face(FACE_NORMAL).isNull());
+  EXPECT_FALSE(progress->Button()->Face(FACE_DISABLED).isNull());
+  EXPECT_EQ(progress->Button()->text(), U("キャンセル"));
+  Shot("progress-over-main", w.frameGeometry().united(progress->frameGeometry()));
+
+  // The continue question: the job hides the progress window first.
+  progress->hide();
+  QRect question;
+  WhenModal([&](QWidget* dialog) {
+    ASSERT_NE(dynamic_cast<CScanContinueDlg*>(dialog), nullptr);
+    WaitFor([&] { return Framed(dialog); });
+    QTest::qWait(300);
+    question = dialog->frameGeometry();
+    EXPECT_LE((question.center() - progress->frameGeometry().center()).manhattanLength(), 4)
+        << Rect(question) << " over " << Rect(progress->frameGeometry());
+    Shot("continue-question", question.adjusted(-20, -20, 20, 20));
+    dialog->move(80, 500);  // the user moves it
+    WaitFor([&] { return dialog->frameGeometry().topLeft() == QPoint(80, 500); });
+    question = dialog->frameGeometry();
+    static_cast<CScanContinueDlg*>(dialog)->NoButton()->click();
+  });
+  EXPECT_EQ(RunScanContinueDialog(w.ScanContext, &w, progress), CONTINUE_NO);
+  progress->show();
+  ASSERT_TRUE(WaitFor([&] { return Framed(progress); }));
+  QTest::qWait(300);
+  EXPECT_LE((progress->frameGeometry().center() - question.center()).manhattanLength(), 4)
+      << Rect(progress->frameGeometry()) << " not where the question was, " << Rect(question);
+  ExpectOnScreen(progress, "progress window after the question");
+}
+
+// Texts and pictures shown whole: the main window with its panel, the
+// merge explanation, the edge-detection warning and the 600-dpi warning.
+TEST_F(WindowsOnScreen, TextsAndPicturesAreShownWhole) {
+  CMainDlg& w = Open();
+  w.SetWindowMode(1);
+  QTest::qWait(300);
+  EXPECT_EQ(CutTexts(&w), std::vector<std::string>{});
+  auto* background = dynamic_cast<CStaticBmp*>(w.JobPanelSlot());
+  ASSERT_NE(background, nullptr);
+  EXPECT_FALSE(background->Bitmap().isNull());
+  // The file-name sample shows its start: the job's base name.
+  auto* sample = static_cast<QLineEdit*>(w.JobPanel()->Control(IDC_SAMPLE));
+  EXPECT_TRUE(sample->text().startsWith(U("無題"))) << sample->text().toStdString();
+  EXPECT_EQ(sample->cursorPosition(), 0);
+  const QString first = sample->text();
+  ASSERT_TRUE(WaitFor([&] { return sample->text() != first; }, 3000)) << "the sample keeps the time it was made";
+  Shot("main-expanded", w.frameGeometry());
+  RunTool("import", {"-window", QString::number(w.winId()), "screens/main-window.png"});  // the README's picture
+
+  CUnionDlg merge(&w);
+  merge.show();
+  ASSERT_TRUE(WaitFor([&] { return Framed(&merge); }));
+  EXPECT_EQ(CutTexts(&merge), std::vector<std::string>{});
+  for (const char* name : {"picture114", "picture115"}) {
+    auto* picture = merge.findChild<QLabel*>(name);
+    ASSERT_NE(picture, nullptr) << name;
+    EXPECT_GE(picture->width(), picture->pixmap().width()) << name;
+  }
+  ExpectOnScreen(&merge, "merge explanation");
+  Shot("merge-explanation", merge.frameGeometry());
+  merge.close();
+
+  CWarningPaintDlg edge(&w);
+  edge.show();
+  ASSERT_TRUE(WaitFor([&] { return Framed(&edge); })) << Rect(edge.frameGeometry()) << " " << Rect(edge.geometry()) << " " << edge.isVisible();
+  EXPECT_EQ(CutTexts(&edge), std::vector<std::string>{});
+  for (const char* name : {"picture117", "picture118"}) {
+    auto* picture = edge.findChild<QLabel*>(name);
+    ASSERT_NE(picture, nullptr) << name;
+    EXPECT_FALSE(picture->pixmap().isNull()) << name;
+  }
+  Shot("edge-warning", edge.frameGeometry());
+  edge.close();
+
+  CConsumptionDlg dpi("解像度について",
+                      "解像度を600dpiに設定しスキャンした場合、\nパソコンのスペックによって、処理が遅くなる場合があります。\n"
+                      "そのまま処理を継続してよろしいですか。",
+                      0x41, &w);
+  dpi.show();
+  ASSERT_TRUE(WaitFor([&] { return Framed(&dpi); }));
+  EXPECT_EQ(CutTexts(&dpi), std::vector<std::string>{});
+  auto labels = dpi.findChildren<QLabel*>();
+  const bool threeLines = std::any_of(labels.begin(), labels.end(), [](QLabel* l) {
+    return l->text().startsWith(U("解像度")) && l->height() < 4 * l->fontMetrics().lineSpacing();
+  });
+  EXPECT_TRUE(threeLines) << "the warning's three lines wrap into more";
+  std::printf("600-dpi warning %s\n", Rect(dpi.frameGeometry()).c_str());
+  ExpectOnScreen(&dpi, "600-dpi warning");
+  Shot("dpi-warning", dpi.frameGeometry());
+}
+
+// A drawn button disabled while the pointer is on it shows its disabled
+// face, not its mouse-over face.
+TEST_F(WindowsOnScreen, ADrawnButtonDisabledUnderThePointerLooksDisabled) {
+  CMainDlg& w = Open();
+  w.SetWindowMode(1);
+  auto* reset = static_cast<CDrawButton*>(w.JobPanel()->Control(IDC_RESET));
+  const QPoint g = reset->mapToGlobal(reset->rect().center());
+  ASSERT_TRUE(RunTool("xdotool", {"mousemove", QString::number(g.x()), QString::number(g.y())}));
+  ASSERT_TRUE(WaitFor([&] { return reset->ShownFace() == FACE_MOUSEOVER; }));
+  reset->setEnabled(false);
+  EXPECT_EQ(reset->ShownFace(), FACE_DISABLED);
+  Shot("button-disabled-under-pointer", QRect(reset->mapToGlobal(QPoint(0, 0)), reset->size()).adjusted(-8, -8, 8, 8));
+}
+
+// The settings dialog keeps its width while a crop area is dragged.
+TEST_F(WindowsOnScreen, TheSettingsDialogKeepsItsWidthWhileACropAreaIsDragged) {
+  CMainDlg& w = Open();
+  CSettingsDlg dialog(w.ScanContext, 0, w.ProfileFile, nullptr, &w);
+  ASSERT_TRUE(dialog.Ready());
+  dialog.show();
+  ASSERT_TRUE(WaitFor([&] { return Framed(&dialog); }));
+  dialog.OnExpand();
+  dialog.Tabs()->setCurrentIndex(2);
+  QComboBox* paper = dialog.PaperList();
+  for (int i = 0; i < paper->count() && !dialog.CropPage()->FrontPreview()->Model().Editable(); ++i)
+    paper->setCurrentIndex(i);
+  CropPreviewWidget* preview = dialog.CropPage()->FrontPreview();
+  ASSERT_TRUE(preview->Model().Editable());
+  QTest::qWait(300);
+  const int width = dialog.frameGeometry().width();
+  const QPoint from = preview->mapToGlobal(QPoint(4, 4));
+  ASSERT_TRUE(RunTool("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"}));
+  int widest = width, narrowest = width;
+  for (int step = 1; step <= 8; ++step) {
+    const QPoint to = preview->mapToGlobal(QPoint(4 + step * (preview->width() - 10) / 8, 4 + step * (preview->height() - 10) / 8));
+    ASSERT_TRUE(RunTool("xdotool", {"mousemove", QString::number(to.x()), QString::number(to.y())}));
+    QTest::qWait(80);
+    widest = std::max(widest, dialog.frameGeometry().width());
+    narrowest = std::min(narrowest, dialog.frameGeometry().width());
+  }
+  ASSERT_TRUE(RunTool("xdotool", {"mouseup", "1"}));
+  EXPECT_NE(dialog.SummaryText(1039), U("なし"));
+  EXPECT_EQ(widest, width);
+  EXPECT_EQ(narrowest, width);
+  std::printf("settings dialog %d px wide while the crop area grew to %s\n", width,
+              dialog.SummaryText(1039).toStdString().c_str());
+  Shot("settings-crop-dragged", dialog.frameGeometry());
+  dialog.done(0);
+}
+
+// A pasted name, path and command line with quotes and tabs: the dialog
+// closed with Enter stores what the fields show, and the row reopens whole
+// and can be edited and deleted.
+TEST_F(WindowsOnScreen, TheApplicationListStoresWhatItsFieldsShow) {
+  CLaunchJobManager jobs(ini_);
+  const std::string program = P("program/viewer");
+  Touch(program, "#!/bin/sh\n");
+  chmod(program.c_str(), 0755);
+  const QString programText = QString::fromStdString(program);
+  {
+    AppRenames renames;
+    CAppDlg dialog(ini_, "Filoquick", &renames);
+    ASSERT_TRUE(dialog.Opened());
+    dialog.show();
+    ASSERT_TRUE(WaitFor([&] { return Framed(&dialog); }));
+    ASSERT_TRUE(Click(dialog.NewButton()));
+    ASSERT_TRUE(WaitFor([&] { return dialog.List()->count() == 5; }));
+    const struct {
+      QLineEdit* field;
+      QString pasted;
+    } pastes[] = {{dialog.NameEdit(), "\"Vie\twer\""},
+                  {dialog.PathEdit(), "\"" + programText + "\""},
+                  {dialog.CommandEdit(), "\t\"-x\""}};
+    for (const auto& p : pastes) {
+      ASSERT_TRUE(Click(p.field));
+      QApplication::clipboard()->setText(p.pasted);
+      ASSERT_TRUE(Keys({"ctrl+v"}));
+      ASSERT_TRUE(WaitFor([&] { return !p.field->text().isEmpty(); }));
+    }
+    ASSERT_TRUE(Keys({"Return"}));  // OK without leaving the command line
+    ASSERT_TRUE(WaitFor([&] { return !dialog.isVisible(); }));
+    EXPECT_EQ(dialog.result(), IDOK);
+  }
+  EXPECT_EQ(platform::GetProfileString(ini_, "APP_DATA", "4"), "Viewer");
+  const std::string section = EncodeSectionName("APP_Viewer");
+  EXPECT_EQ(platform::GetProfileString(ini_, section, "Name"), "Viewer");
+  EXPECT_EQ(platform::GetProfileString(ini_, section, "AppPath"), program);
+  EXPECT_EQ(platform::GetProfileString(ini_, section, "CommandLine"), "-x");
+
+  // Reopened on the row: it reads as shown, takes an edit, and goes.
+  {
+    AppRenames renames;
+    CAppDlg dialog(ini_, "Viewer", &renames);
+    ASSERT_TRUE(dialog.Opened());
+    dialog.show();
+    ASSERT_TRUE(WaitFor([&] { return Framed(&dialog); }));
+    EXPECT_EQ(dialog.NameEdit()->text(), "Viewer");
+    EXPECT_EQ(dialog.PathEdit()->text(), programText);
+    EXPECT_FALSE(dialog.NameEdit()->isReadOnly());
+    EXPECT_TRUE(dialog.DeleteButton()->isEnabled());
+    ASSERT_TRUE(Click(dialog.NameEdit()));
+    ASSERT_TRUE(Keys({"End", "2"}));
+    ASSERT_TRUE(WaitFor([&] { return dialog.NameEdit()->text() == "Viewer2"; }));
+    Shot("applications-reopened", dialog.frameGeometry());
+    ASSERT_TRUE(Click(dialog.OkButton()));
+    ASSERT_TRUE(WaitFor([&] { return !dialog.isVisible(); }));
+  }
+  EXPECT_EQ(platform::GetProfileString(ini_, "APP_DATA", "4"), "Viewer2");
+  {
+    AppRenames renames;
+    CAppDlg dialog(ini_, "Viewer2", &renames);
+    ASSERT_TRUE(dialog.Opened());
+    dialog.show();
+    messages_.answers = {IDOK};
+    ASSERT_TRUE(Click(dialog.DeleteButton()));
+    ASSERT_TRUE(WaitFor([&] { return dialog.List()->count() == 4; }));
+    ASSERT_TRUE(Click(dialog.OkButton()));
+    ASSERT_TRUE(WaitFor([&] { return !dialog.isVisible(); }));
+  }
+  EXPECT_EQ(platform::GetProfileString(ini_, "ListCount", "Count"), "4");
+}
+
+// Enter runs the current job, from a job button and from the name field
+// of the panel; the Scan button is disabled after it until the next tick.
+TEST_F(WindowsOnScreen, EnterRunsTheCurrentJob) {
+  const std::string marker = P("docs/ran");
+  const std::string script = P("program/marker");
+  Touch(script, "#!/bin/sh\necho run >> '" + marker + "'\n");
+  chmod(script.c_str(), 0755);
+  {
+    CLaunchJobManager jobs(ini_);  // the built-in list first
+    const std::string section = EncodeSectionName("APP_Marker");
+    platform::WriteProfileString(ini_, section, "Name", "Marker");
+    platform::WriteProfileString(ini_, section, "Type", "1");
+    platform::WriteProfileString(ini_, section, "AppPath", script);
+    platform::WriteProfileString(ini_, section, "AppStartingType", "1");
+    platform::WriteProfileString(ini_, "APP_DATA", "4", "Marker");
+    platform::WriteProfileString(ini_, "ListCount", "Count", "5");
+    CLaunchJobInfo* job = jobs.GetJob(0);
+    job->StartUp = 2;  // the application only: no scanner needed
+    job->SetApplicationName("Marker");
+    jobs.SaveJob(0);
+  }
+  platform::WriteProfileString(ini_, "StandardCheck", "SetTabNumber", "0");
+  CMainDlg& w = Open();
+  ASSERT_TRUE(WaitFor([&] { return w.ScanButton()->isEnabled(); }, 3000)) << "the tick did not enable Scan";
+  ASSERT_TRUE(Click(w.JobButton(0)));
+  ASSERT_TRUE(Keys({"Return"}));
+  ASSERT_TRUE(WaitFor([&] { return platform::FileExists(marker); }));
+  EXPECT_FALSE(w.ScanButton()->isEnabled());
+
+  ASSERT_TRUE(Click(w.ExpandButton()));
+  ASSERT_TRUE(WaitFor([&] { return NameEdit()->isVisible(); }));
+  ASSERT_TRUE(WaitFor([&] { return w.ScanButton()->isEnabled(); }, 3000));
+  ASSERT_TRUE(Click(NameEdit()));
+  ASSERT_TRUE(Keys({"Return"}));
+  ASSERT_TRUE(WaitFor([&] { return Read(marker) == "run\nrun\n"; })) << Read(marker);
+  EXPECT_TRUE(messages_.texts.empty());
+}
+
+}  // namespace
