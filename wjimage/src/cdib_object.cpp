@@ -278,4 +278,11 @@ int CDIB::SetSoftware(char* text, unsigned long& len) {
   return 0;
 }
 
+int CDIB::GetSavePage() { return m_nSavePage; }
 void CDIB::SetSavePage(int page) { m_nSavePage = page; }
+void CDIB::SetBackColor(COLORREF color) { m_crBackColor = color; }
+void CDIB::EnableErrorMessage(int enable) { m_bErrorMessage = enable; }
+int CDIB::SetFlagMagnifyMemory(int flag) {
+  m_bFlagMagnifyMemory = flag;
+  return 1;
+}

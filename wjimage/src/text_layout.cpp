@@ -1,5 +1,7 @@
 // Text layout for images: cleaning, line breaking and page filling.
 #include "text_layout.h"
+#include <algorithm>
+#include <cstdint>
 #include "platform/codepage.h"
 
 namespace wjimage {
@@ -132,9 +134,14 @@ int TextImageOut(TextFace& face, const TextPageSetup& page, double& y, const std
         plot(px, py);
     };
     std::string text = line.empty() ? " " : line;
-    for (size_t pos = 0; pos < text.size();) {
+    // Characters reach at most a few character heights beyond their cell:
+    // a line or a character farther from the visible part is not drawn.
+    const int64_t reach = 2 * int64_t{std::max(height, w)};
+    bool lineShown = top + reach > page.visible[1] && top - reach < page.visible[3];
+    for (size_t pos = 0; lineShown && pos < text.size();) {
+      if (x - reach >= page.visible[2]) break;  // the rest lies further right
       std::string ch = CharAt(text, pos);
-      face.Draw(ch, x, top, clipped);
+      if (x + reach > page.visible[0]) face.Draw(ch, x, top, clipped);
       x += pitch >= 0 ? pitch * static_cast<int>(ch.size()) : face.Advance(ch);
       pos += ch.size();
     }

@@ -137,7 +137,6 @@ class AnnSheet : public ::testing::Test {
  protected:
   void SetUp() override {
     App();
-    InstallAnnPropertySheets();
     AnnTools() = AnnToolState{};
   }
 };
