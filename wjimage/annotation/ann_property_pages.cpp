@@ -15,7 +15,6 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include "platform/codepage.h"
-#include "wjimage/ann_view.h"
 
 namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -188,8 +187,3 @@ bool ChooseAnnStampFile(std::string& path) {
   path = dialog.selectedFiles().front().toStdString();
   return true;
 }
-
-// The host view's dialogs default to the library's own.
-CAnnView::~CAnnView() = default;
-bool CAnnView::ChooseStampFile(std::string& path) { return ChooseAnnStampFile(path); }
-bool CAnnView::AskText(std::string& text) { return AskAnnText(text); }
