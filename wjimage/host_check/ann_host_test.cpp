@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,9 +16,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -29,23 +25,16 @@
 #include "wjimage/ann_view.h"
 #include "wjimage/cdib.h"
 #include "wjimage/dib.h"
-
-extern char** environ;
+#include "window_driving.h"
 
 // fontconfig and D-Bus keep their caches until the process ends.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 
-namespace {
-QApplication* App() {
-  static int argc = 1;
-  static char name[] = "ann_host_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return app;
-}
+using namespace wjtest;
 
+namespace {
 // The host's view: the page through the display rectangle with its
 // annotations, and the mouse passed to the page's tools.
 class HostView : public QWidget, public CAnnView {
@@ -78,55 +67,17 @@ class HostView : public QWidget, public CAnnView {
   CDIB* dib_;
 };
 
-// Runs action on the first modal dialog once it shows, polling for at
-// most ten seconds (then every modal dialog is rejected).
-void WhenModal(std::function<void(QDialog*)> action, bool* seen) {
-  auto* timer = new QTimer;
-  auto start = std::make_shared<QElapsedTimer>();
-  start->start();
-  QObject::connect(timer, &QTimer::timeout, [timer, action, seen, start] {
-    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      *seen = true;
-      action(dialog);
-    } else if (start->elapsed() > 10000) {
-      timer->stop();
-      timer->deleteLater();
-      while (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
-    }
-  });
-  timer->start(20);
-}
-
 void Ok(QDialog* dialog) {
   auto* box = dialog->findChild<QDialogButtonBox*>();
   ASSERT_NE(box, nullptr);
   QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
 }
 
-int RunProgram(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // On a real X server: the screen's pixels of a widget, saved as name in
 // folder; a null image elsewhere.
-QImage Screenshot(QWidget* widget, const std::string& folder, const std::string& name) {
+QImage Shot(QWidget* widget, const std::string& folder, const std::string& name) {
   if (QGuiApplication::platformName() != "xcb") return {};
-  QTest::qWait(300);
-  std::string path = folder + "/" + name;
-  EXPECT_EQ(RunProgram({"import", "-window", "root", path}), 0);
-  QImage screen(QString::fromStdString(path));
-  QImage part = screen.copy(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size())).convertToFormat(QImage::Format_RGB32);
-  part.save(QString::fromStdString(path));
-  return part;
+  return Screenshot(widget, folder + "/" + name);
 }
 
 bool Blue(const QImage& im, int x, int y) {
@@ -136,7 +87,7 @@ bool Blue(const QImage& im, int x, int y) {
 }  // namespace
 
 TEST(AnnotationHost, LibrarySheetsServeTheHostsView) {
-  App();
+  WidgetApp();
   CDIB dib;
   BITMAPINFOHEADER* page = AllocDIB(24, 240, 160);
   std::memset(wjimage::DibBits(page), 0xFF, static_cast<size_t>(wjimage::RowBytes(24, 240)) * 160);
@@ -161,17 +112,17 @@ TEST(AnnotationHost, LibrarySheetsServeTheHostsView) {
   std::string folder = std::string(std::getenv("TYR_BINARY_DIR") ? std::getenv("TYR_BINARY_DIR") : "/tmp") +
                        "/ann-host-XXXXXX";
   ASSERT_NE(mkdtemp(folder.data()), nullptr);
-  QImage before = Screenshot(&view, folder, "before.png");
+  QImage before = Shot(&view, folder, "before.png");
 
   // The rectangle's sheet: its caption and pages, the width set to 5.
   bool sheetSeen = false;
   QString caption, tabs;
-  WhenModal(
+  WhenModal<QDialog>(
       [&](QDialog* sheet) {
         caption = sheet->windowTitle();
         if (auto* pages = sheet->findChild<QTabWidget*>())
           for (int i = 0; i < pages->count(); ++i) tabs += pages->tabText(i) + "|";
-        Screenshot(sheet, folder, "sheet.png");
+        Shot(sheet, folder, "sheet.png");
         auto* width = sheet->findChild<QSpinBox*>("40002");
         ASSERT_NE(width, nullptr);
         width->selectAll();
@@ -186,7 +137,7 @@ TEST(AnnotationHost, LibrarySheetsServeTheHostsView) {
   int width = 0, style = -1;
   ASSERT_EQ(dib.GetAnnLineProperty(0, &width, &style), 1);
   EXPECT_EQ(width, 5);
-  QImage after = Screenshot(&view, folder, "after.png");
+  QImage after = Shot(&view, folder, "after.png");
   if (!before.isNull()) {
     // The left edge (away from its handle): 1 blue pixel before; after, 5
     // centred on it.
@@ -199,7 +150,7 @@ TEST(AnnotationHost, LibrarySheetsServeTheHostsView) {
 
   // The text tool asks for its text with the library's sheet.
   bool textSeen = false;
-  WhenModal(
+  WhenModal<QDialog>(
       [&](QDialog* sheet) {
         caption = sheet->windowTitle();
         auto* edit = sheet->findChild<QLineEdit*>("40008");
@@ -218,7 +169,7 @@ TEST(AnnotationHost, LibrarySheetsServeTheHostsView) {
   std::string text;
   ASSERT_EQ(dib.GetAnnText(text), 1);
   EXPECT_EQ(text, "Memo");
-  QImage withText = Screenshot(&view, folder, "text.png");
+  QImage withText = Shot(&view, folder, "text.png");
   if (!withText.isNull()) {
     int dark = 0;
     for (int y = 136; y < 155; ++y)
