@@ -330,6 +330,17 @@ TEST_F(Annotation, StoredFieldsAreBoundedOnLoad) {
   EXPECT_EQ(dib.LoadAnn(C(Path("nan.ann")), 0), 0);
   EXPECT_EQ(dib.GetErrorInformation(), 2001u);
   EXPECT_EQ(dib.GetAnnCount(), 0);
+  // An object placed by a caller at the ends of the 32-bit range, with the
+  // display scrolled, is invalidated, scaled and mapped without overflow.
+  auto* far = new CAnnDrawRect(CRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+  dib.AddObject(far);
+  dib.Select(far, 0);
+  dib.SetDisplayRect(INT32_MAX, INT32_MAX, 10, 10);
+  dib.ZoomAnnObjects(1000.0f, 1000.0f);
+  CRect client = far->m_position;
+  dib.DocToClient(client);
+  EXPECT_LE(client.left, client.right);
+  EXPECT_GT(view.invalidated, 0);
 }
 
 // Saving a shorter list replaces the file whole; loading a foreign file
