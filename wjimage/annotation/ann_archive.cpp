@@ -1,5 +1,6 @@
 // Writing and reading the annotation list archive.
 #include "ann_archive.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -13,11 +14,28 @@ namespace {
 constexpr uint16_t kNewClassTag = 0xFFFF, kClassTag = 0x8000, kBigObjectTag = 0x7FFF;
 constexpr uint32_t kBigClassTag = 0x80000000u;
 constexpr size_t kBaseFieldBytes = 60;
-// Coordinates and pen widths beyond these are not a page's: such an
-// archive is refused, so that no later arithmetic on them overflows.
+// Stored values no page has: such an archive is refused, so that no later
+// arithmetic on them overflows and no drawing of them runs long.
+// Coordinates as stored, and in original image pixels (divided by the
+// zoom): within 16 times the largest image side of the page's corner, and
+// frames at most twice the largest side across.
 constexpr int32_t kMaxCoordinate = 1 << 24, kMaxPenWidth = 1 << 16;
+constexpr double kMaxOriginal = 1 << 20, kMaxOriginalExtent = 1 << 17;
+constexpr float kMinZoom = 1e-3f, kMaxZoom = 1e3f;
+// Text: size in points, tab stops in columns, line spacing in pixels,
+// the row and character limits, and the fixed-pitch flag.
+constexpr int32_t kMaxTextSize = 1000, kMaxTabWidth = 256, kMaxTextLimit = 1 << 22;
+constexpr double kMaxLineSpacing = 1000.0;
+// The embedded item's extent.
+constexpr int32_t kMaxExtent = 1 << 24;
 
 bool Plausible(int32_t v, int32_t limit) { return v >= -limit && v <= limit; }
+bool Within(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
+
+// A stored coordinate at zoom z: its value and its original pixel.
+bool PlausibleAt(int32_t v, float zoom) {
+  return Plausible(v, kMaxCoordinate) && std::fabs(static_cast<double>(v) / zoom) <= kMaxOriginal;
+}
 
 class Writer {
  public:
@@ -203,13 +221,35 @@ void ReadBase(Reader& r, CAnnDrawObj& o) {
   o.m_logbrush.lbHatch = r.I32();
   o.m_nPolyFillMode = r.I32();
   const CRect& f = o.m_position;
-  bool zoom = std::isfinite(o.m_fZoomX) && std::isfinite(o.m_fZoomY) && o.m_fZoomX > 1e-3f && o.m_fZoomY > 1e-3f &&
-              o.m_fZoomX < 1e3f && o.m_fZoomY < 1e3f;
-  if (!zoom || !Plausible(f.left, kMaxCoordinate) || !Plausible(f.top, kMaxCoordinate) ||
-      !Plausible(f.right, kMaxCoordinate) || !Plausible(f.bottom, kMaxCoordinate) ||
-      !Plausible(o.m_logpen.lopnWidth.x, kMaxPenWidth) || !Plausible(o.m_logpen.lopnWidth.y, kMaxPenWidth) ||
-      o.m_logpen.lopnWidth.x < 0 || o.m_logpen.lopnWidth.y < 0)
+  const float zx = o.m_fZoomX, zy = o.m_fZoomY;
+  bool zoom = std::isfinite(zx) && std::isfinite(zy) && zx > kMinZoom && zy > kMinZoom && zx < kMaxZoom &&
+              zy < kMaxZoom;
+  if (!zoom || !PlausibleAt(f.left, zx) || !PlausibleAt(f.right, zx) || !PlausibleAt(f.top, zy) ||
+      !PlausibleAt(f.bottom, zy) ||
+      std::fabs((static_cast<double>(f.right) - f.left) / zx) > kMaxOriginalExtent ||
+      std::fabs((static_cast<double>(f.bottom) - f.top) / zy) > kMaxOriginalExtent ||
+      !Within(o.m_logpen.lopnWidth.x, 0, kMaxPenWidth) || !Within(o.m_logpen.lopnWidth.y, 0, kMaxPenWidth))
     r.Fail();
+}
+
+// The text fields as stored: held within what a reader accepts, so that
+// every list written reads back.
+struct StoredText {
+  int32_t size, rows, chars, pitch, tab;
+  double line;
+  explicit StoredText(const CAnnDrawText& t)
+      : size(std::clamp(t.m_nSize, 0, kMaxTextSize)),
+        rows(std::clamp(t.m_nRows, 0, kMaxTextLimit)),
+        chars(std::clamp(t.m_nChars, 0, kMaxTextLimit)),
+        pitch(std::clamp(t.m_nPitch, 0, 1)),
+        tab(std::clamp(t.m_nTab, 0, kMaxTabWidth)),
+        line(std::isfinite(t.m_dLine) ? std::clamp(t.m_dLine, 0.0, kMaxLineSpacing) : 0.0) {}
+};
+
+bool TextFieldsPlausible(const CAnnDrawText& t) {
+  return Within(t.m_nSize, 0, kMaxTextSize) && Within(t.m_nRows, 0, kMaxTextLimit) &&
+         Within(t.m_nChars, 0, kMaxTextLimit) && Within(t.m_nPitch, 0, 1) && Within(t.m_nTab, 0, kMaxTabWidth) &&
+         std::isfinite(t.m_dLine) && t.m_dLine >= 0.0 && t.m_dLine <= kMaxLineSpacing;
 }
 
 void WriteObject(Writer& w, const CAnnDrawObj& o) {
@@ -229,15 +269,15 @@ void WriteObject(Writer& w, const CAnnDrawObj& o) {
     w.I32(ole->m_extent.cx);
     w.I32(ole->m_extent.cy);
   } else if (auto* text = dynamic_cast<const CAnnDrawText*>(&o)) {
+    StoredText held(*text);
     w.String(text->m_strText);
     w.String(text->m_strFace);
-    for (int v : {text->m_nSize, text->m_nWeight, text->m_bItalic, text->m_bUnderline, text->m_bStrikeOut,
-                  text->m_nRows})
+    for (int v : {held.size, text->m_nWeight, text->m_bItalic, text->m_bUnderline, text->m_bStrikeOut, held.rows})
       w.I32(v);
-    w.F64(text->m_dLine);
-    w.I32(text->m_nChars);
-    w.I32(text->m_nPitch);
-    w.I32(text->m_nTab);
+    w.F64(held.line);
+    w.I32(held.chars);
+    w.I32(held.pitch);
+    w.I32(held.tab);
     w.String(text->m_strExpanded);
     w.I32(static_cast<int32_t>(text->m_lines.size()));
     for (const std::string& line : text->m_lines) w.String(line);
@@ -300,7 +340,9 @@ bool ReadFields(Reader& r, CAnnDrawObj& o, bool last) {
     rect->m_nShape = r.U16();
     rect->m_roundness.x = r.I32();
     rect->m_roundness.y = r.I32();
-    if (!Plausible(rect->m_roundness.x, kMaxCoordinate) || !Plausible(rect->m_roundness.y, kMaxCoordinate)) return false;
+    if (!Within(rect->m_nShape, kAnnRectangle, kAnnHighlighter) || !Plausible(rect->m_roundness.x, kMaxCoordinate) ||
+        !Plausible(rect->m_roundness.y, kMaxCoordinate))
+      return false;
   } else if (auto* poly = dynamic_cast<CAnnDrawPoly*>(&o)) {
     int count = r.U16(), capacity = r.U16();
     if (!r.ok() || count > capacity || static_cast<size_t>(count) * 8 > r.Left()) return false;
@@ -310,13 +352,14 @@ bool ReadFields(Reader& r, CAnnDrawObj& o, bool last) {
     for (int i = 0; i < count; ++i) {
       poly->m_points[static_cast<size_t>(i)].x = r.I32();
       poly->m_points[static_cast<size_t>(i)].y = r.I32();
-      if (!Plausible(poly->m_points[static_cast<size_t>(i)].x, kMaxCoordinate) ||
-          !Plausible(poly->m_points[static_cast<size_t>(i)].y, kMaxCoordinate))
+      if (!PlausibleAt(poly->m_points[static_cast<size_t>(i)].x, poly->m_fZoomX) ||
+          !PlausibleAt(poly->m_points[static_cast<size_t>(i)].y, poly->m_fZoomY))
         return false;
     }
   } else if (auto* ole = dynamic_cast<CAnnDrawOleObj*>(&o)) {
     ole->m_extent.cx = r.I32();
     ole->m_extent.cy = r.I32();
+    if (!Within(ole->m_extent.cx, 0, kMaxExtent) || !Within(ole->m_extent.cy, 0, kMaxExtent)) return false;
   } else if (auto* text = dynamic_cast<CAnnDrawText*>(&o)) {
     text->m_strText = r.String();
     text->m_strFace = r.String();
@@ -330,6 +373,7 @@ bool ReadFields(Reader& r, CAnnDrawObj& o, bool last) {
     text->m_nChars = r.I32();
     text->m_nPitch = r.I32();
     text->m_nTab = r.I32();
+    if (!r.ok() || !TextFieldsPlausible(*text)) return false;
     text->m_strExpanded = r.String();
     int32_t lines = r.I32();
     // Every line takes at least its length byte.

@@ -24,6 +24,8 @@ std::string WriteAnnArchive(const std::list<CAnnDrawObj*>& objects);
 // with nothing made, for an archive that ends early, names a class that
 // is not an annotation class, gives another schema than 0, holds counts
 // or lengths the bytes cannot hold, has bytes left over, or gives a zoom,
-// coordinates or pen widths no page has.
+// coordinates, frame, pen width, shape, text field (size, tab width, line
+// spacing, limits, pitch) or item extent outside what a page has. The
+// writer holds text fields within those bounds.
 bool ReadAnnArchive(const uint8_t* data, size_t size, std::vector<CAnnDrawObj*>& objects);
 }  // namespace wjimage

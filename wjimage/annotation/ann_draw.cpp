@@ -2,9 +2,11 @@
 // and brushes from the objects' records, the shapes, text laid out by the
 // library's text routines, stamps, and the dithered brush used when
 // drawing into a two-colour image.
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
+#include <cmath>
 #include "ann_objects.h"
 #include "dib_internal.h"
 #include "qimage_bridge.h"
@@ -13,6 +15,26 @@
 
 namespace {
 QColor Colour(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// The largest character height text is drawn at, in pixels: larger sizes
+// are drawn at this height.
+constexpr int kMaxTextPixels = 4096;
+// Tab stops further apart than this many columns are taken as this.
+constexpr int kMaxTabColumns = 256;
+
+// What the painter's device shows, in the painter's logical coordinates
+// (its clip included).
+QRect VisibleArea(QPainter* p) {
+  QPaintDevice* device = p->device();
+  if (!device) return {};
+  QRectF shown(0, 0, device->width(), device->height());
+  bool invertible = false;
+  QTransform back = p->combinedTransform().inverted(&invertible);
+  if (!invertible) return {};
+  shown = back.mapRect(shown);
+  if (p->hasClipping()) shown &= p->clipBoundingRect();
+  return shown.toAlignedRect();
+}
 
 int MulDiv(int a, int b, int c) {
   if (c == 0) return -1;
@@ -200,35 +222,47 @@ void CAnnDrawText::RenderText(CDC* dc, int client, int burnIn) {
   CRect n = FrameOn(client);
   n = CRect(std::min(n.left, n.right), std::min(n.top, n.bottom), std::max(n.left, n.right), std::max(n.top, n.bottom));
   m_bDrawn = 1;
-  if (n.Width() <= 0 || n.Height() <= 0 || n.Width() > 0x7FFF || n.Height() > 0x7FFF) return;
+  if (n.Width() <= 0 || n.Height() <= 0) return;
   int dpi = m_pDocument->m_nLogPixelsY > 0 ? m_pDocument->m_nLogPixelsY : 96;
   int pixels = MulDiv(m_nSize, dpi, 72);
   if (!burnIn) {
     LONG original = m_pDocument->GetDIBSize().cy, shown = m_pDocument->GetShowDIBSize().cy;
     if (original > 0 && shown > 0) pixels = MulDiv(pixels, static_cast<int>(shown), static_cast<int>(original));
   }
+  pixels = std::min(pixels, kMaxTextPixels);
   wjimage::TextFace face;
   if (pixels < 1 || !face.Open(m_strFace, pixels)) return;
-  QImage layer(n.Width(), n.Height(), QImage::Format_ARGB32);
-  layer.fill(m_bBrush ? Colour(m_logbrush.lbColor) : QColor(0, 0, 0, 0));
   m_dY = 0.0;
   m_nChars = m_nRows = 0;
   m_lines.clear();
   m_nLineIndex = 0;
   // The text as read back from a text file: tabs expanded, control bytes
   // made spaces.
-  m_strExpanded = wjimage::CleanText(m_strText, m_nChars, m_nTab);
+  m_strExpanded = wjimage::CleanText(m_strText, m_nChars, std::clamp(m_nTab, 0, kMaxTabColumns));
   wjimage::TextPageSetup page;
   page.width = n.Width();
   page.height = n.Height();
   page.charsPerLine = m_nChars;
   page.linesPerPage = m_nRows;
-  page.spacing = static_cast<int>(m_dLine);
+  page.spacing = std::isfinite(m_dLine) ? static_cast<int>(std::clamp(m_dLine, -1e6, 1e6)) : 0;
   page.fixedPitch = m_nPitch;
   wjimage::StringCompile(face, m_strExpanded, page, m_lines);
+  // Pixels are made only for the part of the frame the device shows.
+  QPainter* p = dc->Painter();
+  QRect shown = QRect(n.left, n.top, n.Width(), n.Height()) & VisibleArea(p);
+  if (shown.isEmpty()) return;
+  const int left = shown.left() - n.left, top = shown.top() - n.top;
+  page.visible[0] = left, page.visible[1] = top;
+  page.visible[2] = left + shown.width(), page.visible[3] = top + shown.height();
+  QImage layer(shown.size(), QImage::Format_ARGB32);
+  if (layer.isNull()) return;
+  layer.fill(m_bBrush ? Colour(m_logbrush.lbColor) : QColor(0, 0, 0, 0));
   size_t index = 0;
   QRgb ink = Colour(m_logpen.lopnColor).rgb();
-  wjimage::TextImageOut(face, page, m_dY, m_lines, index, [&](int x, int y) { layer.setPixel(x, y, ink); });
+  wjimage::TextImageOut(face, page, m_dY, m_lines, index, [&](int x, int y) {
+    x -= left, y -= top;
+    if (x >= 0 && y >= 0 && x < layer.width() && y < layer.height()) layer.setPixel(x, y, ink);
+  });
   m_nLineIndex = static_cast<int>(index);
-  dc->Painter()->drawImage(QPoint(n.left, n.top), layer);
+  p->drawImage(shown.topLeft(), layer);
 }

@@ -4,15 +4,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include "ann_objects.h"
-#include "ann_view.h"
+#include "ann_property_pages.h"
 #include "dib_internal.h"
 #include "platform/codepage.h"
 #include "wjimage/cdib.h"
 
 namespace {
-AnnPropertyEditor g_editor = nullptr;
-
 CRect Normalised(const CRect& r) {
   return CRect(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
                std::max(r.top, r.bottom));
@@ -31,17 +30,41 @@ BITMAPINFOHEADER* CopyStamp(const BITMAPINFOHEADER* source) {
   return copy;
 }
 // A coordinate scaled by a ratio rounded to single precision, truncated.
-// Results beyond the 32-bit range are held at its ends.
+// Results are held within +-2^30, so that sums and differences of two
+// coordinates (widths, display origins) stay within 32 bits.
 LONG ScaleBy(LONG v, float ratio) {
+  constexpr float kLimit = 1073741824.0f;
   float f = static_cast<float>(v) * ratio;
-  if (!(f > -2147483520.0f)) return f != f ? 0 : INT32_MIN;
-  if (f > 2147483520.0f) return INT32_MAX;
-  return static_cast<LONG>(f);
+  if (f != f) return 0;
+  return static_cast<LONG>(std::clamp(f, -kLimit, kLimit));
+}
+// Runs draw with the object's coordinates as ScaleToZoom(1, 1) makes them
+// (original image pixels), without invalidating anything, and puts them
+// back afterwards.
+void AtZoomOne(CAnnDrawObj& o, const std::function<void()>& draw) {
+  const CRect frame = o.m_position;
+  const float zx = o.m_fZoomX, zy = o.m_fZoomY;
+  auto* poly = dynamic_cast<CAnnDrawPoly*>(&o);
+  std::vector<POINT> points;
+  if (zx != 0.0f && zy != 0.0f) {
+    float rx = 1.0f / zx, ry = 1.0f / zy;
+    o.m_position = CRect(ScaleBy(frame.left, rx), ScaleBy(frame.top, ry), ScaleBy(frame.right, rx),
+                         ScaleBy(frame.bottom, ry));
+    if (poly) {
+      points = poly->m_points;
+      for (int i = 0; i < poly->m_nPoints; ++i) {
+        POINT& p = poly->m_points[static_cast<size_t>(i)];
+        p = POINT{ScaleBy(p.x, rx), ScaleBy(p.y, ry)};
+      }
+    }
+    o.m_fZoomX = o.m_fZoomY = 1.0f;
+  }
+  draw();
+  o.m_position = frame;
+  o.m_fZoomX = zx, o.m_fZoomY = zy;
+  if (poly && !points.empty()) poly->m_points = std::move(points);
 }
 }  // namespace
-
-void SetAnnPropertyEditor(AnnPropertyEditor editor) { g_editor = editor; }
-AnnPropertyEditor GetAnnPropertyEditor() { return g_editor; }
 
 CAnnDrawObj::CAnnDrawObj() = default;
 CAnnDrawObj::CAnnDrawObj(const CRect& frame) : m_position(frame) {}
@@ -176,7 +199,17 @@ void CAnnDrawObj::DragHandle(int handle, CPoint point, CAnnView* view) {
 }
 
 void CAnnDrawObj::EditProperties() {
-  if (g_editor && g_editor(this)) Invalidate();
+  // OK on the sheet applies and invalidates; without a widget application
+  // there is no sheet.
+  EditAnnProperties(this);
+}
+
+void CAnnDrawObj::PrintShape(CDC* dc, int) {
+  AtZoomOne(*this, [&] { DrawShape(dc, 0); });
+}
+
+void CAnnDrawText::PrintShape(CDC* dc, int) {
+  AtZoomOne(*this, [&] { RenderText(dc, 0, 1); });
 }
 
 void CAnnDrawObj::CopyBaseInto(CAnnDrawObj* copy) const {
@@ -431,6 +464,13 @@ CAnnDrawObj* CAnnDrawBitmap::CloneInto(CDIB* dib) {
   }
   if (dib) dib->AddObject(copy);
   return copy;
+}
+
+void CAnnDrawOleObj::OpenShape(CAnnView* view) {
+  if (!view) view = m_pView;
+  if (!view) return;
+  view->SetCursor(kCursorWait);
+  view->SetCursor(kCursorArrow);
 }
 
 CAnnDrawObj* CAnnDrawOleObj::CloneInto(CDIB* dib) {

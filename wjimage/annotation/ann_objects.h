@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 #include "platform/bitmap.h"
+#include "wjimage/ann_view.h"
 #include "wjimage/cdc.h"
 #include "wjimage/wj_types.h"
 
 class CDIB;
-class CAnnView;
 class QImage;
 
 // Pen and brush records as the window system keeps them.
@@ -35,9 +35,6 @@ inline constexpr uint32_t BS_SOLID = 0, BS_NULL = 1, BS_HATCHED = 2;
 // Shapes of CAnnDrawRect.
 enum AnnShape { kAnnRectangle = 0, kAnnRoundRect = 1, kAnnEllipse = 2, kAnnLine = 3, kAnnHighlighter = 4 };
 
-// Cursor kinds a handle shows.
-enum AnnCursor { kCursorArrow, kCursorSizeNWSE, kCursorSizeNS, kCursorSizeNESW, kCursorSizeWE, kCursorSizeAll,
-                 kCursorCross };
 
 class CAnnDrawObj {
  public:
@@ -69,6 +66,10 @@ class CAnnDrawObj {
   virtual void EditProperties();
   virtual CAnnDrawObj* CloneInto(CDIB* dib);
   virtual void ScaleToZoom(float zoomX, float zoomY);
+  // Prints the object as it is burnt into the image: at zoom 1, onto a
+  // device context whose painter maps original image pixels onto the page
+  // (CDIB::PrintDIB sets that up). The int is not used.
+  virtual void PrintShape(CDC* dc, int);
 
   // Replaces the brush by a dithered black-and-white pattern for drawing
   // into a two-colour image; RestoreBrush undoes it.
@@ -148,8 +149,10 @@ class CAnnDrawText : public CAnnDrawObj {
   const char* ClassName() const override { return "CAnnDrawText"; }
   void DrawShape(CDC* dc, int client) override;
   CAnnDrawObj* CloneInto(CDIB* dib) override;
+  void PrintShape(CDC* dc, int) override;
   // Lays the text out in the frame and draws it; burnIn 1 sizes the font
-  // for original image pixels, else for the shown image.
+  // for original image pixels, else for the shown image. Only the part of
+  // the frame that can reach the device is laid out in pixels.
   virtual void RenderText(CDC* dc, int client, int burnIn);
 
   std::string m_strText;  // code page 932
@@ -186,16 +189,12 @@ class CAnnDrawOleObj : public CAnnDrawObj {
  public:
   CAnnDrawOleObj() = default;
   const char* ClassName() const override { return "CAnnDrawOleObj"; }
+  // The item is never there: nothing is drawn or printed, and opening it
+  // only shows the wait cursor while it looks.
   void DrawShape(CDC*, int) override {}
-  void OpenShape(CAnnView*) override {}
+  void OpenShape(CAnnView* view) override;
   void EditProperties() override {}
   CAnnDrawObj* CloneInto(CDIB* dib) override;
 
   SIZE m_extent{0, 0};
 };
-
-// What an object's property sheet edits, and the editor a host installs
-// (the widget library does); without one, EditProperties does nothing.
-using AnnPropertyEditor = bool (*)(CAnnDrawObj* object);
-void SetAnnPropertyEditor(AnnPropertyEditor editor);
-AnnPropertyEditor GetAnnPropertyEditor();

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <vector>
-#include "ann_view.h"
+#include "wjimage/ann_view.h"
 #include "wjimage/cdib.h"
 
 namespace {

@@ -2,14 +2,18 @@
 // mapping, selection, z-order, drawing, styles and the properties of
 // objects and of the defaults for new ones.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include "ann_objects.h"
 #include "ann_tools.h"
-#include "ann_view.h"
+#include "wjimage/ann_view.h"
 #include "wjimage/cdib.h"
 
 namespace {
 CAnnView* ViewOf(void* view) { return static_cast<CAnnView*>(view); }
+
+// A sum of coordinates held within 32 bits.
+LONG Held(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 bool Contains(const CAnnObjList& list, const CAnnDrawObj* o) {
   return std::find(list.begin(), list.end(), o) != list.end();
@@ -27,26 +31,28 @@ CAnnObjList* Targets(CDIB* dib, int target) {
 // ---- coordinates ----
 
 void CDIB::ClientToDoc(CPoint& point) {
-  point.x += m_rcDisplay.left;
-  point.y += m_rcDisplay.top;
+  point.x = Held(int64_t{point.x} + m_rcDisplay.left);
+  point.y = Held(int64_t{point.y} + m_rcDisplay.top);
 }
 void CDIB::ClientToDoc(CRect& rect) {
-  rect = CRect(rect.left + m_rcDisplay.left, rect.top + m_rcDisplay.top, rect.right + m_rcDisplay.left,
-               rect.bottom + m_rcDisplay.top);
+  rect = CRect(Held(int64_t{rect.left} + m_rcDisplay.left), Held(int64_t{rect.top} + m_rcDisplay.top),
+               Held(int64_t{rect.right} + m_rcDisplay.left), Held(int64_t{rect.bottom} + m_rcDisplay.top));
 }
 void CDIB::DocToClient(CPoint& point) {
-  point.x -= m_rcDisplay.left;
-  point.y -= m_rcDisplay.top;
+  point.x = Held(int64_t{point.x} - m_rcDisplay.left);
+  point.y = Held(int64_t{point.y} - m_rcDisplay.top);
 }
 void CDIB::DocToClient(CRect& rect) {
-  CRect r(rect.left - m_rcDisplay.left, rect.top - m_rcDisplay.top, rect.right - m_rcDisplay.left,
-          rect.bottom - m_rcDisplay.top);
+  CRect r(Held(int64_t{rect.left} - m_rcDisplay.left), Held(int64_t{rect.top} - m_rcDisplay.top),
+          Held(int64_t{rect.right} - m_rcDisplay.left), Held(int64_t{rect.bottom} - m_rcDisplay.top));
   rect = CRect(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
                std::max(r.top, r.bottom));
 }
 
 CRect CDIB::GetInitialPosition() {
-  return CRect(10 + m_rcDisplay.left, 10 + m_rcDisplay.top, 10 + m_rcDisplay.left, 10 + m_rcDisplay.top);
+  CPoint p(10, 10);
+  ClientToDoc(p);
+  return CRect(p.x, p.y, p.x, p.y);
 }
 
 // ---- mouse routing ----
@@ -99,6 +105,9 @@ void CDIB::LButtonUp(unsigned flags, CPoint point) {
   }
 }
 
+void CDIB::RButtonDown(unsigned, CPoint) {}
+void CDIB::RButtonUp(unsigned, CPoint) {}
+
 void CDIB::MouseMove(unsigned flags, CPoint point) {
   CAnnView* view = ViewOf(m_pView);
   if (!view || !view->IsActive() || !m_bViewCreated || !OnShownImage(this, point)) return;
@@ -107,11 +116,13 @@ void CDIB::MouseMove(unsigned flags, CPoint point) {
 
 // ---- objects and the selection ----
 
-void CDIB::Draw(CDC* dc, void*) {
+void CDIB::Draw(CDC* dc, void*) { DrawAnnObjects(dc, 0); }
+
+void CDIB::DrawAnnObjects(CDC* dc, int client) {
   if (!dc) return;
   for (CAnnDrawObj* o : m_Objects) {
-    o->DrawShape(dc, 0);
-    if (m_bViewCreated && !dc->IsPrinting() && IsSelected(o)) o->DrawHandles(dc, 1, 0);
+    o->DrawShape(dc, client);
+    if (m_bViewCreated && !dc->IsPrinting() && IsSelected(o)) o->DrawHandles(dc, 1, client);
   }
 }
 
@@ -147,10 +158,12 @@ void CDIB::InvalObj(CAnnDrawObj* object) {
   if (!view || !object) return;
   CRect r = object->m_position;
   DocToClient(r);
-  if (m_bViewCreated && IsSelected(object)) r = CRect(r.left - 4, r.top - 5, r.right + 5, r.bottom + 4);
+  int64_t grow[4] = {1, 1, 1, 1};  // left, top, right, bottom
+  if (m_bViewCreated && IsSelected(object)) grow[0] += 4, grow[1] += 5, grow[2] += 5, grow[3] += 4;
   // A pen centred on the frame's edge reaches half its width beyond it.
-  LONG spill = object->m_bPen ? std::clamp<LONG>(object->m_logpen.lopnWidth.x, 0, 1 << 16) / 2 : 0;
-  r = CRect(r.left - 1 - spill, r.top - 1 - spill, r.right + 1 + spill, r.bottom + 1 + spill);
+  int64_t spill = object->m_bPen ? std::clamp<LONG>(object->m_logpen.lopnWidth.x, 0, 1 << 16) / 2 : 0;
+  r = CRect(Held(r.left - grow[0] - spill), Held(r.top - grow[1] - spill), Held(r.right + grow[2] + spill),
+            Held(r.bottom + grow[3] + spill));
   view->InvalidateRect(r, false);
 }
 
@@ -222,6 +235,10 @@ int CDIB::GetAnnStyle(int x, int y) {
   return 0;
 }
 
+int CDIB::IsSelectedAnn() { return GetAnnSelectedCount(); }
+int CDIB::GetAnnSelectedCount() { return static_cast<int>(m_Selection.size()); }
+int CDIB::GetAnnCount() { return static_cast<int>(m_Objects.size()); }
+
 int CDIB::GetAnnPointCount() {
   if (m_Selection.size() != 1) return 0;
   if (auto* r = dynamic_cast<CAnnDrawRect*>(m_Selection.front()))
@@ -289,6 +306,10 @@ int CDIB::MoveAnnToFront() { return Reorder(this, 1L << 30); }
 int CDIB::MoveAnnToBack() { return Reorder(this, -(1L << 30)); }
 
 // ---- styles and drawing by call ----
+
+void CDIB::SetAnnMode(int mode) { m_nAnnMode = mode; }
+void CDIB::SetAnnAutoDrawEnable(int on) { m_bAnnAutoDraw = on; }
+void CDIB::SetAnnAutoMenuEnable(int on) { m_bAnnAutoMenu = on; }
 
 void CDIB::SetAnnStyle(int style) {
   m_nAnnStyle = style;
@@ -432,7 +453,7 @@ int CDIB::GetAnnBackground(int defaults, COLORREF* colour) {
 
 int CDIB::GetAnnLineProperty(int defaults, int* width, int* style) {
   if (defaults) {
-    *width = m_nDefLineWidth, *style = m_nDefLineStyle;
+    GetDefLine(*width, *style);
     return 1;
   }
   if (m_Selection.size() != 1) return 0;
@@ -443,7 +464,7 @@ int CDIB::GetAnnLineProperty(int defaults, int* width, int* style) {
 
 int CDIB::GetAnnFillProperty(int defaults, int* brushOn, int* brushStyle, int* hatch, int* fillMode) {
   if (defaults) {
-    *brushOn = m_nDefFill[0], *hatch = m_nDefFill[1], *brushStyle = m_nDefFill[2], *fillMode = m_nDefFill[3];
+    GetDefFill(*brushOn, *brushStyle, *hatch, *fillMode);
     return 1;
   }
   if (m_Selection.size() != 1) return 0;
@@ -504,6 +525,35 @@ void CDIB::SetDefFont(const std::string& face, int size, int weight, int italic,
   m_nDefFontStyle[1] = underline;
   m_nDefFontStyle[2] = strikeout;
 }
+
+void CDIB::GetDefColor(COLORREF& pen, COLORREF& brush) {
+  pen = m_crDefFore;
+  brush = m_crDefBack;
+}
+void CDIB::GetDefLine(int& width, int& style) {
+  width = m_nDefLineWidth;
+  style = m_nDefLineStyle;
+}
+void CDIB::GetDefFill(int& brushOn, int& brushStyle, int& hatch, int& fillMode) {
+  brushOn = m_nDefFill[0];
+  hatch = m_nDefFill[1];
+  brushStyle = m_nDefFill[2];
+  fillMode = m_nDefFill[3];
+}
+void CDIB::GetDefFont(std::string& face, int& size, int& weight, int& italic, int& underline, int& strikeout) {
+  face = m_strDefFont;
+  size = m_nDefFontSize;
+  weight = m_nDefFontWeight;
+  italic = m_nDefFontStyle[0];
+  underline = m_nDefFontStyle[1];
+  strikeout = m_nDefFontStyle[2];
+}
+
+int CDIB::HasRgn() { return 1; }
+int CDIB::IsPtInRgn(int, int) { return 1; }
+void CDIB::OffsetRgn(int, int) {}
+void CDIB::AnnContextMenu(int, int) {}
+int CDIB::HistogramEqualization() { return 1; }
 
 int CDIB::SetJPEGQuality(int quality) {
   m_nJPEGQuality = quality > 100 || quality < 0 ? 75 : quality;

@@ -2,11 +2,12 @@
 // with the zoom; burning them into the image.
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 #include "ann_archive.h"
 #include "ann_objects.h"
-#include "ann_view.h"
+#include "wjimage/ann_view.h"
 #include "last_error.h"
 #include "platform/files.h"
 #include "platform/global_memory.h"
@@ -121,20 +122,21 @@ int CDIB::CutAnn() {
 
 int CDIB::PasteAnnReady() { return IsClipboardFormatAvailable(m_cfDraw) ? 1 : 0; }
 
+int CDIB::PasteNative(COleDataObject& data) {
+  HGLOBAL block = data.GetGlobalData(m_cfDraw);
+  const void* p = block ? GlobalLock(block) : nullptr;
+  bool ok = p && ReadInto(this, static_cast<const uint8_t*>(p), GlobalSize(block), m_Selection);
+  if (block) GlobalFree(block);
+  if (!ok) SetLastError(kErrFormat);
+  return ok ? 1 : 0;
+}
+
 int CDIB::PasteAnn() {
   DrawAnnSelectCancel();
-  if (!OpenClipboard(m_pView)) return 0;
-  HGLOBAL block = static_cast<HGLOBAL>(GetClipboardData(m_cfDraw));
-  const void* p = block ? GlobalLock(block) : nullptr;
-  CAnnObjList pasted;
-  bool ok = p && ReadInto(this, static_cast<const uint8_t*>(p), GlobalSize(block), pasted);
-  if (p) GlobalUnlock(block);
-  CloseClipboard();
-  if (!ok) return 0;
-  for (CAnnDrawObj* o : pasted) {
-    AddObject(o);
-    m_Selection.push_back(o);
-  }
+  COleDataObject data;
+  data.AttachClipboard();
+  if (!PasteNative(data)) return 0;
+  for (CAnnDrawObj* o : m_Selection) AddObject(o);
   UpdateAnnSelection();
   return 1;
 }
@@ -144,8 +146,11 @@ void CDIB::ZoomAnnObjects(float zoomX, float zoomY) {
   if ((m_rcRgnDisplay.left != -1 || m_rcRgnDisplay.top != -1) && m_fRgnXZoom > 0 && m_fRgnYZoom > 0) {
     float rx = zoomX / m_fRgnXZoom, ry = zoomY / m_fRgnYZoom;
     RECT& r = m_rcRgnDisplay;
-    r = RECT{static_cast<LONG>(r.left * rx), static_cast<LONG>(r.top * ry), static_cast<LONG>(r.right * rx),
-             static_cast<LONG>(r.bottom * ry)};
+    auto scaled = [](LONG v, float ratio) {
+      float f = static_cast<float>(v) * ratio;
+      return f != f ? 0 : static_cast<LONG>(std::clamp(f, -1073741824.0f, 1073741824.0f));
+    };
+    r = RECT{scaled(r.left, rx), scaled(r.top, ry), scaled(r.right, rx), scaled(r.bottom, ry)};
     if (auto* view = static_cast<CAnnView*>(m_pView)) {
       CRect c(r.left, r.top, r.right, r.bottom);
       DocToClient(c);

@@ -1,10 +1,8 @@
 // The annotation host view widget.
 #include "ann_image_view.h"
-#include <QFileDialog>
 #include <QMouseEvent>
 #include <QPainter>
 #include "ann_objects.h"
-#include "ann_property_pages.h"
 #include "wjimage/cdib.h"
 
 namespace {
@@ -24,8 +22,6 @@ CPoint At(const QMouseEvent* e) {
 AnnImageView::AnnImageView(CDIB* dib, QWidget* parent) : QWidget(parent), dib_(dib) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  // Double clicks and finished gestures open the widget sheets.
-  InstallAnnPropertySheets();
 }
 
 void AnnImageView::InvalidateRect(const RECT& r, bool) { update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top)); }
@@ -33,36 +29,16 @@ void AnnImageView::InvalidateRect(const RECT& r, bool) { update(QRect(r.left, r.
 void AnnImageView::SetCursor(int cursor) {
   static const Qt::CursorShape kShapes[] = {Qt::ArrowCursor,   Qt::SizeFDiagCursor, Qt::SizeVerCursor,
                                             Qt::SizeBDiagCursor, Qt::SizeHorCursor, Qt::SizeAllCursor,
-                                            Qt::CrossCursor};
-  setCursor(cursor >= 0 && cursor <= kCursorCross ? kShapes[cursor] : Qt::ArrowCursor);
+                                            Qt::CrossCursor,   Qt::WaitCursor};
+  setCursor(cursor >= 0 && cursor <= kCursorWait ? kShapes[cursor] : Qt::ArrowCursor);
 }
-
-bool AnnImageView::ChooseStampFile(std::string& path) {
-  QString chosen = QFileDialog::getOpenFileName(
-      this, QString(), QString(),
-      "All Files (*.*);;Windows BMP Files (*.bmp);;ZSoft Files (*.pcx *.dcx);;Tagged Image File Format (*.tif);;"
-      "JPEG Files (*.jpeg *.jpg);;Portable Network Graphics (*.png)");
-  if (chosen.isEmpty()) return false;
-  path = chosen.toStdString();
-  return true;
-}
-
-bool AnnImageView::AskText(std::string& text) { return AskAnnText(text, this); }
 
 void AnnImageView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::gray);
   CDC dc(&painter, width(), height(), 96, 96);
-  BITMAPINFOHEADER* shown = dib_->GetZoomDIBAddress() ? dib_->GetZoomDIBAddress() : dib_->GetOrgDIBPtr();
-  CRect origin = dib_->GetDisplayRect();
-  if (shown) {
-    DWORD w = static_cast<DWORD>(shown->biWidth), h = static_cast<DWORD>(std::labs(shown->biHeight));
-    dc.SetDIBitsToDevice(-origin.left, -origin.top, w, h, 0, 0, 0, h, nullptr,
-                         reinterpret_cast<const BITMAPINFO*>(shown), DIB_RGB_COLORS);
-  }
-  // The objects are drawn in document coordinates.
-  painter.translate(-origin.left, -origin.top);
-  dib_->Draw(&dc, this);
+  // The image through the display rectangle, and its annotations over it.
+  dib_->ShowImage(&dc, CPoint(0, 0));
 }
 
 void AnnImageView::mousePressEvent(QMouseEvent* e) {

@@ -4,7 +4,7 @@
 // use of it.
 #pragma once
 #include <QWidget>
-#include "ann_view.h"
+#include "wjimage/ann_view.h"
 
 class CDIB;
 
@@ -18,8 +18,6 @@ class AnnImageView : public QWidget, public CAnnView {
   bool HasCapture() const override { return QWidget::mouseGrabber() == this; }
   void SetCursor(int cursor) override;
   bool IsActive() const override { return true; }
-  bool ChooseStampFile(std::string& path) override;
-  bool AskText(std::string& text) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -2,6 +2,7 @@
 // function the headers declare must be exported by libwjimage.so, or this
 // program does not link. Running it checks that the library loads.
 #include <cstdio>
+#include "wjimage/ann_view.h"
 #include "wjimage/cdib.h"
 #include "wjimage/clipboard.h"
 #include "wjimage/dib.h"
@@ -237,7 +238,20 @@ void UseFunctions() {
   Use(&wjimage::SetClipboardData);
   Use(&wjimage::GetClipboardData);
   Use(&wjimage::IsClipboardFormatAvailable);
+  Use(&COleDataObject::AttachClipboard);
+  Use(&COleDataObject::SetGlobalData);
+  Use(&COleDataObject::IsDataAvailable);
+  Use(&COleDataObject::GetGlobalData);
 }
+
+// A host's view takes the library's dialogs for stamps and texts.
+struct HostView : CAnnView {
+  void InvalidateRect(const RECT&, bool) override {}
+  void SetCapture() override {}
+  void ReleaseCapture() override {}
+  bool HasCapture() const override { return false; }
+  void SetCursor(int) override {}
+};
 }  // namespace
 
 int main() {
@@ -245,6 +259,10 @@ int main() {
   UseFunctions();
   // The inline helpers reach the exported ones.
   CDIB dib;
+  HostView view;
+  dib.CreateView(&view);
+  std::string text;
+  if (view.AskText(text)) return 1;  // no widget application: no dialog
   BITMAPINFOHEADER* img = AllocDIB(1, 9, 3);
   if (!img || wjimage::RowBytes(1, 9) != 4 || PaletteCount(img) != 2 || wjimage::DibBits(img) == nullptr) return 1;
   FreeDIB(img);

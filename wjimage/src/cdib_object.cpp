@@ -279,7 +279,14 @@ int CDIB::SetSoftware(char* text, unsigned long& len) {
   return 0;
 }
 
+int CDIB::GetSavePage() { return m_nSavePage; }
 void CDIB::SetSavePage(int page) {
   m_nSavePage = page;
   if (m_bLeadReady & 1) static_cast<StandInControl*>(m_Lead.m_hWnd)->SetSavePage(page);
+}
+void CDIB::SetBackColor(COLORREF color) { m_crBackColor = color; }
+void CDIB::EnableErrorMessage(int enable) { m_bErrorMessage = enable; }
+int CDIB::SetFlagMagnifyMemory(int flag) {
+  m_bFlagMagnifyMemory = flag;
+  return 1;
 }

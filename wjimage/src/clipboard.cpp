@@ -1,7 +1,8 @@
-// In-process clipboard store.
+// In-process clipboard store and the data objects of pastes and drops.
 #include "wjimage/clipboard.h"
 #include <map>
 #include <mutex>
+#include <cstring>
 #include <string>
 #include "platform/global_memory.h"
 
@@ -74,3 +75,67 @@ HANDLE GetClipboardData(UINT format) {
 
 bool IsClipboardFormatAvailable(UINT format) { return GetClipboardData(format) != nullptr; }
 }  // namespace wjimage
+
+namespace {
+// A copy of a block in a new movable block, or null.
+HGLOBAL CopyBlock(HGLOBAL source) {
+  const void* from = source ? GlobalLock(source) : nullptr;
+  if (!from) return nullptr;
+  size_t size = GlobalSize(source);
+  HGLOBAL copy = GlobalAlloc(GHND, size);
+  void* to = copy ? GlobalLock(copy) : nullptr;
+  if (to) {
+    if (size) std::memcpy(to, from, size);
+    GlobalUnlock(copy);
+  } else if (copy) {
+    GlobalFree(copy);
+    copy = nullptr;
+  }
+  GlobalUnlock(source);
+  return copy;
+}
+}  // namespace
+
+COleDataObject::~COleDataObject() { Release(); }
+
+void COleDataObject::Release() {
+  for (auto& [format, block] : data_) GlobalFree(block);
+  data_.clear();
+}
+
+void COleDataObject::AttachClipboard() {
+  Release();
+  clipboard_ = true;
+}
+
+bool COleDataObject::SetGlobalData(UINT format, HGLOBAL data) {
+  HGLOBAL copy = CopyBlock(data);
+  if (!copy) return false;
+  for (auto& [f, block] : data_)
+    if (f == format) {
+      GlobalFree(block);
+      block = copy;
+      return true;
+    }
+  data_.emplace_back(format, copy);
+  return true;
+}
+
+bool COleDataObject::IsDataAvailable(UINT format) {
+  if (clipboard_) return wjimage::IsClipboardFormatAvailable(format);
+  for (auto& [f, block] : data_)
+    if (f == format) return true;
+  return false;
+}
+
+HGLOBAL COleDataObject::GetGlobalData(UINT format) {
+  if (clipboard_) {
+    if (!wjimage::OpenClipboard(nullptr)) return nullptr;
+    HGLOBAL copy = CopyBlock(static_cast<HGLOBAL>(wjimage::GetClipboardData(format)));
+    wjimage::CloseClipboard();
+    return copy;
+  }
+  for (auto& [f, block] : data_)
+    if (f == format) return CopyBlock(block);
+  return nullptr;
+}

@@ -1,7 +1,9 @@
-// Drawing the image into a device context: at a point, through the display
-// rectangle, a part of it, and printing.
+// Drawing the image and its annotations into a device context: at a
+// point, through the display rectangle, a part of it, and printing.
+#include <QPainter>
 #include <algorithm>
 #include <cstdlib>
+#include "ann_objects.h"
 #include "dib_internal.h"
 #include "last_error.h"
 #include "wjimage/cdc.h"
@@ -84,7 +86,7 @@ void CDIB::ShowDIB(CDC* dc, CPoint& point) {
       ErrorMessage(1001);
       break;
   }
-  // Annotation objects would be drawn here; an object made on this platform has none.
+  DrawAnnObjects(dc, 0);
   if (m_nRgnDisplayType && !(m_rcRgnDisplay.left == -1 && m_rcRgnDisplay.top == -1)) {
     RECT r{std::min(m_rcRgnDisplay.left, m_rcRgnDisplay.right), std::min(m_rcRgnDisplay.top, m_rcRgnDisplay.bottom),
            std::max(m_rcRgnDisplay.left, m_rcRgnDisplay.right), std::max(m_rcRgnDisplay.top, m_rcRgnDisplay.bottom)};
@@ -111,6 +113,7 @@ void CDIB::ShowImage(CDC* dc, CPoint point) {
       ErrorMessage(1001);
       break;
   }
+  DrawAnnObjects(dc, 1);
   if (m_nRgnDisplayType && !(m_rcRgnDisplay.left == -1 && m_rcRgnDisplay.top == -1)) {
     // Document to client coordinates: the display origin is subtracted.
     RECT r{std::min(m_rcRgnDisplay.left, m_rcRgnDisplay.right) - d.left,
@@ -165,6 +168,8 @@ int CDIB::PrintDIB(CDC* dc, int fit, int x1, int y1, int x2, int y2) {
   const int dpiX = dc->GetDeviceCaps(LOGPIXELSX), dpiY = dc->GetDeviceCaps(LOGPIXELSY);
   const long w = image->biWidth, ih = Height(image);
   long x = m_Resolution.x, y = m_Resolution.y;
+  // Where the image lands on the page: x, y, width, height.
+  long px = 0, py = 0, pw = w, ph = ih;
   if (fit) {
     const long orgHeight = m_pOrgDIB ? Height(m_pOrgDIB) : ih;
     long g = dpiX > 0 ? static_cast<long>(static_cast<float>(dpiY) / static_cast<float>(dpiX) * static_cast<float>(orgHeight)) : orgHeight;
@@ -192,12 +197,25 @@ int CDIB::PrintDIB(CDC* dc, int fit, int x1, int y1, int x2, int y2) {
     }
     if (x1 || x2) sw = x2 - x1;
     if (y1 || y2) sh = y2 - y1;
+    px = x1, py = y1, pw = sw, ph = sh;
     Stretch(dc, image, x1, y1, static_cast<int>(sw), static_cast<int>(sh), 0, 0, static_cast<int>(w), static_cast<int>(ih));
   } else if (x > 0 && y > 0) {
-    Stretch(dc, image, 0, 0, static_cast<int>(w * dpiX / x), static_cast<int>(ih * dpiY / y), 0, 0, static_cast<int>(w),
+    pw = w * dpiX / x, ph = ih * dpiY / y;
+    Stretch(dc, image, 0, 0, static_cast<int>(pw), static_cast<int>(ph), 0, 0, static_cast<int>(w),
             static_cast<int>(ih));
   } else {
     DrawOneToOne(dc, image, 0, 0, static_cast<DWORD>(w), static_cast<DWORD>(ih), 0, 0);
+  }
+  // The annotations over the image as they would be burnt in: the painter
+  // maps original image pixels onto the part of the page the image took.
+  QPainter* painter = dc->Painter();
+  const long ow = m_pOrgDIB ? m_pOrgDIB->biWidth : w, oh = m_pOrgDIB ? Height(m_pOrgDIB) : ih;
+  if (painter && !m_Objects.empty() && pw && ph && ow > 0 && oh > 0) {
+    painter->save();
+    painter->translate(static_cast<double>(px), static_cast<double>(py));
+    painter->scale(static_cast<double>(pw) / static_cast<double>(ow), static_cast<double>(ph) / static_cast<double>(oh));
+    for (CAnnDrawObj* o : m_Objects) o->PrintShape(dc, 0);
+    painter->restore();
   }
   return 1;
 }

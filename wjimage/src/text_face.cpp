@@ -4,6 +4,9 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include "platform/codepage.h"
 
@@ -105,17 +108,28 @@ int TextFace::Advance(const std::string& ch) {
   return static_cast<int>((static_cast<FT_Face>(face_)->glyph->advance.x + 32) >> 6);
 }
 
-void TextFace::Draw(const std::string& ch, int x, int top, const std::function<void(int, int)>& plot) {
+void TextFace::Draw(const std::string& ch, int x, int top, const PixelBox& box,
+                    const std::function<void(int, int)>& plot) {
   // Control characters (carriage returns, form feeds) leave no mark.
   if (!face_ || (ch.size() == 1 && static_cast<unsigned char>(ch[0]) < 0x20) || !Load(ch)) return;
   FT_GlyphSlot slot = static_cast<FT_Face>(face_)->glyph;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    // The pixels the outline's control box covers hold every pixel it sets.
+    FT_BBox cbox;
+    FT_Outline_Get_CBox(&slot->outline, &cbox);
+    int64_t gl = int64_t{x} + (cbox.xMin >> 6) - 1, gr = int64_t{x} + ((cbox.xMax + 63) >> 6) + 1;
+    int64_t gt = int64_t{top} + ascent_ - ((cbox.yMax + 63) >> 6) - 1, gb = int64_t{top} + ascent_ - (cbox.yMin >> 6) + 1;
+    if (gr <= box.left || gl >= box.right || gb <= box.top || gt >= box.bottom) return;
+  }
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO)) return;
   const FT_Bitmap& bm = slot->bitmap;
-  int left = x + slot->bitmap_left, y0 = top + ascent_ - slot->bitmap_top;
-  for (unsigned r = 0; r < bm.rows; ++r) {
+  const int64_t left = int64_t{x} + slot->bitmap_left, y0 = int64_t{top} + ascent_ - slot->bitmap_top;
+  const int64_t r0 = std::max<int64_t>(0, box.top - y0), r1 = std::min<int64_t>(bm.rows, box.bottom - y0);
+  const int64_t c0 = std::max<int64_t>(0, box.left - left), c1 = std::min<int64_t>(bm.width, box.right - left);
+  for (int64_t r = r0; r < r1; ++r) {
     const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
-    for (unsigned c = 0; c < bm.width; ++c)
-      if (row[c >> 3] & (0x80 >> (c & 7))) plot(left + static_cast<int>(c), y0 + static_cast<int>(r));
+    for (int64_t c = c0; c < c1; ++c)
+      if (row[c >> 3] & (0x80 >> (c & 7))) plot(static_cast<int>(left + c), static_cast<int>(y0 + r));
   }
 }
 }  // namespace wjimage

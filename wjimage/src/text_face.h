@@ -8,6 +8,11 @@
 #include <string>
 
 namespace wjimage {
+// A rectangle of pixels: left and top inside, right and bottom outside.
+struct PixelBox {
+  int left, top, right, bottom;
+};
+
 // Character height in pixels of a size in points at 200 dots per inch
 // (the font's height is this, negated): MulDiv(size, 200, 72) + 1.
 int TextCharHeight(int points);
@@ -31,8 +36,9 @@ class TextFace {
   // Advance of one character (1 or 2 bytes of code page 932).
   int Advance(const std::string& ch);
   // Draws one character with its cell's top-left corner at (x, top);
-  // plot(x, y) is called for every pixel of the glyph.
-  void Draw(const std::string& ch, int x, int top, const std::function<void(int, int)>& plot);
+  // plot(x, y) is called for every pixel of the glyph inside box. A glyph
+  // whose outline misses the box is not rendered.
+  void Draw(const std::string& ch, int x, int top, const PixelBox& box, const std::function<void(int, int)>& plot);
 
  private:
   bool Load(const std::string& ch);

@@ -1,5 +1,7 @@
 // Text layout for images: cleaning, line breaking and page filling.
 #include "text_layout.h"
+#include <algorithm>
+#include <cstdint>
 #include "platform/codepage.h"
 
 namespace wjimage {
@@ -126,15 +128,20 @@ int TextImageOut(TextFace& face, const TextPageSetup& page, double& y, const std
     if (full && drawn > 0) return 1;
     int x = page.margin[0], top = static_cast<int>(y);
     int clipRight = static_cast<int>(line.size()) + available;
-    auto clipped = [&](int px, int py) {
-      if (px >= page.margin[0] && px < clipRight && py >= top && py < top + height && px < page.width &&
-          py >= 0 && py < page.height)
-        plot(px, py);
-    };
+    // The pixels the line may set: its clip rectangle on the page, within
+    // the visible part.
+    auto held = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
+    PixelBox box{std::max(page.margin[0], page.visible[0]), std::max({top, 0, page.visible[1]}),
+                 std::min({clipRight, page.width, page.visible[2]}),
+                 std::min({held(int64_t{top} + height), page.height, page.visible[3]})};
     std::string text = line.empty() ? " " : line;
-    for (size_t pos = 0; pos < text.size();) {
+    // Characters reach at most a few character heights beyond their cell:
+    // one farther from the box is passed over without being loaded.
+    const int64_t reach = 2 * int64_t{std::max(height, w)};
+    for (size_t pos = 0; box.left < box.right && box.top < box.bottom && pos < text.size();) {
+      if (x - reach >= box.right) break;  // the rest lies further right
       std::string ch = CharAt(text, pos);
-      face.Draw(ch, x, top, clipped);
+      if (x + reach > box.left) face.Draw(ch, x, top, box, plot);
       x += pitch >= 0 ? pitch * static_cast<int>(ch.size()) : face.Advance(ch);
       pos += ch.size();
     }

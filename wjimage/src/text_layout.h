@@ -1,6 +1,7 @@
 // The layout of text drawn into images: display lines of a cleaned text
 // and the drawing of those lines onto a page until it is full.
 #pragma once
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@ struct TextPageSetup {
   int width = 0, height = 0;
   int margin[4] = {0, 0, 0, 0};
   int charsPerLine = 0, linesPerPage = 0, spacing = 0, fixedPitch = 0;
+  // The part of the page whose pixels are wanted (left, top, right,
+  // bottom): characters that cannot reach it are passed over undrawn.
+  int visible[4] = {INT_MIN, INT_MIN, INT_MAX, INT_MAX};
   int Available() const { return width - margin[0] - margin[1]; }
 };
 

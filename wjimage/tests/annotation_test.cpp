@@ -3,11 +3,12 @@
 // tool driven by mouse events, the CDIB list members, and annotations
 // burnt into a page compared with a rendering made here.
 #include <QImage>
+#include <cmath>
 #include <cstring>
 #include "ann_archive.h"
 #include "ann_objects.h"
 #include "ann_tools.h"
-#include "ann_view.h"
+#include "wjimage/ann_view.h"
 #include "file_fixture.h"
 #include "processing_fixture.h"
 #include "wjimage/clipboard.h"
@@ -244,6 +245,102 @@ TEST_F(Annotation, DamagedOrForeignArchivesAreRefused) {
   s.replace(s.size() - 104, 4, std::string("\x00\x00\x00\x10", 4));  // 256 MiB
   Read(s, &ok);
   EXPECT_FALSE(ok);
+}
+
+// Every stored field is bounded on load: a text object's size, tab width,
+// line spacing (NaN too), limits and pitch, a zoom and coordinates whose
+// original pixels no page has, a frame wider than any page, an unknown
+// shape and an item extent out of range are refused (a file with 2001);
+// the largest accepted values read back; the writer holds text fields in
+// bounds, so that what it writes reads again.
+TEST_F(Annotation, StoredFieldsAreBoundedOnLoad) {
+  CAnnDrawText text(CRect(0, 0, 50, 50));
+  text.m_strText = "ab";
+  text.m_strFace = "F";
+  const std::string good = Archive({&text});
+  // Offsets: 20 bytes of count and class, 60 of base fields, 5 of strings.
+  constexpr size_t kBase = 20, kZoomX = kBase, kLeft = kBase + 8, kRight = kBase + 16, kText = kBase + 60 + 5;
+  constexpr size_t kSize = kText, kRows = kText + 20, kLine = kText + 24, kChars = kText + 32, kPitch = kText + 36,
+                   kTab = kText + 40;
+  auto with = [&](std::initializer_list<std::pair<size_t, std::string>> patches) {
+    std::string s = good;
+    for (const auto& [at, bytes] : patches) s.replace(at, bytes.size(), bytes);
+    return s;
+  };
+  auto i32 = [](int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+  auto f32 = [](float v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+  auto f64 = [](double v) { return std::string(reinterpret_cast<const char*>(&v), 8); };
+  bool ok = false;
+  for (CAnnDrawObj* o : Read(good, &ok)) delete o;
+  ASSERT_TRUE(ok);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool accepted;
+  } cases[] = {
+      {"text size 20000", with({{kSize, i32(20000)}}), false},
+      {"text size -1", with({{kSize, i32(-1)}}), false},
+      {"text size 1000", with({{kSize, i32(1000)}}), true},
+      {"tab width 2^31-1", with({{kTab, i32(INT32_MAX)}}), false},
+      {"tab width -1", with({{kTab, i32(-1)}}), false},
+      {"tab width 256", with({{kTab, i32(256)}}), true},
+      {"line spacing NaN", with({{kLine, f64(std::nan(""))}}), false},
+      {"line spacing infinite", with({{kLine, f64(HUGE_VAL)}}), false},
+      {"line spacing -5", with({{kLine, f64(-5.0)}}), false},
+      {"line spacing 1000", with({{kLine, f64(1000.0)}}), true},
+      {"character limit -1", with({{kChars, i32(-1)}}), false},
+      {"row limit 2^30", with({{kRows, i32(1 << 30)}}), false},
+      {"pitch 7", with({{kPitch, i32(7)}}), false},
+      {"zoom 0.0011 at 2^24", with({{kZoomX, f32(0.0011f)}, {kRight, i32(1 << 24)}}), false},
+      {"frame 400000 wide", with({{kLeft, i32(-200000)}, {kRight, i32(200000)}}), false},
+      {"frame 32767 wide", with({{kRight, i32(32767)}}), true},
+  };
+  for (const Case& c : cases) {
+    for (CAnnDrawObj* o : Read(c.bytes, &ok)) delete o;
+    EXPECT_EQ(ok, c.accepted) << c.what;
+  }
+  CAnnDrawRect shape(CRect(0, 0, 5, 5));
+  shape.m_nShape = 9;
+  Read(Archive({&shape}), &ok);
+  EXPECT_FALSE(ok) << "unknown shape";
+  CAnnDrawOleObj item;
+  item.m_extent = SIZE{-1, 10};
+  Read(Archive({&item}), &ok);
+  EXPECT_FALSE(ok) << "negative extent";
+  item.m_extent = SIZE{1 << 25, 10};
+  Read(Archive({&item}), &ok);
+  EXPECT_FALSE(ok) << "extent of 2^25";
+
+  text.m_nSize = 5000;
+  text.m_dLine = std::nan("");
+  text.m_nTab = -3;
+  std::vector<CAnnDrawObj*> back = Read(Archive({&text}), &ok);
+  ASSERT_TRUE(ok);
+  auto* t = static_cast<CAnnDrawText*>(back.front());
+  EXPECT_EQ(t->m_nSize, 1000);
+  EXPECT_EQ(t->m_dLine, 0.0);
+  EXPECT_EQ(t->m_nTab, 0);
+  delete t;
+
+  FakeView view;
+  CDIB dib;
+  Page(dib, view);
+  Spit(Path("nan.ann"), cases[6].bytes);
+  dib.GetErrorInformation();
+  EXPECT_EQ(dib.LoadAnn(C(Path("nan.ann")), 0), 0);
+  EXPECT_EQ(dib.GetErrorInformation(), 2001u);
+  EXPECT_EQ(dib.GetAnnCount(), 0);
+  // An object placed by a caller at the ends of the 32-bit range, with the
+  // display scrolled, is invalidated, scaled and mapped without overflow.
+  auto* far = new CAnnDrawRect(CRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+  dib.AddObject(far);
+  dib.Select(far, 0);
+  dib.SetDisplayRect(INT32_MAX, INT32_MAX, 10, 10);
+  dib.ZoomAnnObjects(1000.0f, 1000.0f);
+  CRect client = far->m_position;
+  dib.DocToClient(client);
+  EXPECT_LE(client.left, client.right);
+  EXPECT_GT(view.invalidated, 0);
 }
 
 // Saving a shorter list replaces the file whole; loading a foreign file

@@ -1,11 +1,11 @@
 // The zoomed display copy: kernels, SetZoom, fit rules, rectangles,
 // magnification, drawing through the device context and printing.
 #include <gtest/gtest.h>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include "file_fixture.h"
+#include "gui_app.h"
 #include "platform/global_memory.h"
 #include "test_images.h"
 #include "wjimage/cdib.h"
@@ -15,17 +15,6 @@ using namespace wjtest;
 using wjimage::SpreadBlocks;
 
 namespace {
-
-// Painting needs the toolkit's application object (offscreen).
-void NeedGuiApp() {
-  static int argc = 1;
-  static char name[] = "wjimage_tests";
-  static char* argv[] = {name, nullptr};
-  if (!QGuiApplication::instance()) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QGuiApplication(argc, argv);
-  }
-}
 
 // Exposes the reduction dispatch.
 class ZoomDib : public CDIB {

@@ -21,45 +21,15 @@
 #include "ann_property_pages.h"
 #include "ann_tools.h"
 #include "platform/files.h"
+#include "window_driving.h"
 #include "wjimage/cdib.h"
-
-extern char** environ;
 
 // fontconfig and D-Bus keep their caches until the process ends.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 
+using namespace wjtest;
+
 namespace {
-QApplication* App() {
-  static int argc = 1;
-  static char name[] = "ann_sheet_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return app;
-}
-
-// Runs action on the first modal dialog of type T once it shows, polling
-// for at most ten seconds (then every modal dialog is rejected, so that
-// nothing waits for ever).
-template <typename T>
-void WhenModal(std::function<void(T*)> action, bool* done) {
-  auto* timer = new QTimer;
-  auto start = std::make_shared<QElapsedTimer>();
-  start->start();
-  QObject::connect(timer, &QTimer::timeout, [timer, action, done, start] {
-    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      *done = true;
-      action(dialog);
-    } else if (start->elapsed() > 10000) {
-      timer->stop();
-      timer->deleteLater();
-      while (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
-    }
-  });
-  timer->start(20);
-}
-
 // A white page of 240 x 160 with a blue rectangle, shown in a view.
 struct Scene {
   CDIB dib;
@@ -107,18 +77,6 @@ void EditThroughTheSheet(CAnnDrawObj* object) {
   EXPECT_TRUE(colourSeen);
 }
 
-// Runs a program, its output discarded; its exit code.
-int RunProgram(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Fraction of pixels of two same-sized images that differ by more than a
 // small amount in some channel.
 double Differing(const QImage& a, const QImage& b) {
@@ -136,8 +94,7 @@ double Differing(const QImage& a, const QImage& b) {
 class AnnSheet : public ::testing::Test {
  protected:
   void SetUp() override {
-    App();
-    InstallAnnPropertySheets();
+    WidgetApp();
     AnnTools() = AnnToolState{};
   }
 };
@@ -174,16 +131,7 @@ TEST_F(AnnSheet, WindowScreenshotShowsTheChange) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.view, 5000));
   std::string dir = platform::CreateUniqueFolder(std::getenv("TYR_BINARY_DIR") ? std::getenv("TYR_BINARY_DIR") : "/tmp",
                                                  "ann-window-");
-  auto shot = [&](const std::string& name) {
-    QTest::qWait(300);
-    std::string path = dir + "/" + name;
-    EXPECT_EQ(RunProgram({"import", "-window", "root", path}), 0);
-    QImage screen(QString::fromStdString(path));
-    QPoint at = s.view.mapToGlobal(QPoint(0, 0));
-    QImage view = screen.copy(QRect(at, s.view.size())).convertToFormat(QImage::Format_RGB32);
-    view.save(QString::fromStdString(path));
-    return view;
-  };
+  auto shot = [&](const std::string& name) { return Screenshot(&s.view, dir + "/" + name); };
   QImage before = shot("before.png");
   EXPECT_LT(Differing(before, s.view.grab().toImage().convertToFormat(QImage::Format_RGB32)), 0.01);
   EditThroughTheSheet(s.rect);

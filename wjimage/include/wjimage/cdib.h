@@ -23,6 +23,7 @@
 
 class CAnnDrawObj;
 class CAnnView;
+class COleDataObject;
 namespace wjimage {
 class WjFile;
 class TextFace;
@@ -72,14 +73,12 @@ class DLL_EXPORT CDIB {
   int SetDocument(char* text, unsigned long& len);
   char* GetSoftware(unsigned long& len);
   int SetSoftware(char* text, unsigned long& len);
-  int GetSavePage() { return m_nSavePage; }
+  int GetSavePage();
   void SetSavePage(int page);
-  void SetBackColor(COLORREF color) { m_crBackColor = color; }
-  void EnableErrorMessage(int enable) { m_bErrorMessage = enable; }
-  int SetFlagMagnifyMemory(int flag) {
-    m_bFlagMagnifyMemory = flag;
-    return 1;
-  }
+  void SetBackColor(COLORREF color);
+  void EnableErrorMessage(int enable);
+  // Sets the flag; 1.
+  int SetFlagMagnifyMemory(int flag);
   unsigned long GetErrorInformation();
 
   // ---- packed DIBs ----
@@ -319,9 +318,11 @@ class DLL_EXPORT CDIB {
   void LButtonDblClk(unsigned flags, CPoint& point);
   void LButtonUp(unsigned flags, CPoint point);
   void MouseMove(unsigned flags, CPoint point);
-  void RButtonDown(unsigned, CPoint) {}
-  void RButtonUp(unsigned, CPoint) {}
-  // Draws every object, head first, with the handles of selected ones.
+  // Nothing.
+  void RButtonDown(unsigned flags, CPoint point);
+  void RButtonUp(unsigned flags, CPoint point);
+  // Draws every object, head first, with the handles of selected ones
+  // (document coordinates; the view is not used).
   void Draw(CDC* dc, void* view);
   void AddObject(CAnnDrawObj* object);
   void RemoveObject(CAnnDrawObj* object);
@@ -344,9 +345,10 @@ class DLL_EXPORT CDIB {
   int DrawAnnSelect(int left, int top, int right, int bottom);
   int IsOnAnn(int x, int y);
   int GetAnnStyle(int x, int y);
-  int IsSelectedAnn() { return GetAnnSelectedCount(); }
-  int GetAnnSelectedCount() { return static_cast<int>(m_Selection.size()); }
-  int GetAnnCount() { return static_cast<int>(m_Objects.size()); }
+  // The number of selected objects (both), and of objects.
+  int IsSelectedAnn();
+  int GetAnnSelectedCount();
+  int GetAnnCount();
   int GetAnnPointCount();
   void GetAnnRect(CRect& rect);
   int GetAnnText(std::string& text);
@@ -357,9 +359,10 @@ class DLL_EXPORT CDIB {
   int MoveAnnToFront();
   int MoveAnnToBack();
   void SetAnnStyle(int style);
-  void SetAnnMode(int mode) { m_nAnnMode = mode; }
-  void SetAnnAutoDrawEnable(int on) { m_bAnnAutoDraw = on; }
-  void SetAnnAutoMenuEnable(int on) { m_bAnnAutoMenu = on; }
+  // Stored for the host; nothing in the library reads them.
+  void SetAnnMode(int mode);
+  void SetAnnAutoDrawEnable(int on);
+  void SetAnnAutoMenuEnable(int on);
   void SetAutoAnnProperty(int on) { m_bAutoAnnProperty = on; }
   int DrawAnnLine(int x1, int y1, int x2, int y2);
   int DrawAnnRect(int x1, int y1, int x2, int y2);
@@ -385,11 +388,21 @@ class DLL_EXPORT CDIB {
   void SetDefLine(int width, int style);
   void SetDefFill(int brushOn, int hatch, int fillMode);
   void SetDefFont(const std::string& face, int size, int weight, int italic, int underline, int strikeout);
+  // The defaults for new objects: pen and brush colour; pen width and
+  // style; brush on, brush style, hatch and polygon fill mode; the font.
+  void GetDefColor(COLORREF& pen, COLORREF& brush);
+  void GetDefLine(int& width, int& style);
+  void GetDefFill(int& brushOn, int& brushStyle, int& hatch, int& fillMode);
+  void GetDefFont(std::string& face, int& size, int& weight, int& italic, int& underline, int& strikeout);
   // The selection on the clipboard ("WjImage Clip Format") and back.
   int CopyAnn();
   int CutAnn();
   int PasteAnnReady();
   int PasteAnn();
+  // Reads the annotation archive a data object offers under the
+  // clipboard format and appends its objects to the selection (not to the
+  // object list); 0 (2001) when it offers none or it is damaged.
+  int PasteNative(COleDataObject& data);
   // Annotation files and blocks (the list archive). A save replaces the
   // file whole; reads refuse damaged or foreign archives (result 0).
   int SaveAnnList(const char* path, CAnnObjList& list);
@@ -404,6 +417,14 @@ class DLL_EXPORT CDIB {
   // Draws the objects (or the selection) into the selected image.
   int AttachAnn(int selection);
   int SetJPEGQuality(int quality);
+  // Regions of annotations are not kept: HasRgn and IsPtInRgn answer 1,
+  // OffsetRgn and AnnContextMenu do nothing; HistogramEqualization does
+  // nothing and answers 1.
+  int HasRgn();
+  int IsPtInRgn(int x, int y);
+  void OffsetRgn(int x, int y);
+  void AnnContextMenu(int x, int y);
+  int HistogramEqualization();
 
   // ---- inline accessors (compiled into callers) ----
   int GetShowFlag() { return m_nShowFlag; }
@@ -534,6 +555,10 @@ class DLL_EXPORT CDIB {
   BITMAPINFOHEADER* ImageToShow();
   // Scales the annotation objects (and the selection) to the zoom just set.
   void FollowZoomWithAnnotations();
+  // Draws every annotation object, head first, each followed by its
+  // handles when it is selected in annotation mode and the device is not
+  // a printer; client 1 maps document to client coordinates.
+  void DrawAnnObjects(CDC* dc, int client);
   // Mirrors the selected image or its region (a: left-right, b: top-bottom).
   int MirrorImage(int a, int b);
 

@@ -3,6 +3,8 @@
 // the library's own formats. The store owns what is put on it until it is
 // emptied or the process ends. Used by one thread at a time.
 #pragma once
+#include <utility>
+#include <vector>
 #include "platform/export.h"
 #include "platform/wintypes.h"
 
@@ -20,3 +22,29 @@ DLL_EXPORT HANDLE SetClipboardData(UINT format, HANDLE data);
 DLL_EXPORT HANDLE GetClipboardData(UINT format);
 DLL_EXPORT bool IsClipboardFormatAvailable(UINT format);
 }  // namespace wjimage
+
+// The data a paste or a drop offers, by format. Attached to the clipboard
+// it offers what the clipboard holds when asked; otherwise the copies of
+// blocks set on it, which it owns.
+class DLL_EXPORT COleDataObject {
+ public:
+  COleDataObject() = default;
+  ~COleDataObject();
+  COleDataObject(const COleDataObject&) = delete;
+  COleDataObject& operator=(const COleDataObject&) = delete;
+
+  // Offers the clipboard's data from now on (and drops what was set).
+  void AttachClipboard();
+  // Offers a copy of a block under a format; false when the block cannot
+  // be read or memory is short.
+  bool SetGlobalData(UINT format, HGLOBAL data);
+  bool IsDataAvailable(UINT format);
+  // A copy of the block offered under a format, which the caller frees
+  // (GlobalFree); null when none is offered or memory is short.
+  HGLOBAL GetGlobalData(UINT format);
+
+ private:
+  void Release();
+  bool clipboard_ = false;
+  std::vector<std::pair<UINT, HGLOBAL>> data_;
+};

@@ -1,5 +1,7 @@
-// The annotation property pages and sheets as Qt widgets over
-// AnnPropertyModel. Controls carry their dialog ids as object names
+// The annotation property pages and sheets, the text sheet and the stamp
+// file dialog as Qt widgets over AnnPropertyModel, shipped in the library
+// so that every host program running a widget application gets them.
+// Controls carry their dialog ids as object names
 // ("40002" the line width, "40007" the kind, "40009" no fill, "40000"
 // the foreground colour button, "40003" the weight, "40005" None, "40008" the
 // text) so that scripts and tests find them.
@@ -63,9 +65,14 @@ class CTextDlg : public QWidget {
   QLineEdit* edit_;
 };
 
+// The dialogs below need a widget application (QApplication) on the
+// calling thread; without one each returns false at once. Their parent is
+// the application's active window.
+//
 // The modal sheet of an object: OK applies the model. True on OK.
-bool EditAnnProperties(CAnnDrawObj* object, QWidget* parent = nullptr);
+bool EditAnnProperties(CAnnDrawObj* object);
 // The text sheet "Text入力" of a new text object; false when cancelled.
-bool AskAnnText(std::string& textCp932, QWidget* parent = nullptr);
-// Makes EditProperties of every annotation object open these sheets.
-void InstallAnnPropertySheets();
+bool AskAnnText(std::string& textCp932);
+// The open-file dialog of the stamp tool (the file must exist); false when
+// cancelled.
+bool ChooseAnnStampFile(std::string& path);

@@ -3,13 +3,16 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QThread>
 #include <QVBoxLayout>
 #include "platform/codepage.h"
 
@@ -17,6 +20,12 @@ namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QColor Colour(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// Whether dialogs can be shown: a widget application runs this thread.
+bool WidgetsHere() {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  return app && QThread::currentThread() == app->thread();
+}
 }  // namespace
 
 CLineDlg::CLineDlg(AnnPropertyModel& model, QWidget* parent) : QWidget(parent), model_(model) {
@@ -99,7 +108,7 @@ namespace {
 // A modal sheet: the pages as tabs and OK, Cancel.
 class Sheet : public QDialog {
  public:
-  Sheet(const QString& caption, QWidget* parent) : QDialog(parent) {
+  explicit Sheet(const QString& caption) : QDialog(QApplication::activeWindow()) {
     setWindowTitle(caption);
     auto* layout = new QVBoxLayout(this);
     tabs_ = new QTabWidget(this);
@@ -116,11 +125,11 @@ class Sheet : public QDialog {
 };
 }  // namespace
 
-bool EditAnnProperties(CAnnDrawObj* object, QWidget* parent) {
-  if (!object) return false;
+bool EditAnnProperties(CAnnDrawObj* object) {
+  if (!object || !WidgetsHere()) return false;
   AnnPropertyModel model = AnnPropertyModel::For(*object);
   if (model.rectSheet) {
-    Sheet sheet(U("プロパティ"), parent);
+    Sheet sheet(U("プロパティ"));
     auto* line = new CLineDlg(model);
     auto* fill = new CForebackDlg(model);
     sheet.Add(line);
@@ -129,7 +138,7 @@ bool EditAnnProperties(CAnnDrawObj* object, QWidget* parent) {
     line->Store();
     fill->Store();
   } else {
-    Sheet sheet(U("Shape Properties"), parent);
+    Sheet sheet(U("Shape Properties"));
     auto* shape = new CRectDlg(model);
     sheet.Add(shape);
     if (sheet.exec() != QDialog::Accepted) return false;
@@ -139,8 +148,9 @@ bool EditAnnProperties(CAnnDrawObj* object, QWidget* parent) {
   return true;
 }
 
-bool AskAnnText(std::string& textCp932, QWidget* parent) {
-  Sheet sheet(U("Text入力"), parent);
+bool AskAnnText(std::string& textCp932) {
+  if (!WidgetsHere()) return false;
+  Sheet sheet(U("Text入力"));
   auto* page = new CTextDlg;
   sheet.Add(page);
   if (sheet.exec() != QDialog::Accepted) return false;
@@ -148,6 +158,37 @@ bool AskAnnText(std::string& textCp932, QWidget* parent) {
   return true;
 }
 
-void InstallAnnPropertySheets() {
-  SetAnnPropertyEditor([](CAnnDrawObj* object) { return EditAnnProperties(object); });
+bool ChooseAnnStampFile(std::string& path) {
+  if (!WidgetsHere()) return false;
+  // Each description as shown, then its patterns in the dialog's form
+  // (the shown part hides the second list).
+  static const char* const kFilters[][2] = {
+      {"All Files (*.*)", "*.*"},
+      {"Windows BMP Files (*.bmp)", "*.bmp"},
+      {"ZSoft Files (*.pcx;*.dcx)", "*.pcx *.dcx"},
+      {"Tagged Image File Format (*.tif)", "*.tif"},
+      {"JPEG Files (*.jpg;*.jpeg;*.jif)", "*.jpeg *.jpg"},
+      {"Windows Cursor (*.cur)", "*.cur"},
+      {"Windows Icon (*.ico)", "*.ico"},
+      {"Windows Meta File (*.wmf)", "*.wmf"},
+      {"Microsoft Paint (*.msp)", "*.msp"},
+      {"Windows AVI (*.avi)", "*.avi"},
+      {"Microsoft Fax (*.awd)", "*.awd"},
+      {"WinFax (*.wfx)", "*.wfx"},
+      {"Adobe Photo Shop (*.psd)", "*.psd"},
+      {"Macintosh PICT (*.pct)", "*.pct"},
+      {"MacPaint (*.mac)", "*.mac"},
+      {"Kodak PhotoCD (*.pcd)", "*.pcd"},
+      {"Kodak FlashPix (*.fpx)", "*.fpx"},
+      {"Portable Network Graphics (*.png)", "*.png"},
+  };
+  QStringList filters;
+  for (const auto& f : kFilters) filters << QString("%1 (%2)").arg(U(f[0]), U(f[1]));
+  QFileDialog dialog(QApplication::activeWindow());
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setOptions(QFileDialog::HideNameFilterDetails | QFileDialog::ReadOnly);
+  dialog.setNameFilters(filters);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  path = dialog.selectedFiles().front().toStdString();
+  return true;
 }
