@@ -1,5 +1,7 @@
 // Text layout for images: cleaning, line breaking and page filling.
 #include "text_layout.h"
+#include <algorithm>
+#include <climits>
 #include "platform/codepage.h"
 
 namespace wjimage {
@@ -37,6 +39,13 @@ std::string CleanText(const std::string& bytes, int bufferSize, int tabWidth) {
     pos = end;
   }
   return out;
+}
+
+bool SpacingPixels(int spacing, int& pixels) {
+  double v = spacing * 7.8;
+  if (!(v > static_cast<double>(INT_MIN) - 1 && v < static_cast<double>(INT_MAX) + 1)) return false;
+  pixels = static_cast<int>(v);
+  return true;
 }
 
 int SeparateString(const std::string& text, std::string& first, std::string& rest) {
@@ -111,8 +120,8 @@ int TextImageOut(TextFace& face, const TextPageSetup& page, double& y, const std
   // Even spacing of fixed pitch: what each byte advances.
   int pitch = -1;
   if (page.fixedPitch == 1 && page.charsPerLine > 0) {
-    int step = (available - page.charsPerLine * w) / page.charsPerLine + w;
-    if (step >= 0) pitch = step;
+    long long step = (available - static_cast<long long>(page.charsPerLine) * w) / page.charsPerLine + w;
+    if (step >= 0) pitch = static_cast<int>(std::min<long long>(step, INT_MAX));
   }
   while (index < lines.size()) {
     const std::string& line = lines[index];
@@ -124,21 +133,29 @@ int TextImageOut(TextFace& face, const TextPageSetup& page, double& y, const std
     // A page takes at least one line, so that a page too small for any
     // still moves on.
     if (full && drawn > 0) return 1;
-    int x = page.margin[0], top = static_cast<int>(y);
-    int clipRight = static_cast<int>(line.size()) + available;
-    auto clipped = [&](int px, int py) {
-      if (px >= page.margin[0] && px < clipRight && py >= top && py < top + height && px < page.width &&
-          py >= 0 && py < page.height)
-        plot(px, py);
-    };
-    std::string text = line.empty() ? " " : line;
-    for (size_t pos = 0; pos < text.size();) {
-      std::string ch = CharAt(text, pos);
-      face.Draw(ch, x, top, clipped);
-      x += pitch >= 0 ? pitch * static_cast<int>(ch.size()) : face.Advance(ch);
-      pos += ch.size();
+    // A line whose band lies wholly off the page (a large spacing moves
+    // lines past either edge) leaves no mark.
+    if (y + height > 0 && y < page.height) {
+      long long x = page.margin[0];
+      int top = static_cast<int>(y);
+      int clipRight = static_cast<int>(std::min<long long>(static_cast<long long>(line.size()) + available, INT_MAX));
+      auto clipped = [&](int px, int py) {
+        if (px >= page.margin[0] && px < clipRight && py >= top && py < top + height && px < page.width &&
+            py >= 0 && py < page.height)
+          plot(px, py);
+      };
+      // Characters that start a line height past the clip (which no glyph
+      // reaches back over) leave no mark either.
+      int last = std::min(clipRight, page.width);
+      std::string text = line.empty() ? " " : line;
+      for (size_t pos = 0; pos < text.size() && x < static_cast<long long>(last) + height;) {
+        std::string ch = CharAt(text, pos);
+        face.Draw(ch, static_cast<int>(x), top, clipped);
+        x += pitch >= 0 ? static_cast<long long>(pitch) * static_cast<long long>(ch.size()) : face.Advance(ch);
+        pos += ch.size();
+      }
     }
-    y += height + page.spacing;
+    y += static_cast<double>(height) + page.spacing;
     ++index;
     ++drawn;
   }
