@@ -326,6 +326,11 @@ int CDIB::TransformSelected(bool bilinear, float scaleX, float scaleY, float ang
   }
   if (width <= 0) width = static_cast<int>(img->biWidth);
   if (height <= 0) height = static_cast<int>(std::labs(img->biHeight));
+  // An enlarged rotation of a large image may need sides beyond 16 bits.
+  if (width > kMaxImageSide || height > kMaxImageSide) {
+    ErrorMessage(kErrFormat);
+    return 0;
+  }
   BITMAPINFOHEADER* target = SameShapeDIB(img, width, height);
   if (!target) {
     ErrorMessage(kErrNoMemory);

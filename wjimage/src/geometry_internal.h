@@ -8,8 +8,14 @@
 #include "dib_internal.h"
 
 namespace wjimage {
-// Degrees to radians with pi as the single-precision 3.141592.
-inline float Radians(float degrees) { return degrees * 3.141592f / 180.0f; }
+// Degrees to radians with pi as the single-precision 3.141592. An angle so
+// large that the product leaves the float range is first taken modulo 360
+// (the turn is the same; sine and cosine of an infinity are NaN).
+inline float Radians(float degrees) {
+  float product = degrees * 3.141592f;
+  if (!std::isfinite(product)) product = std::fmod(degrees, 360.0f) * 3.141592f;
+  return product / 180.0f;
+}
 
 // A source coordinate kept within a range far outside every image (a
 // position from extreme factors or shifts, or NaN, lands there) so that

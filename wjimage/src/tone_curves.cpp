@@ -244,6 +244,10 @@ int CDIB::GetVal(int v, int lo, int hi) {
 }
 
 int CDIB::HistoContrastDIB(int amount) {
+  if (!AmountInRange(amount)) {
+    SetLastError(kErrFormat);
+    return 0;
+  }
   BITMAPINFOHEADER* img = ToneTarget(SelectedSlot());
   if (!img) return 0;
   ChannelHistograms channels{{Histogram(img, 0), Histogram(img, 1), Histogram(img, 2)}};

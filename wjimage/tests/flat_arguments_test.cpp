@@ -59,6 +59,14 @@ TEST(FlatArguments, RefusedWithTheArgumentErrorAndTheImageKept) {
       {"ContrastLinearDIB INT_MIN", [] { return ContrastLinearDIB(INT_MIN); }, 2001},
       {"ContrastLinearDIB INT_MAX", [] { return ContrastLinearDIB(INT_MAX); }, 2001},
       {"BrightnessLinearDIB INT_MAX", [] { return BrightnessLinearDIB(INT_MAX); }, 2001},
+      {"HistoContrastDIB INT_MIN", [] { return HistoContrastDIB(INT_MIN); }, 2001},
+      // Dots per centimetre beyond an int in dots per inch: far past 16 bits.
+      {"ChangeResolutionDIB per cm",
+       [] {
+         _RESOLUTION res{INT_MAX, INT_MAX, 3};
+         return ChangeResolutionDIB(&res, 0);
+       },
+       2001},
       // Rectangles: extreme corners, a width that overflows, one that the
       // 16-bit reading would wrap to 4.
       {"GetRectDIB all extreme", [] { return Made(GetRectDIB(INT_MIN, INT_MIN, INT_MAX, INT_MAX)); }, 2006},
@@ -130,6 +138,14 @@ TEST(FlatArguments, ExtremeValuesThatCanBeComputedStillWork) {
       {"ContrastLinearDIB -a million", [] { return ContrastLinearDIB(-1000000); }},
       {"GetRectDIB empty", [] { return Made(GetRectDIB(7, 5, 7, 5)); }},
       {"CreateDIB 65535 wide", [] { return Made(CreateDIB(65535, 1, 24, nullptr)); }},
+      // The fitted width of a window of height INT_MIN is -2^63: held at
+      // the limit of its LONG.
+      {"GetFitSize held at the limit",
+       [] {
+         _RESOLUTION res{1, 2, 2};
+         int w = 0, h = 0;
+         return GetFitSize(1, INT_MIN, INT_MAX, 1, &res, &w, &h) == INT_MIN && w == INT_MIN ? 1 : 0;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
