@@ -3,12 +3,15 @@
 // then the file loaded through CDIB::Load, whose own readers pass it to the
 // control, under each extension that picks a format without a signature
 // (Targa, JBIG, MacPaint, wireless bitmap). Sizes the bytes cannot hold
-// must be refused before allocation.
+// must be refused before allocation, and no input may take long: the work
+// is bounded by the bytes (a file whose image data runs on far past its
+// rows ends with the rows).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "../common/fuzz_file.h"
+#include "../common/time_bound.h"
 #include "control_decoders.h"
 #include "dib_internal.h"
 #include "wjimage/cdib.h"
@@ -31,6 +34,13 @@ void Walk(BITMAPINFOHEADER* img) {
   if (img) FreeDIB(img);
 }
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // Files of a few hundred KB decode in milliseconds; the bound leaves a
+  // wide margin for loaded machines.
+  AddTimeBound(argc, argv, 5);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   _RESOLUTION res;

@@ -1,27 +1,66 @@
-// Any bytes as a text file to draw: the first two bytes choose the read
-// buffer and tab width, the rest is cleaned, broken into lines by bytes
-// and by width, and drawn onto fax-sized pages until the text ends; every
-// mark must fall on the page.
+// Any bytes as a text file to draw. The first byte chooses the read buffer
+// and fixed pitch, the next eight the tab width and line spacing (each any
+// int), the tenth the lines per page; the rest is the text. It is drawn
+// onto an image with TextOutDIB, which must refuse a tab width or spacing
+// out of range with 2001; in range it is also cleaned, broken into lines by
+// bytes and by width, and drawn onto fax-sized pages until the text ends,
+// every mark on the page.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "../common/fuzz_file.h"
+#include "dib_internal.h"
 #include "text_layout.h"
+#include "wjimage/cdib.h"
+
+namespace {
+int32_t IntAt(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return static_cast<int32_t>(v);
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static wjimage::TextFace face;
   static bool opened = face.Open("", wjimage::TextCharHeight(12));
-  if (!opened || size < 2) return 0;
-  int bufferSize = data[0] % 64 - 4, tabWidth = data[1] % 12 - 2;
-  std::string text = wjimage::CleanText(std::string(reinterpret_cast<const char*>(data) + 2, size - 2), bufferSize,
-                                        tabWidth);
+  if (!opened || size < 10) return 0;
+  int bufferSize = data[0] % 64 - 4, tabWidth = IntAt(data + 1), spacing = IntAt(data + 5);
+  int linesPerPage = data[9] % 12 - 2;
+  std::string bytes(reinterpret_cast<const char*>(data) + 10, size - 10);
+  int spacingPixels = 0;
+  bool inRange = tabWidth <= wjimage::kMaxTabWidth && wjimage::SpacingPixels(spacing, spacingPixels);
+
+  // Onto a small image through the member, which checks the format.
+  _TEXT_FORMAT format{};
+  format.spacing = spacing;
+  format.linesPerPage = linesPerPage;
+  format.charsPerLine = bufferSize;
+  format.tabWidth = tabWidth;
+  const std::string path = FuzzFolder::Get().Write("text.txt", reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                   bytes.size());
+  CDIB dib;
+  BITMAPINFOHEADER* img = AllocDIB(24, 120, 90);
+  std::memset(wjimage::DibBits(img), 0xFF, wjimage::RowBytes(24, 120) * 90u);
+  _RESOLUTION res{200, 200, 2};
+  dib.SetDIBPointer(img, res);
+  int drawn = dib.TextOutDIB(const_cast<char*>(path.c_str()), format);
+  unsigned long code = dib.GetErrorInformation();
+  if (!inRange && (drawn != 0 || code != 2001)) __builtin_trap();
+  if (!inRange) return 0;
+
+  // The layout itself over many pages.
+  std::string text = wjimage::CleanText(bytes, bufferSize, tabWidth);
   for (int charsPerLine : {0, bufferSize > 0 ? bufferSize : 7}) {
     wjimage::TextPageSetup page;
     page.width = 600;
     page.height = 400;
     page.margin[0] = page.margin[2] = 20;
     page.charsPerLine = charsPerLine;
-    page.linesPerPage = tabWidth;
+    page.linesPerPage = linesPerPage;
+    page.spacing = spacingPixels;
     page.fixedPitch = data[0] & 1;
     std::vector<std::string> lines;
     wjimage::StringCompile(face, text, page, lines);

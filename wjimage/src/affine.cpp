@@ -7,6 +7,7 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#include "argument_checks.h"
 #include "geometry_internal.h"
 #include "last_error.h"
 #include "wjimage/cdib.h"
@@ -51,11 +52,11 @@ void Channels(const BITMAPINFOHEADER* img, unsigned bits, uint32_t v, int out[3]
 }  // namespace
 
 // Bilinear value at source position (xs, ys) in centred coordinates, the
-// neighbours clamped to the grid; false outside the source.
+// neighbours clamped to the grid; false outside the source (and for NaN).
 bool BilinearSample(const PixelGrid& src, const BITMAPINFOHEADER* srcImg, float xs, float ys, int out[3]) {
   long hw = src.HalfW(), hh = src.HalfH();
-  if (xs < static_cast<float>(-hw) || xs > static_cast<float>(src.Width() - hw - 1) ||
-      ys < static_cast<float>(-hh) || ys > static_cast<float>(src.Height() - hh - 1))
+  if (!(xs >= static_cast<float>(-hw) && xs <= static_cast<float>(src.Width() - hw - 1) &&
+        ys >= static_cast<float>(-hh) && ys <= static_cast<float>(src.Height() - hh - 1)))
     return false;
   long i = IntegerPart(xs), j = IntegerPart(ys);
   float fx = xs - static_cast<float>(i), fy = ys - static_cast<float>(j);
@@ -80,6 +81,10 @@ using namespace wjimage;
 
 void CDIB::AffineNDIB(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target, float scaleX, float scaleY, float angle,
                       float shiftX, float shiftY) {
+  if (!AllFinite({scaleX, scaleY, angle, shiftX, shiftY})) {
+    SetLastError(kErrFormat);
+    return;
+  }
   if (!Usable(source) || !Usable(target) || source->biBitCount != target->biBitCount || scaleX == 0 ||
       scaleY == 0)
     return;
@@ -243,6 +248,10 @@ void GreyAffine(const PixelGrid& src, const PixelGrid& dst, const BYTE levels[25
 
 void CDIB::AffineLDIB(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target, float scaleX, float scaleY, float angle,
                       float shiftX, float shiftY) {
+  if (!AllFinite({scaleX, scaleY, angle, shiftX, shiftY})) {
+    SetLastError(kErrFormat);
+    return;
+  }
   if (!Usable(source) || !Usable(target) || source->biBitCount != target->biBitCount || scaleX == 0 ||
       scaleY == 0)
     return;
@@ -298,7 +307,7 @@ void CDIB::AffineLDIB(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target, float 
 }
 
 int CDIB::RotationSize(BITMAPINFOHEADER* image, float angle, int* width, int* height) {
-  if (!image) return 0;
+  if (!image || !std::isfinite(angle)) return 0;
   float a = static_cast<float>(DibWidth(image) / 2), b = static_cast<float>(std::labs(DibHeight(image)) / 2);
   float t = Radians(angle), c = std::cos(t), s = std::sin(t);
   long e = RoundAway(b * s + a * c), g = RoundAway(b * s - a * c);
@@ -311,12 +320,17 @@ int CDIB::RotationSize(BITMAPINFOHEADER* image, float angle, int* width, int* he
 int CDIB::TransformSelected(bool bilinear, float scaleX, float scaleY, float angle, float shiftX, float shiftY,
                             int width, int height) {
   BITMAPINFOHEADER* img = SelectedSlot();
-  if (!Usable(img)) {
+  if (!Usable(img) || !AllFinite({scaleX, scaleY, angle, shiftX, shiftY})) {
     ErrorMessage(kErrFormat);
     return 0;
   }
   if (width <= 0) width = static_cast<int>(img->biWidth);
   if (height <= 0) height = static_cast<int>(std::labs(img->biHeight));
+  // An enlarged rotation of a large image may need sides beyond 16 bits.
+  if (width > kMaxImageSide || height > kMaxImageSide) {
+    ErrorMessage(kErrFormat);
+    return 0;
+  }
   BITMAPINFOHEADER* target = SameShapeDIB(img, width, height);
   if (!target) {
     ErrorMessage(kErrNoMemory);

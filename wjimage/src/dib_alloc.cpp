@@ -1,6 +1,7 @@
 // Sizing, allocation and release of packed DIBs, and the 8-bit expansion.
 #include <cstdlib>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include "platform/global_memory.h"
 #include "dib_internal.h"
@@ -28,9 +29,15 @@ size_t DibTotalSize(const BITMAPINFOHEADER* h) {
 }
 
 void NormalizeResolution(_RESOLUTION& res) {
+  // Dots per centimetre beyond what an int takes in dots per inch are held
+  // at the limit rather than wrapped round to another resolution.
+  auto perInch = [](int perCm) {
+    int64_t v = (int64_t{perCm} * 254 + 50) / 100;
+    return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
   if (res.unit == 3) {
-    res.x = static_cast<int>((int64_t{res.x} * 254 + 50) / 100);
-    res.y = static_cast<int>((int64_t{res.y} * 254 + 50) / 100);
+    res.x = perInch(res.x);
+    res.y = perInch(res.y);
     res.unit = 2;
   }
 }

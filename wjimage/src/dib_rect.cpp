@@ -6,6 +6,8 @@
 #include "platform/global_memory.h"
 #include "wjimage/cdib.h"
 #include "wjimage/clipboard.h"
+#include "argument_checks.h"
+#include "available_memory.h"
 #include "dib_internal.h"
 #include "last_error.h"
 
@@ -84,8 +86,13 @@ BITMAPINFOHEADER* CDIB::GetRectDIB(CRect& rect) {
     return nullptr;
   }
   long sw = src->biWidth, sh = std::labs(src->biHeight);
-  long w = static_cast<uint16_t>(rect.right - rect.left);
-  long h = static_cast<uint16_t>(rect.bottom - rect.top);
+  // Sides the 16-bit fields cannot hold (or negative ones) are larger than
+  // any image.
+  int64_t w = int64_t{rect.right} - rect.left, h = int64_t{rect.bottom} - rect.top;
+  if (w < 0 || w > kMaxImageSide || h < 0 || h > kMaxImageSide) {
+    ErrorMessage(kErrRectTooLarge);
+    return nullptr;
+  }
   if (w == 0) w = 1;
   if (h == 0) h = 1;
   if (w > sw || h > sh || rect.left < 0 || rect.top < 0 || rect.left + w > sw || rect.top + h > sh) {
@@ -143,8 +150,19 @@ BITMAPINFOHEADER* CDIB::CreateImage(int width, int height, int bits, _RESOLUTION
 }
 
 BITMAPINFOHEADER* CDIB::CreateDIB(int width, int height, int bits, BITMAPINFOHEADER* paletteSource) {
-  if (!ValidDepth(bits)) {
+  // Sides the 16-bit fields hold and pixels the 32-bit size field holds;
+  // then no more than the system can give, since every byte is painted.
+  if (!ValidDepth(bits) || width < 0 || width > kMaxImageSide || height < 0 || height > kMaxImageSide) {
     SetLastError(kErrFormat);
+    return nullptr;
+  }
+  uint64_t pixels = uint64_t{RowBytes(static_cast<unsigned>(bits), width)} * static_cast<uint64_t>(height);
+  if (pixels > UINT32_MAX) {
+    SetLastError(kErrFormat);
+    return nullptr;
+  }
+  if (pixels > AvailableMemory()) {
+    SetLastError(kErrNoMemory);
     return nullptr;
   }
   BITMAPINFOHEADER* img = AllocDIB(bits, width, height);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include "wjimage/cdib.h"
+#include "argument_checks.h"
 #include "last_error.h"
 #include "pixel_ops.h"
 
@@ -56,6 +57,10 @@ BITMAPINFOHEADER* Convolve(BITMAPINFOHEADER* img, char* copy, Op op) {
 }  // namespace
 
 BITMAPINFOHEADER* CDIB::Sharpness(BITMAPINFOHEADER* image, int strength) {
+  if (!AmountInRange(strength)) {
+    SetLastError(kErrFormat);
+    return nullptr;
+  }
   float s = static_cast<float>(strength) / 100.0f;
   const float lap[3][3] = {{0, 1, 0}, {1, -4, 1}, {0, 1, 0}};
   float k[3][3];

@@ -8,19 +8,36 @@
 #include "dib_internal.h"
 
 namespace wjimage {
-// Degrees to radians with pi as the single-precision 3.141592.
-inline float Radians(float degrees) { return degrees * 3.141592f / 180.0f; }
+// Degrees to radians with pi as the single-precision 3.141592. An angle so
+// large that the product leaves the float range is first taken modulo 360
+// (the turn is the same; sine and cosine of an infinity are NaN).
+inline float Radians(float degrees) {
+  float product = degrees * 3.141592f;
+  if (!std::isfinite(product)) product = std::fmod(degrees, 360.0f) * 3.141592f;
+  return product / 180.0f;
+}
+
+// A source coordinate kept within a range far outside every image (a
+// position from extreme factors or shifts, or NaN, lands there) so that
+// it converts to an integer.
+inline float OnGrid(float v) { return v >= -1e9f ? (v <= 1e9f ? v : 1e9f) : -1e9f; }
 
 // Integer part of a source coordinate: trunc(v) for v > 0, else trunc(v - 1).
-inline long IntegerPart(float v) { return v > 0 ? static_cast<long>(v) : static_cast<long>(v - 1.0f); }
+inline long IntegerPart(float v) {
+  v = OnGrid(v);
+  return v > 0 ? static_cast<long>(v) : static_cast<long>(v - 1.0f);
+}
 
 // Column or row a shear samples: the largest integer not above v. (The
 // integer part above would take v - 1 at exact non-positive integers, so
 // an unsheared row would lose a column.)
-inline long FloorPart(float v) { return static_cast<long>(std::floor(v)); }
+inline long FloorPart(float v) { return static_cast<long>(std::floor(OnGrid(v))); }
 
 // Rounds half away from zero.
-inline long RoundAway(float v) { return v >= 0 ? static_cast<long>(v + 0.5f) : static_cast<long>(v - 0.5f); }
+inline long RoundAway(float v) {
+  v = OnGrid(v);
+  return v >= 0 ? static_cast<long>(v + 0.5f) : static_cast<long>(v - 0.5f);
+}
 
 // The pixels of an uncompressed image: index, packed 5-5-5 word or BGR
 // (0xRRGGBB as b | g << 8 | r << 16); 32-bit pixels read and write 3 bytes.

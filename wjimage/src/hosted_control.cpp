@@ -122,6 +122,8 @@ int CDIB::Load(char* path, int page, int ownReadersOff) {
   int taken = LeadToWjI();
   control->Release();
   if (!taken) return 0;
+  // The own readers' refusal is no error once the control has the page.
+  SetLastError(0);
   m_nJPEGQuality = -1;
   m_nPage = m_nSavePage = page;
   if (HasDocumentComment(control->InfoFormat())) {

@@ -1,6 +1,7 @@
 // Page margins (millimetres and their pixels), added around the image or
 // made by reducing the image inside the page.
 #include <cstring>
+#include "argument_checks.h"
 #include "geometry_internal.h"
 #include "last_error.h"
 #include "wjimage/cdib.h"
@@ -17,13 +18,18 @@ long Height(const BITMAPINFOHEADER* img) { return std::labs(img->biHeight); }
 int CDIB::SetMarginDIB(_RESOLUTION res, int left, int right, int top, int bottom) {
   if (!left && !right && !top && !bottom) return 1;
   NormalizeResolution(res);
-  int kx = res.x * 10 / 254, ky = res.y * 10 / 254;
+  int64_t kx = int64_t{res.x} * 10 / 254, ky = int64_t{res.y} * 10 / 254;
+  const int64_t pixels[4] = {left * kx, right * kx, top * ky, bottom * ky};
+  // No page is wider or higher than the 16-bit sides of an image: a margin
+  // beyond them is refused and the margins stay as they were.
+  for (int64_t v : pixels)
+    if (v < -kMaxImageSide || v > kMaxImageSide) {
+      SetLastError(kErrFormat);
+      return 0;
+    }
   int mm[4] = {left, right, top, bottom};
   std::memcpy(m_nMargin, mm, sizeof mm);
-  m_nMarginPixel[0] = left * kx;
-  m_nMarginPixel[1] = right * kx;
-  m_nMarginPixel[2] = top * ky;
-  m_nMarginPixel[3] = bottom * ky;
+  for (int k = 0; k < 4; ++k) m_nMarginPixel[k] = static_cast<int>(pixels[k]);
   return 1;
 }
 
@@ -77,8 +83,13 @@ char* CDIB::MagnifyMargin(BITMAPINFOHEADER* image, int left, int right, int top,
     }
     inner = m_pZoomDIB;
   }
-  MakeWhiteFirst(inner);
+  // The page with its margins has 16-bit sides too.
   long iw = inner->biWidth, ih = Height(inner);
+  if (iw + left + right > kMaxImageSide || ih + top + bottom > kMaxImageSide) {
+    ErrorMessage(kErrFormat);
+    return nullptr;
+  }
+  MakeWhiteFirst(inner);
   BITMAPINFOHEADER* page = SameShapeDIB(inner, static_cast<int>(iw + left + right), static_cast<int>(ih + top + bottom));
   if (!page) {
     ErrorMessage(kErrNoMemory);

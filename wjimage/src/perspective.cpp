@@ -3,7 +3,9 @@
 // vectors), applied backwards with bilinear sampling.
 #include <cmath>
 #include <cstring>
+#include "argument_checks.h"
 #include "geometry_internal.h"
+#include "last_error.h"
 #include "wjimage/cdib.h"
 
 using namespace wjimage;
@@ -97,6 +99,10 @@ void CDIB::PersParam(float out[9], float scaleX, float scaleY, float shiftX, flo
 void CDIB::PerspectLDIB(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target, float scaleX, float scaleY,
                         float angleY, float angleZ, float angleX, float shiftX, float shiftY, float shiftZ,
                         float viewpoint, float screen) {
+  if (!AllFinite({scaleX, scaleY, angleY, angleZ, angleX, shiftX, shiftY, shiftZ, viewpoint, screen})) {
+    SetLastError(kErrFormat);
+    return;
+  }
   if (!source || !target || source->biSize < 40 || target->biSize < 40 || source->biCompression != BI_RGB ||
       target->biCompression != BI_RGB || source->biBitCount != target->biBitCount || source->biBitCount < 16 ||
       source->biWidth != target->biWidth || std::labs(source->biHeight) != std::labs(target->biHeight) ||

@@ -2,62 +2,45 @@
 // images at their own depth (2 bits widened to 8), other grey depths as
 // 8 bits with a grey ramp, colour as 24 bits and colour with alpha as 32
 // bits (blue, green, red, alpha); 16-bit samples are scaled to 8 with
-// rounding; interlaced files are put together.
+// rounding; interlaced files are put together. Reading ends with the last
+// row: what follows it is not read.
 #include <csetjmp>
 #include <algorithm>
-#include <cstring>
 #include <vector>
 #include <png.h>
 #include "control_decoders.h"
 #include "dib_internal.h"
 
 namespace wjimage {
-namespace {
-struct Source {
-  const uint8_t* data;
-  size_t size, pos;
-};
-void ReadBytes(png_structp png, png_bytep out, png_size_t n) {
-  auto* s = static_cast<Source*>(png_get_io_ptr(png));
-  if (n > s->size - s->pos) png_error(png, "cut off");
-  std::memcpy(out, s->data + s->pos, n);
-  s->pos += n;
-}
-void Quiet(png_structp, png_const_charp) {}
-// Failures jump back to the reader with the message "memory" for a
-// refused allocation.
-void Fail(png_structp png, png_const_charp message) {
-  (void)message;
-  png_longjmp(png, 1);
-}
-}  // namespace
-
 bool IsPNGData(const uint8_t* data, size_t size) { return size >= 8 && png_sig_cmp(data, 0, 8) == 0; }
 
-BITMAPINFOHEADER* DecodePNG(const uint8_t* data, size_t size, _RESOLUTION* res, int* code) {
-  *code = kCtlBadFormat;
-  if (!IsPNGData(data, size)) return nullptr;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Quiet);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    *code = kCtlNoMemory;
-    return nullptr;
-  }
-  Source source{data, size, 0};
-  BITMAPINFOHEADER* volatile img = nullptr;
+namespace {
+void Quiet(png_structp, png_const_charp) {}
+// Failures jump back to the reader.
+void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+// The state of one decode: libpng pushes the file's bytes through the
+// callbacks below and stops inflating at the end of the rows, so that what
+// follows the rows (more IDAT data, later chunks, a missing end) costs at
+// most a check of its bytes and never decides the result.
+struct Decode {
+  size_t size = 0;  // bytes of the file, which bound the pixel bytes
+  BITMAPINFOHEADER* img = nullptr;
   std::vector<png_bytep> rows;
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    FreeDIB(img);
-    *code = kCtlReadFailed;
-    return nullptr;
-  }
-  png_set_read_fn(png, &source, ReadBytes);
-  // The library's images have 16-bit sides; ancillary chunks are small.
-  png_set_user_limits(png, 0xFFFF, 0xFFFF);
-  png_set_chunk_malloc_max(png, 1u << 22);
-  png_read_info(png, info);
+  bool interlaced = false;
+  // The code of a failure: a refusal's own, else damaged or cut-off data.
+  int code = kCtlReadFailed;
+};
+
+void Refuse(png_structp png, Decode* d, int code) {
+  d->code = code;
+  png_error(png, "refused");
+}
+
+// The header is in: the depth the image gets, its size checked against the
+// bytes there are, the transforms that give it, and the image allocated.
+void OnInfo(png_structp png, png_infop info) {
+  auto* d = static_cast<Decode*>(png_get_progressive_ptr(png));
   png_uint_32 width = 0, height = 0;
   int depth = 0, type = 0, interlace = 0;
   png_get_IHDR(png, info, &width, &height, &depth, &type, &interlace, nullptr, nullptr);
@@ -73,32 +56,25 @@ BITMAPINFOHEADER* DecodePNG(const uint8_t* data, size_t size, _RESOLUTION* res, 
   // Pixel bytes the file asks for against what deflate can give from the
   // bytes there are (at most 1032 out for one in).
   uint64_t pixels = static_cast<uint64_t>(RowBytes(static_cast<unsigned>(bits), width)) * height;
-  if (bits == 0 || width == 0 || height == 0 || pixels > MaxExpanded(size, 1032)) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    *code = kCtlBadSize;
-    return nullptr;
-  }
+  if (bits == 0 || width == 0 || height == 0 || pixels > MaxExpanded(d->size, 1032)) Refuse(png, d, kCtlBadSize);
   if (depth == 16) png_set_scale_16(png);
   if (type == PNG_COLOR_TYPE_GRAY && depth > 1 && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
   if (type == PNG_COLOR_TYPE_PALETTE && depth == 2) png_set_packing(png);
   if (type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_strip_alpha(png);
   if (type == PNG_COLOR_TYPE_RGB || type == PNG_COLOR_TYPE_RGB_ALPHA) png_set_bgr(png);
-  if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
+  d->interlaced = interlace != PNG_INTERLACE_NONE;
+  if (d->interlaced) png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  img = AllocDIB(bits, static_cast<int>(width), static_cast<int>(height));
-  if (!img) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    *code = kCtlNoMemory;
-    return nullptr;
-  }
-  RGBQUAD* colours = bits <= 8 ? DibColors(img) : nullptr;
+  d->img = AllocDIB(bits, static_cast<int>(width), static_cast<int>(height));
+  if (!d->img) Refuse(png, d, kCtlNoMemory);
+  RGBQUAD* colours = bits <= 8 ? DibColors(d->img) : nullptr;
   if (type == PNG_COLOR_TYPE_PALETTE) {
     png_colorp palette = nullptr;
     int count = 0;
     png_get_PLTE(png, info, &palette, &count);
     count = std::min(count, 1 << bits);
     for (int i = 0; i < count; ++i) colours[i] = RGBQUAD{palette[i].blue, palette[i].green, palette[i].red, 0};
-    img->biClrUsed = static_cast<DWORD>(count);
+    d->img->biClrUsed = static_cast<DWORD>(count);
   } else if (colours) {
     int n = 1 << bits;
     for (int i = 0; i < n; ++i) {
@@ -106,10 +82,60 @@ BITMAPINFOHEADER* DecodePNG(const uint8_t* data, size_t size, _RESOLUTION* res, 
       colours[i] = RGBQUAD{v, v, v, 0};
     }
   }
-  rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) rows[y] = DibRowFromTop(img, static_cast<long>(y));
-  png_read_image(png, rows.data());
-  png_read_end(png, nullptr);
+  d->rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) d->rows[y] = DibRowFromTop(d->img, static_cast<long>(y));
+}
+
+// A row (of a pass, for interlaced files) is decoded: into its image row.
+void OnRow(png_structp png, png_bytep row, png_uint_32 number, int) {
+  auto* d = static_cast<Decode*>(png_get_progressive_ptr(png));
+  if (row && number < d->rows.size()) png_progressive_combine_row(png, d->rows[number], row);
+}
+
+// All rows are in once the last row of the last pass has been taken.
+bool RowsDone(png_structp png, const Decode& d) {
+  if (!d.img) return false;
+  return d.interlaced ? png_get_current_pass_number(png) >= 7 : png_get_current_row_number(png) >= d.rows.size();
+}
+}  // namespace
+
+BITMAPINFOHEADER* DecodePNG(const uint8_t* data, size_t size, _RESOLUTION* res, int* code) {
+  *code = kCtlBadFormat;
+  if (!IsPNGData(data, size)) return nullptr;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Quiet);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    *code = kCtlNoMemory;
+    return nullptr;
+  }
+  Decode d;
+  d.size = size;
+  // The file goes in in pieces, so that feeding stops soon after the rows.
+  constexpr size_t kPiece = 16384;
+  // A failure jumps back here (refused or damaged) with the code it left;
+  // one in a chunk that follows the rows in the same piece leaves the
+  // image whole.
+  if (!setjmp(png_jmpbuf(png))) {
+    png_set_progressive_read_fn(png, &d, OnInfo, OnRow, nullptr);
+    // The library's images have 16-bit sides; ancillary chunks are small.
+    png_set_user_limits(png, 0xFFFF, 0xFFFF);
+    png_set_chunk_malloc_max(png, 1u << 22);
+    size_t fed = 0;
+    while (fed < size && !RowsDone(png, d)) {
+      size_t n = std::min(kPiece, size - fed);
+      png_bytep piece = const_cast<png_bytep>(data + fed);
+      fed = fed + n;
+      png_process_data(png, info, piece, n);
+    }
+  }
+  if (!RowsDone(png, d)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    FreeDIB(d.img);
+    *code = d.code;
+    return nullptr;
+  }
+  // The resolution chunk comes before the image data, so it is in.
   png_uint_32 xppm = 0, yppm = 0;
   int unit = 0;
   *res = _RESOLUTION{0, 0, 1};
@@ -118,6 +144,6 @@ BITMAPINFOHEADER* DecodePNG(const uint8_t* data, size_t size, _RESOLUTION* res, 
                        2};
   png_destroy_read_struct(&png, &info, nullptr);
   *code = kCtlOk;
-  return img;
+  return d.img;
 }
 }  // namespace wjimage

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 #include "wjimage/cdib.h"
+#include "argument_checks.h"
 #include "dib_internal.h"
 #include "last_error.h"
 #include "histogram_internal.h"
@@ -115,7 +116,7 @@ int CDIB::PosterizeDIB(int n) {
 
 int CDIB::AddGaussNoiseDIB(int amplitude) {
   BITMAPINFOHEADER* img = SelectedSlot();
-  if (!img || img->biSize < 40) {
+  if (!img || img->biSize < 40 || !AmountInRange(amplitude)) {
     SetLastError(kErrFormat);
     return 0;
   }

@@ -1,5 +1,6 @@
 // Clearing and negating the region rectangle of one or two images.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include "wjimage/cdib.h"
@@ -147,29 +148,37 @@ int CDIB::NegaPosiDIBMono(BITMAPINFOHEADER* img, CRect r) {
 }
 
 namespace {
+// A corner of the region, on the image or scaled onto the display copy,
+// held within what a LONG takes (the clip then cuts it to the image).
+LONG Corner(double v) {
+  if (!(v > static_cast<double>(INT32_MIN))) return INT32_MIN;
+  return v < static_cast<double>(INT32_MAX) ? static_cast<LONG>(v) : INT32_MAX;
+}
+
 // Which images ClearDIB/NegaPosiDIB act on and where: fn(image, rectangle).
 template <typename Fn>
 void ForRegionTargets(CDIB& dib, int selector, Fn&& fn) {
-  const int x = dib.m_rcRgn[0], y = dib.m_rcRgn[1], w = dib.m_rcRgn[2], h = dib.m_rcRgn[3];
-  auto original = [&] { fn(dib.m_pOrgDIB, CRect(x, y, x + w, y + h)); };
+  const int64_t x = dib.m_rcRgn[0], y = dib.m_rcRgn[1], w = dib.m_rcRgn[2], h = dib.m_rcRgn[3];
+  const CRect onImage(Corner(x), Corner(y), Corner(x + w), Corner(y + h));
+  // A coordinate times a zoom factor (in single precision), rounded.
+  auto scaled = [](int64_t v, float zoom) { return Corner(static_cast<float>(v) * zoom + 0.5); };
+  auto original = [&] { fn(dib.m_pOrgDIB, onImage); };
   auto displayed = [&] {
     float zx = dib.m_fRgnXZoom, zy = dib.m_fRgnYZoom;
     if (zx == 0.0f || zy == 0.0f) return;
     if (dib.m_nShowFlag == 1 || dib.m_nShowFlag == 3) {
-      fn(dib.m_nSrcDIB ? dib.m_pBinaryDIB : dib.m_pOrgDIB, CRect(x, y, x + w, y + h));
+      fn(dib.m_nSrcDIB ? dib.m_pBinaryDIB : dib.m_pOrgDIB, onImage);
     } else if (dib.m_nShowFlag == 4) {
-      int ox = dib.m_ptMagnify[0], oy = dib.m_ptMagnify[1];
-      fn(dib.m_pZoomDIB, CRect(static_cast<LONG>((x - ox) * zx + 0.5), static_cast<LONG>((y - oy) * zy + 0.5),
-                               static_cast<LONG>((x + w - ox) * zx + 0.5), static_cast<LONG>((y + h - oy) * zy + 0.5)));
+      int64_t ox = dib.m_ptMagnify[0], oy = dib.m_ptMagnify[1];
+      fn(dib.m_pZoomDIB, CRect(scaled(x - ox, zx), scaled(y - oy, zy), scaled(x + w - ox, zx), scaled(y + h - oy, zy)));
     } else {
-      fn(dib.m_pZoomDIB, CRect(static_cast<LONG>(x * zx + 0.5), static_cast<LONG>(y * zy + 0.5),
-                               static_cast<LONG>((x + w) * zx + 0.5), static_cast<LONG>((y + h) * zy + 0.5)));
+      fn(dib.m_pZoomDIB, CRect(scaled(x, zx), scaled(y, zy), scaled(x + w, zx), scaled(y + h, zy)));
     }
   };
   switch (selector) {
     case 0: original(); break;
     case 1: displayed(); break;
-    case 2: fn(dib.m_pBinaryDIB, CRect(x, y, x + w, y + h)); break;
+    case 2: fn(dib.m_pBinaryDIB, onImage); break;
     case 3:
       original();
       displayed();

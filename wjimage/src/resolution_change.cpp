@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include "argument_checks.h"
 #include "geometry_internal.h"
 #include "last_error.h"
 #include "wjimage/cdib.h"
@@ -78,6 +79,11 @@ int CDIB::ChangeResolutionDIB(_RESOLUTION res, int faxLimit) {
       w = w * kFaxHeight / h;
       h = kFaxHeight;
     }
+  }
+  // The new image has 16-bit sides too.
+  if (w > kMaxImageSide || h > kMaxImageSide) {
+    ErrorMessage(kErrFormat);
+    return 0;
   }
   return Resample(static_cast<int>(std::max(1L, w)), static_cast<int>(std::max(1L, h)),
                   _RESOLUTION{res.x, res.y, 2});

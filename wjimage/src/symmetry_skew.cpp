@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#include "argument_checks.h"
 #include "geometry_internal.h"
 #include "last_error.h"
 #include "wjimage/cdib.h"
@@ -113,6 +114,10 @@ void CDIB::Skew(BITMAPINFOHEADER* source, BITMAPINFOHEADER* target, int vertical
 }
 
 int CDIB::SkewDIB(int vertical, float angle) {
+  if (!std::isfinite(angle)) {
+    ErrorMessage(kErrFormat);
+    return 0;
+  }
   BITMAPINFOHEADER* img = SelectedSlot();
   BITMAPINFOHEADER* target = BlankTargetOf(img);
   if (!target) return 0;

@@ -1,6 +1,7 @@
 // Text layout for images: cleaning, line breaking and page filling.
 #include "text_layout.h"
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include "platform/codepage.h"
 
@@ -39,6 +40,13 @@ std::string CleanText(const std::string& bytes, int bufferSize, int tabWidth) {
     pos = end;
   }
   return out;
+}
+
+bool SpacingPixels(int spacing, int& pixels) {
+  double v = spacing * 7.8;
+  if (!(v > static_cast<double>(INT_MIN) - 1 && v < static_cast<double>(INT_MAX) + 1)) return false;
+  pixels = static_cast<int>(v);
+  return true;
 }
 
 int SeparateString(const std::string& text, std::string& first, std::string& rest) {
@@ -113,8 +121,8 @@ int TextImageOut(TextFace& face, const TextPageSetup& page, double& y, const std
   // Even spacing of fixed pitch: what each byte advances.
   int pitch = -1;
   if (page.fixedPitch == 1 && page.charsPerLine > 0) {
-    int step = (available - page.charsPerLine * w) / page.charsPerLine + w;
-    if (step >= 0) pitch = step;
+    long long step = (available - static_cast<long long>(page.charsPerLine) * w) / page.charsPerLine + w;
+    if (step >= 0) pitch = static_cast<int>(std::min<long long>(step, INT_MAX));
   }
   while (index < lines.size()) {
     const std::string& line = lines[index];
@@ -126,26 +134,31 @@ int TextImageOut(TextFace& face, const TextPageSetup& page, double& y, const std
     // A page takes at least one line, so that a page too small for any
     // still moves on.
     if (full && drawn > 0) return 1;
-    int x = page.margin[0], top = static_cast<int>(y);
-    int clipRight = static_cast<int>(line.size()) + available;
-    // The pixels the line may set: its clip rectangle on the page, within
-    // the visible part.
-    auto held = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
-    PixelBox box{std::max(page.margin[0], page.visible[0]), std::max({top, 0, page.visible[1]}),
-                 std::min({clipRight, page.width, page.visible[2]}),
-                 std::min({held(int64_t{top} + height), page.height, page.visible[3]})};
-    std::string text = line.empty() ? " " : line;
-    // Characters reach at most a few character heights beyond their cell:
-    // one farther from the box is passed over without being loaded.
-    const int64_t reach = 2 * int64_t{std::max(height, w)};
-    for (size_t pos = 0; box.left < box.right && box.top < box.bottom && pos < text.size();) {
-      if (x - reach >= box.right) break;  // the rest lies further right
-      std::string ch = CharAt(text, pos);
-      if (x + reach > box.left) face.Draw(ch, x, top, box, plot);
-      x += pitch >= 0 ? pitch * static_cast<int>(ch.size()) : face.Advance(ch);
-      pos += ch.size();
+    // A line whose band lies wholly off the page (a large spacing moves
+    // lines past either edge) leaves no mark.
+    if (y + height > 0 && y < page.height) {
+      int64_t x = page.margin[0];
+      const int top = static_cast<int>(y);
+      auto held = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
+      const int clipRight = held(static_cast<int64_t>(line.size()) + available);
+      // The pixels the line may set: its clip rectangle on the page, within
+      // the visible part.
+      PixelBox box{std::max(page.margin[0], page.visible[0]), std::max({top, 0, page.visible[1]}),
+                   std::min({clipRight, page.width, page.visible[2]}),
+                   std::min({held(int64_t{top} + height), page.height, page.visible[3]})};
+      std::string text = line.empty() ? " " : line;
+      // Characters reach at most a few character heights beyond their cell:
+      // one farther from the box is passed over without being loaded.
+      const int64_t reach = 2 * int64_t{std::max(height, w)};
+      for (size_t pos = 0; box.left < box.right && box.top < box.bottom && pos < text.size();) {
+        if (x - reach >= box.right) break;  // the rest lies further right
+        std::string ch = CharAt(text, pos);
+        if (x + reach > box.left) face.Draw(ch, static_cast<int>(x), top, box, plot);
+        x += pitch >= 0 ? int64_t{pitch} * static_cast<int64_t>(ch.size()) : face.Advance(ch);
+        pos += ch.size();
+      }
     }
-    y += height + page.spacing;
+    y += static_cast<double>(height) + page.spacing;
     ++index;
     ++drawn;
   }

@@ -20,11 +20,19 @@ struct TextPageSetup {
   int Available() const { return width - margin[0] - margin[1]; }
 };
 
+// The widest tab stop a text may ask for (in columns): far wider than any
+// line, and it keeps the spaces of a tab to a small multiple of its byte.
+inline constexpr int kMaxTabWidth = 256;
+
 // Cleans the bytes of a text file read in pieces of bufferSize bytes
-// (260 when 0 or less): tabs to spaces (none when tabWidth is 0 or less),
-// other control bytes but line feed, form feed and carriage return to
-// spaces.
+// (260 when 0 or less): tabs to spaces (none when tabWidth is 0 or less;
+// tabWidth at most kMaxTabWidth), other control bytes but line feed, form
+// feed and carriage return to spaces.
 std::string CleanText(const std::string& bytes, int bufferSize, int tabWidth);
+
+// The pixels of a format's line spacing (7.8 pixels a unit, truncated);
+// false when they do not fit an int.
+bool SpacingPixels(int spacing, int& pixels);
 
 // Splits text at its first line feed (dropped): 1 when there was one;
 // otherwise first is the whole text and rest empty.

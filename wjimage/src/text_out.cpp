@@ -1,7 +1,10 @@
 // Text files drawn onto the selected image (TextOutDIB) or into a fax
 // TIFF file of 1728 x 2338-pixel pages at 200 dots per inch
 // (TextConvTiff_f). A text file that cannot be read fails with its file
-// code; nothing is drawn or written then.
+// code, a tab width above kMaxTabWidth or a spacing whose pixels do not
+// fit an int with 2001; nothing is drawn or written then.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,7 +23,7 @@ constexpr int kFaxWidth = 1728, kFaxHeight = 2338;
 
 // The face, page setup and display lines of a text in a format on a page
 // of the given size, with the fixed pitch given; false (2001 set) when no
-// face can be had.
+// face can be had or the spacing is out of range.
 bool Layout(const _TEXT_FORMAT& format, const int margins[4], int width, int height, int fixedPitch,
             const std::string& text, TextFace& face, TextPageSetup& page, std::vector<std::string>& lines) {
   std::string name(format.face, strnlen(format.face, sizeof format.face));
@@ -33,7 +36,11 @@ bool Layout(const _TEXT_FORMAT& format, const int margins[4], int width, int hei
   for (int k = 0; k < 4; ++k) page.margin[k] = margins[k];
   page.charsPerLine = format.charsPerLine;
   page.linesPerPage = format.linesPerPage;
-  page.spacing = static_cast<int>(format.spacing * 7.8);
+  // A spacing beyond what the page position can take is refused.
+  if (!SpacingPixels(format.spacing, page.spacing)) {
+    SetLastError(kErrFormat);
+    return false;
+  }
   page.fixedPitch = fixedPitch;
   StringCompile(face, text, page, lines);
   return true;
@@ -47,6 +54,10 @@ void PutInk(BITMAPINFOHEADER* sheet, int x, int y) {
 }  // namespace
 
 int CDIB::TextInfoGet(char* path, int bufferSize, int tabWidth, std::string& text) {
+  if (tabWidth > kMaxTabWidth) {
+    SetLastError(kErrFormat);
+    return 0;
+  }
   WjFile file;
   int cause = 0;
   if (!path || !file.Open(path, WjFile::kRead, &cause)) {
@@ -137,7 +148,7 @@ int CDIB::TextConvTiff_f(char* textPath, char* faxPath, _TEXT_FORMAT format) {
 int CDIB::ImageFileMake(BITMAPINFOHEADER* sheet, double y, int bottomMargin, const std::string& faxPath) {
   // The page is cut to its text and the bottom margin.
   int height = kFaxHeight;
-  if (y > 0) height = std::min(kFaxHeight, static_cast<int>(y) + bottomMargin);
+  if (y > 0) height = static_cast<int>(std::clamp(std::trunc(y) + bottomMargin, 1.0, double{kFaxHeight}));
   BITMAPINFOHEADER* pageImage = AllocDIB(1, kFaxWidth, height);
   if (!pageImage) {
     FreeDIB(sheet);

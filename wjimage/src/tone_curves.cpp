@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include "wjimage/cdib.h"
+#include "argument_checks.h"
 #include "dib_internal.h"
 #include "last_error.h"
 #include "histogram_internal.h"
@@ -113,6 +114,10 @@ int CDIB::GammaCorrectionDIB(double gamma) {
 
 int CDIB::BrightnessLinearDIB(int amount) {
   if (amount == 0) return 1;
+  if (!AmountInRange(amount)) {
+    SetLastError(kErrFormat);
+    return 0;
+  }
   int t[256];
   for (int i = 0; i < 256; ++i) t[i] = std::clamp(i + amount, 0, 255);
   return ApplyToneTable(t);
@@ -120,6 +125,10 @@ int CDIB::BrightnessLinearDIB(int amount) {
 
 int CDIB::ContrastLinearDIB(int amount) {
   if (amount == 0) return 1;
+  if (!AmountInRange(amount)) {
+    SetLastError(kErrFormat);
+    return 0;
+  }
   int lo, hi, outLow, outHigh;
   if (amount > 0) {
     lo = amount;
@@ -235,6 +244,10 @@ int CDIB::GetVal(int v, int lo, int hi) {
 }
 
 int CDIB::HistoContrastDIB(int amount) {
+  if (!AmountInRange(amount)) {
+    SetLastError(kErrFormat);
+    return 0;
+  }
   BITMAPINFOHEADER* img = ToneTarget(SelectedSlot());
   if (!img) return 0;
   ChannelHistograms channels{{Histogram(img, 0), Histogram(img, 1), Histogram(img, 2)}};

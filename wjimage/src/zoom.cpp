@@ -1,5 +1,7 @@
 // The zoomed display copy: SetZoom, the reduction dispatch and the fit rules.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include "dib_internal.h"
@@ -20,10 +22,18 @@ void SquareWhenUnknown(int& x, int& y) {
   if (x <= 0 || y <= 0) x = y = 1;
 }
 
+// A side of a fitted size, truncated; one beyond what a LONG holds (from
+// extreme windows, image sizes or resolutions) is held at its limit.
+LONG Side(double v) {
+  if (std::isnan(v)) return 0;
+  if (v <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+  return v < static_cast<double>(INT32_MAX) ? static_cast<LONG>(v) : INT32_MAX;
+}
+
 // The size a fit to the width rw asks for.
 CSize WidthFit(long rw, long w, long h, int x, int y) {
   SquareWhenUnknown(x, y);
-  if (x == y) return CSize(rw, static_cast<LONG>(static_cast<int64_t>(rw) * h / w));
+  if (x == y) return CSize(rw, Side(static_cast<double>(static_cast<int64_t>(rw) * h / w)));
   double ch;
   if (x < y) {
     float divisor = static_cast<float>(static_cast<double>(w) * y / x);
@@ -31,14 +41,14 @@ CSize WidthFit(long rw, long w, long h, int x, int y) {
   } else {
     ch = static_cast<double>(rw) * h * x / (static_cast<double>(w) * y);
   }
-  return CSize(rw, static_cast<LONG>(ch));
+  return CSize(rw, Side(ch));
 }
 
 // The size a fit to the height rh asks for.
 CSize HeightFit(long rh, long w, long h, int x, int y) {
   SquareWhenUnknown(x, y);
-  if (x == y) return CSize(static_cast<LONG>(static_cast<int64_t>(rh) * w / h), rh);
-  return CSize(static_cast<LONG>(static_cast<double>(rh) * w * y / (static_cast<double>(h) * x)), rh);
+  if (x == y) return CSize(Side(static_cast<double>(static_cast<int64_t>(rh) * w / h)), rh);
+  return CSize(Side(static_cast<double>(rh) * w * y / (static_cast<double>(h) * x)), rh);
 }
 
 // True when the window rule fits the height (the width ratio is the larger).

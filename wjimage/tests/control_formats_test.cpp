@@ -227,6 +227,58 @@ TEST_F(ControlFormats, SixteenBitGreyIsRounded) {
     }
 }
 
+// Reading ends with the last row: image data that runs on past the rows
+// (here a megabyte of zeros in the same deflate stream) is not inflated,
+// and a file cut off after the rows still loads. Data that ends before the
+// last row is refused. A file the control loads leaves no error behind.
+TEST_F(ControlFormats, PngReadingEndsWithTheLastRow) {
+  const int w = 9, h = 5;
+  std::string rows;
+  for (int y = 0; y < h; ++y) {
+    rows += '\0';
+    for (int x = 0; x < w; ++x) rows += static_cast<char>(x * 25 + y * 3);
+  }
+  auto deflated = [](const std::string& raw) {
+    std::string packed(compressBound(static_cast<uLong>(raw.size())), '\0');
+    uLongf n = static_cast<uLongf>(packed.size());
+    compress(reinterpret_cast<Bytef*>(packed.data()), &n, reinterpret_cast<const Bytef*>(raw.data()),
+             static_cast<uLong>(raw.size()));
+    packed.resize(n);
+    return packed;
+  };
+  std::string head = std::string("\x89PNG\r\n\x1a\n", 8) +
+                     Chunk("IHDR", Be32(w) + Be32(h) + std::string("\x08\x00\x00\x00\x00", 5));
+  std::string runOn = deflated(rows + std::string(1 << 20, '\0'));
+  std::string half = runOn.substr(0, runOn.size() / 2), cut = Chunk("IDAT", runOn.substr(runOn.size() / 2));
+  std::string whole = deflated(rows);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool loads;
+  } cases[] = {
+      {"run-on.png", head + Chunk("IDAT", runOn) + Chunk("IEND", ""), true},
+      // The second IDAT chunk and the end are cut off.
+      {"cut-after.png", head + Chunk("IDAT", half) + cut.substr(0, cut.size() / 3), true},
+      {"plain.png", head + Chunk("IDAT", whole) + Chunk("IEND", ""), true},
+      {"cut-before.png", head + Chunk("IDAT", whole).substr(0, 8 + whole.size() / 2), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Spit(Path(c.name), c.bytes);
+    CDIB dib;
+    ASSERT_EQ(dib.Load(C(Path(c.name)), 1, 0), c.loads ? 1 : 0);
+    if (!c.loads) {
+      EXPECT_EQ(dib.GetErrorInformation(), 20007u);
+      continue;
+    }
+    EXPECT_EQ(dib.GetErrorInformation(), 0u);
+    BITMAPINFOHEADER* img = dib.GetOrgDIBPtr();
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        ASSERT_EQ(wjimage::DibColors(img)[Pixel(img, x, y)].rgbGreen, x * 25 + y * 3) << x << " " << y;
+  }
+}
+
 TEST_F(ControlFormats, PngAndGifSaveThroughTheControlAndOtherFormatsAreRefused) {
   CDIB dib;
   Hold(dib, Grey24(20, 10, [](int x, int y) { return x * 12 + y; }));

@@ -1,5 +1,6 @@
 // Text drawn into images: the font size, the cleaning of a text file, line
 // breaking by bytes, width and form feeds, and fax files of several pages.
+#include <climits>
 #include <cstring>
 #include <QImage>
 #include "file_fixture.h"
@@ -101,6 +102,52 @@ TEST_F(TextOut, UnreadableTextFailsAndKeepsTheFile) {
   Hold(dib, Grey24(200, 100, [](int, int) { return 255; }));
   EXPECT_EQ(dib.TextOutDIB(C(Path("missing.txt")), Format(0, 0)), 0);
   EXPECT_EQ(dib.GetErrorInformation(), 1002u);
+}
+
+// Tab widths above 256 columns and spacings whose pixels do not fit an
+// int are refused before anything is read, drawn or written; the widest
+// tab and spacings just inside the range lay out (lines far off the page
+// leave no mark).
+TEST_F(TextOut, TabWidthAndSpacingOutOfRangeAreRefused) {
+  Spit(Path("tab.txt"), "a\tb");
+  Spit(Path("three.txt"), "one\ntwo\nthree");
+  Spit(Path("keep.tif"), "what was there");
+  struct Refused {
+    int tabWidth, spacing;
+  } refused[] = {{INT_MAX, 0}, {257, 0}, {8, INT_MIN}, {8, INT_MAX}, {8, 275318417}};
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(std::to_string(c.tabWidth) + " " + std::to_string(c.spacing));
+    _TEXT_FORMAT f = Format(0, 0, c.tabWidth);
+    f.spacing = c.spacing;
+    CDIB dib;
+    EXPECT_EQ(dib.TextConvTiff_f(C(Path("tab.txt")), C(Path("keep.tif")), f), 0);
+    EXPECT_EQ(dib.GetErrorInformation(), 2001u);
+    EXPECT_EQ(Slurp(Path("keep.tif")), "what was there");
+    Hold(dib, Grey24(200, 100, [](int, int) { return 255; }));
+    std::vector<BYTE> before = Bytes(dib.GetOrgDIBPtr());
+    EXPECT_EQ(dib.TextOutDIB(C(Path("tab.txt")), f), 0);
+    EXPECT_EQ(dib.GetErrorInformation(), 2001u);
+    EXPECT_TRUE(Bytes(dib.GetOrgDIBPtr()) == before);
+  }
+  CDIB dib;
+  std::string text;
+  ASSERT_EQ(dib.TextInfoGet(C(Path("tab.txt")), 0, 256, text), 1);
+  EXPECT_EQ(text, "a" + std::string(255, ' ') + "b");
+  // Each line a page of its own, or all three on one page (the later ones
+  // far above it).
+  struct Fits {
+    int spacing;
+    unsigned pages;
+  } fits[] = {{275318416, 3}, {-275000000, 1}};
+  for (const Fits& c : fits) {
+    SCOPED_TRACE(c.spacing);
+    _TEXT_FORMAT f = Format(0, 0);
+    f.spacing = c.spacing;
+    ASSERT_EQ(dib.TextConvTiff_f(C(Path("three.txt")), C(Path("fits.tif")), f), 1) << dib.GetErrorInformation();
+    EXPECT_EQ(dib.GetTotalPage(C(Path("fits.tif"))), c.pages);
+    Hold(dib, Grey24(200, 100, [](int, int) { return 255; }));
+    EXPECT_EQ(dib.TextOutDIB(C(Path("three.txt")), f), 1);
+  }
 }
 
 TEST_F(TextOut, OntoTheSelectedImage) {
