@@ -33,6 +33,8 @@ File OpenRead(const std::string& path) { return File(std::fopen(path.c_str(), "r
 bool CPDFXObjectImage::SizeAllowed(int64_t w, int64_t h) {
   if (w <= 0 || h <= 0 || w > 65535 || h > 65535 || w * h > m_maxPixels) return false;
   m_filePixels = w * h;
+  m_fileWidth = static_cast<int>(w);
+  m_fileHeight = static_cast<int>(h);
   return true;
 }
 
