@@ -29,7 +29,7 @@ struct Page {
   int dpi;
   bool vertical;
   std::vector<std::string> lines;
-  std::vector<std::string> words;  // what a reader's search must find
+  std::vector<std::string> words;  // what a reader's search must find (none: every word of the lines)
 };
 
 const Page kPages[] = {
@@ -39,10 +39,16 @@ const Page kPages[] = {
      {"２０２６年４月１０日", "本社", "03-1234-5678", "ABC-1234", "The", "meeting", "starts", "10:30", "Room",
       "www.example.com"}},
     {"english", kDejaVuSerif, 10.5, 300, false,
-     {"Scanning turns paper into searchable files.", "Call 03-1234-5678 or quote ABC-1234 when ordering.",
-      "Minimum width, maximum illumination: quiet."},
-     {"Scanning", "paper", "searchable", "files.", "03-1234-5678", "ABC-1234", "ordering.", "Minimum", "width,",
-      "maximum", "illumination:", "quiet."}},
+     {"Scanning turns paper into searchable files. Call 03-1234-5678 or",
+      "quote ABC-1234 when ordering. Minimum width, maximum illumination:",
+      "quiet lilies fill little hills; jewels, jigsaws and jukeboxes.",
+      "Our office (Room 12) opens at 9:30 on weekdays; write to",
+      "info@example.com or visit https://www.example.com/help.",
+      "WWW, MMM and iii differ in width, yet every word stays whole.",
+      "The 2nd draft's figures: 98.5% of 1,980 pages, 24/7 support.",
+      "Mixed-case words like iPhone, McDonald and O'Brien read too.",
+      "Quick brown foxes jump over lazy dogs at half past eleven."},
+     {}},
     {"mincho", kSawarabiMincho, 12, 200, false,
      {"電話番号は０３－１２３４－５６７８です。", "Office hours: 9:00-17:00, Monday to Friday."},
      {"０３－１２３４－５６７８", "Office", "hours:", "9:00-17:00,", "Monday", "Friday."}},
@@ -121,7 +127,13 @@ TEST(TextWords, ReadersFindEveryWordOfMixedEnglishAndVerticalPages) {
     const std::string poppler = RunTool({"pdftotext", "-enc", "UTF-8", w.pdf, "-"}).output;
     const std::string layout = RunTool({"pdftotext", "-layout", "-enc", "UTF-8", w.pdf, "-"}).output;
     const std::string mupdf = RunTool({"mutool", "draw", "-q", "-F", "txt", w.pdf}).output;
-    for (const std::string& word : p.words) {
+    std::vector<std::string> words = p.words;
+    if (words.empty())
+      for (const std::string& line : p.lines) {
+        std::istringstream split(line);
+        for (std::string word; split >> word;) words.push_back(word);
+      }
+    for (const std::string& word : words) {
       const std::string want = Folded(word);
       EXPECT_NE(poppler.find(want), std::string::npos) << want << "\n" << poppler;
       EXPECT_NE(layout.find(want), std::string::npos) << want << "\n" << layout;
