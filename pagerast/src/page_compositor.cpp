@@ -186,6 +186,7 @@ bool Compositor::IsMaskName(const std::string& name) {
 
 Placed Compositor::DecodeImage(const std::string& name, const CPDFReference& ref, Cached& out, Block& block) {
   CPDFXObjectImage image;
+  image.m_workLeft = g_pagerastMaxPageWork - m_work;
   const bool loaded = m_resources.LoadXObjectImage(name, image);
   // Copying and inflating its data cost the page whether or not they gave
   // an image; an image that fails is not decoded again on this page.
