@@ -86,7 +86,7 @@ bool SlotGlyphs(const TextRun& run, double x0, double end, double pointsPerPixel
   return true;
 }
 
-double GlyphScale(const GlyphSlot& glyph, double fontSize, bool endsWord) {
+double GlyphScale(const GlyphSlot& glyph, double fontSize, double charSpacing, bool endsWord) {
   // Inside a word a Latin glyph is scaled for a proportional face (one that
   // a reader substitutes measures it so, and so it meets the next glyph);
   // the last glyph of a word, a space, any other single byte by the
@@ -96,13 +96,30 @@ double GlyphScale(const GlyphSlot& glyph, double fontSize, bool endsWord) {
   double advance = glyph.code.size() == 2 ? 1.0 : 0.5;
   if (glyph.code.size() == 1 && !endsWord && !glyph.space && b >= 0x20 && b < 0x7F)
     advance = kLatinAdvance[b - 0x20] / 1000.0;
-  double scale = 100 * glyph.room / (advance * fontSize);
+  double scale = 100 * glyph.room / (advance * fontSize + charSpacing);
   // A space is set at least twice as wide: a reader that measures the
   // word before it in a proportional face may find that word's last glyph
   // reaching well past where the space starts, and takes a glyph that far
   // back as a new line unless the glyph is large.
   if (glyph.space) scale = std::max(scale, kLeastSpaceScale);
   return std::clamp(scale, 10.0, 400.0);
+}
+
+bool NeedsActualText(const std::string& codes) {
+  for (size_t i = 0; i < codes.size();) {
+    const unsigned char a = static_cast<unsigned char>(codes[i]);
+    if (!IsLeadByte(a) || i + 1 >= codes.size()) return true;
+    const int code = a << 8 | static_cast<unsigned char>(codes[i + 1]);
+    const bool plain = code == 0x815B ||                      // the long vowel mark
+                       (code >= 0x824F && code <= 0x829A) ||  // full-width digits and letters
+                       (code >= 0x829F && code <= 0x82F1) ||  // hiragana
+                       (code >= 0x8340 && code <= 0x8396) ||  // katakana
+                       (code >= 0x889F && code <= 0x9872) ||  // kanji, first level
+                       (code >= 0x989F && code <= 0xEAA4);    // kanji, second level
+    if (!plain) return true;
+    i += 2;
+  }
+  return false;
 }
 
 std::string ActualTextSpan(const std::string& codes) {

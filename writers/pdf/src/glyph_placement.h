@@ -33,12 +33,21 @@ bool SlotGlyphs(const TextRun& run, double x0, double end, double pointsPerPixel
 // a two-byte glyph by its em, a single byte by half an em or (a Latin
 // letter, digit or mark inside a word) by the advance a proportional face
 // gives it.
-double GlyphScale(const GlyphSlot& glyph, double fontSize, bool endsWord);
+// (The character spacing, points, counts with the advance.)
+double GlyphScale(const GlyphSlot& glyph, double fontSize, double charSpacing, bool endsWord);
 
 // "/Span << /ActualText <FEFF...> >> BDC" for the codes (Shift-JIS bytes):
 // the characters they were recognised as, which readers take in place of
 // what their own tables make of the codes.
 std::string ActualTextSpan(const std::string& codes);
+// Whether a word of codes needs such a span: it holds a symbol or mark
+// (which readers' tables give as other characters: the hyphen as a
+// non-breaking one, the marks of vertical text as presentation forms, the
+// extension kanji as compatibility ones), or single bytes, whose glyphs
+// are scaled for substituted proportional faces rather than to meet in the
+// font's widths. Words of kana, kanji and full-width letters and digits
+// alone read right as they are.
+bool NeedsActualText(const std::string& codes);
 
 // Whether a byte begins a two-byte code.
 inline bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }

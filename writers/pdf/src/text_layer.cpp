@@ -168,9 +168,10 @@ std::string CTextLayerWriter::ShowCodes(const std::string& codes) {
     const bool space = IsSpaceAt(codes, i);
     while (j < codes.size() && IsSpaceAt(codes, j) == space) j += CodeLength(codes, j);
     const std::string part = codes.substr(i, j - i);
-    if (!space) out += "\t" + ActualTextSpan(part) + "\n";
+    const bool span = !space && NeedsActualText(part);
+    if (span) out += "\t" + ActualTextSpan(part) + "\n";
     out += "\t<" + HexBytes(part.data(), part.size(), true) + "> Tj\n";
-    if (!space) out += "\tEMC\n";
+    if (span) out += "\tEMC\n";
     i = j;
   }
   return out;
@@ -214,28 +215,33 @@ std::string CTextLayerWriter::PlacedGlyphs(const std::vector<GlyphSlot>& glyphs)
         e += length;
       }
     }
-    if (!glyphs[i].space && !inSpan) {
+    if (!glyphs[i].space && i >= spanEnd) {
       std::string word;
       for (spanEnd = i; spanEnd < glyphs.size() && !glyphs[spanEnd].space; ++spanEnd) word += glyphs[spanEnd].code;
-      out += "\t" + ActualTextSpan(word) + "\n";
-      inSpan = true;
+      inSpan = NeedsActualText(word);
+      if (inSpan) out += "\t" + ActualTextSpan(word) + "\n";
     }
     // A group: glyphs of one kind (word or space) at about one scaling,
     // with no escape between them.
-    const double scale = std::stod(Number(GlyphScale(glyphs[i], f, endsWord(i))));
+    const double scale = std::stod(Number(GlyphScale(glyphs[i], f, kCharSpacing, endsWord(i))));
     size_t j = i + 1;
     while (j < glyphs.size() && glyphs[j].escapes.empty() && glyphs[j].space == glyphs[i].space &&
-           std::abs(GlyphScale(glyphs[j], f, endsWord(j)) / scale - 1) <= kGroupScaleSpread)
+           std::abs(GlyphScale(glyphs[j], f, kCharSpacing, endsWord(j)) / scale - 1) <= kGroupScaleSpread)
       ++j;
     if (Number(scale) != Number(scale_)) {
       out += "\t" + Number(scale) + " Tz\n";
       scale_ = scale;
     }
     // Each glyph's adjustment takes the pen from its natural advance to
-    // the next glyph's start.
+    // the next glyph's start (the run's last needs none: the next run
+    // starts at a place of its own).
     std::string items;
     bool adjusted = false;
     for (size_t k = i; k < j; ++k) {
+      if (k + 1 == glyphs.size()) {
+        items += "<" + HexBytes(glyphs[k].code.data(), glyphs[k].code.size(), true) + ">";
+        break;
+      }
       const double width = glyphs[k].code.size() == 2 ? 1.0 : 0.5;
       const double natural = (width * f + kCharSpacing) * scale / 100;
       const double kern = (natural - glyphs[k].room) / (f * scale / 100) * 1000;

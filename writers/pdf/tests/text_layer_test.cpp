@@ -291,10 +291,12 @@ TEST(TextOperators, KanjiLatinKanjiLineInMode1) {
   // The font size is not truncated: 7.2 points (40 pixels at 400 dpi).
   EXPECT_NE(content.find("\t/F10 7.2 Tf\r\n"), std::string::npos) << content;
   EXPECT_EQ(content.find(" m\r\n"), std::string::npos);
-  // Each run's words carry their text for readers.
-  EXPECT_NE(content.find("\t/Span << /ActualText <FEFF65E5> >> BDC\r\n"), std::string::npos) << content;
+  // A word with Latin letters carries its text for readers; one of kanji
+  // alone reads right without.
+  EXPECT_EQ(content.find("<FEFF65E5>"), std::string::npos) << content;
   EXPECT_NE(content.find("\t/Span << /ActualText <FEFF00410042672C> >> BDC\r\n"), std::string::npos) << content;
-  EXPECT_EQ(Count(content, "\tEMC\r\n"), 2u);
+  EXPECT_EQ(Count(content, "\tEMC\r\n"), 1u);
+  EXPECT_NE(content.find("\t<93FA> Tj\r\n"), std::string::npos) << content;
   // Positions in fractional points; the kanji's advance ends where the
   // condensed run starts, and that run's where its last character's box
   // ends; each of its glyphs starts where its box lies beside the first.
