@@ -3,9 +3,11 @@
 
 Each file is small and costs time, memory or disk when read without
 bounds: Do operators by the million in Flate contents, one large image drawn
-20,000 times, a Kids array naming one large page 20,000 times, a Flate bomb
-in a 64 x 64 one-bit image, and a 16384 x 16384 JPEG of a few hundred bytes
-(arithmetic-coded, made with libjpeg through the C compiler).
+20,000 times (and one whose zlib check fails, so that it never decodes), a
+Kids array naming one large page 20,000 times, a Flate bomb in a 64 x 64
+one-bit image, 16384 x 16384 JPEGs of a few hundred bytes (grey and RGB,
+arithmetic-coded, made with libjpeg through the C compiler), and a 16 x 16
+JPEG whose frame claims 16384 x 16384.
 
 Usage: python3 fuzz/pagerast/make_hostile.py
 """
@@ -59,9 +61,9 @@ ARITH_JPEG_C = r"""
 #include <stdlib.h>
 #include <string.h>
 #include <jpeglib.h>
-/* A white grey JPEG of side x side pixels, arithmetic-coded. */
+/* A white JPEG of side x side pixels, grey or RGB, arithmetic-coded or not. */
 int main(int argc, char** argv) {
-  int side = atoi(argv[1]);
+  int side = atoi(argv[1]), comps = atoi(argv[3]), arith = atoi(argv[4]);
   struct jpeg_compress_struct c;
   struct jpeg_error_mgr e;
   c.err = jpeg_std_error(&e);
@@ -71,14 +73,14 @@ int main(int argc, char** argv) {
   jpeg_stdio_dest(&c, f);
   c.image_width = side;
   c.image_height = side;
-  c.input_components = 1;
-  c.in_color_space = JCS_GRAYSCALE;
+  c.input_components = comps;
+  c.in_color_space = comps == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 10, TRUE);
-  c.arith_code = TRUE;
+  c.arith_code = arith;
   jpeg_start_compress(&c, TRUE);
-  unsigned char* row = malloc(side);
-  memset(row, 255, side);
+  unsigned char* row = malloc((size_t)side * comps);
+  memset(row, 255, (size_t)side * comps);
   while (c.next_scanline < c.image_height) jpeg_write_scanlines(&c, &row, 1);
   jpeg_finish_compress(&c);
   fclose(f);
@@ -87,15 +89,34 @@ int main(int argc, char** argv) {
 """
 
 
-def arith_jpeg(side):
+def jpeg(side, comps=1, arith=True):
     with tempfile.TemporaryDirectory() as tmp:
         src, exe, out = (os.path.join(tmp, n) for n in ("j.c", "j", "j.jpg"))
         with open(src, "w") as f:
             f.write(ARITH_JPEG_C)
         subprocess.run(["cc", "-O2", src, "-o", exe, "-ljpeg"], check=True)
-        subprocess.run([exe, str(side), out], check=True)
+        subprocess.run([exe, str(side), out, str(comps), str(int(arith))], check=True)
         with open(out, "rb") as f:
             return f.read()
+
+
+def bad_check(data):
+    """Flate data whose zlib check fails: every byte inflates, then it is refused."""
+    z = zlib.compress(data, 9)
+    return z[:-4] + bytes(b ^ 0xFF for b in z[-4:])
+
+
+def jpeg_image(side, data, space):
+    return stream(b"/Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /%s /BitsPerComponent 8 "
+                  b"/Filter /DCTDecode" % (side, side, space), data)
+
+
+def forged_frame(side):
+    """A 16 x 16 JPEG whose frame says side x side."""
+    data = bytearray(jpeg(16, arith=False))
+    at = data.index(b"\xff\xc0")
+    data[at + 5:at + 9] = bytes((side >> 8, side & 0xFF, side >> 8, side & 0xFF))
+    return bytes(data)
 
 
 def main():
@@ -115,10 +136,15 @@ def main():
         # A 64 x 64 one-bit image whose Flate data inflates to 64 MB.
         "flate_bomb.pdf": page_file(full, bilevel(64, 64, zlib.compress(b"\x0f" * (64 << 20), 9),
                                                   b"/Filter /FlateDecode")),
-        # A 16384 x 16384 JPEG of a few hundred bytes.
-        "jpeg_16384.pdf": page_file(full, stream(b"/Type /XObject /Subtype /Image /Width 16384 /Height 16384 "
-                                                 b"/ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode",
-                                                 arith_jpeg(16384))),
+        # The same image with its zlib check spoilt: it never decodes.
+        "do_repeat_failing.pdf": page_file(b"q 612 0 0 792 0 0 cm " + b"/Im0 Do " * 20000 + b"Q\n",
+                                           bilevel(2480, 3508, bad_check(b"\x00" * (310 * 3508)),
+                                                   b"/Filter /FlateDecode")),
+        # 16384 x 16384 JPEGs of a few hundred bytes, grey and RGB.
+        "jpeg_16384.pdf": page_file(full, jpeg_image(16384, jpeg(16384), b"DeviceGray")),
+        "jpeg_16384_rgb.pdf": page_file(full, jpeg_image(16384, jpeg(16384, comps=3), b"DeviceRGB")),
+        # A 16 x 16 JPEG claiming 16384 x 16384.
+        "jpeg_forged_frame.pdf": page_file(full, jpeg_image(16384, forged_frame(16384), b"DeviceGray")),
     }
     for name, data in files.items():
         with open(os.path.join(CORPUS, name), "wb") as f:

@@ -1,6 +1,6 @@
 // The engine's image loaders over arbitrary files: TYRLoadImage on a file of
 // one kind (inputs of other kinds are skipped) with the engine's page side
-// bound, then the loaded page handed
+// bound, or without one as direct callers load, then the loaded page handed
 // to the page-image object, which measures its resolution and resize
 // factors. Every failure must be a TYRException; no read or write outside
 // a block, no leak, no arithmetic overflow.
@@ -29,14 +29,15 @@ inline IMem* FuzzEngineThread() {
 // bound an engine hands its loader.
 inline int FuzzPageSide() { return TYRImageSizeLimit(70); }
 
-// Loads the bytes as an image file; `kind` names the temporary file.
-inline int FuzzImageFile(const uint8_t* data, size_t size, const char* kind) {
+// Loads the bytes as an image file; `kind` names the temporary file, `side`
+// is the longest page side the loader is given (0: none).
+inline int FuzzImageFile(const uint8_t* data, size_t size, const char* kind, int side = FuzzPageSide()) {
   IMem* mem = FuzzEngineThread();
   const std::string path = FuzzFolder::Get().Write(kind, data, size);
   BITMAPINFOHEADER* dib = nullptr;
   int pages = 0;
   try {
-    dib = TYRLoadImage(mem, path.c_str(), 0, &pages, nullptr, 0, FuzzPageSide());
+    dib = TYRLoadImage(mem, path.c_str(), 0, &pages, nullptr, 0, side);
   } catch (const TYR::ITYRException&) {
     return 0;
   }

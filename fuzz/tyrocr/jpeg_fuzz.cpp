@@ -1,7 +1,9 @@
-// JPEG files through the engine's loader. Pages above four million pixels
-// that the engine would decode are skipped (their decoding is slow and
-// their page memory legitimate); pages over the engine's size limit are
-// kept, since the loader must refuse them straight after the header.
+// JPEG files through the engine's loader, with the engine's side bound and
+// without one. Pages above four million pixels that the loader would
+// decode are skipped (their decoding is slow and their page memory
+// legitimate); pages over the engine's size limit, or more than the file's
+// bytes can fill (a bit for each 8 x 8 block), are kept, since the loader
+// must refuse them straight after the header.
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
@@ -44,10 +46,13 @@ bool DeclaredSize(const uint8_t* data, size_t size, uint64_t* w, uint64_t* h) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || !((data[0] == 0xFF && data[1] == 0xD8) || (data[0] == 0xD8 && data[1] == 0xFF))) return 0;
   uint64_t w = 0, h = 0;
+  bool large = false, fillable = true;
   if (data[0] == 0xFF && DeclaredSize(data, size, &w, &h)) {
-    const uint64_t side = static_cast<uint64_t>(FuzzPageSide());
-    const bool engineDecodes = w <= side && h <= side;
-    if (engineDecodes && w * h > (4u << 20)) return 0;
+    large = w * h > (4u << 20);
+    fillable = w * h <= 8 * 64 * static_cast<uint64_t>(size);
   }
-  return FuzzImageFile(data, size, "page.jpg");
+  const uint64_t side = static_cast<uint64_t>(FuzzPageSide());
+  if (!(large && fillable && w <= side && h <= side)) FuzzImageFile(data, size, "page.jpg");
+  if (!(large && fillable)) FuzzImageFile(data, size, "page.jpg", 0);
+  return 0;
 }

@@ -92,6 +92,27 @@ BITMAPINFOHEADER* ScaleDIB24(const BITMAPINFOHEADER* image, int width, int heigh
   return out;
 }
 
+namespace {
+// Each pixel is stored as four bytes (blue, green, red in a little-endian
+// word of the table), the fourth overwritten by the next pixel; the last
+// pixel of a row is stored as three.
+void ExpandRow(const uint32_t (&wide)[256], const BYTE* s, BYTE* d, long w) {
+  for (long x = 0; x + 1 < w; ++x, d += 3) std::memcpy(d, &wide[s[x]], 4);
+  std::memcpy(d, &wide[s[w - 1]], 3);
+}
+}  // namespace
+
+void ExpandGreyRow24(const BYTE* grey, BYTE* out, long w) {
+  static const auto table = [] {
+    struct Table {
+      uint32_t wide[256];
+    } t;
+    for (uint32_t i = 0; i < 256; ++i) t.wide[i] = i | i << 8 | i << 16;
+    return t;
+  }();
+  if (w > 0) ExpandRow(table.wide, grey, out, w);
+}
+
 BITMAPINFOHEADER* ExpandPaletteDIB24(const BITMAPINFOHEADER* image) {
   if (!image || image->biSize < 40 || (image->biBitCount != 1 && image->biBitCount != 8) ||
       image->biCompression != BI_RGB || image->biWidth <= 0 || image->biWidth > 65535 || image->biHeight == 0 ||
@@ -110,18 +131,10 @@ BITMAPINFOHEADER* ExpandPaletteDIB24(const BITMAPINFOHEADER* image) {
     colors[i][2] = table[i].rgbRed;
   }
   if (image->biBitCount == 8) {
-    // Each pixel is stored as four bytes (blue, green, red in a little-
-    // endian word), the fourth overwritten by the next pixel; the last
-    // pixel of a row is stored as three.
     uint32_t wide[256];
     for (int i = 0; i < 256; ++i)
       wide[i] = uint32_t{colors[i][0]} | uint32_t{colors[i][1]} << 8 | uint32_t{colors[i][2]} << 16;
-    for (long y = 0; y < h; ++y) {
-      const BYTE* s = RowFromTop(image, y);
-      BYTE* d = wjimage::DibRowFromTop(out, y);
-      for (long x = 0; x + 1 < w; ++x, d += 3) std::memcpy(d, &wide[s[x]], 4);
-      std::memcpy(d, colors[s[w - 1]], 3);
-    }
+    for (long y = 0; y < h; ++y) ExpandRow(wide, RowFromTop(image, y), wjimage::DibRowFromTop(out, y), w);
     return out;
   }
   // One bit: the 24 bytes of the eight pixels of each source byte.

@@ -16,3 +16,5 @@ BITMAPINFOHEADER* ScaleDIB24(const BITMAPINFOHEADER* image, int width, int heigh
 // switch (eight pixels a step for one bit); null for any other image (the
 // caller converts it the general way).
 BITMAPINFOHEADER* ExpandPaletteDIB24(const BITMAPINFOHEADER* image);
+// One row of w grey bytes as blue, green, red triples.
+void ExpandGreyRow24(const BYTE* grey, BYTE* out, long w);

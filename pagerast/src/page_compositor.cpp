@@ -1,9 +1,10 @@
 // The page compositor: the images a page's content streams draw are placed
 // on one canvas, which is turned by the page's Rotate and delivered. Each
-// image is decoded once per page (later Do operators of it reuse it), and
-// the work one page may take is bounded: decoded content bytes, content
-// tokens, and pixels decoded, scaled and combined. Beyond a bound the page
-// fails.
+// image is decoded once per page (later Do operators of it reuse it; one
+// that failed is not tried again), JPEG images no larger than they are
+// drawn, and the work one page may take is bounded: decoded content bytes,
+// content tokens, and the bytes copied and inflated and pixels decoded,
+// scaled and combined for its images. Beyond a bound the page fails.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,10 +15,12 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string_view>
 
 #include "dib_ops.h"
 #include "graphics_state.h"
+#include "jpeg_image.h"
 #include "pagerast/pagerast.h"
 #include "pdf_document.h"
 #include "pdf_page.h"
@@ -30,6 +33,7 @@ int64_t g_pagerastMaxContentBytes = int64_t{32} << 20;
 int64_t g_pagerastMaxContentTokens = int64_t{8} << 20;
 int64_t g_pagerastMaxPageWork = int64_t{1} << 31;
 std::atomic<int64_t> g_pagerastImagesDecoded{0};
+std::atomic<int64_t> g_pagerastPixelsDecoded{0};
 
 namespace {
 // Decoded images kept for the page's later Do operators: at most this many
@@ -108,8 +112,24 @@ class Compositor {
   // Whether the named XObject is an image mask (its dictionary only).
   bool IsMaskName(const std::string& name);
   Placed PlaceImage(std::string_view nameToken);
-  // Decodes the named image into a 24-bit image of our own.
-  Placed DecodeImage(const std::string& name, DibPtr& out, bool& mask);
+  // Where an image of w x h pixels goes on the canvas under the current
+  // matrix; false when it would take no pixel.
+  struct Block {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool flip = false;
+  };
+  bool PlaceOf(int w, int h, Block* block);
+  // A decoded image: 24 bits, of its own size (full) or reduced to no less
+  // than the block it was first drawn in; width and height are its own.
+  struct Cached {
+    DibPtr image;
+    bool mask = false;
+    int width = 0, height = 0;
+    bool full = true;
+  };
+  // Decodes the named image into out and finds its block (making the
+  // canvas when it is the first).
+  Placed DecodeImage(const std::string& name, const CPDFReference& ref, Cached& out, Block& block);
   // Records the canvas's size and resolution from the first image.
   bool CreateCanvas(int w, int h);
   bool Spend(int64_t units) {
@@ -118,11 +138,6 @@ class Compositor {
   }
   // Hands the finished page on: stored, or given to the receivers.
   bool Deliver(CDIBListener* listener, CallbackhDIB callback, const char* outputPath, int pageIndex);
-
-  struct Cached {
-    DibPtr image;
-    bool mask = false;
-  };
 
   CPDF_Page& m_page;
   std::string m_workImage;
@@ -141,6 +156,7 @@ class Compositor {
   double m_boxW = 0, m_boxH = 0;       // the box's size as written (placing)
   std::map<std::string, bool> m_maskNames;
   std::map<CPDFReference, Cached> m_cache;
+  std::set<CPDFReference> m_failed;  // images that could not be decoded
   size_t m_cacheBytes = 0;
   int64_t m_work = 0, m_tokens = 0, m_contentBytes = 0;
 };
@@ -168,62 +184,74 @@ bool Compositor::IsMaskName(const std::string& name) {
   return mask;
 }
 
-Placed Compositor::DecodeImage(const std::string& name, DibPtr& out, bool& mask) {
+Placed Compositor::DecodeImage(const std::string& name, const CPDFReference& ref, Cached& out, Block& block) {
   CPDFXObjectImage image;
+  image.m_workLeft = g_pagerastMaxPageWork - m_work;
   const bool loaded = m_resources.LoadXObjectImage(name, image);
+  // Copying and inflating its data cost the page whether or not they gave
+  // an image; an image that fails is not decoded again on this page.
+  if (!Spend(image.m_work)) return Placed::kPageFails;
   if (image.m_unsupported) return Placed::kPageFails;  // never drawn wrong
-  if (!loaded) return Placed::kSkipped;
-  mask = image.IsImageMask();
+  // A first image that fails leaves the canvas to the next one.
+  bool madeCanvas = false;
+  auto failed = [&] {
+    m_failed.insert(ref);
+    if (madeCanvas) m_created = false;
+    return Placed::kSkipped;
+  };
+  if (!loaded) return failed();
+  out.mask = image.IsImageMask();
   // The first image sets the canvas (twice its size on a page with masks);
   // a later one needs no more than a few times the canvas.
   const int64_t canvas = static_cast<int64_t>(m_cw) * m_ch;
   image.m_maxPixels = m_created ? std::max(kImageToCanvas * canvas, kSmallImagePixels)
                                 : (m_maskSeen ? g_pagerastMaxCanvasPixels / 4 : g_pagerastMaxCanvasPixels);
   image.m_maxPixels = std::min(image.m_maxPixels, g_pagerastMaxImagePixels);
-  if (!image.WriteImageFile(m_workImage)) return Placed::kSkipped;
+  if (!image.WriteImageFile(m_workImage)) return failed();
   if (!Spend(image.m_filePixels)) return Placed::kPageFails;
-  CDIB& obj = m_page.m_image;
-  std::string path = m_workImage;
-  ++g_pagerastImagesDecoded;
-  if (obj.LoadDIBObject(path.data(), 1) != 1 || !obj.m_pOrgDIB) return Placed::kSkipped;
-  // The loaded image is taken over; the object forgets it.
-  DibPtr taken(obj.m_pOrgDIB);
-  obj.m_pOrgDIB = nullptr;
-  if (taken->biBitCount < 24) {
-    BITMAPINFOHEADER* wide = ExpandPaletteDIB24(taken.get());
-    out.reset(wide ? wide : ConvertDIBTo24(taken.get()));
-    if (!out || out.get() == taken.get()) return Placed::kSkipped;
-  } else if (taken->biBitCount == 24) {
-    out = std::move(taken);
-  } else {
-    return Placed::kSkipped;
+  out.width = image.m_fileWidth;
+  out.height = image.m_fileHeight;
+  if (!m_created) {
+    if (!CreateCanvas(out.width, out.height)) return Placed::kPageFails;
+    madeCanvas = true;
   }
-  // A JPEG image whose Decode array runs from 1 to 0 is drawn inverted (the
-  // other kinds take Decode in their palette).
-  if (image.m_kind == kImageJpeg && image.DecodeInverted()) m_tool.Invert(out.get());
+  if (!PlaceOf(out.width, out.height, &block)) return Placed::kSkipped;
+  ++g_pagerastImagesDecoded;
+  if (image.m_kind == kImageJpeg) {
+    // Decoded no larger than it is drawn (libjpeg's scales), straight into
+    // 24-bit rows.
+    int64_t work = 0;
+    out.image.reset(DecodeJpeg24(m_workImage, std::min(block.w, out.width), std::min(block.h, out.height), &work));
+    if (!Spend(work)) return Placed::kPageFails;
+    if (!out.image) return failed();
+    // A Decode array running from 1 to 0 draws it inverted (the other
+    // kinds take Decode in their palette).
+    if (image.DecodeInverted()) m_tool.Invert(out.image.get());
+  } else {
+    CDIB& obj = m_page.m_image;
+    std::string path = m_workImage;
+    if (obj.LoadDIBObject(path.data(), 1) != 1 || !obj.m_pOrgDIB) return failed();
+    // The loaded image is taken over; the object forgets it.
+    DibPtr taken(obj.m_pOrgDIB);
+    obj.m_pOrgDIB = nullptr;
+    if (taken->biBitCount < 24) {
+      BITMAPINFOHEADER* wide = ExpandPaletteDIB24(taken.get());
+      out.image.reset(wide ? wide : ConvertDIBTo24(taken.get()));
+      if (!out.image || out.image.get() == taken.get()) return failed();
+    } else if (taken->biBitCount == 24) {
+      out.image = std::move(taken);
+    } else {
+      return failed();
+    }
+  }
+  out.full = out.image->biWidth == out.width && std::abs(out.image->biHeight) == out.height;
+  g_pagerastPixelsDecoded += static_cast<int64_t>(out.image->biWidth) * std::abs(out.image->biHeight);
   return Placed::kDone;
 }
 
-Placed Compositor::PlaceImage(std::string_view nameToken) {
-  CPDFName name;
-  CPDFReference ref;
-  if (!Spend(kPagerastWorkPerDo)) return Placed::kPageFails;
-  if (!name.Parse(nameToken) || !m_resources.m_xobjects.GetReference(name.GetText(), ref)) return Placed::kSkipped;
-  DibPtr fresh;
-  bool mask = false;
-  auto hit = m_cache.find(ref);
-  if (hit != m_cache.end()) {
-    mask = hit->second.mask;
-  } else {
-    const Placed decoded = DecodeImage(name.GetText(), fresh, mask);
-    if (decoded != Placed::kDone) return decoded;
-  }
-  BITMAPINFOHEADER* image = fresh ? fresh.get() : hit->second.image.get();
-  const int w = image->biWidth, h = std::abs(image->biHeight);
+bool Compositor::PlaceOf(int w, int h, Block* block) {
   const CPDFGraphicsState& gs = m_state.Current();
   const double a = gs.a, d = gs.d, e = gs.e, f = gs.f;
-  if (!std::isfinite(a) || !std::isfinite(d) || !std::isfinite(e) || !std::isfinite(f)) return Placed::kSkipped;
-  if (!m_created && !CreateCanvas(w, h)) return Placed::kPageFails;
   // The box maps onto the whole canvas: pixels per point across and down.
   const double sx = m_cw / m_boxW, sy = m_ch / m_boxH;
   const double cw = m_cw, ch = m_ch;
@@ -235,19 +263,53 @@ Placed Compositor::PlaceImage(std::string_view nameToken) {
     H = std::min(d, ch);
     T = ch - (Y + d);
   }
-  const bool flip = H < 0;
-  if (flip) {
+  block->flip = H < 0;
+  if (block->flip) {
     H = std::min(-H, ch);
     T = ch - Y;
   }
-  const int bx = Pixels(X), by = Pixels(T);
-  const int bw = TruncToInt(W) > 1 ? Pixels(X + W) - bx : w;
-  const int bh = TruncToInt(H) > 1 ? Pixels(T + H) - by : h;
-  if (bw < 1 || bh < 1) return Placed::kSkipped;
+  block->x = Pixels(X);
+  block->y = Pixels(T);
+  block->w = TruncToInt(W) > 1 ? Pixels(X + W) - block->x : w;
+  block->h = TruncToInt(H) > 1 ? Pixels(T + H) - block->y : h;
+  return block->w >= 1 && block->h >= 1;
+}
+
+Placed Compositor::PlaceImage(std::string_view nameToken) {
+  CPDFName name;
+  CPDFReference ref;
+  if (!Spend(kPagerastWorkPerDo)) return Placed::kPageFails;
+  if (!name.Parse(nameToken) || !m_resources.m_xobjects.GetReference(name.GetText(), ref)) return Placed::kSkipped;
+  if (m_failed.count(ref) != 0) return Placed::kSkipped;
+  const CPDFGraphicsState& gs = m_state.Current();
+  if (!std::isfinite(gs.a) || !std::isfinite(gs.d) || !std::isfinite(gs.e) || !std::isfinite(gs.f))
+    return Placed::kSkipped;
+  Cached fresh;
+  Block block;
+  auto hit = m_cache.find(ref);
+  if (hit != m_cache.end()) {
+    if (!PlaceOf(hit->second.width, hit->second.height, &block)) return Placed::kSkipped;
+    const BITMAPINFOHEADER* kept = hit->second.image.get();
+    if (!hit->second.full && (block.w > kept->biWidth || block.h > std::abs(kept->biHeight))) {
+      // Decoded smaller than this Do draws it: decoded again.
+      m_cacheBytes -= Bytes24(kept);
+      m_cache.erase(hit);
+      hit = m_cache.end();
+    }
+  }
+  if (hit == m_cache.end()) {
+    const Placed decoded = DecodeImage(name.GetText(), ref, fresh, block);
+    if (decoded != Placed::kDone) return decoded;
+  }
+  const bool mask = fresh.image ? fresh.mask : hit->second.mask;
+  BITMAPINFOHEADER* image = fresh.image ? fresh.image.get() : hit->second.image.get();
+  const int w = image->biWidth, h = std::abs(image->biHeight);
+  const int bx = block.x, by = block.y, bw = block.w, bh = block.h;
+  const bool flip = block.flip;
   // Whether the image stays for later Do operators (and so must come out
   // of this one as it went in).
   const size_t bytes = Bytes24(image);
-  const bool keep = !fresh || m_cacheBytes + bytes <= kCacheBytes;
+  const bool keep = !fresh.image || m_cacheBytes + bytes <= kCacheBytes;
   if (flip) FlipDIB24(image);
   auto unflip = [&] {
     if (flip && keep) FlipDIB24(image);
@@ -272,8 +334,8 @@ Placed Compositor::PlaceImage(std::string_view nameToken) {
       if (scaled) {
         unflip();
         m_canvas = std::move(scaled);
-      } else if (fresh) {
-        m_canvas = std::move(fresh);
+      } else if (fresh.image) {
+        m_canvas = std::move(fresh.image);
       } else {
         m_canvas = std::move(hit->second.image);
         m_cacheBytes -= bytes;
@@ -307,9 +369,9 @@ Placed Compositor::PlaceImage(std::string_view nameToken) {
     m_tool.CombineDIB(target, bx, by, bw, bh, placed, 0);
   }
   unflip();
-  if (fresh && keep) {
+  if (fresh.image && keep) {
     m_cacheBytes += bytes;
-    m_cache[ref] = Cached{std::move(fresh), mask};
+    m_cache[ref] = std::move(fresh);
   }
   return Placed::kDone;
 }

@@ -47,5 +47,7 @@ extern int64_t g_pagerastMaxContentBytes;
 extern int64_t g_pagerastMaxContentTokens;
 extern int64_t g_pagerastMaxPageWork;
 inline constexpr int64_t kPagerastWorkPerDo = 4096;
-// Images decoded by the compositor since the library was loaded.
+// Images decoded by the compositor since the library was loaded, and the
+// pixels they were decoded to.
 extern std::atomic<int64_t> g_pagerastImagesDecoded;
+extern std::atomic<int64_t> g_pagerastPixelsDecoded;

@@ -35,6 +35,7 @@ void CPDFStream::DeleteWorkFile() {
 
 bool CPDFStream::Load(const std::string& body, int64_t dataPosition) {
   m_decodeParmsKind = 0;
+  m_work = 0;
   m_filters.Clear();
   DeleteWorkFile();
   CPDFUtils* doc = GetThreadDocument();
@@ -75,6 +76,7 @@ bool CPDFStream::Load(const std::string& body, int64_t dataPosition) {
     if (got == 0) break;
     if (!out.Write(buffer, got)) return false;
     remaining -= static_cast<int64_t>(got);
+    m_work += static_cast<int64_t>(got);
   }
   return out.Close();
 }
@@ -139,9 +141,11 @@ bool CPDFStream::Inflate(uint64_t limit, const CPDFDictionary* parms) {
       // Data past the limit: what fits is kept and inflating stops.
       m_overLimit = true;
       out.Write(data, static_cast<size_t>(limit - written));
+      m_work += 8 * static_cast<int64_t>(limit - written);
       return false;
     }
     written += size;
+    m_work += 8 * static_cast<int64_t>(size);
     return out.Write(data, size);
   };
   auto flush = [&](size_t size) {

@@ -45,6 +45,10 @@ class CPDFStream : public CPDFDictionary {
   // for what the decoder cannot do (a predictor it cannot undo).
   bool m_overLimit = false;
   bool m_unsupported = false;
+  // The work loading and decoding took, whether or not they succeeded:
+  // bytes copied from the file, and eight for every byte inflated (a byte
+  // of one-bit samples is eight pixels).
+  int64_t m_work = 0;
 
  protected:
   void DeleteWorkFile();

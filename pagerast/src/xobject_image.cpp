@@ -33,6 +33,8 @@ File OpenRead(const std::string& path) { return File(std::fopen(path.c_str(), "r
 bool CPDFXObjectImage::SizeAllowed(int64_t w, int64_t h) {
   if (w <= 0 || h <= 0 || w > 65535 || h > 65535 || w * h > m_maxPixels) return false;
   m_filePixels = w * h;
+  m_fileWidth = static_cast<int>(w);
+  m_fileHeight = static_cast<int>(h);
   return true;
 }
 
@@ -77,7 +79,17 @@ bool CPDFXObjectImage::Load(const std::string& body, int64_t dataPosition) {
     m_bitsPerComponent = TruncToInt(bits.Value());
   }
   GetArray("Decode", m_decode);
-  if (!Decode(DataLimit())) return false;
+  // Raw samples of more than one bit are never written (WriteImageFile
+  // refuses them): they are not inflated either.
+  bool coded = false;
+  for (size_t i = 0; i < m_filters.GetSize(); ++i) {
+    CPDFName filter;
+    const int code = filter.Parse(m_filters.GetAt(i)) ? GetFilterCode(filter.GetText()) : kFilterOther;
+    coded = coded || code == kFilterFax || code == kFilterDct;
+  }
+  if (!coded && m_bitsPerComponent != 1) return true;
+  if (!Decode(std::min<uint64_t>(DataLimit(), static_cast<uint64_t>(std::max<int64_t>(m_workLeft, 0) / 8))))
+    return false;
   for (size_t i = 0; i < m_filters.GetSize(); ++i) {
     CPDFName filter;
     if (!filter.Parse(m_filters.GetAt(i))) continue;

@@ -30,10 +30,14 @@ class CPDFXObjectImage : public CPDFStream {
   int32_t m_bitsPerComponent = 1;
   CPDFArray m_decode;
   bool m_blackIs1 = false;  // fax data codes black as 1 (TIFF photometric 1)
-  // The largest image (pixels) the writer passes on, and the pixels of the
+  // The largest image (pixels) the writer passes on, and the size of the
   // image file it wrote.
   int64_t m_maxPixels = g_pagerastMaxImagePixels;
   int64_t m_filePixels = 0;
+  int m_fileWidth = 0, m_fileHeight = 0;
+  // The work the page has left: inflating stops at an eighth of it (each
+  // byte inflated costs eight units).
+  int64_t m_workLeft = INT64_MAX;
   int m_faxCompression = 3;  // TIFF compression of fax data: 2, 3 or 4
   uint32_t m_t4Options = 0;  // TIFF T4Options: 1 two-dimensional, 4 fill bits before EOLs
   // Decode [1 0 ...]: samples are taken the other way round (white for 0,

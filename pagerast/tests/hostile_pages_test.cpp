@@ -1,8 +1,12 @@
 // Files made to cost time, memory or disk: images drawn over and over,
-// content that inflates beyond its budget, a Flate bomb in a small image,
-// a Kids array naming one page many times, and images larger than the
-// page's canvas needs. Each fails fast or is drawn within its bounds.
+// images that fail to decode drawn over and over, content that inflates
+// beyond its budget, a Flate bomb in a small image, a Kids array naming one
+// page many times, images larger than the page's canvas needs, and JPEG
+// images larger than they are drawn or than their data can fill. Each
+// fails fast or is drawn within its bounds.
 #include <gtest/gtest.h>
+
+#include <jpeglib.h>
 
 #include "page_image.h"
 #include "pdf_document.h"
@@ -55,10 +59,12 @@ class HostilePagesTest : public ScratchTest {
     g_pagerastMaxPageWork = work;
     g_pagerastMaxCanvasPixels = canvas;
     g_pagerastMaxContentTokens = tokens;
+    g_pagerastMaxImagePixels = imagePixels;
     ScratchTest::TearDown();
   }
   PageImage Get(const std::string& bytes, int page = 1) { return PageImage::Get(Write("h.pdf", bytes), page); }
-  const int64_t work = g_pagerastMaxPageWork, canvas = g_pagerastMaxCanvasPixels, tokens = g_pagerastMaxContentTokens;
+  const int64_t work = g_pagerastMaxPageWork, canvas = g_pagerastMaxCanvasPixels, tokens = g_pagerastMaxContentTokens,
+                imagePixels = g_pagerastMaxImagePixels;
 };
 
 const std::string kRows = std::string(8 * 48, '\x0F');  // 64 x 48, left half of each byte black
@@ -145,6 +151,120 @@ TEST_F(HostilePagesTest, ImagesAreBoundedByTheCanvas) {
   ASSERT_TRUE(page.ok);
   EXPECT_EQ(page.Pixel(0, 0), 0u);
   EXPECT_EQ(page.Pixel(4, 0), 0xFFFFFFu);
+}
+
+// Flate data whose zlib check fails: every byte inflates, then the stream
+// is refused.
+std::string BadCheck(const std::string& data) {
+  std::string z = Deflate(data);
+  for (size_t i = z.size() - 4; i < z.size(); ++i) z[i] = static_cast<char>(~z[i]);
+  return z;
+}
+
+TEST_F(HostilePagesTest, AnImageThatFailsToDecodeCostsItsDecodeOnce) {
+  // 1024 x 3072 one-bit samples (384 KB) whose check fails: some 3 million
+  // units of work each time they are inflated.
+  const std::map<std::string, std::string> images{
+      {"A", Image(64, 48, kRows)},
+      {"Bad", Image(1024, 3072, BadCheck(std::string(128 * 3072, '\0')), "/Filter /FlateDecode")}};
+  const std::string page = Document("q 64 0 0 48 0 0 cm /A Do " + Repeat("/Bad Do ", 1000) + "Q", images);
+  // A thousand Do operators of it cost one decode: the page is drawn
+  // without it well within a bound that a decode for each would pass.
+  g_pagerastMaxPageWork = 20 << 20;
+  const PageImage drawn = Get(page);
+  ASSERT_TRUE(drawn.ok);
+  EXPECT_EQ(drawn.Pixel(0, 0), 0u);
+  EXPECT_EQ(drawn.Pixel(4, 0), 0xFFFFFFu);
+  // Its decode is charged though it gave nothing: a bound below it fails
+  // the page.
+  g_pagerastMaxPageWork = 2 << 20;
+  EXPECT_FALSE(Get(page).ok);
+}
+
+// A white grey JPEG of side x side, arithmetic-coded (a few dozen bytes).
+std::string ArithmeticJpeg(int side) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr e;
+  c.err = jpeg_std_error(&e);
+  jpeg_create_compress(&c);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buffer, &size);
+  c.image_width = c.image_height = static_cast<JDIMENSION>(side);
+  c.input_components = 1;
+  c.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&c);
+  c.arith_code = TRUE;
+  jpeg_start_compress(&c, TRUE);
+  std::vector<unsigned char> row(static_cast<size_t>(side), 255);
+  JSAMPROW p = row.data();
+  while (c.next_scanline < c.image_height) jpeg_write_scanlines(&c, &p, 1);
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::string out(reinterpret_cast<char*>(buffer), size);
+  std::free(buffer);
+  return out;
+}
+
+std::string JpegImage(int w, int h, const std::string& data, const char* space = "/DeviceRGB") {
+  return "<< /Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
+         " /ColorSpace " + space + " /BitsPerComponent 8 /Filter /DCTDecode /Length " +
+         std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+TEST_F(HostilePagesTest, JpegDataTooShortForItsBlocksIsNotDecoded) {
+  // A 16 x 16 JPEG whose frame is made to say 4096 x 4096, and a white
+  // 4096 x 4096 page coded arithmetically in a few dozen bytes: neither
+  // holds a bit for each of its blocks.
+  const std::string jpeg = dir + "/small.jpg";
+  ASSERT_TRUE(WriteTestJpeg(jpeg, 16, 16));
+  std::string forged = ReadFile(jpeg);
+  const size_t sof = forged.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  forged[sof + 5] = forged[sof + 7] = 0x10;
+  forged[sof + 6] = forged[sof + 8] = 0;
+  const std::string arithmetic = ArithmeticJpeg(4096);
+  ASSERT_LT(arithmetic.size(), 512u);
+  for (const auto& [data, space] : {std::pair{forged, "/DeviceRGB"}, std::pair{arithmetic, "/DeviceGray"}}) {
+    const int64_t before = g_pagerastPixelsDecoded;
+    const std::map<std::string, std::string> images{{"A", Image(64, 48, kRows)}, {"J", JpegImage(4096, 4096, data, space)}};
+    // Alone it makes no page; after another image the page is drawn
+    // without it.
+    EXPECT_FALSE(Get(Document("q 64 0 0 48 0 0 cm /J Do Q", images)).ok);
+    const PageImage page = Get(Document("q 64 0 0 48 0 0 cm /A Do /J Do Q", images));
+    ASSERT_TRUE(page.ok);
+    EXPECT_EQ(page.Pixel(0, 0), 0u);
+    EXPECT_EQ(g_pagerastPixelsDecoded - before, 64 * 48);
+  }
+  // The same data at its own size is drawn.
+  const std::map<std::string, std::string> images{{"J", JpegImage(16, 16, ReadFile(jpeg))}};
+  EXPECT_TRUE(Get(Document("q 64 0 0 48 0 0 cm /J Do Q", images)).ok);
+}
+
+TEST_F(HostilePagesTest, JpegImagesAreDecodedNoLargerThanTheyAreDrawn) {
+  // A 2048 x 1536 picture drawn over a 512 x 384 page, and once more at a
+  // quarter of that: decoded once, at a quarter of its size, which serves
+  // both blocks.
+  const std::string jpeg = dir + "/fields.jpg";
+  ASSERT_TRUE(WriteTestJpeg(jpeg, 2048, 1536));
+  const std::map<std::string, std::string> images{
+      {"A", Image(512, 384, std::string(64 * 384, '\0'))}, {"J", JpegImage(2048, 1536, ReadFile(jpeg))}};
+  const int64_t before = g_pagerastPixelsDecoded;
+  const PageImage page = Get(Document("q 64 0 0 48 0 0 cm /A Do /J Do Q q 16 0 0 12 0 0 cm /J Do Q", images));
+  ASSERT_TRUE(page.ok);
+  EXPECT_EQ(page.width, 512);
+  EXPECT_EQ(g_pagerastPixelsDecoded - before, 512 * 384 * 2);
+  // What is drawn is the picture scaled: compared with the image library's
+  // full decode reduced the same way, field by field.
+  const PageImage full = PageImage::FromFile(jpeg);
+  // (Points inside the picture's 40-pixel squares, outside the second block.)
+  for (int y = 104; y < 384; y += 100)
+    for (int x = 154; x < 512; x += 110) {
+      const uint32_t want = full.Pixel(x * 4 + 2, y * 4 + 2), got = page.Pixel(x, y);
+      for (int shift : {0, 8, 16})
+        EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((want >> shift) & 0xFF), 24)
+            << x << "," << y;
+    }
 }
 
 }  // namespace

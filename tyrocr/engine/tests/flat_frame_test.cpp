@@ -80,6 +80,33 @@ TEST(FlatFrame, GetEngineChecksItsOutputAndRetriesAThirdEngineElevenTimes) {
   });
 }
 
+// A damaged word file of the dictionary folder refuses the Japanese engine
+// at once, as a damaged recognition dictionary does; without one the
+// engine reads without correcting words.
+TEST(FlatFrame, DamagedWordFileRefusesTheJapaneseEngine) {
+  const std::string wordFile = Folder() + "/lang_jp.dic";
+  for (const std::string& bytes : {std::string(), std::string(64, '\x7F'), std::string(200, '\0')}) {
+    {
+      std::ofstream out(wordFile, std::ios::binary);
+      out << bytes;
+    }
+    OnNewThread([] {
+      CountedSleeps sleeps;
+      void* e = reinterpret_cast<void*>(0x1);
+      EXPECT_EQ(TYRGetEngine(&e, TYR_LANG_JAPANESE, 0, nullptr, nullptr), 512);
+      EXPECT_EQ(e, nullptr);
+      EXPECT_EQ(g_sleeps, 0);
+      EXPECT_EQ(TYRThreadBlock::m_nEngines, 0);
+    });
+  }
+  std::remove(wordFile.c_str());
+  OnNewThread([] {
+    void* e = nullptr;
+    ASSERT_EQ(TYRGetEngine(&e, TYR_LANG_JAPANESE, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(TYRReleaseEngine(e), 0);
+  });
+}
+
 TEST(FlatFrame, RefusedLanguageAndNullHandlesGiveTheirStatusWithoutRetry) {
   OnNewThread([] {
     CountedSleeps sleeps;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "jchar/Dictionary.h"
+#include "jchar/DictionaryMng.h"
 #include "jchar/TYRDic.h"
 #include "jchar/charseg/RecogLineStrJP.h"
 #include "jchar/charseg/SegWork.h"
@@ -13,6 +15,12 @@
 #include "velko/core/IMem.h"
 #include "velko/debug/ITYRDebug.h"
 #include "velko/core/TYRException.h"
+#include "platform/files.h"
+
+namespace {
+// The word file of the language post-processor, in the dictionary folder.
+constexpr char kWordFile[] = "lang_jp.dic";
+}  // namespace
 
 ISegClassifier::~ISegClassifier() = default;
 
@@ -199,13 +207,18 @@ TYRJCharSegJP::~TYRJCharSegJP() { delete m_pPost; }
 int TYRJCharSegJP::SetLangProcMode(int mode) {
   TYRJCharSeg2::SetLangProcMode(mode);
   if (m_nLangProcMode != 0 && m_pPost == nullptr) {
-    // The word file goes with the recognition dictionary's main dictionary.
-    // Without a readable word file the results are not corrected by words
-    // (the engine still reads); the next non-zero mode tries again.
+    // The word data is the recognition dictionary's embedded block, or else
+    // the word file of the dictionary folder. Without a word file at all
+    // the results are not corrected by words (the engine still reads; the
+    // next non-zero mode tries again); a damaged one is refused, as the
+    // other dictionaries are.
     TYRDic* core = m_pDic != nullptr ? m_pDic->Core() : nullptr;
+    const Dictionary* main = core != nullptr ? core->GetMeshDic() : nullptr;
     try {
-      m_pPost = new (m_pMem) TYRPost(core != nullptr ? core->GetMeshDic() : nullptr, m_nPostA, m_nPostB);
+      m_pPost = new (m_pMem) TYRPost(main, m_nPostA, m_nPostB);
     } catch (const TYR::ITYRException& e) {
+      const bool embedded = main != nullptr && main->GetPostDictHeader() != nullptr;
+      if (embedded || platform::FileExists(std::string(DictionaryMng::GetFolder()) + kWordFile)) throw;
       if (ITYRDebug* log = TYRLoggerAbove(0))
         log->FLog("TYRJCharSegJP::SetLangProcMode: no word post-processor (%d)\n", e.No());
     }

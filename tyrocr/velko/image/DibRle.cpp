@@ -38,7 +38,14 @@ void DecodeBMPRLE(BITMAPINFOHEADER* dib, const unsigned char* data, size_t dataB
     const unsigned n = data[i], c = data[i + 1];
     i += 2;
     if (n > 0) {
-      for (unsigned k = 0; k < n && x < w; ++k) put(rle8 ? c : ((k & 1) ? (c & 0x0F) : (c >> 4)));
+      if (rle8) {
+        // A run of one value fills its part of the row at once.
+        const uint64_t take = std::min<uint64_t>(n, x < w ? w - x : 0);
+        if (take > 0 && y < rows) std::memset(out + y * stride + x, c, take);
+        x += n;
+        continue;
+      }
+      for (unsigned k = 0; k < n && x < w; ++k) put((k & 1) ? (c & 0x0F) : (c >> 4));
       continue;
     }
     if (c == 0) {  // end of line

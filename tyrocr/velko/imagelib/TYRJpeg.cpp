@@ -4,6 +4,11 @@
 // The page size is checked as soon as the header is read, before the
 // library allocates for the page (progressive and multi-scan files keep
 // the whole page's coefficients), and the library's own memory is capped.
+// Coded data too short for the blocks the frame declares is refused then
+// too: libjpeg would make up the missing blocks, so a few hundred bytes
+// could cost a page of any size.
+#include <sys/stat.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -61,16 +66,32 @@ int32_t DensityPpm(int unit, int density) {
   return TYRPlausiblePpm(static_cast<double>(density) * 100);
 }
 
+// Whether the bytes from the first scan's data to the end of the file can
+// hold every 8 x 8 block of every component at one bit each (a Huffman
+// code takes at least that; arithmetic-coded data under it is refused too).
+bool DataFillsBlocks(jpeg_decompress_struct* cinfo, FILE* file) {
+  struct stat st {};
+  const long at = std::ftell(file);
+  if (at < 0 || fstat(fileno(file), &st) != 0) return false;
+  const int64_t data = static_cast<int64_t>(st.st_size) - (at - static_cast<long>(cinfo->src->bytes_in_buffer));
+  int64_t blocks = 0;
+  for (int c = 0; c < cinfo->num_components; ++c)
+    blocks += int64_t{cinfo->comp_info[c].width_in_blocks} * cinfo->comp_info[c].height_in_blocks;
+  return blocks <= 8 * data;
+}
+
 // The decoding steps; 0 on success, 1 for a colour space the engine does
-// not read, 2 when the image is too large, 4 when a side is longer than
-// maxSide (above 0). Kept apart from the setjmp frame.
-int Decode(IMem* mem, jpeg_decompress_struct* cinfo, JpegError* held, int maxSide) {
+// not read, 2 when the image is too large, 3 for data too short for its
+// blocks (as for a library error), 4 when a side is longer than maxSide
+// (above 0). Kept apart from the setjmp frame.
+int Decode(IMem* mem, jpeg_decompress_struct* cinfo, JpegError* held, int maxSide, FILE* file) {
   BITMAPINFOHEADER** out = &held->dib;
   jpeg_read_header(cinfo, TRUE);
   if (maxSide > 0 && (cinfo->image_width > static_cast<unsigned>(maxSide) ||
                       cinfo->image_height > static_cast<unsigned>(maxSide)))
     return 4;
   if (!PageFits(cinfo->image_width, cinfo->image_height)) return 2;
+  if (!DataFillsBlocks(cinfo, file)) return 3;
   if (cinfo->jpeg_color_space == JCS_GRAYSCALE) {
     cinfo->out_color_space = JCS_GRAYSCALE;
   } else if (cinfo->jpeg_color_space == JCS_RGB || cinfo->jpeg_color_space == JCS_YCbCr) {
@@ -119,9 +140,9 @@ int Decode(IMem* mem, jpeg_decompress_struct* cinfo, JpegError* held, int maxSid
 
 namespace {
 // Runs the decoder; after a library error it lands here and reports 3.
-int DecodeGuarded(IMem* mem, jpeg_decompress_struct* cinfo, JpegError* held, int maxSide) {
+int DecodeGuarded(IMem* mem, jpeg_decompress_struct* cinfo, JpegError* held, int maxSide, FILE* file) {
   if (setjmp(held->jump) != 0) return 3;
-  return Decode(mem, cinfo, held, maxSide);
+  return Decode(mem, cinfo, held, maxSide, file);
 }
 }  // namespace
 
@@ -138,7 +159,7 @@ BITMAPINFOHEADER* TYRLoadJPG(IMem* mem, void* file, int maxSide) {
   jpeg_stdio_src(&cinfo, static_cast<FILE*>(file));
   int rc;
   try {
-    rc = DecodeGuarded(mem, &cinfo, &held, maxSide);
+    rc = DecodeGuarded(mem, &cinfo, &held, maxSide, static_cast<FILE*>(file));
   } catch (...) {  // the memory manager's failure
     jpeg_destroy_decompress(&cinfo);
     TYR2MemFree(held.line);

@@ -18,6 +18,9 @@ void Swap(T& field) {
   else field = static_cast<T>(Swap16(static_cast<uint16_t>(field)));
 }
 
+// The most pixels an RLE-coded page may have for each byte of its data.
+constexpr uint64_t kRlePixelsPerByte = 128;
+
 // Bytes of the file from the current position to its end (-1 if unknown).
 long RemainingBytes(FILE* f) {
   const long at = std::ftell(f);
@@ -120,6 +123,12 @@ BITMAPINFOHEADER* TYRLoadBMP(IMem* mem, void* file, unsigned short magic, BITMAP
     probe.biSizeImage = 0;
     const uint64_t area = GetDIBImageSize(&probe);
     if (!TYRDibFits(&probe, head + area)) return dropBlock();
+    // Two bytes code a run of at most 255 pixels: a page larger than its
+    // data could cover in runs is refused before it is allocated (the
+    // escapes that end a row or the picture early would let a few bytes
+    // stand for a page of any size).
+    const uint64_t pixels = static_cast<uint64_t>(h->biWidth) * static_cast<uint64_t>(h->biHeight);
+    if (pixels > kRlePixelsPerByte * (bytes - pixelsAt + 2)) return dropBlock();
     BITMAPINFOHEADER* dib;
     try {
       dib = static_cast<BITMAPINFOHEADER*>(mem->MemAlloc(TYRDibBlockSize(head + area)));

@@ -277,16 +277,33 @@ bool CAccessAPL_REGN::Append(const _TYR_CandInf* c) {
     snapFlags_ = flags;
     int code = c ? Code(c) : 0;
     if (code >= 0x100 && Vertical()) code = FullWidthVoiced(code);
+    const size_t before = text_.size();
     if (code >= 0x100) {
       if ((code >> 8) != 0xFF) text_ += static_cast<char>(code >> 8);
       if ((code & 0xFF) != 0xFF) text_ += static_cast<char>(code & 0xFF);
     } else if (code != 0 && code != 0xFF) {
       text_ += static_cast<char>(code);
     }
+    codeBytes_ = static_cast<int>(text_.size() - before);
     return true;
   } catch (const std::bad_alloc&) {
     appendFailed_ = true;
     return false;
+  }
+}
+
+void CAccessAPL_REGN::AppendBoxed(const _TYR_CandInf* c, TextRun* run) {
+  if (!Append(c)) return;
+  RunChar rc;
+  rc.bytes = codeBytes_;
+  if (HasBox(c)) {
+    rc.begin = Vertical() ? c->y : c->x;
+    rc.end = rc.begin + (Vertical() ? c->height : c->width);
+  }
+  try {
+    run->chars.push_back(rc);
+  } catch (const std::bad_alloc&) {
+    appendFailed_ = true;
   }
 }
 
@@ -477,7 +494,7 @@ bool CAccessAPL_REGN::GetBoxRun(TextRun* run) {
     runEnd = int64_t{run->x} + s + cs;
     offset_ += s + cs;
   }
-  Append(first);
+  AppendBoxed(first, run);
   prevCode_ = Code(first);
   char_ = Next(first);
   bool masked = attrMask_ != 0 && attrMask_ != -1;
@@ -530,7 +547,7 @@ bool CAccessAPL_REGN::GetBoxRun(TextRun* run) {
       }
       if (take) runEnd = std::max<int64_t>(runEnd, vertical ? c->y + c->height : c->x + c->width);
     }
-    Append(c);
+    AppendBoxed(c, run);
     prevCode_ = code;
     char_ = Next(c);
     if (endAfter) break;

@@ -27,6 +27,14 @@ class ITextSink {
   virtual void SetStyleFlags(uint32_t flags) = 0;
 };
 
+// A character of a run: where its box lies along the line (-1 for a
+// character without a box) and how many bytes of the run's text (not
+// counting escapes) it wrote.
+struct RunChar {
+  int begin = -1, end = -1;
+  int bytes = 0;
+};
+
 // One run of text, in page pixels.
 struct TextRun {
   std::string text;  // bytes with escapes FF 'C' 0xRRGGBB and FF 'F' nnnn
@@ -36,6 +44,9 @@ struct TextRun {
   // The font size in pixels before truncation: the glyph pitch the text
   // layer sets the run's characters at.
   double pitch = 0;
+  // The characters in text order (box layout only; empty in the flow
+  // layout, whose characters follow no boxes).
+  std::vector<RunChar> chars;
 };
 
 // A point of a figure in page pixels.
@@ -163,6 +174,8 @@ class CAccessAPL_REGN {
   void FindLine(int s);
   static bool IsNarrowMark(const GlyphBox& g);
   bool Append(const _TYR_CandInf* c);
+  // Appends a character of a box-layout run and records it in the run.
+  void AppendBoxed(const _TYR_CandInf* c, TextRun* run);
   int Resolution() const;
   int RunFlag() const;
 
@@ -193,6 +206,7 @@ class CAccessAPL_REGN {
   std::vector<int> xEdges_, yEdges_;
   bool edgesBuilt_ = false;
   bool appendFailed_ = false;
+  int codeBytes_ = 0;  // bytes of the code the last Append wrote
   FigureCursor fig_;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "access_apl_regn_pdf.h"
+#include "glyph_placement.h"
 #include "pdf_format.h"
 
 namespace zqpdf {
@@ -46,6 +47,20 @@ double RunEms(const std::string& text, int* glyphs) {
   }
   return ems;
 }
+
+// The bytes of the code at a position, and whether it is a space.
+size_t CodeLength(const std::string& codes, size_t i) {
+  return IsLeadByte(static_cast<unsigned char>(codes[i])) && i + 1 < codes.size() ? 2 : 1;
+}
+bool IsSpaceAt(const std::string& codes, size_t i) {
+  return codes[i] == ' ' || (CodeLength(codes, i) == 2 && codes.compare(i, 2, "\x81\x40") == 0);
+}
+
+// The character spacing every run is written with (points).
+inline constexpr double kCharSpacing = 0.3;
+// Glyphs whose scalings lie within this part of each other are shown at
+// one (their places kept by the adjustments of their TJ).
+inline constexpr double kGroupScaleSpread = 0.05;
 
 // Gaps up to this part of an em between a run's natural end and where it
 // should reach are closed; wider ones are real gaps and stay.
@@ -108,6 +123,12 @@ class CTextLayerWriter : public ITextSink {
   // end, so that one-pixel differences of the boxes leave no gaps.
   double ColumnStart(const TextRun& run, bool sameLine) const;
   std::string Strings(const std::string& piece);
+  // The operator line of a colour or font escape.
+  std::string EscapeLine(const std::string& escape);
+  // Shows codes without escapes, each word in a span carrying its text.
+  std::string ShowCodes(const std::string& codes);
+  // Shows a horizontal run's glyphs each on its own ink.
+  std::string PlacedGlyphs(const std::vector<GlyphSlot>& glyphs);
   void EndTextObject();
   void Border(int x, int y, int width, int height);
 
@@ -130,31 +151,119 @@ std::string CTextLayerWriter::FontLine(int index) {
   return Fmt("\t/F%ld %s Tf\n", static_cast<long>(index) * 5 + style + 10, Number(page_.fontSize).c_str());
 }
 
-std::string CTextLayerWriter::Strings(const std::string& piece) {
+std::string CTextLayerWriter::EscapeLine(const std::string& escape) {
+  if (escape.size() >= 10 && escape[1] == 'C') {
+    uint32_t color = static_cast<uint32_t>(std::strtoul(escape.substr(2, 8).c_str(), nullptr, 16));
+    return "\t" + ColorOperands(color) + "rg\n";
+  }
+  return FontLine(std::atoi(escape.substr(2, 4).c_str()));
+}
+
+std::string CTextLayerWriter::ShowCodes(const std::string& codes) {
+  // Words (codes between spaces) each in a span that carries their text;
+  // spaces shown as they are.
   std::string out;
-  bool open = false;
+  for (size_t i = 0; i < codes.size();) {
+    size_t j = i;
+    const bool space = IsSpaceAt(codes, i);
+    while (j < codes.size() && IsSpaceAt(codes, j) == space) j += CodeLength(codes, j);
+    const std::string part = codes.substr(i, j - i);
+    const bool span = !space && NeedsActualText(part);
+    if (span) out += "\t" + ActualTextSpan(part) + "\n";
+    out += "\t<" + HexBytes(part.data(), part.size(), true) + "> Tj\n";
+    if (span) out += "\tEMC\n";
+    i = j;
+  }
+  return out;
+}
+
+std::string CTextLayerWriter::Strings(const std::string& piece) {
+  std::string out, codes;
   auto close = [&] {
-    if (open) out += "> Tj\n";
-    open = false;
+    if (!codes.empty()) out += ShowCodes(codes);
+    codes.clear();
   };
   for (size_t i = 0; i < piece.size();) {
     if (piece[i] == kEscape && i + 1 < piece.size() && piece[i + 1] == 'C' && i + 10 <= piece.size()) {
       close();
-      uint32_t color = static_cast<uint32_t>(std::strtoul(piece.substr(i + 2, 8).c_str(), nullptr, 16));
-      out += "\t" + ColorOperands(color) + "rg\n";
+      out += EscapeLine(piece.substr(i, 10));
       i += 10;
     } else if (piece[i] == kEscape && i + 1 < piece.size() && piece[i + 1] == 'F' && i + 6 <= piece.size()) {
       close();
-      out += FontLine(std::atoi(piece.substr(i + 2, 4).c_str()));
+      out += EscapeLine(piece.substr(i, 6));
       i += 6;
     } else {
-      if (!open) out += "\t<";
-      open = true;
-      out += Fmt("%02lX", static_cast<unsigned long>(static_cast<uint8_t>(piece[i])));
+      codes += piece[i];
       ++i;
     }
   }
   close();
+  return out;
+}
+
+std::string CTextLayerWriter::PlacedGlyphs(const std::vector<GlyphSlot>& glyphs) {
+  const double f = page_.fontSize;
+  auto endsWord = [&](size_t k) { return k + 1 == glyphs.size() || glyphs[k + 1].space; };
+  std::string out;
+  bool inSpan = false;
+  size_t spanEnd = 0;
+  for (size_t i = 0; i < glyphs.size();) {
+    if (!glyphs[i].escapes.empty()) {
+      for (size_t e = 0; e < glyphs[i].escapes.size();) {
+        const size_t length = glyphs[i].escapes[e + 1] == 'C' ? 10 : 6;
+        out += EscapeLine(glyphs[i].escapes.substr(e, length));
+        e += length;
+      }
+    }
+    if (!glyphs[i].space && i >= spanEnd) {
+      std::string word;
+      for (spanEnd = i; spanEnd < glyphs.size() && !glyphs[spanEnd].space; ++spanEnd) word += glyphs[spanEnd].code;
+      inSpan = NeedsActualText(word);
+      if (inSpan) out += "\t" + ActualTextSpan(word) + "\n";
+    }
+    // A group: glyphs of one kind (word or space) at about one scaling,
+    // with no escape between them.
+    const double scale = std::stod(Number(GlyphScale(glyphs[i], f, kCharSpacing, endsWord(i))));
+    size_t j = i + 1;
+    while (j < glyphs.size() && glyphs[j].escapes.empty() && glyphs[j].space == glyphs[i].space &&
+           std::abs(GlyphScale(glyphs[j], f, kCharSpacing, endsWord(j)) / scale - 1) <= kGroupScaleSpread)
+      ++j;
+    if (Number(scale) != Number(scale_)) {
+      out += "\t" + Number(scale) + " Tz\n";
+      scale_ = scale;
+    }
+    // Each glyph's adjustment takes the pen from its natural advance to
+    // the next glyph's start (the run's last needs none: the next run
+    // starts at a place of its own).
+    std::string items;
+    bool adjusted = false;
+    for (size_t k = i; k < j; ++k) {
+      if (k + 1 == glyphs.size()) {
+        items += "<" + HexBytes(glyphs[k].code.data(), glyphs[k].code.size(), true) + ">";
+        break;
+      }
+      const double width = glyphs[k].code.size() == 2 ? 1.0 : 0.5;
+      const double natural = (width * f + kCharSpacing) * scale / 100;
+      const double kern = (natural - glyphs[k].room) / (f * scale / 100) * 1000;
+      items += "<" + HexBytes(glyphs[k].code.data(), glyphs[k].code.size(), true) + ">";
+      if (std::abs(kern) >= 0.5) {
+        items += " " + Number(std::round(kern * 10) / 10) + " ";
+        adjusted = true;
+      }
+    }
+    if (adjusted) {
+      out += "\t[" + items + "] TJ\n";
+    } else {
+      std::string codes;
+      for (size_t k = i; k < j; ++k) codes += glyphs[k].code;
+      out += "\t<" + HexBytes(codes.data(), codes.size(), true) + "> Tj\n";
+    }
+    if (inSpan && j >= spanEnd) {
+      out += "\tEMC\n";
+      inSpan = false;
+    }
+    i = j;
+  }
   return out;
 }
 
@@ -172,10 +281,17 @@ void CTextLayerWriter::WriteRun(const TextRun& run, bool startsLine, double x, d
   int glyphs = 0;
   double ems = RunEms(run.text, &glyphs);
   bool onePiece = run.text.find_first_of("\r\n") == std::string::npos;
-  double spacing = 0.3, scale = run.condensed ? 80 : 100;
+  double spacing = kCharSpacing, scale = run.condensed ? 80 : 100;
+  // A horizontal run of the box layout sets each glyph on its own ink.
+  std::vector<GlyphSlot> placed;
+  // The last glyph ends where the run's ink does, or where the next run
+  // starts when that is less than a closable gap beyond.
+  const double inkEnd = PtX(run.x + run.width), next = x + reach;
+  const double end = reach > 0 && next - inkEnd < kClosableGap * f ? next : inkEnd;
+  const bool place = !page_.vertical && onePiece && SlotGlyphs(run, x, end, 72.0 / page_.xRes, f, &placed);
   // The gap is measured from the unscaled advance: a condensed run's own
   // 80 % is what leaves gaps.
-  if (onePiece && glyphs > 0 && reach > 0) {
+  if (!place && onePiece && glyphs > 0 && reach > 0) {
     if (page_.vertical) {
       double natural = glyphs * f - glyphs * spacing;
       if (reach - natural < kClosableGap * f) spacing = (glyphs * f - reach) / glyphs;
@@ -189,7 +305,7 @@ void CTextLayerWriter::WriteRun(const TextRun& run, bool startsLine, double x, d
   w_.Content("\t" + Number(spacing) + " Tc\n");
   // Horizontal scaling stays in the graphics state beyond ET: it is written
   // whenever a run's differs from the stream's.
-  if (Number(scale) != Number(scale_)) {
+  if (!place && Number(scale) != Number(scale_)) {
     w_.Content("\t" + Number(scale) + " Tz\n");
     scale_ = scale;
   }
@@ -201,9 +317,9 @@ void CTextLayerWriter::WriteRun(const TextRun& run, bool startsLine, double x, d
     size_t cut = run.text.find_first_of("\r\n", pos);
     std::string piece = run.text.substr(pos, cut == std::string::npos ? std::string::npos : cut - pos);
     if (!piece.empty()) {
-      if (page_.mode != 0 || startsLine)
+      if (page_.mode != 0 || startsLine || place)
         w_.Content("\t1 0 0 1 " + Number(startX) + " " + Number(baseline - k * (page_.lineSpacing + f)) + " Tm\n");
-      w_.Content(Strings(piece));
+      w_.Content(place ? PlacedGlyphs(placed) : Strings(piece));
     }
     if (cut == std::string::npos) break;
     pos = cut + 1;
@@ -252,6 +368,7 @@ std::vector<double> CTextLayerWriter::LineFontSizes(const std::vector<PendingRun
     };
     std::vector<Step> steps;
     std::vector<double> pitches;
+    bool fullWidth = false;  // a step of full-width glyphs only
     for (size_t i = first; i + 1 < end; ++i) {
       const TextRun& a = runs[i].run;
       const TextRun& b = runs[i + 1].run;
@@ -262,8 +379,12 @@ std::vector<double> CTextLayerWriter::LineFontSizes(const std::vector<PendingRun
       if (ems > 0 && along > 0 && a.text.find_first_of("\r\n") == std::string::npos) {
         steps.push_back({along, ems});
         pitches.push_back(along / ems);
+        fullWidth = fullWidth || ems == glyphs;
       }
     }
+    // Single bytes alone do not tell the size: proportional Latin letters
+    // and digits the driver made half-width keep widths of their own.
+    if (!fullWidth && !page_.vertical) pitches.clear();
     double size = PtY(r.pitch > 0 ? r.pitch : std::max(r.fontSize, 1));
     if (!pitches.empty()) {
       std::nth_element(pitches.begin(), pitches.begin() + pitches.size() / 2, pitches.end());

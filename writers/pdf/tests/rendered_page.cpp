@@ -126,6 +126,25 @@ bool RenderPage(const std::vector<std::string>& lines, bool vertical, const char
   return drawn;
 }
 
+std::vector<Box> InkBoxes(const RenderedPage& page, int dpi, bool words) {
+  const Box none{1e9, 1e9, -1e9, -1e9};
+  std::vector<Box> boxes(1, none);
+  const double k = 72.0 / dpi;
+  for (const CharSpec& c : page.chars) {
+    // A line end, or a space between words, starts a new box.
+    if (c.code == 0x0D || (words && c.w == 0)) {
+      if (boxes.back().x0 < none.x0) boxes.push_back(none);
+      continue;
+    }
+    if (c.w == 0) continue;
+    Box& b = boxes.back();
+    b = {std::min(b.x0, c.x * k), std::min(b.y0, c.y * k), std::max(b.x1, (c.x + c.w) * k),
+         std::max(b.y1, (c.y + c.h) * k)};
+  }
+  if (words && boxes.back().x0 == none.x0) boxes.pop_back();
+  return boxes;
+}
+
 void WriteGreyJpeg(const std::string& path, const RenderedPage& page) {
   WriteJpegPixels(path, page.width, page.height, 1, page.grey);
 }

@@ -28,6 +28,15 @@ struct RenderedPage {
 bool RenderPage(const std::vector<std::string>& lines, bool vertical, const char* font, double points, int dpi,
                 int width, int height, RenderedPage* page);
 
+// A box in points from the page's top left.
+struct Box {
+  double x0, y0, x1, y1;
+};
+
+// The ink box of each line (or column) of a rendered page in points, in
+// order; with `words`, of each word (the characters between spaces).
+std::vector<Box> InkBoxes(const RenderedPage& page, int dpi, bool words = false);
+
 // Writes the page image as a grey JPEG.
 void WriteGreyJpeg(const std::string& path, const RenderedPage& page);
 

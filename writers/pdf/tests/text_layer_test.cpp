@@ -209,40 +209,66 @@ TEST(Walker, ValidationRefusesBadRecords) {
   EXPECT_EQ(CAccessAPL_REGN_PDF::Validate(figure.First()), 0);
 }
 
-// The runs of a content stream as a reader sets them: font size, character
-// spacing, horizontal scaling (kept across runs), start and glyph advances
-// (full em for two-byte codes, half for single bytes).
+// The runs of a content stream as a reader sets them: where each starts
+// (Tm), where each of its glyphs starts and how far its pen goes, under the
+// font size, character spacing and horizontal scaling (kept across runs) in
+// force, with the adjustments of TJ arrays. Glyphs take a full em for
+// two-byte codes, half for single bytes.
 struct SetRun {
-  double size = 0, spacing = 0, scale = 100, x = 0, y = 0;
-  double ems = 0;
-  int glyphs = 0;
-  double Advance() const { return (ems * size + glyphs * spacing) * scale / 100; }
+  double x = 0, y = 0;
+  double advance = 0;
+  std::vector<double> starts;  // of its glyphs, from x
+  std::string codes;           // hexadecimal, as shown
+  double Advance() const { return advance; }
 };
 
 std::vector<SetRun> SetRuns(const std::string& content) {
   std::vector<SetRun> runs;
-  SetRun state;
+  double size = 0, spacing = 0, scale = 100;
   std::istringstream in(content);
   std::string line;
+  // Shows the glyphs of a hexadecimal string at the pen.
+  auto show = [&](const std::string& hex) {
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+      unsigned byte = std::stoul(hex.substr(i, 2), nullptr, 16);
+      bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+      runs.back().starts.push_back(runs.back().advance);
+      runs.back().codes += hex.substr(i, lead ? 4 : 2);
+      runs.back().advance += ((lead ? 1 : 0.5) * size + spacing) * scale / 100;
+      if (lead) i += 2;
+    }
+  };
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     double a, b;
     char font[16];
-    if (std::sscanf(line.c_str(), "\t/%15s %lf Tf", font, &a) == 2) state.size = a;
-    if (std::sscanf(line.c_str(), "\t%lf Tc", &a) == 1 && line.find(" Tc") != std::string::npos) state.spacing = a;
-    if (std::sscanf(line.c_str(), "\t%lf Tz", &a) == 1 && line.find(" Tz") != std::string::npos) state.scale = a;
+    if (std::sscanf(line.c_str(), "\t/%15s %lf Tf", font, &a) == 2) size = a;
+    if (std::sscanf(line.c_str(), "\t%lf Tc", &a) == 1 && line.find(" Tc") != std::string::npos) spacing = a;
+    if (std::sscanf(line.c_str(), "\t%lf Tz", &a) == 1 && line.find(" Tz") != std::string::npos) scale = a;
     if (std::sscanf(line.c_str(), "\t1 0 0 1 %lf %lf Tm", &a, &b) == 2) {
-      runs.push_back(state);
+      runs.emplace_back();
       runs.back().x = a;
       runs.back().y = b;
     }
-    if (line.rfind("\t<", 0) == 0 && !runs.empty()) {
-      for (size_t i = 2; i + 1 < line.size() && line[i] != '>'; i += 2) {
-        unsigned byte = std::stoul(line.substr(i, 2), nullptr, 16);
-        bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-        runs.back().ems += lead ? 1 : 0.5;
-        runs.back().glyphs += 1;
-        if (lead) i += 2;
+    if (runs.empty()) continue;
+    if (line.rfind("\t<", 0) == 0 && line.find("> Tj") != std::string::npos) show(line.substr(2, line.find('>') - 2));
+    if (line.rfind("\t[", 0) == 0 && line.find("] TJ") != std::string::npos) {
+      // Strings and adjustments (thousandths of an em, scaled; positive
+      // moves back).
+      std::string items = line.substr(2, line.rfind(']') - 2);
+      for (size_t i = 0; i < items.size();) {
+        if (items[i] == '<') {
+          size_t close = items.find('>', i);
+          show(items.substr(i + 1, close - i - 1));
+          i = close + 1;
+        } else if (items[i] == ' ') {
+          ++i;
+        } else {
+          size_t used = 0;
+          double kern = std::stod(items.substr(i), &used);
+          runs.back().advance -= kern / 1000 * size * scale / 100;
+          i += used;
+        }
       }
     }
   }
@@ -264,16 +290,25 @@ TEST(TextOperators, KanjiLatinKanjiLineInMode1) {
   EXPECT_EQ(Count(content, " Tm\r\n"), 2u);
   // The font size is not truncated: 7.2 points (40 pixels at 400 dpi).
   EXPECT_NE(content.find("\t/F10 7.2 Tf\r\n"), std::string::npos) << content;
-  EXPECT_NE(content.find("\t<93FA> Tj\r\n"), std::string::npos) << content;
-  EXPECT_NE(content.find("\t<4142967B> Tj\r\n"), std::string::npos) << content;
   EXPECT_EQ(content.find(" m\r\n"), std::string::npos);
+  // A word with Latin letters carries its text for readers; one of kanji
+  // alone reads right without.
+  EXPECT_EQ(content.find("<FEFF65E5>"), std::string::npos) << content;
+  EXPECT_NE(content.find("\t/Span << /ActualText <FEFF00410042672C> >> BDC\r\n"), std::string::npos) << content;
+  EXPECT_EQ(Count(content, "\tEMC\r\n"), 1u);
+  EXPECT_NE(content.find("\t<93FA> Tj\r\n"), std::string::npos) << content;
   // Positions in fractional points; the kanji's advance ends where the
-  // condensed run starts, and that run's where its last character's box ends.
+  // condensed run starts, and that run's where its last character's box
+  // ends; each of its glyphs starts where its box lies beside the first.
   auto runs = SetRuns(content);
   ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].codes, "93FA");
+  EXPECT_EQ(runs[1].codes, "4142967B");
   EXPECT_NEAR(runs[0].x + runs[0].Advance(), runs[1].x, 0.01) << content;
-  EXPECT_NEAR(runs[1].x + runs[1].Advance(), (184 + 38) * 72.0 / 400, 0.5) << content;
-  EXPECT_LT(runs[1].scale, 100);
+  EXPECT_NEAR(runs[1].x + runs[1].Advance(), (184 + 38) * 72.0 / 400, 0.01) << content;
+  ASSERT_EQ(runs[1].starts.size(), 3u);
+  EXPECT_NEAR(runs[1].starts[1] - runs[1].starts[0], (162 - 142) * 72.0 / 400, 0.01) << content;
+  EXPECT_NEAR(runs[1].starts[2] - runs[1].starts[0], (184 - 142) * 72.0 / 400, 0.01) << content;
   EXPECT_EQ(runs[0].y, runs[1].y);
 }
 
@@ -291,15 +326,21 @@ TEST(TextOperators, ScalingIsWrittenWhereARunsDiffersFromTheStreams) {
   auto runs = SetRuns(content);
   ASSERT_EQ(runs.size(), 4u);
   EXPECT_NEAR(runs[2].x + runs[2].Advance(), runs[3].x, 0.01) << content;
-  EXPECT_LE(Count(content, " Tz\r\n"), 4u);
-  // A gap wider than half an em is a real gap: the run keeps its natural
-  // advance and a reader sees a space there.
+  std::string last;
+  std::istringstream lines(content);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find(" Tz\r") != std::string::npos) {
+      EXPECT_NE(line, last) << content;
+      last = line;
+    }
+  // A gap wider than half an em is a real gap: the run ends with its em
+  // and a reader sees a space there.
   PageRecords wide;
   wide.Text(90, 190, 600, 60, 400, 72, wide.Chain({{kNichi, 100, 200, 38, 38}, {kHon, 200, 200, 38, 38}}));
   std::string apart = FirstContent(WritePage(dir, wide.First(), 1, dir.File("page.jpg").c_str(), nullptr, 0, "w.pdf"));
   auto far = SetRuns(apart);
   ASSERT_EQ(far.size(), 2u);
-  EXPECT_EQ(far[0].scale, 100) << apart;
+  EXPECT_NEAR(far[0].Advance(), 7.2, 0.01) << apart;
   EXPECT_GT(far[1].x - far[0].x - far[0].Advance(), 0.5 * 7.2);
 }
 

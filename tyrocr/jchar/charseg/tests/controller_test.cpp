@@ -126,6 +126,32 @@ TEST_F(CharSegTest, JapaneseControllerMakesItsPostProcessorOnce) {
   std::remove(wordFile.c_str());
 }
 
+TEST_F(CharSegTest, JapaneseControllerRefusesADamagedWordFile) {
+  // A word file that is there but cannot be read as one is never passed
+  // over: empty, cut short, or with a header that names sections beyond it.
+  const std::string wordFile = PrivateFolderEnvironment::Folder() + "/lang_jp.dic";
+  const std::vector<uint8_t> words = posttest::Build(posttest::LangFile{});
+  const std::vector<std::vector<uint8_t>> damaged = {
+      {}, std::vector<uint8_t>(words.begin(), words.begin() + words.size() / 2), std::vector<uint8_t>(64, 0x40)};
+  StubDic dic;
+  for (const auto& bytes : damaged) {
+    std::FILE* f = std::fopen(wordFile.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    TYRJCharSegJP seg(4752, &dic, nullptr, nullptr, 400, 0, 0);
+    int code = 0;
+    try {
+      seg.SetLangProcMode(2);
+    } catch (const TYR::ITYRException& e) {
+      code = e.No();
+    }
+    EXPECT_EQ(code, 512) << bytes.size();
+    EXPECT_EQ(seg.GetWordDic(), nullptr);
+  }
+  std::remove(wordFile.c_str());
+}
+
 TEST_F(CharSegTest, ParameterDefaultsWithoutAFile) {
   std::remove((PrivateFolderEnvironment::Folder() + "/tyrparam.ini").c_str());
   TYRJCharParam params;

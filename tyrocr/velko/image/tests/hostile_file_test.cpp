@@ -1,5 +1,7 @@
 // Hostile image files: implausible resolutions read as unknown, JPEG pages
-// too large for the engine refused before the library allocates for them.
+// too large for the engine refused before the library allocates for them,
+// pages larger than their coded data could fill refused from their
+// headers.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +10,8 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+
+#include <jpeglib.h>
 
 #include "image_fixture.h"
 #include "velko/imagelib/TYRImageFile.h"
@@ -70,6 +74,23 @@ std::pair<long, int> PeakAndCode(const std::function<int()>& work) {
   rusage usage{};
   if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return {-1, -1};
   return {usage.ru_maxrss / 1024, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// A 16 x 16 baseline JPEG at `small`, and the same file at `wide` with its
+// frame saying 64502 x 10001.
+bool WriteSmallAndWideJpeg(IMem* mem, const std::string& small, const std::string& wide) {
+  DibGuard src(MakePatternDib(mem, 16, 16, 24, false));
+  FILE* out = std::fopen(small.c_str(), "wb");
+  if (out == nullptr) return false;
+  const bool written = TYRWriteJPG(mem, out, 75, false, src.p);
+  std::fclose(out);
+  auto jpeg = ReadAll(small);
+  const size_t sof = std::string(jpeg.begin(), jpeg.end()).find("\xFF\xC0");
+  if (!written || sof == std::string::npos || sof + 9 > jpeg.size()) return false;
+  jpeg[sof + 5] = 10001 >> 8, jpeg[sof + 6] = 10001 & 0xFF;
+  jpeg[sof + 7] = 64502 >> 8, jpeg[sof + 8] = 64502 & 0xFF;
+  WriteAll(wide, jpeg);
+  return true;
 }
 }  // namespace
 
@@ -213,19 +234,7 @@ TEST_F(HostileFiles, JpegPagesAreBoundedBeforeTheLibraryAllocates) {
 // from their headers with 1546, before anything is decoded; a page within
 // the bound still loads.
 TEST_F(HostileFiles, PagesLongerThanTheCallersSideAreRefusedFromTheHeader) {
-  DibGuard src(MakePatternDib(mem, 16, 16, 24, false));
-  FILE* out = std::fopen(Path("b.jpg").c_str(), "wb");
-  ASSERT_NE(out, nullptr);
-  ASSERT_TRUE(TYRWriteJPG(mem, out, 75, false, src.p));
-  std::fclose(out);
-  auto jpeg = ReadAll(Path("b.jpg"));
-  size_t sof = 0;
-  for (size_t i = 0; i + 9 < jpeg.size() && sof == 0; ++i)
-    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) sof = i;
-  ASSERT_NE(sof, 0u);
-  jpeg[sof + 5] = 10001 >> 8, jpeg[sof + 6] = 10001 & 0xFF;
-  jpeg[sof + 7] = 64502 >> 8, jpeg[sof + 8] = 64502 & 0xFF;
-  WriteAll(Path("wide.jpg"), jpeg);
+  ASSERT_TRUE(WriteSmallAndWideJpeg(mem, Path("b.jpg"), Path("wide.jpg")));
   WriteAll(Path("rle.bmp"), HandBmp(20000, 20000, 8, BI_RLE8, 0, std::vector<unsigned char>(1024, 0), {0, 1}));
   WriteAll(Path("small.bmp"), HandBmp(8, 2, 24, BI_RGB, 0, {}, std::vector<unsigned char>(2 * 24, 0x7F)));
   const struct {
@@ -238,6 +247,63 @@ TEST_F(HostileFiles, PagesLongerThanTheCallersSideAreRefusedFromTheHeader) {
       const int thrown = RaisedCode([&] { dib = TYRLoadImage(mem, Path(c.name).c_str(), 0, nullptr, nullptr, 0, 10208); });
       TYR2MemFree(dib);
       return thrown;
+    });
+    EXPECT_EQ(code, c.code & 0xFF) << c.name;
+    EXPECT_LT(peakMb, 100) << c.name;
+  }
+}
+
+// A JPEG whose frame declares more 8 x 8 blocks than its coded data could
+// hold at a bit each (a small Huffman file declaring 64502 x 10001, an
+// arithmetic-coded white page of a few dozen bytes), and an RLE8 BMP larger
+// than its runs could cover (20000 x 20000 in a kilobyte) are refused with
+// 1538 even without a side bound, before a page is allocated; a file whose
+// data fills its page still loads.
+TEST_F(HostileFiles, PagesTheirDataCannotFillAreRefusedWithoutASideBound) {
+  ASSERT_TRUE(WriteSmallAndWideJpeg(mem, Path("b.jpg"), Path("wide.jpg")));
+  {
+    // A white grey page of 4096 x 4096, arithmetic-coded.
+    jpeg_compress_struct c;
+    jpeg_error_mgr e;
+    c.err = jpeg_std_error(&e);
+    jpeg_create_compress(&c);
+    FILE* f = std::fopen(Path("arith.jpg").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    jpeg_stdio_dest(&c, f);
+    c.image_width = c.image_height = 4096;
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    c.arith_code = TRUE;
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row(4096, 255);
+    JSAMPROW p = row.data();
+    while (c.next_scanline < c.image_height) jpeg_write_scanlines(&c, &p, 1);
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::fclose(f);
+  }
+  ASSERT_LT(ReadAll(Path("arith.jpg")).size(), 4096u);
+  WriteAll(Path("rle.bmp"), HandBmp(20000, 20000, 8, BI_RLE8, 0, std::vector<unsigned char>(1024, 0), {0, 1}));
+  // 2000 x 100 in full runs of 255 (and one of 215) a row: 17 bytes a row.
+  std::vector<unsigned char> runs;
+  for (int y = 0; y < 100; ++y) {
+    for (int k = 0; k < 7; ++k) runs.insert(runs.end(), {255, 9});
+    runs.insert(runs.end(), {215, 9, 0, 0});
+  }
+  runs.insert(runs.end(), {0, 1});
+  WriteAll(Path("runs.bmp"), HandBmp(2000, 100, 8, BI_RLE8, 0, std::vector<unsigned char>(1024, 0), runs));
+  const struct {
+    const char* name;
+    int code;
+  } cases[] = {{"wide.jpg", 1538}, {"arith.jpg", 1538}, {"rle.bmp", 1538}, {"b.jpg", 0}, {"runs.bmp", 0}};
+  for (const auto& c : cases) {
+    auto [peakMb, code] = PeakAndCode([&] {
+      BITMAPINFOHEADER* dib = nullptr;
+      const int thrown = RaisedCode([&] { dib = TYRLoadImage(mem, Path(c.name).c_str(), 0, nullptr); });
+      const bool painted = dib == nullptr || dib->biBitCount != 8 || GetDIBBitsPtr(dib)[1999] == 9;
+      TYR2MemFree(dib);
+      return thrown != 0 ? thrown : painted ? 0 : 99;
     });
     EXPECT_EQ(code, c.code & 0xFF) << c.name;
     EXPECT_LT(peakMb, 100) << c.name;
