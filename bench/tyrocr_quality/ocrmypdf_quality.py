@@ -16,6 +16,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "zqcnvfn"))
+from page_cer import distance  # noqa: E402
+
 
 def plain(text):
     out = []
@@ -26,17 +29,6 @@ def plain(text):
             c = chr(ord(c) - 0xFF01 + 0x21)
         out.append(c)
     return "".join(out)
-
-
-def distance(a, b):
-    d = list(range(len(b) + 1))
-    for i in range(1, len(a) + 1):
-        diag, d[0] = d[0], i
-        for j in range(1, len(b) + 1):
-            up = d[j]
-            d[j] = min(d[j] + 1, d[j - 1] + 1, diag + (a[i - 1] != b[j - 1]))
-            diag = up
-    return d[len(b)]
 
 
 def main():

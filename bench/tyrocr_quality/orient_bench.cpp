@@ -12,47 +12,33 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "engine/IEngineFamily.h"
-#include "engine/TYREngineCreator.h"
 #include "engine/native/TYRRotateAuto.h"
-#include "platform/codepage.h"
+#include "native_page_bench.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s PAGE_DIR [NAME_FILTER]\n", argv[0]);
-    return 2;
-  }
-  const std::string dir = argv[1], filter = argc > 2 ? argv[2] : "";
-  if (getenv("TYR_DICT_DIR") == nullptr) setenv("TYR_DICT_DIR", TYR_SHIPPED_DIC_DIR, 1);
-  TYR::TYREngine* engine = TYR::TYREngineCreator().GetEngine(TYR_LANG_JAPANESE, TYR_ENGINE_VERSION);
-  auto* native = dynamic_cast<IEngineORG*>(engine);
-  if (native == nullptr) {
-    std::fprintf(stderr, "the Japanese engine cannot start\n");
-    return 1;
-  }
+  NativePageBench bench;
+  if (!bench.Start(argc, argv)) return 2;
   // The page turned clockwise by k quarters, and the turn that undoes it.
   const tagTYRRotateDirection turn[4] = {TYR_ROTATE_NONE, TYR_ROTATE_90, TYR_ROTATE_180, TYR_ROTATE_270};
   const tagTYRRotateDirection back[4] = {TYR_ROTATE_NONE, TYR_ROTATE_270, TYR_ROTATE_180, TYR_ROTATE_90};
   // The trial slot (0, 90, 180, 270 degrees) that reads the page upright.
   const int uprightSlot[4] = {0, 1, 2, 3};
-  std::ifstream list(dir + "/pages.txt");
   std::printf("%-30s %4s %6s %6s %6s %6s %4s %-9s %7s %7s\n", "page", "turn", "a0", "a90", "a180", "a270", "dir",
               "judged", "ratio", "ms");
   int right = 0, wrong = 0, undecided = 0;
   double narrowest = 1e9;
   std::string narrowestPage;
-  for (std::string name; std::getline(list, name);) {
-    if (name.empty() || (!filter.empty() && name.find(filter) == std::string::npos)) continue;
+  for (const std::string& name : bench.Pages()) {
     for (int k = 0; k < 4; ++k) {
-      engine->SetBmp(platform::Utf8ToUtf16(dir + "/" + name + ".bmp").c_str(), 0);
-      if (k != 0) engine->RotateManual(turn[k]);
+      bench.SetPage(name);
+      if (k != 0) bench.engine->RotateManual(turn[k]);
       const auto start = std::chrono::steady_clock::now();
       TYROrientation o;
       try {
-        o = ITYRRotateAuto::Judge(native);
+        o = ITYRRotateAuto::Judge(bench.native);
       } catch (...) {
         std::printf("%-30s %4d failed\n", name.c_str(), k * 90);
         continue;
@@ -77,6 +63,5 @@ int main(int argc, char** argv) {
   }
   std::printf("right %d, wrong %d, undecided %d; narrowest ratio %.3f (%s)\n", right, wrong, undecided, narrowest,
               narrowestPage.c_str());
-  TYR::TYREngineCreator::ReleaseEngine(engine);
   return 0;
 }

@@ -75,24 +75,17 @@ end=$(date +%s.%N)
 kill "$sim" 2>/dev/null || true
 echo "job exit status $status, $(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }') s for ${#names[@]} sheets"
 pdf=$(ls "$work"/docs/*.pdf | head -1)
-"$python" - "$pdf" "$work/sheets" "${names[@]}" <<'EOF'
+"$python" - "$here/../zqcnvfn" "$pdf" "$work/sheets" "${names[@]}" <<'EOF'
 import subprocess, sys
-pdf, sheets, names = sys.argv[1], sys.argv[2], sys.argv[3:]
+sys.path.insert(0, sys.argv[1])
+from page_cer import distance
+pdf, sheets, names = sys.argv[2], sys.argv[3], sys.argv[4:]
 # The vertical presentation forms the text layer may give for the marks of
 # a column count as the marks: this measures the page's turn, not the layer.
 FORMS = {"\ufe11": "、", "\ufe12": "。", "\ufe35": "(", "\ufe36": ")", "\ufe41": "「", "\ufe42": "」"}
 def plain(t):
     t = "".join(FORMS.get(c, c) for c in t)
     return "".join(chr(ord(c) - 0xFF01 + 0x21) if 0xFF01 <= ord(c) <= 0xFF5E else c for c in t if not c.isspace())
-def distance(a, b):
-    d = list(range(len(b) + 1))
-    for i in range(1, len(a) + 1):
-        diag, d[0] = d[0], i
-        for j in range(1, len(b) + 1):
-            up = d[j]
-            d[j] = min(d[j] + 1, d[j - 1] + 1, diag + (a[i - 1] != b[j - 1]))
-            diag = up
-    return d[len(b)]
 info = subprocess.run(["pdfinfo", "-f", "1", "-l", str(len(names)), pdf], capture_output=True, text=True).stdout
 sizes = [l.split()[3:6:2] for l in info.splitlines() if l.startswith("Page") and "size:" in l]
 print(f"{'sheet':<28} {'page (pt)':>14} {'upright':>8} {'CER %':>7}")
