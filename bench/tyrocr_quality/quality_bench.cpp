@@ -8,7 +8,8 @@
 // pages `-l eng --psm 6`), one thread each. Prints one row a page: the
 // character error rates in percent (edit distance over the page's
 // characters, white space left out of both readings) and the seconds each
-// reader took. With --dump the readings are written there.
+// reader took. With --dump the readings are written there (NAME.tyr.txt
+// as compared, NAME.tyr.spaced.txt as read, spaces kept).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -99,13 +100,14 @@ int main(int argc, char** argv) {
     const std::u16string got = Narrow(WithoutSpace(r.text));
     const double tyrRate = 100.0 * EditDistance(expected, got) / expected.size();
     double latinRate = -1, latinSeconds = 0;
-    std::u16string gotLatin;
+    std::u16string gotLatin, rawLatin;
     if (latin) {
       FlatReading l;
       start = std::chrono::steady_clock::now();
       std::thread([&] { l = ReadThroughFlat(bmp, nullptr, 0, 0x101); }).join();
       latinSeconds = Seconds(start);
-      gotLatin = Narrow(WithoutSpace(l.text));
+      rawLatin = l.text;
+      gotLatin = Narrow(WithoutSpace(rawLatin));
       latinRate = 100.0 * EditDistance(expected, gotLatin) / expected.size();
     }
     double tessRate = -1, tessSeconds = 0;
@@ -123,6 +125,7 @@ int main(int argc, char** argv) {
     }
     if (!dump.empty()) {
       std::ofstream(dump + "/" + name + ".tyr.txt") << Utf8(got) << "\n" << Utf8(gotLatin) << "\n";
+      std::ofstream(dump + "/" + name + ".tyr.spaced.txt") << Utf8(r.text) << "\n" << Utf8(rawLatin) << "\n";
       if (peer) std::ofstream(dump + "/" + name + ".tess.txt") << Utf8(tess) << "\n";
     }
     std::printf("%-26s %6zu %8.2f %8.2f %8.2f %7.2f %7.2f %7.2f%s\n", name.c_str(), expected.size(), tyrRate, latinRate,

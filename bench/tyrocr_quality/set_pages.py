@@ -10,7 +10,12 @@ usage: set_pages.py OUT_DIR SET
   SET "tuning": pages in training faces (IPAex Mincho and Gothic; Nimbus for
   English) with the tuning sentences; "evaluation": pages in the held-out
   family (Noto Serif and Sans CJK JP; DejaVu for English) with other
-  sentences; "worn-serif": more tuning material, worn 200-dpi horizontal
+  sentences; "unseen-tuning": the tuning sentences in four faces the
+  dictionaries were not made from (Sawarabi Mincho and Gothic, Motoya
+  Cedar and Maruberi), tuning material for rules that must hold on unseen
+  type; "evaluation-weights": the evaluation sentences in other weights
+  of the held-out family (Noto Serif CJK JP Light, Noto Sans CJK JP
+  Medium), measured only; "worn-serif": more tuning material, worn 200-dpi horizontal
   pages in the other Mincho faces the dictionaries are trained on, three
   wear patterns each; "worn-more": still more, worn 200-dpi horizontal
   pages in every Mincho and Gothic face the dictionaries are trained on,
@@ -23,20 +28,36 @@ import os
 import sys
 
 import numpy
-from PIL import Image, ImageDraw, ImageFilter, ImageFont
+from PIL import Image, ImageDraw, ImageFilter, ImageFont, ImageOps
 
 FACES = {
     "tuning": [("IPAexMincho", "/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf", 0),
                ("IPAexGothic", "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 0)],
     "evaluation": [("NotoSerif", "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", 0),
                    ("NotoSans", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0)],
+    # Faces the dictionaries were not made from, for choosing rules that
+    # must hold on unseen type (Debian fonts-sawarabi-mincho,
+    # fonts-sawarabi-gothic, fonts-motoya-l-cedar, fonts-motoya-l-maruberi).
+    "unseen-tuning": [("SawarabiMincho", "/usr/share/fonts/truetype/sawarabi-mincho/sawarabi-mincho-medium.ttf", 0),
+                      ("SawarabiGothic", "/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 0),
+                      ("MotoyaCedar", "/usr/share/fonts/truetype/motoya-l-cedar/MTLc3m.ttf", 0),
+                      ("MotoyaMaruberi", "/usr/share/fonts/truetype/motoya-l-maruberi/MTLmr3m.ttf", 0)],
+    # Other weights of the held-out family, measured only (Debian
+    # fonts-noto-cjk-extra): a light Mincho and a heavier Gothic.
+    "evaluation-weights": [("NotoSerifLight", "/usr/share/fonts/opentype/noto/NotoSerifCJK-Light.ttc", 0),
+                           ("NotoSansMedium", "/usr/share/fonts/opentype/noto/NotoSansCJK-Medium.ttc", 0)],
 }
 LATIN_FACES = {
     "tuning": [("NimbusSans", "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"),
                ("NimbusRoman", "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf")],
     "evaluation": [("DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
                    ("DejaVuSerif", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf")],
+    "unseen-tuning": [],
+    "evaluation-weights": [],
 }
+# Which sentences each set of faces is set with.
+TEXTS = {"tuning": "tuning", "evaluation": "evaluation", "unseen-tuning": "tuning",
+         "evaluation-weights": "evaluation"}
 
 PROSE = {
     "tuning": [
@@ -101,6 +122,14 @@ ENGLISH = {
     ],
 }
 
+# Ruled tables of amounts, full-width and half-width, as forms print them.
+TABLES = {
+    "tuning": [("品名", "数量", "金額"), ("用紙", "１２", "５，５００円"), ("トナー", "3", "12,800円"),
+               ("封筒", "２５０", "１，９８０円"), ("ファイル", "40", "4,600円"), ("合計", "３０５", "２４，８８０円")],
+    "evaluation": [("項目", "件数", "金額"), ("交通費", "８", "３，２４０円"), ("会議費", "2", "15,500円"),
+                   ("消耗品", "１２", "７，８００円"), ("通信費", "5", "4,300円"), ("合計", "２７", "３０，８４０円")],
+}
+
 # The face's vertical forms of the marks that change in vertical writing.
 VERTICAL_FORMS = {"、": "\ufe11", "。": "\ufe12", "（": "\ufe35", "）": "\ufe36", "「": "\ufe41", "」": "\ufe42"}
 ROTATED = "ー"  # drawn turned by a quarter in vertical writing
@@ -121,6 +150,30 @@ def cell_glyph(font, ch, em, turn):
     return cell.rotate(-90, fillcolor=255) if turn else cell
 
 
+def has_glyph(font, ch):
+    """Whether the face draws the character, not its missing-glyph box."""
+    return bytes(font.getmask(ch)) != bytes(font.getmask("\U0010FFFF"))
+
+
+def vertical_glyph(font, ch, em):
+    """The vertical form of a character in its em square: the face's own
+    presentation form; where the face has none, the horizontal mark placed
+    as vertical setting places it (the comma and full stop moved from the
+    lower left to the upper right of the cell, brackets turned by a quarter)."""
+    form = VERTICAL_FORMS.get(ch)
+    if form is None or has_glyph(font, form):
+        return cell_glyph(font, form or ch, em, ch == ROTATED)
+    if ch not in "、。":
+        return cell_glyph(font, ch, em, True)
+    cell = cell_glyph(font, ch, em, False)
+    box = ImageOps.invert(cell).getbbox()
+    if box is None:
+        return cell
+    moved = Image.new("L", (em, em), 255)
+    moved.paste(cell.crop(box), (em - box[2], em - box[3]))
+    return moved
+
+
 def set_vertical(font, em, columns, forms, width_cols):
     pitch_x = int(em * 1.75)
     rows = max(len(c) for c in columns)
@@ -131,7 +184,7 @@ def set_vertical(font, em, columns, forms, width_cols):
         x = w - em - (i + 1) * pitch_x + (pitch_x - em) // 2
         for j, ch in enumerate(col):
             if forms:
-                glyph = cell_glyph(font, VERTICAL_FORMS.get(ch, ch), em, ch == ROTATED)
+                glyph = vertical_glyph(font, ch, em)
             else:
                 glyph = cell_glyph(font, ch, em, False)
             page.paste(glyph, (x, em + j * em))
@@ -147,6 +200,33 @@ def set_horizontal(font, em, lines):
     d = ImageDraw.Draw(page)
     for i, line in enumerate(lines):
         d.text((em, em + i * pitch_y + em), line, font=font, fill=0, anchor="ls")
+    return page
+
+
+def set_table(font, em, rows):
+    """A ruled table, one text line a cell, names left and numbers right."""
+    widths = [max(font.getlength(r[c]) for r in rows) + em * 2 for c in range(len(rows[0]))]
+    row_h = int(em * 2)
+    w = int(sum(widths)) + em * 4
+    h = row_h * len(rows) + em * 4
+    page = Image.new("L", (w, h), 255)
+    d = ImageDraw.Draw(page)
+    x0, y0 = em * 2, em * 2
+    xs = [x0]
+    for cw in widths:
+        xs.append(xs[-1] + int(cw))
+    line = max(2, em // 12)
+    for i in range(len(rows) + 1):
+        d.rectangle([x0, y0 + i * row_h, xs[-1] + line - 1, y0 + i * row_h + line - 1], fill=0)
+    for x in xs:
+        d.rectangle([x, y0, x + line - 1, y0 + len(rows) * row_h + line - 1], fill=0)
+    for i, r in enumerate(rows):
+        base = y0 + i * row_h + (row_h + em) // 2 + line
+        for c, text in enumerate(r):
+            if c == 0:
+                d.text((xs[c] + em, base), text, font=font, fill=0, anchor="ls")
+            else:
+                d.text((xs[c + 1] - em, base), text, font=font, fill=0, anchor="rs")
     return page
 
 
@@ -170,7 +250,7 @@ def a4_vertical(font, em, columns, dpi):
     for i, col in enumerate(columns):
         x = w - margin - (i + 1) * pitch_x + (pitch_x - em) // 2
         for j, ch in enumerate(col):
-            page.paste(cell_glyph(font, VERTICAL_FORMS.get(ch, ch), em, ch == ROTATED), (x, margin + j * em))
+            page.paste(vertical_glyph(font, ch, em), (x, margin + j * em))
     return page
 
 
@@ -265,7 +345,8 @@ def main():
         with open(os.path.join(out, "pages.txt"), "w") as f:
             f.write("\n".join(names) + "\n")
         return
-    prose = PROSE[which]
+    text = TEXTS[which]
+    prose = PROSE[text]
     for label, path, index in FACES[which]:
         for dpi in (300, 200):
             em = round(10.5 * dpi / 72)
@@ -277,14 +358,14 @@ def main():
             page(f"{label}-vupright-{dpi}", set_vertical(font, em, v, False, 24), v, dpi)
             # Worn scans at both resolutions; the tuning set has a second
             # wear pattern so that a mend is not chosen on one page's blotches.
-            for n, seed in enumerate(WORN_SEEDS[which]):
+            for n, seed in enumerate(WORN_SEEDS[text]):
                 tag = ("" if dpi == 300 else f"-{dpi}") + ("" if n == 0 else f"-s{seed}")
                 page(f"{label}-hor-worn{tag}", worn(set_horizontal(font, em, h), seed), h, dpi)
                 page(f"{label}-vforms-worn{tag}", worn(set_vertical(font, em, v, True, 24), seed + 1), v, dpi)
             if dpi == 300:
                 page(f"{label}-hor-skew", set_horizontal(font, em, h), h, dpi, skew=0.6)
                 page(f"{label}-vforms-skew", set_vertical(font, em, v, True, 24), v, dpi, skew=-0.6)
-                m = MIXED[which]
+                m = MIXED[text]
                 page(f"{label}-mixed", set_horizontal(font, em, m), m, dpi)
                 # Whole A4 sheets scanned turned (the frame keeps the sheet's
                 # size): a full-width line or a full-height column shows the drift.
@@ -294,10 +375,12 @@ def main():
                     tag = skew_label(angle)
                     page(f"{label}-hor-a4skew-{tag}", a4_horizontal(font, em, ha4, dpi), ha4, dpi, angle, False)
                     page(f"{label}-vforms-a4skew-{tag}", a4_vertical(font, em, va4, dpi), va4, dpi, angle, False)
+                t = TABLES[text]
+                page(f"{label}-table", set_table(font, em, t), ["".join(r) for r in t], dpi)
     for label, path in LATIN_FACES[which]:
         em = round(11 * 300 / 72)
         font = ImageFont.truetype(path, em)
-        e = ENGLISH[which]
+        e = ENGLISH[text]
         page(f"{label}-english", set_horizontal(font, em, e), e, 300)
     with open(os.path.join(out, "pages.txt"), "w") as f:
         f.write("\n".join(names) + "\n")

@@ -11,18 +11,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/IEngineFamily.h"
-#include "engine/TYREngineCreator.h"
 #include "jchar/charseg/TYRJCharSeg.h"
 #include "jchar/layout/TYRLayout.h"
-#include "platform/codepage.h"
 #include "preproc/skew/TYRDetSkew.h"
 #include "preproc/skew/TextSkew.h"
 #include "velko/image/ITYRImage.h"
+#include "native_page_bench.h"
 
 namespace {
 
@@ -48,25 +45,14 @@ double Turned(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s PAGE_DIR [NAME_FILTER]\n", argv[0]);
-    return 2;
-  }
-  const std::string dir = argv[1], filter = argc > 2 ? argv[2] : "";
-  if (getenv("TYR_DICT_DIR") == nullptr) setenv("TYR_DICT_DIR", TYR_SHIPPED_DIC_DIR, 1);
-  TYR::TYREngine* engine = TYR::TYREngineCreator().GetEngine(TYR_LANG_JAPANESE, TYR_ENGINE_VERSION);
-  auto* native = dynamic_cast<IEngineORG*>(engine);
-  if (native == nullptr) {
-    std::fprintf(stderr, "the Japanese engine cannot start\n");
-    return 1;
-  }
-  std::ifstream list(dir + "/pages.txt");
+  NativePageBench bench;
+  if (!bench.Start(argc, argv)) return 2;
+  IEngineORG* native = bench.native;
   std::printf("%-28s %6s %8s %7s %7s %8s %7s %7s %6s\n", "page", "turned", "detector", "error", "ms", "quick", "error",
               "ms", "boxes");
   double worstOld = 0, worstNew = 0, msOld = 0, msNew = 0;
-  for (std::string name; std::getline(list, name);) {
-    if (name.empty() || (!filter.empty() && name.find(filter) == std::string::npos)) continue;
-    engine->SetBmp(platform::Utf8ToUtf16(dir + "/" + name + ".bmp").c_str(), 0);
+  for (const std::string& name : bench.Pages()) {
+    bench.SetPage(name);
     ITYRImage10* image = native->GetImage();
     const tagTYR_IMAGE* page = image->GetCurrentImage();
     // The detector as the engine makes it: its segmenter and a layout
@@ -96,6 +82,5 @@ int main(int argc, char** argv) {
   }
   std::printf("largest error: detector %.3f, quick %.3f degrees; time: detector %.0f ms, quick %.0f ms\n", worstOld,
               worstNew, msOld, msNew);
-  TYR::TYREngineCreator::ReleaseEngine(engine);
   return 0;
 }

@@ -69,7 +69,9 @@ int32_t COcrCtrl::AutoRotate(RK5_SCAN_CONTEXT* context, QD_IM_IMAGE* image, int 
   int angle = 0;
   rc = ocr.RotateAuto(s_engine, &angle, 0);
   if (rc == kNoOrientation1 || rc == kNoOrientation2) {
-    RestoreImageData(image);
+    RestoreImageData(image);  // the page is saved as scanned, and the log says so
+    WriteErrorLog(log, "COcrCtrl::AutoRotate() TYRRotateAuto() no orientation found, page kept as scanned. code:%08x",
+                  rc);
   } else if (rc != 0) {
     RestoreImageData(image);
     releaseOwn();

@@ -298,6 +298,7 @@ extern "C" int TYRRotateManualCS(void* handle, tagTYRRotateDirection direction, 
 extern "C" int TYRRotateAutoCS(void* handle, int* direction, BITMAPINFOHEADER** image) {
   return CSFrame([&]() -> int {
     if (handle == nullptr || direction == nullptr || image == nullptr) return TYR_ERR_ARGUMENT;
+    *direction = TYR_ROTATE_NONE;
     tagTYRRotateDirection d = TYR_ROTATE_NONE;
     const int status = ReplaceHeld(handle, image, [&] {
       d = Engine(handle)->RotateAuto(false);
@@ -321,6 +322,7 @@ extern "C" int TYRRotateAutoCopyCS(void* handle, int* direction, BITMAPINFOHEADE
 extern "C" int TYRDetectRotateCS(void* handle, int* direction) {
   return CSFrame([&]() -> int {
     if (handle == nullptr || direction == nullptr) return TYR_ERR_ARGUMENT;
+    *direction = TYR_ROTATE_NONE;
     return Guard([&] { *direction = Engine(handle)->RotateAuto(false); });
   });
 }

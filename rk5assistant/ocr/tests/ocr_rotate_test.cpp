@@ -88,6 +88,10 @@ TEST_F(OcrTest, RotationResultsThatKeepThePage) {
     if (c.reported != 0) EXPECT_EQ(reports_.codes, std::vector<uint32_t>{static_cast<uint32_t>(c.reported)});
     else EXPECT_TRUE(reports_.codes.empty());
   }
+  // A page the engine could not orient is kept as scanned and logged.
+  EXPECT_NE(
+      Log().find("COcrCtrl::AutoRotate() TYRRotateAuto() no orientation found, page kept as scanned. code:00000100"),
+      std::string::npos);
   EXPECT_NE(Log().find("COcrCtrl::AutoRotate() TYRColor_RotateImageAuto() OCRMemoryError. code:00000001"),
             std::string::npos);
   EXPECT_NE(Log().find("COcrCtrl::AutoRotate() TYRColor_RotateImageAuto() OCRLibralyError. code:00007000"),

@@ -80,7 +80,8 @@ inline void ReadTable(void* engine, _TYR_RECT* area, FlatReading* r) {
 
 // Reads the page file through a Japanese engine made for the call. With
 // `turned`, the engine first finds the page's orientation and turns it
-// upright, and the turn it made is stored there; `postMode` is the word
+// upright, and the turn it made is stored there (0 also when no
+// orientation is clearly best); `postMode` is the word
 // post-processing mode the engine reads with and `language` the engine's
 // language id (0x101: Japanese with Latin runs re-read).
 inline FlatReading ReadThroughFlat(const std::string& path, int* turned = nullptr, int postMode = 0,
@@ -103,6 +104,7 @@ inline FlatReading ReadThroughFlat(const std::string& path, int* turned = nullpt
   if (status == 0) status = TYRSetBmpFile(engine, path16.c_str(), 1);
   if (status == 0 && turned != nullptr) {
     status = TYRRotateAuto(engine, turned, 1);
+    if (status == 256) status = 0;  // no clear orientation: the page is read as it is
     if (*turned == TYR_ROTATE_90 || *turned == TYR_ROTATE_270) std::swap(whole.width, whole.height);
   }
   if (status == 0) status = TYRRecogLayout(engine, &whole, &regions, TYR_LAYOUT_AUTO);

@@ -116,6 +116,8 @@ void IEngineRcg::RecognizePage(const TYR::ITYRRect* rect, bool rotate, tagTYRRot
     tagTYRRotateDirection direction = TYR_ROTATE_NONE;
     try {
       direction = RotateAuto(true);
+    } catch (const TYRWarning&) {
+      direction = TYR_ROTATE_NONE;  // no clear orientation: read the page as it is
     } catch (const TYR::ITYRException& e) {
       if (e.No() == 525) m_bCancel = true;
       throw;

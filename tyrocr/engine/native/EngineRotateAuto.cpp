@@ -19,7 +19,6 @@
 
 namespace {
 constexpr int kMinRegionSide = 30;
-constexpr int kReadable = 910;       // an average below this decides
 constexpr int kUnreadable = 10000;
 constexpr int kEnoughCharacters = 10;  // per angle, to stop taking regions
 constexpr int kFirstTrialCharacters = 40;
@@ -166,16 +165,32 @@ void ITYRRotateAuto::CalcSimVal(const TYR::tagITYRCandInf* chain, bool horizonta
   if (ITYRDebug* log = TYRLoggerAbove(3)) log->FLog("cnt:%d, simval:%d\n", *count, *score);
 }
 
-tagTYRRotateDirection ITYRRotateAuto::Decide(const int a[4]) {
-  const int a0 = a[0], a90 = a[1], a180 = a[2], a270 = a[3];
-  if (std::min({a0, a90, a180, a270}) >= kReadable) return TYR_ROTATE_NONE;
-  if (a90 < a0 && a90 < a270 && a90 < a180) return TYR_ROTATE_270;
-  if (a270 < a0 && a270 < a180) return TYR_ROTATE_90;
-  if (a180 < a0) return TYR_ROTATE_180;
-  return TYR_ROTATE_NONE;
+TYROrientation ITYRRotateAuto::Decide(const int a[4]) {
+  TYROrientation o;
+  std::copy(a, a + 4, o.averages);
+  // Slots 0, 90, 180 and 270 degrees; the trial turned by 90 degrees is
+  // undone by a turn of 270 and the other way round.
+  constexpr tagTYRRotateDirection kTurnBack[4] = {TYR_ROTATE_NONE, TYR_ROTATE_270, TYR_ROTATE_180, TYR_ROTATE_90};
+  int best = 0;
+  for (int k = 1; k < 4; ++k)
+    if (a[k] < a[best]) best = k;
+  int runnerUp = kUnreadable;
+  for (int k = 0; k < 4; ++k)
+    if (k != best) runnerUp = std::min(runnerUp, a[k]);
+  const bool readable = a[best] < kReadable;
+  const bool clear = static_cast<int64_t>(runnerUp) * 1000 >= static_cast<int64_t>(a[best]) * (1000 + kClearMargin) &&
+                     runnerUp > a[best];
+  if (readable && clear) {
+    o.direction = kTurnBack[best];
+  } else {
+    o.decided = false;
+  }
+  return o;
 }
 
-tagTYRRotateDirection ITYRRotateAuto::Do(IEngineORG* engine) {
+tagTYRRotateDirection ITYRRotateAuto::Do(IEngineORG* engine) { return Judge(engine).direction; }
+
+TYROrientation ITYRRotateAuto::Judge(IEngineORG* engine) {
   ITYRImage10* image = engine->GetImage();
   ITYRCellSegmenter* seg = engine->GetPartSegmenter();
   if (seg == nullptr) TYR_THROW(2, u"pDictTop");
@@ -190,7 +205,7 @@ tagTYRRotateDirection ITYRRotateAuto::Do(IEngineORG* engine) {
     regions = nullptr;
     if (IVelkoCs* cs = image->GetVelko()) cs->RemoveAll();
   };
-  tagTYRRotateDirection result = TYR_ROTATE_NONE;
+  TYROrientation result;
   try {
     const int width = image->Width(), height = image->Height();
     engine->RecogLayout(TYR::ITYRRect(0, 0, width, height), &regions);
@@ -235,7 +250,7 @@ tagTYRRotateDirection ITYRRotateAuto::Do(IEngineORG* engine) {
       const Trial bySlot[4] = {t0, t90, t180, t270};
       bool counts = false;
       for (const Trial& t : bySlot)
-        if (t.score >= 0 && t.score < kReadable && t.count > 0) counts = true;
+        if (t.score >= 0 && t.score < ITYRRotateAuto::kReadable && t.count > 0) counts = true;
       ITYRImage::FreeCopy(part);
       part = nullptr;
       if (counts)
@@ -249,13 +264,20 @@ tagTYRRotateDirection ITYRRotateAuto::Do(IEngineORG* engine) {
         break;
       if (!engine->CheckCallBack()) TYR_THROW(525, u"ITYRRotateAuto::Do");
     }
-    int averages[4];
-    for (int k = 0; k < 4; ++k) {
-      averages[k] = totals[k] > 0 ? static_cast<int>(sums[k] / totals[k]) : kUnreadable;
-      if (totals[k] < 3) averages[k] = kUnreadable;
+    if (!candidates.empty()) {
+      int averages[4];
+      for (int k = 0; k < 4; ++k) {
+        averages[k] = totals[k] > 0 ? static_cast<int>(sums[k] / totals[k]) : kUnreadable;
+        if (totals[k] < 3) averages[k] = kUnreadable;
+      }
+      result = Decide(averages);
     }
-    result = Decide(averages);
-    if (ITYRDebug* log = TYRLoggerAbove(3)) log->FLog("Rotation::%d\n", static_cast<int>(result));
+    if (ITYRDebug* log = TYRLoggerAbove(3)) {
+      log->FLog("Rotation::%d\n", static_cast<int>(result.direction));
+      if (!result.decided)
+        log->FLog("Rotation undecided: %d %d %d %d\n", result.averages[0], result.averages[1], result.averages[2],
+                  result.averages[3]);
+    }
   } catch (...) {
     cleanUp();
     throw;
@@ -268,13 +290,20 @@ tagTYRRotateDirection IEngineORG::RotateAuto(bool turn) {
   CheckImage(u"image is not inited(IEngineORG::RotateAuto)", u"image is not Seted(IEngineORG::RotateAuto)");
   CheckRecogniser();
   if (ITYRDebug* log = TYRLoggerAbove(1)) log->FLog(",RTm, 02, IEO::RotateAuto, 0, %lld\n", 0LL);
-  tagTYRRotateDirection direction = TYR_ROTATE_NONE;
+  TYROrientation found;
   try {
-    direction = ITYRRotateAuto::Do(this);
+    found = ITYRRotateAuto::Judge(this);
   } catch (const TYRWarning&) {
-    direction = TYR_ROTATE_NONE;
+    found = TYROrientation();
   }
+  const tagTYRRotateDirection direction = found.direction;
   if (ITYRDebug* log = TYRLoggerAbove(2)) log->FLog("Rot:%d\n", static_cast<int>(direction));
+  // Text was read but no orientation is clearly best: the page stays as it
+  // is and the caller hears it as the soft result 256.
+  if (!found.decided) {
+    if (ITYRDebug* log = TYRLoggerAbove(1)) log->FLog(",RTm, 02, IEO::RotateAuto, 1, %lld\n", 0LL);
+    throw TYRWarning(256, u"IEngineORG::RotateAuto: no clear orientation", __FILE__, __LINE__);
+  }
   if (turn && direction != TYR_ROTATE_NONE) RotateManual(direction);
   if (ITYRDebug* log = TYRLoggerAbove(1)) log->FLog(",RTm, 02, IEO::RotateAuto, 1, %lld\n", 0LL);
   return direction;

@@ -409,7 +409,9 @@ TEST(NativeEngine, RealLayoutTableSkewAndSegmenterRunOnAPage) {
     TYR_TABLECTL* t = e->RecogTblStructure(&table);
     EXPECT_NE(t, nullptr);
     e->FreeTblInf(t);
-    EXPECT_NO_THROW(e->RotateAuto(false));
+    // Marks that read alike every way round: no clear orientation, the soft
+    // result.
+    EXPECT_EQ(CodeOf([&] { e->RotateAuto(false); }), 256);
     EXPECT_EQ(e->SkewAuto(false), 0.0);  // level text: no skew worth turning
     EXPECT_EQ(TYR::TYREngineCreator::ReleaseEngine(e), 0);
     TYR2MemFree(d);

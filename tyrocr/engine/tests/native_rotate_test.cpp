@@ -1,9 +1,9 @@
 // Automatic page orientation over a stand-in classifier that scores a mark
 // well only when it stands upright (an L: ink left and low): pages turned
-// by each quarter are found and turned back, ties resolve in the order 90,
-// 270, 180, the scores count only eligible characters, the upright trial
-// reads no further than it needs, and a call-back asking to stop between
-// regions ends the decision with code 525.
+// by each quarter are found and turned back, a page that reads alike every
+// way round is kept as it is, the scores count only eligible characters,
+// the upright trial reads no further than it needs, and a call-back asking
+// to stop between regions ends the decision with code 525.
 #include <array>
 #include <vector>
 
@@ -117,6 +117,21 @@ TEST_F(RotateTest, RegionsBelowThirtyPixelsAndCallBackStops) {
   EXPECT_EQ(g_calls, 1);
 }
 
+// Marks that read alike every way round: no orientation is clearly best,
+// so the page stays as it is and the caller hears the soft result 256;
+// recognition with rotation reads the page as it is.
+TEST_F(RotateTest, APageThatReadsAlikeEveryWayRoundIsKeptAsItIs) {
+  seg.read = [](_TYRCandInf& r, const _OUTBOX&, const TYR::tagTYR_IMAGE&) { r.cand[0].Set(0x4E8C, 600); };
+  const MonoPage sideways = Turned(UprightPage(3, 8), 1);
+  UsePage(sideways);
+  EXPECT_EQ(CodeOf([&] { engine->RotateAuto(true); }), 256);
+  EXPECT_EQ(engine->GetImage()->Width(), sideways.im.width);
+  tagTYRRotateDirection dir = TYR_ROTATE_180;
+  TYR::tagITYRCandInf* chain = engine->Recognize(nullptr, true, &dir, nullptr);
+  EXPECT_EQ(dir, TYR_ROTATE_NONE);
+  engine->FreeCandInf(chain);
+}
+
 // A region of 72 marks in six lines of 12: the upright trial stops after
 // the fourth line, the first past 40 characters, and the three turned
 // trials read those 48 characters only; the answer is that of the whole
@@ -144,19 +159,30 @@ TEST_F(RotateTest, TheUprightTrialStopsOnceItHasReadFortyCharacters) {
   }
 }
 
-TEST(RotateDecision, TiesResolveInTheOrderNinetyTwoSeventyOneEighty) {
+// The best orientation decides when it reads well and clearly better than
+// every other; otherwise the page stays as it is, undecided.
+TEST(RotateDecision, TheBestDecidesOnlyWhenItIsClearlyBest) {
   struct Case {
     std::array<int, 4> averages;  // 0, 90, 180, 270 degrees
     tagTYRRotateDirection direction;
+    bool decided;
   } cases[] = {
-      {{500, 500, 900, 900}, TYR_ROTATE_NONE},  // 90 ties with 0
-      {{900, 950, 500, 500}, TYR_ROTATE_180},   // 270 ties with 180
-      {{900, 400, 900, 900}, TYR_ROTATE_270},   // the 90-degree trial turned with rot90
-      {{900, 950, 905, 400}, TYR_ROTATE_90},
-      {{910, 910, 910, 910}, TYR_ROTATE_NONE},  // nothing readable
-      {{10000, 10000, 10000, 909}, TYR_ROTATE_90},
+      {{774, 1113, 1113, 1153}, TYR_ROTATE_NONE, true},   // upright, in a face the dictionaries know
+      {{1302, 913, 1363, 1330}, TYR_ROTATE_270, true},    // the 90-degree trial turned with rot90, unseen face
+      {{1330, 1363, 1302, 913}, TYR_ROTATE_90, true},     // and the other way round
+      {{1240, 1230, 1028, 1250}, TYR_ROTATE_180, true},   // well above the old limit of 910
+      {{10000, 10000, 10000, 909}, TYR_ROTATE_90, true},  // the others unreadable
+      {{1000, 1070, 1300, 1300}, TYR_ROTATE_NONE, false}, // the runner-up within the margin
+      {{500, 500, 900, 900}, TYR_ROTATE_NONE, false},     // a tie
+      {{900, 950, 500, 500}, TYR_ROTATE_NONE, false},
+      {{1160, 1500, 1500, 1500}, TYR_ROTATE_NONE, false}, // the best reads too badly
+      {{10000, 10000, 10000, 10000}, TYR_ROTATE_NONE, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(ITYRRotateAuto::Decide(c.averages.data()), c.direction);
+  for (const Case& c : cases) {
+    const TYROrientation o = ITYRRotateAuto::Decide(c.averages.data());
+    EXPECT_EQ(o.direction, c.direction) << c.averages[0] << " " << c.averages[1];
+    EXPECT_EQ(o.decided, c.decided) << c.averages[0] << " " << c.averages[1];
+  }
 }
 
 TEST(RotateDecision, ScoresCountEligibleCharactersOfNormalWidth) {

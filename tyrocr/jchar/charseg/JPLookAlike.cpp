@@ -57,7 +57,11 @@ void RecogLineStrJP::DigitOneRule(LookAlikeStep& s) {
   }
   if (!madeI && ((IsDigit(P2) && IsNumeric(P)) || ((P2 == u',' || P2 == u'.') && IsDigit(P)))) return s.Make(u'1');
   if (IsCounter(N) && In(s.c0, u"1Il")) return s.Make(u'1');
+  // A stem before a thousands or decimal separator and a digit begins a
+  // number ("1,980" first in a table cell, where nothing stands before it).
+  if (In(N, u",.，．") && IsDigit(N2) && In(s.c0, u"1Il|")) return s.Make(u'1');
   if (IsDigit(P) && IsDigit(N)) return s.Make(u'1');
+  if (CapitalIBeginsWord(s)) return s.Make(u'I');
   if (const char16_t letter = StemRunInLatinWord(s)) return s.Make(letter);
   if (LStartsLatinWord(s)) return s.Make(u'l');
   if (s.rejected && IsUpper(P) && IsUpper(N)) return s.Make(u'I');
@@ -149,8 +153,10 @@ void RecogLineStrJP::ZeroRule(LookAlikeStep& s, int threshold) {
   }
   const bool upper = IsUpper(P) || IsUpper(N), lower = IsLower(P) || IsLower(N);
   const char16_t bySize = s.c->Height() < threshold ? u'o' : u'O';
-  if (a == u'○') {
-    s.Make(upper ? u'O' : (IsLower(P) && IsLower(N)) ? u'o' : u'○');
+  // A ring of a line of digits only, such as a table cell's amount, is
+  // measured against the digits' height and may read as the large circle.
+  if (a == u'○' || a == u'◯') {
+    s.Make(upper ? u'O' : (IsLower(P) && IsLower(N)) ? u'o' : a);
     if (IsNumeric(P)) return s.Make(u'0');
     if (lower) return s.Make(bySize);
     if (upper) return s.Make(u'O');
@@ -223,8 +229,8 @@ void RecogLineStrJP::ReviseLookAlike(Chain& chain, int threshold) {
       Rec* first = JoinIntoPrev(chain, k, s.s0);
       first->SetCode(0, u'ー', static_cast<uint16_t>(std::min<int>(s.s0, first->GetValue(0))), m_pDicCore);
       lookPrev = first->GetCode(0);
-    } else if (WornStopDown(s)) {
-      s.Make(u'。');
+    } else if (const char16_t stop = StopByPlaceDown(s)) {
+      s.Make(stop);
     } else if (const char16_t bracket = WornBracketDown(s)) {
       s.Make(bracket);
     } else if (LongVowelStemDown(s)) {
@@ -237,7 +243,7 @@ void RecogLineStrJP::ReviseLookAlike(Chain& chain, int threshold) {
     } else if (In(s.c0, u"!1Iil|\u00B6\u22A5")) DigitOneRule(s);
     else if (In(s.c0, u"-·‐―ー一")) {
       if (!DotShapeRule(s)) DashRule(s);
-    } else if (In(s.c0, u"0Oo○〇")) ZeroRule(s, threshold);
+    } else if (In(s.c0, u"0Oo○◯〇")) ZeroRule(s, threshold);
     else if (!SignRule(s) && !KanaRule(s)) s.Keep();
     if (IterationMarkOutOfPlace(s)) s.Make(u'、');
     const char16_t f = c->GetCode(0);

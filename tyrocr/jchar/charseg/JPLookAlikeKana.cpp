@@ -36,13 +36,18 @@ void RecogLineStrJP::RoRule(LookAlikeStep& s) {
   s.Keep();
 }
 
-// A thin upright stroke is I; else katakana or kanji by the neighbours.
+// A thin upright stroke is I, or the one beside a digit or before a
+// thousands or decimal separator and a digit (a number first in its line or
+// table cell, "1,980"); else katakana or kanji by the neighbours.
 void RecogLineStrJP::ERule(LookAlikeStep& s) {
   const char16_t P = s.P, N = s.N;
   const int along = s.horizontal ? s.c->Width() : s.c->Height();
   const int across = s.horizontal ? s.c->Height() : s.c->Width();
   const char16_t kana = s.a == u'ェ' ? u'ェ' : u'エ';
-  if (along * 100 <= across * 46) return s.Make(u'I');
+  if (along * 100 <= across * 46) {
+    const bool number = IsDigit(P) || IsDigit(N) || (In(N, u",.，．") && IsDigit(s.N2));
+    return s.Make(number ? u'1' : u'I');
+  }
   if (s.endOfLine) return s.Keep();
   if (Both(P, N, IsKataLong)) return s.Make(kana);
   if (Both(P, N, IsKanji)) return s.Make(u'工');

@@ -150,6 +150,16 @@ char16_t RecogLineStrJP::StemRunInLatinWord(const LookAlikeStep& s) {
   return IsLower(before) || IsLower(after) ? u'l' : 0;
 }
 
+// Where a face draws its capitals and ascenders at one height, the capital
+// I and the small l are one stem. No English word begins with l and a
+// consonant other than l or y, and many begin with I and one ("In", "If",
+// "It", "Info", "Image"): a stem ranked as a letter that begins a word
+// (after no letter or digit) before such a small consonant is the I.
+bool RecogLineStrJP::CapitalIBeginsWord(const LookAlikeStep& s) {
+  return s.horizontal && In(s.c0, u"lI|") && In(s.a, u"lI|") && !IsLetter(s.P) && !IsNumeric(s.P) &&
+         IsLower(s.N) && !In(s.N, u"aeiouly");
+}
+
 // A stem that the classifier reads first as l but that ranks as the digit
 // one, before a small letter and another letter and after no digit, is the
 // l that begins a word ("list" read "11st" once its i also became a one).

@@ -19,6 +19,9 @@ namespace {
 
 // A reading that a worn mark may take: no kana, and no kanji but 一.
 bool MarkReading(char16_t c) { return c == u'一' || (!IsKanji(c) && !IsHiragana(c) && !IsKatakana(c)); }
+// A small kana stands high and right in a column as the marks do; it is
+// never taken for one.
+bool SmallKana(char16_t c) { return In(c, u"ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ"); }
 // The same, for a worn round bracket: no reading as a bracket either.
 bool BracketMarkReading(char16_t c) {
   return MarkReading(c) && !In(c, u"()（）︵︶「」『』【】〔〕〈〉《》[]{}\n ");
@@ -57,31 +60,41 @@ RecogLineStrJP::CellPlace RecogLineStrJP::PlaceInCell(const Chain& chain, int k,
   return p;
 }
 
-// A worn full stop of the vertical forms: a mark at most two fifths of the
-// character size both ways after Japanese text, wholly right of the
-// column's middle, high in its cell (the white above it at most a third of
-// the character size and at most half the white below it; first in the
-// column, half the character size of white below), with a character, not
-// another small mark, after it: the pieces of a bracket come in twos. A
+// The comma or the full stop of the vertical forms by its place in its
+// cell: a mark at most two fifths of the character size both ways after
+// Japanese text, wholly right of the column's middle, high in its cell
+// (the white above it at most a third of the character size and at most
+// half the white below it; first in the column, half the character size of
+// white below), with a character, not another small mark, after it: the
+// pieces of a bracket come in twos. A face the dictionaries do not know, or
+// wear, makes such a mark read as another small mark or as a kana (the
+// comma as ゝ, the full stop as り or う); a whole kana fills its cell and a
+// small one is larger, so neither stands there. The comma when it reads
+// as a stroke of the comma's shape (ゝ, ヽ, 丶), else the full stop: the
+// candidates of a worn ring rank the comma too often to tell them. A
 // reading as the comma or the full stop stays, and so does one that
-// touches the character above it, as a voiced mark does.
-bool RecogLineStrJP::WornStopDown(const LookAlikeStep& s) const {
-  if (s.horizontal || In(s.c0, u"、。") || !MarkReading(s.c0) || !IsJapanese(s.P)) return false;
+// touches the character above it, as a voiced mark does. 0 when the rule
+// does not apply.
+char16_t RecogLineStrJP::StopByPlaceDown(const LookAlikeStep& s) const {
+  if (s.horizontal || In(s.c0, u"、。") || (IsKanji(s.c0) && s.c0 != u'一') || SmallKana(s.c0) || !IsJapanese(s.P))
+    return 0;
   const int size = std::max(m_nCharWidth, m_nCharHeight);
   const Rec* c = s.c;
-  if (size <= 0 || c->Width() * 5 > size * 2 || c->Height() * 5 > size * 2) return false;
+  if (size <= 0 || c->Width() * 5 > size * 2 || c->Height() * 5 > size * 2) return 0;
   for (size_t i = static_cast<size_t>(s.k) + 1; i < s.chain.size(); ++i) {
     const Rec* r = s.chain[i];
     if (r->GetCode(0) == 32) continue;
-    if (r->GetCode(0) != 10 && std::max(r->Width(), r->Height()) * 2 < size) return false;
+    if (r->GetCode(0) != 10 && std::max(r->Width(), r->Height()) * 2 < size) return 0;
     break;
   }
   const CellPlace p = PlaceInCell(s.chain, s.k, size);
-  if (p.middle2 < 0 || 2 * c->Left() < p.middle2) return false;
-  const bool first = CharAlongLine(s.chain, s.k, -1, size) == nullptr;
-  if (first) return p.below >= 0 && p.below * 2 >= size;
-  if (p.above < 0 || p.above * 3 > size) return false;
-  return p.below < 0 || p.below >= 2 * p.above;
+  if (p.middle2 < 0 || 2 * c->Left() < p.middle2) return 0;
+  if (CharAlongLine(s.chain, s.k, -1, size) == nullptr) {
+    if (p.below < 0 || p.below * 2 < size) return 0;  // first in its column
+  } else if (p.above < 0 || p.above * 3 > size || (p.below >= 0 && p.below < 2 * p.above)) {
+    return 0;
+  }
+  return In(s.c0, u"ゝヽ丶") ? u'、' : u'。';
 }
 
 // The round bracket that a flat mark across the middle of a vertical
@@ -134,12 +147,14 @@ char16_t RecogLineStrJP::WornBracketDown(const LookAlikeStep& s) const {
 
 // The long-vowel mark of the vertical forms is a stroke down the column;
 // worn, its wedge-shaped end makes it read as a Latin stem (t, l, I, the
-// digit one). A stroke at least five times as long as wide and half the
+// digit one), and a stroke that swells in its middle, as some faces draw
+// it, as a closing bracket (】, 〕). A stroke at least five times as long as wide and half the
 // character size long, read as such a stem after katakana or the mark
 // itself and before no Latin letter or digit, is the mark: a Latin letter
 // or digit set in a column stands upright at its own width.
 bool RecogLineStrJP::LongVowelStemDown(const LookAlikeStep& s) const {
-  if (s.horizontal || !In(s.c0, u"tlIi1|!¶ι") || !IsKataLong(s.P) || IsLetter(s.N) || IsDigit(s.N)) return false;
+  if (s.horizontal || !In(s.c0, u"tlIi1|!¶ι】〕]｜") || !IsKataLong(s.P) || IsLetter(s.N) || IsDigit(s.N))
+    return false;
   const int size = std::max(m_nCharWidth, m_nCharHeight), w = s.c->Width(), h = s.c->Height();
   return size > 0 && h >= 5 * w && h * 2 >= size;
 }

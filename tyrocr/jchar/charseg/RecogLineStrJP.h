@@ -112,6 +112,8 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   struct LookAlikeStep;
   void DigitOneRule(LookAlikeStep& s);
   static bool IsNarrowOne(const LookAlikeStep& s);
+  // A stem that begins a Latin word before a consonant no l begins with.
+  static bool CapitalIBeginsWord(const LookAlikeStep& s);
   // A worn 一 read as a small flat mark down a vertical line.
   static bool WornBarDown(const LookAlikeStep& s);
   // Where a mark of a vertical line stands in its cell: the white above
@@ -122,8 +124,9 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   };
   static const Rec* CharAlongLine(const Chain& chain, int k, int step, int size);
   static CellPlace PlaceInCell(const Chain& chain, int k, int size);
-  // A worn full stop of the vertical forms read as another small mark.
-  bool WornStopDown(const LookAlikeStep& s) const;
+  // The comma or full stop of the vertical forms, by its place in its
+  // cell, read as another small mark or a kana (0 when none).
+  char16_t StopByPlaceDown(const LookAlikeStep& s) const;
   // The round bracket of the vertical forms that a flat mark stands for by
   // its place in its cell (0 when none), and the worn one read as a bar or
   // a dot that pairs with another bracket of the text.

@@ -152,6 +152,9 @@ TEST_F(JPSizeTest, LookAlikesSettledByNeighbours) {
       {"l after capital, before small", u"Ale", 1, false, true, u'l'},
       {"l after a number prefix", u"第l", 1, false, true, u'1'},
       {"I between capitals, rejected", u"AIB", 1, true, true, u'I'},
+      {"l beginning a word before a consonant", u"はlnfo", 1, false, true, u'I'},
+      {"l beginning a word before a vowel", u"はlast", 1, false, true, u'l'},
+      {"l inside a word before a consonant", u"Alnd", 1, false, true, u'l'},
       {"dash between katakana", u"カ一ド", 1, true, true, u'ー', kFlat},
       {"dash before a counter", u"三-月", 1, true, true, u'一', kFlat},
       {"dash between digits", u"3ー4", 1, true, true, u'-', kFlat},
@@ -170,6 +173,8 @@ TEST_F(JPSizeTest, LookAlikesSettledByNeighbours) {
       {"ro between kanji", u"入ロ内", 1, false, true, u'口'},
       {"e between kanji", u"人エ的", 1, false, true, u'工'},
       {"e as thin as a stroke", u"人エ的", 1, false, true, u'I', {18, 40, 160}},
+      {"e as thin as a stroke before a separator and a digit", u"工，980円", 0, false, true, u'1', {18, 40, 160}},
+      {"e as thin as a stroke after a digit", u"2エ", 1, false, true, u'1', {18, 40, 160}},
       // A one with flag and foot read as a square character.
       {"narrow 工 after a number prefix is a one", u"約工,500", 1, false, true, u'1', {24, 40, 160}},
       {"narrow 土 before digits is a one", u"土200円", 0, false, true, u'1', {24, 40, 160}},
@@ -336,7 +341,7 @@ RecogLineStr::Chain Column(JPRecogniser& rs, std::u16string_view text) {
   return chain;
 }
 
-TEST_F(JPSizeTest, WornFullStopDownAVerticalLineByItsPlaceInTheCell) {
+TEST_F(JPSizeTest, FullStopAndCommaDownAVerticalLineByTheirPlaceInTheCell) {
   // The mark (index 1 unless told) is 8 x 4, read as a middle dot unless
   // told; the cell after the character above it starts at 50.
   struct Case {
@@ -357,7 +362,14 @@ TEST_F(JPSizeTest, WornFullStopDownAVerticalLineByItsPlaceInTheCell) {
       {"touching the character above (a voiced mark)", u"るXメ", 28, 38, u'·'},
       {"after a digit", u"3Xメ", 28, 44, u'·'},
       {"read as a comma", u"るXメ", 28, 44, u'、', 1, u'、'},
-      {"read as kana", u"るXメ", 28, 44, u'く', 1, u'く'},
+      // In a face the dictionaries do not know the marks read as kana; a
+      // kana's shape of the comma gives the comma.
+      {"read as kana", u"るXメ", 28, 44, u'。', 1, u'り'},
+      {"read as the iteration mark", u"るXメ", 28, 44, u'、', 1, u'ゝ'},
+      {"read as a Greek letter", u"るXメ", 28, 44, u'。', 1, u'ο'},
+      {"read as a small kana", u"るXメ", 28, 44, u'っ', 1, u'っ'},
+      {"read as a kanji", u"るXメ", 28, 44, u'日', 1, u'日'},
+      {"kana in the middle of its cell", u"るXメ", 16, 60, u'り', 1, u'り'},
       {"a small mark follows (a bracket's pieces)", u"るX-メ", 28, 44, u'·'},
   };
   for (const Case& c : cases) {
@@ -423,6 +435,8 @@ TEST_F(JPSizeTest, WornLongVowelMarkDownAVerticalLineReadAsALatinStem) {
       {"t between katakana", u"タtネ", u'ー'},
       {"l after katakana before hiragana", u"カlの", u'ー'},
       {"one after the mark itself", u"ーIタ", u'ー'},
+      {"a closing bracket between katakana", u"タ】ネ", u'ー'},
+      {"a closing bracket as wide as a bracket", u"タ】ネ", u'】', 10, 36},
       {"at the end of the column", u"サ1", u'ー'},
       {"after hiragana", u"のtネ", u't'},
       {"before a digit", u"タt3", u't'},
