@@ -1,7 +1,11 @@
 // The application object and the settings files.
 #include "app/launch_app.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 
 #include "app/message_service.h"
 #include "device/error_log.h"
@@ -123,6 +127,32 @@ int WriteWindowInfo(const RECT& rect, int mode) {
             app->WriteProfileInt("WindowInfo", "WindowRectTop", rect.top) &&
             app->WriteProfileInt("WindowInfo", "WindowRectLeft", rect.left);
   return ok ? 0 : -1;
+}
+
+bool SettingsFolderUsable(const std::string& folder) {
+  struct stat st {};
+  if (folder.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  if (stat(folder.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return false;
+  }
+  return access(folder.c_str(), R_OK | W_OK | X_OK) == 0;
+}
+
+void RemoveStaleSettingsWrites(const std::string& folder) {
+  for (const char* name : {kAssistantIniName, kAssistantProfileName})
+    platform::RemoveStaleAtomicWrites(platform::JoinPath(folder, name));
+}
+
+void PrepareProfileFile(const std::string& profileFile) {
+  if (platform::FileExists(profileFile)) return;
+  platform::ProfileBatch batch(profileFile);
+  CreateDefaultPaperSizes(profileFile);
+  CreateDefaultProfiles(profileFile);
 }
 
 int CreateDefaultPaperSizes(const std::string& profileFile) {

@@ -65,6 +65,14 @@ int GetSettingsFileVersion(const std::string& path);
 // WriteWindowInfo: 0, or -1 when a write fails or there is no application.
 int ReadWindowInfo(int* mode, RECT* rect);
 int WriteWindowInfo(const RECT& rect, int mode);
+// True when the settings folder is a folder this user may read and write
+// (errno tells why not).
+bool SettingsFolderUsable(const std::string& folder);
+// The settings part of every start: work files of settings rewrites that
+// were cut off are removed, and on the first run the paper sizes and the
+// default profiles are made (PrepareProfileFile writes the file once).
+void RemoveStaleSettingsWrites(const std::string& folder);
+void PrepareProfileFile(const std::string& profileFile);
 // First run: the standard paper sizes, then the default profiles made the
 // current profiles of the job slots, written to the profile file. 0.
 int CreateDefaultPaperSizes(const std::string& profileFile);

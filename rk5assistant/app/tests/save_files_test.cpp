@@ -149,10 +149,10 @@ TEST_F(SaveFiles, MoveAcrossFileSystemsReplacesOnlyWhenComplete) {
   }
   Touch(P("from"), "new");
   Touch(system + "/to", "old");
-  EXPECT_TRUE(MoveSavedFile(P("from"), system + "/to"));
+  EXPECT_EQ(MoveSavedFile(P("from"), system + "/to", true), 0);
   EXPECT_EQ(Read(system + "/to"), "new");
   EXPECT_FALSE(platform::FileExists(P("from")));
-  EXPECT_FALSE(MoveSavedFile(P("from"), system + "/to"));  // nothing to move: the old file stays
+  EXPECT_NE(MoveSavedFile(P("from"), system + "/to", true), 0);  // nothing to move: the old file stays
   EXPECT_EQ(Read(system + "/to"), "new");
   platform::DeleteTree(system);
 }
