@@ -7,10 +7,13 @@
 #include <atomic>
 #include <cerrno>
 
+#include "app/launch_job_manager.h"
 #include "app/message_service.h"
+#include "app/page_output.h"
 #include "device/error_log.h"
 #include "device/folder_helpers.h"
 #include "device/qd_io_lock.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
@@ -153,6 +156,28 @@ void PrepareProfileFile(const std::string& profileFile) {
   platform::ProfileBatch batch(profileFile);
   CreateDefaultPaperSizes(profileFile);
   CreateDefaultProfiles(profileFile);
+}
+
+void CheckSettingsStores(CProfileManager& profiles, CPaperSizeManager& papers, PageOutputHost& host) {
+  if (profiles.Damaged || papers.Damaged) {
+    WriteErrorLog(nullptr, "%s %s", SettingsText("壊れていた設定ファイル:").c_str(), profiles.FileName.c_str());
+    host.ShowMessage(MB_OK | MB_ICONWARNING,
+                     "設定ファイルの一部が壊れていたため、読み取れた設定を残し、読み取れなかった設定は初期値に戻しました。"
+                     "\r\n" + profiles.FileName);
+  }
+  if (papers.PaperList.empty() || !papers.PaperList.front()) return;
+  const std::string first = papers.PaperList.front()->Name;
+  for (int slot = 0; slot < JOB_SLOT_COUNT; ++slot) {
+    ProfileInfo* profile = profiles.GetCurrentInfo(slot);
+    if (!profile || papers.FindPaperSize(profile->PaperName)) continue;
+    const std::string text = "ジョブ" + std::to_string(slot + 1) + "の用紙サイズ（PaperName）「" +
+                             platform::Cp932ToUtf8(profile->PaperName) + "」が見つからないため、「" +
+                             platform::Cp932ToUtf8(first) + "」に変更しました。";
+    WriteErrorLog(nullptr, "CheckSettingsStores - %s", SettingsText(text).c_str());
+    profile->PaperName = first;
+    profiles.WriteCurrentInfo(slot);
+    host.ShowMessage(MB_OK | MB_ICONWARNING, text);
+  }
 }
 
 int CreateDefaultPaperSizes(const std::string& profileFile) {

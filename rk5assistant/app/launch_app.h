@@ -8,6 +8,10 @@
 #include <functional>
 #include <string>
 
+class CPaperSizeManager;
+class CProfileManager;
+struct PageOutputHost;
+
 #include "platform/wintypes.h"
 
 class QdIoLock;
@@ -73,6 +77,12 @@ bool SettingsFolderUsable(const std::string& folder);
 // default profiles are made (PrepareProfileFile writes the file once).
 void RemoveStaleSettingsWrites(const std::string& folder);
 void PrepareProfileFile(const std::string& profileFile);
+// The stores' start-up checks (the resident program and headless runs
+// alike): a profile file that was found damaged is named, and a job slot
+// whose profile names no known paper size gets the first size of the list
+// (as the job panel shows it), naming the slot and the setting. Each is
+// told through the host's message box and the error log.
+void CheckSettingsStores(CProfileManager& profiles, CPaperSizeManager& papers, PageOutputHost& host);
 // First run: the standard paper sizes, then the default profiles made the
 // current profiles of the job slots, written to the profile file. 0.
 int CreateDefaultPaperSizes(const std::string& profileFile);

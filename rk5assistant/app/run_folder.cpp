@@ -149,7 +149,7 @@ std::string EndRunFolder() {
     if (rename(folder.c_str(), kept.c_str()) != 0) kept = folder;
   }
   if (lock >= 0) close(lock);
-  return kept;
+  return kept.empty() ? kept : kept + "/";
 }
 
 std::vector<std::string> RescueDeadRuns(const std::string& tempFolder) {
@@ -165,7 +165,7 @@ std::vector<std::string> RescueDeadRuns(const std::string& tempFolder) {
       DeleteFolderTree(path);
     } else {
       const std::string renamed = Renamed(path, kRunPrefix, kKeptPrefix);
-      kept.push_back(rename(path.c_str(), renamed.c_str()) == 0 ? renamed : path);
+      kept.push_back((rename(path.c_str(), renamed.c_str()) == 0 ? renamed : path) + "/");
     }
     close(lock);
   }

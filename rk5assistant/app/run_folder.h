@@ -27,11 +27,12 @@ std::string CurrentRunFolder();
 std::string HandOverRunFolder();
 // Ends the run: an empty folder is removed; one that still holds pages
 // becomes "kept-..." (unless it was handed over). The kept folder's path
-// (without a trailing "/"), else empty.
+// (with a trailing "/"), else empty.
 std::string EndRunFolder();
 
 // Finds the run folders that runs which are gone left behind: those
-// holding pages become "kept-..." and are returned, empty ones are removed.
+// holding pages become "kept-..." and are returned (with a trailing "/"),
+// empty ones are removed.
 // Folders of running runs are not touched.
 std::vector<std::string> RescueDeadRuns(const std::string& tempFolder);
 // The resident program's start-up clean-up of its temporary folder:

@@ -121,6 +121,7 @@ int RunHeadlessJob(int slot) {
     return 1;
   }
   papers.Load();
+  CheckSettingsStores(profiles, papers, startUp);
   CLaunchJobInfo* job = jobs.GetJob(static_cast<int>(slot));
   ProfileInfo* profile = profiles.GetCurrentInfo(static_cast<int>(slot));
   if (!job || !profile) {

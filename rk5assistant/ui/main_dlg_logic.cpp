@@ -65,6 +65,7 @@ int CMainDlgLogic::InitStores() {
     MessageBox(MB_OK, kGeneralError);
     return -1;
   }
+  CheckSettingsStores(*profileStore_, *paperStore_, Host);
   Host.Jobs = jobStore_.get();
   Host.Profiles = profileStore_.get();
   Papers = paperStore_.get();

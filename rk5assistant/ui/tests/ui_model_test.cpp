@@ -201,7 +201,7 @@ TEST_F(MainDlgTest, StartUpSelectsASlotInRangeAndKeepsPagesOfEarlierRuns) {
   ASSERT_EQ(messages_.texts.size(), 1u);  // the kept pages are named once
   EXPECT_EQ(messages_.texts[0],
             "前回のスキャンが途中で終了したため、保存されていない画像を次のフォルダに残してあります。\r\n" + temp +
-                "kept-dead");
+                "kept-dead/");
   EXPECT_EQ(EndRunFolder(), "");
 
   // Out-of-range window positions are read as they are and placed inside.
