@@ -175,6 +175,7 @@ void CheckSettingsStores(CProfileManager& profiles, CPaperSizeManager& papers, P
                              platform::Cp932ToUtf8(first) + "」に変更しました。";
     WriteErrorLog(nullptr, "CheckSettingsStores - %s", SettingsText(text).c_str());
     profile->PaperName = first;
+    profile->Type = PROFILE_TYPE_NOT_STORED;  // the slot's own settings now, as the job panel stores them
     profiles.WriteCurrentInfo(slot);
     host.ShowMessage(MB_OK | MB_ICONWARNING, text);
   }

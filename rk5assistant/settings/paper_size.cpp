@@ -133,6 +133,11 @@ int CPaperSizeManager::Load() {
   if (!stored.empty() && (count <= 0 || static_cast<int>(names.size()) < count)) {
     Damaged = true;
     WriteErrorLog(nullptr, "CPaperSizeManager::Load() damaged file, kept what could be read: %s", FileName.c_str());
+    // Listed sizes whose sections were lost go; stored ones the list lost come back.
+    std::erase_if(names, [&](const std::string& name) {
+      return name != PaperAutoSizeName() && name != PaperAllImagesName() &&
+             std::find(stored.begin(), stored.end(), name) == stored.end();
+    });
     for (const std::string& name : stored)
       if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   } else if (count <= 0) {

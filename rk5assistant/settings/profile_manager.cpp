@@ -174,6 +174,10 @@ int CProfileManager::Recover(const std::vector<std::string>& stored) {
     const std::string name = ReadProfileText(FileName, kList, std::to_string(p), "", 4095);
     if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
+  // Listed profiles whose sections were lost go; stored ones the list lost come back.
+  std::erase_if(names, [&](const std::string& name) {
+    return std::find(stored.begin(), stored.end(), name) == stored.end();
+  });
   for (const std::string& name : stored)
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   for (const std::string& name : names) {
