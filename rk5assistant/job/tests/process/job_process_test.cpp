@@ -317,4 +317,20 @@ TEST_F(JobProgram, ResidentProgramStartedDuringARunLeavesTheRunAlone) {
   EXPECT_TRUE(RunFolders().empty());
 }
 
+// Settings that cannot be written (their folder's place is taken) would
+// lose the sequence number and every change: the headless run checks them
+// as the resident program does, says so and scans nothing.
+TEST_F(JobProgram, SettingsThatCannotBeWrittenStopTheRunBeforeItScans) {
+  SetUpJob(FILE_FORMAT_JPEG);
+  fs::rename(settings_, settings_ + ".moved");
+  ASSERT_TRUE(platform::WriteFileAtomic(settings_, "not a folder"));
+  Child job;
+  ASSERT_TRUE(StartJob(job));
+  EXPECT_EQ(job.Finish(), 1) << job.output;
+  EXPECT_NE(job.output.find("iniファイルが作成できませんでした。\r\n" + settings_), std::string::npos) << job.output;
+  EXPECT_EQ(job.output.find("ジョブ 0"), std::string::npos) << job.output;
+  EXPECT_TRUE(Files(P("docs")).empty());
+}
+
 }  // namespace
+
