@@ -197,6 +197,7 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
 
   // A built-in application takes the files from the temporary folder.
   if (job->StartUp == 1 && job->IsBuiltInApp == 1) {
+    HandOverRunFolder();  // its pages are the application's now, not pages left unsaved
     for (int n = 0; n < count; ++n) {
       std::string path;
       if (MakeTempFilePath(&path, n, job) != 0) {

@@ -196,10 +196,14 @@ TEST_F(SaveFiles, SaveFolderChecks) {
 TEST_F(SaveFiles, BuiltInApplicationTakesTheTemporaryFiles) {
   job_->StartUp = 1;
   job_->SetApplicationName("Filoquick");
+  ASSERT_FALSE(BeginRunFolder().empty());
   MakeRun(2);
   EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), 0);
   EXPECT_EQ(host_.SavedFiles, (std::vector<std::string>{TempFile(0), TempFile(1)}));
-  EXPECT_TRUE(platform::FileExists(TempFile(1)));
+  // The run ends without naming them as pages left unsaved; the
+  // application finds them where the list says.
+  EXPECT_EQ(EndRunFolder(), "");
+  for (const std::string& file : host_.SavedFiles) EXPECT_TRUE(platform::FileExists(file)) << file;
   EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, nullptr, 0), 2);
 }
 
