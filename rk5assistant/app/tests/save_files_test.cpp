@@ -10,7 +10,17 @@
 
 namespace {
 
-using SaveFiles = OutputRun;
+class SaveFiles : public OutputRun {
+ protected:
+  // A run of numbered pages ("Scan001.jpg" on) with overwriting on.
+  void NumberedRun(int files) {
+    job_->PrefixType = 1;
+    job_->PrefixNumberDigit = 3;
+    job_->PrefixNumberStart = 1;
+    job_->UpdateFileName = 1;
+    MakeRun(files);
+  }
+};
 
 TEST_F(SaveFiles, PagesMoveToTheirNamesAndAreListed) {
   job_->PrefixType = 1;
@@ -236,11 +246,7 @@ TEST_F(SaveFiles, NameChangeAfterScanAsksEveryPage) {
 // the user's: it is never replaced (also with overwriting on), the page
 // stays and the run fails with a message naming the file.
 TEST_F(SaveFiles, AFileThatAppearsWhileSavingIsNeverReplaced) {
-  job_->PrefixType = 1;
-  job_->PrefixNumberDigit = 3;
-  job_->PrefixNumberStart = 1;
-  job_->UpdateFileName = 1;
-  MakeRun(2);
+  NumberedRun(2);
   SetBeforeMoveHook([this](const std::string& to) {
     if (to == P("out/Scan002.jpg")) Touch(to, "made meanwhile");
   });
@@ -295,11 +301,7 @@ TEST_F(SaveFiles, NoNameTakesTwoPagesOfOneRun) {
 // settings cannot be written (their folder is gone) nothing is saved, so
 // that the next run cannot give a name of this one to another scan.
 TEST_F(SaveFiles, ASequenceNumberThatCannotBeStoredSavesNothing) {
-  job_->PrefixType = 1;
-  job_->PrefixNumberDigit = 3;
-  job_->PrefixNumberStart = 1;
-  job_->UpdateFileName = 1;
-  MakeRun(2);
+  NumberedRun(2);
   platform::DeleteTree(P("config"));
   EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), -1);
   EXPECT_TRUE(host_.SavedFiles.empty());
