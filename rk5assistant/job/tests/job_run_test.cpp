@@ -207,7 +207,8 @@ TEST_F(JobRunTest, ConsoleReportsAJammedSheetAsFailed) {
   EXPECT_FALSE(printed("2枚目 スキャン完了"));
 }
 
-// A page that no format can write fails the run instead of vanishing.
+// A page that no format can write fails the run instead of vanishing, and
+// the run's count of transferred pages leaves it out.
 TEST_F(JobRunTest, APageWithoutAnOutputFormatFailsTheRun) {
   if (!RenderSheet("a.png", "first sheet")) GTEST_SKIP() << "no ImageMagick to print sheets";
   Feed("a.png");
@@ -216,6 +217,10 @@ TEST_F(JobRunTest, APageWithoutAnOutputFormatFailsTheRun) {
   job->AceFoldarPath = Path("docs");
   EXPECT_EQ(RunJob(0), LAUNCH_RETURN_NG);
   EXPECT_TRUE(host_.SavedFiles.empty());
+  intptr_t counted = -1;
+  for (const RecordingWindow::Message& m : window_.Messages())
+    if (m.message == WM_SCAN_TRANSFER_COUNT) counted = m.wParam;
+  EXPECT_EQ(counted, 0);  // "0 ページ転送完了"
 }
 
 // A PDF job whose pages cannot be converted (memory runs out in the
