@@ -102,6 +102,9 @@ bool CJobRunner::OutputPage(const ProfileInfo* profile, int button, CLaunchJobIn
       Rk5_SetProgressStatusText(context_, kPdfFailed);
       pdfFailed_ = true;
       if (!single) {
+        // The document (temp0) was ended with the failure; what it left is no whole PDF.
+        std::string document;
+        if (MakeTempFilePath(&document, 0, job) == 0) unlink(document.c_str());
         documentOpen_ = false;
         host_.FileCounter = 0;
         heldImages_.clear();

@@ -234,8 +234,15 @@ TEST_F(JobRunTest, PagesOfAPdfThatCannotBeMadeAreKeptAsImages) {
       GTEST_SKIP() << "no ImageMagick to print sheets";
     Feed("p" + std::to_string(n) + ".png");
   }
+  // The second page cannot be converted: the document with the first one
+  // is no whole PDF either.
   OcrLibrary failing = GetOcrLibrary(nullptr);
-  failing.ExecConvert = [](int, void*, const BITMAPINFOHEADER*, const _TYR_FlatRegn*, int) { return 1; };
+  static decltype(failing.ExecConvert) real;
+  static int calls;
+  real = failing.ExecConvert;
+  calls = 0;
+  failing.ExecConvert = [](int handle, void* engine, const BITMAPINFOHEADER* image, const _TYR_FlatRegn* regions,
+                           int page) { return ++calls == 1 ? real(handle, engine, image, regions, page) : 1; };
   SetOcrLibrary(&failing);
   CLaunchJobInfo* job = jobs_->GetJob(0);
   job->FileFormat = FILE_FORMAT_PDF_MULTI;
