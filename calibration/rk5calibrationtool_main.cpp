@@ -10,7 +10,9 @@
 // to standard error; the exit code is 0 on success, 1 on a failure or when
 // the start-up failed, 2 when the calibration was stopped. Without a window
 // /DispPrm prints the parameters and ends (0). An argument that is no
-// option prints the usage and ends with 2.
+// option prints the usage and ends with 2. SIGTERM, SIGINT and SIGHUP stop
+// a running calibration as the stop button does and end the program with
+// status 1.
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "calibration/calib_app.h"
+#include "calibration/calib_termination.h"
 #include "calibration/views/calib_art.h"
 #include "calibration/views/calib_window.h"
 #include "device/error_log.h"
@@ -26,6 +29,7 @@
 #include "device/qd_io_settings.h"
 #include "device/qd_log.h"
 #include "platform/folders.h"
+#include "platform/termination.h"
 
 namespace {
 constexpr char kInstanceLock[] = "LumideskRD-K47 CalibrationApp";
@@ -56,25 +60,28 @@ int main(int argc, char** argv) {
   QdIoLock* instance = QdIoLock::AcquireFile(kInstanceLock);
   if (!instance) return 0;  // another copy runs
   const std::string folder = platform::GetProgramFolder();
-  QdLog_SetModule(ErrorLog_ModuleForPath(platform::JoinPath(folder, "rk5calibrationtool")));
+  QdLog_SetModule(nullptr);  // the program's own log, in the user's state folder
   const std::string appData = platform::GetAppDataFolder();
   if (!appData.empty()) QdCommIo_LoadSettings(platform::JoinPath(appData, kAssistantSettings));
 
   int exitCode = 1;
+  CCalibrationLogic logic;
+  WatchCalibrationTermination(&logic);
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((x11 && *x11) || (wayland && *wayland)) {
     QApplication app(argc, argv);
     app.setWindowIcon(CalibAppIcon());
-    CCalibrationLogic logic;
     CCalibrationAppDlg dialog(&logic);
+    QTimer ending;  // asked to end: the dialog ends once a calibration has stopped
+    QObject::connect(&ending, &QTimer::timeout, &dialog, [&] { EndOnTermination(&dialog, &logic); });
+    ending.start(200);
     logic.ReadCommandLine(args);
     dialog.show();
     QTimer::singleShot(0, &dialog, [&] { dialog.StartUp(folder); });
     dialog.exec();
     exitCode = logic.lastStatus == 0 ? 0 : 1;
   } else {
-    CCalibrationLogic logic;
     logic.showMessage = [](const CalibMessage& m) { std::fprintf(stderr, "%s\n", OneLine(m.text).c_str()); };
     logic.showText = [](const std::string& caption, const std::string& text) {
       std::printf("%s\n%s", caption.c_str(), OneLine(text).c_str());
@@ -89,12 +96,12 @@ int main(int argc, char** argv) {
       delete instance;
       return 0;
     }
-    if (logic.StartUp(folder)) {
+    if (logic.StartUp(folder) && platform::TerminationSignal() == 0) {
       const int32_t status = logic.RunCalibration();
       std::printf("結果：%s\n", logic.ResultText().c_str());
       exitCode = status == 0 ? 0 : (status == QDDV_STS_CALIB_CANCELLED ? 2 : 1);
     }
   }
   delete instance;
-  return exitCode;
+  return CalibrationExitStatus(exitCode);
 }

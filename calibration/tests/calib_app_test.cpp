@@ -103,11 +103,16 @@ class CalibProgram : public SimTestEnv {
   void SetUp() override {
     SimTestEnv::SetUp();
     setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    setenv("XDG_STATE_HOME", Path("state").c_str(), 1);  // the tool's error log
     unsetenv("DISPLAY");  // the command-line path
     unsetenv("WAYLAND_DISPLAY");
     const std::string folder = Path("Tavrel/Lumidesk W RD-K47");
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/Rk5Assistant.ini") << "[Device]\r\nSimulatorSocket=calsim\r\n";
+  }
+  void TearDown() override {
+    unsetenv("XDG_STATE_HOME");
+    SimTestEnv::TearDown();
   }
   bool StartSim(std::vector<std::string> extra = {}) {
     std::vector<std::string> argv = {"rk5scannersim", "--socket", "calsim", "--keep-parent"};
@@ -120,6 +125,11 @@ class CalibProgram : public SimTestEnv {
   }
   // Runs the tool to its end; its output lands in out.
   int RunTool(std::vector<std::string> args, std::string* out = nullptr) {
+    const pid_t pid = StartTool(std::move(args));
+    return pid > 0 ? FinishTool(pid, out) : -1;
+  }
+  // Starts the tool with its output going to a file; its process id.
+  pid_t StartTool(std::vector<std::string> args) {
     const std::string program = platform::JoinPath(platform::GetProgramFolder(), "rk5calibrationtool");
     args.insert(args.begin(), program);
     std::vector<char*> argv;
@@ -133,10 +143,13 @@ class CalibProgram : public SimTestEnv {
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
+    return rc == 0 ? pid : -1;
+  }
+  std::string ToolOutput() { return Read(Path("tool.out")); }
+  int FinishTool(pid_t pid, std::string* out) {
     int status = 0;
     waitpid(pid, &status, 0);
-    if (out) platform::ReadWholeFile(outPath, out);
+    if (out) *out = ToolOutput();
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string Read(const std::string& path) {
@@ -227,6 +240,23 @@ TEST_F(CalibProgram, FaultsKeepThePreviousFile) {
     kill(children_.back(), SIGTERM);
     Reap(children_.back());
   }
+}
+
+TEST_F(CalibProgram, TerminationStopsTheCalibrationAndEndsWithStatusOne) {
+  ASSERT_TRUE(StartSim());
+  const pid_t tool = StartTool({});
+  ASSERT_GT(tool, 0);
+  // Once the calibration runs, the program is asked to end.
+  for (int waited = 0; waited < 60000 && ToolOutput().find("進捗：") == std::string::npos; waited += 10)
+    platform::Sleep(10);
+  ASSERT_EQ(kill(tool, SIGTERM), 0);
+  std::string out;
+  EXPECT_EQ(FinishTool(tool, &out), 1) << out;
+  EXPECT_NE(out.find("結果：キャンセルしました。"), std::string::npos) << out;
+  EXPECT_NE(out.find("終了の指示（SIGTERM）を受けたため、キャリブレーションを中止しました。"), std::string::npos) << out;
+  std::string log;
+  platform::ReadWholeFile(platform::JoinPath(dir_, "state/lumidesk/rk5calibrationtool.log"), &log);
+  EXPECT_NE(platform::Cp932ToUtf8(log).find("キャリブレーションを中止しました"), std::string::npos) << log;
 }
 
 }  // namespace

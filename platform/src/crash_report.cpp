@@ -314,31 +314,12 @@ void OnSignal(int sig, siginfo_t* info, void* context) {
   if (info == nullptr || info->si_code <= 0) ::raise(sig);
 }
 
-// Makes each missing folder of an absolute path with mode 0700.
-bool MakeFolders(const std::string& path) {
-  for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
-    if (!MakePrivateFolder(path.substr(0, at))) return false;
-    if (at == std::string::npos) return true;
-  }
-}
-
-// $XDG_STATE_HOME or ~/.local/state, then lumidesk/crash.
-std::string MakeReportFolder() {
-  std::string base;
-  const char* state = std::getenv("XDG_STATE_HOME");
-  const char* home = std::getenv("HOME");
-  if (state != nullptr && state[0] == '/') base = state;
-  else if (home != nullptr && home[0] == '/') base = JoinPath(home, ".local/state");
-  else return {};
-  const std::string folder = JoinPath(base, "lumidesk/crash");
-  return MakeFolders(folder) ? folder : std::string();
-}
-
 }  // namespace
 
 std::string CrashReportFolder() {
-  std::string folder = MakeReportFolder();
-  return folder.empty() ? GetPrivateTempFolder() : folder;
+  const std::string state = GetStateFolder();
+  const std::string folder = JoinPath(state, "crash");
+  return MakePrivateFolder(folder) ? folder : state;
 }
 
 void EnsureAlternateSignalStack() {

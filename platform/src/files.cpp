@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/folders.h"
+#include "platform/stale_files.h"
 
 namespace platform {
 
@@ -44,12 +46,26 @@ bool ReserveFileSpace(int fd, int64_t size) {
   return true;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view data) {
+namespace {
+// The folder of a path and the prefix of its rewrites' work files.
+void SplitForWork(const std::string& path, std::string* folder, std::string* prefix) {
   size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  *folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  *prefix = "." + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+}
+}  // namespace
+
+void RemoveStaleAtomicWrites(const std::string& path) {
+  std::string folder, prefix;
+  SplitForWork(path, &folder, &prefix);
+  RemoveStaleTagged(folder, prefix);
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view data) {
+  std::string folder, prefix;
+  SplitForWork(path, &folder, &prefix);
   std::string tmp;
-  int fd = CreateUniqueFile(folder, "." + base + ".", ".tmp", &tmp);
+  int fd = CreateUniqueFile(folder, ProcessTag(prefix), ".tmp", &tmp);
   if (fd < 0) return false;
   struct stat st;
   if (stat(path.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
@@ -66,6 +82,27 @@ bool WriteFileAtomic(const std::string& path, std::string_view data) {
   if (ok && rename(tmp.c_str(), path.c_str()) == 0) return true;
   unlink(tmp.c_str());
   return false;
+}
+
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  int error = errno;
+  if (error != EINVAL && error != ENOSYS && error != ENOTSUP) return error;
+  // No atomic form on this file system: a link fails on an existing name.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return 0;
+  }
+  error = errno;
+  if (error == EEXIST || (error != EPERM && error != ENOTSUP && error != EOPNOTSUPP)) return error;
+  // Nor links (FAT, some shares): claim the name first, then replace the claim.
+  const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return errno;
+  ::close(fd);
+  if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+  error = errno;
+  ::unlink(to.c_str());
+  return error;
 }
 
 bool ReadWholeFile(const std::string& path, std::string* data, size_t maxSize) {

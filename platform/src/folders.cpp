@@ -64,6 +64,18 @@ std::string UserFolder(const char* variable) {
   return HomeFolder();
 }
 
+std::string GetStateFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  const std::string base = state && *state == '/' ? StripSlash(state) : JoinPath(HomeFolder(), ".local/state");
+  // Each missing level is made; the last one is ours alone.
+  for (size_t at = base.find('/', 1);; at = base.find('/', at + 1)) {
+    if (!MakePrivateFolder(base.substr(0, at))) return GetPrivateTempFolder();
+    if (at == std::string::npos) break;
+  }
+  const std::string folder = PrivateFolder(JoinPath(base, "lumidesk"));
+  return folder.empty() ? GetPrivateTempFolder() : folder;
+}
+
 std::string GetDocumentsFolder() { return UserFolder("XDG_DOCUMENTS_DIR"); }
 std::string GetPicturesFolder() { return UserFolder("XDG_PICTURES_DIR"); }
 std::string GetDesktopFolder() { return UserFolder("XDG_DESKTOP_DIR"); }

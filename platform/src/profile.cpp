@@ -191,6 +191,26 @@ std::shared_ptr<const Profile> Load(const char* file) {
   return profile;
 }
 
+// The calling thread's open batch: the file's text with its gathered writes.
+struct BatchState {
+  std::string path;
+  Profile profile;
+  bool dirty = false;
+};
+thread_local BatchState* t_batch = nullptr;
+
+// The batch's profile when the thread has one open for the file.
+Profile* BatchFor(const char* file) {
+  return t_batch && file && t_batch->path == file ? &t_batch->profile : nullptr;
+}
+
+// The parsed file as the calling thread sees it. Called with
+// g_profileMutex held.
+std::shared_ptr<const Profile> View(const char* file) {
+  if (Profile* batch = BatchFor(file)) return std::shared_ptr<const Profile>(std::shared_ptr<void>(), batch);
+  return Load(file);
+}
+
 template <class P>
 auto FindSection(P& p, std::string_view name) -> decltype(&p.sections[0]) {
   for (auto& s : p.sections)
@@ -249,7 +269,7 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR out, DWORD size) {
 
 std::optional<std::string> Lookup(const char* section, const char* key, const char* file) {
   std::lock_guard<std::mutex> lock(g_profileMutex);
-  const std::shared_ptr<const Profile> p = Load(file);
+  const std::shared_ptr<const Profile> p = View(file);
   const Section* s = FindSection(*p, section);
   if (!s) return std::nullopt;
   const Entry* e = FindKey(*s, key);
@@ -261,7 +281,7 @@ std::optional<std::string> Lookup(const char* section, const char* key, const ch
 
 std::vector<std::string> GetProfileSectionNames(const std::string& file) {
   std::lock_guard<std::mutex> lock(g_profileMutex);
-  const std::shared_ptr<const Profile> p = Load(file.c_str());
+  const std::shared_ptr<const Profile> p = View(file.c_str());
   std::vector<std::string> names;
   for (const Section& s : p->sections) names.push_back(s.name);
   return names;
@@ -269,7 +289,7 @@ std::vector<std::string> GetProfileSectionNames(const std::string& file) {
 
 std::vector<std::string> GetProfileKeys(const std::string& file, const std::string& section) {
   std::lock_guard<std::mutex> lock(g_profileMutex);
-  const std::shared_ptr<const Profile> p = Load(file.c_str());
+  const std::shared_ptr<const Profile> p = View(file.c_str());
   std::vector<std::string> keys;
   if (const Section* s = FindSection(*p, section))
     for (const Entry& e : s->entries)
@@ -330,10 +350,10 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
   return negative ? static_cast<UINT>(0u - value) : value;
 }
 
-BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
-  if (!section || !fileName || !*fileName) return FALSE;
-  std::lock_guard<std::mutex> lock(g_profileMutex);
-  Profile p = *Load(fileName);  // changed on a copy: the cache keeps what the file holds
+namespace platform {
+namespace {
+// Applies one write to a parsed file.
+void Apply(Profile& p, LPCSTR section, LPCSTR key, LPCSTR value) {
   Section* s = FindSection(p, section);
   if (!key) {
     for (size_t i = 0; i < p.sections.size(); ++i)
@@ -365,10 +385,49 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
       s->entries.insert(s->entries.begin() + static_cast<long>(at), Entry{key, value, std::string(key) + "=" + value});
     }
   }
+}
+
+// Writes the parsed file. Called with g_profileMutex held.
+bool Store(const std::string& fileName, const Profile& p) {
   const std::string text = Render(p);
-  if (!WriteFileAtomic(fileName, text)) return FALSE;
+  if (!WriteFileAtomic(fileName, text)) return false;
   // What was written is what the next lookup reads, unless the file changed since.
-  const FileStamp stamp = StampOf(fileName);
-  if (stamp.size == static_cast<off_t>(text.size())) Remember(fileName, stamp, std::make_shared<const Profile>(Parse(text)));
-  return TRUE;
+  const FileStamp stamp = StampOf(fileName.c_str());
+  if (stamp.size == static_cast<off_t>(text.size()))
+    Remember(fileName, stamp, std::make_shared<const Profile>(Parse(text)));
+  return true;
+}
+}  // namespace
+
+ProfileBatch::ProfileBatch(const std::string& file) {
+  if (t_batch || file.empty()) return;  // joins the open batch (or writes on its own)
+  std::lock_guard<std::mutex> lock(g_profileMutex);
+  t_batch = new BatchState{file, *Load(file.c_str()), false};
+  owner_ = true;
+}
+
+ProfileBatch::~ProfileBatch() { Commit(); }
+
+bool ProfileBatch::Commit() {
+  if (!owner_ || committed_) return true;
+  committed_ = true;
+  std::unique_ptr<BatchState> batch(t_batch);
+  t_batch = nullptr;
+  if (!batch->dirty) return true;
+  std::lock_guard<std::mutex> lock(g_profileMutex);
+  return Store(batch->path, batch->profile);
+}
+}  // namespace platform
+
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+  if (!section || !fileName || !*fileName) return FALSE;
+  std::lock_guard<std::mutex> lock(g_profileMutex);
+  if (Profile* batch = BatchFor(fileName)) {
+    Apply(*batch, section, key, value);
+    t_batch->dirty = true;
+    return TRUE;
+  }
+  Profile p = *Load(fileName);  // changed on a copy: the cache keeps what the file holds
+  Apply(p, section, key, value);
+  return Store(fileName, p) ? TRUE : FALSE;
 }

@@ -4,11 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/dynload.h"
 #include "platform/files.h"
@@ -257,6 +260,89 @@ TEST_F(Files, AtomicWriteAndUniqueNames) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   close(a);
   close(b);
+}
+
+// A batch writes its file once, at the end: until then the file keeps what
+// it held for everybody else, while the batch's own thread reads its
+// writes. A nested batch joins it; a batch whose write fails leaves the
+// file as it was.
+TEST_F(Profile, BatchWritesTheFileOnceAtTheEnd) {
+  const std::string f = Path("batch.ini");
+  ASSERT_TRUE(WriteFileAtomic(f, "[A]\r\nx=1\r\n"));
+  struct stat before {}, after {};
+  ASSERT_EQ(stat(f.c_str(), &before), 0);
+  {
+    ProfileBatch batch(f);
+    WritePrivateProfileStringA("A", "x", "2", f.c_str());
+    {
+      ProfileBatch inner(f);
+      WritePrivateProfileStringA("B", "y", "3", f.c_str());
+    }
+    EXPECT_EQ(GetProfileString(f, "A", "x"), "2");  // this thread sees its writes
+    EXPECT_EQ(GetProfileString(f, "B", "y"), "3");
+    std::string other;
+    std::thread([&] { other = GetProfileString(f, "A", "x"); }).join();
+    EXPECT_EQ(other, "1");  // the file is untouched
+    ASSERT_EQ(stat(f.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_TRUE(batch.Commit());
+  }
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(f, &text));
+  EXPECT_EQ(text, "[A]\r\nx=2\r\n[B]\r\ny=3\r\n");
+
+  const std::string gone = Path("gone/batch.ini");
+  ProfileBatch failing(gone);
+  EXPECT_TRUE(WritePrivateProfileStringA("A", "x", "1", gone.c_str()));
+  EXPECT_FALSE(failing.Commit());
+  EXPECT_FALSE(FileExists(gone));
+}
+
+// A rename onto a name that must be free never replaces a file that is
+// there, whatever the file system offers.
+TEST_F(Files, RenameNoReplaceKeepsAFileThatIsThere) {
+  const std::string from = Path("from"), to = Path("to");
+  std::ofstream(from) << "new";
+  std::ofstream(to) << "mine";
+  EXPECT_EQ(RenameNoReplace(from, to), EEXIST);
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(to, &text));
+  EXPECT_EQ(text, "mine");
+  ASSERT_TRUE(FileExists(from));
+  ASSERT_EQ(unlink(to.c_str()), 0);
+  EXPECT_EQ(RenameNoReplace(from, to), 0);
+  ASSERT_TRUE(ReadWholeFile(to, &text));
+  EXPECT_EQ(text, "new");
+  EXPECT_FALSE(FileExists(from));
+}
+
+// The work file of a rewrite that was cut off (its process killed) goes at
+// the next start; a running process's work file and other files stay.
+TEST_F(Files, WorkFilesOfKilledRewritesAreRemoved) {
+  const std::string f = Path("Rk5Assistant.ini");
+  ASSERT_TRUE(WriteFileAtomic(f, "[A]\r\n"));
+  const pid_t child = fork();
+  if (child == 0) {
+    std::string work;
+    const int fd = CreateUniqueFile(dir_, ProcessTag(".Rk5Assistant.ini."), ".tmp", &work);  // as a rewrite names it
+    _exit(fd >= 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  std::string mine;
+  const int fd = CreateUniqueFile(dir_, ProcessTag(".Rk5Assistant.ini."), ".tmp", &mine);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  auto count = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) n += e.path().extension() == ".tmp";
+    return n;
+  };
+  ASSERT_EQ(count(), 2);
+  RemoveStaleAtomicWrites(f);
+  EXPECT_EQ(count(), 1);
+  EXPECT_TRUE(FileExists(mine));
+  EXPECT_TRUE(FileExists(f));
 }
 
 TEST(Folders, SpecialFoldersFollowTheEnvironment) {

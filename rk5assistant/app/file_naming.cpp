@@ -75,6 +75,7 @@ int MakeDestinationBase(const CLaunchJobInfo* job, const ProfileInfo* profile, s
 }
 
 std::string MakeNameSuffix(CLaunchJobInfo* job, PageOutputHost& host, int button, int fileNumber) {
+  host.NameCounterFull = false;
   if (!job) return "err";
   if (job->PrefixType == 1) {
     int digits = job->PrefixNumberDigit < 1 ? 3 : job->PrefixNumberDigit;
@@ -97,7 +98,7 @@ std::string MakeNameSuffix(CLaunchJobInfo* job, PageOutputHost& host, int button
   std::string base;
   std::string suffix;
   if (MakeDestinationBase(job, profile, &base) != 0 ||
-      FindNextCounterSuffix(job, profile, prefix, prefixLength, digits, base, &suffix) != 0)
+      FindNextCounterSuffix(job, profile, prefix, prefixLength, digits, base, &suffix, &host.NameCounterFull) != 0)
     return {};
   return suffix;
 }
@@ -115,7 +116,8 @@ int MakeDestinationPath(PageOutputHost& host, CLaunchJobInfo* job, int fileNumbe
 }
 
 int FindNextCounterSuffix(const CLaunchJobInfo* job, const ProfileInfo* profile, const std::string& prefix,
-                          int prefixLength, int counterDigits, const std::string& base, std::string* suffix) {
+                          int prefixLength, int counterDigits, const std::string& base, std::string* suffix,
+                          bool* counterFull) {
   if (!job || !profile) return 2;
   if (!suffix || counterDigits < 1 || counterDigits > 18 || prefixLength < 0 ||
       prefix.size() != static_cast<size_t>(prefixLength))
@@ -144,6 +146,7 @@ int FindNextCounterSuffix(const CLaunchJobInfo* job, const ProfileInfo* profile,
     closedir(dir);
   }
   *suffix = prefix + (full ? nines : ZeroPadded(highest + 1, counterDigits));
+  if (counterFull) *counterFull = full;
   return 0;
 }
 

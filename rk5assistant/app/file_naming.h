@@ -1,6 +1,7 @@
 // Names of a run's saved files: the save folder, the job's file name, a
 // suffix (sequence number, or date prefix and a counter that follows the
 // highest existing one) and the format's extension. Paths are UTF-8.
+// MakeNameSuffix sets host.NameCounterFull when the date counter ran out.
 #pragma once
 #include <string>
 
@@ -27,10 +28,12 @@ std::string MakeNameSuffix(CLaunchJobInfo* job, PageOutputHost& host, int button
 int MakeDestinationPath(PageOutputHost& host, CLaunchJobInfo* job, int fileNumber, int button, std::string* path);
 // The date prefix followed by the next free counter in the base's folder:
 // one more than the highest counter of the files named like the base with
-// this prefix (letter case aside), or the nines when such a file exists.
-// 0, -1 for bad arguments, 2 without job or profile.
+// this prefix (letter case aside), or the nines when such a file exists
+// (*counterFull is then set: no free counter is left). 0, -1 for bad
+// arguments, 2 without job or profile.
 int FindNextCounterSuffix(const CLaunchJobInfo* job, const ProfileInfo* profile, const std::string& prefix,
-                          int prefixLength, int counterDigits, const std::string& base, std::string* suffix);
+                          int prefixLength, int counterDigits, const std::string& base, std::string* suffix,
+                          bool* counterFull = nullptr);
 // The chosen path with the job's extension appended unless it already ends
 // with exactly that extension.
 std::string ForceJobExtension(const std::string& chosen, const CLaunchJobInfo* job);

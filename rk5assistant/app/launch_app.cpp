@@ -1,12 +1,19 @@
 // The application object and the settings files.
 #include "app/launch_app.h"
 
-#include <atomic>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+
+#include "app/launch_job_manager.h"
 #include "app/message_service.h"
+#include "app/page_output.h"
 #include "device/error_log.h"
 #include "device/folder_helpers.h"
 #include "device/qd_io_lock.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
@@ -123,6 +130,55 @@ int WriteWindowInfo(const RECT& rect, int mode) {
             app->WriteProfileInt("WindowInfo", "WindowRectTop", rect.top) &&
             app->WriteProfileInt("WindowInfo", "WindowRectLeft", rect.left);
   return ok ? 0 : -1;
+}
+
+bool SettingsFolderUsable(const std::string& folder) {
+  struct stat st {};
+  if (folder.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  if (stat(folder.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return false;
+  }
+  return access(folder.c_str(), R_OK | W_OK | X_OK) == 0;
+}
+
+void RemoveStaleSettingsWrites(const std::string& folder) {
+  for (const char* name : {kAssistantIniName, kAssistantProfileName})
+    platform::RemoveStaleAtomicWrites(platform::JoinPath(folder, name));
+}
+
+void PrepareProfileFile(const std::string& profileFile) {
+  if (platform::FileExists(profileFile)) return;
+  platform::ProfileBatch batch(profileFile);
+  CreateDefaultPaperSizes(profileFile);
+  CreateDefaultProfiles(profileFile);
+}
+
+void CheckSettingsStores(CProfileManager& profiles, CPaperSizeManager& papers, PageOutputHost& host) {
+  if (profiles.Damaged || papers.Damaged) {
+    WriteErrorLog(nullptr, "%s %s", SettingsText("壊れていた設定ファイル:").c_str(), profiles.FileName.c_str());
+    host.ShowMessage(MB_OK | MB_ICONWARNING,
+                     "設定ファイルの一部が壊れていたため、読み取れた設定を残し、読み取れなかった設定は初期値に戻しました。"
+                     "\r\n" + profiles.FileName);
+  }
+  if (papers.PaperList.empty() || !papers.PaperList.front()) return;
+  const std::string first = papers.PaperList.front()->Name;
+  for (int slot = 0; slot < JOB_SLOT_COUNT; ++slot) {
+    ProfileInfo* profile = profiles.GetCurrentInfo(slot);
+    if (!profile || papers.FindPaperSize(profile->PaperName)) continue;
+    const std::string text = "ジョブ" + std::to_string(slot + 1) + "の用紙サイズ（PaperName）「" +
+                             platform::Cp932ToUtf8(profile->PaperName) + "」が見つからないため、「" +
+                             platform::Cp932ToUtf8(first) + "」に変更しました。";
+    WriteErrorLog(nullptr, "CheckSettingsStores - %s", SettingsText(text).c_str());
+    profile->PaperName = first;
+    profile->Type = PROFILE_TYPE_NOT_STORED;  // the slot's own settings now, as the job panel stores them
+    profiles.WriteCurrentInfo(slot);
+    host.ShowMessage(MB_OK | MB_ICONWARNING, text);
+  }
 }
 
 int CreateDefaultPaperSizes(const std::string& profileFile) {

@@ -8,6 +8,10 @@
 #include <functional>
 #include <string>
 
+class CPaperSizeManager;
+class CProfileManager;
+struct PageOutputHost;
+
 #include "platform/wintypes.h"
 
 class QdIoLock;
@@ -65,6 +69,20 @@ int GetSettingsFileVersion(const std::string& path);
 // WriteWindowInfo: 0, or -1 when a write fails or there is no application.
 int ReadWindowInfo(int* mode, RECT* rect);
 int WriteWindowInfo(const RECT& rect, int mode);
+// True when the settings folder is a folder this user may read and write
+// (errno tells why not).
+bool SettingsFolderUsable(const std::string& folder);
+// The settings part of every start: work files of settings rewrites that
+// were cut off are removed, and on the first run the paper sizes and the
+// default profiles are made (PrepareProfileFile writes the file once).
+void RemoveStaleSettingsWrites(const std::string& folder);
+void PrepareProfileFile(const std::string& profileFile);
+// The stores' start-up checks (the resident program and headless runs
+// alike): a profile file that was found damaged is named, and a job slot
+// whose profile names no known paper size gets the first size of the list
+// (as the job panel shows it), naming the slot and the setting. Each is
+// told through the host's message box and the error log.
+void CheckSettingsStores(CProfileManager& profiles, CPaperSizeManager& papers, PageOutputHost& host);
 // First run: the standard paper sizes, then the default profiles made the
 // current profiles of the job slots, written to the profile file. 0.
 int CreateDefaultPaperSizes(const std::string& profileFile);

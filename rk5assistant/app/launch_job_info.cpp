@@ -84,23 +84,29 @@ std::string CLaunchJobInfo::GetSaveFolder() const {
 void CLaunchJobInfo::LookUpApplicationPath() { ApplicationPath = GetAppPathByName(ApplicationName); }
 
 void CLaunchJobInfo::ReadSection(const std::string& file, const std::string& section) {
-  auto text = [&](const char* key) { return platform::GetProfileString(file, section, key, ""); };
-  auto number = [&](const char* key) { return ReadProfileInt(file, section, key, 0); };
-  SetName = text("SetName");
-  StartUp = number("StartUp");
-  AceFoldarPath = text("AceFoldarPath");
-  FileNameChangeAtScan = number("FileNameChangeAtScan");
-  UpdateFileName = number("UpdateFileName");
-  OpenSaveFolder = number("OpenSaveFolder");
-  SetApplicationName(text("ApplicationName"));
-  Compress = number("Compress");
-  FileFormat = number("FileFormat");
-  SaveFileName = text("SaveFileName");
-  PrefixType = number("PrefixType");
-  PrefixDateTimePattern = number("PrefixDateTimePattern");
-  PrefixNumberDigit = number("PrefixNumberDigit");
-  PrefixNumberStart = number("PrefixNumberStart");
-  Extract = number("Extract");
+  // A key the section lacks keeps the record's value.
+  auto text = [&](const char* key, std::string* field) {
+    const std::string value = platform::GetProfileString(file, section, key, std::string(1, '\x01'));
+    if (value != std::string(1, '\x01')) *field = value;
+  };
+  auto number = [&](const char* key, int* field) { *field = ReadProfileInt(file, section, key, *field); };
+  text("SetName", &SetName);
+  number("StartUp", &StartUp);
+  text("AceFoldarPath", &AceFoldarPath);
+  number("FileNameChangeAtScan", &FileNameChangeAtScan);
+  number("UpdateFileName", &UpdateFileName);
+  number("OpenSaveFolder", &OpenSaveFolder);
+  std::string application = ApplicationName;
+  text("ApplicationName", &application);
+  SetApplicationName(application);
+  number("Compress", &Compress);
+  number("FileFormat", &FileFormat);
+  text("SaveFileName", &SaveFileName);
+  number("PrefixType", &PrefixType);
+  number("PrefixDateTimePattern", &PrefixDateTimePattern);
+  number("PrefixNumberDigit", &PrefixNumberDigit);
+  number("PrefixNumberStart", &PrefixNumberStart);
+  number("Extract", &Extract);
   // Values outside their ranges read as the defaults, as the settings do.
   ClampForWrite();
   Compress = GetCompress();
@@ -119,8 +125,9 @@ void CLaunchJobInfo::ClampForWrite() {
   PrefixType = ClampSwitch(PrefixType, 2);
 }
 
-void CLaunchJobInfo::WriteSection(const std::string& file, const std::string& section) {
+bool CLaunchJobInfo::WriteSection(const std::string& file, const std::string& section) {
   ClampForWrite();
+  platform::ProfileBatch record(file);  // the record reaches the file whole
   auto text = [&](const char* key, const std::string& value) {
     platform::WriteProfileString(file, section, key, value);
   };
@@ -140,6 +147,7 @@ void CLaunchJobInfo::WriteSection(const std::string& file, const std::string& se
   number("PrefixNumberDigit", PrefixNumberDigit);
   number("PrefixNumberStart", PrefixNumberStart);
   number("Extract", Extract);
+  return record.Commit();
 }
 
 void CLaunchJobInfo::LoadPreset(int slot) {

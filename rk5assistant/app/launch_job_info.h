@@ -37,10 +37,13 @@ class CLaunchJobInfo {
   // temporary folder is made when missing); any other text is the path.
   static std::string ExpandFolderPath(const std::string& folder);
 
-  // Fills the record from a job section of the application's settings file.
+  // Fills the record from a job section of the application's settings
+  // file; a key the section lacks (a record cut short) keeps the record's
+  // value, which the store has set to the slot's preset.
   void ReadSection(const std::string& file, const std::string& section);
-  // Writes the record's keys in order (clamping as the store defines).
-  void WriteSection(const std::string& file, const std::string& section);
+  // Writes the record's keys in order (clamping as the store defines), in
+  // one rewrite of the file. False when the file could not be written.
+  bool WriteSection(const std::string& file, const std::string& section);
   // Fills the record from the preset row of a slot (0 for one outside 0..9).
   void LoadPreset(int slot);
   // The clamps applied before a write and a copy into the store.

@@ -17,6 +17,7 @@ bool ValidSlot(int slot) { return slot >= 0 && slot < JOB_SLOT_COUNT; }
 // Fills the slot's record from the section when it is present.
 bool ReadPresentSection(CLaunchJobInfo* job, const std::string& file, const std::string& section, int slot) {
   if (!SectionExists(file, section)) return false;
+  job->LoadPreset(slot);  // what a section cut short lacks
   job->ReadSection(file, section);
   job->JobNumber = slot + 1;
   return true;
@@ -36,6 +37,7 @@ int CLaunchJobManager::Load() {
     if (!job) return -1;
   }
   if (!platform::FileExists(FileName)) {
+    platform::ProfileBatch firstRun(FileName);  // one write of the whole file
     WriteDefaultApps(FileName);
     for (int slot = 0; slot < JOB_SLOT_COUNT; ++slot) {
       jobs_[slot]->LoadPreset(slot);
@@ -61,9 +63,9 @@ void CLaunchJobManager::ResetJob(int slot) {
   if (job && !ReadPresentSection(job, FileName, DefaultSection(slot), slot)) job->LoadPreset(slot);
 }
 
-void CLaunchJobManager::SaveJob(int slot) {
+bool CLaunchJobManager::SaveJob(int slot) {
   CLaunchJobInfo* job = GetJob(slot);
-  if (job) job->WriteSection(FileName, DataSection(slot));
+  return job && job->WriteSection(FileName, DataSection(slot));
 }
 
 void CLaunchJobManager::SetJob(CLaunchJobInfo& source, int slot) {

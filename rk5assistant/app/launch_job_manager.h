@@ -29,7 +29,9 @@ class CLaunchJobManager {
   void ReadJob(int slot);
   // The slot's default job: its "ProgramDefault" section, else its preset.
   void ResetJob(int slot);
-  void SaveJob(int slot);
+  // Writes the slot's record whole; false when the file could not be
+  // written (or there is no record).
+  bool SaveJob(int slot);
   // Copies a record into the slot, clamped as a write clamps it.
   void SetJob(CLaunchJobInfo& source, int slot);
   // The slot's record; null for a slot outside 0..9 or an empty slot.

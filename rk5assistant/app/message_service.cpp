@@ -1,6 +1,11 @@
 // The message service.
 #include "app/message_service.h"
 
+#include <cstdio>
+
+#include "device/error_log.h"
+#include "settings/settings_text.h"
+
 namespace {
 std::atomic<MessageService*> g_service{nullptr};
 
@@ -23,6 +28,19 @@ class ModalScope {
   std::atomic<int>* flag_;
 };
 }  // namespace
+
+int UnattendedMessages::ShowMessage(int type, void*, const std::string& text, const std::string&) {
+  std::string line;
+  for (char c : text)
+    if (c != '\r') line += c;
+  std::fprintf(stderr, "rk5assistant: %s\n", line.c_str());
+  for (char& c : line)
+    if (c == '\n') c = ' ';
+  WriteErrorLog(nullptr, "%s", SettingsText(line).c_str());
+  return (type & 0x0F) == MB_OK ? IDOK : IDCANCEL;
+}
+
+bool UnattendedMessages::AskSavePath(void*, const std::string&, std::string*) { return false; }
 
 void SetMessageService(MessageService* service) { g_service = service; }
 MessageService* GetMessageService() { return g_service; }

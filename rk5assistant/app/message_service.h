@@ -33,6 +33,16 @@ class MessageService {
   virtual bool AskSavePath(void* owner, const std::string& initialPath, std::string* chosen) = 0;
 };
 
+// The service of a program that nobody watches any more (it was asked to
+// end): every text goes to standard error and to the error log, boxes get
+// the answers nobody gives (IDOK for an OK box, IDCANCEL otherwise) and
+// the save-as dialog is cancelled.
+class UnattendedMessages : public MessageService {
+ public:
+  int ShowMessage(int type, void* owner, const std::string& text, const std::string& caption) override;
+  bool AskSavePath(void* owner, const std::string& initialPath, std::string* chosen) override;
+};
+
 // Installs the service (null: no windows; boxes answer IDOK for an OK box
 // and IDCANCEL otherwise, the dialog is cancelled). The caller keeps it
 // alive while it is installed.

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <mutex>
+#include <cstdio>
 
 #include "app/app_utils.h"
 #include "app/launch_job_info.h"
@@ -19,35 +19,7 @@
 namespace {
 constexpr int kColourQuality[] = {25, 50, 70, 80, 90};
 constexpr int kGreyQuality[] = {0, 10, 25, 50, 90};
-
-std::mutex g_runMutex;
-std::string g_runFolder;  // the current run's work folder
 }  // namespace
-
-std::string BeginRunFolder() {
-  std::string temp;
-  std::string folder;
-  if (GetTempFolder(&temp) == 0) folder = platform::CreateUniqueFolder(temp, "run-");
-  if (!folder.empty()) folder += "/";
-  std::lock_guard<std::mutex> lock(g_runMutex);
-  g_runFolder = folder;
-  return folder;
-}
-
-std::string CurrentRunFolder() {
-  std::lock_guard<std::mutex> lock(g_runMutex);
-  return g_runFolder;
-}
-
-std::string EndRunFolder() {
-  std::string folder;
-  {
-    std::lock_guard<std::mutex> lock(g_runMutex);
-    folder.swap(g_runFolder);
-  }
-  if (folder.empty() || rmdir(folder.c_str()) == 0 || errno == ENOENT) return {};
-  return folder;
-}
 
 void LogTempPathFailure(const char* function) {
   WriteErrorLog(nullptr, "%s %s", function, SettingsText("一時保存パス作成失敗").c_str());
@@ -152,6 +124,19 @@ int SavePageImage(int button, PageOutputHost& host, const CLaunchJobInfo* job, Q
     return -1;
   }
   return result;
+}
+
+std::string KeepPageImage(QD_IM_IMAGE* page, int number) {
+  const std::string folder = CurrentRunFolder();
+  if (!page || folder.empty() || QdIm_MappingViewImage(page, 0, 0) != QDIM_STS_SUCCESS) return {};
+  char name[32];
+  const bool bilevel = page->bits == 1;
+  std::snprintf(name, sizeof name, "page%04d%s", number, bilevel ? ".png" : ".jpg");
+  const std::string path = folder + name;
+  const int32_t status = bilevel ? QdIm_SaveImageFile(path.c_str(), 0, page, QDIM_TYPE_PNG)
+                                 : QdIm_SaveImageFile(path.c_str(), 95, page, QDIM_TYPE_JPEG);
+  QdIm_UnmappingViewImage(page);
+  return status == QDIM_STS_SUCCESS ? path : std::string();
 }
 
 int WriteJpegFile(const std::string& path, const QD_IM_IMAGE* image, int quality) {

@@ -1,8 +1,8 @@
 // Page output of a scan run: every page becomes a file in the run's work
 // folder ("temp<n>" and the format's extension), written here for the image
-// formats. Each run gets a new work folder ("run-XXXXXX" in the private
-// temporary folder), so that runs of two programs never share a page file
-// and pages kept after a failed save are never overwritten. The run's state that the main window keeps for the
+// formats. Each run gets a new work folder (run_folder.h), so that runs of
+// two programs never share a page file and pages kept after a failed save
+// are never overwritten. The run's state that the main window keeps for the
 // output (file counter, date prefixes, saved files, its stores and modal
 // counters) is the PageOutputHost; it lives as long as the main window.
 #pragma once
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_folder.h"
 #include "device/qd_im_image.h"
 
 class CLaunchJobInfo;
@@ -37,6 +38,9 @@ struct PageOutputHost {
   std::vector<std::string> SavedFiles;
   // The sequence number the last name used, given back for a skipped page.
   int UsedSequenceNumber = 0;
+  // The last date-and-counter name had no free counter left (the name of
+  // an existing file came back).
+  bool NameCounterFull = false;
   // Reports a status word of the writers to the running job.
   std::function<void(uint32_t)> SetError;
   // Redraws the job panel's file-name example after a change of the start.
@@ -61,14 +65,6 @@ inline constexpr int OUTPUT_TIFF = 5;
 int GetOutputKind(int format, int* subOption);
 // The quality of a page of that depth at the job's Compress level.
 int GetOutputQuality(int compress, int bits);
-// Makes a new work folder for the run and makes it the current one; its
-// path (with a trailing "/"), or empty when it cannot be made.
-std::string BeginRunFolder();
-// The current run's work folder (with a trailing "/"); empty between runs.
-std::string CurrentRunFolder();
-// Ends the run: its work folder is removed when nothing is left in it and
-// kept otherwise. The folder when it was kept, else empty.
-std::string EndRunFolder();
 // The temporary file of file number n, in the current run's work folder
 // (outside a run, in the private temporary folder). 0, or -1 when the temporary folder
 // cannot be made or the format has no extension.
@@ -80,6 +76,12 @@ std::string MakeDateTimePrefix(const CLaunchJobInfo* job, time_t when = std::tim
 // file number. 0, -1 on failure (a writer's status is also reported), 2
 // without the job, the profile store or the slot's profile.
 int SavePageImage(int button, PageOutputHost& host, const CLaunchJobInfo* job, QD_IM_IMAGE* page);
+// Keeps a page's image in the current run's folder ("page<number>" with
+// four digits: JPEG of quality 95 for grey and colour pages, PNG for
+// black-and-white ones) while its PDF is not yet whole, so that a crash or
+// a failed conversion loses no page. Its path, or empty when it could not
+// be written.
+std::string KeepPageImage(QD_IM_IMAGE* page, int number);
 // The JPEG writer: 24-bit pages as RGB, others as one grey component, with
 // the page's resolution; quality forced into 0..100. 0 or -1.
 int WriteJpegFile(const std::string& path, const QD_IM_IMAGE* image, int quality);

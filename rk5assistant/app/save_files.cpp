@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 
 #include "app/file_naming.h"
 #include "app/launch_job_info.h"
@@ -18,6 +19,10 @@
 
 namespace {
 const char* const kNoFolder = "保存フォルダを指定してください。";
+const char* const kCounterFull = "ファイル名の番号が上限に達したため、この名前では保存できません。別の名前を指定してください。";
+const char* const kSameRun = "このスキャンの別のページと同じファイル名になるため、この名前では保存できません。別の名前を指定してください。";
+const char* const kAppeared = "保存中に同じ名前のファイルが作られたため、このページは保存しませんでした。";
+const char* const kNoSequenceStore = "ファイル名の連番を設定ファイルに保存できないため、ファイルを保存しませんでした。";
 
 int ClampSwitch(int value, int max) { return value < 0 || value > max ? 0 : value; }
 
@@ -26,13 +31,14 @@ void GiveSequenceNumberBack(CLaunchJobInfo* job, const PageOutputHost& host) {
   if (job->PrefixType == 1) job->PrefixNumberStart = host.UsedSequenceNumber;
 }
 
-// Stores the job's sequence number (for jobs that number their files).
-void StoreSequenceNumber(CLaunchJobInfo* job, PageOutputHost& host, int button, int number) {
-  if (job->PrefixType != 1) return;
+// Stores the job's sequence number (for jobs that number their files);
+// false when the settings file could not be written.
+bool StoreSequenceNumber(CLaunchJobInfo* job, PageOutputHost& host, int button, int number) {
+  if (job->PrefixType != 1) return true;
   job->PrefixNumberStart = number;
-  if (!host.Jobs) return;
+  if (!host.Jobs) return true;
   if (host.Jobs->GetJob(button) != job) host.Jobs->SetJob(*job, button);
-  host.Jobs->SaveJob(button);
+  return host.Jobs->SaveJob(button);
 }
 
 void StopSaving(CLaunchJobInfo* job, PageOutputHost& host) {
@@ -44,9 +50,11 @@ bool SaveAs(PageOutputHost& host, const std::string& initial, std::string* chose
   return ShowSaveAsDialog(host.ProgressWindow, &host.ModalCount, &host.ModalOpen, initial, chosen);
 }
 
-// Copies a file into a new file beside the target and renames it over the
-// target once it is complete.
-bool CopyOver(const std::string& from, const std::string& to) {
+std::function<void(const std::string&)> g_beforeMove;
+
+// Copies a file into a new file beside the target and renames it onto the
+// target once it is complete (over it only when it may be replaced).
+bool CopyOver(const std::string& from, const std::string& to, bool mayReplace, int* error) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (in < 0) return false;
   std::string work;
@@ -76,7 +84,11 @@ bool CopyOver(const std::string& from, const std::string& to) {
   ok = ok && fsync(out) == 0;
   close(in);
   if (close(out) != 0) ok = false;
-  if (ok && std::rename(work.c_str(), to.c_str()) != 0) ok = false;
+  if (ok) {
+    *error = mayReplace ? (std::rename(work.c_str(), to.c_str()) == 0 ? 0 : errno)
+                        : platform::RenameNoReplace(work, to);
+    ok = *error == 0;
+  }
   if (!ok) unlink(work.c_str());
   return ok;
 }
@@ -87,11 +99,15 @@ bool IsReadOnlyFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
 }
 
-bool MoveSavedFile(const std::string& from, const std::string& to) {
-  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
-  if (errno != EXDEV || !CopyOver(from, to)) return false;
+void SetBeforeMoveHook(std::function<void(const std::string&)> hook) { g_beforeMove = std::move(hook); }
+
+int MoveSavedFile(const std::string& from, const std::string& to, bool mayReplace) {
+  if (g_beforeMove) g_beforeMove(to);
+  int error = mayReplace ? (std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno) : platform::RenameNoReplace(from, to);
+  if (error != EXDEV) return error;
+  if (!CopyOver(from, to, mayReplace, &error)) return error != 0 ? error : EIO;
   unlink(from.c_str());
-  return true;
+  return 0;
 }
 
 int RemoveTempFiles(int from, int to, const CLaunchJobInfo* job) {
@@ -133,10 +149,14 @@ int CheckSaveFolder(const CLaunchJobInfo* job, PageOutputHost& host) {
 }
 
 int ConfirmDestinationName(const CLaunchJobInfo* job, const std::string& destination, PageOutputHost& host,
-                           std::string* path) {
+                           std::string* path, const char* clash) {
   if (!job || !path) return -1;
   bool ask = job->FileNameChangeAtScan == 1;
-  if (!ask && job->UpdateFileName == 0 && platform::FileExists(destination)) {
+  if (clash) {
+    // The name may not be used even where overwriting is allowed.
+    host.ShowMessage(MB_OK | MB_ICONWARNING, std::string(clash) + "\r\n" + destination);
+    ask = true;
+  } else if (!ask && job->UpdateFileName == 0 && platform::FileExists(destination)) {
     host.ShowMessage(MB_OK,
                      "同じファイル名がありました。\r\n自動で上書きする場合は、設定画面の、「ファイルに上書きする」にチ"
                      "ェックを入れてください。");
@@ -177,6 +197,7 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
 
   // A built-in application takes the files from the temporary folder.
   if (job->StartUp == 1 && job->IsBuiltInApp == 1) {
+    HandOverRunFolder();  // its pages are the application's now, not pages left unsaved
     for (int n = 0; n < count; ++n) {
       std::string path;
       if (MakeTempFilePath(&path, n, job) != 0) {
@@ -200,16 +221,28 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
   // written; pages that were not saved stay in the run's work folder.
   int nextNumber = job->PrefixNumberStart;
   auto finish = [&](int result) {
-    StoreSequenceNumber(job, host, button, nextNumber);
+    StoreSequenceNumber(job, host, button, nextNumber);  // a failure was told when a file was to be saved
     return result;
   };
   bool failedMove = false;
+  auto savedInRun = [&host](const std::string& path) {
+    return std::find(host.SavedFiles.begin(), host.SavedFiles.end(), path) != host.SavedFiles.end();
+  };
   int n = 0;
   for (; n < count; ++n) {
     std::string destination;
     if (MakeDestinationPath(host, job, n, button, &destination) != 0) return finish(-1);
+    // A counter that ran out gives the name of an existing file, and a name
+    // a page of this run already took may not take another: both are
+    // resolved as a name that may not be overwritten.
+    const char* clash = host.NameCounterFull ? kCounterFull : savedInRun(destination) ? kSameRun : nullptr;
     std::string confirmed;
-    int answer = ConfirmDestinationName(job, destination, host, &confirmed);
+    int answer = ConfirmDestinationName(job, destination, host, &confirmed, clash);
+    while (answer == CONFIRM_USE && confirmed != destination && savedInRun(confirmed)) {
+      destination = confirmed;
+      answer = ConfirmDestinationName(job, destination, host, &confirmed, kSameRun);
+    }
+    if (answer == CONFIRM_USE && savedInRun(confirmed)) answer = CONFIRM_STOP;  // "overwrite" a page of this run
     std::string source;
     if (answer == CONFIRM_SKIP) {
       if (MakeTempFilePath(&source, n, job) == 0) unlink(source.c_str());
@@ -252,7 +285,21 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
     }
     if (skip) continue;                                      // the page's temporary file stays
     if (PathChars(destination) >= kMaxSavePathChars) break;  // failure
-    if (!MoveSavedFile(source, destination)) {
+    // The number after this file is stored before the file is saved: a
+    // number that cannot be stored would be used again by the next run.
+    if (!StoreSequenceNumber(job, host, button, job->PrefixNumberStart)) {
+      host.ShowMessage(MB_OK | MB_ICONERROR, std::string(kNoSequenceStore) + "\r\n" + host.Jobs->FileName);
+      return finish(-1);
+    }
+    // A name that was free when it was checked is taken only while it is:
+    // a file that appears meanwhile is the user's, and this page stays.
+    const bool existed = platform::FileExists(destination);
+    const int moved = MoveSavedFile(source, destination, existed);
+    if (moved == EEXIST && !existed && platform::FileExists(destination)) {
+      host.ShowMessage(MB_OK | MB_ICONERROR, std::string(kAppeared) + "\r\n" + destination);
+      return finish(-1);
+    }
+    if (moved != 0) {
       failedMove = true;  // not saved; the temporary file stays, the others go on
       continue;
     }

@@ -3,8 +3,11 @@
 // read-only files are resolved with the user through the message service.
 // A file is moved by a rename (a copy into the folder and a rename across
 // file systems), so an existing file of that name is replaced only once the
-// new one is complete, and never deleted beforehand.
+// new one is complete, and never deleted beforehand; a name that was free
+// when it was checked is taken only while it is still free. A name never
+// takes two pages of one run.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "app/page_output.h"
@@ -23,14 +26,16 @@ inline constexpr int CONFIRM_SKIP = 7;
 // の保存に失敗しました。" when a move failed), 2 without job or profile.
 // Pages that were not saved stay in the run's work folder (only a page the
 // user chose not to save is deleted); a numbered job's stored sequence
-// number moves on past the files that were written.
+// number moves on past the files that were written, and is stored before
+// each file is saved: when it cannot be stored nothing more is saved (-1).
 int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost& host, const ProfileInfo* profile,
                      int button);
-// Lets the user change a destination when the job asks for it or when the
-// name exists and may not be overwritten: CONFIRM_USE with the path,
-// CONFIRM_SKIP, CONFIRM_STOP, or -1 for bad arguments.
+// Lets the user change a destination when the job asks for it, when the
+// name exists and may not be overwritten, or when `clash` says why the name
+// may not be used at all (the text is shown first): CONFIRM_USE with the
+// path, CONFIRM_SKIP, CONFIRM_STOP, or -1 for bad arguments.
 int ConfirmDestinationName(const CLaunchJobInfo* job, const std::string& destination, PageOutputHost& host,
-                           std::string* path);
+                           std::string* path, const char* clash = nullptr);
 // 0 when the save folder exists or was made (and for a job without
 // scanning); -1 after the messages otherwise.
 int CheckSaveFolder(const CLaunchJobInfo* job, PageOutputHost& host);
@@ -38,8 +43,13 @@ int CheckSaveFolder(const CLaunchJobInfo* job, PageOutputHost& host);
 // made; 2 without a job.
 int RemoveTempFiles(int from, int to, const CLaunchJobInfo* job);
 // Moves a file: rename, or across file systems a complete copy beside the
-// target renamed over it and the source removed. False when the file did
-// not arrive (the source then stays).
-bool MoveSavedFile(const std::string& from, const std::string& to);
+// target renamed onto it and the source removed. An existing target is
+// replaced only with mayReplace (the caller checked it); otherwise a file
+// that appeared there is never touched and the move is refused with
+// EEXIST. 0, or the errno of the failure (the source then stays).
+int MoveSavedFile(const std::string& from, const std::string& to, bool mayReplace);
+// Runs before every move with its target (tests widen the time between
+// the name check and the move with it); null removes it.
+void SetBeforeMoveHook(std::function<void(const std::string&)> hook);
 // A file that exists and carries no write permission for anybody.
 bool IsReadOnlyFile(const std::string& path);

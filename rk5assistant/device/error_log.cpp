@@ -130,6 +130,15 @@ std::string ErrorLog_ModuleFileName(HMODULE module) {
   return platform::GetModulePath(module);
 }
 
+namespace {
+bool IsRegistered(HMODULE module) {
+  std::lock_guard<std::mutex> lock(g_registryMutex);
+  for (std::string& p : g_registeredPaths)
+    if (&p == module) return true;
+  return false;
+}
+}  // namespace
+
 int WriteErrorLogFile(HMODULE module, const char* line) {
   const int savedErrno = errno;
   if (module == QD_INVALID_MODULE || !line) {
@@ -146,8 +155,15 @@ int WriteErrorLogFile(HMODULE module, const char* line) {
   std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? path.substr(0, dot) : path;
   std::string ini = stem + ".ini";
   if (GetPrivateProfileIntA("ErrorLog", "Enable", 1, ini.c_str()) != 0) {
+    // An installed program's folder is read-only: its log goes to the
+    // user's state folder. A module named by path keeps it beside the path.
+    std::string log = stem + ".log";
+    if (!IsRegistered(module)) {
+      const size_t base = stem.rfind('/');
+      log = platform::JoinPath(platform::GetStateFolder(), base == std::string::npos ? log : log.substr(base + 1));
+    }
     std::lock_guard<std::mutex> lock(g_logMutex);
-    AppendLocked(stem + ".log", line);
+    AppendLocked(log, line);
   }
   errno = savedErrno;
   return 0;

@@ -1,6 +1,8 @@
 // The programs' error log: one time-stamped line per entry, appended to
-// "<module base name>.log" beside the module; "<module base name>.ini" in the
-// same folder turns it off with [ErrorLog] Enable=0. The log is cut back to
+// "<module base name>.log" in the user's state folder (platform::
+// GetStateFolder, beside the crash reports; an installed program's folder
+// is read-only); "<module base name>.ini" beside the module turns it off
+// with [ErrorLog] Enable=0. The log is cut back to
 // its last 81920 bytes once it grows beyond 102400 bytes. Entries of all
 // threads and processes are serialised, so none is lost. A symbolic link or
 // anything but a regular file at the log path receives nothing.
@@ -21,7 +23,8 @@ void WriteErrorLog(HMODULE module, const char* format, ...) __attribute__((forma
 int WriteErrorLogFile(HMODULE module, const char* line);
 
 // A module handle that stands for the module file at the given absolute path
-// (the log and switch files are then made beside that path). Handles live as
+// (the log and switch files are then beside that path, not in the state
+// folder). Handles live as
 // long as the process.
 HMODULE ErrorLog_ModuleForPath(const std::string& modulePath);
 // The full file name of the module a handle stands for; empty when unknown.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -111,17 +112,19 @@ int32_t QdIm_SaveImageFile(const char* fileName, int32_t encoderValue, const QD_
   std::string target = fileName;
   std::string work;
   int fd = platform::CreateUniqueFile(FolderOf(target), ".qdim", ".tmp", &work);
-  if (fd < 0) return QDIM_STS_FILE_ERR;
+  if (fd < 0) return QdIm_FileWriteStatus(errno);
   // The saved file gets the usual permissions, not the work file's 0600.
   mode_t mask = ::umask(0);
   ::umask(mask);
+  errno = 0;
   bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && WriteByType(fd, *image, encoder, encoderValue);
   if (ok && ::fsync(fd) != 0) ok = false;
-  ::close(fd);
+  if (::close(fd) != 0) ok = false;
+  const int error = errno;  // what made a write fail (a full disk shows here)
   if (ok && std::rename(work.c_str(), target.c_str()) != 0) ok = false;
   if (!ok) {
     ::unlink(work.c_str());
-    return QDIM_STS_FILE_ERR;
+    return QdIm_FileWriteStatus(error);
   }
   return QDIM_STS_SUCCESS;
 }

@@ -2,6 +2,7 @@
 #include "job/job_progress.h"
 
 #include "platform/sync.h"
+#include "platform/termination.h"
 #include "scan/rk5_scan_context.h"
 
 int32_t CloseProgressWindow(RK5_SCAN_CONTEXT* context) {
@@ -22,7 +23,8 @@ void Rk5_WaitProgressClosed(RK5_SCAN_CONTEXT* context) {
   while (Rk5MessageTarget* window = context->progressWindow.load()) {
     int32_t pressed = 0;
     window->Send(WM_SCAN_QUERY_FLAG, 0, reinterpret_cast<intptr_t>(&pressed));
-    if (pressed == 1) {
+    // A program asked to end waits for nobody.
+    if (pressed == 1 || platform::TerminationSignal() != 0) {
       CloseProgressWindow(context);
       return;
     }

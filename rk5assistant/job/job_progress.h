@@ -12,5 +12,5 @@
 int32_t CloseProgressWindow(RK5_SCAN_CONTEXT* context);
 // While a progress window exists, asks it every 100 ms whether it was
 // closed by the user; the first time it was, closes it. Returns once the
-// window is gone.
+// window is gone. After a termination request it closes the window at once.
 void Rk5_WaitProgressClosed(RK5_SCAN_CONTEXT* context);

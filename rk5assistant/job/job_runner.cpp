@@ -3,18 +3,22 @@
 // saves the files.
 #include "job/job_runner.h"
 
+#include <unistd.h>
+
 #include "app/app_utils.h"
 #include "app/launch_job_info.h"
 #include "app/launch_job_manager.h"
 #include "app/message_service.h"
 #include "app/save_files.h"
 #include "device/error_log.h"
+#include "device/folder_helpers.h"
 #include "job/app_launch.h"
 #include "job/job_progress.h"
 #include "ocr/ocr_ctrl.h"
 #include "ocr/ocr_library.h"
 #include "platform/codepage.h"
 #include "platform/sync.h"
+#include "platform/termination.h"
 #include "settings/paper_size.h"
 #include "settings/profile_info.h"
 #include "settings/scan_param.h"
@@ -77,6 +81,10 @@ bool CJobRunner::OutputPage(const ProfileInfo* profile, int button, CLaunchJobIn
   }
   if (host_.FileCounter >= kMaxRunFiles) return false;
   if (kind == OUTPUT_PDF) {
+    // The page's image stays on disk until the PDF that holds it is whole.
+    const std::string image = KeepPageImage(page, delivered_);
+    if (image.empty()) WriteErrorLog(context_->logModule, "%s", SettingsText("ページ画像の一時保存失敗").c_str());
+    if (pdfFailed_) return !image.empty();  // no document any more: the page is kept as an image
     std::string temp;
     if (MakeTempFilePath(&temp, host_.FileCounter, job) != 0) {
       LogTempPathFailure("ExecJob_Scan()");
@@ -84,24 +92,34 @@ bool CJobRunner::OutputPage(const ProfileInfo* profile, int button, CLaunchJobIn
     }
     const int quality = GetOutputQuality(job->GetCompress(), page->bits);
     Rk5_SetProgressStatusText(context_, kPdfStart);
-    if (job->FileFormat == FILE_FORMAT_PDF_SINGLE) {
-      if (SaveSinglePagePdf(context_, page, temp, job->Extract, autoRotate_, quality) != 0) {
-        Log(context_, "PDFシングル保存失敗");
-        Rk5_SetProgressStatusText(context_, kPdfFailed);
-        return false;
-      }
-      ++host_.FileCounter;
-    } else {
-      // Multi-page (and every-two-pages, which makes one document as well).
-      if (AddPdfPage(context_, page, temp, job->Extract, autoRotate_, pdfPage_, quality) != 0) {
+    const bool single = job->FileFormat == FILE_FORMAT_PDF_SINGLE;
+    // Multi-page (and every-two-pages, which makes one document as well).
+    const int32_t rc = single ? SaveSinglePagePdf(context_, page, temp, job->Extract, autoRotate_, quality)
+                              : AddPdfPage(context_, page, temp, job->Extract, autoRotate_, pdfPage_, quality);
+    if (rc != 0) {
+      // The failed page and every later one are kept as images; of a
+      // multi-page document nothing is left, its pages are kept as well.
+      Log(context_, single ? "PDFシングル保存失敗" : "PDFマルチ保存失敗");
+      Rk5_SetProgressStatusText(context_, kPdfFailed);
+      pdfFailed_ = true;
+      if (!single) {
+        // The document (temp0) was ended with the failure; what it left is no whole PDF.
+        std::string document;
+        if (MakeTempFilePath(&document, 0, job) == 0) unlink(document.c_str());
         documentOpen_ = false;
-        Log(context_, "PDFマルチ保存失敗");
-        Rk5_SetProgressStatusText(context_, kPdfFailed);
-        return false;
+        host_.FileCounter = 0;
+        heldImages_.clear();
       }
+      return !image.empty();
+    }
+    if (single) {
+      ++host_.FileCounter;
+      if (!image.empty()) unlink(image.c_str());
+    } else {
       documentOpen_ = true;
       ++pdfPage_;
       host_.FileCounter = 1;
+      if (!image.empty()) heldImages_.push_back(image);
     }
     Rk5_SetProgressStatusText(context_, kPdfDone);
     return true;
@@ -121,7 +139,10 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   host_.FileCounter = 0;
   host_.SavedFiles.clear();
   delivered_ = 0;
+  transferred_ = 0;
   lastSaved_.clear();
+  heldImages_.clear();
+  pdfFailed_ = false;
   if (!job || !profile) return LAUNCH_RETURN_NULL_PTR;
   const int startUp = job->GetStartUp();
   if (!context_) {
@@ -178,9 +199,21 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   const bool bilevel = profile->ScanMode == 0;
   bool engineMissing = false;
 
+  bool cancelled = false;  // a termination request was passed on as a cancel
   for (;;) {
     // The page loop.
     for (;;) {
+      // A program asked to end stops as its Stop button stops it; before
+      // the run has begun it does not begin.
+      if (platform::TerminationSignal() != 0 && !cancelled) {
+        cancelled = true;
+        if (request == 0) {
+          last = 2;
+          stop = true;
+          break;
+        }
+        platform::SetEvent(context_->events[RK5_EV_USER_CANCEL]);
+      }
       ++request;
       last = Rk5_GoScan(&param, context_, images, &slot, work, &request, &endFlag, &pending);
       if (last == 1) Log(context_, "スキャンが失敗しました。");
@@ -207,6 +240,7 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
         if (bilevel) param.nBitCount = 1;
         __atomic_fetch_sub(&pending, 1, __ATOMIC_SEQ_CST);  // the engine changes it too
         const bool written = OutputPage(profile, button, job, param, images[slot]);
+        if (written) ++transferred_;
         Rk5_ReleasePageSlot(&param, context_, slot);
         if (!written) {
           last = 1;
@@ -218,7 +252,9 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
       if (endFlag == 1 && __atomic_load_n(&pending, __ATOMIC_SEQ_CST) <= 0) break;
     }
     // More sheets?
-    if (param.nTransferMode == 2 || profile->ScanContinueLaunch != 1 || stop || last == 1 || last == 2) break;
+    if (param.nTransferMode == 2 || profile->ScanContinueLaunch != 1 || stop || last == 1 || last == 2 ||
+        platform::TerminationSignal() != 0)
+      break;
     if (startUp == 1) {
       Rk5_SetError(RK5_STS_NO_CONTINUE, context_);
       break;
@@ -257,10 +293,20 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   Rk5_EndScan(context_);
   if (pdf) {
     // Every document the run opened is closed here, whatever its format.
-    if (documentOpen_ && COcrCtrl::ConvertUsers() > 0 && COcrCtrl::TerminateSavePDF(context_) != 0)
-      host_.ShowMessage(MB_OK | MB_ICONERROR, "PDFファイル作成に失敗しました。");
+    // Once it is whole its pages' images go; a document that could not be
+    // finished is not saved, its pages' images stay.
+    if (documentOpen_ && COcrCtrl::ConvertUsers() > 0 && COcrCtrl::TerminateSavePDF(context_) != 0) {
+      pdfFailed_ = true;
+      std::string temp;
+      if (MakeTempFilePath(&temp, 0, job) == 0) unlink(temp.c_str());
+      host_.FileCounter = 0;
+    } else {
+      for (const std::string& image : heldImages_) unlink(image.c_str());
+    }
+    heldImages_.clear();
     documentOpen_ = false;
     COcrCtrl::Terminate(context_);
+    if (pdfFailed_) host_.ShowMessage(MB_OK | MB_ICONERROR, "PDFファイル作成に失敗しました。");
   }
   if (delivered_ > 0) Rk5_SetProgressStatusText(context_, kConverting);
   const int savedRc = SaveScannedFiles(&lastSaved_, job, host_, profile, button);
@@ -273,9 +319,10 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
     WriteErrorLog(context_->logModule, "%s %s", SettingsText("保存されなかった画像の場所:").c_str(), kept.c_str());
     host_.ShowMessage(MB_OK | MB_ICONWARNING, "保存されなかった画像は次のフォルダに残してあります。\r\n" + kept);
   }
+  if (const int signal = platform::TerminationSignal()) ReportStopBySignal(signal);
   OpenSaveFolder(job);
   Rk5_SetJobActive(context_, 0);
-  if (delivered_ > 0) Rk5_PostTransferCount(context_, delivered_);
+  if (delivered_ > 0) Rk5_PostTransferCount(context_, transferred_);
   if (profile->ResultDisp == 0 || ((last == 1 || last == 2) && host_.SavedFiles.empty()))
     CloseProgressWindow(context_);
   Rk5_WaitProgressClosed(context_);
@@ -283,9 +330,22 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   Rk5_ClearScanParam(context_);
   if (host_.Jobs) CheckMaintenanceWarning(context_, host_.Jobs->FileName, questions_);
   Rk5_CloseScanner(context_);
-  if (last == 1 || savedRc == -1) return LAUNCH_RETURN_NG;
+  if (last == 1 || savedRc == -1 || pdfFailed_) return LAUNCH_RETURN_NG;
   if (last == 2 || savedRc == 1) return LAUNCH_RETURN_CANCEL;
   return LAUNCH_RETURN_OK;
+}
+
+// Says (message and error log) that a termination request stopped the run
+// and where its saved files are; kept pages were named already.
+void CJobRunner::ReportStopBySignal(int signal) {
+  std::string text = "終了の指示（" + platform::TerminationSignalName(signal) + "）を受けたため、スキャンを中止しました。";
+  WriteErrorLog(context_->logModule, "ExecJob_Scan - %s", SettingsText(text).c_str());
+  if (!host_.SavedFiles.empty()) {
+    const std::string folder = GetFolderOfPath(host_.SavedFiles.back());
+    text += "\r\nスキャンした" + std::to_string(host_.SavedFiles.size()) + "個のファイルは次のフォルダに保存しました。\r\n" + folder;
+    WriteErrorLog(context_->logModule, "%s %s", SettingsText("保存したファイルの場所:").c_str(), folder.c_str());
+  }
+  host_.ShowMessage(MB_OK | MB_ICONWARNING, text);
 }
 
 int CJobRunner::ExecJob_AppStarting(CLaunchJobInfo* job, const ProfileInfo* profile) {

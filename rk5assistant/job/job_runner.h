@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/page_output.h"
 #include "job/maintenance_check.h"
@@ -74,6 +75,7 @@ class CJobRunner {
                   QD_IM_IMAGE* page);
 
   void OpenSaveFolder(CLaunchJobInfo* job);
+  void ReportStopBySignal(int signal);
 
   RK5_SCAN_CONTEXT* context_;
   PageOutputHost& host_;
@@ -82,7 +84,10 @@ class CJobRunner {
   JobQuestions silent_;
   std::function<void(const std::string&)> openFolder_;
   int delivered_ = 0;
+  int transferred_ = 0;  // pages that reached a file
   int pdfPage_ = 0;
+  bool pdfFailed_ = false;                // a page could not be converted: the rest are kept as images
+  std::vector<std::string> heldImages_;  // images of the pages in the open document
   int autoRotate_ = 0;
   bool documentOpen_ = false;
   std::string lastSaved_;

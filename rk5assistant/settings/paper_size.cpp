@@ -1,6 +1,8 @@
 // The paper-size store: entries, display texts, load, save and cancel.
 #include "settings/paper_size.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -115,20 +117,46 @@ std::string CPaperSizeManager::GetPaperSectionName(const std::string& name) cons
 int CPaperSizeManager::Load() {
   Clear();
   int count = ReadProfileInt(FileName, kListInfo, "PaperSizeNum", -1);
-  if (count <= 0) {
+  std::vector<std::string> names;
+  for (int p : ListPositions(FileName, kList, count <= 0 ? INT_MAX : count)) {
+    std::string name = ReadProfileText(FileName, kList, std::to_string(p), "", 4095);
+    if (!name.empty()) names.push_back(name);
+  }
+  // A file cut short lacks its count or part of its list: the sizes it
+  // still holds are kept, and the file is written whole again.
+  std::vector<std::string> stored;
+  for (const std::string& section : platform::GetProfileSectionNames(FileName))
+    if (section.compare(0, 6, "PAPER_") == 0) {
+      const std::string name = ReadProfileText(FileName, section, "Name", "", 255);
+      if (!name.empty()) stored.push_back(name);
+    }
+  if (!stored.empty() && (count <= 0 || static_cast<int>(names.size()) < count)) {
+    Damaged = true;
+    WriteErrorLog(nullptr, "CPaperSizeManager::Load() damaged file, kept what could be read: %s", FileName.c_str());
+    // Listed sizes whose sections were lost go; stored ones the list lost come back.
+    std::erase_if(names, [&](const std::string& name) {
+      return name != PaperAutoSizeName() && name != PaperAllImagesName() &&
+             std::find(stored.begin(), stored.end(), name) == stored.end();
+    });
+    for (const std::string& name : stored)
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  } else if (count <= 0) {
     CreateDefaultData();
     Save(1);
     return 0;
   }
-  for (int p : ListPositions(FileName, kList, count)) {
-    std::string name = ReadProfileText(FileName, kList, std::to_string(p), "", 4095);
-    if (name.empty()) continue;
+  for (const std::string& name : names) {
     PaperSizeInfo* info = name == PaperAutoSizeName()     ? CreateAutoSize()
                           : name == PaperAllImagesName() ? CreateAllImagesSize()
                                                          : CreatePaperSizeInfo(GetPaperSectionName(name));
     if (!info) continue;
     PaperList.push_back(info);
     SavedList.push_back(info);
+  }
+  if (Damaged) {
+    platform::ProfileBatch batch(FileName);
+    if (PaperList.empty()) CreateDefaultData();
+    Save(1);
   }
   return 0;
 }

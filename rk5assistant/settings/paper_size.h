@@ -57,7 +57,7 @@ class CPaperSizeManager {
   CPaperSizeManager& operator=(const CPaperSizeManager&) = delete;
 
   // (Re)reads the list; creates and writes the standard sizes when the file
-  // has none. Always 0.
+  // has none, and recovers a file that was cut short (Damaged). Always 0.
   int Load();
   // Writes the list back; all = 1 rewrites every section, 0 only the
   // modified ones.
@@ -89,6 +89,9 @@ class CPaperSizeManager {
   std::vector<PaperSizeInfo*> SavedList;    // PaperList after the last load or save
   std::vector<PaperSizeInfo*> RemovedList;  // owned, taken out since the last save
   std::string FileName;
+  // A load of this store found the file damaged (cut short): it kept the sizes it
+  // could read and wrote the file whole again.
+  bool Damaged = false;
 
  private:
   void Clear();

@@ -2,6 +2,7 @@
 #include "settings/profile_manager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <new>
 
@@ -75,9 +76,29 @@ std::string CProfileManager::GetCurrentSectionName(int slot) const {
   return kCurrentPrefix + std::to_string(slot);
 }
 
+// The names of the stored profiles a file holds sections of, in file order.
+static std::vector<std::string> StoredProfileNames(const std::string& file) {
+  std::vector<std::string> names;
+  for (const std::string& section : platform::GetProfileSectionNames(file)) {
+    if (section.compare(0, 8, "PROFILE_") != 0) continue;
+    const std::string name = ReadProfileText(file, section, "Name", "", 4095);
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  return names;
+}
+
 int CProfileManager::Load() {
   Clear();
   int currentNum = ReadProfileInt(FileName, kListInfo, "CurrentNum", -1);
+  const int listedNum = ReadProfileInt(FileName, kListInfo, "ProfileNum", -1);
+  const std::vector<std::string> stored = platform::FileExists(FileName) ? StoredProfileNames(FileName)
+                                                                          : std::vector<std::string>();
+  const std::vector<int> listed = ListPositions(FileName, kList, INT_MAX);
+  // A file cut short (a full disk, a copy that stopped) lacks its counts or
+  // part of its list: what it still holds is kept, the rest gets defaults.
+  if (!stored.empty() && (currentNum <= 0 || static_cast<int>(listed.size()) < listedNum ||
+                          static_cast<int>(CurrentSectionSlots(FileName).size()) < currentNum))
+    return Recover(stored);
   if (!platform::FileExists(FileName) || currentNum <= 0) return CreateDefaults();
 
   // Every slot the file has a section for is read, also one past the count
@@ -126,6 +147,54 @@ int CProfileManager::Load() {
   int save = ReadProfileInt(FileName, kListInfo, "Save", 0);
   SaveFlag = save == 0 || save == 1 ? save : 0;
   FillMissingSlots();
+  return 0;
+}
+
+int CProfileManager::Recover(const std::vector<std::string>& stored) {
+  Damaged = true;
+  WriteErrorLog(nullptr, "CProfileManager::Load() damaged file, kept what could be read: %s", FileName.c_str());
+  // The current profiles that have their sections; the list as far as it
+  // goes, then the stored profiles it no longer names.
+  for (int n : CurrentSectionSlots(FileName)) {
+    if (n >= PROFILE_JOB_DEFAULT_COUNT) break;
+    while (static_cast<int>(CurrentArray.size()) < n) {
+      ProfileInfo info;
+      SetDefaultProfile(static_cast<int>(CurrentArray.size()), &info);
+      SetCurrentInfo(info, static_cast<int>(CurrentArray.size()));
+    }
+    const std::string section = GetCurrentSectionName(n);
+    const int type = ReadProfileInt(FileName, section, "Type", -1);
+    const std::string name = ReadProfileText(FileName, section, "Name", "", 4095);
+    ProfileInfo* info = ReadProfile(type == PROFILE_TYPE_NOT_STORED ? section : GetProfileSectionName(name));
+    if (!info) return -1;
+    CurrentArray.push_back(info);
+  }
+  std::vector<std::string> names;
+  for (int p : ListPositions(FileName, kList, INT_MAX)) {
+    const std::string name = ReadProfileText(FileName, kList, std::to_string(p), "", 4095);
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  // Listed profiles whose sections were lost go; stored ones the list lost come back.
+  std::erase_if(names, [&](const std::string& name) {
+    return std::find(stored.begin(), stored.end(), name) == stored.end();
+  });
+  for (const std::string& name : stored)
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  for (const std::string& name : names) {
+    ProfileInfo* info = ReadProfile(GetProfileSectionName(name));
+    if (!info) continue;
+    info->Added = 0;
+    ProfileList.push_back(info);
+  }
+  SavedList = ProfileList;
+  const std::string defaultName = ReadProfileText(FileName, kListInfo, "DefaultName", "", 4095);
+  if (!defaultName.empty()) DefaultProfile = ReadProfile(GetProfileSectionName(defaultName));
+  FillMissingSlots();
+  // The file is made whole again in one write.
+  platform::ProfileBatch batch(FileName);
+  Save(1);
+  SaveCurrentInfo();
+  WriteSaveFlag();
   return 0;
 }
 

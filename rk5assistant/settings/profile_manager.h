@@ -25,7 +25,7 @@ class CProfileManager {
   CProfileManager& operator=(const CProfileManager&) = delete;
 
   // (Re)reads the file; creates and writes the defaults when it has no
-  // current profiles. Every slot with a section is read, even past the
+  // profiles at all, and recovers a file that was cut short (Damaged). Every slot with a section is read, even past the
   // file's count; job slots without one are filled from the job defaults
   // (in memory). 0, or -1 when a record cannot be made.
   int Load();
@@ -67,6 +67,9 @@ class CProfileManager {
 
   // Read and changed directly by the settings dialog.
   std::string FileName;
+  // A load of this store found the file damaged (cut short): it kept what it could
+  // read, gave the rest its defaults and wrote the file whole again.
+  bool Damaged = false;
   int SaveFlag = 0;
   std::vector<ProfileInfo*> ProfileList;   // owned, display order
   std::vector<ProfileInfo*> SavedList;     // ProfileList after the last load or save
@@ -77,5 +80,6 @@ class CProfileManager {
  private:
   void Clear();
   int CreateDefaults();
+  int Recover(const std::vector<std::string>& stored);
   void FillMissingSlots();
 };

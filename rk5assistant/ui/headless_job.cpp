@@ -4,9 +4,14 @@
 // of the utility (Rk5Assistant.ini and Rk5AssistantProfile.ini in the
 // per-user settings folder, installed from the program folder or made from
 // the presets on the first run). Questions get the answers of a run nobody
-// watches: no more sheets, boxes closed with OK or Cancel.
+// watches: no more sheets, boxes closed with OK or Cancel. SIGTERM, SIGINT
+// and SIGHUP stop the job as the Stop button does: the pages scanned so
+// far are saved (or kept, and named), and the program ends with status 1.
 #include "ui/headless_job.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,15 +19,20 @@
 #include <string>
 
 #include "app/launch_app.h"
+#include "app/run_folder.h"
 #include "app/launch_job_manager.h"
 #include "app/message_service.h"
+#include "device/folder_helpers.h"
 #include "device/qd_io_settings.h"
 #include "job/console_progress.h"
 #include "job/job_progress.h"
 #include "job/job_runner.h"
 #include "job/job_window.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/sync.h"
+#include "platform/termination.h"
 #include "settings/paper_size.h"
 #include "settings/profile_manager.h"
 
@@ -57,44 +67,76 @@ class ConsoleWindow : public JobWindow {
   void OpenFolder(const std::string& folder) override { Print("folder: ", folder); }
 };
 
+
+// The scan context of the running job, for the termination watcher.
+std::atomic<RK5_SCAN_CONTEXT*> g_context{nullptr};
+
+// A termination request stops the job as the Stop button does; a second
+// one ends the program at once, naming where the run's pages are.
+void OnTermination(int signal, int count) {
+  if (count == 1) {
+    if (RK5_SCAN_CONTEXT* context = g_context.load()) platform::SetEvent(context->events[RK5_EV_USER_CANCEL]);
+    return;
+  }
+  std::string text = "rk5assistant: 終了の指示（" + platform::TerminationSignalName(signal) + "）を再び受けたため、直ちに終了します。";
+  const std::string run = CurrentRunFolder();
+  if (!run.empty()) text += "スキャンした画像は次のフォルダに残っています: " + run;
+  Print("", text);
+  _exit(1);
+}
+
 }  // namespace
 
 int RunHeadlessJob(int slot) {
+  platform::WatchTermination(OnTermination);
   CLaunchAppApp app;
   app.ProgramFolder = platform::GetProgramFolder();
   UpdateSettingsFiles(app.ProgramFolder);
   const std::string folder = GetSettingsFolder();
-  if (folder.empty()) {
-    std::fprintf(stderr, "rk5assistant: no settings folder\n");
+  ConsoleMessages messages;
+  SetMessageService(&messages);
+  PageOutputHost startUp;
+  // The same checks as the resident program's start: settings that cannot
+  // be written would lose the sequence number (and every other change).
+  if (!SettingsFolderUsable(folder)) {
+    startUp.ShowMessage(MB_OK, "iniファイルが作成できませんでした。" + (folder.empty() ? std::string() : "\r\n" + folder));
+    SetMessageService(nullptr);
     return 1;
   }
   app.ProfileName = platform::JoinPath(folder, kAssistantIniName);
   const std::string profileFile = platform::JoinPath(folder, kAssistantProfileName);
+  RemoveStaleSettingsWrites(folder);
+  PrepareProfileFile(profileFile);
   QdCommIo_LoadSettings(app.ProfileName);
+  std::string temp;
+  if (GetTempFolder(&temp) == 0) ReportDeadRuns(RescueDeadRuns(temp), startUp);
 
-  ConsoleMessages messages;
-  SetMessageService(&messages);
   Rk5_SetMessageBoxHandler(ShowScanMessage);
   CLaunchJobManager jobs(app.ProfileName);
   CProfileManager profiles(profileFile);
   CPaperSizeManager papers(profileFile);
   if (jobs.Load() != 0 || profiles.Load() != 0) {
     std::fprintf(stderr, "rk5assistant: the settings cannot be read\n");
+    SetMessageService(nullptr);
     return 1;
   }
   papers.Load();
+  CheckSettingsStores(profiles, papers, startUp);
   CLaunchJobInfo* job = jobs.GetJob(static_cast<int>(slot));
   ProfileInfo* profile = profiles.GetCurrentInfo(static_cast<int>(slot));
   if (!job || !profile) {
     std::fprintf(stderr, "rk5assistant: job %d has no record\n", slot);
+    SetMessageService(nullptr);
     return 1;
   }
 
   RK5_SCAN_CONTEXT* context = nullptr;
   if (Rk5_CreateScanContext(&context, nullptr) != 1) {
     std::fprintf(stderr, "rk5assistant: the scan engine cannot start\n");
+    SetMessageService(nullptr);
     return 1;
   }
+  g_context = context;
   ConsoleProgress progress([](const std::string& line) { Print("", line); }, ShowScanErrorMessage);
   context->progressWindow = &progress;
   context->errorWindow = &progress;
@@ -111,7 +153,8 @@ int RunHeadlessJob(int slot) {
   };
   Print("", "ジョブ " + std::to_string(slot) + ": " + platform::Cp932ToUtf8(job->SetName));
   const int result = ExecJob(window);
+  g_context = nullptr;
   Rk5_DestroyScanContext(context);
   SetMessageService(nullptr);
-  return result == LAUNCH_RETURN_OK ? 0 : 1;
+  return result == LAUNCH_RETURN_OK && platform::TerminationSignal() == 0 ? 0 : 1;
 }

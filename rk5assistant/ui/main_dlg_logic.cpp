@@ -1,7 +1,6 @@
 // The main window's logic.
 #include "ui/main_dlg_logic.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include "app/launch_app.h"
 #include "app/launch_job_manager.h"
 #include "app/message_service.h"
+#include "app/run_folder.h"
 #include "device/error_log.h"
 #include "device/folder_helpers.h"
 #include "device/qd_dv_interface.h"
@@ -21,52 +21,6 @@
 #include "settings/paper_size.h"
 #include "settings/profile_manager.h"
 #include "settings/settings_text.h"
-
-namespace {
-// True when a folder holds a regular file somewhere below it.
-bool HoldsFiles(const std::string& folder, int depth = 0) {
-  if (depth > 8) return true;  // deeper than any run makes: keep it
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return false;
-  bool found = false;
-  while (dirent* e = readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string path = folder + "/" + name;
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) continue;
-    if (S_ISREG(st.st_mode) || (S_ISDIR(st.st_mode) && HoldsFiles(path, depth + 1))) {
-      found = true;
-      break;
-    }
-  }
-  closedir(dir);
-  return found;
-}
-}  // namespace
-
-void ClearTempFolderKeepingPages(const std::string& folder) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return;
-  std::vector<std::string> remove;
-  while (dirent* e = readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string path = platform::JoinPath(folder, name);
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) continue;
-    // Pages that an earlier run could not save were named to the user: they stay.
-    if (S_ISDIR(st.st_mode) && name.rfind("run-", 0) == 0 && HoldsFiles(path)) continue;
-    remove.push_back(path);
-  }
-  closedir(dir);
-  for (const std::string& path : remove) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) DeleteFolderTree(path);
-    else unlink(path.c_str());
-  }
-}
 
 CMainDlgLogic::CMainDlgLogic() = default;
 
@@ -84,22 +38,17 @@ int CMainDlgLogic::MessageBox(int type, const std::string& text) {
 int CMainDlgLogic::InitStores() {
   const std::string folder = GetSettingsFolder();
   // A folder that cannot be read and written would leave every setting unsaved.
-  struct stat st {};
-  const bool usable = !folder.empty() && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-                      access(folder.c_str(), R_OK | W_OK | X_OK) == 0;
-  if (!usable) {
+  if (!SettingsFolderUsable(folder)) {
     const unsigned error = static_cast<unsigned>(errno);
     MessageBox(MB_OK, "iniファイルが作成できませんでした。常駐監視アプリケーションを終了します。");
     WriteErrorLog(nullptr, "SHGetSpecialFolderPath() code:%08x", error);
     return -1;
   }
   ProfileFile = platform::JoinPath(folder, kAssistantProfileName);
-  if (!platform::FileExists(ProfileFile)) {
-    CreateDefaultPaperSizes(ProfileFile);
-    CreateDefaultProfiles(ProfileFile);
-  }
+  RemoveStaleSettingsWrites(folder);
+  PrepareProfileFile(ProfileFile);
   std::string temp;
-  if (GetTempFolder(&temp) == 0) ClearTempFolderKeepingPages(temp);
+  if (GetTempFolder(&temp) == 0) ReportDeadRuns(ClearTempFolder(temp), Host);
 
   CLaunchAppApp* app = GetLaunchApp();
   const std::string settings = app ? app->ProfileName : platform::JoinPath(folder, kAssistantIniName);
@@ -116,6 +65,7 @@ int CMainDlgLogic::InitStores() {
     MessageBox(MB_OK, kGeneralError);
     return -1;
   }
+  CheckSettingsStores(*profileStore_, *paperStore_, Host);
   Host.Jobs = jobStore_.get();
   Host.Profiles = profileStore_.get();
   Papers = paperStore_.get();

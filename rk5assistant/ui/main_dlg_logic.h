@@ -72,7 +72,3 @@ class CMainDlgLogic : public JobWindow {
  private:
   void ApplyJudgement(const StatusJudgement& j);
 };
-
-// Clears the program's temporary folder at start-up, except the work
-// folders of earlier runs that still hold pages nobody saved.
-void ClearTempFolderKeepingPages(const std::string& folder);

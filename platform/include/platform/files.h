@@ -14,8 +14,18 @@ int CreateUniqueFile(const std::string& folder, const std::string& prefix, const
 // Creates a new private folder "<parent>/<prefix>XXXXXX"; empty on failure.
 std::string CreateUniqueFolder(const std::string& parent, const std::string& prefix);
 // Writes the whole file through a temporary file in the same folder and a
-// rename, so readers see the old or the new file, never half of one.
+// rename, so readers see the old or the new file, never half of one. The
+// temporary file's name carries the writing process (see stale_files.h).
 bool WriteFileAtomic(const std::string& path, std::string_view data);
+// Removes the temporary files that rewrites of the file by processes that
+// are gone (killed in the middle) left beside it.
+void RemoveStaleAtomicWrites(const std::string& path);
+// Renames a file onto a name that must still be free: a file that appears
+// there in the meantime is never replaced. 0, or the errno of the failure
+// (EEXIST when the name was taken). File systems without an atomic
+// no-replace rename get a hard link and an unlink, or else an empty
+// placeholder made with O_EXCL that the rename then replaces.
+int RenameNoReplace(const std::string& from, const std::string& to);
 // Grows a file to `size` bytes with its blocks allocated, so that writing
 // through a mapping of it cannot run out of space. False (errno set) on a
 // full disk or a file-size limit; the file then keeps its old size.

@@ -6,6 +6,10 @@ namespace platform {
 
 // $XDG_CONFIG_HOME, else ~/.config.
 std::string GetAppDataFolder();
+// The suite's per-user state folder (logs, crash reports):
+// $XDG_STATE_HOME/lumidesk, else ~/.local/state/lumidesk, made with mode
+// 0700; the private temporary folder when it cannot be made.
+std::string GetStateFolder();
 // $XDG_DOCUMENTS_DIR, else $HOME.
 std::string GetDocumentsFolder();
 // $XDG_PICTURES_DIR, else $HOME.

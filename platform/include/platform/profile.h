@@ -29,4 +29,27 @@ bool WriteProfileString(const std::string& file, const std::string& section, con
                         const std::string& value);
 std::vector<std::string> GetProfileSectionNames(const std::string& file);
 std::vector<std::string> GetProfileKeys(const std::string& file, const std::string& section);
+
+// Gathers the calling thread's writes to one file and writes the file once:
+// a record of many keys reaches the file whole (a kill leaves the old or
+// the new record, never half of each), and a first start writes a file
+// once instead of once a key. While the batch is open the thread's reads
+// of that file see the gathered writes; other threads and processes see
+// the file as it was. A batch opened inside another one of the same file
+// joins it. The destructor commits what is left.
+class ProfileBatch {
+ public:
+  explicit ProfileBatch(const std::string& file);
+  ~ProfileBatch();
+  ProfileBatch(const ProfileBatch&) = delete;
+  ProfileBatch& operator=(const ProfileBatch&) = delete;
+  // Writes the file when a write changed it. False when that failed: the
+  // file then keeps what it held, and the gathered writes are dropped.
+  bool Commit();
+
+ private:
+  bool owner_ = false;
+  bool committed_ = false;
+};
+
 }  // namespace platform

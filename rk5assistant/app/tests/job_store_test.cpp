@@ -157,6 +157,26 @@ TEST_F(JobStore, SectionsWithoutNameFallBackToDefaultThenPreset) {
   EXPECT_EQ(Value("ProgramDefault5", "SetName"), "Default5");  // never written
 }
 
+// A record cut short (a kill while an older version wrote it key by key)
+// keeps what it holds; the keys it lacks read as its slot's preset, never
+// as empty.
+TEST_F(JobStore, KeysAHalfWrittenRecordLacksReadAsThePreset) {
+  Touch(file_, "[ProgramData6]\r\nSetName=mine\r\nStartUp=0\r\nAceFoldarPath=/data\r\n");
+  CLaunchJobManager store(file_);
+  CLaunchJobInfo preset;
+  preset.LoadPreset(6);
+  const CLaunchJobInfo* job = store.GetJob(6);
+  EXPECT_EQ(job->SetName, "mine");
+  EXPECT_EQ(job->StartUp, 0);
+  EXPECT_EQ(job->AceFoldarPath, "/data");
+  EXPECT_EQ(job->SaveFileName, preset.SaveFileName);
+  EXPECT_EQ(job->FileFormat, preset.FileFormat);
+  EXPECT_EQ(job->PrefixNumberDigit, 3);
+  EXPECT_EQ(job->PrefixNumberStart, 1);
+  EXPECT_EQ(job->Compress, 2);
+  EXPECT_EQ(job->GetApplicationName(), preset.GetApplicationName());
+}
+
 TEST_F(JobStore, SetJobCopiesWithTheWriteClamps) {
   CLaunchJobManager store(file_);
   CLaunchJobInfo source;

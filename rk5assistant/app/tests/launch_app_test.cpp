@@ -1,11 +1,20 @@
 #include "app/launch_app.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
 
 #include "app/app_utils.h"
 #include "app/launch_job_info.h"
+#include "app/launch_job_manager.h"
+#include "app/page_output.h"
 #include "app/tests/app_fixture.h"
+#include "device/folder_helpers.h"
 #include "platform/profile.h"
+#include "settings/paper_size.h"
 #include "settings/profile_manager.h"
 #include "settings/section_names.h"
 
@@ -185,10 +194,26 @@ TEST_F(LaunchApp, DatePatternSamplesAndExtensions) {
   EXPECT_EQ(GetJobFileExtension(nullptr, &ext), 2);
 }
 
+// The rewrites of a settings file (each one a rename onto it) while `work` runs.
+int Rewrites(const std::string& file, const std::function<void()>& work) {
+  const size_t slash = file.rfind('/');
+  const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd < 0 || inotify_add_watch(fd, file.substr(0, slash).c_str(), IN_MOVED_TO) < 0) return -1;
+  work();
+  int count = 0;
+  alignas(inotify_event) char buffer[65536];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    for (char* p = buffer; p < buffer + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+      count += reinterpret_cast<inotify_event*>(p)->name == file.substr(slash + 1);
+  close(fd);
+  return count;
+}
+
 TEST_F(LaunchApp, FirstRunProfilesBecomeTheSlotsCurrentProfiles) {
   std::string file = P("config/Rk5AssistantProfile.ini");
-  EXPECT_EQ(CreateDefaultPaperSizes(file), 0);
-  EXPECT_EQ(CreateDefaultProfiles(file), 0);
+  ASSERT_EQ(CreateFolderPath(P("config")), 0);
+  // Hundreds of keys, one write of the file.
+  EXPECT_EQ(Rewrites(file, [&] { PrepareProfileFile(file); }), 1);
   CProfileManager profiles(file);
   ASSERT_FALSE(profiles.ProfileList.empty());
   for (size_t n = 0; n < profiles.ProfileList.size() && n < 10; ++n) {
@@ -207,4 +232,51 @@ TEST_F(LaunchApp, ShortcutsResolveToTheirTarget) {
   EXPECT_EQ(path, "");
 }
 
+// A first start writes the job file once, and a job record reaches the file
+// in one write, so that a kill leaves the old record or the new one.
+TEST_F(LaunchApp, JobRecordsAreWrittenWhole) {
+  const std::string file = P("config/Rk5Assistant.ini");
+  std::unique_ptr<CLaunchJobManager> jobs;
+  EXPECT_EQ(Rewrites(file, [&] { jobs = std::make_unique<CLaunchJobManager>(file); }), 1);
+  jobs->GetJob(3)->PrefixNumberStart = 42;
+  jobs->GetJob(3)->SaveFileName = "report";
+  EXPECT_EQ(Rewrites(file, [&] { EXPECT_TRUE(jobs->SaveJob(3)); }), 1);
+  EXPECT_EQ(platform::GetProfileString(file, "ProgramData3", "PrefixNumberStart"), "42");
+}
+
+// At start-up a damaged profile file is named, and a job whose profile names
+// no known paper size gets the first one, with the slot and setting named.
+TEST_F(LaunchApp, StartUpChecksNameDamageAndMendUnknownPapers) {
+  const std::string file = P("config/Rk5AssistantProfile.ini");
+  ASSERT_EQ(CreateFolderPath(P("config")), 0);
+  PrepareProfileFile(file);
+  {
+    CProfileManager profiles(file);
+    for (int slot : {2, 4}) profiles.GetCurrentInfo(slot)->Type = PROFILE_TYPE_NOT_STORED;
+    profiles.GetCurrentInfo(2)->PaperName = "";
+    profiles.GetCurrentInfo(4)->PaperName = "Gone";
+    profiles.SaveCurrentInfo();
+  }
+  CPaperSizeManager papers(file);
+  CProfileManager profiles(file);
+  PageOutputHost host;
+  CheckSettingsStores(profiles, papers, host);
+  const std::string first = papers.PaperList.front()->Name;
+  ASSERT_EQ(messages_.texts.size(), 2u);
+  EXPECT_EQ(messages_.texts[0], "ジョブ3の用紙サイズ（PaperName）「」が見つからないため、「自動サイズ検知」に変更しました。");
+  EXPECT_EQ(messages_.texts[1], "ジョブ5の用紙サイズ（PaperName）「Gone」が見つからないため、「自動サイズ検知」に変更しました。");
+  EXPECT_EQ(profiles.GetCurrentInfo(4)->PaperName, first);
+  EXPECT_EQ(CProfileManager(file).GetCurrentInfo(4)->PaperName, first);  // stored
+  messages_.texts.clear();
+  CheckSettingsStores(profiles, papers, host);
+  EXPECT_TRUE(messages_.texts.empty());  // told once
+  messages_.texts.clear();
+  profiles.Damaged = true;
+  CheckSettingsStores(profiles, papers, host);
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  EXPECT_EQ(messages_.texts[0],
+            "設定ファイルの一部が壊れていたため、読み取れた設定を残し、読み取れなかった設定は初期値に戻しました。\r\n" + file);
+}
+
 }  // namespace
+

@@ -3,12 +3,24 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "app/file_naming.h"
 #include "app/tests/output_fixture.h"
 
 namespace {
 
-using SaveFiles = OutputRun;
+class SaveFiles : public OutputRun {
+ protected:
+  // A run of numbered pages ("Scan001.jpg" on) with overwriting on.
+  void NumberedRun(int files) {
+    job_->PrefixType = 1;
+    job_->PrefixNumberDigit = 3;
+    job_->PrefixNumberStart = 1;
+    job_->UpdateFileName = 1;
+    MakeRun(files);
+  }
+};
 
 TEST_F(SaveFiles, PagesMoveToTheirNamesAndAreListed) {
   job_->PrefixType = 1;
@@ -149,10 +161,10 @@ TEST_F(SaveFiles, MoveAcrossFileSystemsReplacesOnlyWhenComplete) {
   }
   Touch(P("from"), "new");
   Touch(system + "/to", "old");
-  EXPECT_TRUE(MoveSavedFile(P("from"), system + "/to"));
+  EXPECT_EQ(MoveSavedFile(P("from"), system + "/to", true), 0);
   EXPECT_EQ(Read(system + "/to"), "new");
   EXPECT_FALSE(platform::FileExists(P("from")));
-  EXPECT_FALSE(MoveSavedFile(P("from"), system + "/to"));  // nothing to move: the old file stays
+  EXPECT_NE(MoveSavedFile(P("from"), system + "/to", true), 0);  // nothing to move: the old file stays
   EXPECT_EQ(Read(system + "/to"), "new");
   platform::DeleteTree(system);
 }
@@ -194,10 +206,14 @@ TEST_F(SaveFiles, SaveFolderChecks) {
 TEST_F(SaveFiles, BuiltInApplicationTakesTheTemporaryFiles) {
   job_->StartUp = 1;
   job_->SetApplicationName("Filoquick");
+  ASSERT_FALSE(BeginRunFolder().empty());
   MakeRun(2);
   EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), 0);
   EXPECT_EQ(host_.SavedFiles, (std::vector<std::string>{TempFile(0), TempFile(1)}));
-  EXPECT_TRUE(platform::FileExists(TempFile(1)));
+  // The run ends without naming them as pages left unsaved; the
+  // application finds them where the list says.
+  EXPECT_EQ(EndRunFolder(), "");
+  for (const std::string& file : host_.SavedFiles) EXPECT_TRUE(platform::FileExists(file)) << file;
   EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, nullptr, 0), 2);
 }
 
@@ -224,6 +240,76 @@ TEST_F(SaveFiles, NameChangeAfterScanAsksEveryPage) {
   }
   EXPECT_EQ(messages_.captions.back(), kAssistantCaption);
   EXPECT_EQ(ConfirmDestinationName(nullptr, P("out/Scan.pdf"), host_, &path), -1);
+}
+
+// A file that appears under the name between its check and the move is
+// the user's: it is never replaced (also with overwriting on), the page
+// stays and the run fails with a message naming the file.
+TEST_F(SaveFiles, AFileThatAppearsWhileSavingIsNeverReplaced) {
+  NumberedRun(2);
+  SetBeforeMoveHook([this](const std::string& to) {
+    if (to == P("out/Scan002.jpg")) Touch(to, "made meanwhile");
+  });
+  EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), -1);
+  SetBeforeMoveHook(nullptr);
+  EXPECT_EQ(Read(P("out/Scan002.jpg")), "made meanwhile");
+  EXPECT_EQ(host_.SavedFiles, std::vector<std::string>{P("out/Scan001.jpg")});
+  EXPECT_EQ(Read(TempFile(1)), "page1");  // the page is not lost
+  ASSERT_FALSE(messages_.texts.empty());
+  EXPECT_EQ(messages_.texts.back(),
+            "保存中に同じ名前のファイルが作られたため、このページは保存しませんでした。\r\n" + P("out/Scan002.jpg"));
+}
+
+// A name takes at most one page of a run: a date counter that ran out
+// (it gives the name of the file with the nines) and a job without suffix
+// both stop at the second page with the pages kept, overwriting or not.
+TEST_F(SaveFiles, NoNameTakesTwoPagesOfOneRun) {
+  const std::string prefix = "2024-01-05-10-00-00-";
+  const struct {
+    const char* name;
+    int prefixType;
+    const char* existing;  // a file of the user's under the first name
+    int saved;             // pages saved before the run stops
+    const char* text;
+  } cases[] = {
+      {"counter full", 0, "Scan2024-01-05-10-00-00-99.jpg", 0, "ファイル名の番号が上限に達したため"},
+      {"no suffix", 2, nullptr, 1, "このスキャンの別のページと同じファイル名になるため"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(P("out"));
+    std::filesystem::create_directory(P("out"));
+    if (c.existing) Touch(P(std::string("out/") + c.existing), "mine");
+    job_->PrefixType = c.prefixType;
+    job_->PrefixDateTimePattern = 0;
+    job_->UpdateFileName = 1;
+    MakeRun(3);
+    for (int n = 0; n < 3; ++n) host_.DatePrefixes[n] = prefix;  // a clock that stands still
+    host_.SavedFiles.clear();
+    messages_.texts.clear();
+    EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), 1);
+    EXPECT_EQ(static_cast<int>(host_.SavedFiles.size()), c.saved);
+    if (c.existing) EXPECT_EQ(Read(P(std::string("out/") + c.existing)), "mine");
+    if (c.saved == 1) EXPECT_EQ(Read(host_.SavedFiles[0]), "page0");
+    for (int n = c.saved; n < 3; ++n) EXPECT_EQ(Read(TempFile(n)), "page" + std::to_string(n));
+    ASSERT_FALSE(messages_.texts.empty());
+    EXPECT_EQ(messages_.texts[0].find(c.text), 0u) << messages_.texts[0];
+  }
+}
+
+// The number after each file is stored before the file is saved: when the
+// settings cannot be written (their folder is gone) nothing is saved, so
+// that the next run cannot give a name of this one to another scan.
+TEST_F(SaveFiles, ASequenceNumberThatCannotBeStoredSavesNothing) {
+  NumberedRun(2);
+  platform::DeleteTree(P("config"));
+  EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), -1);
+  EXPECT_TRUE(host_.SavedFiles.empty());
+  EXPECT_FALSE(platform::FileExists(P("out/Scan001.jpg")));
+  for (int n = 0; n < 2; ++n) EXPECT_EQ(Read(TempFile(n)), "page" + std::to_string(n));
+  ASSERT_FALSE(messages_.texts.empty());
+  EXPECT_EQ(messages_.texts.back(), "ファイル名の連番を設定ファイルに保存できないため、ファイルを保存しませんでした。\r\n" +
+                                        P("config/Rk5Assistant.ini"));
 }
 
 }  // namespace

@@ -205,4 +205,22 @@ TEST_F(ErrorLog, LinkAtTheLogPathIsNotFollowed) {
   EXPECT_NE(Log().find("entry\r\n"), std::string::npos);
 }
 
+// The running program's log goes to the user's state folder, beside the
+// crash reports: an installed program's folder is read-only.
+TEST_F(ErrorLog, TheProgramsLogIsInTheStateFolder) {
+  const char* old = std::getenv("XDG_STATE_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_STATE_HOME", dir_.c_str(), 1);
+  const std::string program = platform::GetProgramFolder() + "/rk5device_tests.log";
+  const bool before = platform::FileExists(program);
+  WriteErrorLog(nullptr, "state %d", 7);
+  if (old) setenv("XDG_STATE_HOME", saved.c_str(), 1);
+  else unsetenv("XDG_STATE_HOME");
+  std::string log;
+  ASSERT_TRUE(platform::ReadWholeFile(dir_ + "/lumidesk/rk5device_tests.log", &log));
+  EXPECT_NE(log.find("state 7\r\n"), std::string::npos);
+  EXPECT_EQ(platform::FileExists(program), before);
+}
+
 }  // namespace
+

@@ -203,7 +203,8 @@ TEST(QdImImageSpace, BuffersTheDiskCannotHoldAreRefusedWhenMade) {
   const struct {
     const char* name;
     FaultSetUp setUp;
-  } cases[] = {{"file-size limit", FileSizeLimit}, {"full disk", FullDisk}};
+    int32_t status;  // a full disk is told as such, not as memory that is short
+  } cases[] = {{"file-size limit", FileSizeLimit, QDIM_STS_MEMORY_ERR}, {"full disk", FullDisk, QDIM_STS_DISK_FULL}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const pid_t pid = fork();
@@ -213,7 +214,8 @@ TEST(QdImImageSpace, BuffersTheDiskCannotHoldAreRefusedWhenMade) {
       if (ready != 0) _exit(ready);
       QD_IM_IMAGE* image = QdIm_NewImage();
       const int32_t status = QdIm_AllocImageFM(image, 2000, 1000, 24, 200, 200, 0);  // 6 MB
-      if (status == QDIM_STS_MEMORY_ERR) _exit(0);
+      if (status == c.status) _exit(0);
+      if (status != QDIM_STS_SUCCESS) _exit(4);
       if (status != QDIM_STS_SUCCESS || QdIm_MappingViewImage(image, 0, 0) != 0) _exit(3);
       std::memset(image->data, 0x80, static_cast<size_t>(image->mappedSize));  // faults without the space
       _exit(2);

@@ -2,6 +2,7 @@
 
 #include "device/qd_dv_device.h"
 #include "device/qd_status.h"
+#include "device/qd_im_image.h"
 #include "device/status_level.h"
 
 namespace {
@@ -72,6 +73,8 @@ TEST(ScanMessages, FixedTextsWithTheUnfoldedCode) {
   GetScanErrorText(0x20330B00, &icon);
   EXPECT_EQ(icon, ScanMessageIcon::Information);
   EXPECT_EQ(GetScanErrorText(0x20210002).rfind("スキャナが接続されていません。", 0), 0u);
+  // A full disk is told as one, not as memory that is short.
+  EXPECT_EQ(GetScanErrorText(QDIM_STS_DISK_FULL).rfind("ディスクの空き容量が不足しています。", 0), 0u);
   EXPECT_EQ(GetScanErrorText(0x7654321),
             "異常が発生しました。\r\nスキャナの電源を入れ直し、アプリケーションを再起動してください。\r\n\r\n  コード（0x07654321）");
 }

@@ -228,7 +228,8 @@ TEST_F(JobRunTest, ConsoleReportsAJammedSheetAsFailed) {
   EXPECT_FALSE(printed("2枚目 スキャン完了"));
 }
 
-// A page that no format can write fails the run instead of vanishing.
+// A page that no format can write fails the run instead of vanishing, and
+// the run's count of transferred pages leaves it out.
 TEST_F(JobRunTest, APageWithoutAnOutputFormatFailsTheRun) {
   if (!RenderSheet("a.png", "first sheet")) GTEST_SKIP() << "no ImageMagick to print sheets";
   Feed("a.png");
@@ -237,6 +238,55 @@ TEST_F(JobRunTest, APageWithoutAnOutputFormatFailsTheRun) {
   job->AceFoldarPath = Path("docs");
   EXPECT_EQ(RunJob(0), LAUNCH_RETURN_NG);
   EXPECT_TRUE(host_.SavedFiles.empty());
+  intptr_t counted = -1;
+  for (const RecordingWindow::Message& m : window_.Messages())
+    if (m.message == WM_SCAN_TRANSFER_COUNT) counted = m.wParam;
+  EXPECT_EQ(counted, 0);  // "0 ページ転送完了"
+}
+
+// A PDF job whose pages cannot be converted (memory runs out in the
+// conversion) keeps every page it scanned as an image, names the folder and
+// fails the run; nothing half-made reaches the save folder.
+TEST_F(JobRunTest, PagesOfAPdfThatCannotBeMadeAreKeptAsImages) {
+  std::string reason;
+  if (!UseBuildEngine(&reason)) GTEST_SKIP() << "the OCR engine cannot serve the PDF output: " << reason;
+  for (int n = 0; n < 3; ++n) {
+    if (!RenderSheet("p" + std::to_string(n) + ".png", "page " + std::to_string(n)))
+      GTEST_SKIP() << "no ImageMagick to print sheets";
+    Feed("p" + std::to_string(n) + ".png");
+  }
+  // The second page cannot be converted: the document with the first one
+  // is no whole PDF either.
+  OcrLibrary failing = GetOcrLibrary(nullptr);
+  static decltype(failing.ExecConvert) real;
+  static int calls;
+  real = failing.ExecConvert;
+  calls = 0;
+  failing.ExecConvert = [](int handle, void* engine, const BITMAPINFOHEADER* image, const _TYR_FlatRegn* regions,
+                           int page) { return ++calls == 1 ? real(handle, engine, image, regions, page) : 1; };
+  SetOcrLibrary(&failing);
+  CLaunchJobInfo* job = jobs_->GetJob(0);
+  job->FileFormat = FILE_FORMAT_PDF_MULTI;
+  job->Extract = 0;
+  job->AceFoldarPath = Path("docs");
+  ProfileInfo* profile = profiles_->GetCurrentInfo(0);
+  profile->Resolution = 4;
+  profile->Rotation = 0;
+  EXPECT_EQ(RunJob(0), LAUNCH_RETURN_NG);
+  UseBuildEngine(&reason);
+  EXPECT_EQ(delivered_, 3);
+  EXPECT_TRUE(host_.SavedFiles.empty());
+  EXPECT_TRUE(FilesIn(Path("docs")).empty());
+  ASSERT_GE(messages_.texts.size(), 2u);
+  EXPECT_EQ(messages_.texts[0], "PDFファイル作成に失敗しました。");
+  const std::string kept = "保存されなかった画像は次のフォルダに残してあります。\r\n";
+  ASSERT_EQ(messages_.texts.back().rfind(kept, 0), 0u) << messages_.texts.back();
+  const std::string folder = messages_.texts.back().substr(kept.size());
+  std::vector<std::string> pages = FilesIn(folder);
+  std::sort(pages.begin(), pages.end());
+  EXPECT_EQ(pages, (std::vector<std::string>{folder + "page0001.jpg", folder + "page0002.jpg", folder + "page0003.jpg"}));
+  EXPECT_EQ(COcrCtrl::ConvertUsers(), 0);
 }
 
 }  // namespace
+

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "settings/paper_size.h"
 #include "settings/profile_manager.h"
 #include "settings/section_names.h"
 #include "settings_fixture.h"
@@ -388,4 +389,55 @@ TEST_F(ProfileStore, HugeCountsInTheFileCostNothing) {
   EXPECT_EQ(store.GetCurrentInfo(2)->Name, "DefaultJob2");
 }
 
+// A profile file cut short (a full disk, a copy that stopped) keeps the
+// profiles and paper sizes it still holds; what is lost gets its defaults,
+// the file is written whole again and the store says it was damaged.
+TEST_F(ProfileStore, AFileCutShortKeepsWhatItHolds) {
+  const struct {
+    const char* name;
+    const char* cutBefore;  // the section the file ends before
+    bool papersDamaged;
+    bool profilesKept;  // the edited profile lies before the cut
+  } cases[] = {
+      {"cut in the profile list", "[ProfileList]", false, true},
+      {"cut before the profiles' counts", "[ProfileListInfo]", false, true},
+      {"cut in the paper sizes", "[PAPER_B4", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::DeleteTree(file_);
+    {
+      CPaperSizeManager papers(file_);
+      CProfileManager store(file_);
+      store.ProfileList[1]->Resolution = 0;  // the user's edit of a stored profile
+      store.ProfileList[1]->Modified = 1;
+      store.Save(0);
+      for (int slot = 0; slot < 10; ++slot) store.SetCurrentInfo(*store.ProfileList[slot], slot);
+      store.SaveCurrentInfo();
+    }
+    const std::string whole = FileBytes();
+    const size_t cut = whole.find(J(c.cutBefore));
+    ASSERT_NE(cut, std::string::npos);
+    ASSERT_TRUE(platform::WriteFileAtomic(file_, whole.substr(0, cut)));
+    CPaperSizeManager papers(file_);
+    CProfileManager store(file_);
+    EXPECT_EQ(store.Damaged, c.profilesKept);  // a file without profiles gets the defaults
+    EXPECT_EQ(papers.Damaged, c.papersDamaged);
+    ASSERT_EQ(store.ProfileList.size(), 10u);
+    EXPECT_EQ(store.ProfileList[1]->Name, "DefaultJob1");
+    EXPECT_EQ(store.ProfileList[1]->Resolution == 0, c.profilesKept);
+    EXPECT_GE(papers.PaperList.size(), 7u);  // the sizes before the cut at least
+    for (const PaperSizeInfo* paper : papers.PaperList) EXPECT_GT(paper->Width + (paper->Name == PaperAutoSizeName()), 0);
+    // Written whole again: the next load finds nothing amiss.
+    CPaperSizeManager papersAgain(file_);
+    CProfileManager again(file_);
+    EXPECT_FALSE(again.Damaged);
+    EXPECT_FALSE(papersAgain.Damaged);
+    ASSERT_EQ(again.ProfileList.size(), 10u);
+    EXPECT_EQ(again.ProfileList[1]->Resolution == 0, c.profilesKept);
+    EXPECT_EQ(papersAgain.PaperList.size(), papers.PaperList.size());
+  }
+}
+
 }  // namespace
+

@@ -14,6 +14,7 @@
 #include "app/launch_app.h"
 #include "app/app_utils.h"
 #include "app/launch_job_manager.h"
+#include "app/run_folder.h"
 #include "device/folder_helpers.h"
 #include "device/qd_dv_interface.h"
 #include "device/qd_io_link.h"
@@ -29,10 +30,10 @@
 
 namespace {
 
-// The program's own error log beside it.
+// The program's own error log in the user's state folder.
 std::string ProgramLog() {
   std::string log;
-  platform::ReadWholeFile(platform::GetProgramFolder() + "/rk5ui_tests.log", &log);
+  platform::ReadWholeFile(platform::GetStateFolder() + "/rk5ui_tests.log", &log);
   return log;
 }
 
@@ -181,18 +182,27 @@ TEST_F(MainDlgTest, StartUpSelectsASlotInRangeAndKeepsPagesOfEarlierRuns) {
   ASSERT_TRUE(platform::WriteProfileString(ini, "StandardCheck", "SetTabNumber", "12"));
   std::string temp;
   ASSERT_EQ(GetTempFolder(&temp), 0);
-  ASSERT_EQ(mkdir((temp + "run-kept").c_str(), 0700), 0);
-  ASSERT_TRUE(platform::WriteFileAtomic(temp + "run-kept/temp0.jpg", "page"));
+  // A run that was cut off left a page; another run still goes on (its
+  // folder still empty); an empty one is what an ended run left.
+  ASSERT_EQ(mkdir((temp + "run-dead").c_str(), 0700), 0);
+  ASSERT_TRUE(platform::WriteFileAtomic(temp + "run-dead/temp0.jpg", "page"));
   ASSERT_EQ(mkdir((temp + "run-empty").c_str(), 0700), 0);
   ASSERT_TRUE(platform::WriteFileAtomic(temp + "stale.tmp", "x"));
+  const std::string running = BeginRunFolder();
+  ASSERT_FALSE(running.empty());
   RecordingMainDlg dlg;
   ASSERT_EQ(dlg.InitStores(), 0);
   EXPECT_EQ(dlg.SelectJob, 0);
   EXPECT_TRUE(platform::FileExists(dlg.ProfileFile));  // first run: the defaults
-  EXPECT_TRUE(platform::FileExists(temp + "run-kept/temp0.jpg"));
+  EXPECT_TRUE(platform::FileExists(temp + "kept-dead/temp0.jpg"));
+  EXPECT_TRUE(platform::FolderExists(running));
   EXPECT_FALSE(platform::FileExists(temp + "stale.tmp"));
   EXPECT_NE(access((temp + "run-empty").c_str(), F_OK), 0);
-  EXPECT_TRUE(messages_.texts.empty());
+  ASSERT_EQ(messages_.texts.size(), 1u);  // the kept pages are named once
+  EXPECT_EQ(messages_.texts[0],
+            "前回のスキャンが途中で終了したため、保存されていない画像を次のフォルダに残してあります。\r\n" + temp +
+                "kept-dead/");
+  EXPECT_EQ(EndRunFolder(), "");
 
   // Out-of-range window positions are read as they are and placed inside.
   ASSERT_TRUE(platform::WriteProfileString(ini, "WindowInfo", "WindowRectLeft", "99999999"));
