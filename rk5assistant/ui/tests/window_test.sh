@@ -54,6 +54,7 @@ settings="$work/config/Tavrel/Lumidesk W RD-K47"
 mkdir -p "$settings" "$work/docs" "$work/tmp" "$work/sheets"
 mkdir -m 700 "$work/run"
 export XDG_CONFIG_HOME=$work/config XDG_DOCUMENTS_DIR=$work/docs XDG_RUNTIME_DIR=$work/run TMPDIR=$work/tmp
+export XDG_STATE_HOME=$work/state
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 unset DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM
 # The simulator's socket, job 4 (the searchable PDF of A4 sheets) and a
@@ -115,7 +116,7 @@ done
 #    program says so in a box and in its error log, and ends.
 mkdir -p "$work/blocked"
 : >"$work/blocked/Tavrel"
-log="$bin/rk5assistant.log"
+log="$XDG_STATE_HOME/lumidesk/rk5assistant.log"
 XDG_CONFIG_HOME=$work/blocked "$bin/rk5assistant" >/dev/null 2>&1 &
 blocked=$!
 until_ok 120 shown '^Lumidesk W Assistant$' || fail "no message about the settings folder"
