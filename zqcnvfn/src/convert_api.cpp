@@ -1,7 +1,6 @@
 // The class interface (namespace TYR), which throws TYRCnvException, and
 // the flat and CS functions, which run it and return the caught code.
 #include <algorithm>
-#include <csignal>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "messages.h"
 #include "page_exec.h"
 #include "velko/core/TYRException.h"
+#include "zqooxml/file_size_signal.h"
 #include "jchar/layout/TYRRegn.h"
 
 namespace zqcnv {
@@ -26,25 +26,13 @@ CConvCtrl* JobOrThrow(int handle) {
   return job;
 }
 
-// The driver and the writers it loads write files on the caller's thread.
-// A write past the process's file-size limit must fail with EFBIG, which
-// every writer reports as a failed write, rather than end the host with
-// SIGXFSZ (its default action); a host that chose its own handling keeps it.
-void IgnoreFileSizeSignal() {
-  struct sigaction current {};
-  if (sigaction(SIGXFSZ, nullptr, &current) != 0) return;
-  if (current.sa_handler != SIG_DFL || (current.sa_flags & SA_SIGINFO) != 0) return;
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGXFSZ, &ignore, nullptr);
-}
-
 // Runs a class-interface body: a driver exception passes, anything else
 // becomes 0x7FFFFFFF.
 template <typename Body>
 auto Guarded(Body&& body) {
-  IgnoreFileSizeSignal();
+  // The driver and the writers it loads write on the caller's thread: a
+  // file-size limit fails the job, never the host.
+  IgnoreDefaultFileSizeSignal();
   try {
     return body();
   } catch (const TYRCnvException&) {

@@ -1,9 +1,8 @@
-// Colours, picture content types, numbers and the entry guard.
+// Colours, picture content types and numbers.
 #include "zqooxml/ooxml_values.h"
 
 #include <charconv>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 
 std::string OOXMLColorHex(COLORREF color) {
@@ -33,14 +32,4 @@ std::string OOXMLShortestNumber(double value) {
   char text[40];
   const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
   return std::string(text, r.ptr);
-}
-
-void OOXMLIgnoreFileSizeSignal() {
-  struct sigaction current {};
-  if (sigaction(SIGXFSZ, nullptr, &current) != 0) return;
-  if (current.sa_handler != SIG_DFL || (current.sa_flags & SA_SIGINFO) != 0) return;
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGXFSZ, &ignore, nullptr);
 }

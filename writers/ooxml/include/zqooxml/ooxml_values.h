@@ -4,6 +4,7 @@
 #include <string>
 
 #include "zqdocument/afx.h"
+#include "zqooxml/file_size_signal.h"
 
 // "RRGGBB" of a COLORREF (0x00BBGGRR), upper-case hexadecimal.
 std::string OOXMLColorHex(COLORREF color);
@@ -19,16 +20,13 @@ std::string OOXMLLower(std::string text);
 // package cannot carry.
 std::string OOXMLShortestNumber(double value);
 
-// What every save entry does around its work: SIGXFSZ, where nobody has
-// chosen what it does, is ignored, so that a write past the process's
-// file-size limit fails with EFBIG and is reported like any failed write
-// instead of ending the host process; and no exception leaves the library
-// (one gives `failure`).
-void OOXMLIgnoreFileSizeSignal();
+// What every save entry does around its work: a write past the file-size
+// limit fails instead of ending the host (file_size_signal.h), and no
+// exception leaves the library (one gives `failure`).
 template <typename Body>
 int OOXMLGuardedEntry(int failure, Body&& body) noexcept {
   try {
-    OOXMLIgnoreFileSizeSignal();
+    IgnoreDefaultFileSizeSignal();
     return body();
   } catch (...) {
     return failure;
