@@ -9,10 +9,13 @@
 #include "package_checks.h"
 #include "test_support.h"
 #include "workbook_readback.h"
+#include "xml_text.h"
 #include "zq/zqcnvmng.h"
 #include "zqdocument/image.h"
+#include "zqooxmlexcel/excel_package.h"
 
 using namespace xlsxtest;
+using xlsxtest::CountOf;
 
 namespace {
 
@@ -118,6 +121,31 @@ TEST(ExcelWorkbook, LayoutBlocksNeverLandInsideAMergedRange) {
   EXPECT_EQ(zqtest::CheckPackage(out), "");  // rows and cells in order
   const std::string dump = OpenpyxlDump(out);
   for (const char* text : {"'caption'", "'note'", "'\xe7\xb8\xa6"}) EXPECT_NE(dump.find(text), std::string::npos) << text << "\n" << dump;
+}
+
+// Two cells at one place, each with a number in its own font: the earlier
+// goes before the styles table is made, which then points at none of it.
+TEST(ExcelWorkbook, CellsDroppedFromASheetLeaveNothingInTheStyles) {
+  zqtest::TestFolder folder;
+  CZqOOXMLExcelDocument document;
+  ASSERT_EQ(document.SetTempFolder(folder.Path().c_str()), 1);
+  CZqOOXMLExcelWorkSheet* sheet = document.GetWorkBook()->AddSheet("S");
+  for (const char* face : {"Arial", "Courier"}) {
+    CZqOOXMLExcelCell* cell = sheet->AddNewCell(2, 2);
+    cell->AddString("1,234", face, 0, 12, 0, 0, 0, 0);
+    cell->GetCellStyle()->SetCellNumFmt();
+    cell->GetRuledLine()->SetTopLine(0, 0);
+  }
+  sheet->AddNewCell(3, 2)->AddString("text", "Arial", 0, 14, 0, 0, 0, 0);
+  const std::string out = folder.File("dropped.xlsx");
+  ASSERT_EQ(document.Save(out.c_str()), 1);
+  EXPECT_EQ(zqtest::CheckPackage(out), "");
+  const std::string styles = zqtest::PackageEntry(out, "xl/styles.xml");
+  // The number font of the cell kept, and the text cell's own font.
+  EXPECT_EQ(CountOf(styles, "<name val=\"Courier\"/>"), 1) << styles;
+  EXPECT_EQ(CountOf(styles, "<name val=\"Arial\"/>"), 1) << styles;
+  const std::string dump = OpenpyxlDump(out);
+  EXPECT_NE(dump.find("B2=1234\n"), std::string::npos) << dump;
 }
 
 TEST(ExcelWorkbook, PicturesLayoutModeAndPackageParts) {
