@@ -136,7 +136,9 @@ TEST_F(OfficeTest, ASpreadsheetPageWithoutCellMergingIsOneGridTable) {
     const std::vector<std::string> tableLines = Record("table", name);
     ASSERT_EQ(tableLines.size(), 1u);
     EXPECT_EQ(Record("text", name).size(), merge ? 1u : 0u);
-    EXPECT_EQ(tableLines[0].rfind(merge ? "table 2x2 50,100,300,180" : "table 3x2 10,10,300,180", 0), 0u)
+    // The grid reaches over the picture too, whose rows and columns are
+    // its own.
+    EXPECT_EQ(tableLines[0].rfind(merge ? "table 2x2 50,100,300,180" : "table 4x4 10,10,621,441", 0), 0u)
         << tableLines[0];
     EXPECT_EQ(Record("image", name).size(), 1u);  // the picture stays
     EXPECT_EQ(zqtest::CheckPackage(Output(name).string()), "");
