@@ -41,7 +41,8 @@ int FontIndex(CZqDocDocument* doc, const _TYR_CandInf& cand, const FontSource& f
     face = FaceField(fonts.lastFace);
     size = fonts.lastSize;
   }
-  CZqDocFont font(face.c_str(), static_cast<float>(size / 10), 0.0f, cand.color, 0, 0, 0, 0, ZqDocFontAlign{});
+  // Tenths of a point, half points and all.
+  CZqDocFont font(face.c_str(), static_cast<float>(size) / 10.0f, 0.0f, cand.color, 0, 0, 0, 0, ZqDocFontAlign{});
   font.SetItalic((cand.effects & 0x2) ? 1 : 0);
   font.SetStrikeOut((cand.effects & 0x8) ? 1 : 0);
   int index = doc->FindFont(&font);

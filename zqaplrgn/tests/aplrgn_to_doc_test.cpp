@@ -104,7 +104,7 @@ TEST_F(ToDoc, FontsComeFromTheRecordElseTheCandidateAndAreShared) {
   // A face field without its terminator is read as 31 bytes.
   _APL_REGN* r2 = rb.Region(APL_KIND_TEXT, 0, 30, 100, 20);
   std::memset(r2->dispAttr.faceName, 'Z', sizeof r2->dispAttr.faceName);
-  r2->dispAttr.fontSize = 90;
+  r2->dispAttr.fontSize = 95;
   r2->recogPr = rb.Chain("e", 0, 30, "Arial", 120);
   Convert();
   auto* text = RegionAt<CZqDocRegionCharacter>(0);
@@ -117,7 +117,7 @@ TEST_F(ToDoc, FontsComeFromTheRecordElseTheCandidateAndAreShared) {
   EXPECT_TRUE(doc.GetFont(line->GetCharacter(2)->GetFont())->IsItalic());
   EXPECT_TRUE(doc.GetFont(line->GetCharacter(3)->GetFont())->IsStrikeOut());
   auto* second = RegionAt<CZqDocRegionCharacter>(1);
-  EXPECT_EQ(doc.GetFont(second->GetLine(0)->GetCharacter(0)->GetFont())->GetFontSize(), 9.0f);
+  EXPECT_EQ(doc.GetFont(second->GetLine(0)->GetCharacter(0)->GetFont())->GetFontSize(), 9.5f);  // half points kept
   EXPECT_EQ(doc.GetFontCount(), 4);
 }
 

@@ -46,7 +46,7 @@ TEST(RoundTrip, RecordsModelRecords) {
     EXPECT_EQ(a->xRes, b->xRes);
     if (a->attr.kind == APL_KIND_TEXT) {
       EXPECT_EQ(Text(static_cast<_TYR_CandInf*>(a->recogPr)), Text(static_cast<_TYR_CandInf*>(b->recogPr)));
-      EXPECT_EQ(static_cast<_TYR_CandInf*>(b->recogPr)->fontSize, 100);  // 10.5 points kept as 10
+      EXPECT_EQ(static_cast<_TYR_CandInf*>(b->recogPr)->fontSize, 105);  // 10.5 points kept whole
     }
   }
   EXPECT_EQ(a, nullptr);

@@ -10,6 +10,7 @@
 #include "messages.h"
 #include "page_exec.h"
 #include "velko/core/TYRException.h"
+#include "zqooxml/file_size_signal.h"
 #include "jchar/layout/TYRRegn.h"
 
 namespace zqcnv {
@@ -29,6 +30,9 @@ CConvCtrl* JobOrThrow(int handle) {
 // becomes 0x7FFFFFFF.
 template <typename Body>
 auto Guarded(Body&& body) {
+  // The driver and the writers it loads write on the caller's thread: a
+  // file-size limit fails the job, never the host.
+  IgnoreDefaultFileSizeSignal();
   try {
     return body();
   } catch (const TYRCnvException&) {

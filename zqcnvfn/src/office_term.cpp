@@ -103,6 +103,9 @@ int CConvCtrl::TermOOXMLConvert() {
     }
   } cleanup{this};
   if (document == nullptr) return ZQCNV_ERR_MEMORY;
+  // A job with a page that failed reports that page's failure and never
+  // replaces the file at its output path with a package that lacks it.
+  if (const int failed = FailedPageCode(); failed != 0) return failed;
 
   _ZqCNVMNGINFO info{};
   PropertyStrings strings;

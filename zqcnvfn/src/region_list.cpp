@@ -84,7 +84,10 @@ void FillRecord(_APL_REGN* r, const _TYR_RECT& rect, int16_t engineKind, void* d
     engine.CalcFontSizeA(handle, chain, &box, engineKind == 0);
     int size = 0, spacing = 0, lines = 0;
     engine.GetFontSize(handle, &size, &spacing, &lines);
-    r->dispAttr.fontSize = size;
+    // The type size from the lines' height, for every script; the engine's
+    // where no line has a character.
+    const int measured = LineHeightFontSize(chain, engineKind == 0, engineKind == 0 ? yDpi : xDpi);
+    r->dispAttr.fontSize = measured > 0 ? measured : size;
     r->dispAttr.charSpacing = spacing;
     r->dispAttr.lineSpacing = lines;
     ConvertZenHan(chain, r->attr.charSettings, settings.data());

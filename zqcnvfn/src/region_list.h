@@ -72,6 +72,13 @@ uint32_t GetRuledLineColor(int x, int y, bool vertical, const TYR_TABLECTL* tabl
 // engine list, which is freed again; class: from the engine list).
 _TYR_CandInf* ConvertCandidates(void* data);
 
+// The type size, in tenths of a point, of a text region's or cell's
+// chain from the height of its lines (the width of its columns when not
+// horizontal) at the resolution: the median over the lines of the tallest
+// ideograph's, else kana's, else the whole line's extent, each taken at
+// the share of the size it fills. 0 when no line has a character.
+int LineHeightFontSize(const _TYR_CandInf* chain, bool horizontal, int dpi);
+
 // Full-width and half-width conversion of a chain's candidate codes with
 // the job's settings (the record's own when job is null).
 void ConvertZenHan(_TYR_CandInf* chain, const int16_t* own, const int16_t* job);

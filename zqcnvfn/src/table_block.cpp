@@ -116,6 +116,9 @@ int MakeCells(const _APL_REGN* region, const TYR_TABLECTL* table, _APL_CELL* cel
                        box->height};
       engine.CalcCellFontSizeA(handle, cell.recogPr, &onPage, cell.attr.direction != 2);
       engine.GetFontSize(handle, &d.fontSize, &d.charSpacing, &d.lineSpacing);
+      const bool horizontal = cell.attr.direction != 2;
+      if (const int measured = LineHeightFontSize(cell.recogPr, horizontal, horizontal ? region->yRes : region->xRes))
+        d.fontSize = measured;
       ConvertZenHan(cell.recogPr, cell.attr.charSettings, settings.data());
 
       const int x = cell.rect.x, y = cell.rect.y;

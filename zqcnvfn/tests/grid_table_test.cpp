@@ -114,6 +114,21 @@ TEST(GridTableTest, RowBoundariesOfLinesAndBlocks) {
     TYRETable table(records.List());
     EXPECT_EQ(Values(table.YList()), c.ys);
   }
+  // A picture as the driver records it, without data, between two text
+  // regions: its top and bottom are boundaries, so that the line just
+  // above it keeps a row of its own instead of one down to the text below.
+  GridRecords page;
+  page.Region(APL_KIND_TEXT, 100, 100, 400, 50, page.Chain(100, 100, {"AB", "CD"}, 20, 20, 30));
+  page.Region(APL_KIND_PICTURE, 100, 160, 600, 1400, nullptr);
+  page.Region(APL_KIND_TEXT, 100, 1600, 400, 20, page.Chain(100, 1600, {"EF"}));
+  EXPECT_EQ(Values(TYRETable(page.List()).YList()), (std::vector<int>{100, 120, 160, 1560, 1600, 1620}));
+  GridPage converted;
+  ASSERT_EQ(converted.Convert(page.List()), 0);
+  CZqDocRegionTable* t = converted.Table();
+  ASSERT_EQ(t->GetRows(), 5);
+  EXPECT_EQ(converted.Text(0, 1), "CD");
+  EXPECT_EQ(t->GetRowHeight(1), 40);
+  EXPECT_EQ(converted.Text(0, 4), "EF");
   GridRecords records;
   records.Region(APL_KIND_PICTURE, 100, 200, 300, 150, &picture);
   EXPECT_EQ(Values(TYRETable(records.List()).XList()), (std::vector<int>{100, 400}));

@@ -136,7 +136,9 @@ TEST_F(OfficeTest, ASpreadsheetPageWithoutCellMergingIsOneGridTable) {
     const std::vector<std::string> tableLines = Record("table", name);
     ASSERT_EQ(tableLines.size(), 1u);
     EXPECT_EQ(Record("text", name).size(), merge ? 1u : 0u);
-    EXPECT_EQ(tableLines[0].rfind(merge ? "table 2x2 50,100,300,180" : "table 3x2 10,10,300,180", 0), 0u)
+    // The grid reaches over the picture too, whose rows and columns are
+    // its own.
+    EXPECT_EQ(tableLines[0].rfind(merge ? "table 2x2 50,100,300,180" : "table 4x4 10,10,621,441", 0), 0u)
         << tableLines[0];
     EXPECT_EQ(Record("image", name).size(), 1u);  // the picture stays
     EXPECT_EQ(zqtest::CheckPackage(Output(name).string()), "");
@@ -200,7 +202,7 @@ TEST_F(OfficeTest, EachFormatReachesItsEntryWithItsFlagsAndFonts) {
   }
 }
 
-TEST_F(OfficeTest, PicturesAreNamedByPageAndAFailedPageLosesNoOtherPage) {
+TEST_F(OfficeTest, PicturesAreNamedByPage) {
   const int handle = Start(30, "pages.pptx");
   auto pngs = [&] {
     std::vector<std::string> names;
@@ -218,18 +220,49 @@ TEST_F(OfficeTest, PicturesAreNamedByPageAndAFailedPageLosesNoOtherPage) {
   for (int x : {0, 200, 400}) three.Add(x, 100, 150, 100, 2);
   ASSERT_EQ(Convert(handle, image, three.First(), 1), 0);
   EXPECT_EQ(pngs(), (std::vector<std::string>{"002_000.png", "002_001.png", "002_002.png"}));
-  // A picture that does not lie on the page fails its page.
-  FlatRegions off;
-  off.Add(600, 100, 200, 100, 2);
-  EXPECT_EQ(Convert(handle, image, off.First(), 2), 1);
-  EXPECT_EQ(pngs().size(), 3u);
-
-  TYRTerminateConvert(handle, nullptr);
+  ASSERT_EQ(TYRTerminateConvert(handle, nullptr), 0);
   const std::vector<std::string> images = Record("image", "pages.pptx");
   EXPECT_EQ(images, (std::vector<std::string>{"image 002_000.png present 0,100,150,200",
                                               "image 002_001.png present 200,100,350,200",
                                               "image 002_002.png present 400,100,550,200"}));
   EXPECT_FALSE(fs::exists(work_));
+}
+
+// A page whose picture (or, on slides over the page image, background)
+// cannot be saved fails, and so does its job, which then leaves the file
+// at the output path as it was: no package without the page. A page
+// tried again with success counts.
+TEST_F(OfficeTest, AJobWithAFailedPageKeepsTheFileAtItsOutputPath) {
+  struct Case {
+    int format;
+    const char* name;
+    const char* inTheWay;  // a folder where the second page's image goes
+  } cases[] = {{26, "failed.docx", "002_000.png"}, {28, "failed.xlsx", "002_000.png"},
+               {31, "failed.pptx", "bgimage_2.jpg"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zqtest::WriteFile(Output(c.name).string(), "the earlier file");
+    const int handle = Start(c.format, c.name);
+    std::vector<uint8_t> image = PageImage(Noise);
+    FlatRegions picture;
+    picture.Add(0, 100, 150, 100, 2);
+    ASSERT_EQ(Convert(handle, image, picture.First(), 0), 0);
+    fs::create_directory(work_ / c.inTheWay);
+    EXPECT_NE(Convert(handle, image, picture.First(), 1), 0);
+    EXPECT_NE(TYRTerminateConvert(handle, nullptr), 0);
+    EXPECT_EQ(zqtest::ReadFile(Output(c.name).string()), "the earlier file");
+    EXPECT_FALSE(fs::exists(work_));
+  }
+  // The failed page again, now with success: the job is whole.
+  const int handle = Start(26, "retried.docx");
+  std::vector<uint8_t> image = PageImage(Noise);
+  FlatRegions off, on;
+  off.Add(600, 100, 200, 100, 2);  // not on the page
+  on.Add(0, 100, 150, 100, 2);
+  EXPECT_NE(Convert(handle, image, off.First(), 0), 0);
+  ASSERT_EQ(Convert(handle, image, on.First(), 0), 0);
+  ASSERT_EQ(TYRTerminateConvert(handle, nullptr), 0);
+  EXPECT_EQ(zqtest::CheckPackage(Output("retried.docx").string()), "");
 }
 
 TEST_F(OfficeTest, AJobWithoutPagesHandsAnEmptyDocument) {
@@ -334,6 +367,46 @@ TEST_F(OfficeTest, BadInputGivesAClearCodeAndLeavesNoHalfPackage) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(zqtest::ReadFile(Output("full.docx").string()), "the old package");
     TYRTerminateConvert(handle, nullptr);
+  }
+}
+
+// A host under a file-size limit that has left SIGXFSZ alone: each format's
+// job fails with its code when a write passes the limit (a page's picture,
+// or, on a page of text, the package itself), the host lives on, and the
+// file at the output path is the one it had.
+TEST_F(OfficeTest, AFileSizeLimitFailsTheJobWithoutEndingTheHost) {
+  zqcnv::WriterNames names{"libzqtxt_fixture.so", "libzqcsv_fixture_partial.so"};
+  names.word = "libzqooxmlword.so";
+  names.excel = "libzqooxmlexcel.so";
+  names.powerPoint = "libzqooxmlpowerpoint.so";
+  zqcnv::SetWriterNames(names);
+  const struct {
+    int format;
+    const char* name;
+  } cases[] = {{10, "limited.pdf"}, {26, "limited.docx"}, {28, "limited.xlsx"}, {29, "limited.pptx"}};
+  for (const auto& c : cases) {
+    for (const bool picture : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (picture ? " with a picture" : " of text"));
+      zqtest::WriteFile(Output(c.name).string(), "the earlier file");
+      FlatRegions regions;
+      regions.Add(10, 10, 200, 30, 0, engine_.FlatChain(u"請求書"));
+      if (picture) regions.Add(0, 100, 640, 380, 2);
+      std::vector<uint8_t> page = PageImage(picture ? Noise : Grey);
+      const pid_t child = fork();
+      if (child == 0) {
+        rlimit limit{2 * 1024, 2 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const int handle = Start(c.format, c.name);
+        const int converted = Convert(handle, page, regions.First());
+        const int finished = TYRTerminateConvert(handle, nullptr);
+        _exit(converted != 0 || finished != 0 ? 0 : 1);
+      }
+      int status = -1;
+      waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+      EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << "the job reported success";
+      EXPECT_EQ(zqtest::ReadFile(Output(c.name).string()), "the earlier file");
+    }
   }
 }
 

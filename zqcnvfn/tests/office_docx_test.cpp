@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <regex>
 
 #include "engine/TYRFlat.h"
 #include "package_checks.h"
@@ -34,9 +35,10 @@ class OfficeDocxTest : public ::testing::Test {
   }
   // One rendered page recognised by the engine, as a job of `format`
   // writing `name` in the test's folder; the driver's code.
-  int Convert(const zqtest::PageText& text, int format, const std::string& name) {
+  int Convert(const zqtest::PageText& text, int format, const std::string& name, double points = 12,
+              int width = 1800) {
     zqtest::RenderedPage page;
-    if (!zqtest::DrawPage(text, zqtest::kNotoSans, 12, kDpi, 1800, 1400, &page)) return -2;
+    if (!zqtest::DrawPage(text, zqtest::kNotoSans, points, kDpi, width, 1400, &page)) return -2;
     GlobalDib dib(zqtest::GreyDib(page, kDpi));
     int handle = -1;
     if (int r = TYRInitConvert(&handle, platform::Utf8ToUtf16(File(name)).c_str(), format, nullptr); r != 0) return r;
@@ -119,6 +121,40 @@ TEST_F(OfficeDocxTest, LibreOfficeLaysOutARecognisedPage) {
   ASSERT_EQ(std::sscanf(info.pageSize.c_str(), "%lf x %lf", &w, &h), 2) << info.pageSize;
   EXPECT_NEAR(w, 432, 0.5);  // LibreOffice keeps sizes in hundredths of a millimetre
   EXPECT_NEAR(h, 336, 0.5);
+}
+
+// Lines of Japanese with English words printed at 11.5 points keep their
+// size within a point in the word-processing, presentation and spreadsheet
+// output alike, whichever script a line begins with.
+TEST_F(OfficeDocxTest, MixedLinesKeepTheirPrintedSizeInEveryFormat) {
+  const zqtest::PageText text{{"Windows 11 の設定画面を開きます。", "会議の資料は PDF 形式で配布します。",
+                               "お問い合わせは support@example.com まで。"},
+                              false, false};
+  std::vector<double> sizes;
+  auto collect = [&](const std::string& found, const std::string& pattern, double scale) {
+    const std::regex re(pattern);
+    for (auto it = std::sregex_iterator(found.begin(), found.end(), re); it != std::sregex_iterator(); ++it)
+      sizes.push_back(std::stod((*it)[1]) * scale);
+  };
+  ASSERT_EQ(Convert(text, 26, "mixed.docx", 11.5, 2400), 0);
+  const std::string docx = ReadDocx(File("mixed.docx"));
+  const size_t at = docx.find("sizes ");
+  ASSERT_NE(at, std::string::npos) << docx;
+  collect(docx.substr(at, docx.find('\n', at) - at), " ([0-9.]+)", 1);
+  ASSERT_EQ(Convert(text, 29, "mixed.pptx", 11.5, 2400), 0);
+  collect(zqtest::PackageEntry(File("mixed.pptx"), "ppt/slides/slide1.xml"), "<a:rPr [^>]*sz=\"(\\d+)\"", 0.01);
+  ASSERT_EQ(Convert(text, 28, "mixed.xlsx", 11.5, 2400), 0);
+  const zqtest::ToolResult fonts = zqtest::RunTool(
+      {"/usr/bin/python3", "-c",
+       "import sys, openpyxl\n"
+       "for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows():\n"
+       "  for c in row:\n"
+       "    if c.value: print('size', c.font.sz)\n",
+       File("mixed.xlsx")});
+  ASSERT_EQ(fonts.status, 0) << fonts.output;
+  collect(fonts.output, "size ([0-9.]+)", 1);
+  ASSERT_GE(sizes.size(), 3u);
+  for (double size : sizes) EXPECT_NEAR(size, 11.5, 1.0);
 }
 
 }  // namespace

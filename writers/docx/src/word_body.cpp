@@ -2,26 +2,29 @@
 // element tree never holds more than one page. Every paragraph and run
 // carries its own properties; tables, pictures and text boxes are VML
 // shapes anchored in the page's first paragraph.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "zqooxml/ooxml_element.h"
 #include "zqooxml/ooxml_object.h"
+#include "zqooxml/ooxml_values.h"
 #include "zqooxmlword/word_document.h"
 
 namespace {
 
-constexpr const char* kUnit = "ZqOOXMLWordDocument";
 // The formulas of the picture shape type, one equation each.
 constexpr const char* kPictureFormulas[] = {
     "if lineDrawn pixelLineWidth 0", "sum @0 1 0",         "sum 0 0 @1",          "prod @2 1 2",
     "prod @3 21600 pixelWidth",      "prod @3 21600 pixelHeight", "sum @0 0 1",    "prod @6 1 2",
     "prod @7 21600 pixelWidth",      "sum @8 21600 0",     "prod @7 21600 pixelHeight", "sum @10 21600 0"};
 
-std::string Hex(COLORREF color) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02X%02X%02X", GetRValue(color), GetGValue(color), GetBValue(color));
-  return text;
+// A font size in whole half-points, as the schema's sizes are, from 1 to
+// 1638 points.
+int HalfPoints(float points) {
+  if (!(points == points)) return 21;  // NaN: the default 10.5 points
+  return static_cast<int>(std::lround(std::clamp(points, 1.0f, 1638.0f) * 2));
 }
 
 double Points(long twips) { return twips / 1440.0 * 72; }
@@ -49,7 +52,7 @@ class CZqOOXMLWordBodyWriter {
 
  private:
   int Fail(uint32_t code) {
-    ZQWORD_ERROR(m_doc, code, kUnit);
+    ZQOOXML_ERROR(m_doc, code, "");
     return 0;
   }
   CZqOOXMLElement* Child(CZqOOXMLElement* parent, const char* name) {
@@ -87,6 +90,8 @@ void CZqOOXMLWordBodyWriter::HintFonts(CZqOOXMLElement* parent) {
   if (CZqOOXMLElement* fonts = Child(Child(parent, "w:rPr"), "w:rFonts")) fonts->SetAttribute("w:hint", "eastAsia");
 }
 
+// The run properties in the schema's order: fonts, bold, italic,
+// strike-out, colour, spacing, size (whole half-points), underline.
 int CZqOOXMLWordBodyWriter::RunProperties(CZqOOXMLElement* run, int style) {
   CZqOOXMLWordCharStyle* s = m_doc->GetStyle(style);
   if (s == nullptr || run == nullptr) return Fail(ZQWORD_ERR_ARGUMENT);
@@ -98,18 +103,16 @@ int CZqOOXMLWordBodyWriter::RunProperties(CZqOOXMLElement* run, int style) {
   fonts->SetAttribute("w:eastAsia", name);
   fonts->SetAttribute("w:hAnsi", latin);
   fonts->SetAttribute("w:hint", "eastAsia");
-  char text[48];
-  std::snprintf(text, sizeof text, "%0.1f", s->GetFontSize() * 2.0);
-  if (CZqOOXMLElement* e = Child(rPr, "w:sz")) e->SetAttribute("w:val", text);
-  if (CZqOOXMLElement* e = Child(rPr, "w:color")) e->SetAttribute("w:val", Hex(s->GetFontColor()).c_str());
   CZqOOXMLElement* bold = Child(rPr, "w:b");
   if (bold != nullptr && !s->IsBold()) bold->SetAttribute("w:val", "off");
   CZqOOXMLElement* italic = Child(rPr, "w:i");
   if (italic != nullptr && !s->IsItalic()) italic->SetAttribute("w:val", "off");
-  if (CZqOOXMLElement* e = Child(rPr, "w:u")) e->SetAttribute("w:val", s->IsUnderLine() ? "single" : "none");
   CZqOOXMLElement* strike = Child(rPr, "w:strike");
   if (strike != nullptr && !s->IsStrikeOut()) strike->SetAttribute("w:val", "off");
+  if (CZqOOXMLElement* e = Child(rPr, "w:color")) e->SetAttribute("w:val", OOXMLColorHex(s->GetFontColor()).c_str());
   if (CZqOOXMLElement* e = Child(rPr, "w:spacing")) e->SetAttribute("w:val", static_cast<int>(s->GetSpacing() * 20));
+  if (CZqOOXMLElement* e = Child(rPr, "w:sz")) e->SetAttribute("w:val", HalfPoints(s->GetFontSize()));
+  if (CZqOOXMLElement* e = Child(rPr, "w:u")) e->SetAttribute("w:val", s->IsUnderLine() ? "single" : "none");
   return m_failed ? Fail(ZQWORD_ERR_MEMORY) : 1;
 }
 
@@ -137,17 +140,12 @@ void CZqOOXMLWordBodyWriter::Runs(CZqOOXMLElement* p, CZqOOXMLWordLine* line, bo
   }
 }
 
+// The paragraph properties in the schema's order: grid snapping,
+// spacing, indent, alignment.
 void CZqOOXMLWordBodyWriter::LineParagraph(CZqOOXMLElement* p, CZqOOXMLWordLine* line, bool vertical,
                                            bool columnBreak) {
   CZqOOXMLElement* pPr = PPr(p);
   if (CZqOOXMLElement* e = Child(pPr, "w:snapToGrid")) e->SetAttribute("w:val", "0");
-  const int align = line->GetAlign();
-  if (CZqOOXMLElement* jc = Child(pPr, "w:jc")) {
-    const char* name = vertical ? "left" : AlignName(align);
-    if (name != nullptr) jc->SetAttribute("w:val", name);
-  }
-  if (align == 0)
-    if (CZqOOXMLElement* ind = Child(pPr, "w:ind")) ind->SetAttribute("w:left", line->GetIndent());
   const double spacing = line->GetLineSpace();
   if (spacing > 0) {
     if (CZqOOXMLElement* e = Child(pPr, "w:spacing")) {
@@ -155,6 +153,11 @@ void CZqOOXMLWordBodyWriter::LineParagraph(CZqOOXMLElement* p, CZqOOXMLWordLine*
       e->SetAttribute("w:lineRule", vertical ? "atLeast" : "exact");
     }
   }
+  const int align = line->GetAlign();
+  if (align == 0)
+    if (CZqOOXMLElement* ind = Child(pPr, "w:ind")) ind->SetAttribute("w:left", line->GetIndent());
+  if (const char* name = vertical ? "left" : AlignName(align))
+    if (CZqOOXMLElement* jc = Child(pPr, "w:jc")) jc->SetAttribute("w:val", name);
   if (!m_failed) Runs(p, line, columnBreak);
 }
 
@@ -276,8 +279,12 @@ void CZqOOXMLWordBodyWriter::TextBox(CZqOOXMLElement* p, CZqOOXMLWordTextBox* bo
   CZqOOXMLElement* textbox = Child(shape, "v:textbox");
   if (textbox == nullptr) return;
   textbox->SetAttribute("inset", "0,0,0,0");
+  // The box grows to hold its text, so that no line is cut off where the
+  // text is larger than the region it was read from. Vertical text runs
+  // top to bottom in columns from the right ("vertical" is the flow that
+  // both Word and LibreOffice read as such).
   const bool vertical = box->GetTextDirection() == 1;
-  if (vertical) textbox->SetAttribute("style", ";layout-flow:vertical-ideographic");
+  textbox->SetAttribute("style", vertical ? "layout-flow:vertical;mso-fit-shape-to-text:t" : "mso-fit-shape-to-text:t");
   CZqOOXMLElement* content = Child(textbox, "w:txbxContent");
   if (content == nullptr) return;
   if (table != nullptr)
@@ -286,6 +293,8 @@ void CZqOOXMLWordBodyWriter::TextBox(CZqOOXMLElement* p, CZqOOXMLWordTextBox* bo
     Paragraphs(content, box->GetString(), vertical, false, nullptr);
 }
 
+// The cell properties in the schema's order: width, grid span, vertical
+// merge, borders (top, left, bottom, right), shading, vertical alignment.
 void CZqOOXMLWordBodyWriter::Cell(CZqOOXMLElement* tr, CZqOOXMLWordTableCell* cell) {
   CZqOOXMLElement* tc = Child(tr, "w:tc");
   CZqOOXMLElement* tcPr = Child(tc, "w:tcPr");
@@ -293,16 +302,6 @@ void CZqOOXMLWordBodyWriter::Cell(CZqOOXMLElement* tr, CZqOOXMLWordTableCell* ce
   if (CZqOOXMLElement* e = Child(tcPr, "w:tcW")) {
     e->SetAttribute("w:w", cell->GetWidth());
     e->SetAttribute("w:type", "dxa");
-  }
-  static const char* const kVAlign[] = {"top", "center", "bottom"};
-  if (CZqOOXMLElement* e = Child(tcPr, "w:vAlign"))
-    if (cell->GetVAlign() >= 0 && cell->GetVAlign() <= 2) e->SetAttribute("w:val", kVAlign[cell->GetVAlign()]);
-  if (cell->HasFillColor()) {
-    if (CZqOOXMLElement* e = Child(tcPr, "w:shd")) {
-      e->SetAttribute("w:val", "clear");
-      e->SetAttribute("w:color", "auto");
-      e->SetAttribute("w:fill", Hex(cell->GetFillColor()).c_str());
-    }
   }
   if (cell->GetGridSpan() > 1)
     if (CZqOOXMLElement* e = Child(tcPr, "w:gridSpan")) e->SetAttribute("w:val", cell->GetGridSpan());
@@ -312,17 +311,30 @@ void CZqOOXMLWordBodyWriter::Cell(CZqOOXMLElement* tr, CZqOOXMLWordTableCell* ce
     Child(tcPr, "w:vMerge");
   }
   CZqOOXMLElement* borders = Child(tcPr, "w:tcBorders");
-  static const char* const kSides[] = {"w:left", "w:top", "w:right", "w:bottom"};
-  for (int side = 0; side < 4; ++side) {
-    const ZqWordBorder* border = cell->GetBorder(side);
-    if (border->style == 0) continue;
-    if (CZqOOXMLElement* e = Child(borders, kSides[side])) {
-      e->SetAttribute("w:val", border->style == 1 ? "single" : "");
+  static const struct {
+    int side;
+    const char* name;
+  } kSides[] = {{1, "w:top"}, {0, "w:left"}, {3, "w:bottom"}, {2, "w:right"}};
+  for (const auto& side : kSides) {
+    const ZqWordBorder* border = cell->GetBorder(side.side);
+    if (border->style != 1) continue;  // single is the only style the model draws
+    if (CZqOOXMLElement* e = Child(borders, side.name)) {
+      e->SetAttribute("w:val", "single");
       e->SetAttribute("w:sz", border->size);
       e->SetAttribute("w:space", "0");
-      e->SetAttribute("w:color", Hex(border->color).c_str());
+      e->SetAttribute("w:color", OOXMLColorHex(border->color).c_str());
     }
   }
+  if (cell->HasFillColor()) {
+    if (CZqOOXMLElement* e = Child(tcPr, "w:shd")) {
+      e->SetAttribute("w:val", "clear");
+      e->SetAttribute("w:color", "auto");
+      e->SetAttribute("w:fill", OOXMLColorHex(cell->GetFillColor()).c_str());
+    }
+  }
+  static const char* const kVAlign[] = {"top", "center", "bottom"};
+  if (cell->GetVAlign() >= 0 && cell->GetVAlign() <= 2)
+    if (CZqOOXMLElement* e = Child(tcPr, "w:vAlign")) e->SetAttribute("w:val", kVAlign[cell->GetVAlign()]);
   CZqOOXMLWordString* text = cell->GetString();
   if (text->GetLineCount() == 0) {
     CZqOOXMLElement* p = Child(tc, "w:p");
@@ -334,33 +346,24 @@ void CZqOOXMLWordBodyWriter::Cell(CZqOOXMLElement* tr, CZqOOXMLWordTableCell* ce
     CZqOOXMLWordLine* line = text->GetLine(l);
     CZqOOXMLElement* p = Child(tc, "w:p");
     CZqOOXMLElement* pPr = Child(p, "w:pPr");
-    if (CZqOOXMLElement* jc = Child(pPr, "w:jc"))
-      if (const char* name = AlignName(cell->GetHAlign())) jc->SetAttribute("w:val", name);
     if (line->GetLineSpace() > 0) {
       if (CZqOOXMLElement* e = Child(pPr, "w:spacing")) {
         e->SetAttribute("w:line", static_cast<int>(line->GetLineSpace() * 20));
         e->SetAttribute("w:lineRule", "exact");
       }
     }
+    if (const char* name = AlignName(cell->GetHAlign()))
+      if (CZqOOXMLElement* jc = Child(pPr, "w:jc")) jc->SetAttribute("w:val", name);
     if (!m_failed) Runs(p, line, false);
   }
 }
 
+// The table properties in the schema's order: floating position, width,
+// indent, look.
 void CZqOOXMLWordBodyWriter::Table(CZqOOXMLElement* parent, CZqOOXMLWordTable* table) {
   CZqOOXMLElement* tbl = Child(parent, "w:tbl");
   CZqOOXMLElement* tblPr = Child(tbl, "w:tblPr");
   if (tblPr == nullptr) return;
-  int width = 0;
-  for (int c = 0; c < table->GetColumnCount(); ++c) width += table->GetColumnWidth(c);
-  if (CZqOOXMLElement* e = Child(tblPr, "w:tblW")) {
-    e->SetAttribute("w:w", width);
-    e->SetAttribute("w:type", "dxa");
-  }
-  if (CZqOOXMLElement* e = Child(tblPr, "w:tblLook")) e->SetAttribute("w:val", "04A0");
-  if (CZqOOXMLElement* e = Child(tblPr, "w:tblInd")) {
-    e->SetAttribute("w:w", "0");
-    e->SetAttribute("w:type", "dxa");
-  }
   int x = 0, y = 0;
   table->GetPosition(&x, &y);
   if (CZqOOXMLElement* e = Child(tblPr, "w:tblpPr")) {
@@ -369,6 +372,17 @@ void CZqOOXMLWordBodyWriter::Table(CZqOOXMLElement* parent, CZqOOXMLWordTable* t
     e->SetAttribute("w:tblpX", x);
     e->SetAttribute("w:tblpY", y);
   }
+  int width = 0;
+  for (int c = 0; c < table->GetColumnCount(); ++c) width += table->GetColumnWidth(c);
+  if (CZqOOXMLElement* e = Child(tblPr, "w:tblW")) {
+    e->SetAttribute("w:w", width);
+    e->SetAttribute("w:type", "dxa");
+  }
+  if (CZqOOXMLElement* e = Child(tblPr, "w:tblInd")) {
+    e->SetAttribute("w:w", "0");
+    e->SetAttribute("w:type", "dxa");
+  }
+  if (CZqOOXMLElement* e = Child(tblPr, "w:tblLook")) e->SetAttribute("w:val", "04A0");
   CZqOOXMLElement* grid = Child(tbl, "w:tblGrid");
   for (int c = 0; c < table->GetColumnCount(); ++c)
     if (CZqOOXMLElement* e = Child(grid, "w:gridCol")) e->SetAttribute("w:w", table->GetColumnWidth(c));
@@ -404,22 +418,22 @@ void CZqOOXMLWordBodyWriter::SectionProperties(CZqOOXMLElement* parent, CZqOOXML
     e->SetAttribute("w:footer", static_cast<int>(s->GetMarginFooter()));
     e->SetAttribute("w:gutter", static_cast<int>(s->GetMarginGutter()));
   }
+  // Columns are written one by one only when every width is known; else
+  // they share the width equally.
   CZqOOXMLElement* cols = Child(sectPr, "w:cols");
   if (cols != nullptr) {
     const int count = s->GetColumnCount();
+    bool widths = count > 1;
+    for (int j = 0; j < count && widths; ++j) widths = s->GetColumn(j)->GetWidth() != -1;
     if (count > 1) {
       cols->SetAttribute("w:num", count);
-      for (int j = 0; j < count; ++j)
-        if (s->GetColumn(j)->GetWidth() != -1) {
-          cols->SetAttribute("w:equalWidth", "0");
-          break;
-        }
+      if (widths) cols->SetAttribute("w:equalWidth", "0");
     }
     cols->SetAttribute("w:space", "425");
-    for (int j = 0; j < count; ++j) {
+    for (int j = 0; widths && j < count; ++j) {
       CZqOOXMLElement* col = Child(cols, "w:col");
       if (col == nullptr) break;
-      if (s->GetColumn(j)->GetWidth() != -1) col->SetAttribute("w:w", s->GetColumn(j)->GetWidth());
+      col->SetAttribute("w:w", s->GetColumn(j)->GetWidth());
       if (j + 1 < count) col->SetAttribute("w:space", s->GetColumn(j)->GetSpace());
     }
   }
@@ -480,7 +494,7 @@ int CZqOOXMLWordDocument::MakeDocumentFile(const std::string& wordFolder) {
   {
     CZqOOXMLObject part;
     CZqOOXMLElement* root = part.AddElement("w:document");
-    if (root == nullptr) return ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, kUnit), 0;
+    if (root == nullptr) return ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, ""), 0;
     root->SetAttribute("xmlns:ve", "http://schemas.openxmlformats.org/markup-compatibility/2006");
     root->SetAttribute("xmlns:o", "urn:schemas-microsoft-com:office:office");
     root->SetAttribute("xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
@@ -491,14 +505,14 @@ int CZqOOXMLWordDocument::MakeDocumentFile(const std::string& wordFolder) {
     root->SetAttribute("xmlns:w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main");
     root->SetAttribute("xmlns:wne", "http://schemas.microsoft.com/office/word/2006/wordml");
     CZqOOXMLElement* body = root->AddChild("w:body");
-    if (body == nullptr) return ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, kUnit), 0;
+    if (body == nullptr) return ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, ""), 0;
     body->SetText("-");
-    if (!part.Save(path.c_str())) return ZQWORD_ERROR(this, ZQWORD_ERR_OUTPUT, kUnit), 0;
+    if (!part.Save(path.c_str())) return ZQOOXML_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
   }
   // The body is written over the "-" and the 23 bytes that close the file.
   CZqOOXMLFile file;
   if (!file.Open(path.c_str(), "r+b") || !file.Seek(file.GetSize() - 24) || !file.WriteFormat("\n"))
-    return ZQWORD_ERROR(this, ZQWORD_ERR_OUTPUT, kUnit), 0;
+    return ZQOOXML_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
   CZqOOXMLElement body("w:body");
   CZqOOXMLWordBodyWriter writer(this);
   m_progress = 50;
@@ -507,7 +521,7 @@ int CZqOOXMLWordDocument::MakeDocumentFile(const std::string& wordFolder) {
     if (!writer.BuildPage(&body, m_pages[static_cast<size_t>(p)].get(), p == pages - 1)) return 0;
     for (int i = 0; i < body.GetChildCount(); ++i) {
       if (!body.GetChild(i)->Write(&file) || !file.WriteFormat("\n"))
-        return ZQWORD_ERROR(this, ZQWORD_ERR_OUTPUT, kUnit), 0;
+        return ZQOOXML_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
       if (!CallBack()) return 0;
     }
     m_progress = 50 + (p + 1) * 50.0 / pages;
@@ -515,6 +529,6 @@ int CZqOOXMLWordDocument::MakeDocumentFile(const std::string& wordFolder) {
     body.RemoveAll();
   }
   if (!file.WriteFormat("\n</w:body>\n</w:document>") || !file.Close())
-    return ZQWORD_ERROR(this, ZQWORD_ERR_OUTPUT, kUnit), 0;
+    return ZQOOXML_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
   return 1;
 }

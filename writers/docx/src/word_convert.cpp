@@ -16,6 +16,8 @@
 #include "zqdocument/table.h"
 #include "zqooxml/ooxml_entry.h"
 #include "zqooxml/ooxml_model.h"
+#include "zqooxml/ooxml_table_walk.h"
+#include "zqooxml/ooxml_values.h"
 
 namespace zqword {
 
@@ -90,8 +92,9 @@ void SetMargins(PageContext& ctx) {
     CZqDocRegion* region = ctx.modelPage->GetRegion(k);
     if (region == nullptr || !region->IsCharacter()) continue;
     auto* text = static_cast<CZqDocRegionCharacter*>(region);
-    if (text->GetLineCount() == 0) continue;
     const ZqOOXMLBox box = UnionRegionTextBox(text);
+    // Lines without characters (or characters without boxes) place nothing.
+    if (box.left == 0 && box.top == 0 && box.right == 0 && box.bottom == 0) continue;
     L = std::min(L, ctx.TwipsX(box.left));
     T = std::min(T, ctx.TwipsY(box.top));
     R = std::max(R, ctx.TwipsX(box.right));
@@ -146,6 +149,11 @@ bool TextBoxFromRegion(PageContext& ctx, CZqDocRegionCharacter* region, const Tw
   return AddRegionText(ctx, region, box);
 }
 
+// A model table cell by cell through the shared walk of merged areas: the
+// cell that starts an area carries its spans, borders, text and alignment
+// (measured against the area's own place), a cell below it continues the
+// vertical merge with the same span, and the cells to its right are
+// covered by its span.
 bool TableFromRegion(PageContext& ctx, CZqDocRegionTable* model, const TwipsRect& r) {
   const int columns = std::max(model->GetColumns(), 0), rows = std::max(model->GetRows(), 0);
   CZqOOXMLWordTable* table = ctx.page->GetTable(ctx.page->AddTable(columns, rows));
@@ -153,42 +161,20 @@ bool TableFromRegion(PageContext& ctx, CZqDocRegionTable* model, const TwipsRect
   table->SetPosition(r.left, r.top);
   double left, top, right, bottom;
   model->GetRect(left, top, right, bottom);
-  double y = std::trunc(top);
+  const CZqOOXMLTableWalk walk(model);
+  for (int c = 0; c < columns; ++c) table->SetColumnWidth(c, std::max(ctx.TwipsX(model->GetColumnWidth(c)), 0L));
   for (int row = 0; row < rows; ++row) {
-    double x = std::trunc(left);
     for (int c = 0; c < columns; ++c) {
-      if (row == 0) table->SetColumnWidth(c, std::max(ctx.TwipsX(model->GetColumnWidth(c)), 0L));
-      double w = model->GetColumnWidth(c), h = model->GetRowHeight(row);
+      const ZqOOXMLTableArea* area = walk.AreaAt(c, row);
       CZqDocRegionTableCell* cell = model->GetCell(c, row);
       CZqOOXMLWordTableCell* out = table->GetCell(c, row);
-      if (cell == nullptr || out == nullptr) {
-        x += model->GetColumnWidth(c);
-        continue;
-      }
-      if (cell->IsUnionRight()) {
-        int span = 1;
-        for (int m = c + 1; m < columns; ++m) {
-          ++span;
-          w += model->GetColumnWidth(m);
-          CZqDocRegionTableCell* next = model->GetCell(m, row);
-          if (next == nullptr || !next->IsUnionRight()) break;
-        }
-        out->SetGridSpan(span);
-      }
-      CZqDocRegionTableCell* above = row > 0 ? model->GetCell(c, row - 1) : nullptr;
-      if (above != nullptr && above->IsUnionBottom()) {
+      if (area == nullptr || cell == nullptr || out == nullptr || area->column != c) continue;
+      if (area->columns > 1) out->SetGridSpan(area->columns);
+      if (area->row != row) {
         out->SetVMergeContinue(1);
-        x += w;
         continue;
       }
-      if (cell->IsUnionBottom()) {
-        out->SetVMergeRestart(1);
-        for (int m = row + 1; m < rows; ++m) {
-          h += model->GetRowHeight(m);
-          CZqDocRegionTableCell* below = model->GetCell(c, m);
-          if (below == nullptr || !below->IsUnionBottom()) break;
-        }
-      }
+      if (area->rows > 1) out->SetVMergeRestart(1);
       for (int side = 0; side < 4; ++side) {
         CZqDocRuledLine* ruled = cell->GetRuledLine(static_cast<CZqDocRegionTableCell::RuledLinePosition>(side));
         if (ruled != nullptr && ruled->GetType() == CZqDocRuledLine::Solid)
@@ -198,6 +184,8 @@ bool TableFromRegion(PageContext& ctx, CZqDocRegionTable* model, const TwipsRect
       }
       TrimBlankCharacters(cell);
       if (!AddRegionText(ctx, cell, out)) return false;
+      const double x = std::trunc(left) + walk.ColumnStart(c), y = std::trunc(top) + walk.RowStart(row);
+      const double w = walk.Width(*area), h = walk.Height(*area);
       const ZqOOXMLBox box = UnionRegionTextBox(cell);
       if (cell->GetLineCount() == 1) {
         const double leftGap = box.left - x, rightGap = x + w - box.right;
@@ -213,10 +201,8 @@ bool TableFromRegion(PageContext& ctx, CZqDocRegionTable* model, const TwipsRect
         out->SetVAlign(2);
       else
         out->SetVAlign(0);
-      x += model->GetColumnWidth(c);
     }
     table->SetRowHeight(row, std::max(ctx.TwipsY(model->GetRowHeight(row)), 0L));
-    y += model->GetRowHeight(row);
   }
   return true;
 }
@@ -275,7 +261,7 @@ int ConvertDocument(CZqDocDocument* model, CZqOOXMLWordDocument* writer, uint32_
 DLL_EXPORT int ZqCNVMNGSaveDOCXFromZqDoc(const char* path, CZqDocDocument* doc, _ZqCNVMNGINFO* info,
                                          ZqCNVMNGProgress progress, long user) {
   if (path == nullptr || info == nullptr) return ZQCNVMNG_NULL_DOCUMENT;
-  try {
+  return OOXMLGuardedEntry(ZQCNVMNG_SAVE_FAILED_DOCX, [&] {
     std::unique_ptr<CZqOOXMLWordDocument> writer(new (std::nothrow) CZqOOXMLWordDocument);
     if (writer == nullptr) return ZQCNVMNG_SAVE_FAILED;
     writer->SetProperty(info);
@@ -289,7 +275,5 @@ DLL_EXPORT int ZqCNVMNGSaveDOCXFromZqDoc(const char* path, CZqDocDocument* doc, 
       return writer->GetLastError() == ZQWORD_ERR_MEMORY ? ZQCNVMNG_SAVE_FAILED : ZQCNVMNG_SAVE_FAILED_DOCX;
     if (progress != nullptr && progress(100, user) == 0) return ZQCNVMNG_CANCELLED;
     return ZQCNVMNG_OK;
-  } catch (...) {  // nothing is thrown across the library's edge
-    return ZQCNVMNG_SAVE_FAILED_DOCX;
-  }
+  });
 }

@@ -15,24 +15,18 @@
 #include "platform/folders.h"
 #include "zqooxml/ooxml_folders.h"
 #include "zqooxml/ooxml_object.h"
+#include "zqooxml/ooxml_package.h"
 #include "zqooxml/ooxml_properties.h"
 #include "zqooxml/zq_zip.h"
 #include "zqooxmlword/word_document.h"
 
-namespace {
-constexpr const char* kUnit = "ZqOOXMLWordDocument";
-constexpr const char* kRelImage = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
-}  // namespace
-
-CZqOOXMLWordDocument::CZqOOXMLWordDocument() {
-  m_tempFolder = platform::JoinPath(platform::JoinPath(platform::GetPrivateTempFolder(), "ZqOOXML"), "DOCX");
-}
+CZqOOXMLWordDocument::CZqOOXMLWordDocument() : m_tempFolder(DefaultOOXMLTempFolder("DOCX")) {}
 
 CZqOOXMLWordDocument::~CZqOOXMLWordDocument() = default;
 
 int CZqOOXMLWordDocument::SetTempFolder(const char* path) {
   if (path == nullptr || !FolderExists(path)) {
-    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, kUnit);
+    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return 0;
   }
   m_tempFolder = path;
@@ -45,7 +39,7 @@ int CZqOOXMLWordDocument::AddPage() {
   auto* page = new (std::nothrow)
       CZqOOXMLWordPage(d.width, d.height, d.left, d.top, d.right, d.bottom, d.header, d.footer, d.gutter);
   if (page == nullptr) {
-    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, kUnit);
+    ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, "");
     return -1;
   }
   m_pages.emplace_back(page);
@@ -54,7 +48,7 @@ int CZqOOXMLWordDocument::AddPage() {
 
 CZqOOXMLWordPage* CZqOOXMLWordDocument::GetPage(int index) {
   if (index < 0 || index >= GetPageCount()) {
-    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, kUnit);
+    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return nullptr;
   }
   return m_pages[static_cast<size_t>(index)].get();
@@ -62,7 +56,7 @@ CZqOOXMLWordPage* CZqOOXMLWordDocument::GetPage(int index) {
 
 int CZqOOXMLWordDocument::AddStyle(CZqOOXMLWordCharStyle* style) {
   if (style == nullptr) {
-    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, kUnit);
+    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return -1;
   }
   const int index = AddStyle();
@@ -73,7 +67,7 @@ int CZqOOXMLWordDocument::AddStyle(CZqOOXMLWordCharStyle* style) {
 int CZqOOXMLWordDocument::AddStyle() {
   auto* style = new (std::nothrow) CZqOOXMLWordCharStyle;
   if (style == nullptr) {
-    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, kUnit);
+    ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, "");
     return -1;
   }
   m_styles.emplace_back(style);
@@ -82,7 +76,7 @@ int CZqOOXMLWordDocument::AddStyle() {
 
 CZqOOXMLWordCharStyle* CZqOOXMLWordDocument::GetStyle(int index) {
   if (index < 0 || index >= GetStyleCount()) {
-    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, kUnit);
+    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return nullptr;
   }
   return m_styles[static_cast<size_t>(index)].get();
@@ -109,7 +103,7 @@ int CZqOOXMLWordDocument::CallBack() {
 
 bool CZqOOXMLWordDocument::MakeFolder(const std::string& folder) {
   if (::access(folder.c_str(), F_OK) == 0 || platform::MakePrivateFolder(folder)) return true;
-  ZQWORD_ERROR(this, ZQWORD_ERR_FOLDER, kUnit);
+  ZQOOXML_ERROR(this, ZQWORD_ERR_FOLDER, "");
   return false;
 }
 
@@ -119,7 +113,7 @@ bool CZqOOXMLWordDocument::MakeFolder(const std::string& folder) {
 // cancelled save leaves what was at the path before.
 int CZqOOXMLWordDocument::Save(const char* path, ZqCNVMNGProgress callback, long user) {
   if (path == nullptr || *path == 0) {
-    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, kUnit);
+    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return 0;
   }
   m_callback = callback;
@@ -127,27 +121,23 @@ int CZqOOXMLWordDocument::Save(const char* path, ZqCNVMNGProgress callback, long
   m_progress = 0;
   m_abort = 0;
 
-  CreateFolderPath(m_tempFolder.c_str());
-  m_packageFolder = platform::CreateUniqueFolder(m_tempFolder, "docx");
-  if (m_packageFolder.empty()) {
-    ZQWORD_ERROR(this, ZQWORD_ERR_FOLDER, kUnit);
-    ::rmdir(m_tempFolder.c_str());
+  const CZqOOXMLPackageFolder package(m_tempFolder, "docx");
+  if (!package.Ready()) {
+    ZQOOXML_ERROR(this, ZQWORD_ERR_FOLDER, "");
     return 0;
   }
+  m_packageFolder = package.Path();
   int result = MakePackageRelationshipsFile() && CallBack() && MakeAppFile() && CallBack() && MakeCoreFile() &&
                CallBack() && MakeContentTypesFile() && CallBack() && MakeParts() && CallBack();
   if (result) {
-    if (ZqZip(path, m_packageFolder.c_str(), {"_rels/.rels", "docProps/app.xml", "docProps/core.xml",
-                                              "word/document.xml", "word/_rels/document.xml.rels"}) != ZQZIP_OK) {
-      ZQWORD_ERROR(this, ZQWORD_ERR_OUTPUT, kUnit);
+    if (package.Pack(path, "word/document.xml") != ZQZIP_OK) {
+      ZQOOXML_ERROR(this, ZQWORD_ERR_OUTPUT, "");
       result = 0;
     } else {
       m_progress = 100;
       result = CallBack() != 0 ? 1 : 0;
     }
   }
-  DeleteFolderTree(m_packageFolder.c_str());
-  ::rmdir(m_tempFolder.c_str());  // only when no other save is using it
   m_packageFolder.clear();
   return result;
 }
@@ -156,25 +146,13 @@ int CZqOOXMLWordDocument::MakePackageRelationshipsFile() {
   const std::string folder = m_packageFolder + "/_rels";
   if (!MakeFolder(folder)) return 0;
   CZqOOXMLRelationships rels;
-  CZqOOXMLElement* root = rels.AddRoot();
-  if (root == nullptr) {
-    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, kUnit);
+  if (rels.AddRoot() == nullptr || rels.AddRelationship(kOOXMLRelExtendedProperties, "/docProps/app.xml") < 0 ||
+      rels.AddRelationship(kOOXMLRelCoreProperties, "/docProps/core.xml") < 0 ||
+      rels.AddRelationship(kOOXMLRelOfficeDocument, "/word/document.xml") < 0) {
+    ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, "");
     return 0;
   }
-  const char* entries[3][3] = {{"rId1", kOOXMLRelExtendedProperties, "/docProps/app.xml"},
-                               {"rId2", kOOXMLRelCoreProperties, "/docProps/core.xml"},
-                               {"rId3", kOOXMLRelOfficeDocument, "/word/document.xml"}};
-  for (const auto& entry : entries) {
-    CZqOOXMLElement* rel = root->AddChild("Relationship");
-    if (rel == nullptr) {
-      ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, kUnit);
-      return 0;
-    }
-    rel->SetAttribute("Id", entry[0]);
-    rel->SetAttribute("Type", entry[1]);
-    rel->SetAttribute("Target", entry[2]);
-  }
-  rels.Save((folder + "/.rels").c_str());
+  if (!rels.Save((folder + "/.rels").c_str())) return ZQOOXML_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
   return 1;
 }
 
@@ -184,7 +162,7 @@ int CZqOOXMLWordDocument::MakeAppFile() {
   CZqOOXMLExtendedProperties app;
   const int code = app.Save((folder + "/app.xml").c_str(), &m_info);
   if (code != 0) {
-    ZQWORD_ERROR(this, static_cast<uint32_t>(code), kUnit);
+    ZQOOXML_ERROR(this, static_cast<uint32_t>(code), "");
     return 0;
   }
   return 1;
@@ -196,7 +174,7 @@ int CZqOOXMLWordDocument::MakeCoreFile() {
   CZqOOXMLCoreProperties core;
   const int code = core.Save((folder + "/core.xml").c_str(), &m_info);
   if (code != 0) {
-    ZQWORD_ERROR(this, static_cast<uint32_t>(code), kUnit);
+    ZQOOXML_ERROR(this, static_cast<uint32_t>(code), "");
     return 0;
   }
   return 1;
@@ -211,47 +189,19 @@ std::string CZqOOXMLWordDocument::Extension(const CString& path) {
 }
 
 int CZqOOXMLWordDocument::MakeContentTypesFile() {
-  CZqOOXMLObject part;
-  CZqOOXMLElement* types = part.AddElement("Types");
-  if (types == nullptr) {
-    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, kUnit);
-    return 0;
-  }
-  types->SetAttribute("xmlns", kOOXMLNsContentTypes);
-  bool ok = true;
-  auto add = [&](const char* tag, const char* key, const std::string& name, const std::string& type) {
-    CZqOOXMLElement* entry = types->AddChild(tag);
-    if (entry == nullptr) {
-      ok = false;
-      return;
-    }
-    entry->SetAttribute(key, name.c_str());
-    entry->SetAttribute("ContentType", type.c_str());
-  };
-  add("Default", "Extension", "rels", "application/vnd.openxmlformats-package.relationships+xml");
-  add("Default", "Extension", "xml", "application/xml");
-  std::vector<std::string> seen;  // extensions in lower case
-  for (auto& page : m_pages) {
-    for (int i = 0; i < page->GetImageCount(); ++i) {
-      const std::string ext = Extension(page->GetImage(i)->GetFilePath());
-      if (ext.empty()) continue;
-      std::string lower = ext;
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (std::find(seen.begin(), seen.end(), lower) != seen.end()) continue;
-      seen.push_back(lower);
-      add("Default", "Extension", ext, "image/" + ext);
-    }
-  }
-  add("Override", "PartName", "/docProps/app.xml",
-      "application/vnd.openxmlformats-officedocument.extended-properties+xml");
-  add("Override", "PartName", "/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml");
-  add("Override", "PartName", "/word/document.xml",
-      "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+  CZqOOXMLContentTypes types;
+  bool ok = types.GetElementCount() == 1;
+  for (auto& page : m_pages)
+    for (int i = 0; ok && i < page->GetImageCount(); ++i)
+      ok = types.AddImageDefault(Extension(page->GetImage(i)->GetFilePath())) == 1;
+  ok = ok && types.AddOverride("/word/document.xml",
+                               "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
   if (!ok) {
-    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, kUnit);
+    ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, "");
     return 0;
   }
-  part.Save((m_packageFolder + "/[Content_Types].xml").c_str());
+  if (!types.Save((m_packageFolder + "/[Content_Types].xml").c_str()))
+    return ZQOOXML_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
   return 1;
 }
 
@@ -259,30 +209,23 @@ int CZqOOXMLWordDocument::MakePartsRelationshipsFile(const std::string& wordFold
   const std::string folder = wordFolder + "/_rels";
   if (!MakeFolder(folder)) return 0;
   CZqOOXMLRelationships rels;
-  CZqOOXMLElement* root = rels.AddRoot();
-  if (root == nullptr) {
-    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, kUnit);
+  if (rels.AddRoot() == nullptr) {
+    ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, "");
     return 0;
   }
-  int n = 1;
+  // The n-th picture of the document is "rId" n, as the body refers to it.
   for (int p = 0; p < GetPageCount(); ++p) {
     CZqOOXMLWordPage* page = m_pages[static_cast<size_t>(p)].get();
-    for (int i = 0; i < page->GetImageCount(); ++i, ++n) {
-      CZqOOXMLElement* rel = root->AddChild("Relationship");
-      if (rel == nullptr) {
-        ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, kUnit);
-        return 0;
-      }
-      char id[24];
-      std::snprintf(id, sizeof id, "rId%d", n);
+    for (int i = 0; i < page->GetImageCount(); ++i) {
       const std::string target = "media/page" + std::to_string(p + 1) + "_" + std::to_string(i + 1) + "." +
                                  Extension(page->GetImage(i)->GetFilePath());
-      rel->SetAttribute("Id", id);
-      rel->SetAttribute("Type", kRelImage);
-      rel->SetAttribute("Target", target.c_str());
+      if (rels.AddRelationship(kOOXMLRelImage, target.c_str()) < 0) {
+        ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, "");
+        return 0;
+      }
     }
   }
-  rels.Save((folder + "/document.xml.rels").c_str());
+  if (!rels.Save((folder + "/document.xml.rels").c_str())) return ZQOOXML_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
   return 1;
 }
 
@@ -303,7 +246,7 @@ int CZqOOXMLWordDocument::MakeMedia(const std::string& wordFolder) {
         char comment[2200];
         std::snprintf(comment, sizeof comment, "nPage = %d\nSrc = %s\nDst = %s", p + 1, source.c_str(),
                       target.c_str());
-        SetError(ZQWORD_ERR_PICTURE, comment, kUnit, __LINE__);
+        ZQOOXML_ERROR(this, ZQWORD_ERR_PICTURE, comment);
         return 0;
       }
       m_progress += perPage / page->GetImageCount();

@@ -340,10 +340,13 @@ void WriteSections(PageContext& ctx, std::vector<Section>& sections) {
         } else {
           const long gap = v ? p - b->right : b->top - p;
           if (rowWritten) text->AddText("\n", 0);
+          // Each blank paragraph of the gap is 12 points high; the block's
+          // text goes into the paragraph after them.
           const long blank = std::min(ToTwips(gap / 1440.0 * 72 / 12), kMaxBlankLines);
           for (long i = 0; i < blank; ++i) {
-            text->AddText("\n", 0);
+            if (text->GetLineCount() == 0 && text->AddLine() < 0) return;
             text->GetLine(text->GetLineCount() - 1)->SetLineSpace(12);
+            text->AddText("\n", 0);
             p += v ? -240 : 240;
           }
         }

@@ -50,7 +50,7 @@ int CZqOOXMLWordLine::AddChar(const char* text, int style) {
   }
   auto* ch = new (std::nothrow) CZqOOXMLWordChar(code, style);
   if (ch == nullptr) {
-    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, "ZqOOXMLWordLine");
+    ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, "");
     return -1;
   }
   m_chars.emplace_back(ch);
@@ -59,7 +59,7 @@ int CZqOOXMLWordLine::AddChar(const char* text, int style) {
 
 CZqOOXMLWordChar* CZqOOXMLWordLine::GetChar(int index) {
   if (index < 0 || index >= GetCharCount()) {
-    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, "ZqOOXMLWordLine");
+    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return nullptr;
   }
   return m_chars[static_cast<size_t>(index)].get();
@@ -77,7 +77,7 @@ void CZqOOXMLWordLine::AddUnits(std::u16string_view units, int style) {
     const std::u16string back = platform::Cp932ToUtf16(ansi);
     auto* ch = new (std::nothrow) CZqOOXMLWordChar(back.empty() ? 0 : back[0], style);
     if (ch == nullptr) {
-      ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, "ZqOOXMLWordLine");
+      ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, "");
       return;
     }
     m_chars.emplace_back(ch);
@@ -87,7 +87,7 @@ void CZqOOXMLWordLine::AddUnits(std::u16string_view units, int style) {
 int CZqOOXMLWordString::AddLine() {
   auto* line = new (std::nothrow) CZqOOXMLWordLine;
   if (line == nullptr) {
-    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, "ZqOOXMLWordString");
+    ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, "");
     return -1;
   }
   m_lines.emplace_back(line);
@@ -96,7 +96,7 @@ int CZqOOXMLWordString::AddLine() {
 
 CZqOOXMLWordLine* CZqOOXMLWordString::GetLine(int index) {
   if (index < 0 || index >= GetLineCount()) {
-    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, "ZqOOXMLWordString");
+    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return nullptr;
   }
   return m_lines[static_cast<size_t>(index)].get();

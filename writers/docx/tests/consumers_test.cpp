@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 #include "word_fixture.h"
@@ -23,13 +24,20 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-// Two pages: A4 at 300 dpi with a heading, a table with merged cells and a
-// picture; a landscape page at 200 dpi with one line of text.
+// Two pages: A4 at 300 dpi with a heading printed larger than the region
+// it was read from, two lines of text, a table with merged cells, a
+// picture and a vertical column; a landscape page at 200 dpi with one line
+// of text.
 void TwoPages(CZqDocDocument* doc, const std::string& picture) {
   AddFont(doc, 12);
   AddFont(doc, 16, 0x0000FF, 1);
+  AddFont(doc, 24);
   CZqDocPage* first = AddPage(doc, 2480, 3508, 300);
+  auto* heading = new CZqDocRegionCharacter(300, 150, 1100, 230);
+  AddLine(heading, "Heading gyp", 300, 150, 70, 80, 2);
+  first->AddRegion(heading);
   AddText(first, {"Invoice 2026", "Paid in full"}, 300, 300, 50, 1);
+  AddText(first, {"\xe7\xb8\xa6\xe6\x9b\xb8\xe3\x81\x8d", "\xe4\xba\x8c\xe8\xa1\x8c"}, 2000, 1400, 50, 0, true);
   CZqDocRegionTable* table = AddTable(first, 300, 800, {600, 600, 600}, {120, 120});
   SetCellText(table, 0, 0, "Item", 320, 840);
   table->GetCell(0, 0)->SetUnionRight(1);
@@ -54,9 +62,11 @@ TEST(WordConsumers, PythonDocxFindsTextTablesAndPictures) {
   const std::string jpeg = std::to_string(ReadFile(folder.File("photo.jpg")).size());
   EXPECT_EQ(r.output,
             // Tables are anchored before the text boxes.
-            "text Item\ntext Sum\ntext Tea\ntext Cakes\ntext Invoice 2026\ntext Paid in full\ntext Second page\n"
+            "text Item\ntext Sum\ntext Tea\ntext Cakes\ntext Heading gyp\ntext Invoice 2026\ntext Paid in full\n"
+            "text \xe7\xb8\xa6\xe6\x9b\xb8\xe3\x81\x8d\ntext \xe4\xba\x8c\xe8\xa1\x8c\ntext Second page\n"
             "table 2 3 Item,Item,Sum|Tea,Cakes,Sum\n"
-            "picture /word/media/page1_1.jpg image/jpg " + jpeg + "\n"
+            "picture /word/media/page1_1.jpg image/jpeg " + jpeg + "\n"
+            "sizes 12 16 24\n"
             "page 15840 12240\n");
 }
 
@@ -74,10 +84,35 @@ TEST(WordConsumers, LibreOfficeLaysOutThePagesWithTheirTextAndSizes) {
   const std::string pdf = folder.File("layout.pdf");
   ASSERT_TRUE(Exists(pdf)) << convert.output;
   EXPECT_EQ(GetPdfInfo(pdf).pages, 2);
-  const std::string page1 = RunTool({"pdftotext", "-f", "1", "-l", "1", pdf, "-"}).output;
   const std::string page2 = RunTool({"pdftotext", "-f", "2", "-l", "2", pdf, "-"}).output;
-  EXPECT_EQ(Words(page1), Words("Invoice 2026 Paid in full Item Sum Tea Cakes"));
   EXPECT_EQ(Words(page2), Words("Second page"));
+  // Every word of the first page shows whole on the rendered page (a box
+  // one line tall would cut the larger heading in half), and the vertical
+  // region's lines are columns from the right, their characters one below
+  // the other.
+  const ToolResult rendered = RunTool({"/usr/bin/python3", std::string(std::getenv("TYR_SOURCE_DIR")) +
+                                       "/writers/ooxml/tests/rendered_words.py", pdf, "1"});
+  ASSERT_EQ(rendered.status, 0) << rendered.output;
+  std::istringstream lines(rendered.output);
+  std::string text, state, found;
+  double left, top, right, bottom;
+  const std::vector<std::vector<std::string>> columns = {{"\xe7\xb8\xa6", "\xe6\x9b\xb8", "\xe3\x81\x8d"},
+                                                         {"\xe4\xba\x8c", "\xe8\xa1\x8c"}};
+  std::map<std::string, std::pair<double, double>> at;  // each vertical character's left and top
+  while (lines >> text >> left >> top >> right >> bottom >> state) {
+    EXPECT_EQ(state, "whole") << text;
+    at[text] = {left, top};
+    found += text + " ";
+  }
+  EXPECT_EQ(Words(found), Words("Heading gyp Invoice 2026 Paid in full Item Sum Tea Cakes \xe7\xb8\xa6 \xe6\x9b\xb8 "
+                                "\xe3\x81\x8d \xe4\xba\x8c \xe8\xa1\x8c"))
+      << rendered.output;
+  for (const auto& column : columns)
+    for (size_t i = 1; i < column.size(); ++i) {
+      EXPECT_NEAR(at[column[i]].first, at[column[0]].first, 1.0) << rendered.output;
+      EXPECT_GT(at[column[i]].second, at[column[i - 1]].second) << rendered.output;
+    }
+  EXPECT_LT(at[columns[1][0]].first, at[columns[0][0]].first - 5) << rendered.output;
   // Page sizes in points: twips / 20 (LibreOffice keeps them in hundredths
   // of a millimetre).
   struct Size {

@@ -42,6 +42,11 @@ std::unique_ptr<Converted> Convert(CZqDocDocument* doc, uint32_t flags) {
 
 constexpr uint32_t kFlow = ZQCNVMNG_FLAG_1;
 
+// Left, top, right and bottom margins.
+std::array<long, 4> Margins(CZqOOXMLWordPage* page) {
+  return {page->GetMarginLeft(), page->GetMarginTop(), page->GetMarginRight(), page->GetMarginBottom()};
+}
+
 TEST(WordLayout, PageSizeIsConvertedToTwipsAndClamped) {
   struct Case {
     long width, height;
@@ -64,8 +69,7 @@ TEST(WordLayout, PageSizeIsConvertedToTwipsAndClamped) {
     EXPECT_EQ(out->Page()->GetPageHeight(), c.twipsH) << c.height << " at " << c.yDpi;
     if (c.twipsW < 3000) continue;
     // Without text the margins are an inch, less a tenth on the right and bottom.
-    EXPECT_EQ((std::array<long, 4>{out->Page()->GetMarginLeft(), out->Page()->GetMarginTop(),
-                                   out->Page()->GetMarginRight(), out->Page()->GetMarginBottom()}),
+    EXPECT_EQ(Margins(out->Page()),
               (std::array<long, 4>{1440, 1440, 1296, 1296}));
   }
 }
@@ -77,8 +81,7 @@ TEST(WordLayout, MarginsHugTextNearTheEdges) {
   AddText(page, {"edge"}, 30, 60, 50);           // 144, 288 twips from the left and top
   AddText(page, {"far"}, 2400 - 150 - 10, 2960, 50);  // 48 twips from the right, 48 past the bottom
   auto out = Convert(&doc, 0);
-  EXPECT_EQ((std::array<long, 4>{out->Page()->GetMarginLeft(), out->Page()->GetMarginTop(),
-                                 out->Page()->GetMarginRight(), out->Page()->GetMarginBottom()}),
+  EXPECT_EQ(Margins(out->Page()),
             (std::array<long, 4>{144, 288, 0, -48 - 144}));
   // Text boxes sit relative to the margins.
   RECT box = out->Page()->GetTextBox(0)->GetRect();
@@ -245,6 +248,67 @@ TEST(WordLayout, TablesKeepMergedCellsBordersAndAlignment) {
   EXPECT_EQ((std::array<int, 2>{top->style, left->style}), (std::array<int, 2>{0, 1}));
   EXPECT_EQ(left->color, 0x00FF00u);
   EXPECT_EQ(left->size, 4);
+}
+
+// A 2 x 2 merged block: the cells after it in its rows are measured from
+// their own columns, and the block's second row continues the merge with
+// the block's span.
+TEST(WordLayout, CellsAfterAMergedBlockKeepTheirColumns) {
+  CZqDocDocument doc;
+  AddFont(&doc, 12);
+  CZqDocPage* page = AddPage(&doc, 2480, 3508, 300);
+  CZqDocRegionTable* model = AddTable(page, 300, 800, {600, 600, 600}, {120, 120});
+  model->GetCell(0, 0)->SetUnionRight(1);
+  model->GetCell(0, 0)->SetUnionBottom(1);
+  model->GetCell(1, 0)->SetUnionBottom(1);
+  model->GetCell(0, 1)->SetUnionRight(1);
+  SetCellText(model, 0, 0, "Block", 320, 820);
+  SetCellText(model, 2, 1, "mid", 1500 + 300 - 45, 945);  // centred in the third column
+  auto out = Convert(&doc, 0);
+  CZqOOXMLWordTable* table = out->Page()->GetTable(0);
+  EXPECT_EQ(table->GetCell(0, 0)->GetGridSpan(), 2);
+  EXPECT_TRUE(table->GetCell(0, 0)->IsVMergeRestart());
+  EXPECT_TRUE(table->GetCell(0, 1)->IsVMergeContinue());
+  EXPECT_EQ(table->GetCell(0, 1)->GetGridSpan(), 2);
+  CZqOOXMLWordTableCell* mid = table->GetCell(2, 1);
+  EXPECT_EQ(Lines(mid->GetString()), (std::vector<std::string>{"mid"}));
+  EXPECT_EQ(mid->GetHAlign(), 1);
+  EXPECT_EQ(mid->GetVAlign(), 1);
+}
+
+// Regions whose lines hold no character place nothing: the margins come
+// from the text there is.
+TEST(WordLayout, RegionsWithoutCharactersLeaveTheMarginsAlone) {
+  CZqDocDocument doc;
+  AddFont(&doc, 12);
+  CZqDocPage* page = AddPage(&doc, 2480, 3508, 300);
+  auto* blank = new CZqDocRegionCharacter(0, 0, 100, 100);
+  blank->AddLine();
+  blank->AddLine();
+  page->AddRegion(blank);
+  AddText(page, {"text"}, 600, 600, 50);
+  auto out = Convert(&doc, 0);
+  EXPECT_EQ(Margins(out->Page()),
+            (std::array<long, 4>{1440, 1440, 1296, 1296}));
+}
+
+// A gap of three blank lines above a row: each blank paragraph is 12
+// points high, the first one too.
+TEST(WordLayout, FlowingBlankParagraphsAreAllTwelvePointsHigh) {
+  CZqDocDocument doc;
+  AddFont(&doc, 12);
+  CZqDocPage* page = AddPage(&doc, 2480, 3508, 300);
+  AddText(page, {"first"}, 300, 300, 50);
+  AddText(page, {"after"}, 300, 350 + 150 + 10, 50);  // 36 points below the first line's bottom
+  auto out = Convert(&doc, kFlow);
+  CZqOOXMLWordString* text = out->Column(0, 0);
+  ASSERT_EQ(text->GetLineCount(), 5);
+  EXPECT_EQ(Utf8Of(text->GetLine(0)), "first");
+  for (int l = 1; l <= 3; ++l) {
+    EXPECT_EQ(text->GetLine(l)->GetCharCount(), 0) << l;
+    EXPECT_EQ(text->GetLine(l)->GetLineSpace(), 12) << l;
+  }
+  EXPECT_EQ(Utf8Of(text->GetLine(4)), "after");
 }
 
 TEST(WordLayout, CallbackReportsUpToHalfAndStopsTheConversion) {

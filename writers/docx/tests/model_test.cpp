@@ -119,6 +119,7 @@ TEST(WordModel, TableSizesCellsAndTheirChecks) {
   table.GetRect(&r);
   EXPECT_EQ((std::array<LONG, 4>{r.left, r.top, r.right, r.bottom}), (std::array<LONG, 4>{10, 20, 510, 320}));
   EXPECT_EQ(table.GetCell(0, 2), nullptr);
+  EXPECT_EQ(table.GetCell(3, 0), nullptr);  // past the row, though inside the table's cells
 
   CZqOOXMLWordTableCell* cell = table.GetCell(0, 0);
   cell->SetBorder(1, 1, -1, 0xFF);

@@ -67,16 +67,16 @@ TEST(WordPackage, PicturesOfBothCasesShareOneDefaultAndKeepTheirNames) {
   EXPECT_EQ(CheckPackage(out), "");
   const std::string types = PackageEntry(out, "[Content_Types].xml");
   EXPECT_EQ(Count(types, "<Default "), 4);
-  EXPECT_NE(types.find("<Default Extension=\"PNG\" ContentType=\"image/PNG\"/>"), std::string::npos);
+  EXPECT_NE(types.find("<Default Extension=\"PNG\" ContentType=\"image/png\"/>"), std::string::npos);
   EXPECT_EQ(Count(types, "Extension=\"png\""), 0);
-  EXPECT_NE(types.find("<Default Extension=\"jpg\" ContentType=\"image/jpg\"/>"), std::string::npos);
+  EXPECT_NE(types.find("<Default Extension=\"jpg\" ContentType=\"image/jpeg\"/>"), std::string::npos);
   const std::vector<std::string> entries = PackageEntries(out);
   for (const char* media : {"word/media/page1_1.PNG", "word/media/page1_2.png", "word/media/page2_1.jpg"})
     EXPECT_NE(std::find(entries.begin(), entries.end(), media), entries.end()) << media;
   EXPECT_EQ(PackageEntry(out, "word/media/page1_2.png"), ReadFile(folder.File("lower.png")));
   const std::string rels = PackageEntry(out, "word/_rels/document.xml.rels");
-  EXPECT_NE(rels.find("Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
-                      "Target=\"media/page1_1.PNG\""),
+  EXPECT_NE(rels.find("Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+                      "Target=\"media/page1_1.PNG\" Id=\"rId1\""),
             std::string::npos);
   EXPECT_NE(rels.find("Id=\"rId3\""), std::string::npos);
   const std::string xml = DocumentXml(out);
@@ -96,12 +96,16 @@ TEST(WordPackage, RunPropertiesCarryTheModelFont) {
     int bold, italic, underline, strike;
     const char* rPr;
   } cases[] = {
+      // In the schema's order, the size in whole half-points.
       {10.5f, 0x0000FF, 1, 0, 1, 0,
-       "<w:sz w:val=\"21.0\"/>\n<w:color w:val=\"FF0000\"/>\n<w:b/>\n<w:i w:val=\"off\"/>\n<w:u w:val=\"single\"/>\n"
-       "<w:strike w:val=\"off\"/>\n<w:spacing w:val=\"0\"/>\n</w:rPr>"},
+       "<w:b/>\n<w:i w:val=\"off\"/>\n<w:strike w:val=\"off\"/>\n<w:color w:val=\"FF0000\"/>\n"
+       "<w:spacing w:val=\"0\"/>\n<w:sz w:val=\"21\"/>\n<w:u w:val=\"single\"/>\n</w:rPr>"},
       {8, 0x123456, 0, 1, 0, 1,
-       "<w:sz w:val=\"16.0\"/>\n<w:color w:val=\"563412\"/>\n<w:b w:val=\"off\"/>\n<w:i/>\n<w:u w:val=\"none\"/>\n"
-       "<w:strike/>\n<w:spacing w:val=\"0\"/>\n</w:rPr>"},
+       "<w:b w:val=\"off\"/>\n<w:i/>\n<w:strike/>\n<w:color w:val=\"563412\"/>\n<w:spacing w:val=\"0\"/>\n"
+       "<w:sz w:val=\"16\"/>\n<w:u w:val=\"none\"/>\n</w:rPr>"},
+      {11.3f, 0, 0, 0, 0, 0,
+       "<w:b w:val=\"off\"/>\n<w:i w:val=\"off\"/>\n<w:strike w:val=\"off\"/>\n<w:color w:val=\"000000\"/>\n"
+       "<w:spacing w:val=\"0\"/>\n<w:sz w:val=\"23\"/>\n<w:u w:val=\"none\"/>\n</w:rPr>"},
   };
   for (const Case& c : cases) {
     TestFolder folder;
@@ -138,9 +142,9 @@ TEST(WordPackage, TablesAreTextBoxesWithMergedCellsLeftOut) {
   EXPECT_EQ(CheckPackage(out), "");
   const std::string xml = DocumentXml(out);
   const std::string tbl = xml.substr(xml.find("<w:tbl>"), xml.find("</w:tbl>") - xml.find("<w:tbl>"));
-  EXPECT_NE(tbl.find("<w:tblW w:w=\"8640\" w:type=\"dxa\"/>\n<w:tblLook w:val=\"04A0\"/>\n"
-                     "<w:tblInd w:w=\"0\" w:type=\"dxa\"/>\n<w:tblpPr w:vertAnchor=\"margin\" w:horzAnchor=\"margin\" "
-                     "w:tblpX=\"0\" w:tblpY=\"2400\"/>"),
+  EXPECT_NE(tbl.find("<w:tblpPr w:vertAnchor=\"margin\" w:horzAnchor=\"margin\" w:tblpX=\"0\" w:tblpY=\"2400\"/>\n"
+                     "<w:tblW w:w=\"8640\" w:type=\"dxa\"/>\n<w:tblInd w:w=\"0\" w:type=\"dxa\"/>\n"
+                     "<w:tblLook w:val=\"04A0\"/>"),
             std::string::npos);
   EXPECT_EQ(Count(tbl, "<w:gridCol w:w=\"2880\"/>"), 3);
   EXPECT_EQ(Count(tbl, "<w:tr>"), 2);
@@ -180,6 +184,31 @@ TEST(WordPackage, SectionsEndTheirPagesAndTheLastOneEndsTheBody) {
   EXPECT_NE(xml.find("<w:r>\n<w:br w:type=\"column\"/>\n</w:r>"), std::string::npos);
   EXPECT_GT(xml.find("<w:t>right</w:t>"), xml.find("<w:br w:type=\"column\"/>"));
   EXPECT_EQ(xml.substr(xml.size() - 36), "</w:sectPr>\n\n</w:body>\n</w:document>");
+}
+
+// Text boxes grow to hold their text, vertical ones run top to bottom;
+// columns without widths share the width equally.
+TEST(WordPackage, TextBoxesFitTheirTextAndColumnsWithoutWidthsAreEqual) {
+  TestFolder folder;
+  CZqOOXMLWordDocument doc;
+  CZqOOXMLWordPage* page = doc.GetPage(doc.AddPage());
+  const int style = doc.AddStyle();
+  const RECT rect{0, 0, 2880, 240};
+  page->GetTextBox(page->AddTextBox(&rect))->AddText("heading", style);
+  CZqOOXMLWordTextBox* column = page->GetTextBox(page->AddTextBox(&rect));
+  column->SetTextDirection(1);
+  column->AddText("down", style);
+  CZqOOXMLWordSection* section = page->GetDefaultSection();
+  section->GetColumn(0)->AddText("one", style);
+  section->AddColumn()->AddText("two", style);
+  const std::string out = folder.File("boxes.docx");
+  ASSERT_EQ(doc.Save(out.c_str(), nullptr, 0), 1);
+  EXPECT_EQ(CheckPackage(out), "");
+  const std::string xml = DocumentXml(out);
+  EXPECT_EQ(Count(xml, "<v:textbox inset=\"0,0,0,0\" style=\"mso-fit-shape-to-text:t\">"), 1);
+  EXPECT_EQ(Count(xml, "<v:textbox inset=\"0,0,0,0\" style=\"layout-flow:vertical;mso-fit-shape-to-text:t\">"), 1);
+  EXPECT_NE(xml.find("<w:cols w:num=\"2\" w:space=\"425\"/>"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("<w:col "), std::string::npos);
 }
 
 // Records the percentages and answers 0 at the call numbered by `user`.

@@ -1,6 +1,7 @@
 // The element tree and its writing.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "zqooxml/ooxml_element.h"
 
@@ -59,6 +60,14 @@ CZqOOXMLElement* CZqOOXMLElement::AddChildText(const char* name, const char* tex
 CZqOOXMLElement* CZqOOXMLElement::AddChild(const char* name) {
   CZqOOXMLElement* child = new (std::nothrow) CZqOOXMLElement(name);
   if (child != nullptr) m_children.emplace_back(child);
+  return child;
+}
+
+CZqOOXMLElement* CZqOOXMLElement::InsertChild(int index, const char* name) {
+  CZqOOXMLElement* child = new (std::nothrow) CZqOOXMLElement(name);
+  if (child == nullptr) return nullptr;
+  const int at = index < 0 ? 0 : index > GetChildCount() ? GetChildCount() : index;
+  m_children.emplace(m_children.begin() + at, child);
   return child;
 }
 

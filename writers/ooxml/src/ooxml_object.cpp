@@ -3,6 +3,7 @@
 #include <new>
 
 #include "zqooxml/ooxml_object.h"
+#include "zqooxml/ooxml_values.h"
 
 CZqOOXMLObject::~CZqOOXMLObject() = default;
 
@@ -40,8 +41,9 @@ CZqOOXMLContentTypes::CZqOOXMLContentTypes() {
   AddOverride("/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml");
 }
 
-int CZqOOXMLContentTypes::AddEntry(const char* tag, const char* key, const char* name, const char* contentType) {
-  CZqOOXMLElement* entry = m_types != nullptr ? m_types->AddChild(tag) : nullptr;
+int CZqOOXMLContentTypes::AddEntry(const char* tag, const char* key, const char* name, const char* contentType,
+                                   int at) {
+  CZqOOXMLElement* entry = m_types != nullptr ? m_types->InsertChild(at, tag) : nullptr;
   if (entry == nullptr) return 0;
   entry->SetAttribute(key, name);
   entry->SetAttribute("ContentType", contentType);
@@ -49,11 +51,26 @@ int CZqOOXMLContentTypes::AddEntry(const char* tag, const char* key, const char*
 }
 
 int CZqOOXMLContentTypes::AddDefault(const char* extension, const char* contentType) {
-  return AddEntry("Default", "Extension", extension, contentType);
+  int at = 0;
+  if (m_types != nullptr)
+    while (at < m_types->GetChildCount() && m_types->GetChild(at)->GetName() == "Default") ++at;
+  return AddEntry("Default", "Extension", extension, contentType, at);
 }
 
 int CZqOOXMLContentTypes::AddOverride(const char* partName, const char* contentType) {
-  return AddEntry("Override", "PartName", partName, contentType);
+  return AddEntry("Override", "PartName", partName, contentType, m_types != nullptr ? m_types->GetChildCount() : 0);
+}
+
+int CZqOOXMLContentTypes::AddImageDefault(const std::string& extension) {
+  if (m_types == nullptr) return 0;
+  if (extension.empty()) return 1;
+  const std::string lower = OOXMLLower(extension);
+  for (int i = 0; i < m_types->GetChildCount(); ++i) {
+    CZqOOXMLElement* entry = m_types->GetChild(i);
+    const char* listed = entry->GetAttribute("Extension");
+    if (entry->GetName() == "Default" && listed != nullptr && OOXMLLower(listed) == lower) return 1;
+  }
+  return AddDefault(extension.c_str(), OOXMLImageContentType(extension).c_str());
 }
 
 CZqOOXMLElement* CZqOOXMLRelationships::AddRoot() {

@@ -1,6 +1,8 @@
 #include "package_checks.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "test_support.h"
@@ -41,7 +43,22 @@ std::string CheckPackage(const std::string& zipPath) {
     failures += CheckXml(scratch);
   }
   std::remove(scratch.c_str());
-  return failures;
+  return failures + CheckSchemaOrder(zipPath);
+}
+
+std::string CheckSchemaOrder(const std::string& zipPath) {
+  const char* source = std::getenv("TYR_SOURCE_DIR");
+  const std::string folder = std::string(source != nullptr ? source : ".") + "/writers/";
+  ToolResult r = RunTool({"/usr/bin/python3", folder + "ooxml/tests/schema_order.py", zipPath});
+  std::string faults = r.status == 0 ? std::string() : "schema order: " + r.output;
+  // A word-processing package goes through python-docx as well, which
+  // refuses sizes and alignments the schema does not allow.
+  const std::vector<std::string> entries = PackageEntries(zipPath);
+  if (std::find(entries.begin(), entries.end(), "word/document.xml") != entries.end()) {
+    ToolResult docx = RunTool({"/usr/bin/python3", folder + "docx/tests/read_docx.py", zipPath});
+    if (docx.status != 0) faults += "python-docx: " + docx.output;
+  }
+  return faults;
 }
 
 }  // namespace zqtest

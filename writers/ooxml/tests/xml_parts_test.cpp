@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <regex>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -111,22 +112,36 @@ TEST(XmlPart, RelationshipsAreNumberedInTheOrderAdded) {
   EXPECT_STREQ(root->GetAttribute("xmlns"), kOOXMLNsRelationships);
 }
 
-TEST(XmlPart, ContentTypesStartWithTheFixedEntries) {
+// Defaults stay ahead of the overrides whatever order they come in; a
+// picture extension is listed once whatever its case, with the content
+// type readers expect of it.
+TEST(XmlPart, ContentTypesStartWithTheFixedEntriesAndKeepDefaultsFirst) {
   CZqOOXMLContentTypes types;
-  EXPECT_EQ(types.AddDefault("png", "image/png"), 1);
   EXPECT_EQ(types.AddOverride("/word/document.xml", "application/x-test"), 1);
+  EXPECT_EQ(types.AddDefault("bin", "application/x-bin"), 1);
+  for (const char* ext : {"JPG", "jpg", "png", "Png", "emf", "jpeg", "xyz", ""}) EXPECT_EQ(types.AddImageDefault(ext), 1);
   CZqOOXMLElement* root = types.GetElement(0);
   EXPECT_STREQ(root->GetName(), "Types");
   EXPECT_STREQ(root->GetAttribute("xmlns"), kOOXMLNsContentTypes);
-  const std::vector<std::pair<std::string, std::string>> expected = {
-      {"Default", "rels"}, {"Default", "xml"}, {"Override", "/docProps/app.xml"},
-      {"Override", "/docProps/core.xml"}, {"Default", "png"}, {"Override", "/word/document.xml"}};
+  const std::vector<std::tuple<std::string, std::string, std::string>> expected = {
+      {"Default", "rels", "application/vnd.openxmlformats-package.relationships+xml"},
+      {"Default", "xml", "application/xml"},
+      {"Default", "bin", "application/x-bin"},
+      {"Default", "JPG", "image/jpeg"},
+      {"Default", "png", "image/png"},
+      {"Default", "emf", "image/x-emf"},
+      {"Default", "jpeg", "image/jpeg"},
+      {"Default", "xyz", "application/octet-stream"},
+      {"Override", "/docProps/app.xml", "application/vnd.openxmlformats-officedocument.extended-properties+xml"},
+      {"Override", "/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml"},
+      {"Override", "/word/document.xml", "application/x-test"}};
   ASSERT_EQ(root->GetChildCount(), int(expected.size()));
   for (size_t i = 0; i < expected.size(); ++i) {
+    const auto& [tag, name, type] = expected[i];
     CZqOOXMLElement* e = root->GetChild(int(i));
-    EXPECT_STREQ(e->GetName(), expected[i].first.c_str());
-    EXPECT_STREQ(e->GetAttribute(expected[i].first == "Default" ? "Extension" : "PartName"),
-                 expected[i].second.c_str());
+    EXPECT_STREQ(e->GetName(), tag.c_str());
+    EXPECT_STREQ(e->GetAttribute(tag == "Default" ? "Extension" : "PartName"), name.c_str());
+    EXPECT_STREQ(e->GetAttribute("ContentType"), type.c_str());
   }
 }
 

@@ -1,7 +1,5 @@
 #include "glyph_boxes.h"
 
-#include <cstdio>
-
 namespace zqpdf {
 
 namespace gothic {
@@ -31,10 +29,7 @@ int GlyphIndex(int a, int b) {
   } else if (a >= 0x81 && b >= 0x40) {
     index = (a <= 0x9F ? a - 0x81 : a - 0xC1) * 188 + (b <= 0x7E ? b - 0x40 : b - 0x41) + 285;
   }
-  if (index < 0 || index >= kGlyphBoxCount) {
-    std::fprintf(stderr, "idx = %ld word(0x%02X%02X) \n", static_cast<long>(index), a, b);
-    return -1;
-  }
+  if (index < 0 || index >= kGlyphBoxCount) return -1;
   return index;
 }
 

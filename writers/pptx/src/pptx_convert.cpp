@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "zqdocument/document.h"
 #include "zqdocument/font.h"
@@ -10,6 +11,7 @@
 #include "zqdocument/page.h"
 #include "zqdocument/table.h"
 #include "zqooxml/ooxml_model.h"
+#include "zqooxml/ooxml_table_walk.h"
 #include "zqpptx/pptx_convert.h"
 #include "zqpptx/pptx_document.h"
 
@@ -140,36 +142,19 @@ void AddTableRegion(CZqDocDocument* doc, CZqOOXMLPowerPointSlide* slide, CZqDocR
                     int xres, int yres) {
   CZqOOXMLPowerPointGroup* group = slide->GetGroup(slide->AddGroup());
   if (group == nullptr) return;
-  const int columns = table->GetColumns(), rows = table->GetRows();
-  long y = rect.top;
+  const CZqOOXMLTableWalk walk(table);
+  const int columns = walk.Columns(), rows = walk.Rows();
+  // Edges in EMU, each column and row converted on its own as its width.
+  std::vector<long> xs{rect.left}, ys{rect.top};
+  for (int c = 0; c < columns; ++c) xs.push_back(xs.back() + PixelsToEmu(table->GetColumnWidth(c), xres));
+  for (int r = 0; r < rows; ++r) ys.push_back(ys.back() + PixelsToEmu(table->GetRowHeight(r), yres));
   for (int row = 0; row < rows; ++row) {
-    const long rowH = PixelsToEmu(table->GetRowHeight(row), yres);
-    long x = rect.left;
     for (int col = 0; col < columns; ++col) {
-      const long colW = PixelsToEmu(table->GetColumnWidth(col), xres);
       CZqDocRegionTableCell* cell = table->GetCell(col, row);
-      CZqDocRegionTableCell* above = row > 0 ? table->GetCell(col, row - 1) : nullptr;
-      CZqDocRegionTableCell* left = col > 0 ? table->GetCell(col - 1, row) : nullptr;
-      if (cell == nullptr || (above != nullptr && above->IsUnionBottom()) || (left != nullptr && left->IsUnionRight())) {
-        x += colW;
-        continue;
-      }
-      long w = colW, h = rowH;
-      if (cell->IsUnionRight()) {
-        for (int c = col + 1; c < columns; ++c) {
-          w += PixelsToEmu(table->GetColumnWidth(c), xres);
-          CZqDocRegionTableCell* next = table->GetCell(c, row);
-          if (next == nullptr || !next->IsUnionRight()) break;
-        }
-      }
-      if (cell->IsUnionBottom()) {
-        for (int r = row + 1; r < rows; ++r) {
-          h += PixelsToEmu(table->GetRowHeight(r), yres);
-          CZqDocRegionTableCell* next = table->GetCell(col, r);
-          if (next == nullptr || !next->IsUnionBottom()) break;
-        }
-      }
-      const LONG x0 = Clamp32(x), y0 = Clamp32(y), x1 = Clamp32(x + w), y1 = Clamp32(y + h);
+      if (cell == nullptr || !walk.IsStart(col, row)) continue;
+      const ZqOOXMLTableArea& area = *walk.AreaAt(col, row);
+      const LONG x0 = Clamp32(xs[col]), y0 = Clamp32(ys[row]);
+      const LONG x1 = Clamp32(xs[col + area.columns]), y1 = Clamp32(ys[row + area.rows]);
       const CRect box(x0, y0, x1, y1);
       if (cell->GetColor() != 0xFFFFFF) group->AddFillRect(box, cell->GetColor());
       const CPoint sides[4][2] = {{{x0, y0}, {x0, y1}}, {{x0, y0}, {x1, y0}}, {{x1, y0}, {x1, y1}}, {{x0, y1}, {x1, y1}}};
@@ -184,9 +169,7 @@ void AddTableRegion(CZqDocDocument* doc, CZqOOXMLPowerPointSlide* slide, CZqDocR
         text->SetText(RegionText(doc, cell, yres, true));
         AlignCell(text, cell, box, xres, yres);
       }
-      x += colW;
     }
-    y += rowH;
   }
 }
 

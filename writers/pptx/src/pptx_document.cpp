@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <new>
 
-#include "platform/folders.h"
 #include "zqooxml/ooxml_folders.h"
 #include "zqooxml/ooxml_object.h"
+#include "zqooxml/ooxml_package.h"
 #include "zqooxml/ooxml_properties.h"
 #include "zqooxml/zq_zip.h"
 #include "zqpptx/pptx_document.h"
@@ -32,21 +32,6 @@ std::string ExtensionOf(const std::string& path) {
   return dot == std::string::npos ? name : name.substr(dot + 1);
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-CZqOOXMLElement* AddRelationship(CZqOOXMLElement* root, const std::string& id, const char* type,
-                                 const std::string& target) {
-  CZqOOXMLElement* rel = root->AddChild("Relationship");
-  if (rel == nullptr) return nullptr;
-  rel->SetAttribute("Id", id.c_str());
-  rel->SetAttribute("Type", type);
-  rel->SetAttribute("Target", target.c_str());
-  return rel;
-}
-
 CZqOOXMLElement* AddPresentationRoot(CZqOOXMLObject& part, const char* name) {
   CZqOOXMLElement* root = part.AddElement(name);
   if (root == nullptr) return nullptr;
@@ -58,18 +43,17 @@ CZqOOXMLElement* AddPresentationRoot(CZqOOXMLObject& part, const char* name) {
 
 }  // namespace
 
-CZqOOXMLPowerPointDocument::CZqOOXMLPowerPointDocument()
-    : m_tempFolder(platform::JoinPath(platform::JoinPath(platform::GetPrivateTempFolder(), "ZqOOXML"), "PPTX")) {}
+CZqOOXMLPowerPointDocument::CZqOOXMLPowerPointDocument() : m_tempFolder(DefaultOOXMLTempFolder("PPTX")) {}
 
 CZqOOXMLPowerPointDocument::~CZqOOXMLPowerPointDocument() = default;
 
-int CZqOOXMLPowerPointDocument::Fail(uint32_t code, const char* what, int line) {
-  SetError(code, what, __FILE__, line);
+int CZqOOXMLPowerPointDocument::Fail(uint32_t code, const char* what) {
+  ZQOOXML_ERROR(this, code, what);
   return 0;
 }
 
 int CZqOOXMLPowerPointDocument::SetTempFolder(const char* path) {
-  if (path == nullptr || !FolderExists(path)) return Fail(PPT_ERR_ARGUMENT, "temporary folder", __LINE__);
+  if (path == nullptr || !FolderExists(path)) return Fail(PPT_ERR_ARGUMENT, "temporary folder");
   std::string folder = path;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   m_tempFolder = folder;
@@ -81,7 +65,7 @@ int CZqOOXMLPowerPointDocument::GetSlideCount() { return static_cast<int>(m_slid
 int CZqOOXMLPowerPointDocument::AddSlide() {
   CZqOOXMLPowerPointSlide* slide = new (std::nothrow) CZqOOXMLPowerPointSlide;
   if (slide == nullptr) {
-    Fail(PPT_ERR_MEMORY, "slide", __LINE__);
+    Fail(PPT_ERR_MEMORY, "slide");
     return -1;
   }
   m_slides.emplace_back(slide);
@@ -90,7 +74,7 @@ int CZqOOXMLPowerPointDocument::AddSlide() {
 
 CZqOOXMLPowerPointSlide* CZqOOXMLPowerPointDocument::GetSlide(int index) {
   if (index < 0 || index >= GetSlideCount()) {
-    Fail(PPT_ERR_ARGUMENT, "slide index", __LINE__);
+    Fail(PPT_ERR_ARGUMENT, "slide index");
     return nullptr;
   }
   return m_slides[static_cast<size_t>(index)].get();
@@ -108,11 +92,13 @@ void CZqOOXMLPowerPointDocument::SetProperty(const _ZqCNVMNGINFO* info) {
 }
 
 int CZqOOXMLPowerPointDocument::SavePart(CZqOOXMLObject& part, const std::string& relative) {
-  const fs::path path = fs::path(m_tempFolder) / relative;
-  CreateFolderPath(path.parent_path().c_str());
-  if (!FolderExists(path.parent_path().c_str())) return Fail(PPT_ERR_FOLDER, "part folder", __LINE__);
-  if (!part.Save(path.c_str())) return Fail(PPT_ERR_MEMORY, "part file", __LINE__);
+  if (m_package == nullptr || !m_package->MakeFoldersFor(relative)) return Fail(PPT_ERR_FOLDER, "part folder");
+  if (!part.Save(m_package->Part(relative).c_str())) return Fail(PPT_ERR_OUTPUT, "part file");
   return 1;
+}
+
+std::string CZqOOXMLPowerPointDocument::WorkPath(const std::string& relative) const {
+  return m_package != nullptr ? m_package->Part(relative) : std::string();
 }
 
 std::vector<CZqOOXMLPowerPointImage*> CZqOOXMLPowerPointDocument::PicturesOf(int slide) {
@@ -124,130 +110,96 @@ std::vector<CZqOOXMLPowerPointImage*> CZqOOXMLPowerPointDocument::PicturesOf(int
 }
 
 int CZqOOXMLPowerPointDocument::Save(const char* outPath) {
-  int ok = 0;
-  if (outPath == nullptr || *outPath == 0) {
-    Fail(PPT_ERR_ARGUMENT, "output path", __LINE__);
-  } else {
-    // Parts left by an interrupted save would be packed with this one.
-    DeleteFolderTree(m_tempFolder.c_str());
-    CreateFolderPath(m_tempFolder.c_str());
-    if (!FolderExists(m_tempFolder.c_str())) {
-      Fail(PPT_ERR_FOLDER, "temporary folder", __LINE__);
-    } else if (MakePackageRelationshipsFile() && MakeAppFile() && MakeCoreFile() && MakeContentTypesFile() &&
-               MakeParts()) {
-      // The packager writes beside the output and renames: a failure keeps
-      // what the path held, and is this save's failure.
-      if (ZqZip(outPath, m_tempFolder.c_str(), {"_rels/.rels", "docProps/app.xml", "docProps/core.xml",
-                                                "ppt/presentation.xml"}) == ZQZIP_OK)
-        ok = 1;
-      else
-        Fail(PPT_ERR_OUTPUT, "package file", __LINE__);
-    }
-  }
-  DeleteFolderTree(m_tempFolder.c_str());
+  if (outPath == nullptr || *outPath == 0) return Fail(PPT_ERR_ARGUMENT, "output path");
+  const CZqOOXMLPackageFolder package(m_tempFolder, "pptx");
+  if (!package.Ready()) return Fail(PPT_ERR_FOLDER, "temporary folder");
+  m_package = &package;
+  int ok = MakePackageRelationshipsFile() && MakeAppFile() && MakeCoreFile() && MakeContentTypesFile() && MakeParts();
+  // The packager writes beside the output and renames: a failure keeps
+  // what the path held, and is this save's failure.
+  if (ok && package.Pack(outPath, "ppt/presentation.xml") != ZQZIP_OK) ok = Fail(PPT_ERR_OUTPUT, "package file");
+  m_package = nullptr;
   return ok;
 }
 
 int CZqOOXMLPowerPointDocument::MakePackageRelationshipsFile() {
   CZqOOXMLRelationships rels;
-  CZqOOXMLElement* root = rels.AddRoot();
-  if (root == nullptr || !AddRelationship(root, "rId1", kOOXMLRelExtendedProperties, "/docProps/app.xml") ||
-      !AddRelationship(root, "rId2", kOOXMLRelCoreProperties, "/docProps/core.xml") ||
-      !AddRelationship(root, "rId3", kOOXMLRelOfficeDocument, "ppt/presentation.xml"))
-    return Fail(PPT_ERR_MEMORY, "package relationships", __LINE__);
+  if (rels.AddRoot() == nullptr || rels.AddRelationship(kOOXMLRelExtendedProperties, "/docProps/app.xml") < 0 ||
+      rels.AddRelationship(kOOXMLRelCoreProperties, "/docProps/core.xml") < 0 ||
+      rels.AddRelationship(kOOXMLRelOfficeDocument, "ppt/presentation.xml") < 0)
+    return Fail(PPT_ERR_MEMORY, "package relationships");
   return SavePart(rels, "_rels/.rels");
 }
 
 int CZqOOXMLPowerPointDocument::MakeAppFile() {
-  CreateFolderPath((m_tempFolder + "/docProps").c_str());
+  if (m_package == nullptr || !m_package->MakeFoldersFor("docProps/app.xml")) return Fail(PPT_ERR_FOLDER, "docProps");
   CZqOOXMLExtendedProperties app;
-  const int r = app.Save((m_tempFolder + "/docProps/app.xml").c_str(), &m_info);
-  return r == 0 ? 1 : Fail(static_cast<uint32_t>(r), "app.xml", __LINE__);
+  const int r = app.Save(WorkPath("docProps/app.xml").c_str(), &m_info);
+  return r == 0 ? 1 : Fail(static_cast<uint32_t>(r), "app.xml");
 }
 
 int CZqOOXMLPowerPointDocument::MakeCoreFile() {
-  CreateFolderPath((m_tempFolder + "/docProps").c_str());
+  if (m_package == nullptr || !m_package->MakeFoldersFor("docProps/core.xml")) return Fail(PPT_ERR_FOLDER, "docProps");
   CZqOOXMLCoreProperties core;
-  const int r = core.Save((m_tempFolder + "/docProps/core.xml").c_str(), &m_info);
-  return r == 0 ? 1 : Fail(static_cast<uint32_t>(r), "core.xml", __LINE__);
+  const int r = core.Save(WorkPath("docProps/core.xml").c_str(), &m_info);
+  return r == 0 ? 1 : Fail(static_cast<uint32_t>(r), "core.xml");
 }
 
 int CZqOOXMLPowerPointDocument::MakeContentTypesFile() {
   CZqOOXMLContentTypes types;  // with the rels and xml defaults and the property overrides
   bool ok = types.GetElementCount() == 1;
-  // The image defaults go before the overrides: take the overrides out
-  // and put them back after.
-  CZqOOXMLElement* root = ok ? types.GetElement(0) : nullptr;
-  std::vector<std::string> seen;
-  std::vector<std::string> extensions;
-  for (int s = 0; ok && s < GetSlideCount(); ++s) {
-    for (CZqOOXMLPowerPointImage* picture : PicturesOf(s)) {
-      const std::string ext = Lower(ExtensionOf(picture->GetImageFilePath().str()));
-      if (ext.empty() || std::find(seen.begin(), seen.end(), ext) != seen.end()) continue;
-      seen.push_back(ext);
-    }
+  for (int s = 0; ok && s < GetSlideCount(); ++s)
+    for (CZqOOXMLPowerPointImage* picture : PicturesOf(s))
+      ok = ok && types.AddImageDefault(ExtensionOf(picture->GetImageFilePath().str())) == 1;
+  ok = ok &&
+       types.AddOverride("/ppt/presentation.xml",
+                         "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml") &&
+       types.AddOverride("/ppt/theme/theme1.xml", "application/vnd.openxmlformats-officedocument.theme+xml") &&
+       types.AddOverride("/ppt/slideMasters/slideMaster1.xml",
+                         "application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml");
+  for (int i = 1; ok && i <= GetSlideCount(); ++i) {
+    ok = types.AddOverride(Printf("/ppt/slideLayouts/slideLayout%ld.xml", i).c_str(),
+                           "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml") &&
+         types.AddOverride(Printf("/ppt/slides/slide%ld.xml", i).c_str(),
+                           "application/vnd.openxmlformats-officedocument.presentationml.slide+xml");
   }
-  if (ok) {
-    root->RemoveAll();
-    ok = types.AddDefault("rels", "application/vnd.openxmlformats-package.relationships+xml") &&
-         types.AddDefault("xml", "application/xml");
-    for (const std::string& ext : seen) ok = ok && types.AddDefault(ext.c_str(), ("image/" + ext).c_str());
-    ok = ok &&
-         types.AddOverride("/docProps/app.xml", "application/vnd.openxmlformats-officedocument.extended-properties+xml") &&
-         types.AddOverride("/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml") &&
-         types.AddOverride("/ppt/presentation.xml",
-                           "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml") &&
-         types.AddOverride("/ppt/theme/theme1.xml", "application/vnd.openxmlformats-officedocument.theme+xml") &&
-         types.AddOverride("/ppt/slideMasters/slideMaster1.xml",
-                           "application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml");
-    for (int i = 1; ok && i <= GetSlideCount(); ++i) {
-      ok = types.AddOverride(Printf("/ppt/slideLayouts/slideLayout%ld.xml", i).c_str(),
-                             "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml") &&
-           types.AddOverride(Printf("/ppt/slides/slide%ld.xml", i).c_str(),
-                             "application/vnd.openxmlformats-officedocument.presentationml.slide+xml");
-    }
-  }
-  if (!ok) return Fail(PPT_ERR_MEMORY, "content types", __LINE__);
+  if (!ok) return Fail(PPT_ERR_MEMORY, "content types");
   return SavePart(types, "[Content_Types].xml");
 }
 
 int CZqOOXMLPowerPointDocument::MakeParts() {
-  CreateFolderPath((m_tempFolder + "/ppt").c_str());
-  if (!FolderExists((m_tempFolder + "/ppt").c_str())) return Fail(PPT_ERR_FOLDER, "ppt folder", __LINE__);
   return MakePartsRelationshipsFile() && MakeThemeFile() && MakeSlideMasterFile() && MakeSlideLayoutFile() &&
                  MakeMedia() && MakeSlideFile() && MakePresentationFile()
              ? 1
              : 0;
 }
 
+// Relationship ids are the core's running numbers: the master is rId1,
+// slide i is rId(i + 1), the theme follows the slides.
 int CZqOOXMLPowerPointDocument::MakePartsRelationshipsFile() {
-  if (!FolderExists((m_tempFolder + "/ppt").c_str())) return Fail(PPT_ERR_ARGUMENT, "ppt folder", __LINE__);
   CZqOOXMLRelationships rels;
-  CZqOOXMLElement* root = rels.AddRoot();
-  bool ok = root != nullptr && AddRelationship(root, "rId1", kPptRelSlideMaster, "slideMasters/slideMaster1.xml");
-  const int n = GetSlideCount();
-  for (int i = 1; ok && i <= n; ++i)
-    ok = AddRelationship(root, Printf("rId%ld", i + 1), kPptRelSlide, Printf("slides/slide%ld.xml", i)) != nullptr;
-  ok = ok && AddRelationship(root, Printf("rId%ld", n + 2), kPptRelTheme, "theme/theme1.xml");
-  if (!ok) return Fail(PPT_ERR_MEMORY, "presentation relationships", __LINE__);
+  bool ok = rels.AddRoot() != nullptr && rels.AddRelationship(kPptRelSlideMaster, "slideMasters/slideMaster1.xml") == 1;
+  for (int i = 1; ok && i <= GetSlideCount(); ++i)
+    ok = rels.AddRelationship(kPptRelSlide, Printf("slides/slide%ld.xml", i).c_str()) == i + 1;
+  ok = ok && rels.AddRelationship(kPptRelTheme, "theme/theme1.xml") > 0;
+  if (!ok) return Fail(PPT_ERR_MEMORY, "presentation relationships");
   return SavePart(rels, "ppt/_rels/presentation.xml.rels");
 }
 
 int CZqOOXMLPowerPointDocument::MakeThemeFile() {
   CZqOOXMLObject part;
-  if (!BuildPowerPointTheme(part)) return Fail(PPT_ERR_MEMORY, "theme", __LINE__);
+  if (!BuildPowerPointTheme(part)) return Fail(PPT_ERR_MEMORY, "theme");
   return SavePart(part, "ppt/theme/theme1.xml");
 }
 
+// Layout i is rId i; the theme follows the layouts.
 int CZqOOXMLPowerPointDocument::MakeSlideMasterRelationshipFile() {
   CZqOOXMLRelationships rels;
-  CZqOOXMLElement* root = rels.AddRoot();
-  bool ok = root != nullptr;
-  const int n = GetSlideCount();
-  for (int i = 1; ok && i <= n; ++i)
-    ok = AddRelationship(root, Printf("rId%ld", i), kPptRelSlideLayout, Printf("../slideLayouts/slideLayout%ld.xml", i));
-  ok = ok && AddRelationship(root, Printf("rId%ld", n + 1), kPptRelTheme, "../theme/theme1.xml");
-  if (!ok) return Fail(PPT_ERR_MEMORY, "master relationships", __LINE__);
+  bool ok = rels.AddRoot() != nullptr;
+  for (int i = 1; ok && i <= GetSlideCount(); ++i)
+    ok = rels.AddRelationship(kPptRelSlideLayout, Printf("../slideLayouts/slideLayout%ld.xml", i).c_str()) == i;
+  ok = ok && rels.AddRelationship(kPptRelTheme, "../theme/theme1.xml") > 0;
+  if (!ok) return Fail(PPT_ERR_MEMORY, "master relationships");
   return SavePart(rels, "ppt/slideMasters/_rels/slideMaster1.xml.rels");
 }
 
@@ -282,15 +234,14 @@ int CZqOOXMLPowerPointDocument::MakeSlideMasterFile() {
     id->SetAttribute("id", text);
     id->SetAttribute("r:id", Printf("rId%ld", i).c_str());
   }
-  if (!ok) return Fail(PPT_ERR_MEMORY, "slide master", __LINE__);
+  if (!ok) return Fail(PPT_ERR_MEMORY, "slide master");
   return SavePart(part, "ppt/slideMasters/slideMaster1.xml");
 }
 
 int CZqOOXMLPowerPointDocument::MakeSlideLayoutRelationshipsFile(int slide) {
   CZqOOXMLRelationships rels;
-  CZqOOXMLElement* root = rels.AddRoot();
-  if (root == nullptr || !AddRelationship(root, "rId1", kPptRelSlideMaster, "../slideMasters/slideMaster1.xml"))
-    return Fail(PPT_ERR_MEMORY, "layout relationships", __LINE__);
+  if (rels.AddRoot() == nullptr || rels.AddRelationship(kPptRelSlideMaster, "../slideMasters/slideMaster1.xml") < 0)
+    return Fail(PPT_ERR_MEMORY, "layout relationships");
   return SavePart(rels, Printf("ppt/slideLayouts/_rels/slideLayout%ld.xml.rels", slide));
 }
 
@@ -306,53 +257,52 @@ int CZqOOXMLPowerPointDocument::MakeSlideLayoutFile() {
       cSld = root->AddChild("p:cSld");
     }
     CZqOOXMLElement* tree = cSld ? cSld->AddChild("p:spTree") : nullptr;
-    if (tree == nullptr || !AddGroupHeader(tree)) return Fail(PPT_ERR_MEMORY, "slide layout", __LINE__);
+    if (tree == nullptr || !AddGroupHeader(tree)) return Fail(PPT_ERR_MEMORY, "slide layout");
     if (!SavePart(part, Printf("ppt/slideLayouts/slideLayout%ld.xml", i))) return 0;
   }
   return 1;
 }
 
 int CZqOOXMLPowerPointDocument::MakeMedia() {
-  const fs::path media = fs::path(m_tempFolder) / "ppt" / "media";
   for (int s = 0; s < GetSlideCount(); ++s) {
     long c = 0;
     for (CZqOOXMLPowerPointImage* picture : PicturesOf(s)) {
       ++c;
-      CreateFolderPath(media.c_str());
       const std::string source = picture->GetImageFilePath().str();
-      const fs::path target = media / Printf("slide%ld_%ld.%s", s + 1, c, ExtensionOf(source).c_str());
+      const std::string relative = Printf("ppt/media/slide%ld_%ld.%s", s + 1, c, ExtensionOf(source).c_str());
+      if (!m_package->MakeFoldersFor(relative)) return Fail(PPT_ERR_FOLDER, "media folder");
       std::error_code ec;
-      if (!fs::copy_file(source, target, fs::copy_options::none, ec) || ec)
-        return Fail(PPT_ERR_IMAGE, "picture copy", __LINE__);
+      if (!fs::copy_file(source, WorkPath(relative), fs::copy_options::none, ec) || ec)
+        return Fail(PPT_ERR_IMAGE, "picture copy");
     }
   }
   return 1;
 }
 
+// The slide layout is rId1; picture c of the slide is rId(c + 1), as the
+// slide's shapes refer to it.
 int CZqOOXMLPowerPointDocument::MakeSlideRelationshipsFile(int slide) {
   CZqOOXMLRelationships rels;
-  CZqOOXMLElement* root = rels.AddRoot();
-  bool ok = root != nullptr &&
-            AddRelationship(root, "rId1", kPptRelSlideLayout, Printf("../slideLayouts/slideLayout%ld.xml", slide));
+  bool ok = rels.AddRoot() != nullptr &&
+            rels.AddRelationship(kPptRelSlideLayout, Printf("../slideLayouts/slideLayout%ld.xml", slide).c_str()) == 1;
   long c = 0;
   for (CZqOOXMLPowerPointImage* picture : PicturesOf(slide - 1)) {
     if (!ok) break;
     ++c;
     const std::string ext = ExtensionOf(picture->GetImageFilePath().str());
-    ok = AddRelationship(root, Printf("rId%ld", c + 1), kPptRelImage,
-                         Printf("../media/slide%ld_%ld.%s", slide, c, ext.c_str())) != nullptr;
+    ok = rels.AddRelationship(kPptRelImage, Printf("../media/slide%ld_%ld.%s", slide, c, ext.c_str()).c_str()) == c + 1;
   }
-  if (!ok) return Fail(PPT_ERR_MEMORY, "slide relationships", __LINE__);
+  if (!ok) return Fail(PPT_ERR_MEMORY, "slide relationships");
   return SavePart(rels, Printf("ppt/slides/_rels/slide%ld.xml.rels", slide));
 }
 
 int CZqOOXMLPowerPointDocument::MakeSlideFile() {
-  CreateFolderPath((m_tempFolder + "/ppt/slides").c_str());
   for (int i = 1; i <= GetSlideCount(); ++i) {
     if (!MakeSlideRelationshipsFile(i)) return 0;
+    const std::string relative = Printf("ppt/slides/slide%ld.xml", i);
+    if (!m_package->MakeFoldersFor(relative)) return Fail(PPT_ERR_FOLDER, "slides folder");
     // A slide that fails keeps its code on the slide itself.
-    if (!m_slides[static_cast<size_t>(i - 1)]->Save((m_tempFolder + Printf("/ppt/slides/slide%ld.xml", i)).c_str()))
-      return 0;
+    if (!m_slides[static_cast<size_t>(i - 1)]->Save(WorkPath(relative).c_str())) return 0;
   }
   return 1;
 }
@@ -378,7 +328,7 @@ int CZqOOXMLPowerPointDocument::MakePresentationFile() {
   }
   CZqOOXMLElement* size = ok ? root->AddChild("p:sldSz") : nullptr;
   CZqOOXMLElement* notes = size ? root->AddChild("p:notesSz") : nullptr;
-  if (notes == nullptr) return Fail(PPT_ERR_MEMORY, "presentation", __LINE__);
+  if (notes == nullptr) return Fail(PPT_ERR_MEMORY, "presentation");
   size->SetAttribute("cx", std::to_string(m_width).c_str());
   size->SetAttribute("cy", std::to_string(m_height).c_str());
   notes->SetAttribute("cx", "6858000");

@@ -4,9 +4,11 @@
 // 12000 upwards and the names with the number plus one.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "zqooxml/ooxml_object.h"
+#include "zqooxml/ooxml_values.h"
 #include "zqpptx/pptx_namespaces.h"
 #include "zqpptx/pptx_shapes.h"
 
@@ -22,12 +24,6 @@ struct Counters {
 #define ADD(var, parent, name)                        \
   CZqOOXMLElement* var = (parent)->AddChild(name);    \
   if (var == nullptr) return kNoElement
-
-std::string Hex(COLORREF c) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-  return text;
-}
 
 std::string Format(const char* format, int n) {
   char text[40];
@@ -106,8 +102,10 @@ int AddEmptyBody(CZqOOXMLElement* sp, CZqOOXMLElement** bodyPr) {
   return kOk;
 }
 
-// The paragraphs and runs of a string. hAlign applies in text boxes only
-// (a cell passes -1), as does the smallest size of 1 point.
+// The paragraphs and runs of a string: one paragraph per line, the first
+// one even when it is empty (a string that begins with a line break starts
+// with an empty paragraph), and at least one. hAlign applies in text boxes
+// only (a cell passes -1), as does the smallest size of 1 point.
 int AddParagraphs(CZqOOXMLElement* body, CZqOOXMLPowerPointString& text, int hAlign, bool textBox) {
   CZqOOXMLElement* run = nullptr;
   CZqOOXMLPowerPointFont runFont;
@@ -115,32 +113,34 @@ int AddParagraphs(CZqOOXMLElement* body, CZqOOXMLPowerPointString& text, int hAl
   CZqOOXMLElement* t = nullptr;
   CZqOOXMLElement* para = nullptr;
   int k = 0;
-  for (int i = 0; i < text.GetLength(); ++i) {
-    CZqOOXMLPowerPointChar ch = text.GetAt(i);
-    if (i == 0 || ch.IsReturn()) {
-      CZqOOXMLElement* p = para = body->AddChild("a:p");
-      if (p == nullptr) return kNoElement;
-      CZqOOXMLElement* pPr = nullptr;
-      if (hAlign == HALIGN_CENTER || hAlign == HALIGN_RIGHT) {
+  auto openParagraph = [&]() {
+    CZqOOXMLElement* p = para = body->AddChild("a:p");
+    if (p == nullptr) return kNoElement;
+    run = nullptr;
+    CZqOOXMLElement* pPr = nullptr;
+    if (hAlign == HALIGN_CENTER || hAlign == HALIGN_RIGHT) {
+      ADD(made, p, "a:pPr");
+      made->SetAttribute("algn", hAlign == HALIGN_CENTER ? "ctr" : "r");
+      pPr = made;
+    }
+    const int spacing = text.GetLineSpaceHundredths(k++);
+    if (spacing > 0) {
+      if (pPr == nullptr) {
         ADD(made, p, "a:pPr");
-        made->SetAttribute("algn", hAlign == HALIGN_CENTER ? "ctr" : "r");
         pPr = made;
       }
-      const float spacing = text.GetLineSpace(k);
-      if (spacing > 0) {
-        if (pPr == nullptr) {
-          ADD(made, p, "a:pPr");
-          pPr = made;
-        }
-        ADD(lnSpc, pPr, "a:lnSpc");
-        ADD(pts, lnSpc, "a:spcPts");
-        pts->SetAttribute("val", static_cast<int>(spacing * 100));
-      }
-      ++k;
-      if (ch.IsReturn()) {
-        run = nullptr;
-        continue;
-      }
+      ADD(lnSpc, pPr, "a:lnSpc");
+      ADD(pts, lnSpc, "a:spcPts");
+      pts->SetAttribute("val", spacing);
+    }
+    return kOk;
+  };
+  if (int e = openParagraph()) return e;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    CZqOOXMLPowerPointChar ch = text.GetAt(i);
+    if (ch.IsReturn()) {
+      if (int e = openParagraph()) return e;
+      continue;
     }
     CZqOOXMLPowerPointFont font = ch.GetFont();
     if (run == nullptr || !font.Equals(runFont)) {
@@ -153,13 +153,13 @@ int AddParagraphs(CZqOOXMLElement* body, CZqOOXMLPowerPointString& text, int hAl
       rPr->SetAttribute("altLang", "en-US");
       float size = font.GetFontSize();
       if (textBox && size < 1.0f) size = 1.0f;
-      rPr->SetAttribute("sz", static_cast<int>(size * 100));
+      rPr->SetAttribute("sz", static_cast<int>(std::lround(size * 100.0)));
       if (font.IsBold()) rPr->SetAttribute("b", "1");
       if (font.IsItalic()) rPr->SetAttribute("i", "1");
       if (font.IsUnderline()) rPr->SetAttribute("u", "sng");
       ADD(fill, rPr, "a:solidFill");
       ADD(clr, fill, "a:srgbClr");
-      clr->SetAttribute("val", Hex(font.GetFontColor()).c_str());
+      clr->SetAttribute("val", OOXMLColorHex(font.GetFontColor()).c_str());
       ADD(latin, rPr, "a:latin");
       latin->SetAttribute("typeface", font.GetFontNameE());
       ADD(ea, rPr, "a:ea");
@@ -238,7 +238,7 @@ int WriteLine(CZqOOXMLElement* parent, CZqOOXMLPowerPointLine* line, int n, cons
   }
   ADD(fill, ln, "a:solidFill");
   ADD(clr, fill, "a:srgbClr");
-  clr->SetAttribute("val", Hex(line->GetColor()).c_str());
+  clr->SetAttribute("val", OOXMLColorHex(line->GetColor()).c_str());
   ADD(round, ln, "a:round");
   ADD(head, ln, "a:headEnd");
   ADD(tail, ln, "a:tailEnd");
@@ -254,7 +254,7 @@ int WriteFillRect(CZqOOXMLElement* parent, CZqOOXMLPowerPointFillRect* rect, int
   if (int e = AddLockedShape(parent, Format("Rectangle %d", n + 1), 9000 + n, r, "rect", &sp, &spPr)) return e;
   ADD(fill, spPr, "a:solidFill");
   ADD(clr, fill, "a:srgbClr");
-  clr->SetAttribute("val", Hex(rect->GetColor()).c_str());
+  clr->SetAttribute("val", OOXMLColorHex(rect->GetColor()).c_str());
   if (int e = AddHiddenOutline(spPr)) return e;
   CZqOOXMLElement* bodyPr;
   if (int e = AddEmptyBody(sp, &bodyPr)) return e;

@@ -1,4 +1,6 @@
 // Fonts, characters and strings of slide text.
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "platform/codepage.h"
@@ -86,7 +88,14 @@ void CZqOOXMLPowerPointString::Empty() { m_chars.clear(); }
 void CZqOOXMLPowerPointString::SetLineSpace(int paragraph, float points) {
   if (paragraph < 0) paragraph = 0;
   if (static_cast<size_t>(paragraph) >= m_lineSpaces.size()) m_lineSpaces.resize(static_cast<size_t>(paragraph) + 1, 0);
-  m_lineSpaces[static_cast<size_t>(paragraph)] = static_cast<uint32_t>(points * 100.0);
+  const double hundredths = std::lround(static_cast<double>(points) * 100.0);
+  m_lineSpaces[static_cast<size_t>(paragraph)] =
+      hundredths > 0 ? static_cast<uint32_t>(std::min(hundredths, 4294967295.0)) : 0;
+}
+
+int CZqOOXMLPowerPointString::GetLineSpaceHundredths(int paragraph) const {
+  if (paragraph < 0 || static_cast<size_t>(paragraph) >= m_lineSpaces.size()) return 0;
+  return static_cast<int>(std::min<uint32_t>(m_lineSpaces[static_cast<size_t>(paragraph)], 158400));
 }
 
 float CZqOOXMLPowerPointString::GetLineSpace(int paragraph) {

@@ -36,7 +36,9 @@ std::string SaveChecked(CZqOOXMLPowerPointDocument& doc, const zqtest::TestFolde
   const std::string out = folder.File("out.pptx");
   EXPECT_EQ(doc.Save(out.c_str()), 1);
   EXPECT_EQ(zqtest::CheckPackage(out), "");
-  EXPECT_FALSE(fs::exists(work));  // the work folder goes with the save
+  // The save's own folder goes with it; what others left is not its to remove.
+  EXPECT_EQ(zqtest::ReadFile(work + "/ppt/media/slide1_1.png"), "stale");
+  EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 1);
   return out;
 }
 
@@ -53,7 +55,7 @@ TEST(PowerPointPackage, ZeroSlides) {
   EXPECT_NE(presentation.find("<p:sldIdLst/>"), std::string::npos);
   EXPECT_NE(presentation.find("<p:sldSz cx=\"11328400\" cy=\"8037513\"/>"), std::string::npos);
   EXPECT_NE(zqtest::PackageEntry(out, "ppt/slideMasters/slideMaster1.xml").find("<p:sldLayoutIdLst/>"), std::string::npos);
-  EXPECT_EQ(All(zqtest::PackageEntry(out, "ppt/_rels/presentation.xml.rels"), "Id=\"(rId\\d+)\" Type=\"[^\"]*/(\\w+)\""),
+  EXPECT_EQ(All(zqtest::PackageEntry(out, "ppt/_rels/presentation.xml.rels"), "Target=\"[^\"]*\" Id=\"(rId\\d+)\""),
             (std::vector<std::string>{"rId1", "rId2"}));
   EXPECT_NE(zqtest::PackageEntry(out, "ppt/theme/theme1.xml").find("name=\"\xE6\xA8\x99\xE6\xBA\x96\xE3\x83\x87"),
             std::string::npos);
@@ -69,12 +71,12 @@ TEST(PowerPointPackage, SlideLayoutAndThemeIdsOfThreeSlides) {
   EXPECT_EQ(All(presentation, "<p:sldId id=\"(\\d+)\""), (std::vector<std::string>{"256", "257", "258"}));
   EXPECT_EQ(All(presentation, "<p:sldId id=\"\\d+\" r:id=\"(rId\\d+)\""), (std::vector<std::string>{"rId2", "rId3", "rId4"}));
   const std::string rels = zqtest::PackageEntry(out, "ppt/_rels/presentation.xml.rels");
-  EXPECT_EQ(All(rels, "Id=\"rId5\" Type=\"[^\"]*\" Target=\"([^\"]+)\""), (std::vector<std::string>{"theme/theme1.xml"}));
-  EXPECT_EQ(All(rels, "Id=\"rId3\" Type=\"[^\"]*\" Target=\"([^\"]+)\""), (std::vector<std::string>{"slides/slide2.xml"}));
+  EXPECT_EQ(All(rels, "Type=\"[^\"]*\" Target=\"([^\"]+)\" Id=\"rId5\""), (std::vector<std::string>{"theme/theme1.xml"}));
+  EXPECT_EQ(All(rels, "Type=\"[^\"]*\" Target=\"([^\"]+)\" Id=\"rId3\""), (std::vector<std::string>{"slides/slide2.xml"}));
   const std::string master = zqtest::PackageEntry(out, "ppt/slideMasters/slideMaster1.xml");
   EXPECT_EQ(All(master, "<p:sldLayoutId id=\"(\\d+)\""),
             (std::vector<std::string>{"2147483649", "2147483650", "2147483651"}));
-  EXPECT_EQ(All(zqtest::PackageEntry(out, "ppt/slideMasters/_rels/slideMaster1.xml.rels"), "Id=\"rId4\" Type=\"[^\"]*\" Target=\"([^\"]+)\""),
+  EXPECT_EQ(All(zqtest::PackageEntry(out, "ppt/slideMasters/_rels/slideMaster1.xml.rels"), "Type=\"[^\"]*\" Target=\"([^\"]+)\" Id=\"rId4\""),
             (std::vector<std::string>{"../theme/theme1.xml"}));
   EXPECT_EQ(All(zqtest::PackageEntry(out, "[Content_Types].xml"), "PartName=\"/ppt/(slide\\w*/\\w+)"),
             (std::vector<std::string>{"slideMasters/slideMaster1", "slideLayouts/slideLayout1", "slides/slide1",
@@ -91,10 +93,10 @@ TEST(PowerPointPackage, PicturesBecomeMediaWithOneDefaultPerExtension) {
     slide->GetImage(slide->AddImage(CRect(0, 0, 100, 100)))->SetImageFilePath(folder.File(name).c_str());
   const std::string out = SaveChecked(doc, folder);
   EXPECT_EQ(All(zqtest::PackageEntry(out, "[Content_Types].xml"), "<Default Extension=\"(\\w+)\""),
-            (std::vector<std::string>{"rels", "xml", "png", "jpg"}));
+            (std::vector<std::string>{"rels", "xml", "png", "JPG"}));
   EXPECT_EQ(zqtest::PackageEntry(out, "ppt/media/slide1_1.png"), "a.png");
   EXPECT_EQ(zqtest::PackageEntry(out, "ppt/media/slide1_3.JPG"), "c.JPG");
-  EXPECT_EQ(All(zqtest::PackageEntry(out, "ppt/slides/_rels/slide1.xml.rels"), "Id=\"rId3\" Type=\"[^\"]*\" Target=\"([^\"]+)\""),
+  EXPECT_EQ(All(zqtest::PackageEntry(out, "ppt/slides/_rels/slide1.xml.rels"), "Type=\"[^\"]*\" Target=\"([^\"]+)\" Id=\"rId3\""),
             (std::vector<std::string>{"../media/slide1_2.png"}));
   EXPECT_NE(zqtest::PackageEntry(out, "ppt/slides/slide1.xml").find("r:embed=\"rId4\""), std::string::npos);
 }

@@ -77,7 +77,7 @@ TEST(SlideXml, TextBodiesCarryBoxSettingsRunsAndSpacing) {
   box->SetText(text);
   CZqOOXMLPowerPointGroup* group = slide.GetGroup(slide.AddGroup());
   CZqOOXMLPowerPointTextBox* cell = group->GetTextBox(group->AddTextBox(CRect(0, 0, 10, 10)));
-  cell->SetText(Text(""));  // an empty string: no paragraph
+  cell->SetText(Text(""));  // an empty string: one empty paragraph, as a text body needs
   CZqOOXMLPowerPointTable* table = slide.GetTable(slide.AddTable(CPoint(7, 8), 1, 1));
   table->SetColumnWidth(0, 500);
   table->SetRowHeight(0, 300);
@@ -98,9 +98,24 @@ TEST(SlideXml, TextBodiesCarryBoxSettingsRunsAndSpacing) {
   EXPECT_EQ(All(xml, "<a:pPr algn=\"(\\w+)\""), (std::vector<std::string>{"r", "r"}));
   EXPECT_EQ(All(xml, "<a:spcPts val=\"(\\d+)\""), (std::vector<std::string>{"2050", "2050"}));
   EXPECT_NE(xml.find("<a:t>&#60;</a:t>"), std::string::npos);
-  EXPECT_EQ(All(xml, "(<a:p>|<a:p/>)").size(), 4u);  // two in the box, two in the cell
+  EXPECT_EQ(All(xml, "(<a:p>|<a:p/>)").size(), 5u);  // two in the box, one in the empty cell, two in the table
   EXPECT_NE(xml.find("<p:xfrm>\n<a:off x=\"7\" y=\"8\"/>\n<a:ext cx=\"500\" cy=\"300\"/>"), std::string::npos);
   EXPECT_NE(xml.find("<a:tr h=\"300\">"), std::string::npos);
+}
+
+// A text whose first line is empty keeps that line as an empty paragraph,
+// and each paragraph's spacing is written in the hundredths it was set to.
+TEST(SlideXml, ParagraphsKeepAnEmptyFirstLineAndTheirExactSpacing) {
+  zqtest::TestFolder folder;
+  CZqOOXMLPowerPointSlide slide;
+  CZqOOXMLPowerPointString text = Text("\nfirst\nsecond\nthird");
+  const float spacings[] = {0, 13.2f, 20.3f, 17.57f};
+  for (int k = 0; k < 4; ++k) text.SetLineSpace(k, spacings[k]);
+  slide.GetTextBox(slide.AddTextBox(CRect(0, 0, 100, 100)))->SetText(text);
+  const std::string xml = Written(slide, folder);
+  EXPECT_EQ(All(xml, "(<a:p>|<a:p/>)").size(), 4u);
+  EXPECT_NE(xml.find("<a:lstStyle/>\n<a:p/>\n<a:p>"), std::string::npos) << xml;
+  EXPECT_EQ(All(xml, "<a:spcPts val=\"(\\d+)\""), (std::vector<std::string>{"1320", "2030", "1757"}));
 }
 
 TEST(SlideXml, LinesAndRectanglesInGroups) {

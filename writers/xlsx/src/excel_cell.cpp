@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr size_t kMaxSignificantDigits = 15;
+
 enum : unsigned {
   kPercent = 0x1, kYen = 0x2, kThousands = 0x4, kDigit = 0x8, kPoint = 0x10, kMinus = 0x20, kDollar = 0x40
 };
@@ -63,6 +65,13 @@ int RecognizeExcelNumber(const char* text, int* kind, double* value) {
     if (buffer.size() > 256) return 0;
   }
   if (!(marks & kDigit)) return 0;
+  // A number holds 15 significant digits in a spreadsheet; a longer one
+  // (an account or serial number) stays text, so that no digit changes.
+  std::string digits;
+  for (char c : buffer)
+    if (c >= '0' && c <= '9') digits += c;
+  const size_t first = digits.find_first_not_of('0'), last = digits.find_last_not_of('0');
+  if (first != std::string::npos && last - first + 1 > kMaxSignificantDigits) return 0;
   const bool point = (marks & kPoint) != 0;
   int k = 0;
   if (marks & kYen) k = point ? 4 : 3;
@@ -91,7 +100,7 @@ int CZqOOXMLExcelCell::SetNumFormat(const char* text, CZqOOXMLExcelCellStyle* st
 
 CZqOOXMLExcelSharedString* CZqOOXMLExcelCell::GetSharedString(int index) {
   if (index < 0 || index >= GetSharedStringCount()) {
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     return nullptr;
   }
   return m_runs[static_cast<size_t>(index)].get();
@@ -101,7 +110,7 @@ CZqOOXMLExcelSharedString* CZqOOXMLExcelCell::AddString(const char* text, const 
                                                         double size, int bold, int italic, int underline,
                                                         int cancelLine) {
   if (text == nullptr || *text == 0) {
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     return nullptr;
   }
   SetNumFormat(text, &m_style);
@@ -110,7 +119,7 @@ CZqOOXMLExcelSharedString* CZqOOXMLExcelCell::AddString(const char* text, const 
   std::unique_ptr<CZqOOXMLExcelSharedString> run(new (std::nothrow) CZqOOXMLExcelSharedString(
       text, fontName, color, size, bold, italic, underline, cancelLine));
   if (run == nullptr) {
-    ZQ_EXCEL_ERROR(this, 1);
+    ZQOOXML_ERROR(this, 1, "");
     return nullptr;
   }
   CZqOOXMLExcelSharedString* last = LastRun();

@@ -3,6 +3,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "excel_convert.h"
 #include "zq/zqcnvmng.h"
@@ -14,6 +16,8 @@
 #include "zqdocument/table.h"
 #include "zqooxml/ooxml_entry.h"
 #include "zqooxml/ooxml_model.h"
+#include "zqooxml/ooxml_table_walk.h"
+#include "zqooxml/ooxml_values.h"
 #include "zqooxmlexcel/excel_package.h"
 
 namespace {
@@ -30,7 +34,37 @@ void AddRun(CZqOOXMLExcelCell* cell, const std::u16string& text, CZqDocFont* fon
                   font->IsStrikeOut());
 }
 
-// Table mode: the number of default rows above the table and the table's cells.
+// The borders of a merged range as spreadsheet programs draw them: from
+// the cells along its edges. Each edge cell (made when missing) gets the
+// side of the range's first cell that lies on that edge.
+void SetMergedBorders(CZqOOXMLExcelWorkSheet* sheet, CZqDocRegionTableCell* first, int c0, int r0, int c1, int r1) {
+  auto side = [&](int position) {
+    CZqDocRuledLine* line = first->GetRuledLine(static_cast<CZqDocRegionTableCell::RuledLinePosition>(position));
+    return line != nullptr && line->GetType() == 1 ? line : nullptr;
+  };
+  CZqDocRuledLine* const left = side(0);
+  CZqDocRuledLine* const top = side(1);
+  CZqDocRuledLine* const right = side(2);
+  CZqDocRuledLine* const bottom = side(3);
+  for (int y = r0; y <= r1; ++y) {
+    for (int x = c0; x <= c1; ++x) {
+      const bool onLeft = x == c0 && left, onTop = y == r0 && top, onRight = x == c1 && right,
+                 onBottom = y == r1 && bottom;
+      if (!(onLeft || onTop || onRight || onBottom)) continue;
+      CZqOOXMLExcelCell* cell = sheet->GetCell(x, y);
+      if (cell == nullptr) cell = sheet->AddNewCell(x, y);
+      if (cell == nullptr) continue;
+      CZqOOXMLExcelRuledLine* lines = cell->GetRuledLine();
+      if (onLeft) lines->SetLeftLine(0, left->GetColor());
+      if (onTop) lines->SetTopLine(0, top->GetColor());
+      if (onRight) lines->SetRightLine(0, right->GetColor());
+      if (onBottom) lines->SetBottomLine(0, bottom->GetColor());
+    }
+  }
+}
+
+// Table mode: the number of default rows above the table and the table's
+// cells; merged areas as the shared walk finds them.
 void ConvertTable(CZqOOXMLExcelWorkSheet* sheet, CZqDocRegionTable* table, CZqDocDocument* doc, int xres, int yres,
                   uint32_t flags, float value) {
   double left, top, right, bottom;
@@ -38,17 +72,23 @@ void ConvertTable(CZqOOXMLExcelWorkSheet* sheet, CZqDocRegionTable* table, CZqDo
   const double topPt = top / yres * 72;
   const int n = static_cast<int>(topPt / 13.5);
   const int columns = table->GetColumns(), rows = table->GetRows();
+  const CZqOOXMLTableWalk walk(table);
   sheet->SetSpans(columns + 1, rows + n);
   if (topPt / 13.5 > 0) sheet->SetRowHeight(n, static_cast<int>((13.5 + topPt - n * 13.5) / 72 * yres), yres);
   sheet->SetColWidth(1, 1, static_cast<int>(left), xres);
-  for (int r = 0; r < rows; ++r) {
+  std::vector<std::pair<const ZqOOXMLTableArea*, CZqDocRegionTableCell*>> merged;
+  bool whole = true;  // a missing model cell ends the table
+  for (int r = 0; r < rows && whole; ++r) {
     const int R = n + r + 1;
     sheet->SetRowHeight(R, table->GetRowHeight(r), yres);
     for (int c = 0; c < columns; ++c) {
       const int C = c + 2;
       if (r == 0) sheet->SetColWidth(C, C, table->GetColumnWidth(c), xres);
       CZqDocRegionTableCell* mc = table->GetCell(c, r);
-      if (mc == nullptr) return;
+      if (mc == nullptr) {
+        whole = false;
+        break;
+      }
       CZqOOXMLExcelCell* cell = sheet->AddNewCell(C, R);
       if (cell == nullptr) continue;
       CZqOOXMLExcelRuledLine* lines = cell->GetRuledLine();
@@ -66,27 +106,26 @@ void ConvertTable(CZqOOXMLExcelWorkSheet* sheet, CZqDocRegionTable* table, CZqDo
       const int align = mc->GetHAlign();
       style->SetHorizontal(align == 1 ? 0 : align == 2 ? 1 : 2);
       if ((flags & kExcelNumberCells) && mc->GetLineCount() > 0) style->SetCellNumFmt();
-      int h = 1, v = 1;
-      for (int k = c; k < columns; ++k) {
-        CZqDocRegionTableCell* next = table->GetCell(k, r);
-        if (next == nullptr || !next->IsUnionRight()) break;
-        ++h;
-      }
-      for (int k = r; k < rows; ++k) {
-        CZqDocRegionTableCell* next = table->GetCell(c, k);
-        if (next == nullptr || !next->IsUnionBottom()) break;
-        ++v;
-      }
+      const ZqOOXMLTableArea* area = walk.AreaAt(c, r);
+      if (area == nullptr || !walk.IsStart(c, r)) continue;
+      const int h = area->columns, v = area->rows;
       if ((flags & kExcelCellColours) && mc->GetColor() != 0xFFFFFF) {
         for (int y = R; y < R + v; ++y)
           for (int x = C; x < C + h; ++x) {
-            CZqOOXMLExcelCell* area = sheet->GetCell(x, y);
-            if (area == nullptr) area = sheet->AddNewCell(x, y);
-            if (area != nullptr) area->GetCellStyle()->SetCellColor(mc->GetColor());
+            CZqOOXMLExcelCell* at = sheet->GetCell(x, y);
+            if (at == nullptr) at = sheet->AddNewCell(x, y);
+            if (at != nullptr) at->GetCellStyle()->SetCellColor(mc->GetColor());
           }
       }
-      if (h > 1 || v > 1) sheet->SetMergeCell(C, R, C + h - 1, R + v - 1);
+      if (h > 1 || v > 1) merged.emplace_back(area, mc);
     }
+  }
+  // Once every cell has its own borders, the merged ranges and the borders
+  // along their edges.
+  for (const auto& [area, first] : merged) {
+    const int C = area->column + 2, R = n + area->row + 1;
+    if (sheet->SetMergeCell(C, R, C + area->columns - 1, R + area->rows - 1))
+      SetMergedBorders(sheet, first, C, R, C + area->columns - 1, R + area->rows - 1);
   }
 }
 
@@ -177,16 +216,19 @@ int ConvertTablePage(CZqOOXMLExcelWorkSheet* sheet, CZqDocPage* page, CZqDocDocu
   return 0;
 }
 
-__attribute__((visibility("default"))) int ZqCNVMNGSaveXLSXFromZqDoc(const char* path, CZqDocDocument* doc, _ZqCNVMNGINFO* info,
-                              ZqCNVMNGProgress progress, long user) {
-  std::unique_ptr<CZqOOXMLExcelDocument> document(new (std::nothrow) CZqOOXMLExcelDocument);
-  if (document == nullptr) return ZQCNVMNG_SAVE_FAILED;
-  document->SetProperty(info);
-  if (info != nullptr && info->tempFolder[0] != 0) {
-    const std::string folder = MakeEntryWorkFolder(info, "XLSX");
-    if (!document->SetTempFolder(folder.c_str())) ZQ_EXCEL_ERROR(document.get(), 2);
-  }
-  if (ConvertPages(document.get(), doc, progress, user) == ZQCNVMNG_NULL_DOCUMENT) return ZQCNVMNG_NULL_DOCUMENT;
-  if (document->Save(path)) return ZQCNVMNG_OK;
-  return document->GetLastError() == 1 ? ZQCNVMNG_SAVE_FAILED : ZQCNVMNG_SAVE_FAILED_OTHER;
+__attribute__((visibility("default"))) int ZqCNVMNGSaveXLSXFromZqDoc(const char* path, CZqDocDocument* doc,
+                                                                      _ZqCNVMNGINFO* info, ZqCNVMNGProgress progress,
+                                                                      long user) {
+  return OOXMLGuardedEntry(ZQCNVMNG_SAVE_FAILED_OTHER, [&] {
+    std::unique_ptr<CZqOOXMLExcelDocument> document(new (std::nothrow) CZqOOXMLExcelDocument);
+    if (document == nullptr) return ZQCNVMNG_SAVE_FAILED;
+    document->SetProperty(info);
+    if (info != nullptr && info->tempFolder[0] != 0) {
+      const std::string folder = MakeEntryWorkFolder(info, "XLSX");
+      if (!document->SetTempFolder(folder.c_str())) ZQOOXML_ERROR(document.get(), 2, "");
+    }
+    if (ConvertPages(document.get(), doc, progress, user) == ZQCNVMNG_NULL_DOCUMENT) return ZQCNVMNG_NULL_DOCUMENT;
+    if (document->Save(path)) return ZQCNVMNG_OK;
+    return document->GetLastError() == 1 ? ZQCNVMNG_SAVE_FAILED : ZQCNVMNG_SAVE_FAILED_OTHER;
+  });
 }

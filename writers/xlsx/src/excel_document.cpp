@@ -7,8 +7,8 @@
 #include <set>
 #include <system_error>
 
-#include "platform/folders.h"
 #include "zqooxml/ooxml_folders.h"
+#include "zqooxml/ooxml_package.h"
 #include "zqooxml/ooxml_properties.h"
 #include "zqooxml/zq_zip.h"
 #include "zqooxmlexcel/excel_package.h"
@@ -40,7 +40,7 @@ void SheetLengths(CZqOOXMLExcelWorkSheet* sheet, std::vector<long long>* cols, s
     CZqOOXMLExcelSection* s = sheet->GetRowHeight(i);
     if (s->row == 0) continue;
     if (s->row > R) {
-      ZQ_EXCEL_ERROR(sheet, 2);
+      ZQOOXML_ERROR(sheet, 2, "");
       continue;
     }
     anyRow = true;
@@ -57,10 +57,7 @@ void SheetLengths(CZqOOXMLExcelWorkSheet* sheet, std::vector<long long>* cols, s
 }  // namespace
 
 CZqOOXMLExcelDocument::CZqOOXMLExcelDocument() = default;
-
-CZqOOXMLExcelDocument::~CZqOOXMLExcelDocument() {
-  if (!m_tempFolder.IsEmpty()) DeleteFolderTree(m_tempFolder);
-}
+CZqOOXMLExcelDocument::~CZqOOXMLExcelDocument() = default;
 
 void CZqOOXMLExcelDocument::SetProperty(const _ZqCNVMNGINFO* info) {
   if (info == nullptr) return;
@@ -70,7 +67,7 @@ void CZqOOXMLExcelDocument::SetProperty(const _ZqCNVMNGINFO* info) {
 
 int CZqOOXMLExcelDocument::SetTempFolder(const char* path) {
   if (path == nullptr || !FolderExists(path)) {
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     return 0;
   }
   std::string p = path;
@@ -80,24 +77,18 @@ int CZqOOXMLExcelDocument::SetTempFolder(const char* path) {
 }
 
 CString CZqOOXMLExcelDocument::GetTempFolder() {
-  if (m_tempFolder.IsEmpty()) {
-    const std::string temp = platform::GetPrivateTempFolder();
-    if (temp.empty()) {
-      ZQ_EXCEL_ERROR(this, kFolderError | GetLastError());
-      return CString();
-    }
-    m_tempFolder = CString(platform::JoinPath(platform::JoinPath(temp, "ZqOOXML"), "XLSX"));
-  }
-  CreateFolderPath(m_tempFolder);
+  if (m_tempFolder.IsEmpty()) m_tempFolder = CString(DefaultOOXMLTempFolder("XLSX"));
   return m_tempFolder;
 }
 
-std::string CZqOOXMLExcelDocument::Part(const char* relative) { return GetTempFolder().str() + "/" + relative; }
+std::string CZqOOXMLExcelDocument::Part(const char* relative) {
+  return m_package != nullptr ? m_package->Part(relative) : std::string();
+}
 
 bool CZqOOXMLExcelDocument::MakeFolder(const char* relative) {
   const std::string path = Part(relative);
-  if (!FolderExists(path.c_str()) && ::mkdir(path.c_str(), 0700) != 0) {
-    ZQ_EXCEL_ERROR(this, kFolderError | GetLastError());
+  if (path.empty() || (!FolderExists(path.c_str()) && ::mkdir(path.c_str(), 0700) != 0)) {
+    ZQOOXML_ERROR(this, kFolderError | GetLastError(), "");
     return false;
   }
   return true;
@@ -105,7 +96,7 @@ bool CZqOOXMLExcelDocument::MakeFolder(const char* relative) {
 
 int CZqOOXMLExcelDocument::SavePart(CZqOOXMLObject* object, const char* relative) {
   if (object->Save(Part(relative).c_str()) != 1) {
-    ZQ_EXCEL_ERROR(this, kFolderError | GetLastError());
+    ZQOOXML_ERROR(this, kFolderError | GetLastError(), "");
     return 0;
   }
   return 1;
@@ -113,25 +104,23 @@ int CZqOOXMLExcelDocument::SavePart(CZqOOXMLObject* object, const char* relative
 
 int CZqOOXMLExcelDocument::CreateContentTypes() {
   CZqOOXMLContentTypes types;
-  types.AddOverride("/xl/sharedStrings.xml", ContentType("sharedStrings+xml").c_str());
-  types.AddOverride("/xl/workbook.xml", ContentType("sheet.main+xml").c_str());
-  types.AddOverride("/xl/styles.xml", ContentType("styles+xml").c_str());
-  std::set<std::string> seen;
+  bool ok = types.AddOverride("/xl/sharedStrings.xml", ContentType("sharedStrings+xml").c_str()) &&
+            types.AddOverride("/xl/workbook.xml", ContentType("sheet.main+xml").c_str()) &&
+            types.AddOverride("/xl/styles.xml", ContentType("styles+xml").c_str());
   char name[64];
-  for (int k = 1; k <= m_workBook.GetSheetCount(); ++k) {
+  for (int k = 1; ok && k <= m_workBook.GetSheetCount(); ++k) {
     CZqOOXMLExcelWorkSheet* sheet = m_workBook.GetSheet(k - 1);
     std::snprintf(name, sizeof name, "/xl/worksheets/sheet%d.xml", k);
-    types.AddOverride(name, ContentType("worksheet+xml").c_str());
-    if (!sheet->HasPictures()) continue;
+    ok = types.AddOverride(name, ContentType("worksheet+xml").c_str());
+    if (!ok || !sheet->HasPictures()) continue;
     std::snprintf(name, sizeof name, "/xl/drawings/drawing%d.xml", k);
-    types.AddOverride(name, "application/vnd.openxmlformats-officedocument.drawing+xml");
-    for (int j = 0; j < sheet->GetImageCount(); ++j) {
-      const std::string ext = sheet->GetImage(j)->GetImageFileExtension().str();
-      std::string lower = ext;
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (!seen.insert(lower).second) continue;
-      types.AddDefault(ext.c_str(), ("image/" + ext).c_str());
-    }
+    ok = types.AddOverride(name, "application/vnd.openxmlformats-officedocument.drawing+xml");
+    for (int j = 0; ok && j < sheet->GetImageCount(); ++j)
+      ok = types.AddImageDefault(sheet->GetImage(j)->GetImageFileExtension().str()) == 1;
+  }
+  if (!ok) {
+    ZQOOXML_ERROR(this, 1, "");
+    return 0;
   }
   return SavePart(&types, "[Content_Types].xml");
 }
@@ -150,7 +139,7 @@ int CZqOOXMLExcelDocument::MakeAppFile() {
   if (!MakeFolder("docProps")) return 0;
   CZqOOXMLExtendedProperties app;
   const int r = app.Save(Part("docProps/app.xml").c_str(), &m_info);
-  if (r != 0) ZQ_EXCEL_ERROR(this, static_cast<uint32_t>(r));
+  if (r != 0) ZQOOXML_ERROR(this, static_cast<uint32_t>(r), "");
   return r == 0;
 }
 
@@ -158,7 +147,7 @@ int CZqOOXMLExcelDocument::MakeCoreFile() {
   if (!MakeFolder("docProps")) return 0;
   CZqOOXMLCoreProperties core;
   const int r = core.Save(Part("docProps/core.xml").c_str(), &m_info);
-  if (r != 0) ZQ_EXCEL_ERROR(this, static_cast<uint32_t>(r));
+  if (r != 0) ZQOOXML_ERROR(this, static_cast<uint32_t>(r), "");
   return r == 0;
 }
 
@@ -176,7 +165,7 @@ int CZqOOXMLExcelDocument::CreateWorkBookRels() {
 int CZqOOXMLExcelDocument::CreateWorkBook() {
   if (!MakeFolder("xl")) return 0;
   if (!m_workBook.CreateXmlDataWorkBook()) {
-    ZQ_EXCEL_ERROR(this, 1);
+    ZQOOXML_ERROR(this, 1, "");
     return 0;
   }
   return SavePart(&m_workBook, "xl/workbook.xml");
@@ -203,7 +192,7 @@ int CZqOOXMLExcelDocument::CreateDrawing() {
     CZqOOXMLExcelDrawing drawing;
     if (!MakeFolder("xl/drawings")) return 0;
     if (!drawing.CreateXmlDataDrawing(sheet, &cols, &rows)) {
-      ZQ_EXCEL_ERROR(this, 1);
+      ZQOOXML_ERROR(this, 1, "");
       return 0;
     }
     if (!SavePart(&drawing, ("xl/drawings/drawing" + std::to_string(k) + ".xml").c_str())) return 0;
@@ -240,7 +229,7 @@ int CZqOOXMLExcelDocument::CreateImage() {
       std::filesystem::copy_file(image->GetImagePath().str(), target,
                                  std::filesystem::copy_options::overwrite_existing, ec);
       if (ec) {
-        ZQ_EXCEL_ERROR(this, kFolderError | GetLastError());
+        ZQOOXML_ERROR(this, kFolderError | GetLastError(), "");
         return 0;
       }
     }
@@ -255,7 +244,7 @@ int CZqOOXMLExcelDocument::CreateStyles() {
     CZqOOXMLExcelWorkSheet* sheet = m_workBook.GetSheet(k);
     for (int i = 0; i < sheet->GetCellCount(); ++i)
       if (!m_styles.AddStyle(sheet->GetCell(i))) {
-        ZQ_EXCEL_ERROR(this, 1);
+        ZQOOXML_ERROR(this, 1, "");
         return 0;
       }
   }
@@ -269,7 +258,7 @@ int CZqOOXMLExcelDocument::CreateStyles() {
     }
   }
   if (!m_styles.CreateXmlDataStyles()) {
-    ZQ_EXCEL_ERROR(this, 1);
+    ZQOOXML_ERROR(this, 1, "");
     return 0;
   }
   if (!MakeFolder("xl")) return 0;
@@ -282,7 +271,7 @@ int CZqOOXMLExcelDocument::CreateWorkSheet() {
   for (int k = 1; k <= m_workBook.GetSheetCount(); ++k) {
     next = m_workBook.GetSheet(k - 1)->CreateXmlDataSheet(next);
     if (next < 0) {
-      ZQ_EXCEL_ERROR(this, 1);
+      ZQOOXML_ERROR(this, 1, "");
       return 0;
     }
     if (!SavePart(m_workBook.GetSheet(k - 1), ("xl/worksheets/sheet" + std::to_string(k) + ".xml").c_str()))
@@ -301,21 +290,21 @@ int CZqOOXMLExcelDocument::CreateSharedString() {
       if (cell->IsNumFmtFlag() || runs == 0) continue;
       CZqOOXMLElement* si = strings.AddStringItem();
       if (si == nullptr) {
-        ZQ_EXCEL_ERROR(this, 1);
+        ZQOOXML_ERROR(this, 1, "");
         return 0;
       }
       if (runs == 1) {
         CZqOOXMLExcelSharedString* run = cell->GetSharedString(0);
         const int font = m_styles.FindFont(run);
         if (font == -1 || !run->CreateXmlDataSharedStringWithFontID(si, font)) {
-          ZQ_EXCEL_ERROR(this, 1);
+          ZQOOXML_ERROR(this, 1, "");
           return 0;
         }
         continue;
       }
       for (int r = 0; r < runs; ++r)
         if (!cell->GetSharedString(r)->CreateXmlDataSharedString(si, r)) {
-          ZQ_EXCEL_ERROR(this, 1);
+          ZQOOXML_ERROR(this, 1, "");
           return 0;
         }
     }
@@ -326,9 +315,28 @@ int CZqOOXMLExcelDocument::CreateSharedString() {
 
 int CZqOOXMLExcelDocument::Save(const char* path) {
   if (path == nullptr || *path == 0) {
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     return 0;
   }
+  // A workbook holds at least one sheet: spreadsheet programs refuse one
+  // without.
+  if (m_workBook.GetSheetCount() == 0 && m_workBook.AddSheet(nullptr) == nullptr) {
+    ZQOOXML_ERROR(this, 1, "");
+    return 0;
+  }
+  // Every cell is in its final place and no two share one before the
+  // styles table points at them.
+  for (int k = 0; k < m_workBook.GetSheetCount(); ++k) m_workBook.GetSheet(k)->PrepareCells();
+  const CZqOOXMLPackageFolder package(GetTempFolder().str(), "xlsx");
+  if (!package.Ready()) {
+    ZQOOXML_ERROR(this, kFolderError | 3, "");
+    return 0;
+  }
+  m_package = &package;
+  struct Release {
+    CZqOOXMLExcelDocument* self;
+    ~Release() { self->m_package = nullptr; }
+  } release{this};
   int (CZqOOXMLExcelDocument::*const writers[])() = {
       &CZqOOXMLExcelDocument::CreateContentTypes, &CZqOOXMLExcelDocument::CreateRels,
       &CZqOOXMLExcelDocument::MakeAppFile,        &CZqOOXMLExcelDocument::MakeCoreFile,
@@ -341,11 +349,8 @@ int CZqOOXMLExcelDocument::Save(const char* path) {
     if ((this->*writer)() != 1) return 0;
   // The packager writes beside the output and replaces it only when whole,
   // so a failed zip keeps what was there.
-  const int zipped = ZqZip(path, GetTempFolder(), {"_rels/.rels", "docProps/app.xml", "docProps/core.xml",
-                                                   "xl/workbook.xml", "xl/_rels/workbook.xml.rels"});
-  DeleteFolderTree(GetTempFolder());
-  if (zipped != ZQZIP_OK) {
-    ZQ_EXCEL_ERROR(this, 4);
+  if (package.Pack(path, "xl/workbook.xml") != ZQZIP_OK) {
+    ZQOOXML_ERROR(this, 4, "");
     return 0;
   }
   return 1;

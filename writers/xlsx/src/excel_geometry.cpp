@@ -24,20 +24,20 @@ CZqOOXMLColNumToColAlpha::CZqOOXMLColNumToColAlpha(int firstCol, int firstRow, i
 
 int CZqOOXMLColNumToColAlpha::CheckCol(int v) {
   if (v >= 0 && v <= kExcelMaxColumn) return v;
-  ZQ_EXCEL_ERROR(this, 2);
+  ZQOOXML_ERROR(this, 2, "");
   return 0;
 }
 
 int CZqOOXMLColNumToColAlpha::CheckRow(int v) {
   if (v >= 0 && v <= kExcelMaxRow) return v;
-  ZQ_EXCEL_ERROR(this, 2);
+  ZQOOXML_ERROR(this, 2, "");
   return 0;
 }
 
 int CZqOOXMLColNumToColAlpha::SetRef(CString& ref, int column, int row) {
   if (column < 0 || column > kExcelMaxColumn || row < 0 || row > kExcelMaxRow) {
     ref.Empty();
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     return 0;
   }
   ref = CString(Allocation(column).str() + std::to_string(row));

@@ -16,6 +16,7 @@
 #include "zqdocument/page.h"
 #include "zqdocument/table.h"
 #include "zqooxml/ooxml_model.h"
+#include "zqooxml/ooxml_table_walk.h"
 #include "zqooxmlexcel/excel_sheet.h"
 
 namespace {
@@ -212,30 +213,29 @@ class PageLayout {
   bool TableBlocks(CZqDocRegionTable* table) {
     const Rect area = RectOf(table);
     const int x0 = static_cast<int>(area.l);
-    double y = static_cast<int>(area.t);
+    const int y0 = static_cast<int>(area.t);
+    const CZqOOXMLTableWalk walk(table);
     const int columns = table->GetColumns(), rows = table->GetRows();
     for (int r = 0; r < rows; ++r) {
-      const int G = table->GetRowHeight(r);
-      double x = x0;
       for (int c = 0; c < columns; ++c) {
-        const int N = table->GetColumnWidth(c);
         CZqDocRegionTableCell* cell = table->GetCell(c, r);
         if (cell == nullptr) return false;
         const Rect own = RectOf(cell);
-        CZqDocRegionTableCell* above = r > 0 ? table->GetCell(c, r - 1) : nullptr;
-        CZqDocRegionTableCell* before = c > 0 ? table->GetCell(c - 1, r) : nullptr;
-        const bool skip = (c == 0 && (own.r - own.l) <= 10 * PtX()) || (above != nullptr && above->IsUnionBottom()) ||
-                          (before != nullptr && before->IsUnionRight());
-        if (!skip && !CellBlock(table, cell, c, r, x, y, N, G)) return false;
-        x += N;
+        const bool skip = (c == 0 && (own.r - own.l) <= 10 * PtX()) || !walk.IsStart(c, r);
+        if (skip) continue;
+        const ZqOOXMLTableArea& merged = *walk.AreaAt(c, r);
+        const double x = x0 + walk.ColumnStart(c), y = y0 + walk.RowStart(r);
+        if (!CellBlock(cell, x, y, table->GetColumnWidth(c), table->GetRowHeight(r), walk.Width(merged),
+                       walk.Height(merged)))
+          return false;
       }
-      y += G;
     }
     return true;
   }
 
-  bool CellBlock(CZqDocRegionTable* table, CZqDocRegionTableCell* cell, int c, int r, double x, double y, int N,
-                 int G) {
+  // One table cell as a block of the cell's own grid size (N x G); its
+  // width and height are those of the merged area it starts.
+  bool CellBlock(CZqDocRegionTableCell* cell, double x, double y, int N, int G, long width, long height) {
     auto* region = new (std::nothrow) CZqDocRegionCharacter(x, y, x + N, y + G);
     if (region == nullptr) return false;
     LayoutBlock* block = NewBlock(region, cell);
@@ -254,19 +254,8 @@ class PageLayout {
         if (!CopyCharacter(out, ch, box)) return false;
       }
     }
-    int width = N, height = G;
-    for (int k = c; k + 1 < table->GetColumns(); ++k) {
-      CZqDocRegionTableCell* at = table->GetCell(k, r);
-      if (at == nullptr || !at->IsUnionRight()) break;
-      width += table->GetColumnWidth(k + 1);
-    }
-    for (int k = r; k + 1 < table->GetRows(); ++k) {
-      CZqDocRegionTableCell* at = table->GetCell(c, k);
-      if (at == nullptr || !at->IsUnionBottom()) break;
-      height += table->GetRowHeight(k + 1);
-    }
-    block->width = width;
-    block->height = height;
+    block->width = static_cast<int>(width);
+    block->height = static_cast<int>(height);
     return true;
   }
 
@@ -387,7 +376,8 @@ class PageLayout {
 
   void WriteBlock(LayoutBlock* block) {
     int C = block->column + 1, R = block->row + 1;
-    while (m_sheet->GetCell(C, R) != nullptr) {
+    // A place that a cell or an earlier block's merged range holds is taken.
+    while (m_sheet->GetCell(C, R) != nullptr || m_sheet->FindMergeCell(C, R) >= 0) {
       ++block->row;
       ++R;
       if (R > m_sheet->GetSpans().spanRow && !m_sheet->SetSpans(m_sheet->GetSpans().spanCol, R)) return;
@@ -425,25 +415,26 @@ class PageLayout {
     const int rs = Span(block->height, block->row, 2, m_yres, static_cast<int>(m_rowHeights.size()) - 1, row);
     if (cs > 1 || rs > 1) m_sheet->SetMergeCell(C, R, C + cs - 1, R + rs - 1);
     CZqDocRegionTableCell* source = block->sourceCell;
+    auto side = [&](int position) {
+      CZqDocRuledLine* line = source->GetRuledLine(static_cast<CZqDocRegionTableCell::RuledLinePosition>(position));
+      return line != nullptr && line->GetType() == 1 ? line : nullptr;
+    };
+    CZqDocRuledLine* const sides[4] = {side(0), side(1), side(2), side(3)};  // left, top, right, bottom
     for (int y = R; y < R + rs; ++y) {
       for (int x = C; x < C + cs; ++x) {
+        const bool left = x == C && sides[0], top = y == R && sides[1], right = x == C + cs - 1 && sides[2],
+                   bottom = y == R + rs - 1 && sides[3];
+        // The cells along a merged range's edges carry its borders.
         CZqOOXMLExcelCell* at = m_sheet->GetCell(x, y);
-        if (at == nullptr && (m_flags & kExcelCellColours)) at = m_sheet->AddNewCell(x, y);
+        if (at == nullptr && ((m_flags & kExcelCellColours) || left || top || right || bottom))
+          at = m_sheet->AddNewCell(x, y);
         if (at == nullptr) continue;
         if (m_flags & kExcelCellColours) at->GetCellStyle()->SetCellColor(source->GetColor());
         CZqOOXMLExcelRuledLine* lines = at->GetRuledLine();
-        auto side = [&](int position) {
-          CZqDocRuledLine* line = source->GetRuledLine(static_cast<CZqDocRegionTableCell::RuledLinePosition>(position));
-          return line != nullptr && line->GetType() == 1 ? line : nullptr;
-        };
-        if (x == C)
-          if (CZqDocRuledLine* l = side(0)) lines->SetLeftLine(0, l->GetColor());
-        if (y == R)
-          if (CZqDocRuledLine* l = side(1)) lines->SetTopLine(0, l->GetColor());
-        if (x == C + cs - 1)
-          if (CZqDocRuledLine* l = side(2)) lines->SetRightLine(0, l->GetColor());
-        if (y == R + rs - 1)
-          if (CZqDocRuledLine* l = side(3)) lines->SetBottomLine(0, l->GetColor());
+        if (left) lines->SetLeftLine(0, sides[0]->GetColor());
+        if (top) lines->SetTopLine(0, sides[1]->GetColor());
+        if (right) lines->SetRightLine(0, sides[2]->GetColor());
+        if (bottom) lines->SetBottomLine(0, sides[3]->GetColor());
       }
     }
     double areaLeft = 0, areaTop = 0;

@@ -4,6 +4,7 @@
 
 #include "excel_text.h"
 #include "platform/codepage.h"
+#include "zqooxml/ooxml_values.h"
 #include "zqooxmlexcel/excel_styles.h"
 
 const CString& ExcelDefaultFontName() {
@@ -32,15 +33,11 @@ CZqOOXMLExcelSharedString::CZqOOXMLExcelSharedString(const char* text, const cha
 }
 
 // Colours are written as opaque ARGB, the form spreadsheet readers take.
-CString CZqOOXMLExcelSharedString::Color(COLORREF color) {
-  char text[16];
-  std::snprintf(text, sizeof text, "FF%02X%02X%02X", GetRValue(color), GetGValue(color), GetBValue(color));
-  return text;
-}
+CString CZqOOXMLExcelSharedString::Color(COLORREF color) { return CString("FF" + OOXMLColorHex(color)); }
 
 int CZqOOXMLExcelSharedString::IsSameStyle(CZqOOXMLExcelSharedString* o) {
   if (o == nullptr) {
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     return 0;
   }
   const double dr = GetRValue(m_color) - GetRValue(o->m_color);
@@ -53,7 +50,7 @@ int CZqOOXMLExcelSharedString::IsSameStyle(CZqOOXMLExcelSharedString* o) {
 
 void CZqOOXMLExcelSharedString::AddCharString(const char* text) {
   if (text == nullptr) {
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     return;
   }
   m_text += text;
@@ -61,7 +58,7 @@ void CZqOOXMLExcelSharedString::AddCharString(const char* text) {
 
 int CZqOOXMLExcelSharedString::CreateXmlDataSharedString(CZqOOXMLElement* item, int rich) {
   if (item == nullptr) {
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     return 0;
   }
   const bool plain = m_fontName.IsEmpty() && m_color == 0 && m_size == 0 && !m_bold && !m_italic && !m_underline &&
@@ -71,7 +68,7 @@ int CZqOOXMLExcelSharedString::CreateXmlDataSharedString(CZqOOXMLElement* item, 
     CZqOOXMLElement* parent = rich ? item->AddChild("r") : item;
     CZqOOXMLElement* t = parent != nullptr ? parent->AddChild("t") : nullptr;
     if (t == nullptr) {
-      ZQ_EXCEL_ERROR(this, 1);
+      ZQOOXML_ERROR(this, 1, "");
       return 0;
     }
     t->SetAttribute("xml:space", "preserve");
@@ -81,7 +78,7 @@ int CZqOOXMLExcelSharedString::CreateXmlDataSharedString(CZqOOXMLElement* item, 
   CZqOOXMLElement* r = item->AddChild("r");
   CZqOOXMLElement* pr = r != nullptr ? r->AddChild("rPr") : nullptr;
   if (pr == nullptr) {
-    ZQ_EXCEL_ERROR(this, 1);
+    ZQOOXML_ERROR(this, 1, "");
     return 0;
   }
   if (!m_fontName.IsEmpty() && !(m_fontName == ExcelDefaultFontName())) pr->AddChild("rFont")->SetAttribute("val", m_fontName);
@@ -97,7 +94,7 @@ int CZqOOXMLExcelSharedString::CreateXmlDataSharedString(CZqOOXMLElement* item, 
   if (m_cancelLine == 1) pr->AddChild("strike");
   CZqOOXMLElement* t = r->AddChild("t");
   if (t == nullptr) {
-    ZQ_EXCEL_ERROR(this, 1);
+    ZQOOXML_ERROR(this, 1, "");
     return 0;
   }
   t->SetAttribute("xml:space", "preserve");
@@ -107,16 +104,20 @@ int CZqOOXMLExcelSharedString::CreateXmlDataSharedString(CZqOOXMLElement* item, 
 
 int CZqOOXMLExcelSharedString::CreateXmlDataSharedStringWithFontID(CZqOOXMLElement* item, int fontId) {
   if (item == nullptr) {
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     return 0;
   }
   CZqOOXMLElement* t = item->AddChild("t");
   CZqOOXMLElement* ph = item->AddChild("phoneticPr");
   if (t == nullptr || ph == nullptr) {
-    ZQ_EXCEL_ERROR(this, 1);
+    ZQOOXML_ERROR(this, 1, "");
     return 0;
   }
-  if (m_text == "\n") t->SetAttribute("xml:space", "preserve");
+  // Blanks at either end, and line breaks, are kept as they are.
+  const std::string& text = m_text.str();
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  if (!text.empty() && (blank(text.front()) || blank(text.back()) || text.find('\n') != std::string::npos))
+    t->SetAttribute("xml:space", "preserve");
   t->SetText(m_text);
   ph->SetAttribute("fontId", fontId);
   return 1;
@@ -129,7 +130,7 @@ CZqOOXMLExcelSharedStrings::CZqOOXMLExcelSharedStrings() {
 
 CZqOOXMLElement* CZqOOXMLExcelSharedStrings::AddStringItem() {
   CZqOOXMLElement* si = m_root != nullptr ? m_root->AddChild("si") : nullptr;
-  if (si == nullptr) ZQ_EXCEL_ERROR(this, 1);
+  if (si == nullptr) ZQOOXML_ERROR(this, 1, "");
   return si;
 }
 

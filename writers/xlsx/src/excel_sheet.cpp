@@ -21,7 +21,7 @@ CZqOOXMLExcelWorkSheet::~CZqOOXMLExcelWorkSheet() = default;
 
 int CZqOOXMLExcelWorkSheet::SetSpans(int lastCol, int lastRow) {
   if (lastCol < 0 || lastRow < 0 || lastCol > kExcelMaxColumn || lastRow > kExcelMaxRow) {
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     return 0;
   }
   m_spans.spanCol = lastCol;
@@ -32,12 +32,12 @@ int CZqOOXMLExcelWorkSheet::SetSpans(int lastCol, int lastRow) {
 CZqOOXMLExcelCell* CZqOOXMLExcelWorkSheet::AddNewCell(int column, int row) {
   if (column < 1 || column > std::min(kExcelMaxColumn, m_spans.spanCol) || row < 1 ||
       row > std::min(kExcelMaxRow, m_spans.spanRow)) {
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     return nullptr;
   }
   std::unique_ptr<CZqOOXMLExcelCell> cell(new (std::nothrow) CZqOOXMLExcelCell(column, row));
   if (cell == nullptr) {
-    ZQ_EXCEL_ERROR(this, 1);
+    ZQOOXML_ERROR(this, 1, "");
     return nullptr;
   }
   // Right after the last cell whose row is not below the new one's.
@@ -54,7 +54,7 @@ CZqOOXMLExcelCell* CZqOOXMLExcelWorkSheet::GetCell(int column, int row) {
 
 CZqOOXMLExcelCell* CZqOOXMLExcelWorkSheet::GetCell(int index) {
   if (index < 0 || index >= GetCellCount()) {
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     return nullptr;
   }
   return m_cells[static_cast<size_t>(index)].get();
@@ -62,7 +62,7 @@ CZqOOXMLExcelCell* CZqOOXMLExcelWorkSheet::GetCell(int index) {
 
 int CZqOOXMLExcelWorkSheet::RemoveCell(int index) {
   if (index < 0 || index >= GetCellCount()) {
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     return 0;
   }
   m_cells.erase(m_cells.begin() + index);
@@ -75,13 +75,13 @@ void CZqOOXMLExcelWorkSheet::SetMargin(double l, double r, double t, double b, d
 
 int CZqOOXMLExcelWorkSheet::SetColWidth(int first, int last, double px, int xres) {
   if (first > m_spans.spanCol || last > m_spans.spanCol) {
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     return 0;
   }
   if (last < first) return 0;
   auto* s = new (std::nothrow) CZqOOXMLExcelSection;
   if (s == nullptr) {
-    ZQ_EXCEL_ERROR(this, 1);
+    ZQOOXML_ERROR(this, 1, "");
     return 0;
   }
   s->firstCol = std::max(first, 0);
@@ -94,7 +94,7 @@ int CZqOOXMLExcelWorkSheet::SetColWidth(int first, int last, double px, int xres
 
 CZqOOXMLExcelSection* CZqOOXMLExcelWorkSheet::GetColWidths(int index) {
   if (index < 0 || index >= GetColWidthCount()) {
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     return nullptr;
   }
   return m_colWidths[static_cast<size_t>(index)].get();
@@ -102,12 +102,12 @@ CZqOOXMLExcelSection* CZqOOXMLExcelWorkSheet::GetColWidths(int index) {
 
 int CZqOOXMLExcelWorkSheet::SetRowHeight(int row, double px, int yres) {
   if (row > m_spans.spanRow || row > kExcelMaxRow) {
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     return 0;
   }
   auto* s = new (std::nothrow) CZqOOXMLExcelSection;
   if (s == nullptr) {
-    ZQ_EXCEL_ERROR(this, 1);
+    ZQOOXML_ERROR(this, 1, "");
     return 0;
   }
   s->row = std::max(row, 0);
@@ -122,7 +122,7 @@ int CZqOOXMLExcelWorkSheet::SetRowHeight(int row, double px, int yres) {
 
 CZqOOXMLExcelSection* CZqOOXMLExcelWorkSheet::GetRowHeight(int index) {
   if (index < 0 || index >= GetRowHeightCount()) {
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     return nullptr;
   }
   return m_rowHeights[static_cast<size_t>(index)].get();
@@ -135,19 +135,19 @@ void CZqOOXMLExcelWorkSheet::RemoveRowHeight(int index) {
 int CZqOOXMLExcelWorkSheet::SetMergeCell(int firstCol, int firstRow, int lastCol, int lastRow) {
   if (firstCol == 0 || firstRow == 0 || lastCol == 0 || lastRow == 0 || firstCol > lastCol || firstRow > lastRow ||
       firstCol < 0 || firstRow < 0 || lastCol > kExcelMaxColumn || lastRow > kExcelMaxRow) {
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     return 0;
   }
   for (const auto& m : m_merges) {
     if (firstCol <= m->GetMergeEndCol() && m->GetMergeStartCol() <= lastCol && firstRow <= m->GetMergeEndRow() &&
         m->GetMergeStartRow() <= lastRow) {
-      ZQ_EXCEL_ERROR(this, 2);
+      ZQOOXML_ERROR(this, 2, "");
       return 0;
     }
   }
   auto* range = new (std::nothrow) CZqOOXMLColNumToColAlpha(firstCol, firstRow, lastCol, lastRow);
   if (range == nullptr) {
-    ZQ_EXCEL_ERROR(this, 1);
+    ZQOOXML_ERROR(this, 1, "");
     return 0;
   }
   m_merges.emplace_back(range);
@@ -156,21 +156,31 @@ int CZqOOXMLExcelWorkSheet::SetMergeCell(int firstCol, int firstRow, int lastCol
 
 CZqOOXMLColNumToColAlpha* CZqOOXMLExcelWorkSheet::GetMergeCell(int index) {
   if (index < 0 || index >= GetMergeCellCount()) {
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     return nullptr;
   }
   return m_merges[static_cast<size_t>(index)].get();
 }
 
+int CZqOOXMLExcelWorkSheet::FindMergeCell(int column, int row) {
+  for (size_t i = 0; i < m_merges.size(); ++i) {
+    const auto& m = m_merges[i];
+    if (column >= m->GetMergeStartCol() && column <= m->GetMergeEndCol() && row >= m->GetMergeStartRow() &&
+        row <= m->GetMergeEndRow())
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
 int CZqOOXMLExcelWorkSheet::AddImage(const char* path, int left, int top, int width, int height, int xres,
                                      int yres) {
   if (path == nullptr || *path == 0 || width == 0 || height == 0) {
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     return 0;
   }
   auto* image = new (std::nothrow) CZqOOXMLExcelImage(path, left, top, width, height, xres, yres);
   if (image == nullptr) {
-    ZQ_EXCEL_ERROR(this, 1);
+    ZQOOXML_ERROR(this, 1, "");
     return 0;
   }
   m_images.emplace_back(image);
@@ -180,7 +190,7 @@ int CZqOOXMLExcelWorkSheet::AddImage(const char* path, int left, int top, int wi
 
 CZqOOXMLExcelImage* CZqOOXMLExcelWorkSheet::GetImage(int index) {
   if (index < 0 || index >= GetImageCount()) {
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     return nullptr;
   }
   return m_images[static_cast<size_t>(index)].get();

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <vector>
 
+#include "zqooxml/ooxml_values.h"
 #include "zqooxmlexcel/excel_sheet.h"
 
 namespace {
@@ -18,8 +20,10 @@ std::string Ref(int column, int row) { return CZqOOXMLColNumToColAlpha::Allocati
 
 // The text of a merged range shows only from its first cell: the first
 // cell with text inside the range goes there (trading places with a cell
-// already there).
-void CZqOOXMLExcelWorkSheet::MoveMergeTexts() {
+// already there). Then the cells are put in row and column order and of
+// two cells at one place only the later one stays. Running it again
+// changes nothing.
+void CZqOOXMLExcelWorkSheet::PrepareCells() {
   for (const auto& m : m_merges) {
     CZqOOXMLExcelCell* text = nullptr;
     for (const auto& c : m_cells)
@@ -73,55 +77,48 @@ int CZqOOXMLExcelWorkSheet::WriteRows(CZqOOXMLElement* sheetData, int* nextStrin
     return true;
   };
 
-  CZqOOXMLElement* row = nullptr;
-  int rowNumber = -1;
-  for (const auto& cell : m_cells) {
-    const int r = cell->GetCellRow(), c = cell->GetCellCol();
-    if (r != rowNumber) {
-      if (!emptyRowsBefore(r)) return 0;
-      row = sheetData->AddChild("row");
-      if (row == nullptr) return 0;
-      rowNumber = r;
-      row->SetAttribute("r", r);
-      row->SetAttribute("spans", spans);
-      auto h = heights.find(r);
-      if (h != heights.end()) {
-        std::snprintf(text, sizeof text, "%.3f", h->second);
-        heights.erase(h);
-      } else {
-        std::snprintf(text, sizeof text, "%2.1f", 13.5);
+  // Each row's cells in column order: the sheet's own cells, and the
+  // covered cells of the merged ranges that start in one of its columns.
+  for (size_t i = 0; i < m_cells.size();) {
+    const int r = m_cells[i]->GetCellRow();
+    std::map<int, CZqOOXMLExcelCell*> columns;
+    for (; i < m_cells.size() && m_cells[i]->GetCellRow() == r; ++i) columns[m_cells[i]->GetCellCol()] = m_cells[i].get();
+    std::vector<int> starts;
+    for (const auto& [c, cell] : columns) starts.push_back(c);
+    for (const int c : starts)
+      for (const auto& m : m_merges) {
+        if (m->GetMergeStartCol() != c || r < m->GetMergeStartRow() || r >= m->GetMergeEndRow()) continue;
+        for (int k = c + 1; k <= m->GetMergeEndCol(); ++k) columns.emplace(k, nullptr);
       }
-      row->SetAttribute("ht", text);
-      row->SetAttribute("customHeight", 1);
-    }
-    CZqOOXMLElement* ce = row->AddChild("c");
-    if (ce == nullptr) return 0;
-    ce->SetAttribute("r", Ref(c, r).c_str());
-    CZqOOXMLExcelCellStyle* style = cell->GetCellStyle();
-    if (style->GetCellStyleID() != 0) ce->SetAttribute("s", style->GetCellStyleID());
-    const CString chars = cell->GetCharString();
-    if (cell->IsNumFmtFlag() == 1) {
-      cell->SetNumFormat(chars, style);
-      std::snprintf(text, sizeof text, "%f", cell->GetDoubleFigure());
-      CZqOOXMLElement* v = ce->AddChild("v");
-      if (v == nullptr) return 0;
-      v->SetText(text);
+    if (!emptyRowsBefore(r)) return 0;
+    CZqOOXMLElement* row = sheetData->AddChild("row");
+    if (row == nullptr) return 0;
+    row->SetAttribute("r", r);
+    row->SetAttribute("spans", spans);
+    auto h = heights.find(r);
+    if (h != heights.end()) {
+      std::snprintf(text, sizeof text, "%.3f", h->second);
+      heights.erase(h);
     } else {
-      ce->SetAttribute("t", "s");
-      if (!chars.IsEmpty()) {
-        CZqOOXMLElement* v = ce->AddChild("v");
-        if (v == nullptr) return 0;
-        v->SetText(std::to_string((*nextString)++).c_str());
-      }
+      std::snprintf(text, sizeof text, "%2.1f", 13.5);
     }
-    // The covered cells of a merged range that starts in this column.
-    for (const auto& m : m_merges) {
-      if (m->GetMergeStartCol() != c || r < m->GetMergeStartRow() || r >= m->GetMergeEndRow()) continue;
-      for (int k = c + 1; k <= m->GetMergeEndCol(); ++k) {
-        if (GetCell(k, r) != nullptr) continue;  // written as itself
-        CZqOOXMLElement* empty = row->AddChild("c");
-        if (empty == nullptr) return 0;
-        empty->SetAttribute("r", Ref(k, r).c_str());
+    row->SetAttribute("ht", text);
+    row->SetAttribute("customHeight", 1);
+    for (const auto& [c, cell] : columns) {
+      CZqOOXMLElement* ce = row->AddChild("c");
+      if (ce == nullptr) return 0;
+      ce->SetAttribute("r", Ref(c, r).c_str());
+      if (cell == nullptr) continue;  // covered by a merged range
+      CZqOOXMLExcelCellStyle* style = cell->GetCellStyle();
+      if (style->GetCellStyleID() != 0) ce->SetAttribute("s", style->GetCellStyleID());
+      const CString chars = cell->GetCharString();
+      if (cell->IsNumFmtFlag() == 1) {
+        cell->SetNumFormat(chars, style);
+        // The shortest text that reads back as the same number.
+        if (ce->AddChildText("v", OOXMLShortestNumber(cell->GetDoubleFigure()).c_str()) == nullptr) return 0;
+      } else {
+        ce->SetAttribute("t", "s");
+        if (!chars.IsEmpty() && ce->AddChildText("v", std::to_string((*nextString)++).c_str()) == nullptr) return 0;
       }
     }
   }
@@ -130,7 +127,7 @@ int CZqOOXMLExcelWorkSheet::WriteRows(CZqOOXMLElement* sheetData, int* nextStrin
 
 int CZqOOXMLExcelWorkSheet::CreateXmlDataSheet(int firstString) {
   auto fail = [this]() {
-    ZQ_EXCEL_ERROR(this, 1);
+    ZQOOXML_ERROR(this, 1, "");
     return -1;
   };
   if (m_root == nullptr) return fail();
@@ -153,7 +150,7 @@ int CZqOOXMLExcelWorkSheet::CreateXmlDataSheet(int firstString) {
   }
   CZqOOXMLElement* sheetData = m_root->AddChild("sheetData");
   if (sheetData == nullptr) return fail();
-  MoveMergeTexts();
+  PrepareCells();
   int next = firstString;
   if (!WriteRows(sheetData, &next)) return fail();
 
@@ -164,7 +161,7 @@ int CZqOOXMLExcelWorkSheet::CreateXmlDataSheet(int firstString) {
     for (const auto& m : m_merges) {
       if (m->GetMergeEndCol() > m_spans.spanCol || m->GetMergeEndRow() > m_spans.spanRow ||
           m->GetMergeCellStart().IsEmpty() || m->GetMergeCellEnd().IsEmpty()) {
-        ZQ_EXCEL_ERROR(this, 2);
+        ZQOOXML_ERROR(this, 2, "");
         continue;
       }
       CZqOOXMLElement* mc = merges->AddChild("mergeCell");

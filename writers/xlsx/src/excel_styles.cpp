@@ -28,7 +28,7 @@ CString CZqOOXMLExcelRuledLine::LineKindToString(int kind) {
     case 1: return "double";
     case 2: return "medium";
     case 3: return "";
-    default: ZQ_EXCEL_ERROR(this, 2); return "";
+    default: ZQOOXML_ERROR(this, 2, ""); return "";
   }
 }
 
@@ -102,7 +102,7 @@ namespace {
 template <typename T>
 T* At(CZqOOXMLExcelStyles* self, std::vector<T*>& list, int index) {
   if (index < 0 || index >= static_cast<int>(list.size())) {
-    ZQ_EXCEL_ERROR(self, 2);
+    ZQOOXML_ERROR(self, 2, "");
     return nullptr;
   }
   return list[static_cast<size_t>(index)];
@@ -186,7 +186,7 @@ int CZqOOXMLExcelStyles::AddStyle(CZqOOXMLExcelCell* cell) {
 int CZqOOXMLExcelStyles::CreateXmlDataFont(CZqOOXMLElement* fonts, CZqOOXMLExcelSharedString* run) {
   CZqOOXMLElement* font = fonts != nullptr && run != nullptr ? fonts->AddChild("font") : nullptr;
   if (font == nullptr) {
-    ZQ_EXCEL_ERROR(this, 1);
+    ZQOOXML_ERROR(this, 1, "");
     return 0;
   }
   if (run->IsBold()) font->AddChild("b");
@@ -199,9 +199,7 @@ int CZqOOXMLExcelStyles::CreateXmlDataFont(CZqOOXMLElement* fonts, CZqOOXMLExcel
     font->AddChild("sz")->SetAttribute("val", text);
   }
   const COLORREF c = run->GetColorRef();
-  if (c != 0) {
-    font->AddChild("color")->SetAttribute("rgb", run->Color(c));
-  }
+  if (c != 0) font->AddChild("color")->SetAttribute("rgb", run->Color(c));
   if (!run->GetFontName().IsEmpty()) font->AddChild("name")->SetAttribute("val", run->GetFontName());
   return 1;
 }
@@ -232,7 +230,7 @@ void BorderSide(CZqOOXMLElement* border, const char* name, const CString& kind, 
 
 int CZqOOXMLExcelStyles::CreateXmlDataStyles() {
   if (m_root == nullptr) {
-    ZQ_EXCEL_ERROR(this, 1);
+    ZQOOXML_ERROR(this, 1, "");
     return 0;
   }
   if (m_numFmtFlag == 1) {

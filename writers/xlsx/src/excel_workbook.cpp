@@ -25,7 +25,7 @@ CZqOOXMLExcelWorkBook::~CZqOOXMLExcelWorkBook() = default;
 CZqOOXMLExcelWorkSheet* CZqOOXMLExcelWorkBook::AddSheet(const char* name) {
   bool usable = name != nullptr && *name != 0;
   if (usable && platform::Cp932ToUtf16(name).size() > 32) {
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     usable = false;
   }
   auto taken = [this](const std::string& n) {
@@ -34,7 +34,7 @@ CZqOOXMLExcelWorkSheet* CZqOOXMLExcelWorkBook::AddSheet(const char* name) {
     return false;
   };
   if (usable && taken(name)) {
-    ZQ_EXCEL_ERROR(this, 1);
+    ZQOOXML_ERROR(this, 1, "");
     usable = false;
   }
   std::string chosen = usable ? name : "";
@@ -42,7 +42,7 @@ CZqOOXMLExcelWorkSheet* CZqOOXMLExcelWorkBook::AddSheet(const char* name) {
     if (!taken("Sheet" + std::to_string(n))) chosen = "Sheet" + std::to_string(n);
   auto* sheet = new (std::nothrow) CZqOOXMLExcelWorkSheet(chosen.c_str());
   if (sheet == nullptr) {
-    ZQ_EXCEL_ERROR(this, 1);
+    ZQOOXML_ERROR(this, 1, "");
     return nullptr;
   }
   m_sheets.emplace_back(sheet);
@@ -51,7 +51,7 @@ CZqOOXMLExcelWorkSheet* CZqOOXMLExcelWorkBook::AddSheet(const char* name) {
 
 CZqOOXMLExcelWorkSheet* CZqOOXMLExcelWorkBook::GetSheet(int index) {
   if (index < 0 || index >= GetSheetCount()) {
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     return nullptr;
   }
   return m_sheets[static_cast<size_t>(index)].get();
@@ -60,13 +60,13 @@ CZqOOXMLExcelWorkSheet* CZqOOXMLExcelWorkBook::GetSheet(int index) {
 int CZqOOXMLExcelWorkBook::CreateXmlDataWorkBook() {
   CZqOOXMLElement* sheets = m_root != nullptr ? m_root->AddChild("sheets") : nullptr;
   if (sheets == nullptr) {
-    ZQ_EXCEL_ERROR(this, 1);
+    ZQOOXML_ERROR(this, 1, "");
     return 0;
   }
   for (int k = 1; k <= GetSheetCount(); ++k) {
     CZqOOXMLElement* s = sheets->AddChild("sheet");
     if (s == nullptr) {
-      ZQ_EXCEL_ERROR(this, 1);
+      ZQOOXML_ERROR(this, 1, "");
       return 0;
     }
     s->SetAttribute("name", m_sheets[static_cast<size_t>(k - 1)]->GetName());
@@ -117,7 +117,7 @@ bool Corner(CZqOOXMLElement* parent, const char* name, long long col, long long 
 int CZqOOXMLExcelDrawing::CreateXmlDataDrawing(CZqOOXMLExcelWorkSheet* sheet, const std::vector<long long>* cols,
                                                const std::vector<long long>* rows) {
   if (sheet == nullptr || cols == nullptr || rows == nullptr) {
-    ZQ_EXCEL_ERROR(this, 2);
+    ZQOOXML_ERROR(this, 2, "");
     return 0;
   }
   static const std::string kName = platform::Utf8ToCp932("図 ");
@@ -132,7 +132,7 @@ int CZqOOXMLExcelDrawing::CreateXmlDataDrawing(CZqOOXMLExcelWorkSheet* sheet, co
     Anchor(Y + H, *rows, kDefaultRowEmu, &r1, &ro1);
     CZqOOXMLElement* anchor = m_root != nullptr ? m_root->AddChild("xdr:twoCellAnchor") : nullptr;
     if (anchor == nullptr) {
-      ZQ_EXCEL_ERROR(this, 1);
+      ZQOOXML_ERROR(this, 1, "");
       return 0;
     }
     anchor->SetAttribute("editAs", "oneCell");
@@ -162,7 +162,7 @@ int CZqOOXMLExcelDrawing::CreateXmlDataDrawing(CZqOOXMLExcelWorkSheet* sheet, co
       ok = anchor->AddChild("xdr:clientData") != nullptr;
     }
     if (!ok || pic == nullptr) {
-      ZQ_EXCEL_ERROR(this, 1);
+      ZQOOXML_ERROR(this, 1, "");
       return 0;
     }
   }

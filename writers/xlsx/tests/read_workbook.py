@@ -1,5 +1,6 @@
 # Prints what openpyxl reads from a workbook: every sheet's name, its
-# non-empty cells as "REF=repr(value)" and its merged ranges.
+# non-empty cells as "REF=repr(value)", the ruled sides of every cell that
+# has one as "REF border LTRB" (the sides present), and its merged ranges.
 import sys
 
 import openpyxl
@@ -11,5 +12,9 @@ for sheet in book.worksheets:
         for cell in row:
             if cell.value is not None:
                 print("%s=%r" % (cell.coordinate, cell.value))
+            b = cell.border
+            sides = "".join(l for l, side in zip("LTRB", (b.left, b.top, b.right, b.bottom)) if side.style)
+            if sides:
+                print("%s border %s" % (cell.coordinate, sides))
     for merged in sorted(str(r) for r in sheet.merged_cells.ranges):
         print("merge", merged)

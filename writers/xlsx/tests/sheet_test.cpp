@@ -141,7 +141,7 @@ TEST(ExcelSheet, PartWithMergesHeightsWidthsAndNumbers) {
                      "<c r=\"C2\"/></row><row r=\"3\" spans=\"1:4\" ht=\"13.5\" customHeight=\"1\"><c r=\"B3\" t=\"s\"/></row>"),
             std::string::npos)
       << xml;
-  EXPECT_NE(xml.find("<c r=\"D4\"><v>1234.000000</v></c>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<c r=\"D4\"><v>1234</v></c>"), std::string::npos) << xml;
   EXPECT_EQ(xml.find("r=\"5\""), std::string::npos);
   EXPECT_NE(xml.find("<row r=\"6\" spans=\"1:4\" ht=\"24.000\" customHeight=\"1\"/>"), std::string::npos);
   EXPECT_NE(xml.find("<mergeCells count=\"1\"><mergeCell ref=\"B2:C3\"/></mergeCells>"), std::string::npos);

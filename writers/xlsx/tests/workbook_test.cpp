@@ -9,10 +9,13 @@
 #include "package_checks.h"
 #include "test_support.h"
 #include "workbook_readback.h"
+#include "xml_text.h"
 #include "zq/zqcnvmng.h"
 #include "zqdocument/image.h"
+#include "zqooxmlexcel/excel_package.h"
 
 using namespace xlsxtest;
+using xlsxtest::CountOf;
 
 namespace {
 
@@ -53,8 +56,10 @@ TEST(ExcelWorkbook, ATablePageReadsBackInOpenpyxlAndLibreOffice) {
   // The table starts in column B, below five default rows (300 px = 72 pt).
   const std::string dump = OpenpyxlDump(out);
   EXPECT_NE(dump.find("sheet Page1\n"), std::string::npos) << dump;
-  for (const char* cell : {"B6='Price list'", "B7='Item'", "C7='Count'", "D7='Price'", "B8='Apple'", "C8=12.0",
-                           "D8=1200.0", "B9='Pear'", "C9=3.0", "D9=450.0", "merge B6:D6"})
+  for (const char* cell : {"B6='Price list'", "B7='Item'", "C7='Count'", "D7='Price'", "B8='Apple'", "C8=12",
+                           "D8=1200", "B9='Pear'", "C9=3", "D9=450", "merge B6:D6",
+                           // The merged title's borders come from the cells along its edges.
+                           "C6 border TB", "D6 border TRB"})
     EXPECT_NE(dump.find(std::string(cell) + "\n"), std::string::npos) << cell << "\n" << dump;
 
   const std::string csv = LibreOfficeCsv(out, folder.Path());
@@ -65,6 +70,82 @@ TEST(ExcelWorkbook, ATablePageReadsBackInOpenpyxlAndLibreOffice) {
   // groups the thousands.
   EXPECT_NE(csv.find(",Apple,12 ,\"1,200\"\n"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",Pear,3 ,450 \n"), std::string::npos) << csv;
+}
+
+// Numbers read back as the recognised text's value, written in the
+// shortest form; a number with more digits than a spreadsheet holds stays
+// text; blanks at the ends of a text are kept.
+TEST(ExcelWorkbook, NumbersAndTextsReadBackAsRecognised) {
+  zqtest::TestFolder folder;
+  auto doc = NewDocument();
+  CZqDocPage* page = NewPage(doc.get());
+  const std::vector<std::string> texts = {"3.14159265", "0.0000004", "12345678901234567890", "12%",
+                                          "-1,234.5", "\\1,000", "007", " padded "};
+  AddTable(page, 150, 300, {600}, std::vector<int>(texts.size(), 100), texts);
+  _ZqCNVMNGINFO info = Info(folder, ZQCNVMNG_FLAG_1);
+  const std::string out = folder.File("numbers.xlsx");
+  ASSERT_EQ(ZqCNVMNGSaveXLSXFromZqDoc(out.c_str(), doc.get(), &info, nullptr, 0), ZQCNVMNG_OK);
+  EXPECT_EQ(zqtest::CheckPackage(out), "");
+  const std::string sheet = zqtest::PackageEntry(out, "xl/worksheets/sheet1.xml");
+  for (const char* v : {"<v>3.14159265</v>", "<v>4e-07</v>", "<v>0.12</v>", "<v>-1234.5</v>", "<v>1000</v>", "<v>7</v>"})
+    EXPECT_NE(sheet.find(v), std::string::npos) << v << "\n" << sheet;
+  const std::string dump = OpenpyxlDump(out);
+  for (const char* cell : {"B6=3.14159265", "B7=4e-07", "B8='12345678901234567890'", "B9=0.12", "B10=-1234.5",
+                           "B11=1000", "B12=7", "B13=' padded '"})
+    EXPECT_NE(dump.find(std::string(cell) + "\n"), std::string::npos) << cell << "\n" << dump;
+}
+
+// Layout mode: a caption that falls inside an earlier block's merged range
+// moves below it instead of hiding there.
+TEST(ExcelWorkbook, LayoutBlocksNeverLandInsideAMergedRange) {
+  zqtest::TestFolder folder;
+  auto doc = NewDocument();
+  CZqDocPage* page = NewPage(doc.get());
+  auto* column = new CZqDocRegionCharacter(1000, 300, 1300, 1500);
+  column->SetDirection(0);
+  for (int l = 0; l < 3; ++l) {
+    CZqDocLine* line = column->GetLine(column->AddLine());
+    for (int i = 0; i < 12; ++i) {
+      CZqDocCharacter* ch = line->GetCharacter(line->AddCharacter());
+      ch->SetCode(u'\u7e26');
+      ch->SetFont(0);
+      ch->SetRect(1200 - 100 * l, 300 + 100 * i, 1290 - 100 * l, 390 + 100 * i);
+    }
+  }
+  page->AddRegion(column);
+  AddTextLine(page, "caption", 1100, 300);
+  AddTextLine(page, "note", 1150, 900);
+  _ZqCNVMNGINFO info = Info(folder, ZQCNVMNG_FLAG_CELL_MERGE);
+  const std::string out = folder.File("captions.xlsx");
+  ASSERT_EQ(ZqCNVMNGSaveXLSXFromZqDoc(out.c_str(), doc.get(), &info, nullptr, 0), ZQCNVMNG_OK);
+  EXPECT_EQ(zqtest::CheckPackage(out), "");  // rows and cells in order
+  const std::string dump = OpenpyxlDump(out);
+  for (const char* text : {"'caption'", "'note'", "'\xe7\xb8\xa6"}) EXPECT_NE(dump.find(text), std::string::npos) << text << "\n" << dump;
+}
+
+// Two cells at one place, each with a number in its own font: the earlier
+// goes before the styles table is made, which then points at none of it.
+TEST(ExcelWorkbook, CellsDroppedFromASheetLeaveNothingInTheStyles) {
+  zqtest::TestFolder folder;
+  CZqOOXMLExcelDocument document;
+  ASSERT_EQ(document.SetTempFolder(folder.Path().c_str()), 1);
+  CZqOOXMLExcelWorkSheet* sheet = document.GetWorkBook()->AddSheet("S");
+  for (const char* face : {"Arial", "Courier"}) {
+    CZqOOXMLExcelCell* cell = sheet->AddNewCell(2, 2);
+    cell->AddString("1,234", face, 0, 12, 0, 0, 0, 0);
+    cell->GetCellStyle()->SetCellNumFmt();
+    cell->GetRuledLine()->SetTopLine(0, 0);
+  }
+  sheet->AddNewCell(3, 2)->AddString("text", "Arial", 0, 14, 0, 0, 0, 0);
+  const std::string out = folder.File("dropped.xlsx");
+  ASSERT_EQ(document.Save(out.c_str()), 1);
+  EXPECT_EQ(zqtest::CheckPackage(out), "");
+  const std::string styles = zqtest::PackageEntry(out, "xl/styles.xml");
+  // The number font of the cell kept, and the text cell's own font.
+  EXPECT_EQ(CountOf(styles, "<name val=\"Courier\"/>"), 1) << styles;
+  EXPECT_EQ(CountOf(styles, "<name val=\"Arial\"/>"), 1) << styles;
+  const std::string dump = OpenpyxlDump(out);
+  EXPECT_NE(dump.find("B2=1234\n"), std::string::npos) << dump;
 }
 
 TEST(ExcelWorkbook, PicturesLayoutModeAndPackageParts) {
@@ -102,7 +183,7 @@ TEST(ExcelWorkbook, PicturesLayoutModeAndPackageParts) {
                            "xl/worksheets/sheet2.xml"})
     EXPECT_NE(std::find(entries.begin(), entries.end(), part), entries.end()) << part;
   const std::string types = zqtest::PackageEntry(out, "[Content_Types].xml");
-  EXPECT_NE(types.find("Extension=\"PNG\" ContentType=\"image/PNG\""), std::string::npos) << types;
+  EXPECT_NE(types.find("Extension=\"PNG\" ContentType=\"image/png\""), std::string::npos) << types;
   EXPECT_EQ(types.find("Extension=\"png\""), std::string::npos);
   const std::string rels = zqtest::PackageEntry(out, "xl/_rels/workbook.xml.rels");
   EXPECT_NE(rels.find("Target=\"sharedStrings.xml\" Id=\"rId1\""), std::string::npos) << rels;
@@ -136,8 +217,9 @@ TEST(ExcelWorkbook, FailuresKeepWhatThePathHeld) {
   EXPECT_EQ(zqtest::ReadFile(out), "earlier");
   EXPECT_FALSE(zqtest::Exists(folder.File("XLSX")));
 
-  // A model without pages is a valid package with an empty workbook.
+  // A model without pages gives a workbook with one empty sheet, which
+  // spreadsheet programs open.
   ASSERT_EQ(ZqCNVMNGSaveXLSXFromZqDoc(out.c_str(), empty.get(), &info, nullptr, 0), ZQCNVMNG_OK);
   EXPECT_EQ(zqtest::CheckPackage(out), "");
-  EXPECT_NE(zqtest::PackageEntry(out, "xl/workbook.xml").find("<sheets/>"), std::string::npos);
+  EXPECT_EQ(OpenpyxlDump(out), "sheet Sheet1\n");
 }

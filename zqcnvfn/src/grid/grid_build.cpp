@@ -83,9 +83,14 @@ int TYRETable::SizePitch(int empty) const {
 }
 
 void TYRETable::BuildFromRegions(const _APL_REGN* regions) {
+  // Text and tables take part with what was recognised in them; pictures
+  // and figures by their rectangles alone (the driver's own records carry
+  // no data for them), so that the rows of a picture are its own and never
+  // swallow the text lines above and below it.
   auto takesPart = [](const _APL_REGN* r) {
     const int kind = r->attr.kind;
-    return r->recogPr != nullptr && ((kind >= APL_KIND_TEXT && kind <= APL_KIND_FIGURE) || kind == 5);
+    if (kind == APL_KIND_PICTURE || kind == APL_KIND_FIGURE) return true;
+    return r->recogPr != nullptr && (kind == APL_KIND_TEXT || kind == APL_KIND_TABLE || kind == 5);
   };
   // 1. The area, and the boundaries of every table.
   for (const _APL_REGN* r = regions; r != nullptr; r = r->next) {

@@ -349,5 +349,3 @@ class CZqOOXMLWord {
   CZqOOXMLWordDocument* m_document = nullptr;
 };
 
-// Reports an error of the model with the reporting unit and line.
-#define ZQWORD_ERROR(object, code, unit) (object)->SetError((code), "", (unit), __LINE__)

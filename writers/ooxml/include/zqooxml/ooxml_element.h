@@ -52,6 +52,9 @@ class CZqOOXMLElement {
   virtual CZqOOXMLElement* AddChildText(const char* name, const char* text);
   // A new empty child, appended; null when it cannot be made.
   virtual CZqOOXMLElement* AddChild(const char* name);
+  // A new empty child at the index (clamped to 0 .. count); null when it
+  // cannot be made.
+  CZqOOXMLElement* InsertChild(int index, const char* name);
   // Throws CInvalidArgException outside 0 .. count - 1.
   virtual CZqOOXMLElement* GetChild(int index);
   virtual void RemoveAll();

@@ -42,3 +42,7 @@ class CZqOOXMLError {
 class CZqOOXMLExcelError : public CZqOOXMLError {};
 class CZqOOXMLWordError : public CZqOOXMLError {};
 class CZqOOXMLPowerPointError : public CZqOOXMLError {};
+
+// How every writer records an error: the code and a message (may be empty)
+// with this source position.
+#define ZQOOXML_ERROR(object, code, message) (object)->SetError((code), (message), __FILE__, __LINE__)

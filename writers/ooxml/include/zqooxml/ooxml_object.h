@@ -5,6 +5,7 @@
 // part, whose root the creating writer adds).
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "zqooxml/ooxml_element.h"
@@ -18,6 +19,7 @@ inline constexpr const char* kOOXMLRelCoreProperties =
     "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
 inline constexpr const char* kOOXMLRelOfficeDocument =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+inline constexpr const char* kOOXMLRelImage = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 
 class CZqOOXMLObject {
  public:
@@ -45,11 +47,18 @@ class CZqOOXMLContentTypes : public CZqOOXMLObject {
   // Root "Types" with the rels and xml defaults and the overrides of
   // docProps/app.xml and docProps/core.xml.
   CZqOOXMLContentTypes();
+  // A default goes after the last default, so that the defaults stay
+  // ahead of the overrides whatever order they are added in.
   virtual int AddDefault(const char* extension, const char* contentType);
   virtual int AddOverride(const char* partName, const char* contentType);
+  // The default of a picture extension with its image content type; an
+  // extension already listed (compared without regard to case, as the
+  // package rules compare them) adds nothing. 1, or 0 when the entry
+  // cannot be made.
+  int AddImageDefault(const std::string& extension);
 
  private:
-  int AddEntry(const char* tag, const char* key, const char* name, const char* contentType);
+  int AddEntry(const char* tag, const char* key, const char* name, const char* contentType, int at);
   CZqOOXMLElement* m_types = nullptr;
 };
 

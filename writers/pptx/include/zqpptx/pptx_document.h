@@ -1,7 +1,8 @@
 // CZqOOXMLPowerPointDocument: the slides of one presentation (owned) and
-// their writing as a pptx package. The parts are laid out in a work folder
-// that exists only during Save; the package is written beside the output
-// path and renamed over it, so a failed save keeps what the path held.
+// their writing as a pptx package. The parts are laid out in a private
+// work folder of the save's own below the temporary folder, which exists
+// only during Save; the package is written beside the output path and
+// renamed over it, so a failed save keeps what the path held.
 // CZqOOXMLPowerPoint: a facade that makes one document on demand (and
 // leaves it to the caller).
 #pragma once
@@ -71,10 +72,13 @@ class CZqOOXMLPowerPointDocument : public CZqOOXMLPowerPointError {
   // Saves a built part under the work folder, making its folder; 1, or 0
   // with the error set.
   int SavePart(class CZqOOXMLObject& part, const std::string& relative);
-  int Fail(uint32_t code, const char* what, int line);
+  // The path of a part in the work folder of the save running now.
+  std::string WorkPath(const std::string& relative) const;
+  int Fail(uint32_t code, const char* what);
   std::vector<CZqOOXMLPowerPointImage*> PicturesOf(int slide);
 
-  std::string m_tempFolder;
+  std::string m_tempFolder;  // below it each save makes its own work folder
+  const class CZqOOXMLPackageFolder* m_package = nullptr;  // during Save
   std::vector<std::unique_ptr<CZqOOXMLPowerPointSlide>> m_slides;
   uint32_t m_width = kPptDefaultSlideWidth;
   uint32_t m_height = kPptDefaultSlideHeight;

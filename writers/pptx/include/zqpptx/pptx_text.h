@@ -90,10 +90,13 @@ class CZqOOXMLPowerPointString {
   virtual void SetString(const char* text, const CZqOOXMLPowerPointFont& font);
   // Deletes the characters; the spacings stay.
   virtual void Empty();
-  // Paragraph below 0 is taken as 0; stored in hundredths of a point.
+  // Paragraph below 0 is taken as 0; stored in hundredths of a point,
+  // rounded to the nearest.
   virtual void SetLineSpace(int paragraph, float points);
   // 0.0 for a paragraph never set.
   virtual float GetLineSpace(int paragraph);
+  // The stored hundredths of a point as they are; 0 for a paragraph never set.
+  int GetLineSpaceHundredths(int paragraph) const;
 
  private:
   std::vector<std::unique_ptr<CZqOOXMLPowerPointChar>> m_chars;

@@ -41,11 +41,15 @@ class CZqOOXMLExcelDrawing : public CZqOOXMLObject, public CZqOOXMLExcelError {
 class CZqOOXMLExcelDocument : public CZqOOXMLExcelError {
  public:
   CZqOOXMLExcelDocument();
-  ~CZqOOXMLExcelDocument() override;  // deletes the work folder
+  ~CZqOOXMLExcelDocument() override;
 
+  // The folder below which each save makes its own private work folder
+  // (the default one until SetTempFolder names another).
   virtual CString GetTempFolder();
   virtual int SetTempFolder(const char* path);
-  // Writes every part, then replaces the output with the zipped package.
+  // Writes every part into a private work folder, then replaces the output
+  // with the zipped package; the work folder is removed either way. A
+  // workbook without sheets gets one empty sheet.
   virtual int Save(const char* path);
   virtual CZqOOXMLExcelWorkBook* GetWorkBook() { return &m_workBook; }
   virtual void SetProperty(const _ZqCNVMNGINFO* info);
@@ -68,11 +72,13 @@ class CZqOOXMLExcelDocument : public CZqOOXMLExcelError {
   virtual int CreateSharedString();
 
  private:
+  // The path of a part in the work folder of the save running now.
   std::string Part(const char* relative);
   bool MakeFolder(const char* relative);
   int SavePart(CZqOOXMLObject* object, const char* relative);
   CZqOOXMLExcelWorkBook m_workBook;
   CString m_tempFolder;
+  const class CZqOOXMLPackageFolder* m_package = nullptr;
   _ZqCNVMNGINFO m_info{};
   CZqOOXMLExcelStyles m_styles;
 };

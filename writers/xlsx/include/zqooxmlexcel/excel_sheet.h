@@ -172,6 +172,8 @@ class CZqOOXMLExcelWorkSheet : public CZqOOXMLObject, public CZqOOXMLExcelError 
   virtual int SetMergeCell(int firstCol, int firstRow, int lastCol, int lastRow);
   virtual int GetMergeCellCount() { return static_cast<int>(m_merges.size()); }
   virtual CZqOOXMLColNumToColAlpha* GetMergeCell(int index);
+  // The index of the merged range that holds the cell, or -1.
+  int FindMergeCell(int column, int row);
   virtual void RemoveRowHeight(int index);
   virtual int AddImage(const char* path, int left, int top, int width, int height, int xres, int yres);
   virtual CZqOOXMLExcelImage* GetImage(int index);
@@ -182,9 +184,13 @@ class CZqOOXMLExcelWorkSheet : public CZqOOXMLObject, public CZqOOXMLExcelError 
   int GetOrientation() const { return m_orientation; }
   int GetPaperSize() const { return m_paperSize; }
   int HasPictures() const { return m_hasPictures; }
+  // Moves the text of each merged range into its first cell, puts the
+  // cells in row and column order and drops the earlier of two cells at
+  // one place. The writing of the sheet does it; whoever keeps pointers
+  // to cells (the styles table) does it first.
+  void PrepareCells();
 
  private:
-  void MoveMergeTexts();
   int WriteRows(CZqOOXMLElement* sheetData, int* nextString);
   std::vector<std::unique_ptr<CZqOOXMLExcelCell>> m_cells;
   CString m_name;

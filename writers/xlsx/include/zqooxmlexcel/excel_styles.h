@@ -176,5 +176,3 @@ class CZqOOXMLExcelStyles : public CZqOOXMLObject, public CZqOOXMLExcelError {
   int m_numFmtFlag = 0;
 };
 
-// Records an error with this source position.
-#define ZQ_EXCEL_ERROR(obj, code) (obj)->SetError((code), "", __FILE__, __LINE__)
