@@ -75,7 +75,9 @@ CZqDocPage* CZqDocDocument::AddPage(int index) {
   CSingleLock lock(&m_cs);
   if (index < 0) AfxThrowInvalidArgException();
   auto* page = new CZqDocPage;
-  // A page already at the index is not deleted: callers add each index once.
+  // A page made again at its index (a page converted again after a failure)
+  // replaces the one before, which the document owned.
+  if (index < m_pages.GetSize()) delete m_pages.GetAt(index);
   m_pages.SetAtGrow(index, page);
   return page;
 }

@@ -19,7 +19,7 @@ using namespace zqtest;
 namespace {
 
 constexpr const char* kIpaexGothic = "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf";
-constexpr const char* kSawarabiMincho = "/usr/share/fonts/truetype/sawarabi-mincho/sawarabi-mincho-medium.ttf";
+constexpr const char* kUmeMincho = "/usr/share/fonts/truetype/horai-umefont/ume-tmo3.ttf";
 constexpr const char* kDejaVuSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
 
 struct Page {
@@ -49,7 +49,7 @@ const Page kPages[] = {
       "Mixed-case words like iPhone, McDonald and O'Brien read too.",
       "Quick brown foxes jump over lazy dogs at half past eleven."},
      {}},
-    {"mincho", kSawarabiMincho, 12, 200, false,
+    {"mincho", kUmeMincho, 12, 200, false,
      {"電話番号は０３－１２３４－５６７８です。", "Office hours: 9:00-17:00, Monday to Friday."},
      {"０３－１２３４－５６７８", "Office", "hours:", "9:00-17:00,", "Monday", "Friday."}},
     {"vertical", kIpaexGothic, 12, 300, true,

@@ -30,7 +30,8 @@ class ZQDOC_API CZqDocDocument : public CObject {
   virtual int AddFont(CZqDocFont* font);
   virtual int GetPageCount();
   virtual CZqDocPage* GetPage(int index);
-  // Stores a new page at the index, growing the list with empty positions.
+  // Stores a new page at the index, growing the list with empty positions;
+  // a page already there (made again after a failure) is deleted.
   virtual CZqDocPage* AddPage(int index);
   virtual int AddPage();
   virtual void SetCreatorName(const char* name);
