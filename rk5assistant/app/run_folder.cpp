@@ -13,6 +13,7 @@
 
 #include "app/message_service.h"
 #include "app/page_output.h"
+#include "app/save_files.h"
 #include "device/error_log.h"
 #include "device/folder_helpers.h"
 #include "platform/files.h"
@@ -24,10 +25,11 @@ namespace {
 constexpr char kRunPrefix[] = "run-";
 constexpr char kKeptPrefix[] = "kept-";
 constexpr char kAppPrefix[] = "app-";
+constexpr char kLockName[] = ".lock";
 
 std::mutex g_runMutex;
 std::string g_runFolder;  // the current run's folder, with a trailing "/"
-int g_runLock = -1;       // its open descriptor, holding the lock
+int g_runLock = -1;       // its lock file's descriptor, holding the lock
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -36,6 +38,8 @@ std::string WithoutSlash(std::string path) {
   return path;
 }
 
+std::string LockFile(const std::string& folder) { return platform::JoinPath(folder, kLockName); }
+
 // The path with its last component's prefix replaced.
 std::string Renamed(const std::string& path, const char* from, const char* to) {
   const size_t slash = path.rfind('/');
@@ -43,16 +47,20 @@ std::string Renamed(const std::string& path, const char* from, const char* to) {
   return parent + to + path.substr(slash + 1 + std::char_traits<char>::length(from));
 }
 
-// Opens a folder and takes its lock; -1 when it is gone or, without
-// waiting, when another open of it holds the lock.
-int LockFolder(const std::string& path, bool wait) {
-  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+// Takes the lock of a run's folder: its lock file (made when missing), or
+// for a folder of an earlier version in the temporary folder the folder
+// itself. The open descriptor holding it; -1 when the folder is gone or,
+// without waiting, when another open of it holds the lock.
+int LockRun(const std::string& path, bool wait, bool earlierVersion) {
+  const int fd = earlierVersion ? open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                : open(LockFile(path).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
   int rc;
   while ((rc = flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
   }
   struct stat st {};
-  // A folder removed by a clean-up while the lock was awaited is no use.
+  // A lock removed (with its folder, or as the folder was kept or handed
+  // over) while it was awaited is no use.
   if (rc != 0 || fstat(fd, &st) != 0 || st.st_nlink == 0) {
     close(fd);
     return -1;
@@ -60,7 +68,8 @@ int LockFolder(const std::string& path, bool wait) {
   return fd;
 }
 
-// True when a folder holds a regular file somewhere below it.
+// True when a folder holds a regular file (not its lock file) somewhere
+// below it.
 bool HoldsFiles(const std::string& folder, int depth = 0) {
   if (depth > 8) return true;  // deeper than any run makes: keep it
   DIR* dir = opendir(folder.c_str());
@@ -68,7 +77,7 @@ bool HoldsFiles(const std::string& folder, int depth = 0) {
   bool found = false;
   while (dirent* e = readdir(dir)) {
     const std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
+    if (name == "." || name == ".." || (depth == 0 && name == kLockName)) continue;
     const std::string path = folder + "/" + name;
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) continue;
@@ -93,18 +102,73 @@ std::vector<std::string> Entries(const std::string& folder) {
   return names;
 }
 
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Keeps the pages of a dead run's folder (whose lock is held): the folder
+// becomes "kept-..." beside itself. Its path with a trailing "/".
+std::string KeepInPlace(const std::string& path) {
+  const std::string kept = Renamed(path, kRunPrefix, kKeptPrefix);
+  if (rename(path.c_str(), kept.c_str()) != 0) return path + "/";
+  unlink(LockFile(kept).c_str());
+  return kept + "/";
+}
+
+// Moves the pages of a dead run of an earlier version into a new kept
+// folder in the runs folder; what cannot be moved (a full disk) stays in a
+// folder kept in place. The folders that hold its pages now.
+std::vector<std::string> MoveEarlierPages(const std::string& path, const std::string& runs) {
+  std::vector<std::string> kept;
+  const std::string moved = runs.empty() ? std::string() : platform::CreateUniqueFolder(runs, kKeptPrefix);
+  if (!moved.empty()) {
+    for (const std::string& name : Entries(path)) {
+      const std::string from = platform::JoinPath(path, name);
+      struct stat st {};
+      if (lstat(from.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        MoveSavedFile(from, platform::JoinPath(moved, name), false);
+    }
+    if (HoldsFiles(moved)) kept.push_back(moved + "/");
+    else rmdir(moved.c_str());
+  }
+  if (!HoldsFiles(path)) DeleteFolderTree(path);
+  else kept.push_back(KeepInPlace(path));
+  return kept;
+}
+
+// Empties a work folder but for the folders of running runs (and, in the
+// runs folder, of handed-over runs still going) and kept folders that
+// still hold pages.
+void ClearFolder(const std::string& folder, bool earlierVersion) {
+  for (const std::string& name : Entries(folder)) {
+    const std::string path = platform::JoinPath(folder, name);
+    if (!IsFolder(path)) {
+      unlink(path.c_str());
+      continue;
+    }
+    if (StartsWith(name, kKeptPrefix) && HoldsFiles(path)) continue;  // the user was told of them
+    // A running run's folder stays; the lock is held while the rest goes.
+    const bool locked = StartsWith(name, kRunPrefix) || (!earlierVersion && StartsWith(name, kAppPrefix));
+    const int lock = locked ? LockRun(path, false, earlierVersion) : -2;
+    if (lock == -1) continue;
+    DeleteFolderTree(path);
+    if (lock >= 0) close(lock);
+  }
+}
+
 }  // namespace
 
 std::string BeginRunFolder() {
-  std::string temp;
+  std::string runs;
   std::string folder;
   int lock = -1;
   // A start-up clean-up may take the new folder before it is locked: then
   // another one is made.
-  for (int attempt = 0; attempt < 8 && lock < 0 && GetTempFolder(&temp) == 0; ++attempt) {
-    folder = platform::CreateUniqueFolder(temp, kRunPrefix);
+  for (int attempt = 0; attempt < 8 && lock < 0 && GetRunsFolder(&runs) == 0; ++attempt) {
+    folder = platform::CreateUniqueFolder(runs, kRunPrefix);
     if (folder.empty()) break;
-    lock = LockFolder(folder, true);
+    lock = LockRun(folder, true, false);
   }
   if (lock < 0) folder.clear();
   else folder += "/";
@@ -144,51 +208,55 @@ std::string EndRunFolder() {
   const size_t slash = folder.rfind('/');
   const std::string name = folder.empty() ? std::string() : folder.substr(slash + 1);
   // Still under the run's lock: nobody else acts on the folder meanwhile.
-  if (!folder.empty() && rmdir(folder.c_str()) != 0 && errno != ENOENT && StartsWith(name, kRunPrefix)) {
-    kept = Renamed(folder, kRunPrefix, kKeptPrefix);
-    if (rename(folder.c_str(), kept.c_str()) != 0) kept = folder;
+  // The lock file goes last, after the folder's new name is taken, so that
+  // whoever waits for it finds it removed.
+  if (StartsWith(name, kRunPrefix) && HoldsFiles(folder)) {
+    kept = KeepInPlace(folder);
+  } else if (StartsWith(name, kRunPrefix)) {
+    DeleteFolderTree(folder);
+  } else if (!folder.empty()) {
+    unlink(LockFile(folder).c_str());  // handed over: the application's files stay
   }
   if (lock >= 0) close(lock);
-  return kept.empty() ? kept : kept + "/";
+  return kept;
 }
 
-std::vector<std::string> RescueDeadRuns(const std::string& tempFolder) {
+std::vector<std::string> RescueDeadRuns() {
   std::vector<std::string> kept;
-  for (const std::string& name : Entries(tempFolder)) {
-    if (!StartsWith(name, kRunPrefix)) continue;
-    const std::string path = platform::JoinPath(tempFolder, name);
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-    const int lock = LockFolder(path, false);
+  std::string runs;
+  if (GetRunsFolder(&runs) != 0) runs.clear();
+  for (const std::string& name : runs.empty() ? std::vector<std::string>() : Entries(runs)) {
+    const std::string path = platform::JoinPath(runs, name);
+    if (!StartsWith(name, kRunPrefix) || !IsFolder(path)) continue;
+    const int lock = LockRun(path, false, false);
     if (lock < 0) continue;  // its run goes on (or it is gone)
+    if (!HoldsFiles(path)) DeleteFolderTree(path);
+    else kept.push_back(KeepInPlace(path));
+    close(lock);
+  }
+  // Runs of an earlier version, in the temporary folder.
+  std::string temp;
+  if (GetTempFolder(&temp) != 0) return kept;
+  for (const std::string& name : Entries(temp)) {
+    const std::string path = platform::JoinPath(temp, name);
+    if (!StartsWith(name, kRunPrefix) || !IsFolder(path)) continue;
+    const int lock = LockRun(path, false, true);
+    if (lock < 0) continue;
     if (!HoldsFiles(path)) {
       DeleteFolderTree(path);
     } else {
-      const std::string renamed = Renamed(path, kRunPrefix, kKeptPrefix);
-      kept.push_back((rename(path.c_str(), renamed.c_str()) == 0 ? renamed : path) + "/");
+      for (const std::string& folder : MoveEarlierPages(path, WithoutSlash(runs))) kept.push_back(folder);
     }
     close(lock);
   }
   return kept;
 }
 
-std::vector<std::string> ClearTempFolder(const std::string& tempFolder) {
-  std::vector<std::string> rescued = RescueDeadRuns(tempFolder);
-  for (const std::string& name : Entries(tempFolder)) {
-    const std::string path = platform::JoinPath(tempFolder, name);
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) continue;
-    if (!S_ISDIR(st.st_mode)) {
-      unlink(path.c_str());
-      continue;
-    }
-    if (StartsWith(name, kKeptPrefix) && HoldsFiles(path)) continue;  // the user was told of them
-    // A running run's folder stays; the lock is held while the rest goes.
-    const int lock = StartsWith(name, kRunPrefix) ? LockFolder(path, false) : -2;
-    if (lock == -1) continue;
-    DeleteFolderTree(path);
-    if (lock >= 0) close(lock);
-  }
+std::vector<std::string> ClearWorkFolders() {
+  std::vector<std::string> rescued = RescueDeadRuns();
+  std::string folder;
+  if (GetTempFolder(&folder) == 0) ClearFolder(folder, true);
+  if (GetRunsFolder(&folder) == 0) ClearFolder(folder, false);
   return rescued;
 }
 

@@ -1,13 +1,19 @@
-// The work folders of scan runs in the program's private temporary folder.
-// Each run writes its pages into a folder of its own, named by its state:
+// The work folders of scan runs. They lie in the runs folder in the user's
+// state folder (GetRunsFolder), not in the temporary folder, so that pages
+// a run keeps outlive a restart of the machine. Each run writes its pages
+// into a folder of its own, named by its state:
 //   "run-XXXXXX"   a run's pages while it runs. The process that runs it
-//                  holds a lock on the folder (flock) for the run's whole
-//                  life, so a start-up never takes a running run's folder;
-//                  one without its lock is what a killed or crashed run left.
+//                  holds a lock (flock) on the folder's file ".lock" for the
+//                  run's whole life, so a start-up never takes a running
+//                  run's folder; one without its lock is what a killed or
+//                  crashed run left. (A lock file opened for writing, not
+//                  the folder itself: network file systems lock only that.)
 //   "kept-XXXXXX"  pages that were not saved, after the user was told where.
 //   "app-XXXXXX"   pages handed to a built-in application (removed at the
-//                  resident program's next start, as the temporary folder's
-//                  other contents are).
+//                  resident program's next start).
+// Earlier versions made "run-XXXXXX" folders in the temporary folder
+// (GetTempFolder), locked on the folder itself: the start-ups find those
+// too and move their pages into the runs folder.
 // A run's folder is the process's current run folder from BeginRunFolder to
 // EndRunFolder; one run at a time.
 #pragma once
@@ -30,16 +36,17 @@ std::string HandOverRunFolder();
 // (with a trailing "/"), else empty.
 std::string EndRunFolder();
 
-// Finds the run folders that runs which are gone left behind: those
-// holding pages become "kept-..." and are returned (with a trailing "/"),
-// empty ones are removed.
-// Folders of running runs are not touched.
-std::vector<std::string> RescueDeadRuns(const std::string& tempFolder);
-// The resident program's start-up clean-up of its temporary folder:
-// RescueDeadRuns, then everything is removed but the folders of running
-// runs and kept folders that still hold pages. Returns what RescueDeadRuns
-// found.
-std::vector<std::string> ClearTempFolder(const std::string& tempFolder);
+// Finds the run folders that runs which are gone left behind, in the runs
+// folder and in the temporary folder: those holding pages become
+// "kept-..." folders in the runs folder and are returned (with a trailing
+// "/"; a folder whose pages could not all be moved is returned too), empty
+// ones are removed. Folders of running runs are not touched.
+std::vector<std::string> RescueDeadRuns();
+// The resident program's start-up clean-up: RescueDeadRuns, then the
+// temporary folder and the runs folder are emptied but for the folders of
+// running runs and kept folders that still hold pages. Returns what
+// RescueDeadRuns found.
+std::vector<std::string> ClearWorkFolders();
 // Tells the user (message and error log) where the pages of runs that were
 // cut off are kept; nothing when there are none.
 void ReportDeadRuns(const std::vector<std::string>& kept, PageOutputHost& host);

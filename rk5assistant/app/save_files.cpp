@@ -195,7 +195,7 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
       host.SavedFiles.push_back(path);
   };
 
-  // A built-in application takes the files from the temporary folder.
+  // A built-in application takes the files from the run's folder.
   if (job->StartUp == 1 && job->IsBuiltInApp == 1) {
     HandOverRunFolder();  // its pages are the application's now, not pages left unsaved
     for (int n = 0; n < count; ++n) {

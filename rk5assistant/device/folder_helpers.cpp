@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -59,18 +60,35 @@ int CreateFolderPath(const std::string& path) {
   return 0;
 }
 
-int GetTempFolder(std::string* path) {
-  std::string base = platform::GetPrivateTempFolder();
-  if (base.empty()) return -1;
-  // Both levels are private like the base: page images of a run wait here.
+namespace {
+// Makes each level below the base a private folder (mode 0700, also when an
+// earlier run left it open to others); the path with a trailing "/", or
+// empty.
+std::string PrivateLevels(const std::string& base, std::initializer_list<const char*> levels) {
+  if (base.empty()) return {};
   std::string folder = base;
-  for (const char* level : {"Tavrel", "Lumidesk W RD-K47"}) {
+  for (const char* level : levels) {
     folder = platform::JoinPath(folder, level);
     struct stat st;
-    if (!platform::MakePrivateFolder(folder) || lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
-    if ((st.st_mode & 0077) != 0 && chmod(folder.c_str(), 0700) != 0) return -1;
+    if (!platform::MakePrivateFolder(folder) || lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    if ((st.st_mode & 0077) != 0 && chmod(folder.c_str(), 0700) != 0) return {};
   }
-  if (path) *path = folder + "/";
+  return folder + "/";
+}
+}  // namespace
+
+int GetTempFolder(std::string* path) {
+  // Both levels are private like the base.
+  const std::string folder = PrivateLevels(platform::GetPrivateTempFolder(), {"Tavrel", "Lumidesk W RD-K47"});
+  if (folder.empty()) return -1;
+  if (path) *path = folder;
+  return 0;
+}
+
+int GetRunsFolder(std::string* path) {
+  const std::string folder = PrivateLevels(platform::GetStateFolder(), {"scans"});
+  if (folder.empty()) return -1;
+  if (path) *path = folder;
   return 0;
 }
 

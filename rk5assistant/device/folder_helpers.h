@@ -14,6 +14,12 @@ inline constexpr int PATH_KIND_SHARE = 7;         // a network share named by a 
 // RD-K47/" (with a trailing "/"); both levels are made private (mode 0700)
 // when missing or open to others. 0, or -1.
 int GetTempFolder(std::string* path);
+// The folder that holds the scan runs' own folders and the pages they keep:
+// "<state folder>/scans/" (platform::GetStateFolder, with a trailing "/"),
+// private like the temporary folder. It lies in the user's own area, so
+// that kept pages outlive a restart of the machine, which may empty the
+// temporary folder. 0, or -1.
+int GetRunsFolder(std::string* path);
 // Creates every missing folder of an absolute path from the top down. 0 or -1.
 int CreateFolderPath(const std::string& path);
 // Classifies a path by the file system it lies on (see the kinds above).

@@ -22,7 +22,6 @@
 #include "app/run_folder.h"
 #include "app/launch_job_manager.h"
 #include "app/message_service.h"
-#include "device/folder_helpers.h"
 #include "device/qd_io_settings.h"
 #include "job/console_progress.h"
 #include "job/job_progress.h"
@@ -108,8 +107,7 @@ int RunHeadlessJob(int slot) {
   RemoveStaleSettingsWrites(folder);
   PrepareProfileFile(profileFile);
   QdCommIo_LoadSettings(app.ProfileName);
-  std::string temp;
-  if (GetTempFolder(&temp) == 0) ReportDeadRuns(RescueDeadRuns(temp), startUp);
+  ReportDeadRuns(RescueDeadRuns(), startUp);
 
   Rk5_SetMessageBoxHandler(ShowScanMessage);
   CLaunchJobManager jobs(app.ProfileName);

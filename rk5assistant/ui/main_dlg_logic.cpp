@@ -11,7 +11,6 @@
 #include "app/message_service.h"
 #include "app/run_folder.h"
 #include "device/error_log.h"
-#include "device/folder_helpers.h"
 #include "device/qd_dv_interface.h"
 #include "job/job_runner.h"
 #include "job/scan_thread.h"
@@ -47,8 +46,7 @@ int CMainDlgLogic::InitStores() {
   ProfileFile = platform::JoinPath(folder, kAssistantProfileName);
   RemoveStaleSettingsWrites(folder);
   PrepareProfileFile(ProfileFile);
-  std::string temp;
-  if (GetTempFolder(&temp) == 0) ReportDeadRuns(ClearTempFolder(temp), Host);
+  ReportDeadRuns(ClearWorkFolders(), Host);
 
   CLaunchAppApp* app = GetLaunchApp();
   const std::string settings = app ? app->ProfileName : platform::JoinPath(folder, kAssistantIniName);

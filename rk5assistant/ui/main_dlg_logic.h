@@ -28,9 +28,10 @@ class CMainDlgLogic : public JobWindow {
   ~CMainDlgLogic() override;
 
   // The start-up steps that need no widgets: the profile file's path, the
-  // default profiles and paper sizes on the first run, what an earlier run
-  // left in the temporary folder, the three stores, the scan context and the
-  // selected slot. 0, or -1 after its message (the program then ends).
+  // default profiles and paper sizes on the first run, what earlier runs
+  // left in the work folders (pages of cut-off runs kept and named), the
+  // three stores, the scan context and the selected slot. 0, or -1 after
+  // its message (the program then ends).
   int InitStores();
   // Reads [WindowInfo] into WindowMode and WindowRect.
   void ReadPlacement();

@@ -6,7 +6,8 @@ namespace platform {
 
 // $XDG_CONFIG_HOME, else ~/.config.
 std::string GetAppDataFolder();
-// The suite's per-user state folder (logs, crash reports):
+// The suite's per-user state folder (logs, crash reports, the scanner
+// utility's run folders and the pages they keep):
 // $XDG_STATE_HOME/lumidesk, else ~/.local/state/lumidesk, made with mode
 // 0700; the private temporary folder when it cannot be made.
 std::string GetStateFolder();

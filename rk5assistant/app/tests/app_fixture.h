@@ -53,7 +53,7 @@ class AppFolders : public ::testing::Test {
     std::string base = platform::FolderExists("/dev/shm") ? "/dev/shm" : platform::GetPrivateTempFolder();
     dir_ = platform::CreateUniqueFolder(base, "rk5app");
     ASSERT_FALSE(dir_.empty());
-    for (const char* sub : {"config", "docs", "pics", "desk", "tmp", "run", "program"})
+    for (const char* sub : {"config", "docs", "pics", "desk", "tmp", "state", "run", "program"})
       ASSERT_EQ(mkdir(P(sub).c_str(), 0700), 0);
     setenv("XDG_CONFIG_HOME", P("config").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", P("docs").c_str(), 1);
@@ -61,6 +61,7 @@ class AppFolders : public ::testing::Test {
     setenv("XDG_DESKTOP_DIR", P("desk").c_str(), 1);
     setenv("TMPDIR", P("tmp").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", P("run").c_str(), 1);
+    setenv("XDG_STATE_HOME", P("state").c_str(), 1);  // the runs' folders
     setenv("TZ", "UTC", 1);
     tzset();
     SetMessageService(&messages_);

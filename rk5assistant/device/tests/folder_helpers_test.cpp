@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "device/folder_helpers.h"
 #include "platform/files.h"
@@ -73,6 +75,37 @@ TEST_F(FolderHelpers, DeleteFolderTreeStaysInsideTheTree) {
   EXPECT_EQ(DeleteFolderTree(P("tree")), 1);
   EXPECT_FALSE(platform::FolderExists(P("tree")));
   EXPECT_TRUE(platform::FileExists(P("outside/keep.txt")));
+}
+
+// The runs' folder lies in the user's state folder, private, also when an
+// earlier start left it open; without a state folder it falls back to the
+// private temporary folder.
+TEST_F(FolderHelpers, RunsFolderIsPrivateInTheStateFolder) {
+  std::vector<std::pair<const char*, std::string>> saved;
+  for (const char* name : {"XDG_STATE_HOME", "TMPDIR"}) {
+    const char* value = std::getenv(name);
+    saved.emplace_back(name, value ? value : "\x01");
+  }
+  ASSERT_EQ(mkdir(P("tmp").c_str(), 0700), 0);
+  setenv("TMPDIR", P("tmp").c_str(), 1);
+  setenv("XDG_STATE_HOME", P("state").c_str(), 1);
+  std::string runs;
+  ASSERT_EQ(GetRunsFolder(&runs), 0);
+  EXPECT_EQ(runs, P("state/lumidesk/scans/"));
+  ASSERT_EQ(chmod(runs.c_str(), 0755), 0);
+  ASSERT_EQ(GetRunsFolder(&runs), 0);
+  struct stat st;
+  ASSERT_EQ(stat(runs.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  std::ofstream(P("file")) << "x";
+  setenv("XDG_STATE_HOME", P("file/state").c_str(), 1);
+  ASSERT_EQ(GetRunsFolder(&runs), 0);
+  EXPECT_EQ(runs, platform::GetPrivateTempFolder() + "/scans/");
+  for (const auto& [name, value] : saved) {
+    if (value == "\x01") unsetenv(name);
+    else setenv(name, value.c_str(), 1);
+  }
 }
 
 TEST_F(FolderHelpers, TempFolderAndTextHelpers) {

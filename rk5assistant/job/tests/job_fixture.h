@@ -25,11 +25,14 @@ class JobRunTest : public SimTestEnv {
  protected:
   void SetUp() override {
     SimTestEnv::SetUp();
-    for (const char* sub : {"config", "docs", "tmp", "program", "sheets"}) ASSERT_EQ(mkdir(Path(sub).c_str(), 0700), 0);
+    for (const char* sub : {"config", "docs", "tmp", "state", "program", "sheets"})
+      ASSERT_EQ(mkdir(Path(sub).c_str(), 0700), 0);
     setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", Path("docs").c_str(), 1);
     if (const char* t = getenv("TMPDIR")) oldTmp_ = t;
     setenv("TMPDIR", Path("tmp").c_str(), 1);
+    if (const char* t = getenv("XDG_STATE_HOME")) oldState_ = t;
+    setenv("XDG_STATE_HOME", Path("state").c_str(), 1);  // the runs' folders and the error log
     setenv("TZ", "UTC", 1);
     tzset();
     SetMessageService(&messages_);
@@ -54,6 +57,8 @@ class JobRunTest : public SimTestEnv {
     SetMessageService(nullptr);
     if (oldTmp_.empty()) unsetenv("TMPDIR");
     else setenv("TMPDIR", oldTmp_.c_str(), 1);
+    if (oldState_.empty()) unsetenv("XDG_STATE_HOME");
+    else setenv("XDG_STATE_HOME", oldState_.c_str(), 1);
     SimTestEnv::TearDown();
   }
 
@@ -113,6 +118,13 @@ class JobRunTest : public SimTestEnv {
   }
 
   // Regular files below a folder.
+  // The files left in the work folders: the temporary folder and the
+  // runs' folders.
+  std::vector<std::string> WorkFiles() {
+    std::vector<std::string> files = FilesIn(Path("tmp"));
+    for (const std::string& file : FilesIn(Path("state/lumidesk/scans"))) files.push_back(file);
+    return files;
+  }
   std::vector<std::string> FilesIn(const std::string& folder) {
     std::vector<std::string> files;
     std::error_code ec;
@@ -144,5 +156,5 @@ class JobRunTest : public SimTestEnv {
   RecordingWindow window_;
   int delivered_ = 0;
   std::vector<std::string> openedFolders_;
-  std::string oldTmp_;
+  std::string oldTmp_, oldState_;
 };

@@ -43,7 +43,7 @@ TEST_F(JobRunTest, PresetTextPdfJobMakesOneSearchablePdfOfThreeSheetsInTheSaveFo
   const std::string text = Capture("pdftotext -enc UTF-8 '" + pdf + "' -");
   // The text layer carries the sheets' words.
   for (const char* word : {"会議", "電話番号", "請求書"}) EXPECT_NE(text.find(word), std::string::npos) << word << " in " << text;
-  EXPECT_TRUE(FilesIn(Path("tmp")).empty());
+  EXPECT_TRUE(WorkFiles().empty());
   EXPECT_EQ(COcrCtrl::EngineUsers(), 0);
   EXPECT_EQ(COcrCtrl::ConvertUsers(), 0);
 }
@@ -68,7 +68,7 @@ TEST_F(JobRunTest, AMissingEngineIsReportedOnceAndThePagesAreSaved) {
 }
 
 // A JPEG job that meets a fault on its second sheet keeps the first page,
-// reports the device's message and leaves nothing in the temporary folder.
+// reports the device's message and leaves nothing in the work folders.
 TEST_F(JobRunTest, FaultMidJobSavesThePagesScannedBefore) {
   if (!RenderSheet("a.png", "first sheet") || !RenderSheet("b.png", "second sheet"))
     GTEST_SKIP() << "no ImageMagick to print sheets";
@@ -91,7 +91,7 @@ TEST_F(JobRunTest, FaultMidJobSavesThePagesScannedBefore) {
     EXPECT_EQ(delivered_, 1);
     EXPECT_EQ(host_.SavedFiles.size(), 1u);
     EXPECT_FALSE(window_.Errors().empty());
-    EXPECT_TRUE(FilesIn(Path("tmp")).empty());
+    EXPECT_TRUE(WorkFiles().empty());
   }
 }
 
@@ -124,9 +124,9 @@ class SaveFailureTest : public JobRunTest {
   // The run folder a message names, with its files.
   KeptPages Kept() {
     KeptPages kept;
-    const std::string tmp = Path("tmp/");
+    const std::string runs = Path("state/lumidesk/scans/");
     for (const std::string& text : messages_.texts) {
-      const size_t at = text.find(tmp);
+      const size_t at = text.find(runs);
       if (at != std::string::npos) kept.folder = text.substr(at);
     }
     if (!kept.folder.empty()) kept.files = FilesIn(kept.folder);
@@ -183,7 +183,7 @@ TEST_F(SaveFailureTest, TheStoredSequenceNumberFollowsTheFilesWritten) {
   EXPECT_EQ(RunNumberedJob([](CLaunchJobInfo*) {}), LAUNCH_RETURN_OK);
   EXPECT_EQ(host_.SavedFiles.size(), 2u);
   EXPECT_EQ(StoredNumber(), "7");
-  EXPECT_TRUE(FilesIn(Path("tmp")).empty());
+  EXPECT_TRUE(WorkFiles().empty());
   EXPECT_EQ(Kept().folder, "");
 
   // The second name is taken by a read-only file: the page is not saved.

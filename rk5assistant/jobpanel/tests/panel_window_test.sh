@@ -35,6 +35,7 @@ settings="$work/config/Tavrel/Lumidesk W RD-K47"
 mkdir -p "$settings" "$work/docs" "$work/tmp" "$work/tmp-ref" "$work/sheets"
 mkdir -m 700 "$work/run" "$work/run-ref"
 export XDG_CONFIG_HOME=$work/config XDG_DOCUMENTS_DIR=$work/docs XDG_RUNTIME_DIR=$work/run TMPDIR=$work/tmp
+export XDG_STATE_HOME=$work/state  # the error log and the runs' folders
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 unset DBUS_SESSION_BUS_ADDRESS
 # The simulator's socket, job 3 selected, the window expanded.

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <mutex>
@@ -115,9 +117,12 @@ class MainDlgTest : public SimTestEnv {
     SimTestEnv::SetUp();
     ASSERT_EQ(mkdir(Path("config").c_str(), 0700), 0);
     ASSERT_EQ(mkdir(Path("tmp").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Path("state").c_str(), 0700), 0);
     setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
     if (const char* t = getenv("TMPDIR")) oldTmp_ = t;
     setenv("TMPDIR", Path("tmp").c_str(), 1);
+    if (const char* t = getenv("XDG_STATE_HOME")) oldState_ = t;
+    setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
     SetMessageService(&messages_);
     app_.ProgramFolder = Path("program");
     app_.ProfileName = platform::JoinPath(GetSettingsFolder(), kAssistantIniName);
@@ -127,11 +132,13 @@ class MainDlgTest : public SimTestEnv {
     SetMessageService(nullptr);
     if (oldTmp_.empty()) unsetenv("TMPDIR");
     else setenv("TMPDIR", oldTmp_.c_str(), 1);
+    if (oldState_.empty()) unsetenv("XDG_STATE_HOME");
+    else setenv("XDG_STATE_HOME", oldState_.c_str(), 1);
     SimTestEnv::TearDown();
   }
   CLaunchAppApp app_;
   ScriptedMessages messages_;
-  std::string oldTmp_;
+  std::string oldTmp_, oldState_;
 };
 
 TEST_F(MainDlgTest, StatusTickFollowsTheScannerAndItsButton) {
@@ -180,29 +187,65 @@ TEST_F(MainDlgTest, StatusTickFollowsTheScannerAndItsButton) {
 TEST_F(MainDlgTest, StartUpSelectsASlotInRangeAndKeepsPagesOfEarlierRuns) {
   const std::string ini = platform::JoinPath(GetSettingsFolder(), kAssistantIniName);
   ASSERT_TRUE(platform::WriteProfileString(ini, "StandardCheck", "SetTabNumber", "12"));
-  std::string temp;
+  std::string temp, runs;
   ASSERT_EQ(GetTempFolder(&temp), 0);
-  // A run that was cut off left a page; another run still goes on (its
-  // folder still empty); an empty one is what an ended run left.
-  ASSERT_EQ(mkdir((temp + "run-dead").c_str(), 0700), 0);
-  ASSERT_TRUE(platform::WriteFileAtomic(temp + "run-dead/temp0.jpg", "page"));
-  ASSERT_EQ(mkdir((temp + "run-empty").c_str(), 0700), 0);
+  ASSERT_EQ(GetRunsFolder(&runs), 0);
+  // A run that was cut off left a page (its lock file, which nobody holds,
+  // beside it); another run still goes on (its folder still empty); an
+  // empty one is what an ended run left; pages handed to an application
+  // have had their time. An earlier version's run left a page in the
+  // temporary folder.
+  ASSERT_EQ(mkdir((runs + "run-dead").c_str(), 0700), 0);
+  ASSERT_TRUE(platform::WriteFileAtomic(runs + "run-dead/temp0.jpg", "page"));
+  ASSERT_TRUE(platform::WriteFileAtomic(runs + "run-dead/.lock", ""));
+  ASSERT_EQ(mkdir((runs + "run-empty").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((runs + "app-done").c_str(), 0700), 0);
+  ASSERT_TRUE(platform::WriteFileAtomic(runs + "app-done/temp0.jpg", "page"));
+  ASSERT_EQ(mkdir((temp + "run-older").c_str(), 0700), 0);
+  ASSERT_TRUE(platform::WriteFileAtomic(temp + "run-older/temp0.pdf", "document"));
   ASSERT_TRUE(platform::WriteFileAtomic(temp + "stale.tmp", "x"));
   const std::string running = BeginRunFolder();
-  ASSERT_FALSE(running.empty());
+  ASSERT_EQ(running.rfind(runs + "run-", 0), 0u) << running;
   RecordingMainDlg dlg;
   ASSERT_EQ(dlg.InitStores(), 0);
   EXPECT_EQ(dlg.SelectJob, 0);
   EXPECT_TRUE(platform::FileExists(dlg.ProfileFile));  // first run: the defaults
-  EXPECT_TRUE(platform::FileExists(temp + "kept-dead/temp0.jpg"));
   EXPECT_TRUE(platform::FolderExists(running));
   EXPECT_FALSE(platform::FileExists(temp + "stale.tmp"));
-  EXPECT_NE(access((temp + "run-empty").c_str(), F_OK), 0);
-  ASSERT_EQ(messages_.texts.size(), 1u);  // the kept pages are named once
+  EXPECT_NE(access((runs + "run-empty").c_str(), F_OK), 0);
+  EXPECT_NE(access((runs + "app-done").c_str(), F_OK), 0);
+  EXPECT_NE(access((temp + "run-older").c_str(), F_OK), 0);
+  // Both runs' pages are kept in the runs folder, which a restart of the
+  // machine leaves alone, and named once.
+  std::vector<std::string> kept;
+  for (const auto& e : std::filesystem::directory_iterator(runs))
+    if (e.path().filename().string().rfind("kept-", 0) == 0) kept.push_back(e.path().string() + "/");
+  ASSERT_EQ(kept.size(), 2u);
+  std::sort(kept.begin(), kept.end());
+  if (!platform::FileExists(kept[0] + "temp0.jpg")) std::swap(kept[0], kept[1]);
+  EXPECT_EQ(kept[0], runs + "kept-dead/");
+  for (const std::string& folder : kept) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names.size(), 1u) << folder;  // the page, without the lock file
+  }
+  std::string moved;
+  EXPECT_TRUE(platform::ReadWholeFile(kept[1] + "temp0.pdf", &moved));
+  EXPECT_EQ(moved, "document");
+  ASSERT_EQ(messages_.texts.size(), 1u);
   EXPECT_EQ(messages_.texts[0],
-            "前回のスキャンが途中で終了したため、保存されていない画像を次のフォルダに残してあります。\r\n" + temp +
-                "kept-dead/");
+            "前回のスキャンが途中で終了したため、保存されていない画像を次のフォルダに残してあります。\r\n" + kept[0] +
+                "\r\n" + kept[1]);
+  EXPECT_NE(ProgramLog().find(kept[1]), std::string::npos);
   EXPECT_EQ(EndRunFolder(), "");
+  EXPECT_FALSE(platform::FolderExists(running));
+
+  // The next start names nothing again and keeps the pages.
+  messages_.texts.clear();
+  RecordingMainDlg again;
+  ASSERT_EQ(again.InitStores(), 0);
+  EXPECT_TRUE(messages_.texts.empty());
+  for (const std::string& folder : kept) EXPECT_TRUE(platform::FolderExists(folder));
 
   // Out-of-range window positions are read as they are and placed inside.
   ASSERT_TRUE(platform::WriteProfileString(ini, "WindowInfo", "WindowRectLeft", "99999999"));

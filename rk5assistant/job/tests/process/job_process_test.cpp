@@ -206,14 +206,31 @@ class JobProgram : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  // The run folders in the program's temporary folder.
+  // The run folders (running, or kept) in the runs folder in the state
+  // folder, and any in the program's temporary folder.
   std::vector<std::string> RunFolders() const {
     std::string temp;
     EXPECT_EQ(GetTempFolder(&temp), 0);
     std::vector<std::string> found;
-    for (const std::string& name : Files(temp))
-      if (name.rfind("run-", 0) == 0 || name.rfind("kept-", 0) == 0) found.push_back(temp + name);
+    for (const std::string& folder : {P("state/lumidesk/scans/"), temp})
+      for (const std::string& name : Files(folder))
+        if (name.rfind("run-", 0) == 0 || name.rfind("kept-", 0) == 0) found.push_back(folder + name + "/");
     return found;
+  }
+  // Waits until a run folder holds the file; its path, or empty.
+  std::string WaitForRunFile(const std::string& name, int ms = 120000) const {
+    for (int waited = 0; waited < ms; waited += 10) {
+      for (const std::string& folder : RunFolders())
+        if (platform::FileExists(folder + name)) return folder + name;
+      platform::Sleep(10);
+    }
+    return {};
+  }
+  // Presses the simulated scanner's button.
+  void PressScanButton() {
+    Child press;
+    ASSERT_TRUE(press.Start({BuiltProgram("rk5scannersim"), "--socket", "jobs.sock", "--control", "button"}));
+    ASSERT_EQ(press.Finish(), 0) << press.output;
   }
   std::string Log() const {
     std::string bytes;
@@ -270,7 +287,10 @@ TEST_F(JobProgram, TerminationStopsTheJobAndSavesTheScannedPages) {
   }
 }
 
-TEST_F(JobProgram, KilledRunsPagesAreKeptAndNamedByTheNextRun) {
+// A killed run's pages wait in its folder in the user's state folder: a
+// restart of the machine, which empties the temporary folder, leaves them,
+// and the next run keeps and names them.
+TEST_F(JobProgram, KilledRunsPagesOutliveARestartAndAreNamedByTheNextRun) {
   SetUpJob(FILE_FORMAT_PDF_MULTI);
   if (!StartScanner(6)) GTEST_SKIP() << "no ImageMagick to print sheets";
   {
@@ -281,20 +301,57 @@ TEST_F(JobProgram, KilledRunsPagesAreKeptAndNamedByTheNextRun) {
     EXPECT_EQ(job.Finish(), 128 + SIGKILL);
   }
   StopScanner();
+  ASSERT_TRUE(platform::DeleteTree(P("tmp")));
+  ASSERT_TRUE(fs::create_directory(P("tmp")));
   ASSERT_TRUE(StartScanner(1));
   Child next;
   ASSERT_TRUE(StartJob(next));
   EXPECT_EQ(next.Finish(), 0) << next.output;
   const std::vector<std::string> kept = RunFolders();
   ASSERT_EQ(kept.size(), 1u) << next.output;
-  EXPECT_NE(kept[0].find("/kept-"), std::string::npos);
+  EXPECT_EQ(kept[0].rfind(P("state/lumidesk/scans/kept-"), 0), 0u) << kept[0];
   EXPECT_GE(Files(kept[0], ".jpg").size(), 3u);  // the first run's pages
-  EXPECT_NE(next.output.find("前回のスキャンが途中で終了したため、保存されていない画像を次のフォルダに残してあります。"),
+  EXPECT_NE(next.output.find("前回のスキャンが途中で終了したため、保存されていない画像を次のフォルダに残してあります。\r\n" +
+                             kept[0]),
             std::string::npos)
       << next.output;
-  EXPECT_NE(next.output.find(kept[0]), std::string::npos) << next.output;
   EXPECT_NE(Log().find(kept[0]), std::string::npos);
   EXPECT_EQ(Files(P("docs"), ".pdf").size(), 1u);  // the second run's page
+}
+
+// The resident program asked to end (a logout) while the scanner's button
+// has started a job stops the job as its Stop button does: the PDF of the
+// pages scanned so far is saved whole, the message and the log name it,
+// and the program ends with status 1.
+TEST_F(JobProgram, ResidentProgramAskedToEndDuringAJobSavesItsPages) {
+  SetUpJob(FILE_FORMAT_PDF_MULTI);
+  // The user has switched the warning about edge settings off.
+  ASSERT_TRUE(platform::WriteProfileString(ini_, "WarningMessage", "EdgeSpecifications", "1"));
+  if (!StartScanner(6)) GTEST_SKIP() << "no ImageMagick to print sheets";
+  Child resident;
+  ASSERT_TRUE(resident.Start({BuiltProgram("rk5assistant")}));
+  // The first press the status timer reads shows the window, the next one
+  // runs the selected job; a press before the scanner was seen usable does
+  // not count.
+  for (int press = 0; press < 20 && RunFolders().empty(); ++press) {
+    PressScanButton();
+    for (int waited = 0; waited < 3 * 500 && RunFolders().empty(); waited += 10) platform::Sleep(10);
+  }
+  ASSERT_FALSE(WaitForRunFile("page0003.jpg").empty()) << resident.output;
+  resident.Signal(SIGTERM);
+  EXPECT_EQ(resident.Finish(), 1) << resident.output;
+  const std::string stopped = "終了の指示（SIGTERM）を受けたため、スキャンを中止しました。";
+  EXPECT_NE(resident.output.find(stopped + "\nスキャンした1個のファイルは次のフォルダに保存しました。\n" + P("docs")),
+            std::string::npos)
+      << resident.output;
+  EXPECT_NE(resident.output.find("終了の指示（SIGTERM）を受けたため、終了しました。"), std::string::npos)
+      << resident.output;
+  EXPECT_NE(Log().find(stopped), std::string::npos) << Log();
+  EXPECT_NE(Log().find(P("docs")), std::string::npos) << Log();
+  const std::vector<std::string> pdfs = Files(P("docs"), ".pdf");
+  ASSERT_EQ(pdfs.size(), 1u) << resident.output;
+  if (access("/usr/bin/qpdf", X_OK) == 0) EXPECT_GE(PdfPages(P("docs/" + pdfs[0])), 3);
+  EXPECT_TRUE(RunFolders().empty());  // no page images wait any more
 }
 
 TEST_F(JobProgram, ResidentProgramStartedDuringARunLeavesTheRunAlone) {
@@ -333,4 +390,3 @@ TEST_F(JobProgram, SettingsThatCannotBeWrittenStopTheRunBeforeItScans) {
 }
 
 }  // namespace
-
