@@ -226,11 +226,27 @@ class JobProgram : public ::testing::Test {
     }
     return {};
   }
-  // Presses the simulated scanner's button.
-  void PressScanButton() {
+  // Presses the simulated scanner's button; false when the simulator did
+  // not take it.
+  bool PressScanButton() {
     Child press;
-    ASSERT_TRUE(press.Start({BuiltProgram("rk5scannersim"), "--socket", "jobs.sock", "--control", "button"}));
-    ASSERT_EQ(press.Finish(), 0) << press.output;
+    return press.Start({BuiltProgram("rk5scannersim"), "--socket", "jobs.sock", "--control", "button"}) &&
+           press.Finish() == 0;
+  }
+  // Starts the resident program and has the scanner's button run job 0:
+  // the first press the status timer reads shows the window, the next one
+  // runs the selected job (a press before the scanner was seen usable does
+  // not count). The user has switched the warning about edge settings off.
+  // False when no run began.
+  bool StartResidentJob(Child& resident) {
+    if (!platform::WriteProfileString(ini_, "WarningMessage", "EdgeSpecifications", "1") ||
+        !resident.Start({BuiltProgram("rk5assistant")}))
+      return false;
+    for (int press = 0; press < 20 && RunFolders().empty(); ++press) {
+      if (!PressScanButton()) return false;
+      for (int waited = 0; waited < 3 * kStatusTick && RunFolders().empty(); waited += 10) platform::Sleep(10);
+    }
+    return !RunFolders().empty();
   }
   std::string Log() const {
     std::string bytes;
@@ -244,6 +260,7 @@ class JobProgram : public ::testing::Test {
     return status == 0 ? std::atoi(qpdf.output.c_str()) : -1;
   }
 
+  static constexpr int kStatusTick = 500;  // ms between the resident program's scanner checks
   static constexpr const char* kVariables[] = {"XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR", "XDG_STATE_HOME",
                                                "XDG_RUNTIME_DIR", "HOME", "TMPDIR", "QT_QPA_PLATFORM"};
   std::string dir_, settings_, ini_, profileFile_;
@@ -325,18 +342,9 @@ TEST_F(JobProgram, KilledRunsPagesOutliveARestartAndAreNamedByTheNextRun) {
 // and the program ends with status 1.
 TEST_F(JobProgram, ResidentProgramAskedToEndDuringAJobSavesItsPages) {
   SetUpJob(FILE_FORMAT_PDF_MULTI);
-  // The user has switched the warning about edge settings off.
-  ASSERT_TRUE(platform::WriteProfileString(ini_, "WarningMessage", "EdgeSpecifications", "1"));
   if (!StartScanner(6)) GTEST_SKIP() << "no ImageMagick to print sheets";
   Child resident;
-  ASSERT_TRUE(resident.Start({BuiltProgram("rk5assistant")}));
-  // The first press the status timer reads shows the window, the next one
-  // runs the selected job; a press before the scanner was seen usable does
-  // not count.
-  for (int press = 0; press < 20 && RunFolders().empty(); ++press) {
-    PressScanButton();
-    for (int waited = 0; waited < 3 * 500 && RunFolders().empty(); waited += 10) platform::Sleep(10);
-  }
+  ASSERT_TRUE(StartResidentJob(resident));
   ASSERT_FALSE(WaitForRunFile("page0003.jpg").empty()) << resident.output;
   resident.Signal(SIGTERM);
   EXPECT_EQ(resident.Finish(), 1) << resident.output;
@@ -352,6 +360,32 @@ TEST_F(JobProgram, ResidentProgramAskedToEndDuringAJobSavesItsPages) {
   ASSERT_EQ(pdfs.size(), 1u) << resident.output;
   if (access("/usr/bin/qpdf", X_OK) == 0) EXPECT_GE(PdfPages(P("docs/" + pdfs[0])), 3);
   EXPECT_TRUE(RunFolders().empty());  // no page images wait any more
+}
+
+// A resident program killed in the middle of a job leaves its pages in the
+// run's folder; its next start keeps them, names them in its log and still
+// ends on SIGTERM with the message box about them open.
+TEST_F(JobProgram, KilledResidentProgramsPagesAreKeptByItsNextStart) {
+  SetUpJob(FILE_FORMAT_PDF_MULTI);
+  if (!StartScanner(6)) GTEST_SKIP() << "no ImageMagick to print sheets";
+  {
+    Child resident;
+    ASSERT_TRUE(StartResidentJob(resident));
+    ASSERT_FALSE(WaitForRunFile("page0003.jpg").empty()) << resident.output;
+    resident.Signal(SIGKILL);
+    EXPECT_EQ(resident.Finish(), 128 + SIGKILL);
+  }
+  Child next;
+  ASSERT_TRUE(next.Start({BuiltProgram("rk5assistant")}));
+  for (int waited = 0; waited < 60000 && Log().find("kept-") == std::string::npos; waited += 10) platform::Sleep(10);
+  next.Signal(SIGTERM);
+  EXPECT_EQ(next.Finish(), 1) << next.output;
+  const std::vector<std::string> kept = RunFolders();
+  ASSERT_EQ(kept.size(), 1u) << next.output;
+  EXPECT_EQ(kept[0].rfind(P("state/lumidesk/scans/kept-"), 0), 0u) << kept[0];
+  EXPECT_GE(Files(kept[0], ".jpg").size(), 3u);
+  EXPECT_NE(Log().find(kept[0]), std::string::npos) << Log();
+  EXPECT_TRUE(Files(P("docs")).empty());
 }
 
 TEST_F(JobProgram, ResidentProgramStartedDuringARunLeavesTheRunAlone) {
