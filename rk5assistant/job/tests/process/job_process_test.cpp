@@ -237,8 +237,8 @@ class JobProgram : public ::testing::Test {
   // the first press the status timer reads shows the window, the next one
   // runs the selected job (a press before the scanner was seen usable does
   // not count). The user has switched the warning about edge settings off.
-  // False when no run began.
-  bool StartResidentJob(Child& resident) {
+  // True once the third page's image is in the run's folder.
+  bool StartResidentJobToThirdPage(Child& resident) {
     if (!platform::WriteProfileString(ini_, "WarningMessage", "EdgeSpecifications", "1") ||
         !resident.Start({BuiltProgram("rk5assistant")}))
       return false;
@@ -246,7 +246,7 @@ class JobProgram : public ::testing::Test {
       if (!PressScanButton()) return false;
       for (int waited = 0; waited < 3 * kStatusTick && RunFolders().empty(); waited += 10) platform::Sleep(10);
     }
-    return !RunFolders().empty();
+    return !RunFolders().empty() && !WaitForRunFile("page0003.jpg").empty();  // a PDF job's page images
   }
   std::string Log() const {
     std::string bytes;
@@ -344,8 +344,7 @@ TEST_F(JobProgram, ResidentProgramAskedToEndDuringAJobSavesItsPages) {
   SetUpJob(FILE_FORMAT_PDF_MULTI);
   if (!StartScanner(6)) GTEST_SKIP() << "no ImageMagick to print sheets";
   Child resident;
-  ASSERT_TRUE(StartResidentJob(resident));
-  ASSERT_FALSE(WaitForRunFile("page0003.jpg").empty()) << resident.output;
+  ASSERT_TRUE(StartResidentJobToThirdPage(resident)) << resident.output;
   resident.Signal(SIGTERM);
   EXPECT_EQ(resident.Finish(), 1) << resident.output;
   const std::string stopped = "終了の指示（SIGTERM）を受けたため、スキャンを中止しました。";
@@ -370,8 +369,7 @@ TEST_F(JobProgram, KilledResidentProgramsPagesAreKeptByItsNextStart) {
   if (!StartScanner(6)) GTEST_SKIP() << "no ImageMagick to print sheets";
   {
     Child resident;
-    ASSERT_TRUE(StartResidentJob(resident));
-    ASSERT_FALSE(WaitForRunFile("page0003.jpg").empty()) << resident.output;
+    ASSERT_TRUE(StartResidentJobToThirdPage(resident)) << resident.output;
     resident.Signal(SIGKILL);
     EXPECT_EQ(resident.Finish(), 128 + SIGKILL);
   }
