@@ -121,6 +121,7 @@ class SettingsWindow : public ::testing::Test {
     setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (dir_ + "/docs").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (dir_ + "/run").c_str(), 1);
+    setenv("XDG_STATE_HOME", (dir_ + "/state").c_str(), 1);
     const std::string folder = GetSettingsFolder();
     ASSERT_TRUE(fs::create_directories(folder));
     ASSERT_TRUE(platform::WriteFileAtomic(folder + "/" + kAssistantIniName, "[Device]\r\nSimulatorSocket=win.sock\r\n"));
