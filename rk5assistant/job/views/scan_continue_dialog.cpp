@@ -47,11 +47,11 @@ int RunScanContinueDialog(RK5_SCAN_CONTEXT* context, QWidget* parent, QWidget* p
   CScanContinueDlg dialog(context, parent);
   if (progress) {
     dialog.adjustSize();
-    MoveCentredOver(&dialog, progress->frameGeometry(), parent ? parent : progress);
+    MoveCentredOver(&dialog, FrameGeometryOf(progress), parent ? parent : progress);
     // Qt would centre a dialog with a parent on it: the place is kept.
     dialog.setAttribute(Qt::WA_Moved);
   }
   dialog.exec();
-  if (progress && !progress->isVisible()) MoveCentredOver(progress, dialog.frameGeometry(), parent);
+  if (progress && !progress->isVisible()) MoveCentredOver(progress, FrameGeometryOf(&dialog), parent);
   return dialog.Result();
 }

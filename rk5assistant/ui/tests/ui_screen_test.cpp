@@ -6,8 +6,14 @@
 // boxes of the program are answered by the test's message service; pointer
 // clicks and keys go through the server (xdotool). Screenshots of the
 // screen (frames included) are kept in screens/ beside the test.
+//
+// Where a window lies is read from the X server: the window manager's
+// frame around it. A window counts as framed once it is exposed, the
+// window manager has stated its frame, and the frame lies where Qt asked
+// for it: the window manager has done what it was asked.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <xcb/xcb.h>
 
 #include <QAction>
 #include <QApplication>
@@ -39,6 +45,7 @@
 #include "controls/draw_button.h"
 #include "controls/static_bmp.h"
 #include "controls/text_edit.h"
+#include "controls/window_fit.h"
 #include "device/qd_io_settings.h"
 #include "dialogs/views/app_dlg.h"
 #include "job/job_runner.h"
@@ -52,6 +59,9 @@
 #include "settingsdlg/views/settings_dialog.h"
 #include "ui/views/main_dlg.h"
 #include "ui/views/progress_dlg.h"
+
+// Points in the failure messages.
+void PrintTo(const QPoint& p, std::ostream* os) { *os << p.x() << "," << p.y(); }
 
 namespace {
 
@@ -95,16 +105,54 @@ std::string Rect(const QRect& r) {
          std::to_string(r.height());
 }
 
-// The window's frame as the window manager draws it, once it has framed it.
-bool Framed(QWidget* w) { return w->isVisible() && w->frameGeometry() != w->geometry(); }
+xcb_connection_t* X() { return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection(); }
 
-// The screen (with frames and whatever lies over the window) in the area.
+// What the X server has done of every request sent so far.
+void SyncX() { free(xcb_get_input_focus_reply(X(), xcb_get_input_focus(X()), nullptr)); }
+
+// The rectangle that the window covers on the screen with the window
+// manager's frame around it (the window's own while it has no frame):
+// the child of the root window that holds it, borders included.
+QRect Frame(QWidget* w) {
+  xcb_window_t window = w->winId();
+  for (;;) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(X(), xcb_query_tree(X(), window), nullptr);
+    if (!tree) return QRect();
+    const xcb_window_t parent = tree->parent, root = tree->root;
+    free(tree);
+    if (parent == root) break;
+    window = parent;
+  }
+  xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(X(), xcb_get_geometry(X(), window), nullptr);
+  if (!g) return QRect();
+  const QRect r(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+  free(g);
+  return r;
+}
+
+// Shown, framed by the window manager, and where the program asked.
+bool Framed(QWidget* w) {
+  QWindow* handle = w->windowHandle();
+  if (!w->isVisible() || !handle || !handle->isExposed()) return false;
+  const QMargins m = handle->frameMargins();
+  return m.left() >= 0 && m.top() > 0 && m.right() >= 0 && m.bottom() >= 0 && Frame(w) == handle->frameGeometry();
+}
+
+// Moves the window's frame as a user drags it.
+void MoveFrame(QWidget* w, const QPoint& corner) {
+  const QMargins m = w->windowHandle()->frameMargins();
+  w->setGeometry(QRect(corner + QPoint(m.left(), m.top()), w->size()));
+}
+
+// The screen (with frames and whatever lies over the window) in the area,
+// once the program has drawn what it has to draw.
 void Shot(const QString& name, const QRect& area) {
-  QTest::qWait(200);
-  const QRect r = area.intersected(QGuiApplication::primaryScreen()->geometry());
-  RunTool("import", {"-window", "root", "-crop",
-                 QString("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()), "+repage",
-                 "screens/" + name + ".png"});
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  SyncX();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect r = area.intersected(screen->geometry());
+  screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save("screens/" + name + ".png");
 }
 
 // The top-level windows the window manager stacks, bottom first.
@@ -123,10 +171,24 @@ int StackIndex(QWidget* w) {
   return -1;
 }
 
+// Counts the events of one type that reach an object.
+class EventCount : public QObject {
+ public:
+  EventCount(QObject* target, QEvent::Type type) : type_(type) { target->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == type_) ++count;
+    return false;
+  }
+  int count = 0;
+
+ private:
+  QEvent::Type type_;
+};
+
 bool Click(QWidget* w, QPoint at = QPoint(-1, -1)) {
   if (at.x() < 0) at = w->rect().center();
   const QPoint g = w->mapToGlobal(at);
-  return RunTool("xdotool", {"mousemove", QString::number(g.x()), QString::number(g.y()), "sleep", "0.2", "click", "1"});
+  return RunTool("xdotool", {"mousemove", QString::number(g.x()), QString::number(g.y()), "click", "1"});
 }
 bool Keys(const QStringList& keys) { return RunTool("xdotool", QStringList{"key", "--delay", "50"} + keys); }
 
@@ -204,6 +266,17 @@ class WindowsOnScreen : public AppFolders {
     Touch(ini_, "[Device]\r\nSimulatorSocket=none.sock\r\n");
     appObject_.ProfileName = ini_;
     QdCommIo_LoadSettings(ini_);
+    // The first start writes the built-in scan profiles, a write a key
+    // (seconds under the sanitizers): made once, copied for every case.
+    static std::string profiles;
+    const std::string profile = folder_ + "/" + kAssistantProfileName;
+    if (profiles.empty()) {
+      CreateDefaultPaperSizes(profile);
+      CreateDefaultProfiles(profile);
+      profiles = Read(profile);
+    } else {
+      Touch(profile, profiles);
+    }
   }
   void TearDown() override {
     window_.reset();
@@ -216,15 +289,15 @@ class WindowsOnScreen : public AppFolders {
     EXPECT_TRUE(window_->Create());
     window_->OnOpen();
     EXPECT_TRUE(WaitFor([&] { return Framed(window_.get()); })) << "the window manager framed no window";
-    QTest::qWait(300);  // the frame's second look
     return *window_;
   }
   QLineEdit* NameEdit() { return static_cast<QLineEdit*>(window_->JobPanel()->Control(IDC_NAME)); }
   // The frame lies whole on the screen, its title bar included.
   void ExpectOnScreen(QWidget* w, const char* what) {
+    ASSERT_TRUE(WaitFor([&] { return Framed(w); })) << what << " not framed";
     const QRect screen = w->screen()->availableGeometry();
-    EXPECT_TRUE(screen.contains(w->frameGeometry())) << what << " at " << Rect(w->frameGeometry()) << " on " << Rect(screen);
-    EXPECT_GT(w->geometry().top(), w->frameGeometry().top()) << what << ": no title bar";
+    EXPECT_TRUE(screen.contains(Frame(w))) << what << " at " << Rect(Frame(w)) << " on " << Rect(screen);
+    EXPECT_GT(w->windowHandle()->frameMargins().top(), 0) << what << ": no title bar";
   }
 
   static inline QApplication* app_ = nullptr;
@@ -241,7 +314,7 @@ class WindowsOnScreen : public AppFolders {
 TEST_F(WindowsOnScreen, ExitCommitsFirstAndARefusedCommitKeepsTheProgramWhole) {
   CMainDlg& w = Open();
   ASSERT_TRUE(Click(w.ExpandButton()));
-  ASSERT_TRUE(WaitFor([&] { return w.WindowMode == 1 && NameEdit()->isVisible(); }));
+  ASSERT_TRUE(WaitFor([&] { return w.WindowMode == 1 && NameEdit()->isVisible() && Framed(&w); }));
   ASSERT_TRUE(Click(NameEdit()));
   ASSERT_TRUE(Keys({"ctrl+a", "BackSpace"}));
   ASSERT_TRUE(WaitFor([&] { return NameEdit()->text().isEmpty(); }));
@@ -253,7 +326,7 @@ TEST_F(WindowsOnScreen, ExitCommitsFirstAndARefusedCommitKeepsTheProgramWhole) {
   EXPECT_TRUE(w.Shown);
   EXPECT_FALSE(w.TimerStopped());
   EXPECT_EQ(platform::GetProfileString(ini_, "WindowInfo", "WindowRectTop", "none"), "none");
-  Shot("exit-refused", w.frameGeometry());
+  Shot("exit-refused", Frame(&w));
 
   ASSERT_TRUE(Click(NameEdit()));
   QTest::keyClicks(NameEdit(), "Scan to docs");
@@ -277,6 +350,7 @@ TEST_F(WindowsOnScreen, TeardownWithAFocusedNameField) {
     SCOPED_TRACE(fatal ? "fatal end" : "destruction");
     CMainDlg& w = Open();
     w.SetWindowMode(1);
+    ASSERT_TRUE(WaitFor([&] { return Framed(&w); }));
     ASSERT_TRUE(Click(NameEdit()));
     ASSERT_TRUE(WaitFor([&] { return NameEdit()->hasFocus(); }));
     QTest::keyClicks(NameEdit(), "x");
@@ -306,27 +380,26 @@ TEST_F(WindowsOnScreen, TheMainWindowOpensWholeAndComesBackWhereItWas) {
     SCOPED_TRACE(s.left ? s.left : "default");
     ExpectOnScreen(&w, "main window");
     std::printf("saved %s,%s: frame %s, client %s\n", s.left ? s.left : "-", s.top ? s.top : "-",
-                Rect(w.frameGeometry()).c_str(), Rect(w.geometry()).c_str());
+                Rect(Frame(&w)).c_str(), Rect(w.geometry()).c_str());
     if (!s.left) {
-      EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(0, 0));
-      Shot("main-default", w.frameGeometry().adjusted(0, 0, 20, 20));
+      EXPECT_EQ(Frame(&w).topLeft(), QPoint(0, 0));
+      Shot("main-default", Frame(&w).adjusted(0, 0, 20, 20));
     }
     window_.reset();
   }
 
   // Moved, expanded and collapsed, then ended and started again.
   CMainDlg& w = Open();
-  w.move(237, 151);
-  ASSERT_TRUE(WaitFor([&] { return w.frameGeometry().topLeft() == QPoint(237, 151); }));
-  for (int round = 0; round < 2; ++round) {
+  MoveFrame(&w, QPoint(237, 151));
+  ASSERT_TRUE(WaitFor([&] { return Framed(&w) && Frame(&w).topLeft() == QPoint(237, 151); }));
+  for (int round = 0; round < 3; ++round) {
+    const int width = Frame(&w).width();
     ASSERT_TRUE(Click(w.ExpandButton()));
-    ASSERT_TRUE(WaitFor([&] { return w.WindowMode == (round == 0 ? 1 : 0); }));
-    QTest::qWait(300);
-    EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(237, 151)) << "after " << (round == 0 ? "expand" : "collapse");
+    ASSERT_TRUE(WaitFor([&] { return w.WindowMode == (round % 2 == 0 ? 1 : 0) && Framed(&w) && Frame(&w).width() != width; }))
+        << Rect(Frame(&w));
+    EXPECT_EQ(Frame(&w).topLeft(), QPoint(237, 151)) << "after " << (round % 2 == 0 ? "expand" : "collapse");
   }
-  ASSERT_TRUE(Click(w.ExpandButton()));
-  ASSERT_TRUE(WaitFor([&] { return w.WindowMode == 1; }));
-  const QRect before = w.frameGeometry();
+  const QRect before = Frame(&w);
   messages_.answers = {IDYES};
   bool ended = false;
   EXPECT_EQ(InMainLoop([&] { ended = w.OnExit(); }), 0);
@@ -334,58 +407,61 @@ TEST_F(WindowsOnScreen, TheMainWindowOpensWholeAndComesBackWhereItWas) {
   window_.reset();
   CMainDlg& again = Open();
   EXPECT_EQ(again.WindowMode, 1);
-  EXPECT_EQ(again.frameGeometry(), before) << Rect(again.frameGeometry()) << " was " << Rect(before);
-  std::printf("restart: frame %s, before %s\n", Rect(again.frameGeometry()).c_str(), Rect(before).c_str());
-  Shot("main-restarted", again.frameGeometry().adjusted(-10, -10, 10, 10));
+  EXPECT_EQ(Frame(&again), before) << Rect(Frame(&again)) << " was " << Rect(before);
+  std::printf("restart: frame %s, before %s\n", Rect(Frame(&again)).c_str(), Rect(before).c_str());
+  Shot("main-restarted", Frame(&again).adjusted(-10, -10, 10, 10));
 }
 
 // The progress window opens whole on the screen over a main window at the
 // top, stays above it when the main window is clicked, and the continue
-// question opens over it; the progress window comes back where the
-// question was.
+// question opens centred over it; the progress window comes back centred
+// where the question was.
 TEST_F(WindowsOnScreen, TheProgressWindowStaysOnScreenAboveItsOwner) {
   CMainDlg& w = Open();
-  w.move(300, 0);
-  ASSERT_TRUE(WaitFor([&] { return w.frameGeometry().topLeft() == QPoint(300, 0); }));
+  MoveFrame(&w, QPoint(300, 0));
+  ASSERT_TRUE(WaitFor([&] { return Framed(&w) && Frame(&w).topLeft() == QPoint(300, 0); }));
   w.CreateProgressWindow(1);  // with its log: taller than the main window
   CProgressDlg* progress = w.ProgressWindow();
-  ASSERT_TRUE(WaitFor([&] { return Framed(progress); }));
-  QTest::qWait(300);
   ExpectOnScreen(progress, "progress window");
-  std::printf("main %s, progress %s\n", Rect(w.frameGeometry()).c_str(), Rect(progress->frameGeometry()).c_str());
-  ASSERT_TRUE(Click(w.JobButton(0)));
-  QTest::qWait(500);
+  EXPECT_EQ(Frame(progress).center().x(), Frame(&w).center().x()) << Rect(Frame(progress)) << " over " << Rect(Frame(&w));
+  std::printf("main %s, progress %s\n", Rect(Frame(&w)).c_str(), Rect(Frame(progress)).c_str());
+  // A click on the main window beside the progress window; the window
+  // manager acts on it before the program sees it.
+  const QPoint beside(4, w.JobButton(1)->height() / 2);
+  ASSERT_FALSE(Frame(progress).contains(w.JobButton(1)->mapToGlobal(beside)));
+  ASSERT_TRUE(Click(w.JobButton(1), beside));
+  ASSERT_TRUE(WaitFor([&] { return w.JobButton(1)->isChecked(); })) << "the click did not reach the main window";
   EXPECT_GT(StackIndex(progress), StackIndex(&w)) << "the main window came over the progress window";
   EXPECT_TRUE(progress->isVisible());
   // The faces of its button: the standard panels with the caption.
   EXPECT_FALSE(progress->Button()->Face(FACE_NORMAL).isNull());
   EXPECT_FALSE(progress->Button()->Face(FACE_DISABLED).isNull());
   EXPECT_EQ(progress->Button()->text(), U("キャンセル"));
-  Shot("progress-over-main", w.frameGeometry().united(progress->frameGeometry()));
+  Shot("progress-over-main", Frame(&w).united(Frame(progress)));
 
   // The continue question: the job hides the progress window first.
+  const QRect shown = Frame(progress);
   progress->hide();
   QRect question;
-  WhenModal([&](QWidget* dialog) {
-    ASSERT_NE(dynamic_cast<CScanContinueDlg*>(dialog), nullptr);
-    WaitFor([&] { return Framed(dialog); });
-    QTest::qWait(300);
-    question = dialog->frameGeometry();
-    EXPECT_LE((question.center() - progress->frameGeometry().center()).manhattanLength(), 4)
-        << Rect(question) << " over " << Rect(progress->frameGeometry());
-    Shot("continue-question", question.adjusted(-20, -20, 20, 20));
-    dialog->move(80, 500);  // the user moves it
-    WaitFor([&] { return dialog->frameGeometry().topLeft() == QPoint(80, 500); });
-    question = dialog->frameGeometry();
-    static_cast<CScanContinueDlg*>(dialog)->NoButton()->click();
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = dynamic_cast<CScanContinueDlg*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    if (WaitFor([&] { return Framed(dialog); })) {
+      EXPECT_EQ(Frame(dialog).center(), shown.center()) << Rect(Frame(dialog)) << " over " << Rect(shown);
+      Shot("continue-question", Frame(dialog).adjusted(-20, -20, 20, 20));
+      MoveFrame(dialog, QPoint(80, 500));  // the user moves it
+      EXPECT_TRUE(WaitFor([&] { return Framed(dialog) && Frame(dialog).topLeft() == QPoint(80, 500); }));
+      question = Frame(dialog);
+    } else {
+      ADD_FAILURE() << "the question was not framed";
+    }
+    dialog->NoButton()->click();
   });
   EXPECT_EQ(RunScanContinueDialog(w.ScanContext, &w, progress), CONTINUE_NO);
   progress->show();
-  ASSERT_TRUE(WaitFor([&] { return Framed(progress); }));
-  QTest::qWait(300);
-  EXPECT_LE((progress->frameGeometry().center() - question.center()).manhattanLength(), 4)
-      << Rect(progress->frameGeometry()) << " not where the question was, " << Rect(question);
   ExpectOnScreen(progress, "progress window after the question");
+  EXPECT_EQ(Frame(progress).center(), question.center())
+      << Rect(Frame(progress)) << " not where the question was, " << Rect(question);
 }
 
 // Texts and pictures shown whole: the main window with its panel, the
@@ -393,7 +469,7 @@ TEST_F(WindowsOnScreen, TheProgressWindowStaysOnScreenAboveItsOwner) {
 TEST_F(WindowsOnScreen, TextsAndPicturesAreShownWhole) {
   CMainDlg& w = Open();
   w.SetWindowMode(1);
-  QTest::qWait(300);
+  ASSERT_TRUE(WaitFor([&] { return Framed(&w); }));
   EXPECT_EQ(CutTexts(&w), std::vector<std::string>{});
   auto* background = dynamic_cast<CStaticBmp*>(w.JobPanelSlot());
   ASSERT_NE(background, nullptr);
@@ -404,8 +480,8 @@ TEST_F(WindowsOnScreen, TextsAndPicturesAreShownWhole) {
   EXPECT_EQ(sample->cursorPosition(), 0);
   const QString first = sample->text();
   ASSERT_TRUE(WaitFor([&] { return sample->text() != first; }, 3000)) << "the sample keeps the time it was made";
-  Shot("main-expanded", w.frameGeometry());
-  RunTool("import", {"-window", QString::number(w.winId()), "screens/main-window.png"});  // the README's picture
+  Shot("main-expanded", Frame(&w));
+  w.screen()->grabWindow(w.winId()).save("screens/main-window.png");  // the README's picture
 
   CUnionDlg merge(&w);
   merge.show();
@@ -417,19 +493,20 @@ TEST_F(WindowsOnScreen, TextsAndPicturesAreShownWhole) {
     EXPECT_GE(picture->width(), picture->pixmap().width()) << name;
   }
   ExpectOnScreen(&merge, "merge explanation");
-  Shot("merge-explanation", merge.frameGeometry());
+  Shot("merge-explanation", Frame(&merge));
   merge.close();
 
   CWarningPaintDlg edge(&w);
   edge.show();
-  ASSERT_TRUE(WaitFor([&] { return Framed(&edge); })) << Rect(edge.frameGeometry()) << " " << Rect(edge.geometry()) << " " << edge.isVisible();
+  ASSERT_TRUE(WaitFor([&] { return Framed(&edge); }));
   EXPECT_EQ(CutTexts(&edge), std::vector<std::string>{});
   for (const char* name : {"picture117", "picture118"}) {
     auto* picture = edge.findChild<QLabel*>(name);
     ASSERT_NE(picture, nullptr) << name;
     EXPECT_FALSE(picture->pixmap().isNull()) << name;
   }
-  Shot("edge-warning", edge.frameGeometry());
+  ExpectOnScreen(&edge, "edge-detection warning");
+  Shot("edge-warning", Frame(&edge));
   edge.close();
 
   CConsumptionDlg dpi("解像度について",
@@ -444,9 +521,9 @@ TEST_F(WindowsOnScreen, TextsAndPicturesAreShownWhole) {
     return l->text().startsWith(U("解像度")) && l->height() < 4 * l->fontMetrics().lineSpacing();
   });
   EXPECT_TRUE(threeLines) << "the warning's three lines wrap into more";
-  std::printf("600-dpi warning %s\n", Rect(dpi.frameGeometry()).c_str());
+  std::printf("600-dpi warning %s\n", Rect(Frame(&dpi)).c_str());
   ExpectOnScreen(&dpi, "600-dpi warning");
-  Shot("dpi-warning", dpi.frameGeometry());
+  Shot("dpi-warning", Frame(&dpi));
 }
 
 // A drawn button disabled while the pointer is on it shows its disabled
@@ -454,6 +531,7 @@ TEST_F(WindowsOnScreen, TextsAndPicturesAreShownWhole) {
 TEST_F(WindowsOnScreen, ADrawnButtonDisabledUnderThePointerLooksDisabled) {
   CMainDlg& w = Open();
   w.SetWindowMode(1);
+  ASSERT_TRUE(WaitFor([&] { return Framed(&w); }));
   auto* reset = static_cast<CDrawButton*>(w.JobPanel()->Control(IDC_RESET));
   const QPoint g = reset->mapToGlobal(reset->rect().center());
   ASSERT_TRUE(RunTool("xdotool", {"mousemove", QString::number(g.x()), QString::number(g.y())}));
@@ -477,17 +555,20 @@ TEST_F(WindowsOnScreen, TheSettingsDialogKeepsItsWidthWhileACropAreaIsDragged) {
     paper->setCurrentIndex(i);
   CropPreviewWidget* preview = dialog.CropPage()->FrontPreview();
   ASSERT_TRUE(preview->Model().Editable());
-  QTest::qWait(300);
-  const int width = dialog.frameGeometry().width();
+  ASSERT_TRUE(WaitFor([&] { return Framed(&dialog); }));
+  const int width = Frame(&dialog).width();
   const QPoint from = preview->mapToGlobal(QPoint(4, 4));
   ASSERT_TRUE(RunTool("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"}));
   int widest = width, narrowest = width;
+  EventCount moves(preview, QEvent::MouseMove);
   for (int step = 1; step <= 8; ++step) {
+    const int moved = moves.count;
     const QPoint to = preview->mapToGlobal(QPoint(4 + step * (preview->width() - 10) / 8, 4 + step * (preview->height() - 10) / 8));
     ASSERT_TRUE(RunTool("xdotool", {"mousemove", QString::number(to.x()), QString::number(to.y())}));
-    QTest::qWait(80);
-    widest = std::max(widest, dialog.frameGeometry().width());
-    narrowest = std::min(narrowest, dialog.frameGeometry().width());
+    ASSERT_TRUE(WaitFor([&] { return moves.count > moved; })) << "step " << step;
+    ASSERT_TRUE(WaitFor([&] { return Framed(&dialog); }));
+    widest = std::max(widest, Frame(&dialog).width());
+    narrowest = std::min(narrowest, Frame(&dialog).width());
   }
   ASSERT_TRUE(RunTool("xdotool", {"mouseup", "1"}));
   EXPECT_NE(dialog.SummaryText(1039), U("なし"));
@@ -495,7 +576,7 @@ TEST_F(WindowsOnScreen, TheSettingsDialogKeepsItsWidthWhileACropAreaIsDragged) {
   EXPECT_EQ(narrowest, width);
   std::printf("settings dialog %d px wide while the crop area grew to %s\n", width,
               dialog.SummaryText(1039).toStdString().c_str());
-  Shot("settings-crop-dragged", dialog.frameGeometry());
+  Shot("settings-crop-dragged", Frame(&dialog));
   dialog.done(0);
 }
 
@@ -552,7 +633,7 @@ TEST_F(WindowsOnScreen, TheApplicationListStoresWhatItsFieldsShow) {
     ASSERT_TRUE(Click(dialog.NameEdit()));
     ASSERT_TRUE(Keys({"End", "2"}));
     ASSERT_TRUE(WaitFor([&] { return dialog.NameEdit()->text() == "Viewer2"; }));
-    Shot("applications-reopened", dialog.frameGeometry());
+    Shot("applications-reopened", Frame(&dialog));
     ASSERT_TRUE(Click(dialog.OkButton()));
     ASSERT_TRUE(WaitFor([&] { return !dialog.isVisible(); }));
   }
@@ -562,6 +643,7 @@ TEST_F(WindowsOnScreen, TheApplicationListStoresWhatItsFieldsShow) {
     CAppDlg dialog(ini_, "Viewer2", &renames);
     ASSERT_TRUE(dialog.Opened());
     dialog.show();
+    ASSERT_TRUE(WaitFor([&] { return Framed(&dialog); }));
     messages_.answers = {IDOK};
     ASSERT_TRUE(Click(dialog.DeleteButton()));
     ASSERT_TRUE(WaitFor([&] { return dialog.List()->count() == 4; }));
@@ -601,7 +683,7 @@ TEST_F(WindowsOnScreen, EnterRunsTheCurrentJob) {
   EXPECT_FALSE(w.ScanButton()->isEnabled());
 
   ASSERT_TRUE(Click(w.ExpandButton()));
-  ASSERT_TRUE(WaitFor([&] { return NameEdit()->isVisible(); }));
+  ASSERT_TRUE(WaitFor([&] { return NameEdit()->isVisible() && Framed(&w); }));
   ASSERT_TRUE(WaitFor([&] { return w.ScanButton()->isEnabled(); }, 3000));
   ASSERT_TRUE(Click(NameEdit()));
   ASSERT_TRUE(Keys({"Return"}));

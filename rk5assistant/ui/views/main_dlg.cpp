@@ -13,7 +13,6 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QScreen>
-#include <QShowEvent>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
@@ -171,6 +170,8 @@ bool CMainDlg::Create() {
   panelSlot_->hide();
   layout()->activate();
   ReadPlacement();
+  // The window manager frames the window some time after it is shown.
+  OnFrameChange(this, [this](const QMargins& seen) { CheckFrame(seen); });
   SetWindowMode(WindowMode);
   PlaceMainWindow(false);
   SelectJobButton(SelectJob);
@@ -292,7 +293,8 @@ void CMainDlg::OnOpen() {
 }
 
 RECT CMainDlg::CurrentWindowRect() const {
-  const QRect frame = frameGeometry();
+  const QMargins seen = FrameMarginsOf(this);
+  const QRect frame = geometry().marginsAdded(seen.isNull() ? frameMargins_ : seen);
   return RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
 }
 
@@ -304,30 +306,23 @@ void CMainDlg::PlaceMainWindow(bool show) {
   const QRect area = ScreenAreaAt(QPoint(WindowRect.left + frame.width() / 2, WindowRect.top + frame.height() / 2));
   WindowRect = PlaceWindowRect(WindowRect, frame.width(), frame.height(),
                                ScreenArea{area.left(), area.top(), area.width(), area.height()});
-  move(WindowRect.left, WindowRect.top);
+  MoveFrameTo(this, QPoint(WindowRect.left, WindowRect.top), frameMargins_);
   if (show) {
     showNormal();
     raise();
   }
 }
 
-void CMainDlg::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  // The window manager frames the window after it is mapped.
-  QTimer::singleShot(200, this, [this] { CheckFrame(); });
-}
-
-void CMainDlg::CheckFrame() {
-  if (!isVisible()) return;
-  const QMargins seen = FrameMarginsOf(this);
+void CMainDlg::CheckFrame(const QMargins& seen) {
   if (seen == frameMargins_) return;
   frameMargins_ = seen;
+  if (!isVisible()) return;
   WindowRect = CurrentWindowRect();
   PlaceMainWindow(false);
 }
 
 void CMainDlg::PlaceOver(QWidget* window) {
-  const QRect around = isVisible() ? frameGeometry() : ScreenAreaAt(QPoint(WindowRect.left, WindowRect.top));
+  const QRect around = isVisible() ? FrameGeometryOf(this) : ScreenAreaAt(QPoint(WindowRect.left, WindowRect.top));
   MoveCentredOver(window, around, this);
 }
 

@@ -79,7 +79,6 @@ class CMainDlg : public CMainDlgLogic, public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void showEvent(QShowEvent* event) override;
   // Enter anywhere in the window runs the current job (as the Scan button).
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -98,9 +97,9 @@ class CMainDlg : public CMainDlgLogic, public QWidget {
   void FatalEnd();
   // Takes the widgets down while the logic and the stores are alive.
   void TearDown();
-  // Once the window manager has framed the window: the frame's size is
-  // known, and the window is placed again when it no longer fits.
-  void CheckFrame();
+  // Once the window manager has framed the window (with other margins
+  // than known): the window is placed again when it no longer fits.
+  void CheckFrame(const QMargins& seen);
   // Centres a window on this one's frame, kept whole on the screen.
   void PlaceOver(QWidget* window);
   // Runs the call on the user-interface thread (at once when already there).
