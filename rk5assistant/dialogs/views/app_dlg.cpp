@@ -16,6 +16,7 @@
 #include "app/launch_app.h"
 #include "app/message_service.h"
 #include "controls/draw_button.h"
+#include "controls/quiet_teardown.h"
 #include "controls/text_edit.h"
 #include "dialogs/views/dialog_buttons.h"
 #include "dialogs/views/drop_edit.h"
@@ -44,6 +45,8 @@ CAppDlg::CAppDlg(const std::string& settingsFile, const std::string& selectedNam
   Refresh();
   if (opened_ && logic_.Current() >= 0) name_->setFocus();
 }
+
+CAppDlg::~CAppDlg() { QuietChildrenForTeardown(this); }
 
 void CAppDlg::Build() {
   setWindowTitle(QString::fromUtf8("アプリケーションの編集"));

@@ -19,6 +19,7 @@ class CAppDlg : public QDialog {
   // settingsFile: the application's Rk5Assistant.ini.
   CAppDlg(const std::string& settingsFile, const std::string& selectedName, AppRenames* renames,
           QWidget* parent = nullptr);
+  ~CAppDlg() override;
 
   // False when the dialog ended while opening (it then answers IDOK).
   bool Opened() const { return opened_; }

@@ -2,7 +2,8 @@
 // opens collapsed and needs a scanner context to widen, the pages write
 // typed values into the working profile within their limits and the
 // summary follows, a drag in a preview becomes the crop area, and the
-// paper-size editor keeps a new entry without a name selected.
+// paper-size editor keeps a new entry without a name selected, and both
+// windows can be torn down with a field focused.
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 #include "app/message_service.h"
 #include "controls/draw_button.h"
@@ -212,3 +214,29 @@ TEST_F(SettingsViews, PaperEditorKeepsAnUnnamedEntrySelected) {
 }
 
 }  // namespace
+
+// A window destroyed while one of its fields has the focus (the program
+// ends with the window open): the field's focus-out reaches nothing that
+// is already gone.
+TEST_F(SettingsViews, WindowsDestroyedWithAFieldFocusedLeaveQuietly) {
+  ASSERT_EQ(Rk5_CreateScanContext(&context_, nullptr), 1);
+  auto focusAndDestroy = [](std::unique_ptr<QDialog> window, QWidget* field) {
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    window.reset();
+  };
+  auto settings = std::make_unique<CSettingsDlg>(context_, 1, file_, nullptr, nullptr);
+  ASSERT_TRUE(settings->Ready());
+  Widen(*settings);
+  settings->Model().Working().BlankSkip = 1;
+  settings->BasicPage()->UpdateFromProfile();
+  CNumEdit* sensitivity = settings->BasicPage()->SensitivityEdit();
+  focusAndDestroy(std::move(settings), sensitivity);
+  CPaperSizeManager store(file_);
+  auto editor = std::make_unique<CPapersizeDlg>(&store, "", false, nullptr, nullptr);
+  editor->NewButton()->click();
+  CTextEdit* name = editor->NameEdit();
+  focusAndDestroy(std::move(editor), name);
+}

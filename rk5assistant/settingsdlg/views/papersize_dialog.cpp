@@ -12,6 +12,7 @@
 
 #include "controls/cp932_text.h"
 #include "controls/draw_button.h"
+#include "controls/quiet_teardown.h"
 #include "controls/num_edit.h"
 #include "controls/text_edit.h"
 #include "settings/settings_text.h"
@@ -200,7 +201,7 @@ CPapersizeDlg::CPapersizeDlg(CPaperSizeManager* store, const std::string& select
   connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
 }
 
-CPapersizeDlg::~CPapersizeDlg() = default;
+CPapersizeDlg::~CPapersizeDlg() { QuietChildrenForTeardown(this); }
 
 bool CPapersizeDlg::KeepOnDeleteQuestion(const std::string& displayText) {
   // Cancel keeps the entry.

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "controls/draw_button.h"
+#include "controls/quiet_teardown.h"
 #include "scan/rk5_scan_context.h"
 #include "settings/settings_text.h"
 #include "settingsdlg/views/basic_tab.h"
@@ -185,6 +186,7 @@ CSettingsDlg::CSettingsDlg(RK5_SCAN_CONTEXT* context, int slot, const std::strin
 }
 
 CSettingsDlg::~CSettingsDlg() {
+  QuietChildrenForTeardown(this);
   if (context_ != nullptr && context_->settingsDialog == this) context_->settingsDialog = nullptr;
 }
 

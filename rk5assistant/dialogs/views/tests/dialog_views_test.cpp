@@ -2,6 +2,7 @@
 // byte limits of the name fields with double-byte text, and refusals that
 // keep a dialog open.
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -107,6 +108,19 @@ TEST_F(DialogViews, TheListKeepsItsCurrentRowSelected) {
   dialog.List()->setCurrentRow(0);
   EXPECT_EQ(dialog.List()->currentRow(), 4);
   EXPECT_EQ(messages_.texts.back(), "登録名を入力してください。");
+}
+
+// Closing the program while the dialog is open destroys it shown, with the
+// name field focused: the field's focus-out must not reach the dialog's
+// list and settings, which are gone by then.
+TEST_F(DialogViews, ADialogDestroyedWithItsNameFieldFocusedLeavesQuietly) {
+  AppRenames renames;
+  auto dialog = std::make_unique<CAppDlg>(file_, "Filoquick", &renames);
+  dialog->show();
+  QApplication::setActiveWindow(dialog.get());
+  dialog->NameEdit()->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->NameEdit()->hasFocus(); }));
+  dialog.reset();
 }
 
 TEST_F(DialogViews, NameFieldsHoldTheirLimitInDoubleByteText) {
