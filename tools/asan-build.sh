@@ -20,9 +20,11 @@ fi
 # Line tables are all the sanitizers' reports need from the debug info.
 flags="-O1 -gline-tables-only"
 # Windows, dialogs, settings and the Office writers run no heavy work in
-# the tests: compiled unoptimised, they build faster.
+# the tests: compiled unoptimised, they build faster. (The device library's
+# image functions and the calibration's per-pixel statistics do heavy work
+# in the tests: they stay optimised.)
 light="rk5assistant/app;rk5assistant/controls;rk5assistant/dialogs;rk5assistant/settings;rk5assistant/settingsdlg"
-light="$light;rk5assistant/jobpanel;rk5assistant/ui;rk5assistant/job;rk5assistant/ocr;rk5assistant/device;calibration"
+light="$light;rk5assistant/jobpanel;rk5assistant/ui;rk5assistant/job;rk5assistant/ocr"
 light="$light;writers/ooxml;writers/docx;writers/xlsx;writers/pptx"
 # LLVM's linker links the sanitizer programs in less than half the time.
 link="-fuse-ld=lld"
