@@ -74,7 +74,7 @@ function(tyr_test_compile_options target)
   # code is not optimised (a third less compile time); the libraries they
   # drive keep the build's optimisation.
   target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp -fPIC -O0)
-  if(TYR_FUZZ)
+  if(TYR_FUZZ AND TYR_FUZZ_COVERAGE)
     # The test code needs no fuzzing coverage of its own.
     target_compile_options(${target} PRIVATE
       -fno-sanitize-coverage=inline-8bit-counters,indirect-calls,trace-cmp,pc-table)
