@@ -60,8 +60,12 @@ function(tyr_add_tests target)
   if(A_TEST_FILTER)
     set(filter TEST_FILTER ${A_TEST_FILTER})
   endif()
+  # NO_PRETTY_VALUES: a parameterised test keeps its own name, without the
+  # printed parameter (bytes of pointers among them), so that its name, and
+  # ctest's record of its time, stay the same from build to build.
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${A_WORKDIR}
+    NO_PRETTY_VALUES
     ${filter}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60)

@@ -179,7 +179,7 @@ std::shared_ptr<const Profile> Load(const char* file) {
     }
   std::string text;
   ReadWholeFile(file, &text, 64u << 20);
-  auto profile = std::make_shared<const Profile>(Parse(text));
+  std::shared_ptr<const Profile> profile = std::make_shared<Profile>(Parse(text));
   // A file that changed while it was read is not kept, nor one changed
   // moments ago: a change within the same clock tick would not show.
   const FileStamp after = StampOf(file);
@@ -189,6 +189,36 @@ std::shared_ptr<const Profile> Load(const char* file) {
   if (after == before && after.size == static_cast<off_t>(text.size()) && age > kSettledNanoseconds)
     Remember(file, after, profile);
   return profile;
+}
+
+// The parsed file to change and write back: the cached parse itself, taken
+// out of the cache (under g_profileMutex nobody else holds it), or a copy.
+// Should the write fail, the next lookup reads the file again.
+std::shared_ptr<Profile> LoadForChange(const char* file) {
+  std::shared_ptr<const Profile> current = Load(file);
+  for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
+    if (it->path == file) {
+      g_cache.erase(it);
+      break;
+    }
+  // Every parse is made as a changeable Profile and only handed out as const.
+  if (current.use_count() == 1) return std::const_pointer_cast<Profile>(current);
+  return std::make_shared<Profile>(*current);
+}
+
+bool HasEdgeBlank(std::string_view s) {
+  return !s.empty() && (s.front() == ' ' || s.front() == '\t' || s.back() == ' ' || s.back() == '\t');
+}
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+// Whether the line "key=value" that a write makes reads back as this key
+// and value, in a section of that name: then the changed parse is what a
+// parse of the written file gives, and it need not be parsed again.
+bool ReadsBack(std::string_view section, std::string_view key, std::string_view value) {
+  return !HasEdgeBlank(section) && !HasLineBreak(section) && section.find(']') == std::string_view::npos &&
+         !key.empty() && !HasEdgeBlank(key) && !HasLineBreak(key) && key.find('=') == std::string_view::npos &&
+         key.front() != '[' && key.front() != ';' && !HasEdgeBlank(value) && !HasLineBreak(value) &&
+         key.size() + 1 + value.size() <= kMaxLineBytes;
 }
 
 template <class P>
@@ -333,7 +363,10 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
   if (!section || !fileName || !*fileName) return FALSE;
   std::lock_guard<std::mutex> lock(g_profileMutex);
-  Profile p = *Load(fileName);  // changed on a copy: the cache keeps what the file holds
+  const std::shared_ptr<Profile> changed = LoadForChange(fileName);
+  Profile& p = *changed;
+  // Removing lines leaves the others as they read; a new line must read back.
+  const bool readsBack = !key || !value || ReadsBack(section, key, value);
   Section* s = FindSection(p, section);
   if (!key) {
     for (size_t i = 0; i < p.sections.size(); ++i)
@@ -369,6 +402,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
   if (!WriteFileAtomic(fileName, text)) return FALSE;
   // What was written is what the next lookup reads, unless the file changed since.
   const FileStamp stamp = StampOf(fileName);
-  if (stamp.size == static_cast<off_t>(text.size())) Remember(fileName, stamp, std::make_shared<const Profile>(Parse(text)));
+  if (stamp.size == static_cast<off_t>(text.size()))
+    Remember(fileName, stamp, readsBack ? changed : std::make_shared<Profile>(Parse(text)));
   return TRUE;
 }

@@ -1,6 +1,7 @@
 // Page processing through the whole engine: sheets from PNG files fed by
 // the simulated scanner come out of Rk5_GoScan straightened, cut to the
 // sheet, without blank pages, and joined with page join.
+#include "pageproc/tests/sheet_picture.h"
 #include "sim/sim_sheet.h"
 #include "scan/tests/scan_test_env.h"
 
@@ -15,56 +16,14 @@ struct Bar {
 
 // A grey picture of a white sheet (width x height pixels) lying on the
 // scanner's background, its top-left corner at x0, y0 and turned clockwise
-// by angle degrees; 4 x 4 samples a pixel. A pixel wholly on one side of
-// every edge has one level: only the pixels that edges cross are sampled.
+// by angle degrees; 4 x 4 samples a pixel.
 std::shared_ptr<SimImage> SkewedSheet(int imageWidth, int imageHeight, double width, double height, double x0,
                                       double y0, double angle, const std::vector<Bar>& bars) {
   auto image = std::make_shared<SimImage>();
   image->width = imageWidth, image->height = imageHeight, image->channels = 1, image->dpi = 200;
   image->pixels.resize(static_cast<size_t>(imageWidth) * imageHeight);
-  const double a = angle * M_PI / 180, c = std::cos(a), s = std::sin(a);
-  const Bar* barList = bars.data();
-  const size_t barCount = bars.size();
-  // The level at a point of the sheet's own coordinates.
-  auto level = [&](double u, double v) {
-    if (!(u >= 0 && v >= 0 && u < width && v < height)) return double(kBackground);
-    for (size_t i = 0; i < barCount; ++i) {
-      const Bar& b = barList[i];
-      if (u >= b.left && u < b.right && v >= b.top && v < b.bottom) return 20.0;
-    }
-    return 245.0;
-  };
-  // Whether the box [u0, u1] x [v0, v1] lies wholly inside or wholly
-  // outside the rectangle (left/top included, right/bottom not).
-  auto decided = [](double u0, double u1, double v0, double v1, double l, double t, double r, double b) {
-    const bool inside = u0 >= l && u1 < r && v0 >= t && v1 < b;
-    const bool outside = u1 < l || u0 >= r || v1 < t || v0 >= b;
-    return inside || outside;
-  };
-  for (int y = 0; y < imageHeight; ++y)
-    for (int x = 0; x < imageWidth; ++x) {
-      // The pixel's corners in the sheet's coordinates, and their bounds.
-      double u0 = 1e300, u1 = -1e300, v0 = 1e300, v1 = -1e300;
-      for (int corner = 0; corner < 4; ++corner) {
-        const double dx = x + (corner & 1) - x0, dy = y + (corner >> 1) - y0;
-        const double u = dx * c + dy * s, v = -dx * s + dy * c;
-        u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, v), v1 = std::max(v1, v);
-      }
-      bool uniform = decided(u0, u1, v0, v1, 0, 0, width, height);
-      for (size_t i = 0; uniform && i < barCount; ++i)
-        uniform = decided(u0, u1, v0, v1, barList[i].left, barList[i].top, barList[i].right, barList[i].bottom);
-      double sum = 0;
-      if (uniform) {
-        sum = 16 * level((u0 + u1) / 2, (v0 + v1) / 2);
-      } else {
-        for (int sy = 0; sy < 4; ++sy)
-          for (int sx = 0; sx < 4; ++sx) {
-            const double dx = x + (sx + 0.5) / 4 - x0, dy = y + (sy + 0.5) / 4 - y0;
-            sum += level(dx * c + dy * s, -dx * s + dy * c);
-          }
-      }
-      image->pixels[static_cast<size_t>(y) * imageWidth + x] = static_cast<uint8_t>(sum / 16 + 0.5);
-    }
+  DrawSheetPicture(imageWidth, imageHeight, width, height, x0, y0, angle, bars.data(), bars.size(), kBackground, 245,
+                   20, [&](int x, int y, uint8_t level) { image->pixels[static_cast<size_t>(y) * imageWidth + x] = level; });
   return image;
 }
 
