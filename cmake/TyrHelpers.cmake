@@ -75,9 +75,11 @@ endfunction()
 function(tyr_test_compile_options target)
   # No time stamp in the header's image, so the compiler cache can keep it;
   # position-independent like the programs that link Qt. The tests' own
-  # code is not optimised (a third less compile time); the libraries they
-  # drive keep the build's optimisation.
-  target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp -fPIC -O0)
+  # code is not optimised (a third less compile time) and carries no line
+  # tables (a tenth less; a sanitizer report still names the test's
+  # functions, and the lines of the libraries, which keep the build's
+  # optimisation and line tables).
+  target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp -fPIC -O0 -g0)
   if(TYR_FUZZ AND TYR_FUZZ_COVERAGE)
     # The test code needs no fuzzing coverage of its own.
     target_compile_options(${target} PRIVATE

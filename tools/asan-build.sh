@@ -35,5 +35,5 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
       -DCMAKE_EXE_LINKER_FLAGS="$link" -DCMAKE_SHARED_LINKER_FLAGS="$link" -DCMAKE_MODULE_LINKER_FLAGS="$link" \
-      -DTYR_UNOPTIMISED_DIRS="$light" -DTYR_FUZZ=ON -DTYR_FUZZ_COVERAGE=$coverage -DTYR_TESTS=ON -DTYR_BENCH=OFF >/dev/null
+      -DTYR_UNOPTIMISED_DIRS="$light" -DTYR_FUZZ=ON -DTYR_FUZZ_COVERAGE=$coverage -DTYR_LIB_PCH=ON -DTYR_TESTS=ON -DTYR_BENCH=OFF >/dev/null
 cmake --build "$dir" -j "${BUILD_JOBS:-$(nproc)}" ${1:+--target "$@"}
