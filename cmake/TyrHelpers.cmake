@@ -5,8 +5,10 @@
 #   directly, and lib<name>.so built from it with hidden visibility and a
 #   linker version script that gives every exported name the version tag.
 #
-# tyr_add_tests(<target-name> LIBS ... SOURCES ...)
-#   A GoogleTest executable registered with CTest.
+# tyr_add_tests(<target-name> LIBS ... SOURCES ... [TEST_FILTER <gtest filter>])
+#   A GoogleTest executable registered with CTest; TEST_FILTER leaves out of
+#   the registered tests those that another ctest test runs (e.g. on an X
+#   server).
 #
 # tyr_add_test_dirs(<root> LIBS ...)
 #   One test executable for every "tests" folder below <root>, at any depth.
@@ -36,7 +38,7 @@ function(tyr_add_tests target)
   if(NOT TYR_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "WORKDIR" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "WORKDIR;TEST_FILTER" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Every test sees TYR_SOURCE_DIR and TYR_BINARY_DIR in its environment.
@@ -54,8 +56,17 @@ function(tyr_add_tests target)
   if(NOT A_WORKDIR)
     set(A_WORKDIR ${CMAKE_CURRENT_BINARY_DIR})
   endif()
+  set(filter "")
+  if(A_TEST_FILTER)
+    set(filter TEST_FILTER ${A_TEST_FILTER})
+  endif()
+  # NO_PRETTY_VALUES: a parameterised test keeps its own name, without the
+  # printed parameter (bytes of pointers among them), so that its name, and
+  # ctest's record of its time, stay the same from build to build.
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${A_WORKDIR}
+    NO_PRETTY_VALUES
+    ${filter}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60)
 endfunction()
@@ -64,10 +75,12 @@ endfunction()
 function(tyr_test_compile_options target)
   # No time stamp in the header's image, so the compiler cache can keep it;
   # position-independent like the programs that link Qt. The tests' own
-  # code is not optimised (a third less compile time); the libraries they
-  # drive keep the build's optimisation.
-  target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp -fPIC -O0)
-  if(TYR_FUZZ)
+  # code is not optimised (a third less compile time) and carries no line
+  # tables (a tenth less; a sanitizer report still names the test's
+  # functions, and the lines of the libraries, which keep the build's
+  # optimisation and line tables).
+  target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp -fPIC -O0 -g0)
+  if(TYR_FUZZ AND TYR_FUZZ_COVERAGE)
     # The test code needs no fuzzing coverage of its own.
     target_compile_options(${target} PRIVATE
       -fno-sanitize-coverage=inline-8bit-counters,indirect-calls,trace-cmp,pc-table)

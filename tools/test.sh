@@ -18,6 +18,15 @@ export OMP_THREAD_LIMIT=1
 # ImageMagick clears a 128 MB table for every picture it makes bi-level; on
 # transparent huge pages that costs a tenth of the time (same pictures).
 export GLIBC_TUNABLES=glibc.malloc.hugetlb=1
-# Many tests spend much of their time waiting (the simulated scanner's
-# timeouts, child programs, X servers): two tests a core keep the cores busy.
+# A build without a record of the tests' times would run them in the order
+# they are declared, the long ones too, and end with a long test alone on
+# its core: the record of the slow ones (tools/test-costs.txt) starts them
+# first. ctest keeps the record up to date afterwards.
+costs=build/asan/Testing/Temporary/CTestCostData.txt
+if [ ! -f "$costs" ]; then
+  mkdir -p "$(dirname "$costs")"
+  cp tools/test-costs.txt "$costs"
+fi
+# Many tests spend much of their time waiting (child programs, X servers):
+# two tests a core keep the cores busy.
 ctest --test-dir build/asan -j "$((2 * jobs))" --output-on-failure --timeout 600 "$@"

@@ -69,11 +69,15 @@ TEST_F(CalibProcedure, ProgressRunsThroughTheStepsAndFindsTheSensor) {
 
 TEST_F(CalibProcedure, StopInEachStep) {
   // A stop asked in steps 0 to 8 ends with "cancelled" and ejects the sheet;
-  // from step 9 on it is ignored.
+  // from step 9 on it is ignored. One sample and one sheet position per
+  // measurement: every step still runs, thirteen times over.
+  QD_DV_CALIB_PARAM p = Defaults();
+  p.nBgSamples = p.nLedSamples = p.nCisSamples = 1;
+  p.nLedPoints = p.nCisPoints = 1;
   for (int step = 0; step <= 12; ++step) {
     ClearCommands();
     int current = 0;
-    const int32_t status = Calibrate(nullptr, [&](int, int shown) {
+    const int32_t status = Calibrate(&p, [&](int, int shown) {
       const bool stop = current == step;
       current = shown;
       return stop;

@@ -179,7 +179,7 @@ std::shared_ptr<const Profile> Load(const char* file) {
     }
   std::string text;
   ReadWholeFile(file, &text, 64u << 20);
-  auto profile = std::make_shared<const Profile>(Parse(text));
+  std::shared_ptr<const Profile> profile = std::make_shared<Profile>(Parse(text));
   // A file that changed while it was read is not kept, nor one changed
   // moments ago: a change within the same clock tick would not show.
   const FileStamp after = StampOf(file);
@@ -209,6 +209,36 @@ Profile* BatchFor(const char* file) {
 std::shared_ptr<const Profile> View(const char* file) {
   if (Profile* batch = BatchFor(file)) return std::shared_ptr<const Profile>(std::shared_ptr<void>(), batch);
   return Load(file);
+}
+
+// The parsed file to change and write back: the cached parse itself, taken
+// out of the cache (under g_profileMutex nobody else holds it), or a copy.
+// Should the write fail, the next lookup reads the file again.
+std::shared_ptr<Profile> LoadForChange(const char* file) {
+  std::shared_ptr<const Profile> current = Load(file);
+  for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
+    if (it->path == file) {
+      g_cache.erase(it);
+      break;
+    }
+  // Every parse is made as a changeable Profile and only handed out as const.
+  if (current.use_count() == 1) return std::const_pointer_cast<Profile>(current);
+  return std::make_shared<Profile>(*current);
+}
+
+bool HasEdgeBlank(std::string_view s) {
+  return !s.empty() && (s.front() == ' ' || s.front() == '\t' || s.back() == ' ' || s.back() == '\t');
+}
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+// Whether the line "key=value" that a write makes reads back as this key
+// and value, in a section of that name: then the changed parse is what a
+// parse of the written file gives, and it need not be parsed again.
+bool ReadsBack(std::string_view section, std::string_view key, std::string_view value) {
+  return !HasEdgeBlank(section) && !HasLineBreak(section) && section.find(']') == std::string_view::npos &&
+         !key.empty() && !HasEdgeBlank(key) && !HasLineBreak(key) && key.find('=') == std::string_view::npos &&
+         key.front() != '[' && key.front() != ';' && !HasEdgeBlank(value) && !HasLineBreak(value) &&
+         key.size() + 1 + value.size() <= kMaxLineBytes;
 }
 
 template <class P>
@@ -387,14 +417,16 @@ void Apply(Profile& p, LPCSTR section, LPCSTR key, LPCSTR value) {
   }
 }
 
-// Writes the parsed file. Called with g_profileMutex held.
-bool Store(const std::string& fileName, const Profile& p) {
-  const std::string text = Render(p);
+// Writes the parsed file. When the change reads back as made, the changed
+// parse becomes the cached one; otherwise the written text is parsed again.
+// Called with g_profileMutex held.
+bool Store(const std::string& fileName, std::shared_ptr<Profile> p, bool readsBack) {
+  const std::string text = Render(*p);
   if (!WriteFileAtomic(fileName, text)) return false;
   // What was written is what the next lookup reads, unless the file changed since.
   const FileStamp stamp = StampOf(fileName.c_str());
   if (stamp.size == static_cast<off_t>(text.size()))
-    Remember(fileName, stamp, std::make_shared<const Profile>(Parse(text)));
+    Remember(fileName, stamp, readsBack ? std::move(p) : std::make_shared<Profile>(Parse(text)));
   return true;
 }
 }  // namespace
@@ -415,7 +447,7 @@ bool ProfileBatch::Commit() {
   t_batch = nullptr;
   if (!batch->dirty) return true;
   std::lock_guard<std::mutex> lock(g_profileMutex);
-  return Store(batch->path, batch->profile);
+  return Store(batch->path, std::make_shared<Profile>(std::move(batch->profile)), false);
 }
 }  // namespace platform
 
@@ -427,7 +459,9 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     t_batch->dirty = true;
     return TRUE;
   }
-  Profile p = *Load(fileName);  // changed on a copy: the cache keeps what the file holds
-  Apply(p, section, key, value);
-  return Store(fileName, p) ? TRUE : FALSE;
+  const std::shared_ptr<Profile> changed = LoadForChange(fileName);
+  // Removing lines leaves the others as they read; a new line must read back.
+  const bool readsBack = !key || !value || ReadsBack(section, key, value);
+  Apply(*changed, section, key, value);
+  return Store(fileName, changed, readsBack) ? TRUE : FALSE;
 }

@@ -55,7 +55,7 @@ int32_t QdCd_SendCommand(QD_CD_CHANNEL* channel, const char* text, int32_t lengt
 
   uint32_t sent = static_cast<uint32_t>(length);
   int32_t status = QdCommIo_SendData(channel->port, channel->command, &sent, static_cast<uint32_t>(channel->sendTimeout));
-  channel->lastTransportStatus = status;
+  QdCd_KeepStatus(&channel->lastTransportStatus, status);
   if (status != 0) {
     QdCd_PrintHistory(&channel->history, ';', "Send Error");
     return status;
@@ -63,7 +63,7 @@ int32_t QdCd_SendCommand(QD_CD_CHANNEL* channel, const char* text, int32_t lengt
 
   uint32_t got = sizeof channel->ack;
   status = QdCommIo_RecvData(channel->port, channel->ack, &got, static_cast<uint32_t>(channel->ackTimeout));
-  channel->lastTransportStatus = status;
+  QdCd_KeepStatus(&channel->lastTransportStatus, status);
   if (status != 0) LogRecvFailure(status);
   channel->ackLength = static_cast<int32_t>(got);
   QdCd_AddHistory(&channel->history, '>', static_cast<int32_t>(got), channel->ack);
@@ -83,7 +83,7 @@ int32_t QdCd_SendCommand(QD_CD_CHANNEL* channel, const char* text, int32_t lengt
 
 int32_t QdCd_RecvResponse(QD_CD_CHANNEL* channel, int32_t timeoutMs, void* buffer, uint32_t* length) {
   int32_t status = QdCommIo_RecvData(channel->port, buffer, length, static_cast<uint32_t>(timeoutMs));
-  channel->lastTransportStatus = status;
+  QdCd_KeepStatus(&channel->lastTransportStatus, status);
   if (status != 0) LogRecvFailure(status);
   QdCd_AddHistory(&channel->history, '>', static_cast<int32_t>(*length), buffer);
   if (status != 0) {
@@ -123,7 +123,7 @@ int32_t QdCommIo_RecvDammy(QD_CD_CHANNEL* channel) {
   for (int i = 0; i < 32769; ++i) {
     uint32_t got = sizeof channel->response;
     int32_t status = QdCommIo_RecvData(channel->port, channel->response, &got, 100);
-    channel->lastTransportStatus = status;
+    QdCd_KeepStatus(&channel->lastTransportStatus, status);
     if (status == QDIO_STS_WAIT_TIMEOUT) return 0;
     if (status != 0) {
       LogRecvFailure(status);

@@ -33,6 +33,11 @@ struct QD_CD_CHANNEL {
   char verText[128];
 };
 
+// Stores a status word of the channel or its device. The scan engine's
+// cancel and its read thread finish exchanges on one device at the same
+// time, so the words are stored atomically.
+inline void QdCd_KeepStatus(int32_t* word, int32_t status) { __atomic_store_n(word, status, __ATOMIC_RELAXED); }
+
 void QdCd_CreateChannel(QD_CD_CHANNEL* channel);
 void QdCd_DestroyChannel(QD_CD_CHANNEL* channel);
 

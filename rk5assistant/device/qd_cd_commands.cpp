@@ -16,7 +16,7 @@ int32_t Run(HQDDV device, const char* name, Work&& work) {
   if (!QdDv_IsOpenDevice(device)) return QdDv_HandleError(name);
   errno = 0;
   int32_t status = work(device->channel);
-  device->lastCommandStatus = status;
+  QdCd_KeepStatus(&device->lastCommandStatus, status);
   return QdCd_CheckStatus(status, device, name);
 }
 
@@ -54,7 +54,7 @@ int32_t QdCd_ReqScan_Cancel(HQDDV device) {
     QdCd_AddHistory(&ch.history, '<', 2, "CA");
     uint32_t length = 2;
     int32_t status = QdCommIo_SendData(ch.port, "CA", &length, static_cast<uint32_t>(ch.responseTimeout));
-    ch.lastTransportStatus = status;
+    QdCd_KeepStatus(&ch.lastTransportStatus, status);
     if (status != 0) QdCd_PrintHistory(&ch.history, ';', "Send Error");
     return status;
   });

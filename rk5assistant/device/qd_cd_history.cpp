@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "platform/sync.h"
 
@@ -13,11 +14,17 @@ const char* const kControlNames[32] = {"[NUL]", "[SOH]", "[STX]", "[ETX]", "[EOT
                                        "[DLE]", "[DC1]", "[DC2]", "[DC3]", "[DC4]", "[NAK]", "[SYN]", "[ETB]",
                                        "[CAN]", "[EM]",  "[SUB]", "[ESC]", "[FS]",  "[GS]",  "[RS]",  "[US]"};
 constexpr size_t kLineMax = 255;
-}  // namespace
 
-void QdCd_ClearHistory(QD_CD_HISTORY* history) { std::memset(history, 0, sizeof *history); }
+// The scan engine cancels a sheet on the channel while its read thread
+// still receives on it: both add to the ring. One process has one device,
+// so one lock serves every ring.
+std::mutex g_historyMutex;
 
-void QdCd_AddHistory(QD_CD_HISTORY* history, char kind, int32_t count, const void* bytes) {
+int Count(const QD_CD_HISTORY* history) {
+  return (history->newest - history->oldest + QD_CD_HISTORY_SLOTS) % QD_CD_HISTORY_SLOTS;
+}
+
+void Add(QD_CD_HISTORY* history, char kind, int32_t count, const void* bytes) {
   int32_t index = (history->newest + 1) % QD_CD_HISTORY_SLOTS;
   history->newest = index;
   if (index == history->oldest) history->oldest = (history->oldest + 1) % QD_CD_HISTORY_SLOTS;
@@ -29,6 +36,20 @@ void QdCd_AddHistory(QD_CD_HISTORY* history, char kind, int32_t count, const voi
   size_t n = count > 0 ? static_cast<size_t>(count) : 0;
   if (n > QD_CD_HISTORY_DATA) n = QD_CD_HISTORY_DATA;
   if (bytes && n) std::memcpy(e.data, bytes, n);
+}
+
+bool GetLine(const QD_CD_HISTORY* history, int index, char line[256]);
+
+}  // namespace
+
+void QdCd_ClearHistory(QD_CD_HISTORY* history) {
+  std::lock_guard<std::mutex> lock(g_historyMutex);
+  std::memset(history, 0, sizeof *history);
+}
+
+void QdCd_AddHistory(QD_CD_HISTORY* history, char kind, int32_t count, const void* bytes) {
+  std::lock_guard<std::mutex> lock(g_historyMutex);
+  Add(history, kind, count, bytes);
 }
 
 void QdCd_PrintHistory(QD_CD_HISTORY* history, char kind, const char* format, ...) {
@@ -43,11 +64,28 @@ void QdCd_PrintHistory(QD_CD_HISTORY* history, char kind, const char* format, ..
 }
 
 int QdCd_HistoryCount(const QD_CD_HISTORY* history) {
-  return (history->newest - history->oldest + QD_CD_HISTORY_SLOTS) % QD_CD_HISTORY_SLOTS;
+  std::lock_guard<std::mutex> lock(g_historyMutex);
+  return Count(history);
 }
 
 bool QdCd_GetHistoryLine(const QD_CD_HISTORY* history, int index, char line[256]) {
-  if (index < 0 || index >= QdCd_HistoryCount(history)) return false;
+  std::lock_guard<std::mutex> lock(g_historyMutex);
+  return GetLine(history, index, line);
+}
+
+std::vector<std::string> QdCd_TakeHistoryLines(QD_CD_HISTORY* history) {
+  std::lock_guard<std::mutex> lock(g_historyMutex);
+  std::vector<std::string> lines;
+  char line[256];
+  for (int i = 0; GetLine(history, i, line); ++i) lines.emplace_back(line);
+  std::memset(history, 0, sizeof *history);
+  return lines;
+}
+
+namespace {
+
+bool GetLine(const QD_CD_HISTORY* history, int index, char line[256]) {
+  if (index < 0 || index >= Count(history)) return false;
   const QD_CD_HISTORY_ENTRY& e = history->entries[(history->oldest + index + 1) % QD_CD_HISTORY_SLOTS];
   const int32_t time = static_cast<int32_t>(e.tick - history->entries[history->newest].tick);
   if (e.kind == ';') {
@@ -65,6 +103,8 @@ bool QdCd_GetHistoryLine(const QD_CD_HISTORY* history, int index, char line[256]
   std::memcpy(line + head, printable.c_str(), printable.size() + 1);
   return true;
 }
+
+}  // namespace
 
 std::string QdCd_MakePrintable(const void* bytes, size_t count) {
   const uint8_t* p = static_cast<const uint8_t*>(bytes);

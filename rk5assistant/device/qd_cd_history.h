@@ -1,10 +1,13 @@
 // The communication history: a ring of the last frames sent and received
 // and of notes, written into the error log when a failure is reported. One
-// per command channel; lives as long as the channel.
+// per command channel; lives as long as the channel. The functions below
+// may be called from several threads at once (a cancel is sent while a
+// sheet is received).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 inline constexpr int QD_CD_HISTORY_SLOTS = 15;  // one slot always stays empty
 inline constexpr size_t QD_CD_HISTORY_DATA = 128;
@@ -31,6 +34,9 @@ void QdCd_PrintHistory(QD_CD_HISTORY* history, char kind, const char* format, ..
 int QdCd_HistoryCount(const QD_CD_HISTORY* history);
 // Line i (0 the oldest) into a buffer of 256 bytes; false when there is no entry i.
 bool QdCd_GetHistoryLine(const QD_CD_HISTORY* history, int index, char line[256]);
+// Every line, oldest first, and the ring emptied, in one step: nothing
+// added meanwhile is lost.
+std::vector<std::string> QdCd_TakeHistoryLines(QD_CD_HISTORY* history);
 // The printable form of bytes: control names, "[<]" and "[>]" for brackets,
 // katakana as they are (but 0xA5), other bytes as "[xx]".
 std::string QdCd_MakePrintable(const void* bytes, size_t count);

@@ -308,7 +308,7 @@ int32_t QdCommIo_SendData(HQDIO port, const void* data, uint32_t* length, uint32
   if (status != QDIO_STS_SUCCESS && status != QDIO_STS_NONE_DEVICE && status != QDIO_STS_USED_DEVICE &&
       status != QDIO_STS_HANDLE_ERR && status != QDIO_STS_PARAM_ERR) {
     QD_IO_PORT* record = QdCommIo_FindPort(port);
-    LogStatus("QdCommIo_SendData", status, record ? record->lastError : 0);
+    LogStatus("QdCommIo_SendData", status, record ? record->lastError.load() : 0);
   }
   return status;
 }

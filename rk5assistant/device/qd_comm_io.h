@@ -3,6 +3,7 @@
 // ports are open at a time; a port handle is the address of a record in the
 // process-wide port table and is valid from a successful open to its close.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "device/qd_io_link.h"
@@ -23,9 +24,11 @@ struct QD_IO_PORT {
   QdIoLink* thirdHandle = nullptr;  // type 4 only; held open, never used here
   int32_t deviceType = 0;
   char devicePath[256] = {};
-  int32_t lastStatus = 0;
-  uint32_t lastError = 0;           // errno of the last failing call
-  bool broken = false;              // a transfer failed: only close remains
+  // A cancel is sent while a read waits on the same port: what a transfer
+  // leaves in the record is atomic.
+  std::atomic<int32_t> lastStatus{0};
+  std::atomic<uint32_t> lastError{0};  // errno of the last failing call
+  std::atomic<bool> broken{false};     // a transfer failed: only close remains
   QdIoLock* pathMutex = nullptr;
   QdIoLock* modelMutex = nullptr;
 };

@@ -71,7 +71,8 @@ int32_t QdDv_ReqClearError(HQDDV device) {
   if (!QdDv_IsOpenDevice(device)) return QdDv_HandleError("QdDv_ReqClearError");
   errno = 0;
   int32_t status = QdCd_Command(&device->channel, 1000, "CE");
-  device->lastStatus = device->lastCommandStatus = status;
+  device->lastStatus = status;
+  QdCd_KeepStatus(&device->lastCommandStatus, status);
   return QdDv_CheckStatus(status, device, "QdDv_ReqClearError");
 }
 
@@ -82,7 +83,8 @@ int32_t QdDv_ReqGetStatus(HQDDV device, uint8_t* statusByte) {
     status = QdCd_Command(&device->channel, 1000, "ST");
     if (QdIsSuccessOrDevice(status) && device->channel.responseLength >= 5) *statusByte = device->channel.response[4];
   }
-  device->lastStatus = device->lastCommandStatus = status;
+  device->lastStatus = status;
+  QdCd_KeepStatus(&device->lastCommandStatus, status);
   return status;
 }
 

@@ -146,8 +146,6 @@ void QdCd_DumpHistory(HQDDV device) {
   const int savedErrno = errno;
   if (ch.verText[0]) WriteErrorLogFile(module, ("[          ];" + std::string(ch.verText)).c_str());
   if (ch.confText[0]) WriteErrorLogFile(module, ("[          ];" + std::string(ch.confText)).c_str());
-  char line[256];
-  for (int i = 0; QdCd_GetHistoryLine(&ch.history, i, line); ++i) WriteErrorLogFile(module, line);
-  QdCd_ClearHistory(&ch.history);
+  for (const std::string& line : QdCd_TakeHistoryLines(&ch.history)) WriteErrorLogFile(module, line.c_str());
   errno = savedErrno;
 }

@@ -249,7 +249,8 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
           break;
         }
       }
-      if (endFlag == 1 && __atomic_load_n(&pending, __ATOMIC_SEQ_CST) <= 0) break;
+      // The engine's control thread stores the end flag while the loop runs.
+      if (__atomic_load_n(&endFlag, __ATOMIC_SEQ_CST) == 1 && __atomic_load_n(&pending, __ATOMIC_SEQ_CST) <= 0) break;
     }
     // More sheets?
     if (param.nTransferMode == 2 || profile->ScanContinueLaunch != 1 || stop || last == 1 || last == 2 ||
@@ -265,7 +266,7 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
       if (profile->ResultDisp == 1) questions_->ShowProgress(true);
       break;
     }
-    endFlag = 0;
+    __atomic_store_n(&endFlag, 0, __ATOMIC_SEQ_CST);
     {
       std::lock_guard<platform::CriticalSection> lock(context_->lock);
       context_->imageCounter = 0;
@@ -277,7 +278,8 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
 
   // Finishing the run.
   EndRun(context_, param);
-  if ((last == 1 && param.nTransferMode == 1 && endFlag == 0) || context_->readingFlag.load() == 1) {
+  if ((last == 1 && param.nTransferMode == 1 && __atomic_load_n(&endFlag, __ATOMIC_SEQ_CST) == 0) ||
+      context_->readingFlag.load() == 1) {
     // The read thread still holds a sheet: cancel it and give back every
     // page that still comes, unwritten, until the engine reports the cancel.
     platform::SetEvent(context_->events[RK5_EV_USER_CANCEL]);

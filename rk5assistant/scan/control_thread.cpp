@@ -174,7 +174,7 @@ class Control {
       // No sheet came (end of page '4'): nothing to process and no page for
       // the caller; a caller waiting with nothing pending learns the end.
       SetGroup(c_->readGroup, RK5_SLOT_FREE);
-      if (c_->endFlagOut) __atomic_store_n(c_->endFlagOut, c_->endFlags[c_->readGroup], __ATOMIC_SEQ_CST);
+      if (c_->endFlagOut) __atomic_store_n(c_->endFlagOut, c_->endFlags[c_->readGroup].load(), __ATOMIC_SEQ_CST);
       if (c_->pendingPagesOut && __atomic_load_n(c_->pendingPagesOut, __ATOMIC_SEQ_CST) <= 0)
         Set(RK5_EV_BLANK_SKIPPED);
       return;
@@ -217,7 +217,7 @@ class Control {
         SetGroup(group, blank ? RK5_SLOT_BLANK : RK5_SLOT_READY);
       }
       for (int i = 0; i < GroupSize(); ++i) c_->blankFlags[first + i] = 0;
-      if (c_->endFlagOut) __atomic_store_n(c_->endFlagOut, c_->endFlags[group], __ATOMIC_SEQ_CST);
+      if (c_->endFlagOut) __atomic_store_n(c_->endFlagOut, c_->endFlags[group].load(), __ATOMIC_SEQ_CST);
     }
     if (Batch()) {
       c_->processingGroup ^= 1;

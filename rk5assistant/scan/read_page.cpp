@@ -258,7 +258,7 @@ bool Sheet::Finish(int s) {
 int32_t Sheet::Read(QdIoLink* link, int32_t* pages) {
   *pages = -1;
   HQDDV device = c_->device;
-  int32_t* endFlag = c_->read.endFlag;
+  std::atomic<int32_t>* endFlag = c_->read.endFlag.load();
   QdDv_PutHistory(0, "ControlLibrary - Recv Image Start", device);
   int64_t total = 0;
   char sheetStatus = 0;

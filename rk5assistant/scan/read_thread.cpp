@@ -40,6 +40,9 @@ struct Reader {
   Rk5ReadBuffers buffers;
 
   Rk5ReadHandOver& R() { return c->read; }
+  // The end flag of the group being read. After the read thread has set
+  // RK5_EV_SHEET_READ the control thread may point it at the next group.
+  std::atomic<int32_t>& EndFlag() { return *R().endFlag.load(); }
   void Set(int event) { platform::SetEvent(c->events[event]); }
   void Report(int32_t status) { Rk5_SetError(status, c); }
 
@@ -133,7 +136,7 @@ struct Reader {
   bool FirstSheet(bool limited, int32_t* pages) {
     if (limited && AtLimit()) {
       Report(RK5_STS_SHEET_LIMIT);
-      *R().endFlag = 1;
+      EndFlag() = 1;
       ReadPage_Free(&buffers);
       Set(RK5_EV_READ_FAILED);
       return false;
@@ -150,7 +153,7 @@ struct Reader {
   void SingleSheets() {
     int32_t pages = -1;
     if (!FirstSheet(true, &pages)) return;
-    if (*R().endFlag) EndReading();
+    if (EndFlag()) EndReading();
     else ++R().sheetNumber;
     Set(RK5_EV_SHEET_READ);
   }
@@ -158,14 +161,17 @@ struct Reader {
   void ContinuousSheets() {
     int32_t pages = -1;
     if (!FirstSheet(true, &pages)) return;
+    // Whether the scanner said that sheet was the last, taken before the
+    // control thread hears of it and may hand over the next group.
+    bool ended = EndFlag() != 0;
     Set(RK5_EV_SHEET_READ);
-    while (!*R().endFlag) {
+    while (!ended) {
       ++R().sheetNumber;
       if (AtLimit()) {
         // The scanner keeps feeding: cancel it and read what it still sends.
         platform::Sleep(1000);
         QdCd_ReqScan_Cancel(c->device);
-        *R().endFlag = 0;
+        EndFlag() = 0;
         bool failed = false;
         pages = -1;
         while (WaitNextRead()) {
@@ -176,7 +182,7 @@ struct Reader {
           if (pages == 0) break;
         }
         if (!failed && pages == 0) Report(RK5_STS_SHEET_LIMIT);
-        *R().endFlag = 1;
+        EndFlag() = 1;
         ReadFailed();
         return;
       }
@@ -187,6 +193,7 @@ struct Reader {
         return;
       }
       AddPages(pages);
+      ended = EndFlag() != 0;
       Set(RK5_EV_SHEET_READ);
     }
     EndReading();
@@ -195,7 +202,7 @@ struct Reader {
   void OneSheet() {
     int32_t pages = -1;
     if (!FirstSheet(false, &pages)) return;
-    *R().endFlag = 1;
+    EndFlag() = 1;
     EndReading();
     Set(RK5_EV_SHEET_READ);
   }

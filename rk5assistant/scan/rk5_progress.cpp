@@ -79,6 +79,18 @@ int32_t Rk5_PrintProgressLog(RK5_SCAN_CONTEXT* context, const char* format, ...)
 int32_t Rk5_PostScanStart(RK5_SCAN_CONTEXT* context) {
   Rk5MessageTarget* w = Progress(context);
   if (!w) return 0;
+  {
+    // What the window shows is taken now: by the time it handles the
+    // message the run's parameters and page images may be gone.
+    std::lock_guard<platform::CriticalSection> lock(context->lock);
+    RK5_SCAN_CONTEXT::ScanStart& start = context->scanStart;
+    const QD_IM_IMAGE* first = context->pageImages ? context->pageImages[0] : nullptr;
+    start.valid = context->paramInUse && first;
+    if (start.valid) {
+      start.param = *context->paramInUse;
+      start.firstSlotBytes = first->bufferSize;
+    }
+  }
   w->Post(WM_SCAN_START, 0, 0);
   return 1;
 }

@@ -155,8 +155,12 @@ int32_t Rk5_ReleasePageSlot(const RK5_SCAN_PARAM* param, RK5_SCAN_CONTEXT* conte
 
 int32_t Rk5_EndScan(RK5_SCAN_CONTEXT* context) {
   if (!context) return 1;
-  context->imageCounter = 0;
-  context->runActive = 0;
+  {
+    // The engine's threads may still run (a failed page ends the run early).
+    std::lock_guard<platform::CriticalSection> lock(context->lock);
+    context->imageCounter = 0;
+    context->runActive = 0;
+  }
   if (Rk5MessageTarget* w = context->progressWindow.load()) w->Send(WM_SCAN_END, 0, 0);
   return 1;
 }
@@ -181,4 +185,19 @@ int32_t Rk5_ClearScanParam(RK5_SCAN_CONTEXT* context) {
   std::lock_guard<platform::CriticalSection> lock(context->lock);
   context->paramInUse = nullptr;
   return 1;
+}
+
+bool Rk5_HasScanParam(const RK5_SCAN_CONTEXT* context) {
+  if (!context) return false;
+  std::lock_guard<platform::CriticalSection> lock(context->lock);
+  return context->paramInUse != nullptr;
+}
+
+bool Rk5_GetScanStart(const RK5_SCAN_CONTEXT* context, RK5_SCAN_PARAM* param, int64_t* firstSlotBytes) {
+  if (!context) return false;
+  std::lock_guard<platform::CriticalSection> lock(context->lock);
+  if (!context->scanStart.valid) return false;
+  if (param) *param = context->scanStart.param;
+  if (firstSlotBytes) *firstSlotBytes = context->scanStart.firstSlotBytes;
+  return true;
 }

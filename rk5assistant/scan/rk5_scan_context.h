@@ -59,18 +59,23 @@ inline constexpr int32_t RK5_STS_SHEET_LIMIT = 0x20330A00;
 inline constexpr int32_t RK5_STS_NO_CONTINUE = 0x20330B00;
 
 // What the read thread gets for one sheet (filled by the control thread
-// before it sets the read event).
+// under the lock before it sets the read event). Once the read thread has
+// signalled a sheet read, the control thread may fill the fields for the
+// next sheet while the read thread still runs: the read thread takes what
+// it needs of a sheet before it signals. The end flags are read by the
+// control thread while the read thread sets them, and the progress window
+// shows the sheet number the read thread counts: those are atomic.
 struct Rk5ReadHandOver {
   platform::Event* event = nullptr;
   std::atomic<int32_t> stop{0};
   RK5_SCAN_PARAM* param = nullptr;
   QD_IM_IMAGE** images = nullptr;  // the group's first slot image
   QD_IM_IMAGE* work = nullptr;
-  int32_t* endFlag = nullptr;       // the group's end flag
+  std::atomic<std::atomic<int32_t>*> endFlag{nullptr};  // the group's end flag
   int32_t* pendingPages = nullptr;  // the caller's count
   int32_t pageRequest = 0;
   std::atomic<int32_t>* readingFlag = nullptr;
-  int32_t sheetNumber = 0;
+  std::atomic<int32_t> sheetNumber{0};
   int32_t newRun = 0;
   int32_t sheetPages = 0;  // pages of the sheet just read (0: no sheet came)
 };
@@ -92,7 +97,9 @@ struct RK5_SCAN_CONTEXT {
   HQDDV device = nullptr;
   QD_DV_INFO deviceInfo{};
   RK5_SCAN_PARAM scanParam{};
-  platform::CriticalSection lock;
+  // Guards the state words, the hand-over fields and the run's pointers
+  // below; readers that only look (the progress window) take it too.
+  mutable platform::CriticalSection lock;
   platform::Event* events[RK5_EVENT_COUNT] = {};
   void* settingsDialog = nullptr;
   void* progressDialog = nullptr;
@@ -137,13 +144,22 @@ struct RK5_SCAN_CONTEXT {
   int32_t cancelSeen = 0;
   int32_t endSeen = 0;
   int32_t pageNumber = 1;
-  int32_t endFlags[2] = {};
+  std::atomic<int32_t> endFlags[2] = {};
   int32_t blankFlags[RK5_PAGE_SLOTS] = {};
   // Each group's own copy of the parameters, taken when its sheet is read:
   // the read thread writes the sheet's clip rectangles into it and the
   // image thread processes the sheet with it, while the next sheet is read
   // into the other group's copy.
   RK5_SCAN_PARAM sheetParam[2]{};
+
+  // What WM_SCAN_START shows, taken under the lock when it is posted: the
+  // window handles the message later, when the run's parameters and page
+  // images may be gone.
+  struct ScanStart {
+    bool valid = false;
+    RK5_SCAN_PARAM param{};
+    int64_t firstSlotBytes = 0;
+  } scanStart;
 };
 
 // Creates the context with its events and threads; 1, or 0 when out is
@@ -170,6 +186,12 @@ int32_t Rk5_ReleasePageSlot(const RK5_SCAN_PARAM* param, RK5_SCAN_CONTEXT* conte
 int32_t Rk5_EndScan(RK5_SCAN_CONTEXT* context);
 int32_t Rk5_WaitScanIdle(RK5_SCAN_CONTEXT* context);
 int32_t Rk5_ClearScanParam(RK5_SCAN_CONTEXT* context);
+// Whether a run's parameters are in use (between Rk5_GoScan and
+// Rk5_ClearScanParam).
+bool Rk5_HasScanParam(const RK5_SCAN_CONTEXT* context);
+// The parameters and first page slot's buffer size of the last run start
+// posted; false when none was posted with both.
+bool Rk5_GetScanStart(const RK5_SCAN_CONTEXT* context, RK5_SCAN_PARAM* param, int64_t* firstSlotBytes);
 // Sizes the run's page images (four slots' worth of pointers in pageImages)
 // and the work image; fills the engine fields of the parameters. 1 or 0.
 int32_t Rk5_InitImageMem(RK5_SCAN_CONTEXT* context, RK5_SCAN_PARAM* param, QD_IM_IMAGE** pageImages,

@@ -118,14 +118,15 @@ CProgressModel::Effect CProgressModel::Apply(const RK5_SCAN_CONTEXT* context, ui
       OnError(static_cast<int32_t>(w));
       return Effect::ShowError;
     case WM_SCAN_START: {
-      // Nothing before the context holds a parameter block and page slots.
-      const RK5_SCAN_PARAM* param = context ? context->paramInUse : nullptr;
-      const QD_IM_IMAGE* first = context && context->pageImages ? context->pageImages[0] : nullptr;
-      if (param && first) OnScanStart(param, first->bufferSize);
+      // What the engine held when it posted the start; nothing before it
+      // held a parameter block and page slots.
+      RK5_SCAN_PARAM param{};
+      int64_t firstSlotBytes = 0;
+      if (Rk5_GetScanStart(context, &param, &firstSlotBytes)) OnScanStart(&param, firstSlotBytes);
       break;
     }
     case WM_SCAN_READ_PROGRESS: OnReadProgress(w, l); break;
-    case WM_SCAN_IMAGE_PROGRESS: OnImageProgress(w, l, context ? context->read.sheetNumber : 0); break;
+    case WM_SCAN_IMAGE_PROGRESS: OnImageProgress(w, l, context ? context->read.sheetNumber.load() : 0); break;
     case WM_SCAN_TRANSFER_COUNT: OnTransferCount(static_cast<int>(w)); break;
     case WM_SCAN_LOG_TEXT: OnLogText(text); break;
     case WM_SCAN_SET_ITEM_TEXT: OnItemText(static_cast<int>(w), text); break;

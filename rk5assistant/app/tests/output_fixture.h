@@ -9,6 +9,7 @@
 #include "app/page_output.h"
 #include "app/tests/app_fixture.h"
 #include "settings/profile_manager.h"
+#include "settings/tests/default_profile_file.h"
 
 class OutputRun : public AppFolders {
  protected:
@@ -17,6 +18,7 @@ class OutputRun : public AppFolders {
     app_.ProfileName = P("config/Rk5Assistant.ini");
     app_.ProgramFolder = P("program");
     jobs_ = std::make_unique<CLaunchJobManager>(app_.ProfileName);
+    ASSERT_TRUE(WriteDefaultProfileFile(P("config/Rk5AssistantProfile.ini")));
     profiles_ = std::make_unique<CProfileManager>(P("config/Rk5AssistantProfile.ini"));
     host_.Jobs = jobs_.get();
     host_.Profiles = profiles_.get();

@@ -19,6 +19,7 @@
 #include "scan/tests/scan_test_env.h"
 #include "settings/paper_size.h"
 #include "settings/profile_manager.h"
+#include "settings/tests/default_profile_file.h"
 #include "sim/sim_sheet.h"
 
 class JobRunTest : public SimTestEnv {
@@ -41,12 +42,14 @@ class JobRunTest : public SimTestEnv {
     jobs_ = std::make_unique<CLaunchJobManager>(app_.ProfileName);
     ASSERT_EQ(jobs_->Load(), 0);
     const std::string profileFile = Path("config/Rk5AssistantProfile.ini");
+    ASSERT_TRUE(WriteDefaultProfileFile(profileFile));
     profiles_ = std::make_unique<CProfileManager>(profileFile);
     ASSERT_EQ(profiles_->Load(), 0);
     papers_ = std::make_unique<CPaperSizeManager>(profileFile);
     papers_->Load();
     host_.Jobs = jobs_.get();
     host_.Profiles = profiles_.get();
+    PlainPages(0);
     sim_ = Attach(5, "scanner");
     ASSERT_EQ(Rk5_CreateScanContext(&ctx_, nullptr), 1);
     ctx_->progressWindow = &window_;
@@ -99,6 +102,19 @@ class JobRunTest : public SimTestEnv {
     ASSERT_TRUE(SimMakeSheet(Path("sheets/" + name), "", &sheet, &error)) << error;
     sheet.fault = fault;
     sim_->WithScanner([&](SimScanner& s) { s.AddSheet(sheet); });
+  }
+
+  // For a test of the run rather than of its pages: the slot's profile
+  // keeps its pages as scanned (no automatic turn, which reads the page
+  // with the engine, no straightening or edge finding) at 100 dpi. Slot 0,
+  // the job the tests of runs use, is set so from the start; the presets
+  // of the other slots stay as shipped.
+  void PlainPages(int slot) {
+    ProfileInfo* profile = profiles_->GetCurrentInfo(slot);
+    profile->Rotation = 0;
+    profile->SlantAdjust = 0;
+    profile->FrameCut = 0;
+    profile->Resolution = 4;
   }
 
   // The progress window of the next job (the main window makes one before

@@ -17,6 +17,7 @@
 #include "settings/profile_manager.h"
 #include "settings/scan_param.h"
 #include "settings/settings_text.h"
+#include "settings/tests/default_profile_file.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ class JobPanelTest : public AppFolders {
     app_.ProfileName = P("config/Rk5Assistant.ini");
     jobs_ = std::make_unique<CLaunchJobManager>(app_.ProfileName);
     ASSERT_EQ(jobs_->Load(), 0);
+    ASSERT_TRUE(WriteDefaultProfileFile(P("config/Rk5AssistantProfile.ini")));
     profiles_ = std::make_unique<CProfileManager>(P("config/Rk5AssistantProfile.ini"));
     ASSERT_EQ(profiles_->Load(), 0);
     papers_ = std::make_unique<CPaperSizeManager>(P("config/Rk5AssistantProfile.ini"));

@@ -169,7 +169,7 @@ TEST_F(OcrTest, MissingLibrariesGiveTheStatusOfEachStep) {
 // not there is logged once by its full path.
 TEST_F(OcrTest, ProgramFolderIsTheOnlyPlaceLooked) {
   const std::string bin = platform::GetProgramFolder();
-  if (access((bin + "/libtyrocr.so").c_str(), F_OK) == 0) GTEST_SKIP() << "the engine lies beside the tests";
+  ASSERT_NE(access((bin + "/libtyrocr.so").c_str(), F_OK), 0) << "the engine lies beside the tests";
   SetOcrLibrary(nullptr);
   EXPECT_EQ(COcrCtrl::Init(&context_), OCR_STS_DEF_PROCESS_MODE);
   EXPECT_NE(Log().find("COcrCtrl: OCR library missing: " + bin + "/libtyrocr.so: cannot be loaded"),

@@ -11,6 +11,7 @@
 
 #include "device/tests/qd_im_fixture.h"
 #include "pageproc/page_host.h"
+#include "pageproc/tests/sheet_picture.h"
 #include "settings/scan_param.h"
 
 struct RecordingHost : Rk5PageHost {
@@ -64,27 +65,12 @@ class PageFixture : public QdImFixture {
 
   // Renders the sheet into a mapped 8- or 24-bit page, 4 x 4 samples a pixel.
   static void Render(QD_IM_IMAGE* image, const SimSheet& sheet) {
-    const double a = sheet.angle * M_PI / 180, c = std::cos(a), s = std::sin(a);
     const int bytes = image->bits / 8;
-    for (int32_t y = 0; y < image->height; ++y) {
-      uint8_t* row = Row(image, y);
-      for (int32_t x = 0; x < image->width; ++x) {
-        double sum = 0;
-        for (int sy = 0; sy < 4; ++sy)
-          for (int sx = 0; sx < 4; ++sx) {
-            const double dx = x + (sx + 0.5) / 4 - sheet.x0, dy = y + (sy + 0.5) / 4 - sheet.y0;
-            const double u = dx * c + dy * s, v = -dx * s + dy * c;  // sheet coordinates
-            double level = sheet.background;
-            if (u >= 0 && v >= 0 && u < sheet.width && v < sheet.height) {
-              level = sheet.paper;
-              for (const SheetMark& m : sheet.marks)
-                if (u >= m.left && u < m.right && v >= m.top && v < m.bottom) level = sheet.ink;
-            }
-            sum += level;
-          }
-        std::fill_n(row + static_cast<size_t>(x) * bytes, bytes, static_cast<uint8_t>(sum / 16 + 0.5));
-      }
-    }
+    DrawSheetPicture(image->width, image->height, sheet.width, sheet.height, sheet.x0, sheet.y0, sheet.angle,
+                     sheet.marks.data(), sheet.marks.size(), sheet.background, sheet.paper, sheet.ink,
+                     [&](int x, int y, uint8_t level) {
+                       std::fill_n(Row(image, y) + static_cast<size_t>(x) * bytes, bytes, level);
+                     });
   }
 
   // Grey level of a top-down pixel (the first byte).

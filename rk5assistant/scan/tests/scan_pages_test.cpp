@@ -1,6 +1,7 @@
 // Page processing through the whole engine: sheets from PNG files fed by
 // the simulated scanner come out of Rk5_GoScan straightened, cut to the
 // sheet, without blank pages, and joined with page join.
+#include "pageproc/tests/sheet_picture.h"
 #include "sim/sim_sheet.h"
 #include "scan/tests/scan_test_env.h"
 
@@ -21,24 +22,8 @@ std::shared_ptr<SimImage> SkewedSheet(int imageWidth, int imageHeight, double wi
   auto image = std::make_shared<SimImage>();
   image->width = imageWidth, image->height = imageHeight, image->channels = 1, image->dpi = 200;
   image->pixels.resize(static_cast<size_t>(imageWidth) * imageHeight);
-  const double a = angle * M_PI / 180, c = std::cos(a), s = std::sin(a);
-  for (int y = 0; y < imageHeight; ++y)
-    for (int x = 0; x < imageWidth; ++x) {
-      double sum = 0;
-      for (int sy = 0; sy < 4; ++sy)
-        for (int sx = 0; sx < 4; ++sx) {
-          const double dx = x + (sx + 0.5) / 4 - x0, dy = y + (sy + 0.5) / 4 - y0;
-          const double u = dx * c + dy * s, v = -dx * s + dy * c;
-          double level = kBackground;
-          if (u >= 0 && v >= 0 && u < width && v < height) {
-            level = 245;
-            for (const Bar& b : bars)
-              if (u >= b.left && u < b.right && v >= b.top && v < b.bottom) level = 20;
-          }
-          sum += level;
-        }
-      image->pixels[static_cast<size_t>(y) * imageWidth + x] = static_cast<uint8_t>(sum / 16 + 0.5);
-    }
+  DrawSheetPicture(imageWidth, imageHeight, width, height, x0, y0, angle, bars.data(), bars.size(), kBackground, 245,
+                   20, [&](int x, int y, uint8_t level) { image->pixels[static_cast<size_t>(y) * imageWidth + x] = level; });
   return image;
 }
 

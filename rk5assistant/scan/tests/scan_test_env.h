@@ -175,7 +175,9 @@ class ScanTestBase : public SimTestEnv {
           continue;
         }
       }
-      if (!cancelled && run.endFlag == 1 && pending <= 0) break;
+      if (!cancelled && __atomic_load_n(&run.endFlag, __ATOMIC_SEQ_CST) == 1 &&
+          __atomic_load_n(&pending, __ATOMIC_SEQ_CST) <= 0)
+        break;
     }
     if (param.nTransferMode != 1) Rk5_EndScan(ctx_);
     EXPECT_EQ(Rk5_WaitScanIdle(ctx_), 1);

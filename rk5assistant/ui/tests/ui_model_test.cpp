@@ -382,6 +382,39 @@ TEST_F(JobRunTest, ScannerVanishingMidJobIsReportedAndKeepsTheFirstPage) {
   EXPECT_NE(ProgramLog().find(code), std::string::npos);
 }
 
+// The window handles the start of a run when it gets to it: by then the
+// job may have freed the run's page images and cleared its parameters. It
+// shows the run as it was when the start was posted.
+TEST(ProgressModel, ScanStartShowsTheRunAsPostedAfterTheJobFreedIt) {
+  RK5_SCAN_CONTEXT* ctx = nullptr;
+  ASSERT_EQ(Rk5_CreateScanContext(&ctx, nullptr), 1);
+  RecordingWindow window;
+  ctx->progressWindow = &window;
+  RK5_SCAN_PARAM param = ScanParam(2, 1, 210, 297);  // 200 dpi
+  QD_IM_IMAGE* images[RK5_PAGE_SLOTS] = {};
+  QD_IM_IMAGE* work = nullptr;
+  ASSERT_EQ(Rk5_InitImageMem(ctx, &param, images, &work), 1);
+  const int64_t firstSlotBytes = images[0]->bufferSize;
+  {
+    std::lock_guard<platform::CriticalSection> lock(ctx->lock);
+    ctx->scanParam = param;
+    ctx->paramInUse = &ctx->scanParam;
+    ctx->pageImages = images;
+  }
+  Rk5_PostScanStart(ctx);
+  Rk5_FreeImageMem(&param, images, &work);
+  Rk5_ClearScanParam(ctx);
+
+  CProgressModel late(0);
+  late.Apply(ctx, WM_SCAN_START, 0, 0, "");
+  CProgressModel direct(0);
+  direct.OnScanStart(&param, firstSlotBytes);
+  EXPECT_EQ(late.Text(PROGRESS_ITEM_RESOLUTION), "200dpi");
+  EXPECT_EQ(late.ReadRange(), direct.ReadRange());
+  ctx->progressWindow = nullptr;
+  Rk5_DestroyScanContext(ctx);
+}
+
 TEST(ProgressModel, ButtonCancelsOnceAndClosesAfterCompletion) {
   CProgressModel m(0);
   EXPECT_FALSE(m.LogVisible());

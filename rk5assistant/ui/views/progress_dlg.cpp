@@ -124,7 +124,7 @@ intptr_t CProgressDlg::Handle(uint32_t message, intptr_t w, intptr_t l, const st
 }
 
 void CProgressDlg::OnButton() {
-  const bool hasParam = context_ && context_->paramInUse;
+  const bool hasParam = Rk5_HasScanParam(context_);
   const bool ending = context_ && (context_->cancelRequest.load() != 0 || context_->endRequest.load() != 0);
   const CProgressModel::ButtonAction action = model_.OnButton(hasParam, ending);
   if (action == CProgressModel::ButtonAction::CancelScan) platform::SetEvent(context_->events[RK5_EV_USER_CANCEL]);

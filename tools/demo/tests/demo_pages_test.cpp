@@ -17,8 +17,11 @@
 
 namespace {
 
-uint32_t Printed(int x, int y) {  // dark strokes on white, like lines of print
-  const bool ink = (y / 40) % 3 == 0 && (x / 12) % 4 != 3 && x > 150 && y > 150;
+// Dark strokes on white, like a few lines of print at the top of the page:
+// the page's kind and size are what the runs check, and every line more is
+// only more for the engine to read.
+uint32_t Printed(int x, int y) {
+  const bool ink = (y / 40) % 3 == 0 && (x / 12) % 4 != 3 && x > 150 && y > 150 && y < 600;
   return ink ? 0 : 0xFFFFFF;
 }
 uint32_t PrintedIndex(int x, int y) { return Printed(x, y) != 0 ? 255 : 0; }

@@ -30,7 +30,9 @@ TEST(TwoEngines, ReadPagesAtOnceAsOneEngineReadsThem) {
   }
   // Both at once first, so that the first engines of the process load the
   // dictionaries and read the settings side by side; three times each, so
-  // that engines end and begin while the other thread reads.
+  // that engines end and begin while the other thread reads. The first
+  // round finds the page's orientation too (both threads at once); the
+  // later ones, which only need to overlap, leave that costly step out.
   constexpr int kRounds = 3;
   FlatReading together[2][kRounds];
   std::vector<std::thread> threads;
@@ -40,7 +42,7 @@ TEST(TwoEngines, ReadPagesAtOnceAsOneEngineReadsThem) {
       start.arrive_and_wait();
       for (int k = 0; k < kRounds; ++k) {
         int turned = 0;
-        together[i][k] = ReadThroughFlat(pages[i], &turned, 1);
+        together[i][k] = ReadThroughFlat(pages[i], k == 0 ? &turned : nullptr, 1);
       }
     });
   for (std::thread& t : threads) t.join();
