@@ -19,7 +19,7 @@ export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
-      -DTYR_TSAN=ON -DTYR_TESTS=ON -DTYR_BENCH=OFF -DTYR_MODULES="tyrocr;rk5assistant;calibration" >/dev/null
+      -DTYR_TSAN=ON -DTYR_TESTS=ON -DTYR_BENCH=OFF -DTYR_MODULES="tyrocr;wjimage;zqdocument;zqaplrgn;writers/ooxml;writers/docx;writers/xlsx;writers/pptx;writers/pdf;zqcnvfn;rk5assistant;calibration" >/dev/null
 # Each program with the filter of the tests it runs.
 runs=(
   "tyrocr_dic_tests TwoEngines.*"
@@ -30,6 +30,8 @@ runs=(
 )
 targets=()
 for run in "${runs[@]}"; do targets+=("${run%% *}"); done
+# The job tests load the engine and the conversion driver of this build.
+targets+=(tyrocr zqcnvfn zqpdf)
 cmake --build $build -j "${TSAN_JOBS:-4}" --target "${targets[@]}"
 # The suppressions name only what runs outside the suite's code (see the file).
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp ${TSAN_OPTIONS:-}"
