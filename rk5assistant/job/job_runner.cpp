@@ -358,7 +358,7 @@ void CJobRunner::ReportStopBySignal(int signal) {
 }
 
 // After a run that the engine ended because a page could not be
-// processed: says (message and error log) what failed, which sheets were
+// processed or a fed sheet could not be kept: says (message and error log) what failed, which sheets were
 // handed out unfinished or could not be kept, and where the saved files
 // are; pages kept in the run's folder were named already.
 void CJobRunner::ReportProcessingFailures() {
@@ -373,11 +373,11 @@ void CJobRunner::ReportProcessingFailures() {
   const int32_t status = context_->lastStatus.load();
   std::vector<std::string> lines;
   if (status == QDIM_STS_MEMORY_ERR || status == RK5_STS_NO_MEMORY) {
-    lines.push_back("パソコンのメモリが不足して画像処理ができなかったため、スキャンを中止しました。");
+    lines.push_back("パソコンのメモリが不足したため、スキャンを中止しました。");
   } else {
     char code[16];
     std::snprintf(code, sizeof code, "0x%08x", static_cast<uint32_t>(status));
-    lines.push_back(std::string("画像処理でエラー（コード ") + code + "）が発生したため、スキャンを中止しました。");
+    lines.push_back(std::string("エラー（コード ") + code + "）が発生したため、スキャンを中止しました。");
   }
   if (!failed.empty())
     lines.push_back(sheets(failed) + "枚目の原稿は画像処理を最後まで行えなかったため、処理の途中の画像のまま出力しました。");

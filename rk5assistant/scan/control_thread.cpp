@@ -270,6 +270,11 @@ class Control {
 
   void ReadFailed() {
     SetGroup(c_->readGroup, RK5_SLOT_FREE);
+    if (const int32_t lost = c_->read.lostSheet) {
+      c_->read.lostSheet = 0;
+      c_->lostSheets.push_back(lost);
+      WriteErrorLog(c_->logModule, "ControlThread - Page lost:sheet=%d", lost);
+    }
     // Sheets read before the failure are still processed and handed out;
     // the end is reported once the caller has taken them.
     if (Batch() && !c_->processing && c_->slotState[First(c_->processingGroup)] == RK5_SLOT_READ)

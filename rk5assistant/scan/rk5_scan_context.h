@@ -80,6 +80,9 @@ struct Rk5ReadHandOver {
   int32_t newRun = 0;
   int32_t sheetPages = 0;  // pages of the sheet just read (0: no sheet came)
   int32_t sheetRead = 0;   // number of the sheet just read
+  // A sheet that was fed but whose image could not be kept (its memory or
+  // its file ran short): set before the failed read is signalled; 0 none.
+  int32_t lostSheet = 0;
 };
 
 // What the image thread gets for one group.

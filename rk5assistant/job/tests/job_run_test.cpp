@@ -314,7 +314,7 @@ TEST_F(JobRunTest, FailedPageProcessingSavesEverySheetThatLeftTheFeeder) {
   EXPECT_EQ(window_.Errors(), std::vector<int32_t>{QDIM_STS_MEMORY_ERR});
   ASSERT_FALSE(messages_.texts.empty());
   const std::string& text = messages_.texts.back();
-  EXPECT_EQ(text.rfind("パソコンのメモリが不足して画像処理ができなかったため、スキャンを中止しました。\r\n"
+  EXPECT_EQ(text.rfind("パソコンのメモリが不足したため、スキャンを中止しました。\r\n"
                        "3枚目の原稿は画像処理を最後まで行えなかったため、処理の途中の画像のまま出力しました。\r\n"
                        "スキャンした4個のファイルは次のフォルダに保存しました。\r\n",
                        0),

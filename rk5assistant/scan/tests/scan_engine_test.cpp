@@ -1,5 +1,9 @@
 // The scan engine driven as the scan job drives it, against the simulated
 // scanner in this process.
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "scan/tests/scan_test_env.h"
 
 namespace {
@@ -278,4 +282,56 @@ TEST_F(ScanEngineTest, FailedProcessingHandsOutEverySheetThatLeftTheFeeder) {
     EXPECT_EQ(failedSheets, std::vector<int32_t>{3});
     EXPECT_TRUE(lost.empty());
   }
+}
+
+// A fed sheet whose image cannot grow to the sheet's length (here the file
+// behind it may not grow past a file-size limit) cannot be kept: the engine
+// reports the failure, names the sheet as lost, hands out the pages before
+// it and ends the run failed.
+TEST_F(ScanEngineTest, ASheetWhoseImageCannotGrowIsNamedAsLost) {
+  Sim([&](SimScanner& s) {
+    for (double length : {100.0, 100.0, 200.0, 100.0}) s.AddSheet(PlainSheet(length));
+  });
+  RK5_SCAN_PARAM param = ScanParam(4, 1, 100, 100);
+  param.bAutoSize = 1;
+  // The page images start 147.7 mm long (725088 bytes at 100 dpi); the
+  // next step, 204.7 mm, would take 1005888.
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit limited = old;
+  limited.rlim_cur = 900 * 1024;
+  auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  ScanRun run = Run(param);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(run.pages.size(), 2u);
+  EXPECT_EQ(run.results.back(), 1);
+  EXPECT_EQ(window_.Errors(), std::vector<int32_t>{QDIM_STS_MEMORY_ERR});
+  std::vector<int32_t> failed, lost;
+  Rk5_GetRunFailures(ctx_, &failed, &lost);
+  EXPECT_TRUE(failed.empty());
+  EXPECT_EQ(lost, std::vector<int32_t>{3});
+}
+
+// With page join a sheet whose processing fails before the join still goes
+// out as its front; its back, which that page does not hold, is named lost.
+TEST_F(ScanEngineTest, FailedJoinHandsOutTheFrontAndNamesTheBackLost) {
+  auto front = PatternImage(394, 394, 1, 100, 1), back = PatternImage(394, 394, 1, 100, 2);
+  Sim([&](SimScanner& s) {
+    for (int i = 0; i < 4; ++i) s.AddSheet(ImageSheet(front, back));
+  });
+  RK5_SCAN_PARAM param = ScanParam(4, 1, 100, 100, 1);
+  param.bPageJoin = 1;
+  FailingProcessing::On(3);
+  ScanRun run = Run(param);
+  FailingProcessing::Off();
+  ASSERT_EQ(run.pages.size(), 3u);
+  EXPECT_EQ(run.results.back(), 1);
+  EXPECT_EQ(run.pages[2].width, 1248);  // the front alone, as read
+  EXPECT_GT(run.pages[1].width, 2 * 394);  // the joined pages before it
+  std::vector<int32_t> failed, lost;
+  Rk5_GetRunFailures(ctx_, &failed, &lost);
+  EXPECT_EQ(failed, std::vector<int32_t>{3});
+  EXPECT_EQ(lost, std::vector<int32_t>{3});
 }
