@@ -135,9 +135,12 @@ class Control {
         Set(RK5_EV_RUN_ENDED);
         return;
       }
+      // Continuous feeding, the first time: the scanner is cancelled (unless
+      // it was when a sheet came in after a failure) and drained once; a
+      // sheet that still comes is handed out.
       c_->endSeen = 1;
-      if (AnyEndFlag() || c_->cancelSent) return;
-      CancelDevice();
+      if (AnyEndFlag()) return;
+      if (!c_->cancelSent) CancelDevice();
       if (!c_->reading) {
         c_->endRequest = 0;
         Set(RK5_EV_START_READ);
