@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "app/app_utils.h"
 #include "app/launch_job_info.h"
 #include "app/launch_job_manager.h"
@@ -321,6 +323,7 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
     WriteErrorLog(context_->logModule, "%s %s", SettingsText("保存されなかった画像の場所:").c_str(), kept.c_str());
     host_.ShowMessage(MB_OK | MB_ICONWARNING, "保存されなかった画像は次のフォルダに残してあります。\r\n" + kept);
   }
+  if (last == 1) ReportProcessingFailures();
   if (const int signal = platform::TerminationSignal()) ReportStopBySignal(signal);
   OpenSaveFolder(job);
   Rk5_SetJobActive(context_, 0);
@@ -337,17 +340,55 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   return LAUNCH_RETURN_OK;
 }
 
+// The lines of a message about a run that stopped early that say where its
+// saved files are, logged as well; empty when none were saved.
+std::string CJobRunner::SavedFilesText() {
+  if (host_.SavedFiles.empty()) return "";
+  const std::string folder = GetFolderOfPath(host_.SavedFiles.back());
+  WriteErrorLog(context_->logModule, "%s %s", SettingsText("保存したファイルの場所:").c_str(), folder.c_str());
+  return "\r\nスキャンした" + std::to_string(host_.SavedFiles.size()) + "個のファイルは次のフォルダに保存しました。\r\n" + folder;
+}
+
 // Says (message and error log) that a termination request stopped the run
 // and where its saved files are; kept pages were named already.
 void CJobRunner::ReportStopBySignal(int signal) {
   std::string text = "終了の指示（" + platform::TerminationSignalName(signal) + "）を受けたため、スキャンを中止しました。";
   WriteErrorLog(context_->logModule, "ExecJob_Scan - %s", SettingsText(text).c_str());
-  if (!host_.SavedFiles.empty()) {
-    const std::string folder = GetFolderOfPath(host_.SavedFiles.back());
-    text += "\r\nスキャンした" + std::to_string(host_.SavedFiles.size()) + "個のファイルは次のフォルダに保存しました。\r\n" + folder;
-    WriteErrorLog(context_->logModule, "%s %s", SettingsText("保存したファイルの場所:").c_str(), folder.c_str());
+  host_.ShowMessage(MB_OK | MB_ICONWARNING, text + SavedFilesText());
+}
+
+// After a run that the engine ended because a page could not be
+// processed or a fed sheet could not be kept: says (message and error log) what failed, which sheets were
+// handed out unfinished or could not be kept, and where the saved files
+// are; pages kept in the run's folder were named already.
+void CJobRunner::ReportProcessingFailures() {
+  std::vector<int32_t> failed, lost;
+  Rk5_GetRunFailures(context_, &failed, &lost);
+  if (failed.empty() && lost.empty()) return;
+  auto sheets = [](const std::vector<int32_t>& numbers) {
+    std::string list;
+    for (int32_t n : numbers) list += (list.empty() ? "" : "、") + std::to_string(n);
+    return list;
+  };
+  const int32_t status = context_->lastStatus.load();
+  std::vector<std::string> lines;
+  if (status == QDIM_STS_MEMORY_ERR || status == RK5_STS_NO_MEMORY) {
+    lines.push_back("パソコンのメモリが不足したため、スキャンを中止しました。");
+  } else {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08x", static_cast<uint32_t>(status));
+    lines.push_back(std::string("エラー（コード ") + code + "）が発生したため、スキャンを中止しました。");
   }
-  host_.ShowMessage(MB_OK | MB_ICONWARNING, text);
+  if (!failed.empty())
+    lines.push_back(sheets(failed) + "枚目の原稿は画像処理を最後まで行えなかったため、処理の途中の画像のまま出力しました。");
+  if (!lost.empty())
+    lines.push_back(sheets(lost) + "枚目の原稿の画像は保持できなかったため、保存されていません。もう一度スキャンしてください。");
+  std::string text;
+  for (const std::string& line : lines) {
+    WriteErrorLog(context_->logModule, "ExecJob_Scan - %s", SettingsText(line).c_str());
+    text += (text.empty() ? "" : "\r\n") + line;
+  }
+  host_.ShowMessage(MB_OK | MB_ICONWARNING, text + SavedFilesText());
 }
 
 int CJobRunner::ExecJob_AppStarting(CLaunchJobInfo* job, const ProfileInfo* profile) {

@@ -76,6 +76,8 @@ class CJobRunner {
 
   void OpenSaveFolder(CLaunchJobInfo* job);
   void ReportStopBySignal(int signal);
+  void ReportProcessingFailures();
+  std::string SavedFilesText();
 
   RK5_SCAN_CONTEXT* context_;
   PageOutputHost& host_;

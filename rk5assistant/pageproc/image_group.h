@@ -19,8 +19,14 @@ struct RK5_IMAGE_GROUP {
   int32_t* blankFlags;     // the group's blank flags, front and back
 };
 
-// Bits of the answer: which events the thread sets, processing failed
-// (event 14) first, then group processed (event 7).
+// Blank flag of a side whose image could not be kept after a failure: it
+// is not handed out and has left the caller's count.
+inline constexpr int32_t RK5_SIDE_LOST = 2;
+
+// The answer: which event the thread sets, processing failed (event 14) or
+// group processed (event 7). A failed group still holds its pages as far
+// as they were processed, each side in stored order; the control thread
+// hands them out as it does a processed group's.
 inline constexpr int32_t RK5_GROUP_SET_FAILED = 1;
 inline constexpr int32_t RK5_GROUP_SET_DONE = 2;
 
@@ -36,6 +42,8 @@ class Rk5ImageThreadPort : public Rk5PageHost {
   virtual bool WaitForGroup(int32_t milliseconds) = 0;
   // The group the control thread handed over before it set event 11.
   virtual RK5_IMAGE_GROUP HandedOverGroup() = 0;
+  // The processing of one group (ExecImageGroup).
+  virtual int32_t ProcessGroup(RK5_IMAGE_GROUP* group) { return ExecImageGroup(this, group); }
   virtual void SetProcessingFailed() = 0;  // event 14
   virtual void SetGroupProcessed() = 0;    // event 7
 };

@@ -1,6 +1,8 @@
 // The control thread: owns the page-slot states and decides on each event
 // what happens next. Every event is handled under the context's lock.
+#include "device/error_log.h"
 #include "device/qd_cd_commands.h"
+#include "pageproc/image_group.h"
 #include "scan/rk5_scan_context.h"
 
 namespace {
@@ -49,8 +51,10 @@ class Control {
   }
   bool AnyEndFlag() const { return c_->endFlags[0] || c_->endFlags[1]; }
   void Set(int event) { platform::SetEvent(c_->events[event]); }
+  // No sheet is fed once the run is cancelled or ends.
   void ReadNextWhenIdle() {
-    if (!c_->reading && GroupFree(c_->readGroup) && !AnyEndFlag()) Set(RK5_EV_START_READ);
+    if (!c_->reading && GroupFree(c_->readGroup) && !AnyEndFlag() && !c_->cancelRequest && !c_->endRequest)
+      Set(RK5_EV_START_READ);
   }
   void CancelDevice() {
     if (c_->device) QdCd_ReqScan_Cancel(c_->device);
@@ -81,6 +85,8 @@ class Control {
         c_->endFlags[0] = c_->endFlags[1] = 0;
         c_->reading = c_->processing = 0;
         c_->cancelSent = c_->cancelSeen = c_->endSeen = 0;
+        c_->failedSheets.clear();
+        c_->lostSheets.clear();
       } else {  // the next batch after continuing
         c_->runActive = 1;
         c_->read.newRun = 1;
@@ -129,9 +135,12 @@ class Control {
         Set(RK5_EV_RUN_ENDED);
         return;
       }
+      // Continuous feeding, the first time: the scanner is cancelled (unless
+      // it was when a sheet came in after a failure) and drained once; a
+      // sheet that still comes is handed out.
       c_->endSeen = 1;
-      if (AnyEndFlag() || c_->cancelSent) return;
-      CancelDevice();
+      if (AnyEndFlag()) return;
+      if (!c_->cancelSent) CancelDevice();
       if (!c_->reading) {
         c_->endRequest = 0;
         Set(RK5_EV_START_READ);
@@ -166,8 +175,10 @@ class Control {
     c_->reading = 0;
     if (c_->cancelSeen) c_->cancelRequest = 1;
     if (c_->endSeen) c_->endRequest = 1;
-    if (c_->cancelRequest || c_->endRequest) {
-      SetGroup(c_->readGroup, RK5_SLOT_FREE);  // the sheet is dropped
+    // A cancel drops the sheet. After a failure the run ends, but a sheet
+    // that was read whole is still processed and handed out.
+    if (c_->cancelRequest || (c_->endRequest && c_->read.sheetPages <= 0)) {
+      SetGroup(c_->readGroup, RK5_SLOT_FREE);
       return;
     }
     if (c_->read.sheetPages == 0) {
@@ -179,11 +190,20 @@ class Control {
         Set(RK5_EV_BLANK_SKIPPED);
       return;
     }
+    c_->groupSheet[c_->readGroup] = c_->read.sheetRead;
     SetGroup(c_->readGroup, RK5_SLOT_READ);
     if (!c_->processing) Set(RK5_EV_START_PROCESS);
     if (Batch()) {
+      const bool last = c_->endFlags[c_->readGroup] != 0;
       c_->readGroup ^= 1;
-      if (GroupFree(c_->readGroup) && !AnyEndFlag()) Set(RK5_EV_START_READ);
+      if (c_->endRequest) {
+        // The run ends: the scanner, which keeps feeding, is stopped now
+        // that the sheet it was sending is in.
+        if (!c_->cancelSent && !last) CancelDevice();
+        c_->cancelSent = 1;
+      } else if (GroupFree(c_->readGroup) && !AnyEndFlag()) {
+        Set(RK5_EV_START_READ);
+      }
     }
   }
 
@@ -209,15 +229,30 @@ class Control {
     if (c_->cancelRequest) {
       SetGroup(group, RK5_SLOT_FREE);
     } else {
-      // Also after a failed read: a sheet that was read whole still reaches the caller.
-      for (int i = 0; i < GroupSize(); ++i)
-        c_->slotState[first + i] = c_->blankFlags[first + i] == 1 ? RK5_SLOT_BLANK : RK5_SLOT_READY;
+      // Also after a failed read or processing: a sheet that was read whole
+      // still reaches the caller. A side that could not be kept is skipped
+      // as a blank one is, and its sheet is recorded.
+      bool lost = false;
+      for (int i = 0; i < GroupSize(); ++i) {
+        const int32_t flag = c_->blankFlags[first + i];
+        lost |= flag == RK5_SIDE_LOST;
+        c_->slotState[first + i] = flag == 1 || flag == RK5_SIDE_LOST ? RK5_SLOT_BLANK : RK5_SLOT_READY;
+      }
       if (p_.bPageJoin == 1 && GroupSize() == 2) {
-        const bool blank = c_->slotState[first] == RK5_SLOT_BLANK && c_->slotState[first + 1] == RK5_SLOT_BLANK;
-        SetGroup(group, blank ? RK5_SLOT_BLANK : RK5_SLOT_READY);
+        // One page a sheet, its front: skipped when both sides are blank or the front is lost.
+        const int32_t front = c_->blankFlags[first], back = c_->blankFlags[first + 1];
+        const bool skip = (front == 1 && back == 1) || front == RK5_SIDE_LOST;
+        SetGroup(group, skip ? RK5_SLOT_BLANK : RK5_SLOT_READY);
+      }
+      if (lost) {
+        c_->lostSheets.push_back(c_->groupSheet[group]);
+        WriteErrorLog(c_->logModule, "ControlThread - Page lost:sheet=%d", c_->groupSheet[group]);
       }
       for (int i = 0; i < GroupSize(); ++i) c_->blankFlags[first + i] = 0;
-      if (c_->endFlagOut) __atomic_store_n(c_->endFlagOut, c_->endFlags[group].load(), __ATOMIC_SEQ_CST);
+      // After a failure the end is reported through event 12 once every
+      // sheet that was read has been handed out, never through the end flag.
+      if (c_->endFlagOut && !c_->endRequest)
+        __atomic_store_n(c_->endFlagOut, c_->endFlags[group].load(), __ATOMIC_SEQ_CST);
     }
     if (Batch()) {
       c_->processingGroup ^= 1;
@@ -230,7 +265,7 @@ class Control {
   void SlotReleased() {
     for (int32_t& s : c_->slotState)
       if (s == RK5_SLOT_RELEASED) s = RK5_SLOT_FREE;
-    if (c_->cancelRequest || c_->endRequest) return;
+    if (c_->cancelRequest) return;  // pages handed out after a failure still count
     Rk5_PostTransferCount(c_, c_->pageNumber);
     ++c_->pageNumber;
     ReadNextWhenIdle();
@@ -238,6 +273,11 @@ class Control {
 
   void ReadFailed() {
     SetGroup(c_->readGroup, RK5_SLOT_FREE);
+    if (const int32_t lost = c_->read.lostSheet) {
+      c_->read.lostSheet = 0;
+      c_->lostSheets.push_back(lost);
+      WriteErrorLog(c_->logModule, "ControlThread - Page lost:sheet=%d", lost);
+    }
     // Sheets read before the failure are still processed and handed out;
     // the end is reported once the caller has taken them.
     if (Batch() && !c_->processing && c_->slotState[First(c_->processingGroup)] == RK5_SLOT_READ)
@@ -245,14 +285,17 @@ class Control {
     c_->endRequest = 1;
   }
 
+  // The image thread left the group's pages as far as it processed them:
+  // they are handed out as a processed group's are, and so is every sheet
+  // read before or still being read, whose reading is not cut short (a
+  // cancel now would eject it unread); then the run ends and no further
+  // sheet is fed.
   void ProcessFailed() {
-    SetGroup(c_->processingGroup, RK5_SLOT_FREE);
-    if (Batch()) FreeIfWaiting(c_->processingGroup ^ 1);
+    const int32_t sheet = c_->groupSheet[c_->processingGroup];
+    c_->failedSheets.push_back(sheet);
+    WriteErrorLog(c_->logModule, "ControlThread - ImageThread failed:sheet=%d", sheet);
     c_->endRequest = 1;
-    if (c_->reading) {
-      CancelDevice();
-      c_->cancelSent = 1;
-    }
+    GroupDone();
   }
 
   void UserCancel() {

@@ -9,6 +9,8 @@
 
 namespace {
 
+std::atomic<Rk5GroupProcessing> g_processing{nullptr};
+
 // The context as the image thread sees it: its event, stop flag and
 // hand-over fields, the run's requests, the progress window and the log.
 class ContextImagePort : public Rk5ImageThreadPort {
@@ -21,7 +23,9 @@ class ContextImagePort : public Rk5ImageThreadPort {
   void Log(const std::string& line) override { WriteErrorLog(c_->logModule, "%s", line.c_str()); }
   void ProgressLog(const std::string& line) override { Rk5_PrintProgressLog(c_, "%s", line.c_str()); }
   void ReportError(int32_t status) override { Rk5_SetError(status, c_); }
-  bool StopRequested() override { return c_->cancelRequest != 0 || c_->endRequest != 0; }
+  // Only a cancel stops the processing: after a failure the run ends, but
+  // the sheets already read are still processed and handed out.
+  bool StopRequested() override { return c_->cancelRequest != 0; }
 
   bool ThreadStopRequested() override { return c_->image.stop != 0; }
   bool WaitForGroup(int32_t milliseconds) override {
@@ -39,6 +43,10 @@ class ContextImagePort : public Rk5ImageThreadPort {
                            h.imageCounter,
                            h.blankFlags};
   }
+  int32_t ProcessGroup(RK5_IMAGE_GROUP* group) override {
+    const Rk5GroupProcessing processing = g_processing.load();
+    return processing ? processing(this, group) : ExecImageGroup(this, group);
+  }
   void SetProcessingFailed() override { platform::SetEvent(c_->events[RK5_EV_PROCESS_FAILED]); }
   void SetGroupProcessed() override { platform::SetEvent(c_->events[RK5_EV_GROUP_DONE]); }
 
@@ -47,6 +55,8 @@ class ContextImagePort : public Rk5ImageThreadPort {
 };
 
 }  // namespace
+
+void Rk5_SetGroupProcessing(Rk5GroupProcessing processing) { g_processing = processing; }
 
 void ImageThread(RK5_SCAN_CONTEXT* context) {
   ContextImagePort port(context);

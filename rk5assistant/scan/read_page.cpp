@@ -68,6 +68,11 @@ class Sheet {
   void Fail(int32_t status) {
     if (!status_) status_ = status;
   }
+  // The sheet's image could not take its lines: the sheet is lost.
+  void ImageFailed(int32_t status) {
+    Fail(status);
+    c_->read.lostSheet = sheet_;
+  }
   bool Full(int s) const { return int64_t(lines_[s] + 1) * rowBytes_ > image_[s]->bufferSize; }
   void Assemble(const uint8_t* data, size_t size);
   void LineComplete();
@@ -190,7 +195,7 @@ bool Sheet::Flush(int s, const char* name) {
   if (status != 0) {
     WriteErrorLog(c_->logModule, "ReadPage - %s:Status=0x%08x:GetLastError=0x%08x", name, status, errno);
     Rk5_SetError(status, c_);
-    Fail(status);
+    ImageFailed(status);
     broken_ = true;
     return false;
   }
@@ -216,7 +221,7 @@ bool Sheet::Grow() {
       if (status != 0) {
         WriteErrorLog(c_->logModule, "ReadPage - QdIm_ReallocImage:Status=0x%08x:GetLastError=0x%08x", status, errno);
         Rk5_SetError(status, c_);
-        Fail(status);
+        ImageFailed(status);
         return false;
       }
     }
@@ -237,7 +242,7 @@ bool Sheet::Finish(int s) {
   if (status != 0) {
     WriteErrorLog(c_->logModule, "ReadPage - QdIm_MappingViewImage:Status=0x%08x:GetLastError=0x%08x", status, errno);
     Rk5_SetError(status, c_);
-    Fail(status);
+    ImageFailed(status);
     return false;
   }
   std::memcpy(image->data, b_->view[s].data(), std::min<size_t>(viewUsed_[s], static_cast<size_t>(size)));
@@ -395,7 +400,10 @@ int32_t ReadPage(QdIoLink* link, int32_t sheetNumber, RK5_SCAN_CONTEXT* context,
                  const QD_DV_SHADE* back, const uint8_t* toneTable, Rk5ReadBuffers* buffers, int32_t* pages) {
   *pages = -1;
   if (!link || !context->read.images || !context->read.images[0] || !context->read.endFlag) return 1;
-  if (!buffers->allocated && ReadPage_Alloc(context, buffers) != 0) return 1;
+  if (!buffers->allocated && ReadPage_Alloc(context, buffers) != 0) {
+    context->read.lostSheet = sheetNumber;  // it was fed, and there is nothing to take it
+    return 1;
+  }
   const RK5_SCAN_PARAM& p = *context->read.param;
   if (p.nDuplex == 1 && !context->read.images[1]) return 1;
   Sheet sheet(context, buffers, front, back, toneTable, sheetNumber);

@@ -101,6 +101,7 @@ struct Reader {
   }
   void AddPages(int32_t pages) {
     R().sheetPages = pages;
+    R().sheetRead = R().sheetNumber;
     if (pages > 0) __atomic_fetch_add(R().pendingPages, pages, __ATOMIC_SEQ_CST);
   }
   // The scan request and the sheet. A refused request (no paper, cover

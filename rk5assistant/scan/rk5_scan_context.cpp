@@ -201,3 +201,12 @@ bool Rk5_GetScanStart(const RK5_SCAN_CONTEXT* context, RK5_SCAN_PARAM* param, in
   if (firstSlotBytes) *firstSlotBytes = context->scanStart.firstSlotBytes;
   return true;
 }
+
+void Rk5_GetRunFailures(const RK5_SCAN_CONTEXT* context, std::vector<int32_t>* failed, std::vector<int32_t>* lost) {
+  if (failed) failed->clear();
+  if (lost) lost->clear();
+  if (!context) return;
+  std::lock_guard<platform::CriticalSection> lock(context->lock);
+  if (failed) *failed = context->failedSheets;
+  if (lost) *lost = context->lostSheets;
+}

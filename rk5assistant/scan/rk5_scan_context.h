@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "device/qd_dv_device.h"
 #include "device/qd_im_image.h"
@@ -78,6 +79,10 @@ struct Rk5ReadHandOver {
   std::atomic<int32_t> sheetNumber{0};
   int32_t newRun = 0;
   int32_t sheetPages = 0;  // pages of the sheet just read (0: no sheet came)
+  int32_t sheetRead = 0;   // number of the sheet just read
+  // A sheet that was fed but whose image could not be kept (its memory or
+  // its file ran short): set before the failed read is signalled; 0 none.
+  int32_t lostSheet = 0;
 };
 
 // What the image thread gets for one group.
@@ -151,6 +156,12 @@ struct RK5_SCAN_CONTEXT {
   // image thread processes the sheet with it, while the next sheet is read
   // into the other group's copy.
   RK5_SCAN_PARAM sheetParam[2]{};
+  // The sheet number each group holds, taken when its sheet was read.
+  int32_t groupSheet[2] = {};
+  // Sheets of the run whose processing failed (their pages went out as far
+  // as they were processed) and sheets of which a page could not be kept;
+  // cleared at the start of a run.
+  std::vector<int32_t> failedSheets, lostSheets;
 
   // What WM_SCAN_START shows, taken under the lock when it is posted: the
   // window handles the message later, when the run's parameters and page
@@ -197,6 +208,18 @@ bool Rk5_GetScanStart(const RK5_SCAN_CONTEXT* context, RK5_SCAN_PARAM* param, in
 int32_t Rk5_InitImageMem(RK5_SCAN_CONTEXT* context, RK5_SCAN_PARAM* param, QD_IM_IMAGE** pageImages,
                          QD_IM_IMAGE** workImage);
 int32_t Rk5_FreeImageMem(const RK5_SCAN_PARAM* param, QD_IM_IMAGE** pageImages, QD_IM_IMAGE** workImage);
+
+// The sheets of the last run whose processing failed, and those of which a
+// page could not be kept (Rk5_GoScan then answered 1 at the run's end).
+void Rk5_GetRunFailures(const RK5_SCAN_CONTEXT* context, std::vector<int32_t>* failed, std::vector<int32_t>* lost);
+
+// The processing the image thread runs on each group: ExecImageGroup
+// unless replaced (a test puts a wrapper in its place to make a group
+// fail); null restores it.
+class Rk5PageHost;
+struct RK5_IMAGE_GROUP;
+using Rk5GroupProcessing = int32_t (*)(Rk5PageHost* host, RK5_IMAGE_GROUP* group);
+void Rk5_SetGroupProcessing(Rk5GroupProcessing processing);
 
 // The worker threads.
 void ControlThread(RK5_SCAN_CONTEXT* context);

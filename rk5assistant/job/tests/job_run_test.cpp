@@ -288,5 +288,69 @@ TEST_F(JobRunTest, PagesOfAPdfThatCannotBeMadeAreKeptAsImages) {
   EXPECT_EQ(COcrCtrl::ConvertUsers(), 0);
 }
 
+// Page processing that runs out of memory on the third of six sheets fed
+// continuously: the four sheets that left the feeder (the fourth was being
+// read) are all saved, the third as far as it was processed; the run
+// fails, and the message and the error log say what failed, which sheet is
+// unfinished and where the files are.
+class FailedProcessingTest : public JobRunTest {
+ protected:
+  int RunSixSheets(int format) {
+    sim_->WithScanner([](SimScanner& s) { s.feedCount = 0; });
+    for (int i = 0; i < 6; ++i) Feed("a.png");
+    CLaunchJobInfo* job = jobs_->GetJob(0);
+    job->FileFormat = format;
+    job->Extract = 0;
+    job->PrefixType = 1;
+    job->AceFoldarPath = Path("docs");
+    profiles_->GetCurrentInfo(0)->TransferMode = 1;
+    FailingProcessing::On(3, &window_, 4);
+    const int result = RunJob(0);
+    FailingProcessing::Off();
+    return result;
+  }
+  // What the run told: its last message and the error log.
+  void ExpectToldAbout(size_t files) {
+    EXPECT_EQ(window_.Errors(), std::vector<int32_t>{QDIM_STS_MEMORY_ERR});
+    ASSERT_FALSE(messages_.texts.empty());
+    const std::string& text = messages_.texts.back();
+    EXPECT_EQ(text.rfind("パソコンのメモリが不足したため、スキャンを中止しました。\r\n"
+                         "3枚目の原稿は画像処理を最後まで行えなかったため、処理の途中の画像のまま出力しました。\r\n"
+                         "スキャンした" + std::to_string(files) + "個のファイルは次のフォルダに保存しました。\r\n",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find(Path("docs")), std::string::npos) << text;
+    std::string log;
+    for (const std::string& file : FilesIn(Path("state")))
+      if (file.size() > 4 && file.compare(file.size() - 4, 4, ".log") == 0) log += Capture("cat '" + file + "'");
+    EXPECT_NE(log.find("sheet=3"), std::string::npos) << log;
+    EXPECT_NE(log.find(Path("docs")), std::string::npos) << log;
+  }
+};
+
+TEST_F(FailedProcessingTest, AnImageJobSavesEverySheetThatLeftTheFeeder) {
+  if (!RenderSheet("a.png", "one of six sheets")) GTEST_SKIP() << "no ImageMagick to print sheets";
+  EXPECT_EQ(RunSixSheets(FILE_FORMAT_JPEG), LAUNCH_RETURN_NG);
+  EXPECT_EQ(sim_->WithScanner([](SimScanner& s) { return s.feedCount; }), 4u);
+  EXPECT_EQ(delivered_, 4);
+  EXPECT_EQ(host_.SavedFiles.size(), 4u);
+  EXPECT_EQ(FilesIn(Path("docs")).size(), 4u);
+  EXPECT_TRUE(WorkFiles().empty());
+  ExpectToldAbout(4);
+}
+
+TEST_F(FailedProcessingTest, APdfJobHoldsEverySheetThatLeftTheFeeder) {
+  std::string reason;
+  if (!UseBuildEngine(&reason)) GTEST_SKIP() << "the OCR engine cannot serve the PDF output: " << reason;
+  if (!RenderSheet("a.png", "one of six sheets")) GTEST_SKIP() << "no ImageMagick to print sheets";
+  EXPECT_EQ(RunSixSheets(FILE_FORMAT_PDF_MULTI), LAUNCH_RETURN_NG);
+  EXPECT_EQ(delivered_, 4);
+  ASSERT_EQ(host_.SavedFiles.size(), 1u);
+  EXPECT_NE(Capture("pdfinfo '" + host_.SavedFiles[0] + "'").find("Pages:           4"), std::string::npos);
+  EXPECT_TRUE(WorkFiles().empty());
+  ExpectToldAbout(1);
+}
+
 }  // namespace
 

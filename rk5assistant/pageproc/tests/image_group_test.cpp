@@ -1,5 +1,8 @@
 #include "pageproc/image_group.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "page_fixture.h"
 #include "pageproc/scan_mode.h"
 
@@ -110,6 +113,58 @@ TEST_F(ImageGroup, BlankSidesAndTheJoin) {
     EXPECT_EQ(group.images[0]->width, kWidth);
     EXPECT_EQ(blank[0], -1);
   }
+}
+
+// A group that fails (here its work image cannot be mapped, as when the
+// address space is used up) keeps its pages for the caller: a side not yet
+// put in stored order is put in order; with page join the back, which the
+// sheet's page does not hold, is lost; a side whose image cannot be mapped
+// is lost and leaves the count.
+TEST_F(ImageGroup, AFailedGroupKeepsItsPagesInStoredOrder) {
+  QD_IM_IMAGE* work = Work(8);
+  QdImMapping unmappable = *work->mapping;
+  unmappable.file = ::open(work->fileName, O_RDONLY);  // a shared writable view is refused
+  QD_IM_IMAGE failingWork = *work;
+  failingWork.mapping = &unmappable;
+  auto pixels = [](QD_IM_IMAGE* page) {
+    EXPECT_EQ(QdIm_MappingViewImage(page, 0, 0), 0);
+    std::vector<uint8_t> bytes(page->data, page->data + page->bufferSize);
+    QdIm_UnmappingViewImage(page);
+    return bytes;
+  };
+  QD_IM_IMAGE* stored = Mapped(kWidth, kHeight, 8, 100.0f);
+  Render(stored, SimSheet{390, 550, 60, 50, 2.0, {{40, 100, 350, 140}}});
+  QdIm_UnmappingViewImage(stored);
+  const std::vector<uint8_t> expected = pixels(stored);
+  struct {
+    const char* name;
+    int32_t duplex, join;
+    bool frontMappable;
+    int32_t blank[2], pending;
+  } cases[] = {
+      {"one side", 0, 0, true, {0, -1}, 1},
+      {"both sides", 1, 0, true, {0, 0}, 2},
+      {"page join: the back is lost", 1, 1, true, {0, RK5_SIDE_LOST}, 1},
+      {"a front that cannot be mapped", 0, 0, false, {RK5_SIDE_LOST, -1}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RK5_SCAN_PARAM params = GroupParams(1, c.duplex, c.join);
+    int32_t pending = c.duplex && !c.join ? 2 : 1, blank[2] = {-1, -1};
+    QD_IM_IMAGE* front = c.frontMappable ? RawPage(8, false) : QdIm_NewImage();
+    if (!c.frontMappable) images_.push_back(front);
+    RK5_IMAGE_GROUP group{&params, {front, c.duplex ? RawPage(8, false) : nullptr}, &failingWork, &pending, 1, blank};
+    RecordingHost host;
+    EXPECT_EQ(ExecImageGroup(&host, &group), RK5_GROUP_SET_FAILED);
+    EXPECT_EQ(host.errors, std::vector<int32_t>{QDIM_STS_MEMORY_ERR});
+    EXPECT_EQ(blank[0], c.blank[0]);
+    EXPECT_EQ(blank[1], c.blank[1]);
+    EXPECT_EQ(pending, c.pending);
+    if (c.frontMappable) EXPECT_TRUE(pixels(front) == expected);
+    if (c.duplex && !c.join) EXPECT_TRUE(pixels(group.images[1]) == expected);
+    EXPECT_EQ(front->viewBase, nullptr);
+  }
+  ::close(unmappable.file);
 }
 
 // A context stand-in that hands over a list of groups and then stops.

@@ -1,5 +1,9 @@
 // The scan engine driven as the scan job drives it, against the simulated
 // scanner in this process.
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "scan/tests/scan_test_env.h"
 
 namespace {
@@ -228,4 +232,106 @@ TEST_F(ScanEngineTest, SheetFaultsAreReportedAndKeepEarlierPages) {
       for (const ScannedPage& page : run.pages) EXPECT_GT(page.At(624, 100), 200) << c.name << ": white paper";
     }
   }
+}
+
+// Processing that runs out of memory on the third of six sheets: every
+// sheet that left the feeder is handed out, the third as far as it was
+// processed (in stored order, not yet cut); in continuous feeding the
+// fourth, which was being read, is read whole and processed, and no
+// further sheet is fed. The run ends failed with the memory status once
+// the pages are out, and the engine names the sheet.
+TEST_F(ScanEngineTest, FailedProcessingHandsOutEverySheetThatLeftTheFeeder) {
+  std::vector<std::shared_ptr<const SimImage>> images;
+  for (int i = 0; i < 6; ++i) images.push_back(PatternImage(394, 394, 1, 100, i));
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    window_.Clear();
+    Sim([&](SimScanner& s) {
+      s.LoadSheets(0);
+      s.feedCount = 0;
+      s.ClearCommandLog();
+      for (auto& image : images) s.AddSheet(ImageSheet(image));
+    });
+    const RK5_SCAN_PARAM param = ScanParam(4, 1, 100, 100, 0, mode);
+    FailingProcessing::On(3, &window_, mode == 1 ? 4 : 0);
+    ScanRun run = Run(param);
+    FailingProcessing::Off();
+    const uint32_t fed = Sim([](SimScanner& s) { return s.feedCount; });
+    EXPECT_EQ(fed, mode == 1 ? 4u : 3u);
+    ASSERT_EQ(run.pages.size(), fed);
+    EXPECT_EQ(run.results.back(), 1);
+    EXPECT_EQ(std::count(run.results.begin(), run.results.end(), 0), static_cast<long>(fed));
+    EXPECT_EQ(window_.Errors(), std::vector<int32_t>{QDIM_STS_MEMORY_ERR});
+    for (size_t i = 0; i < run.pages.size(); ++i) {
+      if (i == 2) continue;
+      EXPECT_EQ(run.pages[i].width, 2 * Px(50, 100) + 1) << "page " << i + 1;
+      EXPECT_LE(Difference(run.pages[i], *images[i], param, 0, 0), 2) << "page " << i + 1;
+    }
+    // The failed sheet's page is the whole raw image in stored order: the
+    // sheet lies at its cut-out's place, centred, 6 mm down.
+    const ScannedPage& failed = run.pages[2];
+    EXPECT_EQ(failed.width, 1248);  // 7488 device pixels at 100 dpi
+    const int left = 624 - Px(50, 100), top = Px(6.0, 100);
+    int best = 255;
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy) best = std::min(best, Difference(failed, *images[2], param, left + dx, top + dy));
+    EXPECT_LE(best, 2);
+    EXPECT_EQ(CommandCount("CA"), mode);
+    std::vector<int32_t> failedSheets, lost;
+    Rk5_GetRunFailures(ctx_, &failedSheets, &lost);
+    EXPECT_EQ(failedSheets, std::vector<int32_t>{3});
+    EXPECT_TRUE(lost.empty());
+  }
+}
+
+// A fed sheet whose image cannot grow to the sheet's length (here the file
+// behind it may not grow past a file-size limit) cannot be kept: the engine
+// reports the failure, names the sheet as lost, hands out the pages before
+// it and ends the run failed.
+TEST_F(ScanEngineTest, ASheetWhoseImageCannotGrowIsNamedAsLost) {
+  Sim([&](SimScanner& s) {
+    for (double length : {100.0, 100.0, 200.0, 100.0}) s.AddSheet(PlainSheet(length));
+  });
+  RK5_SCAN_PARAM param = ScanParam(4, 1, 100, 100);
+  param.bAutoSize = 1;
+  // The page images start 147.7 mm long (725088 bytes at 100 dpi); the
+  // next step, 204.7 mm, would take 1005888.
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit limited = old;
+  limited.rlim_cur = 900 * 1024;
+  auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  ScanRun run = Run(param);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(run.pages.size(), 2u);
+  EXPECT_EQ(run.results.back(), 1);
+  EXPECT_EQ(window_.Errors(), std::vector<int32_t>{QDIM_STS_MEMORY_ERR});
+  std::vector<int32_t> failed, lost;
+  Rk5_GetRunFailures(ctx_, &failed, &lost);
+  EXPECT_TRUE(failed.empty());
+  EXPECT_EQ(lost, std::vector<int32_t>{3});
+}
+
+// With page join a sheet whose processing fails before the join still goes
+// out as its front; its back, which that page does not hold, is named lost.
+TEST_F(ScanEngineTest, FailedJoinHandsOutTheFrontAndNamesTheBackLost) {
+  auto front = PatternImage(394, 394, 1, 100, 1), back = PatternImage(394, 394, 1, 100, 2);
+  Sim([&](SimScanner& s) {
+    for (int i = 0; i < 4; ++i) s.AddSheet(ImageSheet(front, back));
+  });
+  RK5_SCAN_PARAM param = ScanParam(4, 1, 100, 100, 1);
+  param.bPageJoin = 1;
+  FailingProcessing::On(3);
+  ScanRun run = Run(param);
+  FailingProcessing::Off();
+  ASSERT_EQ(run.pages.size(), 3u);
+  EXPECT_EQ(run.results.back(), 1);
+  EXPECT_EQ(run.pages[2].width, 1248);  // the front alone, as read
+  EXPECT_GT(run.pages[1].width, 2 * 394);  // the joined pages before it
+  std::vector<int32_t> failed, lost;
+  Rk5_GetRunFailures(ctx_, &failed, &lost);
+  EXPECT_EQ(failed, std::vector<int32_t>{3});
+  EXPECT_EQ(lost, std::vector<int32_t>{3});
 }

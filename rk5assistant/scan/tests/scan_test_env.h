@@ -2,9 +2,12 @@
 // process, a context whose progress window records every message, and the
 // page loop of a scan job.
 #pragma once
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -14,6 +17,7 @@
 
 #include "device/qd_im_file.h"
 #include "device/qd_im_tone.h"
+#include "pageproc/image_group.h"
 #include "scan/rk5_scan_context.h"
 #include "sim/tests/sim_test_env.h"
 
@@ -62,6 +66,46 @@ class RecordingWindow : public Rk5MessageTarget {
   }
   std::mutex mutex_;
   std::vector<Message> messages_;
+};
+
+// Page processing that runs out of memory on one sheet of a run (the
+// group's count in the run): the work image cannot be mapped, as when the
+// address space is used up, so the group fails before its first step.
+// With a window and a sheet to wait for, the failure waits (up to 5 s)
+// until the read thread has begun that sheet, so that a sheet is being read
+// when the processing fails.
+struct FailingProcessing {
+  static inline std::atomic<int32_t> failAt{0};
+  static inline std::atomic<RecordingWindow*> window{nullptr};
+  static inline std::atomic<int32_t> waitForSheet{0};
+
+  static int32_t Process(Rk5PageHost* host, RK5_IMAGE_GROUP* group) {
+    if (group->imageCounter != failAt.load() || !group->work->mapping) return ExecImageGroup(host, group);
+    RecordingWindow* w = window.load();
+    for (int i = 0; w && waitForSheet > 0 && i < 500; ++i) {
+      if (w->IndexOf(WM_SCAN_READ_PROGRESS, 0xC00000 + waitForSheet) >= 0) break;
+      platform::Sleep(10);
+    }
+    QD_IM_IMAGE work = *group->work;
+    QdImMapping mapping = *work.mapping;
+    mapping.file = ::open(group->work->fileName, O_RDONLY);  // a shared writable view is refused
+    work.mapping = &mapping;
+    work.viewBase = nullptr;
+    work.bufferSize = std::max(work.bufferSize, group->images[0]->bufferSize);
+    RK5_IMAGE_GROUP failing = *group;
+    failing.work = &work;
+    const int32_t answer = ExecImageGroup(host, &failing);
+    if (mapping.file >= 0) ::close(mapping.file);
+    return answer;
+  }
+  // Fails the sheet from now on; Off() restores the engine's processing.
+  static void On(int32_t sheet, RecordingWindow* progress = nullptr, int32_t readingSheet = 0) {
+    failAt = sheet;
+    window = progress;
+    waitForSheet = readingSheet;
+    Rk5_SetGroupProcessing(&Process);
+  }
+  static void Off() { Rk5_SetGroupProcessing(nullptr); }
 };
 
 // One delivered page: its pixel rows as stored (bottom row first).
