@@ -321,8 +321,36 @@ bool IsCorrectEng(_TYRCandInf*& reading, int threshold) {
   return ok;
 }
 
+bool ReadsAsLatinLine(const _TYRCandInf* first) {
+  int letters = 0, japanese = 0;
+  for (const _TYRCandInf* r = first; r != nullptr && !r->IsCR(); r = Next(r)) {
+    if (r->Width() < 1) continue;
+    const char16_t c = Code(r);
+    if (IsLatin(c)) ++letters;
+    else if (!IsEngLikeChar(c) && (IsHira(c) || IsKata(c) || IsKanji(c))) ++japanese;
+  }
+  return letters >= 4 && 4 * japanese <= letters;
+}
+
 namespace {
-void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess) {
+// A space the Latin engine reads after a full stop or comma between two
+// letters or digits inside one run ("1, 980", "www. example"): the run holds
+// no space of the classifier's, which sets one only where the line's gap
+// is a word space, so the mark joins the token.
+void JoinMarkedTokens(_TYRCandInf* reading) {
+  for (_TYRCandInf* r = reading; r != nullptr;) {
+    _TYRCandInf* next = Next(r);
+    const _TYRCandInf* mark = Prev(r);
+    if (r != reading && r->IsSpace() && next != nullptr && IsAlnum(Code(next)) && mark != nullptr &&
+        (Code(mark) == u'.' || Code(mark) == u',') && Prev(mark) != nullptr && IsAlnum(Code(Prev(mark)))) {
+      r->RemoveMe();
+      ITYRCandInfBase::DestroyOne(r);
+    }
+    r = next;
+  }
+}
+
+void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool latinLinesOnly = false) {
   if (reader == nullptr || !reader->IsEnable()) return;
   JudgeLog log(!tess);
   log << u"\n\n";
@@ -333,6 +361,9 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess) {
     int aveValue = 1000;
     _TYRCandInf* prev = nullptr;
     for (_TYRCandInf* r = chain; r != nullptr;) {
+      if (latinLinesOnly && (r == chain || Prev(r)->IsCR()) && !ReadsAsLatinLine(r))
+        while (r != nullptr && !r->IsCR()) r = Next(r);
+      if (r == nullptr) break;
       const char16_t c = Code(r);
       const int v = r->GetValue(0);
       if (r->IsCR()) {
@@ -397,6 +428,7 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess) {
             }
             if (feed && !valid) log << u", ------>★★妥当性がない★★ (２行以上ある場合は横書き英文字でないと判断)\n";
             if (valid) DropTrailingLineFeed(reading);
+            if (tess && reading != nullptr) JoinMarkedTokens(reading);
             if (!valid || reading == nullptr) {
               if (reading != nullptr) ITYRCandInfBase::Destroy(reading);
             } else {
@@ -428,3 +460,6 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess) {
 
 void RecogEnglishRuns(ILatinReader* reader, _TYRCandInf*& chain) { EnglishRunsForm(reader, chain, false); }
 void RecogEnglishRunsTess(ILatinReader* reader, _TYRCandInf*& chain) { EnglishRunsForm(reader, chain, true); }
+void RecogEnglishRunsInLatinLines(ILatinReader* reader, _TYRCandInf*& chain) {
+  EnglishRunsForm(reader, chain, true, true);
+}

@@ -34,3 +34,12 @@ void RecogEnglishRuns(ILatinReader* reader, _TYRCandInf*& chain);
 // (c o s u v w x z), and a full stop or comma (colon or semicolon) read as
 // the other keeps the classifier's mark.
 void RecogEnglishRunsTess(ILatinReader* reader, _TYRCandInf*& chain);
+// The Tesseract-backed form over the lines that read as Latin only: lines
+// with at least four Latin letters and at most one kana or kanji for every
+// four of them (an English line, which the classifier reads letter by
+// letter against every Japanese shape). Lines of Japanese with Latin words
+// stay as the classifier read them.
+void RecogEnglishRunsInLatinLines(ILatinReader* reader, _TYRCandInf*& chain);
+// Whether the line that starts at first (up to its line feed) reads as Latin
+// in that sense.
+bool ReadsAsLatinLine(const _TYRCandInf* first);
