@@ -19,7 +19,10 @@ usage: set_pages.py OUT_DIR SET
   pages in the other Mincho faces the dictionaries are trained on, three
   wear patterns each; "worn-more": still more, worn 200-dpi horizontal
   pages in every Mincho and Gothic face the dictionaries are trained on,
-  with other wear patterns and heavier fades. Writes NAME.bmp (1 bit) and
+  with other wear patterns and heavier fades; "mixed-more": tuning
+  material for Latin words in Japanese lines, mixed pages (the tuning
+  sentences and more with words, addresses and amounts) in every Mincho
+  and Gothic face the dictionaries are trained on, at 300 dpi. Writes NAME.bmp (1 bit) and
   NAME.txt (the characters, one line of the page a line) for every page and
   pages.txt listing the names.
 """
@@ -121,6 +124,17 @@ ENGLISH = {
         "Fresh bread was delivered to the village every day.",
     ],
 }
+
+# More Japanese lines with Latin words, addresses and amounts, for the
+# mixed-more tuning pages.
+MIXED_MORE = [
+    "詳しくはwww.tavrel-print.jpをご覧ください。",
+    "Reportの提出期限はFriday, June 6である。",
+    "新しいMacBookとiPhoneで動作を確認した。",
+    "問い合わせはsupport@office-mail.netまで。",
+    "Linuxサーバーのmemoryを16GBに増やした。",
+    "Room 302の会議にはJohn Smithが出席する。",
+]
 
 # Ruled tables of amounts, full-width and half-width, as forms print them.
 TABLES = {
@@ -331,6 +345,15 @@ def main():
                 font = ImageFont.truetype(path, em)
                 for seed, fade in wear:
                     page(f"{label}-hor-worn-200-f{fade}-s{seed}", worn(set_horizontal(font, em, h), seed, fade), h, dpi)
+        with open(os.path.join(out, "pages.txt"), "w") as f:
+            f.write("\n".join(names) + "\n")
+        return
+    if which == "mixed-more":
+        dpi = 300
+        em = round(10.5 * dpi / 72)
+        m = MIXED["tuning"] + MIXED_MORE
+        for label, path in WORN_SERIF_FACES + WORN_GOTHIC_FACES + [("IPAexMincho", "/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf")]:
+            page(f"{label}-mixed", set_horizontal(ImageFont.truetype(path, em), em, m), m, dpi)
         with open(os.path.join(out, "pages.txt"), "w") as f:
             f.write("\n".join(names) + "\n")
         return

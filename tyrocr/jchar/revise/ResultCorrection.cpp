@@ -67,7 +67,7 @@ _TYRCandInf* CorrectResult(ResultServices& s, _TYRCandInf* chain, bool correct) 
     if (!s.SpeedMode() && latin != nullptr && latin->IsEnable() &&
         (s.FullTargetClasses() & kLatinClasses) == kLatinClasses && env.horizontal && s.SaveModes()) {
       try {
-        if (latinLines) RecogEnglishRunsInLatinLines(latin, chain);
+        if (latinLines) RecogEnglishRunsJapanese(latin, chain);
         else if (s.TessEnglishRuns()) RecogEnglishRunsTess(latin, chain);
         else RecogEnglishRuns(latin, chain);
       } catch (...) {
