@@ -336,6 +336,10 @@ def main():
             f.write("\n".join(lines) + "\n")
         names.append(name)
 
+    def write_list():
+        with open(os.path.join(out, "pages.txt"), "w") as f:
+            f.write("\n".join(names) + "\n")
+
     if which == "worn-more":
         dpi = 200
         em = round(10.5 * dpi / 72)
@@ -345,8 +349,7 @@ def main():
                 font = ImageFont.truetype(path, em)
                 for seed, fade in wear:
                     page(f"{label}-hor-worn-200-f{fade}-s{seed}", worn(set_horizontal(font, em, h), seed, fade), h, dpi)
-        with open(os.path.join(out, "pages.txt"), "w") as f:
-            f.write("\n".join(names) + "\n")
+        write_list()
         return
     if which == "mixed-more":
         dpi = 300
@@ -354,8 +357,7 @@ def main():
         m = MIXED["tuning"] + MIXED_MORE
         for label, path in WORN_SERIF_FACES + WORN_GOTHIC_FACES + [("IPAexMincho", "/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf")]:
             page(f"{label}-mixed", set_horizontal(ImageFont.truetype(path, em), em, m), m, dpi)
-        with open(os.path.join(out, "pages.txt"), "w") as f:
-            f.write("\n".join(names) + "\n")
+        write_list()
         return
     if which == "worn-serif":
         dpi = 200
@@ -365,8 +367,7 @@ def main():
             font = ImageFont.truetype(path, em)
             for seed in (1, 3, 5):
                 page(f"{label}-hor-worn-200-s{seed}", worn(set_horizontal(font, em, h), seed), h, dpi)
-        with open(os.path.join(out, "pages.txt"), "w") as f:
-            f.write("\n".join(names) + "\n")
+        write_list()
         return
     text = TEXTS[which]
     prose = PROSE[text]
@@ -405,8 +406,7 @@ def main():
         font = ImageFont.truetype(path, em)
         e = ENGLISH[text]
         page(f"{label}-english", set_horizontal(font, em, e), e, 300)
-    with open(os.path.join(out, "pages.txt"), "w") as f:
-        f.write("\n".join(names) + "\n")
+    write_list()
 
 
 if __name__ == "__main__":
