@@ -349,14 +349,16 @@ TEST_F(EnglishRuns, JapaneseFormReadsLatinLinesAndLatinWords) {
   // Letters read poorly; the Latin engine reads what the rectangle shows of
   // `seen` (one record per place, boxes 12 pixels apart from x 10).
   const std::u16string line = u"Thc cat漢\nの本はReadIngへ12皿で\nexam卸e、とAとB\n",
-                       seen = u"The cat漢\nの本はReading“1200で\nexampe、とAEB\n";
+                       seen = u"The cat漢\nの本はReading“120で\nexampe、とAEB\n";
   LatinStandIn reader;
   reader.read = [&](const TYR::ITYRRect& rect) {
     const int first = (rect.Left() + 1 - 10) / 12, last = (rect.Right() - 10) / 12;
     return Reading(seen.substr(first, last - first + 1), first, 700, true);
   };
   _TYRCandInf* chain = Chain(line, 900);
+  _TYRCandInf* made = chain;
   RecogEnglishRunsJapanese(&reader, chain);
+  Own(made, chain);
   // The English line is read whole; in the Japanese lines the words are,
   // with the kanji inside one, and not the kana beside them, the digits, nor
   // a letter alone.
