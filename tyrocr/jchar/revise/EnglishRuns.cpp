@@ -295,7 +295,12 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
     // cannot tell a small o, s or w from a capital, nor a dot on the
     // baseline from one with a tail below it, while the classifier placed
     // the letter or mark against the whole line.
-    if (adopt && end == i + 1 && SamePlaceReading(Code(records[i]), Code(j))) records[i]->ChangeCode(Code(j), nullptr);
+    // So does a capital I that begins a word where the engine reads a small
+    // i or l: the engine's words favour the small letter, the classifier
+    // measured the stem against the line's capitals and ascenders.
+    const bool firstI = Code(j) == u'I' && IsOneOf(Code(records[i]), u"il") && (i == 0 || !IsLatin(Code(records[i - 1])));
+    if (adopt && end == i + 1 && (SamePlaceReading(Code(records[i]), Code(j)) || firstI))
+      records[i]->ChangeCode(Code(j), nullptr);
     if (adopt) {
       log << u"☆採用文字☆\n";
       for (size_t g = i; g < end; ++g) {

@@ -309,6 +309,8 @@ TEST_F(EnglishRuns, TesseractFormAgainstTheClassifiersRecords) {
       {"case of o", u"oc", u"Oe", 0, "", u"oe"},
       // An i is no small I.
       {"I and i", u"prInt", u"print", 0, "", u"print"},
+      // A capital I that begins a word is the classifier's.
+      {"word's first I", u"Info", u"info", 0, "", u"Info"},
       // Three letters over one sign and the space after them.
       {"sign and space", u"stⅢap", u"still ap", 0, "01222-34", u"still ap"},
       // A full stop over a letter where the classifier found none.
