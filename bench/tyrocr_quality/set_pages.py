@@ -19,7 +19,12 @@ usage: set_pages.py OUT_DIR SET
   pages in the other Mincho faces the dictionaries are trained on, three
   wear patterns each; "worn-more": still more, worn 200-dpi horizontal
   pages in every Mincho and Gothic face the dictionaries are trained on,
-  with other wear patterns and heavier fades. Writes NAME.bmp (1 bit) and
+  with other wear patterns and heavier fades; "mixed-more": tuning
+  material for Latin words in Japanese lines, mixed pages (the tuning
+  sentences and more with words, addresses and amounts) in every Mincho
+  and Gothic face the dictionaries are trained on, at 300 dpi;
+  "amounts": tuning material for amounts in cells, ruled tables of
+  full-width amounts in the same faces at 9 and 12 pt, 300 and 200 dpi. Writes NAME.bmp (1 bit) and
   NAME.txt (the characters, one line of the page a line) for every page and
   pages.txt listing the names.
 """
@@ -121,6 +126,21 @@ ENGLISH = {
         "Fresh bread was delivered to the village every day.",
     ],
 }
+
+# More Japanese lines with Latin words, addresses and amounts, for the
+# mixed-more tuning pages.
+MIXED_MORE = [
+    "詳しくはwww.tavrel-print.jpをご覧ください。",
+    "Reportの提出期限はFriday, June 6である。",
+    "新しいMacBookとiPhoneで動作を確認した。",
+    "問い合わせはsupport@office-mail.netまで。",
+    "Linuxサーバーのmemoryを16GBに増やした。",
+    "Room 302の会議にはJohn Smithが出席する。",
+]
+
+# Full-width amounts in cells, for the amounts tuning pages.
+AMOUNTS = [("品名", "金額"), ("用紙", "１，９８０円"), ("封筒", "５，５００円"), ("合計", "２４，８８０円"),
+           ("交通", "１，２３４円"), ("雑費", "７，００１円")]
 
 # Ruled tables of amounts, full-width and half-width, as forms print them.
 TABLES = {
@@ -301,6 +321,9 @@ WORN_SERIF_FACES = [("IPAMincho", "/usr/share/fonts/opentype/ipafont-mincho/ipam
                     ("UmeMincho", "/usr/share/fonts/truetype/horai-umefont/ume-tmo3.ttf"),
                     ("HanaMinA", "/usr/share/fonts/truetype/hanazono/HanaMinA.ttf"),
                     ("IPAmjMincho", "/usr/share/fonts/truetype/ipamj/ipamjm.ttf")]
+# Every Mincho and Gothic training face, for the mixed-more and amounts pages.
+TRAINING_FACES = WORN_SERIF_FACES + WORN_GOTHIC_FACES + [
+    ("IPAexMincho", "/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf")]
 # The worn-more pages, (faces, (seed, fade) pairs): the Mincho faces at the
 # usual fade and heavier, the Gothic faces from the usual fade to one that
 # leaves little ink.
@@ -322,6 +345,10 @@ def main():
             f.write("\n".join(lines) + "\n")
         names.append(name)
 
+    def write_list():
+        with open(os.path.join(out, "pages.txt"), "w") as f:
+            f.write("\n".join(names) + "\n")
+
     if which == "worn-more":
         dpi = 200
         em = round(10.5 * dpi / 72)
@@ -331,8 +358,24 @@ def main():
                 font = ImageFont.truetype(path, em)
                 for seed, fade in wear:
                     page(f"{label}-hor-worn-200-f{fade}-s{seed}", worn(set_horizontal(font, em, h), seed, fade), h, dpi)
-        with open(os.path.join(out, "pages.txt"), "w") as f:
-            f.write("\n".join(names) + "\n")
+        write_list()
+        return
+    if which == "mixed-more":
+        dpi = 300
+        em = round(10.5 * dpi / 72)
+        m = MIXED["tuning"] + MIXED_MORE
+        for label, path in TRAINING_FACES:
+            page(f"{label}-mixed", set_horizontal(ImageFont.truetype(path, em), em, m), m, dpi)
+        write_list()
+        return
+    if which == "amounts":
+        for label, path in TRAINING_FACES:
+            for pt in (9, 12):
+                for dpi in (300, 200):
+                    em = round(pt * dpi / 72)
+                    page(f"{label}-amounts-{pt}-{dpi}", set_table(ImageFont.truetype(path, em), em, AMOUNTS),
+                         ["".join(r) for r in AMOUNTS], dpi)
+        write_list()
         return
     if which == "worn-serif":
         dpi = 200
@@ -342,8 +385,7 @@ def main():
             font = ImageFont.truetype(path, em)
             for seed in (1, 3, 5):
                 page(f"{label}-hor-worn-200-s{seed}", worn(set_horizontal(font, em, h), seed), h, dpi)
-        with open(os.path.join(out, "pages.txt"), "w") as f:
-            f.write("\n".join(names) + "\n")
+        write_list()
         return
     text = TEXTS[which]
     prose = PROSE[text]
@@ -382,8 +424,7 @@ def main():
         font = ImageFont.truetype(path, em)
         e = ENGLISH[text]
         page(f"{label}-english", set_horizontal(font, em, e), e, 300)
-    with open(os.path.join(out, "pages.txt"), "w") as f:
-        f.write("\n".join(names) + "\n")
+    write_list()
 
 
 if __name__ == "__main__":

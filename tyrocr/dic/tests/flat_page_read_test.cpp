@@ -179,9 +179,10 @@ INSTANTIATE_TEST_SUITE_P(NotoCjk, FlatPageTurn,
                          });
 
 // English prose in Latin faces, read with the Latin engine for the Latin
-// runs (the Japanese-with-Latin id): letter for letter, with the full stop
-// after the longest line (a speck past the ends of the other lines) and
-// none after a word that ends where the run's picture ends.
+// runs (the Japanese-with-Latin id) and for the lines that read as Latin
+// (the Japanese id): letter for letter, with the full stop after the
+// longest line (a speck past the ends of the other lines) and none after a
+// word that ends where the run's picture ends.
 TEST(FlatEnglishPage, ReadLetterForLetterWithTheLatinEngine) {
   setenv("TYR_DICT_DIR", (std::string(std::getenv("TYR_BINARY_DIR")) + "/lib").c_str(), 1);
   const std::vector<std::string> lines = {"The parcel was left at the door.", "Nobody answered the bell all afternoon.",
@@ -195,15 +196,20 @@ TEST(FlatEnglishPage, ReadLetterForLetterWithTheLatinEngine) {
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string bmp = std::string(dir) + "/page.bmp";
     const bool set = SetPage(dir, face, "11", false, lines, bmp);
-    FlatReading r;
-    if (set) std::thread([&] { r = ReadThroughFlat(bmp, nullptr, 0, TYR_LANG_JAPANESE | 0x100); }).join();
+    FlatReading r[2];
+    const int ids[2] = {TYR_LANG_JAPANESE, TYR_LANG_JAPANESE | 0x100};
+    if (set)
+      for (int i = 0; i < 2; ++i) std::thread([&] { r[i] = ReadThroughFlat(bmp, nullptr, 0, ids[i]); }).join();
     RunTool({"rm", "-rf", dir});
     if (!set) GTEST_SKIP() << "ImageMagick or the face " << face << " is missing";
-    ASSERT_TRUE(r.error.empty()) << r.error;
-    std::u16string read;
-    for (char16_t c : r.text)
-      if (c != u' ') read += c;
-    EXPECT_EQ(Utf8(read), Utf8(expected));
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(ids[i]);
+      ASSERT_TRUE(r[i].error.empty()) << r[i].error;
+      std::u16string read;
+      for (char16_t c : r[i].text)
+        if (c != u' ') read += c;
+      EXPECT_EQ(Utf8(read), Utf8(expected));
+    }
   }
 }
 

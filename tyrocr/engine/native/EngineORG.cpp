@@ -63,18 +63,23 @@ IEngineORG::IEngineORG(tagTYRLanguageID lang, const tagTYRProcMode* mode, void* 
         m_pSecondDic = &g_secondDic;
       }
       m_pDicCore = new (mem) TYRDic(1, m_pMainDic, m_pSecondDic);
+      // Tesseract is loaded when the first Latin run is handed over. With
+      // a non-zero second byte it reads the English runs of every line;
+      // without, only the lines that read as Latin (English text, which
+      // the Japanese classifier reads against every Japanese shape).
+      auto* latin = new (mem) IEngineTess(kLatinLanguage, mode, nullptr, true);
+      m_pLatin = latin;
+      latin->Initialize();
+      latin->SetResultXML(nullptr);
+      latin->SetOneThread(true);
       if (((lang >> 8) & 0xFF) != 0) {
-        // Tesseract is loaded when the first Latin run is handed over.
-        auto* latin = new (mem) IEngineTess(kLatinLanguage, mode, nullptr, true);
-        m_pLatin = latin;
-        latin->Initialize();
-        latin->SetResultXML(nullptr);
-        latin->SetOneThread(true);
         auto* seg = new (mem) TYRJCharSegTess(maxSide, m_pDicCore, mode, m_pCandFactory, maxChar, 0, 0);
         m_pCharSeg = seg;
         seg->SetLatinEngine(m_pLatin);
       } else {
-        m_pCharSeg = new (mem) TYRJCharSegJP(maxSide, m_pDicCore, mode, m_pCandFactory, maxChar, 0, 0);
+        auto* seg = new (mem) TYRJCharSegJP(maxSide, m_pDicCore, mode, m_pCandFactory, maxChar, 0, 0);
+        m_pCharSeg = seg;
+        seg->SetLatinLineEngine(m_pLatin);
       }
     } else {
       m_pDicCore = new (mem) TYRDic(language, m_pMainDic, nullptr);

@@ -380,7 +380,7 @@ TEST_F(EngineTest, TestHooksAndMemoryFigures) {
   const tagTYRProcMode mode = TYR::TYREngineCreator::c_DefaultMode;
   const int before = IEngineImp::m_nReferenceCounter;
   auto* hooks = new (mem) HookEngine(&mode);
-  EXPECT_EQ(IEngineImp::m_nReferenceCounter, before + 1);
+  EXPECT_EQ(IEngineImp::m_nReferenceCounter, before + 2);  // the engine and its Latin engine
 
   unsigned a = 5;
   unsigned char b[8] = {};

@@ -307,18 +307,20 @@ TEST(NativeEngine, NativeOnlyOperationsCheckTheEngineClassOfTheHandle) {
 TEST(NativeEngine, LanguageIdChoosesSegmenterLatinEngineAndSecondDictionary) {
   OnNewThread([] {
     TYR::TYREngineCreator creator;
+    // Every Japanese engine has a Latin engine: with a second byte for its
+    // English runs, without for its lines that read as Latin.
     struct Case {
       int lang;
-      bool latin, japanese, second;
-    } cases[] = {{0x101, true, true, true}, {0x201, true, true, true}, {1, false, true, true},
-                 {0x102, false, false, false}, {2, false, false, false}};
+      bool tess, latin, japanese, second;
+    } cases[] = {{0x101, true, true, true, true}, {0x201, true, true, true, true}, {1, false, true, true, true},
+                 {0x102, false, false, false, false}, {2, false, false, false, false}};
     for (const Case& c : cases) {
       SCOPED_TRACE(c.lang);
       TYR::TYREngine* e = creator.GetEngine(c.lang, TYR_ENGINE_VERSION);
       auto* native = dynamic_cast<IEngineORG*>(e);
       ASSERT_NE(native, nullptr);
       auto* seg = static_cast<TYRJCharSeg*>(native->GetCharSeg());
-      EXPECT_EQ(dynamic_cast<TYRJCharSegTess*>(seg) != nullptr, c.latin);
+      EXPECT_EQ(dynamic_cast<TYRJCharSegTess*>(seg) != nullptr, c.tess);
       EXPECT_EQ(dynamic_cast<TYRJCharSegJP*>(seg) != nullptr, c.japanese);
       EXPECT_NE(dynamic_cast<TYRJCharSeg2*>(seg), nullptr);
       EXPECT_EQ(dynamic_cast<IEngineTess*>(native->GetLatinEngine()) != nullptr, c.latin);

@@ -54,6 +54,9 @@ JPResultServices::JPResultServices(TYRJCharSegJP& seg)
   if (seg.m_pLatinEngine != nullptr && seg.m_pImage != nullptr)
     latin_ = std::make_unique<LatinEngineReader>(static_cast<TYR::TYREngine*>(seg.m_pLatinEngine), seg.m_pImage,
                                                  seg.m_nDpi);
+  else if (seg.m_pLatinLineEngine != nullptr && seg.m_pImage != nullptr)
+    latinLines_ = std::make_unique<LatinEngineReader>(static_cast<TYR::TYREngine*>(seg.m_pLatinLineEngine),
+                                                      seg.m_pImage, seg.m_nDpi);
 }
 
 JPResultServices::~JPResultServices() = default;
@@ -147,6 +150,7 @@ IClassReader* JPResultServices::ClassReader() {
   return ocr_ != nullptr && seg_.m_pImage != nullptr && FullTargetClasses() != 0 ? this : nullptr;
 }
 ILatinReader* JPResultServices::LatinReader() { return latin_.get(); }
+ILatinReader* JPResultServices::LatinLineReader() { return latinLines_.get(); }
 
 bool JPResultServices::HasMainDictionary() {
   TYRDic* core = seg_.m_pDic->Core();

@@ -46,6 +46,7 @@ class JPResultServices : public ResultServices,
   ITurnedRunReader* TurnedRunReader() override;
   IClassReader* ClassReader() override;
   ILatinReader* LatinReader() override;
+  ILatinReader* LatinLineReader() override;
 
  private:
   // The class reader.
@@ -81,4 +82,5 @@ class JPResultServices : public ResultServices,
   TYRJCharSegJP& seg_;
   JOcrJP* ocr_;
   std::unique_ptr<LatinEngineReader> latin_;
+  std::unique_ptr<LatinEngineReader> latinLines_;
 };

@@ -283,10 +283,14 @@ class DLL_EXPORT TYRJCharSegJP : public TYRJCharSeg2 {
   // look-alike kanji, the italic and vertical re-readings, the re-reading
   // by class, the context rules when correct is set, the English runs).
   TYR::tagITYRCandInf* MakeResult(int lastRecord, bool correct) override;
+  // The Latin engine that reads the lines whose reading is mostly Latin
+  // letters (a Japanese engine's English lines); null: none.
+  void SetLatinLineEngine(void* engine) { m_pLatinLineEngine = engine; }
 
  protected:
   friend class JPResultServices;
   ITYRPost* m_pPost = nullptr;
+  void* m_pLatinLineEngine = nullptr;
   int m_nPostA, m_nPostB;
 };
 

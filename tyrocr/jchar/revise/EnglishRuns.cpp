@@ -42,12 +42,41 @@ struct Run {
   int letters = 0, count = 0;
   long sum = 0;
   bool latinOnly = true;
+  bool word = false;  // a Latin word of a Japanese line (the Japanese engine's form)
 };
 
-void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess) {
+// Up to this many records read as something else may lie inside a Latin
+// word of a Japanese line (a ligature or two letters read as one kanji).
+constexpr int kMaxInsideWord = 2;
+
+bool IsAsciiSign(char16_t c) { return c > 0x20 && c < 0x7F && !IsAlnum(c); }
+
+// Whether x, read as a kana, kanji or sign no Latin word has, lies inside a
+// Latin word: a letter or digit before it, and after it (and at most
+// kMaxInsideWord - 1 more such records) a letter, a digit or an ASCII sign
+// of the word (the full stop of an address). A hiragana never does, nor a
+// katakana the classifier settled on: Japanese joins Latin words with kana
+// (MacBookとiPhone); nor does a Japanese punctuation mark, nor what follows
+// one.
+bool InsideLatinWord(const _TYRCandInf* x) {
+  const _TYRCandInf* before = Prev(x);
+  if (before == nullptr || !IsAlnum(Code(before))) return false;
+  const _TYRCandInf* r = x;
+  for (int n = 0; r != nullptr && n < kMaxInsideWord && r->Width() > 0 && !r->IsCR() && !IsEngLikeChar(Code(r)); ++n) {
+    const char16_t c = Code(r);
+    if (IsHira(c) || (IsSettledJapanese(r) && IsKata(c)) || (c >= 0x3000 && c <= 0x303F) || c == u'・') return false;
+    r = Next(r);
+  }
+  return r != nullptr && r != x && r->Width() > 0 && (IsAlnum(Code(r)) || IsAsciiSign(Code(r)));
+}
+
+// word: the run of a Japanese line in the Japanese engine's form, which
+// holds only what reads as Latin and what lies inside a Latin word.
+void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess, bool word = false) {
   log << u"\nループ2,";
   run.first = from;
   run.rect = *from;
+  run.word = word;
   _TYRCandInf* x = from;
   for (; x != nullptr; x = Next(x)) {
     const char16_t c = Code(x);
@@ -66,11 +95,17 @@ void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess) {
       log << u", ------> end by スペルチェックで確定";
       break;
     }
-    if (tess && IsSettledJapanese(x)) break;
+    if (word && !IsEngLikeChar(c)) {
+      if (!InsideLatinWord(x)) break;
+    } else if (tess && IsSettledJapanese(x)) {
+      break;
+    }
     const int cls = ITYRUnicode::GetAsciiCharClass(c);
     if (cls == 0) run.latinOnly = false;
     if (cls == 1) ++run.letters;
-    if (!IsEngLikeChar(c)) {
+    // Inside a Latin word (the only place the word form lets one in) a
+    // kanji or sign is read again however surely the classifier read it.
+    if (!IsEngLikeChar(c) && !word) {
       const int avg = run.count > 0 ? static_cast<int>(run.sum / run.count) : 0;
       if (x->IsFix() && v <= 850) {
         if (IsEndPunct(c)) {
@@ -245,6 +280,13 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
       const char16_t before = i > 0 ? Code(records[i - 1]) : 0, after = end < records.size() ? Code(records[end]) : 0;
       const bool inWord = (IsLatin(before) || IsLatin(after)) && !IsDigit(before) && !IsDigit(after);
       adopt = TessGroup(reader, records[i], j, nonZero, fix, fixAndSpell, m, avg, inWord);
+      // Inside a Latin word a kanji or sign is letters the classifier took
+      // for one character: the engine's letters replace it.
+      if (run.word && !IsEngLikeChar(Code(j)) && nonZero < 4) {
+        bool letters = true;
+        for (size_t g = i; g < end; ++g) letters = letters && (records[g]->Width() == 0 || IsAlnum(Code(records[g])));
+        adopt = adopt || letters;
+      }
     }
     // A letter the Latin engine reads in the other case than the classifier
     // keeps the classifier's case where both cases have one shape, and a
@@ -253,7 +295,12 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
     // cannot tell a small o, s or w from a capital, nor a dot on the
     // baseline from one with a tail below it, while the classifier placed
     // the letter or mark against the whole line.
-    if (adopt && end == i + 1 && SamePlaceReading(Code(records[i]), Code(j))) records[i]->ChangeCode(Code(j), nullptr);
+    // So does a capital I that begins a word where the engine reads a small
+    // i or l: the engine's words favour the small letter, the classifier
+    // measured the stem against the line's capitals and ascenders.
+    const bool firstI = Code(j) == u'I' && IsOneOf(Code(records[i]), u"il") && (i == 0 || !IsLatin(Code(records[i - 1])));
+    if (adopt && end == i + 1 && (SamePlaceReading(Code(records[i]), Code(j)) || firstI))
+      records[i]->ChangeCode(Code(j), nullptr);
     if (adopt) {
       log << u"☆採用文字☆\n";
       for (size_t g = i; g < end; ++g) {
@@ -321,8 +368,39 @@ bool IsCorrectEng(_TYRCandInf*& reading, int threshold) {
   return ok;
 }
 
+bool ReadsAsLatinLine(const _TYRCandInf* first) {
+  int letters = 0, japanese = 0;
+  for (const _TYRCandInf* r = first; r != nullptr && !r->IsCR(); r = Next(r)) {
+    if (r->Width() < 1) continue;
+    const char16_t c = Code(r);
+    if (IsLatin(c)) ++letters;
+    else if (!IsEngLikeChar(c) && (IsHira(c) || IsKata(c) || IsKanji(c))) ++japanese;
+  }
+  return letters >= 4 && 4 * japanese <= letters;
+}
+
 namespace {
-void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess) {
+// A space the Latin engine reads after a full stop or comma between two
+// letters or digits inside one run ("1, 980", "www. example"): the run holds
+// no space of the classifier's, which sets one only where the line's gap
+// is a word space, so the mark joins the token.
+void JoinMarkedTokens(_TYRCandInf* reading) {
+  for (_TYRCandInf* r = reading; r != nullptr;) {
+    _TYRCandInf* next = Next(r);
+    const _TYRCandInf* mark = Prev(r);
+    if (r != reading && r->IsSpace() && next != nullptr && IsAlnum(Code(next)) && mark != nullptr &&
+        (Code(mark) == u'.' || Code(mark) == u',') && Prev(mark) != nullptr && IsAlnum(Code(Prev(mark)))) {
+      r->RemoveMe();
+      ITYRCandInfBase::DestroyOne(r);
+    }
+    r = next;
+  }
+}
+
+// japaneseId: the form of the Japanese engine, which reads its lines
+// that read as Latin as the Tesseract-backed form does and the other lines'
+// Latin words only (runs of at least two letters, no kana or sign around them).
+void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool japaneseId = false) {
   if (reader == nullptr || !reader->IsEnable()) return;
   JudgeLog log(!tess);
   log << u"\n\n";
@@ -332,7 +410,9 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess) {
   try {
     int aveValue = 1000;
     _TYRCandInf* prev = nullptr;
+    bool wordsOnly = false;
     for (_TYRCandInf* r = chain; r != nullptr;) {
+      if (japaneseId && (r == chain || Prev(r)->IsCR())) wordsOnly = !ReadsAsLatinLine(r);
       const char16_t c = Code(r);
       const int v = r->GetValue(0);
       if (r->IsCR()) {
@@ -354,9 +434,10 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess) {
         log << u", -------> ダブルクウォーター(識別距離：" << v << u")\n";
       } else if (c == u'「' || c == u'」') {
         log << u", -------> 括弧(識別距離：" << v << u")\n";
+      } else if (wordsOnly && !IsEngLikeChar(c) && !r->IsCR()) {
       } else {
         Run run;
-        Collect(log, r, run, tess);
+        Collect(log, r, run, tess, wordsOnly);
         _TYRCandInf* resume = run.ended != nullptr ? Next(run.ended) : nullptr;
         prev = run.ended;
         if (run.last != nullptr) {
@@ -368,6 +449,7 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess) {
         log << u"\n実際に再認識を行うかの判定,abbyyExistNum：" << run.letters << u"、rectCnt：" << run.count
             << u"、abbyyFlag：" << (run.latinOnly ? 1 : 0) << u"、aveValue：" << aveValue << u", ------->";
         if (run.letters < 2) run.latinOnly = false;
+        if (wordsOnly && run.letters < 2) run.count = 0;
         if (run.count > 0) aveValue = static_cast<int>(run.sum / run.count);
         bool read = false;
         if (run.count < 2) {
@@ -397,6 +479,7 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess) {
             }
             if (feed && !valid) log << u", ------>★★妥当性がない★★ (２行以上ある場合は横書き英文字でないと判断)\n";
             if (valid) DropTrailingLineFeed(reading);
+            if (tess && reading != nullptr) JoinMarkedTokens(reading);
             if (!valid || reading == nullptr) {
               if (reading != nullptr) ITYRCandInfBase::Destroy(reading);
             } else {
@@ -428,3 +511,6 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess) {
 
 void RecogEnglishRuns(ILatinReader* reader, _TYRCandInf*& chain) { EnglishRunsForm(reader, chain, false); }
 void RecogEnglishRunsTess(ILatinReader* reader, _TYRCandInf*& chain) { EnglishRunsForm(reader, chain, true); }
+void RecogEnglishRunsJapanese(ILatinReader* reader, _TYRCandInf*& chain) {
+  EnglishRunsForm(reader, chain, true, true);
+}

@@ -34,3 +34,18 @@ void RecogEnglishRuns(ILatinReader* reader, _TYRCandInf*& chain);
 // (c o s u v w x z), and a full stop or comma (colon or semicolon) read as
 // the other keeps the classifier's mark.
 void RecogEnglishRunsTess(ILatinReader* reader, _TYRCandInf*& chain);
+// The form of the Japanese engine (the classifier reads Latin letters
+// against every Japanese shape, and its Latin engine reads only Latin):
+// lines that read as Latin (at least four Latin letters, at most one kana
+// or kanji for every four of them) are read as the Tesseract-backed form
+// reads; in the other lines only Latin words are: runs of at least two
+// letters that start at a letter, digit or Latin sign and hold a kanji,
+// katakana or other sign only inside a word (a letter or digit before it,
+// one after it or after one more such record), read again however surely
+// the classifier read it, and taking the engine's letters. A kana beside a
+// word, an amount of digits alone and the Japanese text stay as the
+// classifier read them.
+void RecogEnglishRunsJapanese(ILatinReader* reader, _TYRCandInf*& chain);
+// Whether the line that starts at first (up to its line feed) reads as Latin
+// in that sense.
+bool ReadsAsLatinLine(const _TYRCandInf* first);

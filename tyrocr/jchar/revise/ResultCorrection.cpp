@@ -62,10 +62,13 @@ _TYRCandInf* CorrectResult(ResultServices& s, _TYRCandInf* chain, bool correct) 
       ReviseByContext(env, chain);
     }
     ILatinReader* latin = s.LatinReader();
+    const bool latinLines = latin == nullptr;
+    if (latinLines) latin = s.LatinLineReader();
     if (!s.SpeedMode() && latin != nullptr && latin->IsEnable() &&
         (s.FullTargetClasses() & kLatinClasses) == kLatinClasses && env.horizontal && s.SaveModes()) {
       try {
-        if (s.TessEnglishRuns()) RecogEnglishRunsTess(latin, chain);
+        if (latinLines) RecogEnglishRunsJapanese(latin, chain);
+        else if (s.TessEnglishRuns()) RecogEnglishRunsTess(latin, chain);
         else RecogEnglishRuns(latin, chain);
       } catch (...) {
         s.RestoreModes();

@@ -42,6 +42,9 @@ class ResultServices {
   virtual ITurnedRunReader* TurnedRunReader() = 0;
   virtual IClassReader* ClassReader() = 0;
   virtual ILatinReader* LatinReader() = 0;
+  // The reader of the lines that read as Latin where the controller has no
+  // English runs of its own (LatinReader null).
+  virtual ILatinReader* LatinLineReader() { return nullptr; }
 };
 
 // Runs the corrections on the chain and returns it (a new head when a

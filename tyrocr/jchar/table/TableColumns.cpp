@@ -1,7 +1,10 @@
 // The column-separator pass: where the text of a column starts again after
 // a white gap inside a row of cells and no ruled line separates it from the
 // text before it, a vertical line of kind 100 is appended from the first to
-// the last horizontal line.
+// the last horizontal line. A mark less than half the size of its cell's
+// largest character (a comma or full stop) counts as large as that
+// character: the blank half of a full-width comma is no gap between columns
+// ("１，９８０円" is one amount).
 #include <algorithm>
 #include <climits>
 #include <vector>
@@ -26,8 +29,12 @@ void TYRTableEngine::ColumnSeparators(BoxSet& boxes) {
       TYR_Cell* cell = H->line[i]->seg[k]->cell;
       if (cell == nullptr) continue;
       LabelOneCell(cell, boxes.Labeller());
+      int largest = 0;
+      for (const Box* b = reinterpret_cast<const Box*>(cell->boxes); b != nullptr; b = b->next)
+        largest = std::max({largest, b->x1 - b->x0, b->y1 - b->y0});
       for (const Box* b = reinterpret_cast<const Box*>(cell->boxes); b != nullptr; b = b->next) {
-        const int s = std::max(b->x1 - b->x0, b->y1 - b->y0);
+        int s = std::max(b->x1 - b->x0, b->y1 - b->y0);
+        if (2 * s < largest) s = largest;
         int span = 2 * s;
         int start = b->x0 - span / 4 - t->x;
         if (start < 0) {

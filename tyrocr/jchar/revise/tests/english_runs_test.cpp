@@ -309,11 +309,19 @@ TEST_F(EnglishRuns, TesseractFormAgainstTheClassifiersRecords) {
       {"case of o", u"oc", u"Oe", 0, "", u"oe"},
       // An i is no small I.
       {"I and i", u"prInt", u"print", 0, "", u"print"},
+      // A capital I that begins a word is the classifier's.
+      {"word's first I", u"Info", u"info", 0, "", u"Info"},
       // Three letters over one sign and the space after them.
       {"sign and space", u"stⅢap", u"still ap", 0, "01222-34", u"still ap"},
       // A full stop over a letter where the classifier found none.
       {"added full stop", u"pushed", u"pushed.", 0, "0123455", u"pushed"},
       {"full stop under its letter", u"ab.", u"ab.", 0, "011", u"ab."},
+      // A space the engine reads after a mark inside a number or an
+      // address, where the classifier saw no word space, is none; one
+      // after a mark that ends a word is kept.
+      {"comma in a number", u"1,980", u"1, 980", 0, "01-234", u"1,980"},
+      {"full stop in an address", u"www.ex", u"www. ex", 0, "0123-45", u"www.ex"},
+      {"comma after a word", u"ab,(c", u"ab, (c", 0, "012-34", u"ab, (c"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -335,5 +343,35 @@ TEST_F(EnglishRuns, TesseractFormAgainstTheClassifiersRecords) {
     RecogEnglishRunsTess(&reader, chain);
     EXPECT_EQ(Text(chain), u"漢" + c.want + u"字");
   }
+}
+}  // namespace
+
+namespace {
+TEST_F(EnglishRuns, JapaneseFormReadsLatinLinesAndLatinWords) {
+  // Letters read poorly; the Latin engine reads what the rectangle shows of
+  // `seen` (one record per place, boxes 12 pixels apart from x 10).
+  const std::u16string line = u"Thc cat漢\nの本はReadIngへ12皿で\nexam卸e、とAとB\n",
+                       seen = u"The cat漢\nの本はReading“120で\nexampe、とAEB\n";
+  LatinStandIn reader;
+  reader.read = [&](const TYR::ITYRRect& rect) {
+    const int first = (rect.Left() + 1 - 10) / 12, last = (rect.Right() - 10) / 12;
+    return Reading(seen.substr(first, last - first + 1), first, 700, true);
+  };
+  _TYRCandInf* chain = Chain(line, 900);
+  _TYRCandInf* made = chain;
+  RecogEnglishRunsJapanese(&reader, chain);
+  Own(made, chain);
+  // The English line is read whole; in the Japanese lines the words are,
+  // with the kanji inside one, and not the kana beside them, the digits, nor
+  // a letter alone.
+  EXPECT_EQ(Text(chain), u"The cat漢\nの本はReadingへ12皿で\nexampe、とAとB\n");
+
+  struct Case {
+    std::u16string line;
+    bool latin;
+  } cases[] = {{u"The cat sat.", true},   {u"o価ce in the", true}, {u"会議はTokyo本社", false},
+               {u"abc", false},            {u"Excelへの出力", false}, {u"ab漢cdefgh漢", true},
+               {u"ab漢cdefg漢", false},    {u"", false}};
+  for (const Case& c : cases) EXPECT_EQ(ReadsAsLatinLine(Chain(c.line + u"\nabcdefgh")), c.latin) << (&c - cases);
 }
 }  // namespace

@@ -123,3 +123,27 @@ TEST_F(TableTest, TextColumnAfterAWhiteGapGetsASeparator) {
   ASSERT_EQ(t->hLines->line[0]->count, 2);  // cut by the separator
 
 }
+
+TEST_F(TableTest, BlankHalfOfAFullWidthCommaIsNoColumnGap) {
+  // One column of full-width amounts, 1,980 yen a row, set right so that the
+  // commas line up: each character in a 24-pixel em, a digit's ink 12 wide
+  // in its middle, the comma's a small mark low at the left of its em, the
+  // yen sign filling its em. The white after the comma is no column.
+  TblPage p(400, 320);
+  for (int r = 0; r <= 4; ++r) p.Fill(50, 50 + r * 50, 302, 2);
+  for (int x : {50, 350}) p.Fill(x, 50, 2, 202);
+  for (int r = 0; r < 4; ++r) {
+    const int y = 65 + r * 50, x = 170;
+    p.Fill(x + 6, y, 12, 20);
+    p.Fill(x + 24 + 3, y + 15, 5, 8);
+    for (int c = 2; c < 5; ++c) p.Fill(x + c * 24 + 6, y, 12, 20);
+    p.Fill(x + 5 * 24 + 2, y, 20, 20);
+  }
+  TYR_TABLECTL* t = engine->RecogTblStructure(p.im, TR(40, 40, 370, 270), 300);
+  ASSERT_NE(t, nullptr);
+  for (int i = 0; i < t->vLines->count; ++i) {
+    const _TYR_lineTable* l = t->vLines->line[i];
+    EXPECT_FALSE(l->count > 0 && l->seg[0]->kind == TYR_LINE_SEPARATOR) << l->position + t->x;
+  }
+  EXPECT_EQ(t->hLines->line[0]->count, 1);
+}
