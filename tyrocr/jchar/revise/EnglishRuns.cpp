@@ -267,7 +267,11 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
   int extraMarks = 0;
   if (tess) {
     for (const _TYRCandInf* e : records) extraMarks += IsSentenceMark(Code(e)) ? 1 : 0;
-    for (const _TYRCandInf* r : Characters(run.first, run.last)) extraMarks -= IsSentenceMark(Code(r)) ? 1 : 0;
+    // A kanji or sign inside a Latin word may be a mark and the letter
+    // beside it read as one character ("www.t" read "www比"): the engine's
+    // mark there is no extra one.
+    for (const _TYRCandInf* r : Characters(run.first, run.last))
+      extraMarks -= IsSentenceMark(Code(r)) || (run.word && !IsEngLikeChar(Code(r))) ? 1 : 0;
   }
   for (size_t i = 0; i < records.size();) {
     _TYRCandInf* j = matched[i];
@@ -406,16 +410,20 @@ bool ReadsAsLatinLine(const _TYRCandInf* first) {
 }
 
 namespace {
-// A space the Latin engine reads after a full stop or comma between two
-// letters or digits inside one run ("1, 980", "www. example"): the run holds
-// no space of the classifier's, which sets one only where the line's gap
-// is a word space, so the mark joins the token.
+// A space the Latin engine reads after or before a full stop or comma
+// between two letters or digits inside one run ("1, 980", "www. example",
+// "www .example"): the run holds no space of the classifier's, which sets
+// one only where the line's gap is a word space, so the mark joins the
+// token.
+bool IsTokenMark(const _TYRCandInf* r) { return r != nullptr && (Code(r) == u'.' || Code(r) == u','); }
+bool IsTokenChar(const _TYRCandInf* r) { return r != nullptr && IsAlnum(Code(r)); }
 void JoinMarkedTokens(_TYRCandInf* reading) {
   for (_TYRCandInf* r = reading; r != nullptr;) {
     _TYRCandInf* next = Next(r);
-    const _TYRCandInf* mark = Prev(r);
-    if (r != reading && r->IsSpace() && next != nullptr && IsAlnum(Code(next)) && mark != nullptr &&
-        (Code(mark) == u'.' || Code(mark) == u',') && Prev(mark) != nullptr && IsAlnum(Code(Prev(mark)))) {
+    const _TYRCandInf* before = Prev(r);
+    const bool afterMark = IsTokenMark(before) && IsTokenChar(Prev(before)) && IsTokenChar(next);
+    const bool beforeMark = IsTokenChar(before) && IsTokenMark(next) && IsTokenChar(Next(next));
+    if (r != reading && r->IsSpace() && (afterMark || beforeMark)) {
       r->RemoveMe();
       ITYRCandInfBase::DestroyOne(r);
     }

@@ -321,6 +321,7 @@ TEST_F(EnglishRuns, TesseractFormAgainstTheClassifiersRecords) {
       // after a mark that ends a word is kept.
       {"comma in a number", u"1,980", u"1, 980", 0, "01-234", u"1,980"},
       {"full stop in an address", u"www.ex", u"www. ex", 0, "0123-45", u"www.ex"},
+      {"space before a full stop in an address", u"www.ex", u"www .ex", 0, "012-345", u"www.ex"},
       {"comma after a word", u"ab,(c", u"ab, (c", 0, "012-34", u"ab, (c"},
   };
   for (const Case& c : cases) {
@@ -434,6 +435,26 @@ TEST_F(EnglishRuns, JapaneseFormReadsLatinLinesAndLatinWords) {
     RecogEnglishRunsJapanese(&wordReader, c);
     Own(first, c);
     EXPECT_EQ(Text(c), w.want);
+  }
+
+  // A full stop and the letter after it read as one kanji inside an address:
+  // the engine's full stop is no mark added after a word.
+  {
+    LatinStandIn marks;
+    marks.read = [&](const TYR::ITYRRect&) {
+      _TYRCandInf* r = Reading(u"ww.tv", 1, 700, true);
+      const int over[] = {1, 2, 3, 3, 4};  // the places of の w w 比 v
+      int i = 0;
+      for (_TYRCandInf* e = r; e != nullptr; e = e->GetNextCand(), ++i)
+        e->Set(10 + over[i] * 12 + 2 + (i == 3 ? 4 : 0), 100, 2, 20);
+      return r;
+    };
+    _TYRCandInf* c = Chain(u"のww比vの", 900);
+    At(c, 3)->cand[0].value = 1100;
+    _TYRCandInf* first = c;
+    RecogEnglishRunsJapanese(&marks, c);
+    Own(first, c);
+    EXPECT_EQ(Text(c), u"のww.tvの");
   }
 
   struct Case {
