@@ -40,9 +40,12 @@ void RecogEnglishRunsTess(ILatinReader* reader, _TYRCandInf*& chain);
 // or kanji for every four of them) are read as the Tesseract-backed form
 // reads; in the other lines only Latin words are: runs of at least two
 // letters that start at a letter, digit or Latin sign and hold a kanji,
-// katakana or other sign only inside a word (a letter or digit before it,
-// one after it or after one more such record), read again however surely
-// the classifier read it, and taking the engine's letters. A kana beside a
+// katakana or other sign only inside a word (at most two such records
+// between a letter or digit and a letter, digit or Latin sign), or as the
+// word's end when the classifier read it at a weak distance right after
+// the word, read again however surely the classifier read it, and taking
+// the engine's letters; a capital the classifier read surely stays where
+// the engine reads another capital far down the classifier's list. A kana beside a
 // word, an amount of digits alone and the Japanese text stay as the
 // classifier read them.
 void RecogEnglishRunsJapanese(ILatinReader* reader, _TYRCandInf*& chain);
