@@ -51,23 +51,37 @@ constexpr int kMaxInsideWord = 2;
 
 bool IsAsciiSign(char16_t c) { return c > 0x20 && c < 0x7F && !IsAlnum(c); }
 
+// Whether a record read as something no Latin word has may belong to one: a
+// hiragana never does, nor a katakana the classifier settled on (Japanese
+// joins Latin words with kana: MacBookとiPhone), nor a Japanese
+// punctuation mark.
+bool MayBeInWord(const _TYRCandInf* r) {
+  const char16_t c = Code(r);
+  return r->Width() > 0 && !r->IsCR() && !IsEngLikeChar(c) && !IsHira(c) && !(IsSettledJapanese(r) && IsKata(c)) &&
+         !(c >= 0x3000 && c <= 0x303F) && c != u'・';
+}
+
 // Whether x, read as a kana, kanji or sign no Latin word has, lies inside a
-// Latin word: a letter or digit before it, and after it (and at most
-// kMaxInsideWord - 1 more such records) a letter, a digit or an ASCII sign
-// of the word (the full stop of an address). A hiragana never does, nor a
-// katakana the classifier settled on: Japanese joins Latin words with kana
-// (MacBookとiPhone); nor does a Japanese punctuation mark, nor what follows
-// one.
+// Latin word: a letter or digit before it, and after it a letter, a digit or
+// an ASCII sign of the word (the full stop of an address), with at most
+// kMaxInsideWord such records from the one to the other (x among them).
+// A record the dictionaries hardly know (read at a weak distance) right
+// after a letter or digit, or after a sign of the word that follows one,
+// ends a word there too ("ABC-12皿で", "example.施を"): two letters or
+// digits the classifier took for one character.
 bool InsideLatinWord(const _TYRCandInf* x) {
+  if (!MayBeInWord(x)) return false;
+  const bool weak = x->GetValue(0) >= kWeakDistance;
+  int between = 1;
   const _TYRCandInf* before = Prev(x);
-  if (before == nullptr || !IsAlnum(Code(before))) return false;
-  const _TYRCandInf* r = x;
-  for (int n = 0; r != nullptr && n < kMaxInsideWord && r->Width() > 0 && !r->IsCR() && !IsEngLikeChar(Code(r)); ++n) {
-    const char16_t c = Code(r);
-    if (IsHira(c) || (IsSettledJapanese(r) && IsKata(c)) || (c >= 0x3000 && c <= 0x303F) || c == u'・') return false;
-    r = Next(r);
-  }
-  return r != nullptr && r != x && r->Width() > 0 && (IsAlnum(Code(r)) || IsAsciiSign(Code(r)));
+  for (; before != nullptr && between < kMaxInsideWord && MayBeInWord(before); before = Prev(before)) ++between;
+  const bool afterSign = before == Prev(x) && before != nullptr && IsAsciiSign(Code(before)) &&
+                         Prev(before) != nullptr && IsAlnum(Code(Prev(before)));
+  if (before == nullptr || !(IsAlnum(Code(before)) || (weak && afterSign))) return false;
+  const _TYRCandInf* r = Next(x);
+  for (; r != nullptr && between < kMaxInsideWord && MayBeInWord(r); r = Next(r)) ++between;
+  if (r != nullptr && r->Width() > 0 && (IsAlnum(Code(r)) || IsAsciiSign(Code(r)))) return true;
+  return weak && before == Prev(x) && r == Next(x);
 }
 
 // word: the run of a Japanese line in the Japanese engine's form, which
@@ -208,6 +222,18 @@ bool SamePlaceReading(char16_t english, char16_t japanese) {
   return pair(u'.', u',') || pair(u':', u';');
 }
 
+// Whether the classifier read a capital letter surely where the Latin
+// engine reads another capital that the classifier's list holds only far
+// behind it: the engine guesses capitals from the run's words (a round D
+// read O), the classifier compared the shape with every capital.
+constexpr int kSureLetter = 850;
+bool SureCapital(const _TYRCandInf* j, char16_t english) {
+  const char16_t c = Code(j);
+  if (!IsUpper(c) || !IsUpper(english) || english == c || !j->IsFix() || j->GetValue(0) >= kSureLetter) return false;
+  const int at = j->IsNominated(english);
+  return at < 0 || 2 * j->GetValue(at) >= 3 * j->GetValue(0);
+}
+
 // The group decision of the Tesseract-backed form. inWord: the Latin
 // reading has a letter beside the group and no digit.
 bool TessGroup(ILatinReader* reader, const _TYRCandInf* first, const _TYRCandInf* j, int nonZero, bool fix,
@@ -241,7 +267,11 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
   int extraMarks = 0;
   if (tess) {
     for (const _TYRCandInf* e : records) extraMarks += IsSentenceMark(Code(e)) ? 1 : 0;
-    for (const _TYRCandInf* r : Characters(run.first, run.last)) extraMarks -= IsSentenceMark(Code(r)) ? 1 : 0;
+    // A kanji or sign inside a Latin word may be a mark and the letter
+    // beside it read as one character ("www.t" read "www比"): the engine's
+    // mark there is no extra one.
+    for (const _TYRCandInf* r : Characters(run.first, run.last))
+      extraMarks -= IsSentenceMark(Code(r)) || (run.word && !IsEngLikeChar(Code(r))) ? 1 : 0;
   }
   for (size_t i = 0; i < records.size();) {
     _TYRCandInf* j = matched[i];
@@ -299,7 +329,7 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
     // i or l: the engine's words favour the small letter, the classifier
     // measured the stem against the line's capitals and ascenders.
     const bool firstI = Code(j) == u'I' && IsOneOf(Code(records[i]), u"il") && (i == 0 || !IsLatin(Code(records[i - 1])));
-    if (adopt && end == i + 1 && (SamePlaceReading(Code(records[i]), Code(j)) || firstI))
+    if (adopt && end == i + 1 && (SamePlaceReading(Code(records[i]), Code(j)) || firstI || SureCapital(j, Code(records[i]))))
       records[i]->ChangeCode(Code(j), nullptr);
     if (adopt) {
       log << u"☆採用文字☆\n";
@@ -380,16 +410,20 @@ bool ReadsAsLatinLine(const _TYRCandInf* first) {
 }
 
 namespace {
-// A space the Latin engine reads after a full stop or comma between two
-// letters or digits inside one run ("1, 980", "www. example"): the run holds
-// no space of the classifier's, which sets one only where the line's gap
-// is a word space, so the mark joins the token.
+// A space the Latin engine reads after or before a full stop or comma
+// between two letters or digits inside one run ("1, 980", "www. example",
+// "www .example"): the run holds no space of the classifier's, which sets
+// one only where the line's gap is a word space, so the mark joins the
+// token.
+bool IsTokenMark(const _TYRCandInf* r) { return r != nullptr && (Code(r) == u'.' || Code(r) == u','); }
+bool IsTokenChar(const _TYRCandInf* r) { return r != nullptr && IsAlnum(Code(r)); }
 void JoinMarkedTokens(_TYRCandInf* reading) {
   for (_TYRCandInf* r = reading; r != nullptr;) {
     _TYRCandInf* next = Next(r);
-    const _TYRCandInf* mark = Prev(r);
-    if (r != reading && r->IsSpace() && next != nullptr && IsAlnum(Code(next)) && mark != nullptr &&
-        (Code(mark) == u'.' || Code(mark) == u',') && Prev(mark) != nullptr && IsAlnum(Code(Prev(mark)))) {
+    const _TYRCandInf* before = Prev(r);
+    const bool afterMark = IsTokenMark(before) && IsTokenChar(Prev(before)) && IsTokenChar(next);
+    const bool beforeMark = IsTokenChar(before) && IsTokenMark(next) && IsTokenChar(Next(next));
+    if (r != reading && r->IsSpace() && (afterMark || beforeMark)) {
       r->RemoveMe();
       ITYRCandInfBase::DestroyOne(r);
     }

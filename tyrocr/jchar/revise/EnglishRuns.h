@@ -32,7 +32,9 @@ void RecogEnglishRuns(ILatinReader* reader, _TYRCandInf*& chain);
 // In both forms a letter the Latin engine reads in the other case than the
 // classifier keeps the classifier's case where both cases have one shape
 // (c o s u v w x z), and a full stop or comma (colon or semicolon) read as
-// the other keeps the classifier's mark.
+// the other keeps the classifier's mark, and a capital the classifier read
+// surely stays where the engine reads another capital far down the
+// classifier's list.
 void RecogEnglishRunsTess(ILatinReader* reader, _TYRCandInf*& chain);
 // The form of the Japanese engine (the classifier reads Latin letters
 // against every Japanese shape, and its Latin engine reads only Latin):
@@ -40,9 +42,11 @@ void RecogEnglishRunsTess(ILatinReader* reader, _TYRCandInf*& chain);
 // or kanji for every four of them) are read as the Tesseract-backed form
 // reads; in the other lines only Latin words are: runs of at least two
 // letters that start at a letter, digit or Latin sign and hold a kanji,
-// katakana or other sign only inside a word (a letter or digit before it,
-// one after it or after one more such record), read again however surely
-// the classifier read it, and taking the engine's letters. A kana beside a
+// katakana or other sign only inside a word (at most two such records
+// between a letter or digit and a letter, digit or Latin sign), or as the
+// word's end when the classifier read it at a weak distance right after
+// the word, read again however surely the classifier read it, and taking
+// the engine's letters. A kana beside a
 // word, an amount of digits alone and the Japanese text stay as the
 // classifier read them.
 void RecogEnglishRunsJapanese(ILatinReader* reader, _TYRCandInf*& chain);

@@ -11,6 +11,7 @@ namespace {
 
 bool IsNumeral(char16_t c) { return IsDigit(c) || IsOneOf(c, u"一二三四五六七八九十I"); }
 bool IsDashLike(char16_t c) { return IsOneOf(c, u"-._¯·‐―、。っ一"); }
+constexpr const char16_t* kAmountSigns = u"%％℃‰";
 
 class ContextPass {
  public:
@@ -51,6 +52,7 @@ class ContextPass {
   bool TwoDots();
   bool SmallKanaRule();
   bool WornDay() const;
+  bool AmountSign();
 
   const ReviseEnv& env_;
   _TYRCandInf* head_;
@@ -183,7 +185,22 @@ bool ContextPass::WornDay() const {
   return (IsHira(n_) || ideograph(n_)) && !IsAlnum(p_);
 }
 
+// After a digit, a character whose list holds a sign that follows amounts
+// (per cent, degrees) read no worse than the character itself is that
+// sign: beside digits the dictionaries' kanji that resemble it ("72先")
+// are no reading.
+bool ContextPass::AmountSign() {
+  if (!IsDigit(p_) || IsAlnum(c_) || IsOneOf(c_, kAmountSigns)) return false;
+  for (int i = 1; i < TYR::tagITYRCandInf::kCands && cur_->GetCode(i) != 0; ++i)
+    if (IsOneOf(cur_->GetCode(i), kAmountSigns) && cur_->GetValue(i) <= cur_->GetValue(0)) {
+      Arrow(cur_->GetCode(i));
+      return true;
+    }
+  return false;
+}
+
 bool ContextPass::ApplyRule() {
+  if (AmountSign()) return false;
   const char16_t c = c_;
   if (c == u',') {
     if (n_ == u',' || n_ == u'ュ') {

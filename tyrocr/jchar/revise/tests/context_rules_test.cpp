@@ -274,6 +274,36 @@ TEST_F(ContextRules, LookAlikesByTheirNeighbours) {
   EXPECT_EQ(Text(zero), u"105");
 }
 
+TEST_F(ContextRules, SignAfterAnAmountByTheCharactersList) {
+  // The character after the digits read 先 at 980 with `second` next in its
+  // list at `distance`.
+  struct Case {
+    const char* what;
+    std::u16string text;
+    char16_t second;
+    uint16_t distance;
+    std::u16string want;
+  } cases[] = {
+      {"per cent read better", u"72先だ", u'%', 940, u"72%だ"},
+      {"per cent read as well", u"72先だ", u'%', 980, u"72%だ"},
+      {"full-width degrees", u"30先", u'℃', 900, u"30℃"},
+      {"per cent read worse stays", u"72先だ", u'%', 990, u"72先だ"},
+      {"no sign in the list stays", u"72先だ", u'兄', 900, u"72先だ"},
+      {"not after a digit stays", u"率先だ", u'%', 900, u"率先だ"},
+      {"after a letter stays", u"A先だ", u'%', 900, u"A先だ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    _TYRCandInf* chain = Chain(c.text);
+    _TYRCandInf* sign = At(chain, static_cast<int>(c.text.find(u'先')));
+    sign->cand[0].value = 980;
+    sign->cand[1].code = c.second;
+    sign->cand[1].value = c.distance;
+    ReviseByContext(Env(), chain);
+    EXPECT_EQ(Text(chain), c.want);
+  }
+}
+
 TEST_F(ContextRules, LongVowelMarkInAVerticalLine) {
   struct Case {
     std::u16string text;

@@ -321,6 +321,7 @@ TEST_F(EnglishRuns, TesseractFormAgainstTheClassifiersRecords) {
       // after a mark that ends a word is kept.
       {"comma in a number", u"1,980", u"1, 980", 0, "01-234", u"1,980"},
       {"full stop in an address", u"www.ex", u"www. ex", 0, "0123-45", u"www.ex"},
+      {"space before a full stop in an address", u"www.ex", u"www .ex", 0, "012-345", u"www.ex"},
       {"comma after a word", u"ab,(c", u"ab, (c", 0, "012-34", u"ab, (c"},
   };
   for (const Case& c : cases) {
@@ -347,6 +348,41 @@ TEST_F(EnglishRuns, TesseractFormAgainstTheClassifiersRecords) {
 }  // namespace
 
 namespace {
+TEST_F(EnglishRuns, CapitalTheClassifierReadSurelyStaysAgainstTheEngine) {
+  // The classifier read "PDF" with D first at `value` (fixed or not) and O
+  // second at `second` (0: not listed); the Latin engine reads `seen`.
+  struct Case {
+    const char* what;
+    uint16_t value, second;
+    bool fix;
+    std::u16string seen, want;
+  } cases[] = {
+      {"O far behind", 800, 1590, true, u"POF", u"PDF"},
+      {"O not listed", 800, 0, true, u"POF", u"PDF"},
+      {"O close behind", 800, 1100, true, u"POF", u"POF"},
+      {"D read weakly", 900, 1590, true, u"POF", u"POF"},
+      {"D not settled", 800, 1590, false, u"POF", u"POF"},
+      {"a small letter", 800, 1590, true, u"PoF", u"PoF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LatinStandIn reader;
+    reader.read = [&](const TYR::ITYRRect&) { return Reading(c.seen, 1, 700, true); };
+    _TYRCandInf* chain = Line(u"PDF", 800);
+    for (int i = 1; i <= 3; ++i) At(chain, i)->SetFix(true);
+    _TYRCandInf* d = At(chain, 2);
+    d->cand[0].value = c.value;
+    d->SetFix(c.fix);
+    d->cand[1].code = c.second != 0 ? u'O' : u'B';
+    d->cand[1].value = c.second != 0 ? c.second : 1300;
+    d->cand[2].code = 0;
+    RecogEnglishRunsTess(&reader, chain);
+    EXPECT_EQ(Text(chain), u"漢" + c.want + u"字");
+  }
+}
+}  // namespace
+
+namespace {
 TEST_F(EnglishRuns, JapaneseFormReadsLatinLinesAndLatinWords) {
   // Letters read poorly; the Latin engine reads what the rectangle shows of
   // `seen` (one record per place, boxes 12 pixels apart from x 10).
@@ -365,6 +401,61 @@ TEST_F(EnglishRuns, JapaneseFormReadsLatinLinesAndLatinWords) {
   // with the kanji inside one, and not the kana beside them, the digits, nor
   // a letter alone.
   EXPECT_EQ(Text(chain), u"The cat漢\nの本はReadingへ12皿で\nexampe、とAとB\n");
+
+  // Where a Latin word of a Japanese line begins and ends: the records
+  // marked 'w' were read at a weak distance, those marked 's' surely (fixed,
+  // 700), the rest at 900; the Latin engine reads `seen` place by place.
+  struct Word {
+    const char* what;
+    std::u16string line, marks, seen, want;
+  } words[] = {
+      {"two kanji inside a word", u"のre卜匠intの", u"", u"のreprintの", u"のreprintの"},
+      {"two surely read kanji inside a word", u"のre卜匠intの", u"...ss", u"のreprintの", u"のreprintの"},
+      {"three kanji are no word's", u"のre卜匠品ntの", u"", u"のreprintの", u"のre卜匠品ntの"},
+      {"a weak kanji ends a word before kana", u"はAB-1皿で", u".....w", u"はAB-10で", u"はAB-10で"},
+      {"a weak kanji after an address's full stop", u"はab.施を", u"....w", u"はab.jを", u"はab.jを"},
+      {"a sure kanji after a word stays", u"はAB-1皿で", u".....s", u"はAB-10で", u"はAB-1皿で"},
+      {"a weak kanji after a digit alone stays", u"は2皿で", u"..w", u"は20で", u"は2皿で"},
+      {"two weak kanji after a word stay", u"はAB皿皿で", u"...ww", u"はAB00で", u"はAB皿皿で"},
+  };
+  for (const Word& w : words) {
+    SCOPED_TRACE(w.what);
+    LatinStandIn wordReader;
+    wordReader.read = [&](const TYR::ITYRRect& rect) {
+      const int first = (rect.Left() + 1 - 10) / 12, last = (rect.Right() - 10) / 12;
+      return Reading(w.seen.substr(first, last - first + 1), first, 700, true);
+    };
+    _TYRCandInf* c = Chain(w.line, 900);
+    for (size_t i = 0; i < w.marks.size(); ++i) {
+      if (w.marks[i] == u'.') continue;
+      At(c, static_cast<int>(i))->cand[0].value = w.marks[i] == u'w' ? 1100 : 700;
+      At(c, static_cast<int>(i))->SetFix(w.marks[i] == u's');
+    }
+    _TYRCandInf* first = c;
+    RecogEnglishRunsJapanese(&wordReader, c);
+    Own(first, c);
+    EXPECT_EQ(Text(c), w.want);
+  }
+
+  // A full stop and the letter after it read as one kanji inside an address:
+  // the engine's full stop is no mark added after a word.
+  {
+    LatinStandIn marks;
+    marks.read = [&](const TYR::ITYRRect&) {
+      _TYRCandInf* r = Reading(u"ww.tv", 1, 700, true);
+      const int over[] = {1, 2, 3, 3, 4};  // the places of の w w 比 v
+      int i = 0;
+      for (_TYRCandInf* e = r; e != nullptr; e = e->GetNextCand(), ++i)
+        e->Set(10 + over[i] * 12 + 2 + (i == 3 ? 4 : 0), 100, 2, 20);
+      return r;
+    };
+    _TYRCandInf* c = Chain(u"のww比vの", 900);
+    At(c, 3)->cand[0].value = 1100;
+    _TYRCandInf* first = c;
+    RecogEnglishRunsJapanese(&marks, c);
+    Own(first, c);
+    EXPECT_EQ(Text(c), u"のww.tvの");
+  }
 
   struct Case {
     std::u16string line;
