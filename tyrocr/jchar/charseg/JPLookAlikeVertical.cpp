@@ -176,9 +176,9 @@ bool RecogLineStrJP::LongVowelStemDown(const LookAlikeStep& s) const {
 // size of the column's), the closing one high in its cell (the white below
 // it at least twice the white above), the opening one low. A Latin letter
 // or digit set in a column stands across its middle, a kanji or kana fills
-// its cell; a reading as kana is taken only for the hook, and only as a
-// kana of its shape (し, フ, コ, エ), for a small kana is as flat and stands
-// as high. Not taken when the nearest bracket the other way along the text
+// its cell; of the kana only those of the brackets' shapes (し, フ, コ, エ)
+// are taken, for a small kana is as flat as the hook and stands as high.
+// Not taken when the nearest bracket the other way along the text
 // is a round one that the mark would close or open.
 char16_t RecogLineStrJP::CornerBracketDown(const LookAlikeStep& s) const {
   if (s.horizontal || In(s.c0, u"「」『』()（）︵︶﹁﹂[]〔〕【】、。\n ")) return 0;
@@ -189,7 +189,7 @@ char16_t RecogLineStrJP::CornerBracketDown(const LookAlikeStep& s) const {
   const CellPlace p = PlaceInCell(s.chain, s.k, size);
   if (p.middle2 < 0) return 0;
   char16_t bracket = 0;
-  const bool kana = IsHiragana(s.c0) || IsKatakana(s.c0);
+  const bool kana = (IsHiragana(s.c0) || IsKatakana(s.c0)) && !In(s.c0, u"しフコエ");
   if (!kana && w * 2 <= size && h * 2 >= size && 4 * h >= 5 * w && h <= 4 * w) {
     const bool right = 2 * c->Left() + size / 4 >= p.middle2;
     const bool left = 2 * (c->Left() + w) <= p.middle2 + size / 4;
@@ -197,7 +197,7 @@ char16_t RecogLineStrJP::CornerBracketDown(const LookAlikeStep& s) const {
     const bool low = p.below >= 0 && (p.above < 0 || p.below < p.above);
     if (high && (right || In(s.c0, u"FΓr"))) bracket = u'「';
     else if (low && (left || In(s.c0, u"Jj"))) bracket = u'」';
-  } else if ((!kana || In(s.c0, u"しフコエ")) && w * 2 >= size && h * 2 <= size && 4 * h <= 3 * w &&
+  } else if (!kana && w * 2 >= size && h * 2 <= size && 4 * h <= 3 * w &&
              std::abs(2 * c->Left() + w - p.middle2) * 4 <= size * 2) {
     if (p.above >= 0 && p.below >= 2 * p.above) bracket = u'」';
     else if (p.below >= 0 && p.above >= 2 * p.below) bracket = u'「';
