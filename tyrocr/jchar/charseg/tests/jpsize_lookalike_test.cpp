@@ -441,6 +441,7 @@ TEST_F(JPSizeTest, CornerBracketsDownAVerticalLineByTheirShapeAndPlaceInTheCell)
       {"opening shape low in its cell", u"にX保", u'F', 26, 62, 40, 94, u'F'},
       {"closing, left of the middle, low in its cell", u"くXと", u'J', 2, 58, 16, 90, u'」'},
       {"closing shape read as kana", u"くXと", u'く', 2, 58, 16, 90, u'く'},
+      {"closing shape read as a katakana of its shape", u"くXと", u'コ', 2, 58, 16, 90, u'」'},
       {"closing shape high in its cell", u"くXと", u'J', 2, 50, 16, 82, u'J'},
       {"a stroke too thin for an arm", u"くXと", u'J', 2, 58, 8, 90, u'J'},
       // The vertical forms: a flat hook, 32 x 14, across the middle.
