@@ -7,7 +7,9 @@
 // one ︶ high in its cell below the character it closes after, both across
 // the middle of the column; a kanji 一 stands in the middle of its cell.
 // The long-vowel mark, a stroke down the column, reads as a Latin stem
-// when its end is worn to a wedge.
+// when its end is worn to a wedge. Corner brackets, set upright or in
+// their vertical forms, read in a face the dictionaries do not know as
+// letters or signs of their shape, are told by their shape and place too.
 #include "jchar/charseg/JPLookAlikeStep.h"
 
 #include <algorithm>
