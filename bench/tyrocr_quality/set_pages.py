@@ -24,7 +24,12 @@ usage: set_pages.py OUT_DIR SET
   sentences and more with words, addresses and amounts) in every Mincho
   and Gothic face the dictionaries are trained on, at 300 dpi;
   "amounts": tuning material for amounts in cells, ruled tables of
-  full-width amounts in the same faces at 9 and 12 pt, 300 and 200 dpi. Writes NAME.bmp (1 bit) and
+  full-width amounts in the same faces at 9 and 12 pt, 300 and 200 dpi;
+  "vertical-tuning": tuning material for marks in vertical columns, clean
+  vertical pages in both punctuation styles at 300 and 200 dpi in the
+  unseen tuning faces, the Gothic training faces and the Gothic training
+  faces' heavier weights, with the tuning sentences started at two places
+  so that the marks fall in other columns. Writes NAME.bmp (1 bit) and
   NAME.txt (the characters, one line of the page a line) for every page and
   pages.txt listing the names.
 """
@@ -324,6 +329,15 @@ WORN_SERIF_FACES = [("IPAMincho", "/usr/share/fonts/opentype/ipafont-mincho/ipam
 # Every Mincho and Gothic training face, for the mixed-more and amounts pages.
 TRAINING_FACES = WORN_SERIF_FACES + WORN_GOTHIC_FACES + [
     ("IPAexMincho", "/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf")]
+# The vertical-tuning faces: the unseen tuning faces, then the Gothic
+# training faces and the heavier weights of the ones that have them.
+VERTICAL_TUNING_FACES = [(label, path) for label, path, _ in FACES["unseen-tuning"]] + WORN_GOTHIC_FACES + [
+    ("IPAexMincho", "/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf"),
+    ("Mplus1Medium", "/usr/share/fonts/opentype/mplus/Mplus1-Medium.otf"),
+    ("Mplus1Bold", "/usr/share/fonts/opentype/mplus/Mplus1-Bold.otf"),
+    ("Mplus2Medium", "/usr/share/fonts/opentype/mplus/Mplus2-Medium.otf"),
+    ("Mplus2Bold", "/usr/share/fonts/opentype/mplus/Mplus2-Bold.otf"),
+    ("UmeGothicO5", "/usr/share/fonts/truetype/horai-umefont/ume-tgo5.ttf")]
 # The worn-more pages, (faces, (seed, fade) pairs): the Mincho faces at the
 # usual fade and heavier, the Gothic faces from the usual fade to one that
 # leaves little ink.
@@ -375,6 +389,18 @@ def main():
                     em = round(pt * dpi / 72)
                     page(f"{label}-amounts-{pt}-{dpi}", set_table(ImageFont.truetype(path, em), em, AMOUNTS),
                          ["".join(r) for r in AMOUNTS], dpi)
+        write_list()
+        return
+    if which == "vertical-tuning":
+        prose = PROSE["tuning"]
+        for label, path in VERTICAL_TUNING_FACES:
+            for dpi in (300, 200):
+                em = round(10.5 * dpi / 72)
+                font = ImageFont.truetype(path, em)
+                for start in (3, 7):
+                    v = lines_of(prose[start:] + prose[:start], 24, 12)
+                    page(f"{label}-vforms-{dpi}-t{start}", set_vertical(font, em, v, True, 24), v, dpi)
+                    page(f"{label}-vupright-{dpi}-t{start}", set_vertical(font, em, v, False, 24), v, dpi)
         write_list()
         return
     if which == "worn-serif":

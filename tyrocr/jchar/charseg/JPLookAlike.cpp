@@ -231,6 +231,8 @@ void RecogLineStrJP::ReviseLookAlike(Chain& chain, int threshold) {
       lookPrev = first->GetCode(0);
     } else if (const char16_t stop = StopByPlaceDown(s)) {
       s.Make(stop);
+    } else if (const char16_t corner = CornerBracketDown(s)) {
+      s.Make(corner);
     } else if (const char16_t bracket = WornBracketDown(s)) {
       s.Make(bracket);
     } else if (LongVowelStemDown(s)) {

@@ -7,7 +7,9 @@
 // one ︶ high in its cell below the character it closes after, both across
 // the middle of the column; a kanji 一 stands in the middle of its cell.
 // The long-vowel mark, a stroke down the column, reads as a Latin stem
-// when its end is worn to a wedge.
+// when its end is worn to a wedge. Corner brackets, set upright or in
+// their vertical forms, read in a face the dictionaries do not know as
+// letters or signs of their shape, are told by their shape and place too.
 #include "jchar/charseg/JPLookAlikeStep.h"
 
 #include <algorithm>
@@ -157,4 +159,58 @@ bool RecogLineStrJP::LongVowelStemDown(const LookAlikeStep& s) const {
     return false;
   const int size = std::max(m_nCharWidth, m_nCharHeight), w = s.c->Width(), h = s.c->Height();
   return size > 0 && h >= 5 * w && h * 2 >= size;
+}
+
+// A corner bracket in a vertical column reads as a Latin letter or a sign
+// of its shape (「 set upright as F, Γ or r, 」 as J; the vertical forms ﹁
+// and ﹂ as 二, フ, し, 口 or ⊆) where the face is one the dictionaries do
+// not know. Its shape and place in the cell tell it. Set upright, either is
+// a stem with an arm: at most half the character size wide, at least half
+// of it high, between one and a quarter and four times as high as wide
+// (a stroke alone is thinner); the opening one stands right of the
+// column's middle and higher in its cell than low, the closing one left
+// of it and low (an eighth of the character size of slack about the
+// middle, which the characters beside the mark set; a face that centres
+// the brackets is told by the reading, F, Γ or r against J or j). In its
+// vertical form it is a flat hook across the middle of the column (at
+// least half the character size wide, at most half of it and three
+// quarters of its width high, its middle within a quarter of the character
+// size of the column's), the closing one high in its cell (the white below
+// it at least twice the white above), the opening one low. A Latin letter
+// or digit set in a column stands across its middle, a kanji or kana fills
+// its cell; of the kana only those of the brackets' shapes (し, フ, コ, エ)
+// are taken, for a small kana is as flat as the hook and stands as high.
+// Not taken when the nearest bracket the other way along the text
+// is a round one that the mark would close or open.
+char16_t RecogLineStrJP::CornerBracketDown(const LookAlikeStep& s) const {
+  if (s.horizontal || In(s.c0, u"「」『』()（）︵︶﹁﹂[]〔〕【】、。\n ")) return 0;
+  const int size = std::max(m_nCharWidth, m_nCharHeight);
+  const Rec* c = s.c;
+  const int w = c->Width(), h = c->Height();
+  if (size <= 0) return 0;
+  const CellPlace p = PlaceInCell(s.chain, s.k, size);
+  if (p.middle2 < 0) return 0;
+  char16_t bracket = 0;
+  const bool kana = (IsHiragana(s.c0) || IsKatakana(s.c0)) && !In(s.c0, u"しフコエ");
+  if (!kana && w * 2 <= size && h * 2 >= size && 4 * h >= 5 * w && h <= 4 * w) {
+    const bool right = 2 * c->Left() + size / 4 >= p.middle2;
+    const bool left = 2 * (c->Left() + w) <= p.middle2 + size / 4;
+    const bool high = p.above >= 0 && (p.below < 0 || p.above < p.below);
+    const bool low = p.below >= 0 && (p.above < 0 || p.below < p.above);
+    if (high && (right || In(s.c0, u"FΓr"))) bracket = u'「';
+    else if (low && (left || In(s.c0, u"Jj"))) bracket = u'」';
+  } else if (!kana && w * 2 >= size && h * 2 <= size && 4 * h <= 3 * w &&
+             std::abs(2 * c->Left() + w - p.middle2) * 4 <= size * 2) {
+    if (p.above >= 0 && p.below >= 2 * p.above) bracket = u'」';
+    else if (p.below >= 0 && p.above >= 2 * p.below) bracket = u'「';
+  }
+  if (bracket == 0) return 0;
+  constexpr int kPairReach = 40;  // records looked through for the other bracket
+  const int n = static_cast<int>(s.chain.size()), step = bracket == u'「' ? 1 : -1;
+  for (int i = s.k + step, seen = 0; i >= 0 && i < n && seen < kPairReach; i += step, ++seen) {
+    const char16_t x = s.chain[i]->GetCode(0);
+    if (In(x, bracket == u'「' ? u")）︶" : u"(（︵")) return 0;
+    if (In(x, u"「」『』()（）︵︶")) break;
+  }
+  return bracket;
 }

@@ -134,6 +134,9 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   char16_t WornBracketDown(const LookAlikeStep& s) const;
   // A worn long-vowel mark down a vertical line read as a Latin stem.
   bool LongVowelStemDown(const LookAlikeStep& s) const;
+  // A corner bracket down a vertical line, set upright or in its vertical
+  // form, that its shape and place in the cell tell (0 when none).
+  char16_t CornerBracketDown(const LookAlikeStep& s) const;
   void DashRule(LookAlikeStep& s);
   void ZeroRule(LookAlikeStep& s, int threshold);
   bool DotShapeRule(LookAlikeStep& s);

@@ -422,6 +422,49 @@ TEST_F(JPSizeTest, WornRoundBracketsDownAVerticalLineByTheirPlaceInTheCell) {
   }
 }
 
+TEST_F(JPSizeTest, CornerBracketsDownAVerticalLineByTheirShapeAndPlaceInTheCell) {
+  // The mark X (index 1, or 2 after an opening round bracket) stands in the
+  // cell from 50 to 90 of a column of 40 x 40 characters whose middle is
+  // at 20; the character after it starts at 100 (150 after a bracket).
+  struct Case {
+    const char* what;
+    std::u16string text;
+    char16_t reading;
+    int left, top, right, bottom;
+    char16_t expected;
+  } cases[] = {
+      // Set upright: a stem with an arm, 14 x 32.
+      {"opening, right of the middle, high in its cell", u"にX保", u'F', 26, 52, 40, 84, u'「'},
+      {"opening read as a kanji", u"にX保", u'仁', 26, 52, 40, 84, u'「'},
+      {"opening across the middle, read as its look-alike", u"にX保", u'Γ', 13, 52, 27, 84, u'「'},
+      {"a stem across the middle read as a letter", u"にX保", u'l', 13, 52, 27, 84, u'l'},
+      {"opening shape low in its cell", u"にX保", u'F', 26, 62, 40, 94, u'F'},
+      {"closing, left of the middle, low in its cell", u"くXと", u'J', 2, 58, 16, 90, u'」'},
+      {"closing shape read as kana", u"くXと", u'く', 2, 58, 16, 90, u'く'},
+      {"closing shape read as a katakana of its shape", u"くXと", u'コ', 2, 58, 16, 90, u'」'},
+      {"closing shape high in its cell", u"くXと", u'J', 2, 50, 16, 82, u'J'},
+      {"a stroke too thin for an arm", u"くXと", u'J', 2, 58, 8, 90, u'J'},
+      // The vertical forms: a flat hook, 32 x 14, across the middle.
+      {"closing hook high in its cell", u"くXと", u'し', 4, 52, 36, 66, u'」'},
+      {"closing hook read as a sign", u"くXと", u'⊆', 4, 52, 36, 66, u'」'},
+      {"opening hook low in its cell", u"にX保", u'二', 4, 74, 36, 88, u'「'},
+      {"a hook in the middle of its cell", u"くXと", u'u', 4, 63, 36, 77, u'u'},
+      {"a small kana stands as high", u"くXと", u'っ', 4, 52, 36, 66, u'っ'},
+      {"a hook off the middle of the column", u"くXと", u'⊆', 24, 52, 56, 66, u'⊆'},
+      {"a round bracket closes after a round one", u"（くXと", u'u', 4, 102, 36, 116, u'u'},
+  };
+  for (const Case& c : cases) {
+    JPRecogniser rs;
+    RecogLineStr::Chain chain = Column(rs, c.text);
+    const size_t k = c.text.find(u'X');
+    Rec* x = chain[k];
+    x->cand[0].Set(c.reading, 800);
+    x->Set2(c.left, c.top, c.right, c.bottom);
+    rs.ReviseLookAlike(chain, 40);
+    EXPECT_EQ(x->GetCode(0), c.expected) << c.what;
+  }
+}
+
 TEST_F(JPSizeTest, WornLongVowelMarkDownAVerticalLineReadAsALatinStem) {
   // The middle record of a column of 40 x 40 characters is a stroke down
   // the column, 6 x 36 unless told.
