@@ -14,11 +14,13 @@
 
 namespace xscreen {
 
-// Runs a tool to its end, at most 10 s.
-inline bool RunTool(const QString& program, const QStringList& args) {
+// Runs a tool to its end, at most 10 s; out, when given, gets its output.
+inline bool RunTool(const QString& program, const QStringList& args, QString* out = nullptr) {
   QProcess p;
   p.start(program, args);
-  return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  const bool ok = p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  if (out) *out = QString::fromLocal8Bit(p.readAllStandardOutput());
+  return ok;
 }
 
 // A pointer click (button 1 left, 3 right) at a point of a widget, by

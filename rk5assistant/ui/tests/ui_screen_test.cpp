@@ -40,6 +40,7 @@
 #include <functional>
 
 #include "app/launch_app.h"
+#include "cmake/x_screen_test.h"
 #include "app/launch_job_manager.h"
 #include "app/tests/app_fixture.h"
 #include "controls/draw_button.h"
@@ -67,13 +68,8 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-bool RunTool(const QString& program, const QStringList& args, QString* out = nullptr) {
-  QProcess p;
-  p.start(program, args);
-  const bool ok = p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-  if (out) *out = QString::fromLocal8Bit(p.readAllStandardOutput());
-  return ok;
-}
+using xscreen::Click;
+using xscreen::RunTool;
 
 template <typename F>
 bool WaitFor(F condition, int ms = 10000) {
@@ -185,11 +181,6 @@ class EventCount : public QObject {
   QEvent::Type type_;
 };
 
-bool Click(QWidget* w, QPoint at = QPoint(-1, -1)) {
-  if (at.x() < 0) at = w->rect().center();
-  const QPoint g = w->mapToGlobal(at);
-  return RunTool("xdotool", {"mousemove", QString::number(g.x()), QString::number(g.y()), "click", "1"});
-}
 bool Keys(const QStringList& keys) { return RunTool("xdotool", QStringList{"key", "--delay", "50"} + keys); }
 
 // Runs the step inside the program's main loop, as the menu or the fatal
@@ -429,7 +420,7 @@ TEST_F(WindowsOnScreen, TheProgressWindowStaysOnScreenAboveItsOwner) {
   // manager acts on it before the program sees it.
   const QPoint beside(4, w.JobButton(1)->height() / 2);
   ASSERT_FALSE(Frame(progress).contains(w.JobButton(1)->mapToGlobal(beside)));
-  ASSERT_TRUE(Click(w.JobButton(1), beside));
+  ASSERT_TRUE(Click(w.JobButton(1), 1, beside));
   ASSERT_TRUE(WaitFor([&] { return w.JobButton(1)->isChecked(); })) << "the click did not reach the main window";
   EXPECT_GT(StackIndex(progress), StackIndex(&w)) << "the main window came over the progress window";
   EXPECT_TRUE(progress->isVisible());
