@@ -30,13 +30,11 @@ double RunEms(const std::string& text, int* glyphs) {
   double ems = 0;
   *glyphs = 0;
   for (size_t i = 0; i < text.size();) {
-    auto b = static_cast<unsigned char>(text[i]);
     if (text[i] == kEscape && i + 1 < text.size()) {
       i += text[i + 1] == 'C' ? 10 : 6;
       continue;
     }
-    bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-    if (lead && i + 1 < text.size()) {
+    if (CodeLength(text, i) == 2) {
       ems += 1;
       i += 2;
     } else {
@@ -48,10 +46,7 @@ double RunEms(const std::string& text, int* glyphs) {
   return ems;
 }
 
-// The bytes of the code at a position, and whether it is a space.
-size_t CodeLength(const std::string& codes, size_t i) {
-  return IsLeadByte(static_cast<unsigned char>(codes[i])) && i + 1 < codes.size() ? 2 : 1;
-}
+// Whether the code at a position is a space.
 bool IsSpaceAt(const std::string& codes, size_t i) {
   return codes[i] == ' ' || (CodeLength(codes, i) == 2 && codes.compare(i, 2, "\x81\x40") == 0);
 }
