@@ -38,7 +38,7 @@ bool SlotGlyphs(const TextRun& run, double x0, double end, double pointsPerPixel
   // Takes the escapes before the next code into `escapes`.
   auto skipEscapes = [&] {
     while (at < text.size() && text[at] == kEscape && at + 1 < text.size()) {
-      const size_t length = text[at + 1] == 'C' ? 10 : 6;
+      const size_t length = EscapeLength(text, at);
       escapes += text.substr(at, length);
       at += length;
     }

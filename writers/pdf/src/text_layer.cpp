@@ -31,7 +31,7 @@ double RunEms(const std::string& text, int* glyphs) {
   *glyphs = 0;
   for (size_t i = 0; i < text.size();) {
     if (text[i] == kEscape && i + 1 < text.size()) {
-      i += text[i + 1] == 'C' ? 10 : 6;
+      i += EscapeLength(text, i);
       continue;
     }
     if (CodeLength(text, i) == 2) {
@@ -203,12 +203,10 @@ std::string CTextLayerWriter::PlacedGlyphs(const std::vector<GlyphSlot>& glyphs)
   bool inSpan = false;
   size_t spanEnd = 0;
   for (size_t i = 0; i < glyphs.size();) {
-    if (!glyphs[i].escapes.empty()) {
-      for (size_t e = 0; e < glyphs[i].escapes.size();) {
-        const size_t length = glyphs[i].escapes[e + 1] == 'C' ? 10 : 6;
-        out += EscapeLine(glyphs[i].escapes.substr(e, length));
-        e += length;
-      }
+    for (size_t e = 0; e < glyphs[i].escapes.size();) {
+      const size_t length = EscapeLength(glyphs[i].escapes, e);
+      out += EscapeLine(glyphs[i].escapes.substr(e, length));
+      e += length;
     }
     if (!glyphs[i].space && i >= spanEnd) {
       std::string word;
