@@ -57,6 +57,9 @@ struct FigurePoint {
 
 // The escape byte that introduces a colour or font change in run text.
 inline constexpr char kEscape = '\xFF';
+// The bytes of the escape at a position of run text: FF 'C' 0xRRGGBB or
+// FF 'F' nnnn.
+inline size_t EscapeLength(const std::string& text, size_t at) { return text[at + 1] == 'C' ? 10 : 6; }
 
 class CAccessAPL_REGN {
  public:

@@ -38,7 +38,7 @@ bool SlotGlyphs(const TextRun& run, double x0, double end, double pointsPerPixel
   // Takes the escapes before the next code into `escapes`.
   auto skipEscapes = [&] {
     while (at < text.size() && text[at] == kEscape && at + 1 < text.size()) {
-      const size_t length = text[at + 1] == 'C' ? 10 : 6;
+      const size_t length = EscapeLength(text, at);
       escapes += text.substr(at, length);
       at += length;
     }
@@ -59,7 +59,7 @@ bool SlotGlyphs(const TextRun& run, double x0, double end, double pointsPerPixel
     // two), sharing its width.
     std::vector<std::string> glyphs;
     for (size_t i = 0; i < bytes.size();) {
-      const size_t n = IsLeadByte(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;
+      const size_t n = CodeLength(bytes, i);
       glyphs.push_back(bytes.substr(i, n));
       i += n;
     }
@@ -107,9 +107,8 @@ double GlyphScale(const GlyphSlot& glyph, double fontSize, double charSpacing, b
 
 bool NeedsActualText(const std::string& codes) {
   for (size_t i = 0; i < codes.size();) {
-    const unsigned char a = static_cast<unsigned char>(codes[i]);
-    if (!IsLeadByte(a) || i + 1 >= codes.size()) return true;
-    const int code = a << 8 | static_cast<unsigned char>(codes[i + 1]);
+    if (CodeLength(codes, i) != 2) return true;
+    const int code = static_cast<unsigned char>(codes[i]) << 8 | static_cast<unsigned char>(codes[i + 1]);
     const bool plain = code == 0x815B ||                      // the long vowel mark
                        (code >= 0x824F && code <= 0x829A) ||  // full-width digits and letters
                        (code >= 0x829F && code <= 0x82F1) ||  // hiragana

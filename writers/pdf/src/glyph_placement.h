@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "access_apl_regn.h"
+#include "platform/codepage.h"
 
 namespace zqpdf {
 
@@ -49,7 +50,10 @@ std::string ActualTextSpan(const std::string& codes);
 // alone read right as they are.
 bool NeedsActualText(const std::string& codes);
 
-// Whether a byte begins a two-byte code.
-inline bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+// The bytes of the code at a position of Shift-JIS codes: 2 for a lead
+// byte with a byte after it, else 1.
+inline size_t CodeLength(const std::string& codes, size_t i) {
+  return platform::IsCp932LeadByte(static_cast<unsigned char>(codes[i])) && i + 1 < codes.size() ? 2 : 1;
+}
 
 }  // namespace zqpdf

@@ -30,13 +30,11 @@ double RunEms(const std::string& text, int* glyphs) {
   double ems = 0;
   *glyphs = 0;
   for (size_t i = 0; i < text.size();) {
-    auto b = static_cast<unsigned char>(text[i]);
     if (text[i] == kEscape && i + 1 < text.size()) {
-      i += text[i + 1] == 'C' ? 10 : 6;
+      i += EscapeLength(text, i);
       continue;
     }
-    bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-    if (lead && i + 1 < text.size()) {
+    if (CodeLength(text, i) == 2) {
       ems += 1;
       i += 2;
     } else {
@@ -48,10 +46,7 @@ double RunEms(const std::string& text, int* glyphs) {
   return ems;
 }
 
-// The bytes of the code at a position, and whether it is a space.
-size_t CodeLength(const std::string& codes, size_t i) {
-  return IsLeadByte(static_cast<unsigned char>(codes[i])) && i + 1 < codes.size() ? 2 : 1;
-}
+// Whether the code at a position is a space.
 bool IsSpaceAt(const std::string& codes, size_t i) {
   return codes[i] == ' ' || (CodeLength(codes, i) == 2 && codes.compare(i, 2, "\x81\x40") == 0);
 }
@@ -208,12 +203,10 @@ std::string CTextLayerWriter::PlacedGlyphs(const std::vector<GlyphSlot>& glyphs)
   bool inSpan = false;
   size_t spanEnd = 0;
   for (size_t i = 0; i < glyphs.size();) {
-    if (!glyphs[i].escapes.empty()) {
-      for (size_t e = 0; e < glyphs[i].escapes.size();) {
-        const size_t length = glyphs[i].escapes[e + 1] == 'C' ? 10 : 6;
-        out += EscapeLine(glyphs[i].escapes.substr(e, length));
-        e += length;
-      }
+    for (size_t e = 0; e < glyphs[i].escapes.size();) {
+      const size_t length = EscapeLength(glyphs[i].escapes, e);
+      out += EscapeLine(glyphs[i].escapes.substr(e, length));
+      e += length;
     }
     if (!glyphs[i].space && i >= spanEnd) {
       std::string word;
