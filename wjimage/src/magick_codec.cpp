@@ -268,9 +268,7 @@ Image* FromDib(const BITMAPINFOHEADER* dib, ExceptionInfo* e) {
         px[x].opacity = OpaqueOpacity;
         continue;
       }
-      unsigned v = bits == 8   ? row[x]
-                   : bits == 4 ? ((x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4)
-                               : (row[x >> 3] >> (7 - (x & 7))) & 1;
+      unsigned v = PaletteIndexAt(row, bits, x);
       if (v >= count) v = 0;
       idx[x] = static_cast<IndexPacket>(v);
       px[x] = im->colormap[v];
