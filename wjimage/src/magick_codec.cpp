@@ -323,6 +323,13 @@ int MagickEncode(const BITMAPINFOHEADER* image, const MagickWrite& how, const _R
     return kCtlNoMemory;
   }
   RelinquishMagickMemory(blob);
+  // The library writes cursors as icons: the file's type becomes 2, and
+  // each entry's hot spot the top left corner.
+  if (std::strcmp(how.coder, "CUR") == 0 && out->size() >= 6) {
+    (*out)[2] = 2;
+    for (size_t k = 0, n = (*out)[4] | (*out)[5] << 8; k < n && 6 + 16 * k + 16 <= out->size(); ++k)
+      std::memset(out->data() + 6 + 16 * k + 4, 0, 4);
+  }
   return kCtlOk;
 }
 }  // namespace wjimage

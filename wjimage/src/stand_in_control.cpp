@@ -308,13 +308,6 @@ int StandInControl::SavePage(const char* path, int number, int qualityFactor, bo
       how.quality = quality;
       std::vector<uint8_t> bytes;
       code = MagickEncode(image_, how, res_, comment_, &bytes);
-      // The library writes cursors as icons: the file's type becomes 2,
-      // and each entry's hot spot the top left corner.
-      if (!code && number == 92 && bytes.size() >= 6) {
-        bytes[2] = 2;
-        for (size_t k = 0, n = bytes[4] | bytes[5] << 8; k < n && 6 + 16 * k + 16 <= bytes.size(); ++k)
-          std::memset(&bytes[6 + 16 * k + 4], 0, 4);
-      }
       if (!code && !WriteAll(fd, bytes)) code = kCtlWriteFailed;
       break;
     }
