@@ -98,6 +98,15 @@ bool IsTiffFile(const char* path) {
   }
 }
 
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  for (size_t done = 0; done < size;) {
+    ssize_t w = ::write(fd, data + done, size - done);
+    if (w <= 0) return false;
+    done += static_cast<size_t>(w);
+  }
+  return true;
+}
+
 // A copy of a file's bytes into an open descriptor.
 bool CopyInto(const char* path, int fd) {
   WjFile in;
@@ -106,11 +115,7 @@ bool CopyInto(const char* path, int fd) {
   std::vector<uint8_t> block(size_t{1} << 20);
   try {
     for (size_t n; (n = in.Read(block.data(), block.size())) > 0;)
-      for (size_t done = 0; done < n;) {
-        ssize_t w = ::write(fd, block.data() + done, n - done);
-        if (w <= 0) return false;
-        done += static_cast<size_t>(w);
-      }
+      if (!WriteAll(fd, block.data(), n)) return false;
   } catch (const FileError&) {
     return false;
   }
@@ -127,14 +132,6 @@ mode_t ModeFor(const char* path) {
   return 0666 & ~mask;
 }
 
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (w <= 0) return false;
-    done += static_cast<size_t>(w);
-  }
-  return true;
-}
 }  // namespace
 
 StandInControl::~StandInControl() { Release(); }
@@ -308,7 +305,7 @@ int StandInControl::SavePage(const char* path, int number, int qualityFactor, bo
       how.quality = quality;
       std::vector<uint8_t> bytes;
       code = MagickEncode(image_, how, res_, comment_, &bytes);
-      if (!code && !WriteAll(fd, bytes)) code = kCtlWriteFailed;
+      if (!code && !WriteAll(fd, bytes.data(), bytes.size())) code = kCtlWriteFailed;
       break;
     }
   }
