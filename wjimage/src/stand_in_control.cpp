@@ -2,7 +2,7 @@
 // bounds every size the decoders accept), recognised by their first bytes
 // (or, for the few formats without a signature, their extension) and
 // decoded by the library of their format; images written beside the
-// target first and renamed over it.
+// target first, flushed and renamed over the file found at the start only.
 #include "stand_in_control.h"
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -96,6 +96,14 @@ bool IsTiffFile(const char* path) {
   } catch (const FileError&) {
     return false;
   }
+}
+
+// Whether path is still the file found before (same file, size and time).
+bool Unchanged(const char* path, const struct stat& found) {
+  struct stat now {};
+  return ::stat(path, &now) == 0 && now.st_dev == found.st_dev && now.st_ino == found.st_ino &&
+         now.st_size == found.st_size && now.st_mtim.tv_sec == found.st_mtim.tv_sec &&
+         now.st_mtim.tv_nsec == found.st_mtim.tv_nsec;
 }
 
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
@@ -275,8 +283,12 @@ int StandInControl::SavePage(const char* path, int number, int qualityFactor, bo
   // Quality factor 2 (best) to 255 back to a quality of 1 to 100.
   int quality = 100 - (qualityFactor * 100 + 127) / 254;
   quality = quality < 1 ? 1 : quality > 100 ? 100 : quality;
+  // The file as the save finds it: only that is replaced at the end (one
+  // that appears or changes meanwhile is kept).
+  struct stat found {};
+  const bool existed = ::stat(path, &found) == 0;
   // A page for a multi-page kind joins the pages already in the file.
-  const bool append = multipage && format->family == ControlFamily::kTiff && platform::FileExists(path);
+  const bool append = multipage && format->family == ControlFamily::kTiff && existed;
   if (append && !IsTiffFile(path)) return kCtlBadFormat;
 
   std::string target(path), folder = ".", base = target;
@@ -311,8 +323,11 @@ int StandInControl::SavePage(const char* path, int number, int qualityFactor, bo
   }
   // The new file gets the old one's permissions, or the usual ones.
   if (!code) ::fchmod(fd, ModeFor(path));
+  if (!code && ::fsync(fd) != 0) code = kCtlWriteFailed;
   if (::close(fd) != 0 && !code) code = kCtlWriteFailed;
-  if (!code && std::rename(temp.c_str(), path) != 0) code = kCtlWriteFailed;
+  if (!code && existed && !Unchanged(path, found)) code = kCtlWriteFailed;
+  if (!code && (existed ? std::rename(temp.c_str(), path) : platform::RenameNoReplace(temp, path)) != 0)
+    code = kCtlWriteFailed;
   if (code) std::remove(temp.c_str());
   return code;
 }
