@@ -246,10 +246,11 @@ struct StoredText {
         line(std::isfinite(t.m_dLine) ? std::clamp(t.m_dLine, 0.0, kMaxLineSpacing) : 0.0) {}
 };
 
+// Whether text fields read are as a writer stores them.
 bool TextFieldsPlausible(const CAnnDrawText& t) {
-  return Within(t.m_nSize, 0, kMaxTextSize) && Within(t.m_nRows, 0, kMaxTextLimit) &&
-         Within(t.m_nChars, 0, kMaxTextLimit) && Within(t.m_nPitch, 0, 1) && Within(t.m_nTab, 0, kMaxTabWidth) &&
-         std::isfinite(t.m_dLine) && t.m_dLine >= 0.0 && t.m_dLine <= kMaxLineSpacing;
+  const StoredText held(t);
+  return held.size == t.m_nSize && held.rows == t.m_nRows && held.chars == t.m_nChars && held.pitch == t.m_nPitch &&
+         held.tab == t.m_nTab && held.line == t.m_dLine;
 }
 
 void WriteObject(Writer& w, const CAnnDrawObj& o) {

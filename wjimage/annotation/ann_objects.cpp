@@ -11,6 +11,13 @@
 #include "platform/codepage.h"
 #include "wjimage/cdib.h"
 
+LONG ScaleBy(LONG v, float ratio) {
+  constexpr float kLimit = 1073741824.0f;
+  float f = static_cast<float>(v) * ratio;
+  if (f != f) return 0;
+  return static_cast<LONG>(std::clamp(f, -kLimit, kLimit));
+}
+
 namespace {
 CRect Normalised(const CRect& r) {
   return CRect(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
@@ -28,15 +35,6 @@ BITMAPINFOHEADER* CopyStamp(const BITMAPINFOHEADER* source) {
   }
   std::memcpy(copy, source, bytes);
   return copy;
-}
-// A coordinate scaled by a ratio rounded to single precision, truncated.
-// Results are held within +-2^30, so that sums and differences of two
-// coordinates (widths, display origins) stay within 32 bits.
-LONG ScaleBy(LONG v, float ratio) {
-  constexpr float kLimit = 1073741824.0f;
-  float f = static_cast<float>(v) * ratio;
-  if (f != f) return 0;
-  return static_cast<LONG>(std::clamp(f, -kLimit, kLimit));
 }
 // Runs draw with the object's coordinates as ScaleToZoom(1, 1) makes them
 // (original image pixels), without invalidating anything, and puts them

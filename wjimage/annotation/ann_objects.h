@@ -32,6 +32,11 @@ struct LOGBRUSH {
 inline constexpr int PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_NULL = 5, PS_INSIDEFRAME = 6;
 inline constexpr uint32_t BS_SOLID = 0, BS_NULL = 1, BS_HATCHED = 2;
 
+// A coordinate scaled by a ratio rounded to single precision, truncated.
+// Results are held within +-2^30, so that sums and differences of two
+// coordinates (widths, display origins) stay within 32 bits; NaN gives 0.
+LONG ScaleBy(LONG v, float ratio);
+
 // Shapes of CAnnDrawRect.
 enum AnnShape { kAnnRectangle = 0, kAnnRoundRect = 1, kAnnEllipse = 2, kAnnLine = 3, kAnnHighlighter = 4 };
 

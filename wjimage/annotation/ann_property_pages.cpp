@@ -26,15 +26,21 @@ bool WidgetsHere() {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   return app && QThread::currentThread() == app->thread();
 }
+
+// A line's width, 0 to 100, in a spin box named by its control id.
+QSpinBox* WidthBox(QWidget* page, const char* id, int width) {
+  auto* box = new QSpinBox(page);
+  box->setObjectName(id);
+  box->setRange(0, 100);
+  box->setValue(width);
+  return box;
+}
 }  // namespace
 
 CLineDlg::CLineDlg(AnnPropertyModel& model, QWidget* parent) : QWidget(parent), model_(model) {
   setWindowTitle(U("直線のプロパティ"));
   auto* form = new QFormLayout(this);
-  width_ = new QSpinBox(this);
-  width_->setObjectName("40002");
-  width_->setRange(0, 100);
-  width_->setValue(model.width);
+  width_ = WidthBox(this, "40002", model.width);
   form->addRow(U("幅："), width_);
   kind_ = new QComboBox(this);
   kind_->setObjectName("40007");
@@ -74,10 +80,7 @@ void CForebackDlg::Store() { model_.none = none_->isChecked(); }
 CRectDlg::CRectDlg(AnnPropertyModel& model, QWidget* parent) : QWidget(parent), model_(model) {
   setWindowTitle(U("図形"));
   auto* form = new QFormLayout(this);
-  weight_ = new QSpinBox(this);
-  weight_->setObjectName("40003");
-  weight_->setRange(0, 100);
-  weight_->setValue(model.width);
+  weight_ = WidthBox(this, "40003", model.width);
   form->addRow(U("Weight:"), weight_);
   none_ = new QCheckBox(U("None"), this);
   none_->setObjectName("40005");

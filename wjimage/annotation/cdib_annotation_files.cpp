@@ -2,7 +2,6 @@
 // with the zoom; burning them into the image.
 #include <QImage>
 #include <QPainter>
-#include <algorithm>
 #include <cstring>
 #include <vector>
 #include "ann_archive.h"
@@ -146,11 +145,7 @@ void CDIB::ZoomAnnObjects(float zoomX, float zoomY) {
   if ((m_rcRgnDisplay.left != -1 || m_rcRgnDisplay.top != -1) && m_fRgnXZoom > 0 && m_fRgnYZoom > 0) {
     float rx = zoomX / m_fRgnXZoom, ry = zoomY / m_fRgnYZoom;
     RECT& r = m_rcRgnDisplay;
-    auto scaled = [](LONG v, float ratio) {
-      float f = static_cast<float>(v) * ratio;
-      return f != f ? 0 : static_cast<LONG>(std::clamp(f, -1073741824.0f, 1073741824.0f));
-    };
-    r = RECT{scaled(r.left, rx), scaled(r.top, ry), scaled(r.right, rx), scaled(r.bottom, ry)};
+    r = RECT{ScaleBy(r.left, rx), ScaleBy(r.top, ry), ScaleBy(r.right, rx), ScaleBy(r.bottom, ry)};
     if (auto* view = static_cast<CAnnView*>(m_pView)) {
       CRect c(r.left, r.top, r.right, r.bottom);
       DocToClient(c);

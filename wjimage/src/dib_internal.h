@@ -14,6 +14,12 @@ size_t DibTotalSize(const BITMAPINFOHEADER* image);
 // AllocDIB without zero-filling the pixel rows, for readers that write
 // every byte of every row (padding included).
 BITMAPINFOHEADER* AllocDIBUnfilled(int bits, int width, int height);
+// The colour-table index of pixel x of a row of a 1-, 4- or 8-bit image.
+inline unsigned PaletteIndexAt(const BYTE* row, unsigned bits, long x) {
+  return bits == 8   ? row[x]
+         : bits == 4 ? ((x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4)
+                     : (row[x >> 3] >> (7 - (x & 7))) & 1;
+}
 // Converts unit 3 (dots per centimetre) to dots per inch in place.
 void NormalizeResolution(_RESOLUTION& res);
 }  // namespace wjimage

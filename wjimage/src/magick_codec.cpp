@@ -268,9 +268,7 @@ Image* FromDib(const BITMAPINFOHEADER* dib, ExceptionInfo* e) {
         px[x].opacity = OpaqueOpacity;
         continue;
       }
-      unsigned v = bits == 8   ? row[x]
-                   : bits == 4 ? ((x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4)
-                               : (row[x >> 3] >> (7 - (x & 7))) & 1;
+      unsigned v = PaletteIndexAt(row, bits, x);
       if (v >= count) v = 0;
       idx[x] = static_cast<IndexPacket>(v);
       px[x] = im->colormap[v];
@@ -325,6 +323,13 @@ int MagickEncode(const BITMAPINFOHEADER* image, const MagickWrite& how, const _R
     return kCtlNoMemory;
   }
   RelinquishMagickMemory(blob);
+  // The library writes cursors as icons: the file's type becomes 2, and
+  // each entry's hot spot the top left corner.
+  if (std::strcmp(how.coder, "CUR") == 0 && out->size() >= 6) {
+    (*out)[2] = 2;
+    for (size_t k = 0, n = (*out)[4] | (*out)[5] << 8; k < n && 6 + 16 * k + 16 <= out->size(); ++k)
+      std::memset(out->data() + 6 + 16 * k + 4, 0, 4);
+  }
   return kCtlOk;
 }
 }  // namespace wjimage

@@ -2,7 +2,7 @@
 // bounds every size the decoders accept), recognised by their first bytes
 // (or, for the few formats without a signature, their extension) and
 // decoded by the library of their format; images written beside the
-// target first and renamed over it.
+// target first, flushed and renamed over the file found at the start only.
 #include "stand_in_control.h"
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -98,6 +98,23 @@ bool IsTiffFile(const char* path) {
   }
 }
 
+// Whether path is still the file found before (same file, size and time).
+bool Unchanged(const char* path, const struct stat& found) {
+  struct stat now {};
+  return ::stat(path, &now) == 0 && now.st_dev == found.st_dev && now.st_ino == found.st_ino &&
+         now.st_size == found.st_size && now.st_mtim.tv_sec == found.st_mtim.tv_sec &&
+         now.st_mtim.tv_nsec == found.st_mtim.tv_nsec;
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  for (size_t done = 0; done < size;) {
+    ssize_t w = ::write(fd, data + done, size - done);
+    if (w <= 0) return false;
+    done += static_cast<size_t>(w);
+  }
+  return true;
+}
+
 // A copy of a file's bytes into an open descriptor.
 bool CopyInto(const char* path, int fd) {
   WjFile in;
@@ -106,11 +123,7 @@ bool CopyInto(const char* path, int fd) {
   std::vector<uint8_t> block(size_t{1} << 20);
   try {
     for (size_t n; (n = in.Read(block.data(), block.size())) > 0;)
-      for (size_t done = 0; done < n;) {
-        ssize_t w = ::write(fd, block.data() + done, n - done);
-        if (w <= 0) return false;
-        done += static_cast<size_t>(w);
-      }
+      if (!WriteAll(fd, block.data(), n)) return false;
   } catch (const FileError&) {
     return false;
   }
@@ -127,14 +140,6 @@ mode_t ModeFor(const char* path) {
   return 0666 & ~mask;
 }
 
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (w <= 0) return false;
-    done += static_cast<size_t>(w);
-  }
-  return true;
-}
 }  // namespace
 
 StandInControl::~StandInControl() { Release(); }
@@ -278,8 +283,12 @@ int StandInControl::SavePage(const char* path, int number, int qualityFactor, bo
   // Quality factor 2 (best) to 255 back to a quality of 1 to 100.
   int quality = 100 - (qualityFactor * 100 + 127) / 254;
   quality = quality < 1 ? 1 : quality > 100 ? 100 : quality;
+  // The file as the save finds it: only that is replaced at the end (one
+  // that appears or changes meanwhile is kept).
+  struct stat found {};
+  const bool existed = ::stat(path, &found) == 0;
   // A page for a multi-page kind joins the pages already in the file.
-  const bool append = multipage && format->family == ControlFamily::kTiff && platform::FileExists(path);
+  const bool append = multipage && format->family == ControlFamily::kTiff && existed;
   if (append && !IsTiffFile(path)) return kCtlBadFormat;
 
   std::string target(path), folder = ".", base = target;
@@ -308,21 +317,17 @@ int StandInControl::SavePage(const char* path, int number, int qualityFactor, bo
       how.quality = quality;
       std::vector<uint8_t> bytes;
       code = MagickEncode(image_, how, res_, comment_, &bytes);
-      // The library writes cursors as icons: the file's type becomes 2,
-      // and each entry's hot spot the top left corner.
-      if (!code && number == 92 && bytes.size() >= 6) {
-        bytes[2] = 2;
-        for (size_t k = 0, n = bytes[4] | bytes[5] << 8; k < n && 6 + 16 * k + 16 <= bytes.size(); ++k)
-          std::memset(&bytes[6 + 16 * k + 4], 0, 4);
-      }
-      if (!code && !WriteAll(fd, bytes)) code = kCtlWriteFailed;
+      if (!code && !WriteAll(fd, bytes.data(), bytes.size())) code = kCtlWriteFailed;
       break;
     }
   }
   // The new file gets the old one's permissions, or the usual ones.
   if (!code) ::fchmod(fd, ModeFor(path));
+  if (!code && ::fsync(fd) != 0) code = kCtlWriteFailed;
   if (::close(fd) != 0 && !code) code = kCtlWriteFailed;
-  if (!code && std::rename(temp.c_str(), path) != 0) code = kCtlWriteFailed;
+  if (!code && existed && !Unchanged(path, found)) code = kCtlWriteFailed;
+  if (!code && (existed ? std::rename(temp.c_str(), path) : platform::RenameNoReplace(temp, path)) != 0)
+    code = kCtlWriteFailed;
   if (code) std::remove(temp.c_str());
   return code;
 }

@@ -32,9 +32,6 @@ bool IsGreyRamp(const RGBQUAD* c, unsigned count) {
     if (c[k].rgbRed != k || c[k].rgbGreen != k || c[k].rgbBlue != k) return false;
   return true;
 }
-unsigned IndexAt(const BYTE* row, unsigned bits, long x) {
-  return bits == 8 ? row[x] : bits == 4 ? ((x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4) : (row[x >> 3] >> (7 - (x & 7))) & 1;
-}
 }  // namespace
 
 int EncodeTIFFKind(const BITMAPINFOHEADER* image, const TiffKind& kind, bool oneBit, int quality,
@@ -72,7 +69,7 @@ int EncodeTIFFKind(const BITMAPINFOHEADER* image, const TiffKind& kind, bool one
       continue;
     }
     for (long x = 0; x < width; ++x) {
-      RGBQUAD c = bits == 24 ? RGBQUAD{row[3 * x], row[3 * x + 1], row[3 * x + 2], 0} : colours[IndexAt(row, bits, x) % (count ? count : 1)];
+      RGBQUAD c = bits == 24 ? RGBQUAD{row[3 * x], row[3 * x + 1], row[3 * x + 2], 0} : colours[PaletteIndexAt(row, bits, x) % (count ? count : 1)];
       if (layout == Layout::kBiLevel) {
         if (c.rgbRed == 0) out[x >> 3] = static_cast<uint8_t>(out[x >> 3] | (0x80 >> (x & 7)));  // 1 is black
       } else if (layout == Layout::kGrey) {
