@@ -104,14 +104,7 @@ bool CJobRunner::OutputPage(const ProfileInfo* profile, int button, CLaunchJobIn
       Log(context_, single ? "PDFシングル保存失敗" : "PDFマルチ保存失敗");
       Rk5_SetProgressStatusText(context_, kPdfFailed);
       pdfFailed_ = true;
-      if (!single) {
-        // The document (temp0) was ended with the failure; what it left is no whole PDF.
-        std::string document;
-        if (MakeTempFilePath(&document, 0, job) == 0) unlink(document.c_str());
-        documentOpen_ = false;
-        host_.FileCounter = 0;
-        heldImages_.clear();
-      }
+      if (!single) DropPdfDocument(job);  // the document was ended with the failure
       return !image.empty();
     }
     if (single) {
@@ -301,14 +294,12 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
     // finished is not saved, its pages' images stay.
     if (documentOpen_ && COcrCtrl::ConvertUsers() > 0 && COcrCtrl::TerminateSavePDF(context_) != 0) {
       pdfFailed_ = true;
-      std::string temp;
-      if (MakeTempFilePath(&temp, 0, job) == 0) unlink(temp.c_str());
-      host_.FileCounter = 0;
+      DropPdfDocument(job);
     } else {
       for (const std::string& image : heldImages_) unlink(image.c_str());
+      heldImages_.clear();
+      documentOpen_ = false;
     }
-    heldImages_.clear();
-    documentOpen_ = false;
     COcrCtrl::Terminate(context_);
     if (pdfFailed_) host_.ShowMessage(MB_OK | MB_ICONERROR, "PDFファイル作成に失敗しました。");
   }
@@ -338,6 +329,17 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   if (last == 1 || savedRc == -1 || pdfFailed_) return LAUNCH_RETURN_NG;
   if (last == 2 || savedRc == 1) return LAUNCH_RETURN_CANCEL;
   return LAUNCH_RETURN_OK;
+}
+
+// Drops a multi-page document that could not be made whole: its file
+// (temp0) is no whole PDF and is removed, the images of its pages stay in
+// the run's folder.
+void CJobRunner::DropPdfDocument(CLaunchJobInfo* job) {
+  std::string document;
+  if (MakeTempFilePath(&document, 0, job) == 0) unlink(document.c_str());
+  documentOpen_ = false;
+  host_.FileCounter = 0;
+  heldImages_.clear();
 }
 
 // The lines of a message about a run that stopped early that say where its

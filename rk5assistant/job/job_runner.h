@@ -78,6 +78,7 @@ class CJobRunner {
   void ReportStopBySignal(int signal);
   void ReportProcessingFailures();
   std::string SavedFilesText();
+  void DropPdfDocument(CLaunchJobInfo* job);
 
   RK5_SCAN_CONTEXT* context_;
   PageOutputHost& host_;

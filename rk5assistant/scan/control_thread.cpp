@@ -56,6 +56,11 @@ class Control {
     if (!c_->reading && GroupFree(c_->readGroup) && !AnyEndFlag() && !c_->cancelRequest && !c_->endRequest)
       Set(RK5_EV_START_READ);
   }
+  // Records (and logs) a sheet that was fed but could not be kept whole.
+  void SheetLost(int32_t sheet) {
+    c_->lostSheets.push_back(sheet);
+    WriteErrorLog(c_->logModule, "ControlThread - Page lost:sheet=%d", sheet);
+  }
   void CancelDevice() {
     if (c_->device) QdCd_ReqScan_Cancel(c_->device);
   }
@@ -244,10 +249,7 @@ class Control {
         const bool skip = (front == 1 && back == 1) || front == RK5_SIDE_LOST;
         SetGroup(group, skip ? RK5_SLOT_BLANK : RK5_SLOT_READY);
       }
-      if (lost) {
-        c_->lostSheets.push_back(c_->groupSheet[group]);
-        WriteErrorLog(c_->logModule, "ControlThread - Page lost:sheet=%d", c_->groupSheet[group]);
-      }
+      if (lost) SheetLost(c_->groupSheet[group]);
       for (int i = 0; i < GroupSize(); ++i) c_->blankFlags[first + i] = 0;
       // After a failure the end is reported through event 12 once every
       // sheet that was read has been handed out, never through the end flag.
@@ -275,8 +277,7 @@ class Control {
     SetGroup(c_->readGroup, RK5_SLOT_FREE);
     if (const int32_t lost = c_->read.lostSheet) {
       c_->read.lostSheet = 0;
-      c_->lostSheets.push_back(lost);
-      WriteErrorLog(c_->logModule, "ControlThread - Page lost:sheet=%d", lost);
+      SheetLost(lost);
     }
     // Sheets read before the failure are still processed and handed out;
     // the end is reported once the caller has taken them.

@@ -124,22 +124,16 @@ int CPaperSizeManager::Load() {
   }
   // A file cut short lacks its count or part of its list: the sizes it
   // still holds are kept, and the file is written whole again.
-  std::vector<std::string> stored;
-  for (const std::string& section : platform::GetProfileSectionNames(FileName))
-    if (section.compare(0, 6, "PAPER_") == 0) {
-      const std::string name = ReadProfileText(FileName, section, "Name", "", 255);
-      if (!name.empty()) stored.push_back(name);
-    }
-  if (!stored.empty() && (count <= 0 || static_cast<int>(names.size()) < count)) {
+  const bool shortList = count <= 0 || static_cast<int>(names.size()) < count;
+  const std::vector<std::string> stored =
+      shortList ? StoredSectionNames(FileName, "PAPER_", 255) : std::vector<std::string>();
+  if (!stored.empty()) {
     Damaged = true;
     WriteErrorLog(nullptr, "CPaperSizeManager::Load() damaged file, kept what could be read: %s", FileName.c_str());
-    // Listed sizes whose sections were lost go; stored ones the list lost come back.
-    std::erase_if(names, [&](const std::string& name) {
-      return name != PaperAutoSizeName() && name != PaperAllImagesName() &&
-             std::find(stored.begin(), stored.end(), name) == stored.end();
+    // The two built-in sizes have no sections of their own.
+    MendListedNames(&names, stored, [](const std::string& name) {
+      return name == PaperAutoSizeName() || name == PaperAllImagesName();
     });
-    for (const std::string& name : stored)
-      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   } else if (count <= 0) {
     CreateDefaultData();
     Save(1);

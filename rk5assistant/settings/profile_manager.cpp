@@ -76,29 +76,19 @@ std::string CProfileManager::GetCurrentSectionName(int slot) const {
   return kCurrentPrefix + std::to_string(slot);
 }
 
-// The names of the stored profiles a file holds sections of, in file order.
-static std::vector<std::string> StoredProfileNames(const std::string& file) {
-  std::vector<std::string> names;
-  for (const std::string& section : platform::GetProfileSectionNames(file)) {
-    if (section.compare(0, 8, "PROFILE_") != 0) continue;
-    const std::string name = ReadProfileText(file, section, "Name", "", 4095);
-    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-  }
-  return names;
-}
-
 int CProfileManager::Load() {
   Clear();
   int currentNum = ReadProfileInt(FileName, kListInfo, "CurrentNum", -1);
   const int listedNum = ReadProfileInt(FileName, kListInfo, "ProfileNum", -1);
-  const std::vector<std::string> stored = platform::FileExists(FileName) ? StoredProfileNames(FileName)
-                                                                          : std::vector<std::string>();
-  const std::vector<int> listed = ListPositions(FileName, kList, INT_MAX);
+  const std::vector<int> present = CurrentSectionSlots(FileName);
   // A file cut short (a full disk, a copy that stopped) lacks its counts or
   // part of its list: what it still holds is kept, the rest gets defaults.
-  if (!stored.empty() && (currentNum <= 0 || static_cast<int>(listed.size()) < listedNum ||
-                          static_cast<int>(CurrentSectionSlots(FileName).size()) < currentNum))
-    return Recover(stored);
+  if (currentNum <= 0 || static_cast<int>(ListPositions(FileName, kList, INT_MAX).size()) < listedNum ||
+      static_cast<int>(present.size()) < currentNum) {
+    const std::vector<std::string> stored =
+        platform::FileExists(FileName) ? StoredSectionNames(FileName, "PROFILE_", 4095) : std::vector<std::string>();
+    if (!stored.empty()) return Recover(stored);
+  }
   if (!platform::FileExists(FileName) || currentNum <= 0) return CreateDefaults();
 
   // Every slot the file has a section for is read, also one past the count
@@ -106,7 +96,6 @@ int CProfileManager::Load() {
   // it out would bring the job defaults back over the user's edit. A slot
   // without a section gets its job defaults; past the job slots the slots
   // read stop at the first gap.
-  const std::vector<int> present = CurrentSectionSlots(FileName);
   for (int n = 0; !present.empty() && n <= present.back(); ++n) {
     const bool has = std::binary_search(present.begin(), present.end(), n);
     if (!has && n >= PROFILE_JOB_DEFAULT_COUNT) break;
@@ -125,7 +114,7 @@ int CProfileManager::Load() {
     CurrentArray.push_back(info);
   }
 
-  int profileNum = std::max(ReadProfileInt(FileName, kListInfo, "ProfileNum", -1), 1);
+  const int profileNum = std::max(listedNum, 1);
   for (int p : ListPositions(FileName, kList, profileNum)) {
     std::string name = ReadProfileText(FileName, kList, std::to_string(p), "", 4095);
     if (name.empty()) continue;
@@ -174,12 +163,7 @@ int CProfileManager::Recover(const std::vector<std::string>& stored) {
     const std::string name = ReadProfileText(FileName, kList, std::to_string(p), "", 4095);
     if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
-  // Listed profiles whose sections were lost go; stored ones the list lost come back.
-  std::erase_if(names, [&](const std::string& name) {
-    return std::find(stored.begin(), stored.end(), name) == stored.end();
-  });
-  for (const std::string& name : stored)
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  MendListedNames(&names, stored);
   for (const std::string& name : names) {
     ProfileInfo* info = ReadProfile(GetProfileSectionName(name));
     if (!info) continue;

@@ -55,3 +55,22 @@ std::vector<int> ListPositions(const std::string& file, const std::string& secti
   positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
   return positions;
 }
+
+std::vector<std::string> StoredSectionNames(const std::string& file, const std::string& prefix, size_t maxChars) {
+  std::vector<std::string> names;
+  for (const std::string& section : platform::GetProfileSectionNames(file)) {
+    if (section.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string name = ReadProfileText(file, section, "Name", "", maxChars);
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  return names;
+}
+
+void MendListedNames(std::vector<std::string>* listed, const std::vector<std::string>& stored,
+                     bool (*keep)(const std::string& name)) {
+  std::erase_if(*listed, [&](const std::string& name) {
+    return !(keep && keep(name)) && std::find(stored.begin(), stored.end(), name) == stored.end();
+  });
+  for (const std::string& name : stored)
+    if (std::find(listed->begin(), listed->end(), name) == listed->end()) listed->push_back(name);
+}

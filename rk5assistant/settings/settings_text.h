@@ -28,3 +28,11 @@ std::string FormatFixed(double value, int digits);
 // keys the section has are returned, so a huge count in the file costs
 // nothing.
 std::vector<int> ListPositions(const std::string& file, const std::string& section, int count);
+
+// The "Name" values of the sections whose names begin with prefix, in file
+// order, each once; values are cut to maxChars bytes.
+std::vector<std::string> StoredSectionNames(const std::string& file, const std::string& prefix, size_t maxChars);
+// Mends the list of a file cut short: listed names without a stored section
+// go (unless keep says otherwise), stored names the list lost are added.
+void MendListedNames(std::vector<std::string>* listed, const std::vector<std::string>& stored,
+                     bool (*keep)(const std::string& name) = nullptr);
