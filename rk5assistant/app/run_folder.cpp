@@ -58,10 +58,11 @@ int LockRun(const std::string& path, bool wait, bool earlierVersion) {
   int rc;
   while ((rc = flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
   }
-  struct stat st {};
   // A lock removed (with its folder, or as the folder was kept or handed
-  // over) while it was awaited is no use.
-  if (rc != 0 || fstat(fd, &st) != 0 || st.st_nlink == 0) {
+  // over) while it was awaited is no use: the path must still name the
+  // file that is locked. (A network share keeps a file removed while open
+  // under another name, with its links.)
+  if (rc != 0 || !platform::NamesOpenFile(earlierVersion ? path : LockFile(path), fd)) {
     close(fd);
     return -1;
   }

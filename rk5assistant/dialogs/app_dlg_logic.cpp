@@ -362,7 +362,7 @@ int SaveAppList(const std::string& file, const std::vector<const AppInfo*>& rows
   for (size_t n = 0; ok && n < rows.size(); ++n)
     ok = WriteAppListEntry(staged, static_cast<int>(n), rows[n]->Name) == 0 && rows[n]->Save(staged) == 0;
   ok = ok && platform::WriteProfileString(staged, "ListCount", "Count", std::to_string(rows.size()));
-  ok = ok && std::rename(staged.c_str(), file.c_str()) == 0;
+  ok = ok && platform::RenameReplace(staged, file) == 0;
   if (!ok) unlink(staged.c_str());
   return ok ? 0 : 2;
 }

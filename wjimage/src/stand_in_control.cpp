@@ -326,7 +326,7 @@ int StandInControl::SavePage(const char* path, int number, int qualityFactor, bo
   if (!code && ::fsync(fd) != 0) code = kCtlWriteFailed;
   if (::close(fd) != 0 && !code) code = kCtlWriteFailed;
   if (!code && existed && !Unchanged(path, found)) code = kCtlWriteFailed;
-  if (!code && (existed ? std::rename(temp.c_str(), path) : platform::RenameNoReplace(temp, path)) != 0)
+  if (!code && (existed ? platform::RenameReplace(temp, path) : platform::RenameNoReplace(temp, path)) != 0)
     code = kCtlWriteFailed;
   if (code) std::remove(temp.c_str());
   return code;

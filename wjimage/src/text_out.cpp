@@ -11,6 +11,7 @@
 #include <vector>
 #include "dib_internal.h"
 #include "last_error.h"
+#include "platform/files.h"
 #include "qimage_bridge.h"
 #include "text_layout.h"
 #include "wj_file.h"
@@ -137,7 +138,7 @@ int CDIB::TextConvTiff_f(char* textPath, char* faxPath, _TEXT_FORMAT format) {
       return 0;
     }
   }
-  if (std::rename(temp.c_str(), faxPath) != 0) {
+  if (platform::RenameReplace(temp, faxPath) != 0) {
     std::remove(temp.c_str());
     SetLastError(1000ul + 5);
     return 0;
