@@ -1,8 +1,9 @@
 // The stand-in imaging control's TIFF writer (libtiff): one page in one of
 // the TIFF kinds of its format table. Black and white pages are written as
 // bi-level (0 white), grey pages as grey, other palette pages with their
-// colour map, colour as RGB or as CMYK inks. JPEG compression takes grey
-// or RGB samples, so palette pages are widened for it.
+// colour map (never with differencing), colour as RGB or as CMYK inks.
+// JPEG compression takes grey or RGB samples, so palette pages are widened
+// for it.
 #include <tiffio.h>
 #include <algorithm>
 #include <cstdarg>
@@ -116,7 +117,10 @@ int EncodeTIFFKind(const BITMAPINFOHEADER* image, const TiffKind& kind, bool one
     }
     ok = ok && TIFFSetField(tiff, TIFFTAG_COLORMAP, map.data(), map.data() + n, map.data() + 2 * n);
   }
-  if (kind.differencing && sampleBits == 8) ok = ok && TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  // Differencing means nothing for palette indices, and the library's own
+  // TIFF reader ignores it there: palette pages are written without it.
+  if (kind.differencing && sampleBits == 8 && layout != Layout::kPalette)
+    ok = ok && TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
   if (jpeg) ok = ok && TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, quality > 0 && quality <= 100 ? quality : 75);
   if (kind.compression == 3)
     ok = ok && TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, static_cast<uint32_t>(kind.twoDimensional ? GROUP3OPT_2DENCODING : 0));
