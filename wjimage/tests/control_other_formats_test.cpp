@@ -1,10 +1,9 @@
-// The hosted imaging control's other formats: every format code the control
-// writes round-trips a page (ImageMagick's own decoding of the file shows
-// the page's pixels, and loading it back gives what ImageMagick decodes),
-// the file information names the code, the codes it does not write are
-// refused without touching the target, and a file of each format that
-// declares a huge size in a few bytes is refused without a large
-// allocation.
+// The hosted imaging control's other formats: every format code, from
+// every kind of page, is refused with its code or reads back as written
+// (through Load and through ImageMagick's own decoding), with the file
+// information naming the code; the codes it does not write are refused
+// without touching the target, and a file of each format that declares a
+// huge size in a few bytes is refused without a large allocation.
 #include <chrono>
 #include <cmath>
 #include <cstring>
