@@ -248,6 +248,35 @@ TEST_F(OtherFormats, EveryCodeFromEveryPageReadsBackAsWritten) {
   }
 }
 
+// A 1-bit page of two colours other than black and white: the TIFF kinds
+// keep its colours (also through the library's own reader, which takes
+// 1-bit samples as black and white), and the black-and-white formats
+// refuse it with 20027, leaving no file.
+TEST_F(OtherFormats, TwoColourPagesKeepTheirColoursOrAreRefused) {
+  BITMAPINFOHEADER* two = MakeImage(1, 61, 37, false, 5);
+  wjimage::DibColors(two)[0] = RGBQUAD{250, 200, 40, 0};
+  wjimage::DibColors(two)[1] = RGBQUAD{10, 30, 200, 0};
+  CDIB dib;
+  Hold(dib, two);
+  const std::string page = Rgb(two);
+  for (int code : {13, 15, 16, 19, 35, 36, 46}) {
+    SCOPED_TRACE(code);
+    const std::string file = Path("two-" + std::to_string(code) + ".tif");
+    ASSERT_EQ(dib.Save(C(file), code, 0, 0), 1) << dib.GetErrorInformation();
+    CDIB back;
+    ASSERT_EQ(back.Load(C(file), 1, 0), 1) << back.GetErrorInformation();
+    EXPECT_TRUE(Rgb(back.GetOrgDIBPtr()) == page);
+  }
+  for (auto [code, ext] : {std::pair{50, "tif"}, {51, "tif"}, {52, "tif"}, {53, "jbg"}, {65, "cal"}, {67, "xbm"},
+                           {68, "wbmp"}}) {
+    SCOPED_TRACE(code);
+    const std::string file = Path(std::string("two.") + ext);
+    EXPECT_EQ(dib.Save(C(file), code, 0, 0), 0);
+    EXPECT_EQ(dib.GetErrorInformation(), 20027u);
+    EXPECT_NE(access(file.c_str(), F_OK), 0);
+  }
+}
+
 // Codes whose format the control cannot write: refused with 20016, and the
 // file that was there stays.
 TEST_F(OtherFormats, CodesNotWrittenAreRefusedAndKeepTheFile) {
