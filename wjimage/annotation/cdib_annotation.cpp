@@ -265,7 +265,7 @@ void CDIB::ClearAnn() {
   m_Selection.clear();
   for (CAnnDrawObj* o : selected) {
     m_Objects.remove(o);
-    delete o;
+    o->DeleteShape();
   }
 }
 
@@ -273,7 +273,7 @@ void CDIB::ClearAllAnn() {
   ClearAnn();
   for (CAnnDrawObj* o : m_Objects) {
     InvalObj(o);
-    delete o;
+    o->DeleteShape();
   }
   m_Objects.clear();
   m_Selection.clear();

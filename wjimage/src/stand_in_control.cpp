@@ -277,7 +277,7 @@ int StandInControl::SavePage(const char* path, int number, int qualityFactor, bo
   if (!image_) return kCtlBadParameter;
   if (!path || !*path) return kCtlBadFileName;
   const unsigned bits = image_->biBitCount;
-  if ((format->oneBit && bits != 1) || (format->runLength && bits > 8)) return kCtlBadBits;
+  if ((format->oneBit && !IsBlackWhitePage(image_)) || (format->runLength && bits > 8)) return kCtlBadBits;
   if (format->maxSide && (image_->biWidth > format->maxSide || std::labs(image_->biHeight) > format->maxSide))
     return kCtlBadSize;
   // Quality factor 2 (best) to 255 back to a quality of 1 to 100.

@@ -132,10 +132,12 @@ TEST_F(AnnotationDisplay, EveryPathPaintsWhatDrawPaints) {
   EXPECT_EQ(dib.m_Objects.front()->m_position.right, 120);
 }
 
-// Each kind, stored at zoom 2, prints onto a page of original pixels as
-// it is drawn at zoom 1 (as it is burnt in), and three times as large on a
-// page three times the size; the placeholder and the base object print
-// nothing; printing leaves the object as it was.
+// Each kind, stored at zoom 2, prints through PrintDIB onto a page of
+// original pixels as it is drawn at zoom 1 (as it is burnt in), and three
+// times as large on a page three times the size; the placeholder and the
+// base object print nothing; printing leaves the object as it was. Only a
+// text object has a print drawing of its own: PrintShape of the others
+// draws nothing.
 TEST_F(AnnotationDisplay, EachKindPrintsAsItIsBurntIn) {
   BITMAPINFOHEADER* stamp = Grey24(8, 6, [](int x, int y) { return (x + y) % 2 ? 0 : 200; });
   struct Kind {
@@ -177,21 +179,20 @@ TEST_F(AnnotationDisplay, EachKindPrintsAsItIsBurntIn) {
        }, false},
   };
   for (const Kind& kind : kinds) {
-    CDIB dib;
+    CDIB dib, reference;
     WhitePage(dib, 80, 60);
+    WhitePage(reference, 80, 60);
     CAnnDrawObj* atTwo = kind.make(2);
     CAnnDrawObj* atOne = kind.make(1);
     dib.AddObject(atTwo);
-    dib.AddObject(atOne);
+    reference.AddObject(atOne);
     const CRect before = atTwo->m_position;
     QImage burnt = Paint(80, 60, false, 96, [&](CDC& dc, QPainter&) { atOne->DrawShape(&dc, 0); });
-    QImage printed = Paint(80, 60, true, 96, [&](CDC& dc, QPainter&) { atTwo->PrintShape(&dc, 0); });
+    auto print = [&](CDC& dc, int fit) { EXPECT_EQ(dib.PrintDIB(&dc, fit, 0, 0, 0, 0), 1); };
+    QImage printed = Paint(80, 60, true, 96, [&](CDC& dc, QPainter&) { print(dc, 0); });
     EXPECT_EQ(Ink(burnt) > 0, kind.ink) << kind.name;
     EXPECT_EQ(Differing(printed, burnt), 0) << kind.name;
-    QImage large = Paint(240, 180, true, 96, [&](CDC& dc, QPainter& p) {
-      p.scale(3, 3);
-      atTwo->PrintShape(&dc, 0);
-    });
+    QImage large = Paint(240, 180, true, 96, [&](CDC& dc, QPainter&) { print(dc, 1); });
     QRect small = InkBox(burnt), big = InkBox(large);
     if (kind.ink) {
       EXPECT_LE(std::abs(big.left() - 3 * small.left()), 3) << kind.name;
@@ -201,6 +202,9 @@ TEST_F(AnnotationDisplay, EachKindPrintsAsItIsBurntIn) {
     } else {
       EXPECT_TRUE(big.isEmpty()) << kind.name;
     }
+    const bool text = dynamic_cast<CAnnDrawText*>(atTwo) != nullptr;
+    QImage own = Paint(80, 60, true, 96, [&](CDC& dc, QPainter&) { atTwo->PrintShape(&dc, 0); });
+    EXPECT_EQ(text ? Differing(own, burnt) : Ink(own), 0) << kind.name;
     const CRect& after = atTwo->m_position;
     EXPECT_EQ((std::vector<LONG>{after.left, after.top, after.right, after.bottom}),
               (std::vector<LONG>{before.left, before.top, before.right, before.bottom}))
