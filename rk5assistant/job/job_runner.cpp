@@ -263,9 +263,13 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
     }
     __atomic_store_n(&endFlag, 0, __ATOMIC_SEQ_CST);
     {
+      // The next batch starts at the next request, once the engine's run
+      // is no longer active (its control thread starts a batch only then).
       std::lock_guard<platform::CriticalSection> lock(context_->lock);
       context_->imageCounter = 0;
       context_->pageNumber = 1;
+      context_->runActive = 0;
+      context_->continueReset = 0;
       context_->batchStart = request + 1;
     }
     questions_->ShowProgress(true);
