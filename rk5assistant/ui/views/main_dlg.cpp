@@ -101,7 +101,9 @@ void CMainDlg::BuildWidgets() {
 
   leftColumn_ = new QWidget(this);
   auto* left = new QVBoxLayout(leftColumn_);
-  left->setContentsMargins(10, 10, 10, 10);
+  // Narrow margins between the columns: expanded, the window fits a screen
+  // 1024 pixels wide.
+  left->setContentsMargins(8, 10, 4, 10);
   auto* title = new QLabel(U("Lumidesk W RD-K47"), leftColumn_);
   title->setObjectName("title");
   title->setAlignment(Qt::AlignCenter);
@@ -109,6 +111,7 @@ void CMainDlg::BuildWidgets() {
   title->setStyleSheet("QLabel#title { background: rgb(30,100,200); color: white; font-weight: bold; }");
   left->addWidget(title);
   auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(4);
   auto* group = new QButtonGroup(this);
   group->setExclusive(true);
   for (int n = 0; n < JOB_SLOT_COUNT; ++n) {
