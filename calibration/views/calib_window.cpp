@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "calibration/views/calib_about_dialog.h"
 #include "calibration/views/calib_art.h"
@@ -131,6 +132,10 @@ CCalibrationAppDlg::CCalibrationAppDlg(CCalibrationLogic* logic, QWidget* parent
   buttons->addWidget(start_);
   buttons->addWidget(end_);
   layout->addLayout(buttons);
+  // The size its texts need: a window left to size itself is cut to two
+  // thirds of the screen, which on a 1024 x 768 screen clips its texts.
+  const int width = sizeHint().width();
+  resize(width, std::max(sizeHint().height(), layout->totalHeightForWidth(width)));
   connect(start_, &QPushButton::clicked, this, [this] { OnStart(); });
   connect(end_, &QPushButton::clicked, this, [this] { reject(); });
 

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -88,7 +89,6 @@ TEST_F(CalibScreen, APersonStopsThenRunsTheCalibration) {
   dlg.show();
   dlg.StartUp(dir_);
   ASSERT_TRUE(dlg.startButton()->isEnabled());
-  EXPECT_EQ(xscreen::LoneLineEnds(&dlg), std::vector<std::string>{});
   ExpectLooksRendered(&dlg, "idle");
 
   // Start, then stop with the same button once the run is under way.
@@ -165,6 +165,24 @@ TEST_F(CalibScreen, CommandLineNoticesOpenCentredOverTheDialog) {
   dlg.Open({"/Side:F", "/NoCheckBG"}, dir_);
   ASSERT_TRUE(WaitFor([&] { return dlg.startButton()->isEnabled(); }, 30000));
   EXPECT_EQ(texts, (std::vector<std::string>{"表面のみに指定されています。", "背景チェックが無効になっています。"}));
+}
+
+// Every text of the dialog is shown whole, in the height it needs, and no
+// paragraph ends in a lone line of one or two characters; on a 1024 x 768
+// screen too (its own test).
+TEST_F(CalibScreen, TheTextsAreWholeOnTheScreen) {
+  CCalibrationLogic logic;
+  CCalibrationAppDlg dlg(&logic);
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 5000));
+  const QRect screen = dlg.screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(dlg.frameGeometry())) << dlg.frameGeometry().height() << " on " << screen.height();
+  for (QLabel* label : dlg.findChildren<QLabel*>()) {
+    if (!label->wordWrap()) continue;
+    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().left(20).toStdString();
+  }
+  EXPECT_EQ(xscreen::LoneLineEnds(&dlg), std::vector<std::string>{});
+  ExpectLooksRendered(&dlg, QString("texts-%1x%2").arg(screen.width()).arg(screen.height()));
 }
 
 TEST_F(CalibScreen, TheParameterListingOpensInTheDetailDialog) {
