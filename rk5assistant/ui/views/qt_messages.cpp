@@ -3,9 +3,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QThread>
 #include <functional>
 #include <utility>
@@ -15,6 +17,8 @@
 
 namespace {
 QWidget* g_main = nullptr;
+// Room for the title bar's icon and buttons beside the caption.
+constexpr int kTitleBarButtons = 120;
 
 template <typename T>
 T OnUiThread(const std::function<T()>& call) {
@@ -68,6 +72,14 @@ int RunBox(QWidget* parent, int type, const std::string& text, const std::string
     if (answers.empty()) box.setDefaultButton(button);
     if (b.answer == IDCANCEL) box.setEscapeButton(button);
     answers.emplace_back(button, b.answer);
+  }
+  // A short text would make the box narrower than its caption, which the
+  // title bar then cuts: the box is kept as wide as the caption and the
+  // title bar's buttons.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    const int caption = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarButtons;
+    grid->addItem(new QSpacerItem(caption, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
   }
   box.exec();
   for (const auto& [button, answer] : answers)
