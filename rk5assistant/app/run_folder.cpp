@@ -222,6 +222,21 @@ std::string EndRunFolder() {
   return kept;
 }
 
+std::string KeepHandedOverPages(const std::string& file) {
+  std::string runs;
+  const size_t slash = file.rfind('/');
+  if (slash == std::string::npos || GetRunsFolder(&runs) != 0) return "";
+  const std::string folder = file.substr(0, slash);
+  const size_t parent = folder.rfind('/');
+  if (parent == std::string::npos || folder.substr(0, parent) != WithoutSlash(runs) ||
+      !StartsWith(folder.substr(parent + 1), kAppPrefix) || !IsFolder(folder) || !HoldsFiles(folder))
+    return "";
+  const std::string kept = Renamed(folder, kAppPrefix, kKeptPrefix);
+  if (rename(folder.c_str(), kept.c_str()) != 0) return "";
+  unlink(LockFile(kept).c_str());
+  return kept + "/";
+}
+
 std::vector<std::string> RescueDeadRuns() {
   std::vector<std::string> kept;
   std::string runs;

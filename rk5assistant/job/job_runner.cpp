@@ -11,6 +11,7 @@
 #include "app/launch_job_info.h"
 #include "app/launch_job_manager.h"
 #include "app/message_service.h"
+#include "app/run_folder.h"
 #include "app/save_files.h"
 #include "device/error_log.h"
 #include "device/folder_helpers.h"
@@ -35,6 +36,8 @@ constexpr const char* kPdfFailed = "PDF変換失敗";
 constexpr const char* kImageSaved = "画像保存完了";
 constexpr const char* kImageFailed = "画像保存失敗";
 constexpr const char* kConverting = "ファイル変換中...";
+// The line before the folder that holds a run's unsaved pages.
+constexpr const char* kKeptPagesText = "保存されなかった画像は次のフォルダに残してあります。";
 
 void Log(RK5_SCAN_CONTEXT* context, const char* utf8) {
   WriteErrorLog(context ? context->logModule : nullptr, "%s", SettingsText(utf8).c_str());
@@ -263,9 +266,13 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
     }
     __atomic_store_n(&endFlag, 0, __ATOMIC_SEQ_CST);
     {
+      // The next batch starts at the next request, once the engine's run
+      // is no longer active (its control thread starts a batch only then).
       std::lock_guard<platform::CriticalSection> lock(context_->lock);
       context_->imageCounter = 0;
       context_->pageNumber = 1;
+      context_->runActive = 0;
+      context_->continueReset = 0;
       context_->batchStart = request + 1;
     }
     questions_->ShowProgress(true);
@@ -312,7 +319,7 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   const std::string kept = EndRunFolder();
   if (!kept.empty() && !(job->GetStartUp() == 1 && job->IsBuiltInApp == 1)) {
     WriteErrorLog(context_->logModule, "%s %s", SettingsText("保存されなかった画像の場所:").c_str(), kept.c_str());
-    host_.ShowMessage(MB_OK | MB_ICONWARNING, "保存されなかった画像は次のフォルダに残してあります。\r\n" + kept);
+    host_.ShowMessage(MB_OK | MB_ICONWARNING, std::string(kKeptPagesText) + "\r\n" + kept);
   }
   if (last == 1) ReportProcessingFailures();
   if (const int signal = platform::TerminationSignal()) ReportStopBySignal(signal);
@@ -406,13 +413,21 @@ int CJobRunner::ExecJob_AppStarting(CLaunchJobInfo* job, const ProfileInfo* prof
     const std::string program = platform::Cp932ToUtf8(ResolveAppPath(app.AppPath));
     rc = StartApplication(app, program, host_.SavedFiles, profile->ScanType != 1 ? 1 : 0);
   }
+  // The pages handed to a built-in application that did not start reached
+  // nobody: they are kept, and the message says where.
+  const std::string kept = rc != 0 && !host_.SavedFiles.empty() ? KeepHandedOverPages(host_.SavedFiles.front()) : "";
   host_.SavedFiles.clear();
   host_.FileCounter = 0;
   if (rc != 0) {
     // A job whose application is not in the list names it.
-    const std::string reason =
-        listed ? "" : "\r\n「" + platform::Cp932ToUtf8(job->GetApplicationName()) + "」はアプリケーションの一覧にありません。";
-    host_.ShowMessage(MB_OK | MB_ICONERROR, "アプリケーション起動に失敗しました。" + reason);
+    std::string text = "アプリケーション起動に失敗しました。";
+    if (!listed) text += "\r\n「" + platform::Cp932ToUtf8(job->GetApplicationName()) + "」はアプリケーションの一覧にありません。";
+    if (!kept.empty()) {
+      WriteErrorLog(context_ ? context_->logModule : nullptr, "%s %s", SettingsText("保存されなかった画像の場所:").c_str(),
+                    kept.c_str());
+      text += "\r\n" + std::string(kKeptPagesText) + "\r\n" + kept;
+    }
+    host_.ShowMessage(MB_OK | MB_ICONERROR, text);
     return LAUNCH_RETURN_NG;
   }
   return LAUNCH_RETURN_OK;

@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 #include "app/app_utils.h"
 #include "app/launch_job_info.h"
@@ -287,6 +290,79 @@ TEST_F(JobRunTest, ContinuingWithTheApplicationReportsItsStatusOnce) {
     EXPECT_EQ(questions.asked, c.asked);
     const std::vector<int32_t> errors = window_.Errors();
     EXPECT_EQ(std::count(errors.begin(), errors.end(), RK5_STS_NO_CONTINUE), c.reports);
+  }
+}
+
+// Answers the continue question as a person does: the first time a sheet
+// is put into the feeder and はい pressed, afterwards いいえ.
+class AddingSheet : public JobQuestions {
+ public:
+  explicit AddingSheet(std::function<void()> feed) : feed_(std::move(feed)) {}
+  int AskContinue(RK5_SCAN_CONTEXT* context) override {
+    if (++asked > 1) return CONTINUE_NO;
+    feed_();
+    CScanContinueLogic question(context);
+    EXPECT_TRUE(question.OnYes()) << "the added sheet is not seen";
+    return question.Result();
+  }
+  int asked = 0;
+
+ private:
+  std::function<void()> feed_;
+};
+
+// A continued scan answered はい scans the sheet added at the question and
+// saves it with the two before it, one sheet a request and feeding on; a
+// multi-page PDF holds all three pages. A run that hangs is cancelled
+// after a minute, so that it fails rather than waits for ever.
+TEST_F(JobRunTest, AContinuedScanScansTheAddedSheetAndSavesItWithTheFirstBatch) {
+  if (!RenderSheet("a.png", "a sheet")) GTEST_SKIP() << "no ImageMagick to print sheets";
+  std::string reason;
+  const bool pdf = UseBuildEngine(&reason);
+  struct Case {
+    int transferMode, format;
+  } cases[] = {{0, FILE_FORMAT_JPEG}, {1, FILE_FORMAT_JPEG}, {1, FILE_FORMAT_PDF_MULTI}};
+  for (const Case& c : cases) {
+    if (c.format == FILE_FORMAT_PDF_MULTI && !pdf) {
+      std::printf("no PDF case: %s\n", reason.c_str());
+      continue;
+    }
+    SCOPED_TRACE("transfer mode " + std::to_string(c.transferMode) + ", format " + std::to_string(c.format));
+    const std::string folder = Path("docs/" + std::to_string(c.transferMode) + "-" + std::to_string(c.format));
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    Feed("a.png");
+    Feed("a.png");
+    CLaunchJobInfo* job = jobs_->GetJob(0);
+    job->FileFormat = c.format;
+    job->Extract = 0;
+    job->PrefixType = 1;
+    job->PrefixNumberStart = 1;
+    job->StartUp = 0;
+    job->AceFoldarPath = folder;
+    ProfileInfo* profile = profiles_->GetCurrentInfo(0);
+    profile->ScanContinueLaunch = 1;
+    profile->TransferMode = c.transferMode;
+    AddingSheet questions([this] { Feed("a.png"); });
+    std::atomic<bool> ended{false};
+    std::thread watchdog([&] {
+      for (int waited = 0; waited < 60000 && !ended; waited += 20) platform::Sleep(20);
+      if (!ended) platform::SetEvent(ctx_->events[RK5_EV_USER_CANCEL]);
+    });
+    const int result = RunJob(0, &questions);
+    ended = true;
+    watchdog.join();
+    EXPECT_EQ(result, LAUNCH_RETURN_OK);
+    EXPECT_EQ(messages_.texts, std::vector<std::string>{});
+    EXPECT_EQ(questions.asked, 2);
+    EXPECT_EQ(delivered_, 3);
+    const std::vector<std::string> files = FilesIn(folder);
+    if (c.format == FILE_FORMAT_JPEG) {
+      EXPECT_EQ(files.size(), 3u);
+    } else {
+      ASSERT_EQ(files.size(), 1u);
+      EXPECT_NE(Capture("pdfinfo '" + files[0] + "'").find("Pages:           3"), std::string::npos);
+    }
+    EXPECT_TRUE(WorkFiles().empty());
   }
 }
 
