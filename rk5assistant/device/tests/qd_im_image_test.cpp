@@ -203,8 +203,8 @@ TEST(QdImImageSpace, BuffersTheDiskCannotHoldAreRefusedWhenMade) {
   const struct {
     const char* name;
     FaultSetUp setUp;
-    int32_t status;  // a full disk is told as such, not as memory that is short
-  } cases[] = {{"file-size limit", FileSizeLimit, QDIM_STS_MEMORY_ERR}, {"full disk", FullDisk, QDIM_STS_DISK_FULL}};
+    int32_t status;  // each told as such, not as memory that is short
+  } cases[] = {{"file-size limit", FileSizeLimit, QDIM_STS_FILE_TOO_LARGE}, {"full disk", FullDisk, QDIM_STS_DISK_FULL}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const pid_t pid = fork();
