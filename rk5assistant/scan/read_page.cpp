@@ -341,6 +341,9 @@ int32_t Sheet::Read(QdIoLink* link, int32_t* pages) {
         *endFlag = 1;
         *pages = 0;
         QdDv_DammyRecv(device);
+        // Lines came first: a sheet left the feeder and was ejected unread
+        // (a cancel met it in the paper path).
+        if (total > 0) c_->read.ejectedSheet = sheet_;
         break;
       default:
         WriteErrorLog(c_->logModule, "ReadPage - QdCd_ReqScan_RecvTerminate:Status=0x%08x:cSPC=%x",
@@ -358,7 +361,9 @@ int32_t Sheet::Read(QdIoLink* link, int32_t* pages) {
     if (level >= STATUS_LEVEL_WARNING) WriteErrorLog(c_->logModule, "ReadPage - ReadFile:0x%08x", status_);
     *pages = -1;
   }
-  Rk5_PostReadProgress(c_, 0xA00000 + sheet_, -1);
+  // The end of a sheet; a read that brought none ends without the text
+  // bit, so that nobody reports it as a sheet scanned.
+  Rk5_PostReadProgress(c_, (terminated && sheetStatus == '4' && !status_ ? 0x200000 : 0xA00000) + sheet_, -1);
   return status_ ? 1 : 0;
 }
 

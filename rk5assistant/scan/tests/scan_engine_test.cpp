@@ -284,6 +284,69 @@ TEST_F(ScanEngineTest, FailedProcessingHandsOutEverySheetThatLeftTheFeeder) {
   }
 }
 
+// A progress window that asks the engine to end the run when a sheet is
+// reported read, as a program asked to end does.
+class StoppingWindow : public RecordingWindow {
+ public:
+  StoppingWindow(RK5_SCAN_CONTEXT* context, int32_t sheet) : context_(context), sheet_(sheet) {}
+  void Post(uint32_t message, intptr_t w, intptr_t l) override {
+    RecordingWindow::Post(message, w, l);
+    if (message == WM_SCAN_READ_PROGRESS && w == 0xA00000 + sheet_) Rk5_StopScan(context_);
+  }
+
+ private:
+  RK5_SCAN_CONTEXT* context_;
+  int32_t sheet_;
+};
+
+// A run asked to end when its third sheet is reported read ends as after a
+// failed step, but without a failure: every sheet that left the feeder is
+// handed out whole, no further sheet is fed (a scanner feeding on its own
+// is cancelled once), nothing is reported, and the engine answers 1. A run
+// asked to end before it begins feeds nothing, until the run's parameters
+// are cleared.
+TEST_F(ScanEngineTest, AStopHandsOutEverySheetThatLeftTheFeederAndFeedsNoMore) {
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    Sim([&](SimScanner& s) {
+      s.LoadSheets(0);
+      s.feedCount = 0;
+      s.ClearCommandLog();
+      for (int i = 0; i < 6; ++i) s.AddSheet(PlainSheet(100));
+    });
+    StoppingWindow stopping(ctx_, 3);
+    ctx_->progressWindow = &stopping;
+    ctx_->errorWindow = &stopping;
+    ScanRun run = Run(ScanParam(4, 1, 100, 100, 0, mode));
+    Rk5_ClearScanParam(ctx_);
+    const uint32_t fed = Sim([](SimScanner& s) { return s.feedCount; });
+    EXPECT_GE(fed, 3u);
+    EXPECT_LE(fed, mode == 1 ? 4u : 3u);
+    EXPECT_EQ(run.pages.size(), fed);
+    EXPECT_EQ(run.results.back(), 1);
+    EXPECT_TRUE(stopping.Errors().empty());
+    EXPECT_EQ(CommandCount("CA"), mode);
+    std::vector<int32_t> failed, lost;
+    Rk5_GetRunFailures(ctx_, &failed, &lost);
+    EXPECT_TRUE(failed.empty());
+    EXPECT_TRUE(lost.empty());
+  }
+  ctx_->progressWindow = &window_;
+  ctx_->errorWindow = &window_;
+  Sim([](SimScanner& s) {
+    s.feedCount = 0;
+    s.ClearCommandLog();
+  });
+  Rk5_StopScan(ctx_);
+  ScanRun before = Run(ScanParam(4, 1, 100, 100, 0, 1));
+  EXPECT_EQ(before.results, std::vector<int32_t>{1});
+  EXPECT_EQ(CommandCount("SF"), 0);
+  Rk5_ClearScanParam(ctx_);
+  ScanRun after = Run(ScanParam(4, 1, 100, 100, 0, 1));
+  EXPECT_EQ(after.pages.size(), Sim([](SimScanner& s) { return s.feedCount; }));
+  EXPECT_GE(after.pages.size(), 2u);
+}
+
 // A fed sheet whose image cannot grow to the sheet's length (here the file
 // behind it may not grow past a file-size limit) cannot be kept: the engine
 // reports the failure, names the sheet as lost, hands out the pages before
@@ -307,7 +370,7 @@ TEST_F(ScanEngineTest, ASheetWhoseImageCannotGrowIsNamedAsLost) {
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(run.pages.size(), 2u);
   EXPECT_EQ(run.results.back(), 1);
-  EXPECT_EQ(window_.Errors(), std::vector<int32_t>{QDIM_STS_MEMORY_ERR});
+  EXPECT_EQ(window_.Errors(), std::vector<int32_t>{QDIM_STS_FILE_TOO_LARGE});
   std::vector<int32_t> failed, lost;
   Rk5_GetRunFailures(ctx_, &failed, &lost);
   EXPECT_TRUE(failed.empty());
