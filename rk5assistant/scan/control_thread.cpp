@@ -294,6 +294,10 @@ class Control {
   }
 
   void ReadFailed() {
+    // A sheet that failed whole while more follow: the read thread goes on
+    // and holds no sheet, so that the run's end takes what the scanner
+    // still sends. After any other failure nothing more is read.
+    if (c_->read.moreSheets) c_->reading = 0;
     SetGroup(c_->readGroup, RK5_SLOT_FREE);
     TakeEjectedSheet();
     if (const int32_t lost = c_->read.lostSheet) {

@@ -86,6 +86,9 @@ struct Rk5ReadHandOver {
   // A sheet that left the feeder but was ejected unread (a cancel met it in
   // the paper path): set before the read is signalled; 0 none.
   int32_t ejectedSheet = 0;
+  // The last read ended with the scanner's word that more sheets follow
+  // (the read thread's own: it goes on reading after a failed sheet then).
+  int32_t moreSheets = 0;
 };
 
 // What the image thread gets for one group.
@@ -136,6 +139,9 @@ struct RK5_SCAN_CONTEXT {
   int32_t runActive = 0;
   int32_t continueReset = 0;
   std::atomic<int32_t> lastStatus{0};
+  // The first status reported since the job cleared it: what made a run
+  // fail, when later reports follow from it.
+  std::atomic<int32_t> firstStatus{0};
   std::atomic<Rk5MessageTarget*> errorWindow{nullptr};
   std::atomic<int32_t> jobActive{0};
   std::atomic<int32_t> cancelRequest{0};

@@ -350,31 +350,43 @@ TEST_F(ScanEngineTest, AStopHandsOutEverySheetThatLeftTheFeederAndFeedsNoMore) {
 // A fed sheet whose image cannot grow to the sheet's length (here the file
 // behind it may not grow past a file-size limit) cannot be kept: the engine
 // reports the failure, names the sheet as lost, hands out the pages before
-// it and ends the run failed.
+// it and ends the run failed. Its data is still read to its end, so that a
+// scanner feeding on its own is stopped at a sheet's edge: a sheet that it
+// had taken in by then is handed out or named as ejected unread, so every
+// sheet that left the feeder is accounted for.
 TEST_F(ScanEngineTest, ASheetWhoseImageCannotGrowIsNamedAsLost) {
-  Sim([&](SimScanner& s) {
-    for (double length : {100.0, 100.0, 200.0, 100.0}) s.AddSheet(PlainSheet(length));
-  });
-  RK5_SCAN_PARAM param = ScanParam(4, 1, 100, 100);
-  param.bAutoSize = 1;
-  // The page images start 147.7 mm long (725088 bytes at 100 dpi); the
-  // next step, 204.7 mm, would take 1005888.
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit limited = old;
-  limited.rlim_cur = 900 * 1024;
-  auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  ScanRun run = Run(param);
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
-  EXPECT_EQ(run.pages.size(), 2u);
-  EXPECT_EQ(run.results.back(), 1);
-  EXPECT_EQ(window_.Errors(), std::vector<int32_t>{QDIM_STS_FILE_TOO_LARGE});
-  std::vector<int32_t> failed, lost;
-  Rk5_GetRunFailures(ctx_, &failed, &lost);
-  EXPECT_TRUE(failed.empty());
-  EXPECT_EQ(lost, std::vector<int32_t>{3});
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    window_.Clear();
+    Sim([&](SimScanner& s) {
+      s.LoadSheets(0);
+      s.feedCount = 0;
+      for (double length : {100.0, 100.0, 200.0, 100.0, 100.0}) s.AddSheet(PlainSheet(length));
+    });
+    RK5_SCAN_PARAM param = ScanParam(4, 1, 100, 100, 0, mode);
+    param.bAutoSize = 1;
+    // The page images start 147.7 mm long (725088 bytes at 100 dpi); the
+    // next step, 204.7 mm, would take 1005888.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = 900 * 1024;
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    ScanRun run = Run(param);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(run.results.back(), 1);
+    EXPECT_EQ(window_.Errors(), std::vector<int32_t>{QDIM_STS_FILE_TOO_LARGE});
+    std::vector<int32_t> failed, lost, ejected;
+    Rk5_GetRunFailures(ctx_, &failed, &lost, &ejected);
+    EXPECT_TRUE(failed.empty());
+    EXPECT_EQ(lost, std::vector<int32_t>{3});
+    const uint32_t fed = Sim([](SimScanner& s) { return s.feedCount; });
+    EXPECT_EQ(fed, run.pages.size() + lost.size() + ejected.size());
+    if (mode == 0) EXPECT_EQ(run.pages.size(), 2u);
+    EXPECT_LT(fed, 5u);  // no further sheet is fed
+  }
 }
 
 // With page join a sheet whose processing fails before the join still goes
