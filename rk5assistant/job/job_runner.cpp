@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
 #include "app/app_utils.h"
 #include "app/launch_job_info.h"
@@ -216,7 +217,8 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   documentOpen_ = false;
   Rk5_SetJobActive(context_, 1);
   context_->batchStart = 1;
-  context_->lastStatus = 0;  // what this run reports decides its message
+  context_->firstStatus = 0;  // what this run reports decides its message
+  context_->lastStatus = 0;
   const bool bilevel = profile->ScanMode == 0;
   bool engineMissing = false;
 
@@ -399,24 +401,30 @@ std::string CJobRunner::SavedFilesText() {
 
 // What made the run fail, as the first line of the message about it: a
 // full disk (and where), a file past the size limit, memory that ran
-// short, or the status code.
+// short, or else the code of the first status the run reported (later
+// reports often follow from the first, or come after it by chance: both
+// the first and the last are looked at for the causes named).
 std::string CJobRunner::FailureCause() {
-  const int32_t status = context_->lastStatus.load();
-  if (status == QDIM_STS_MEMORY_ERR || status == RK5_STS_NO_MEMORY)
-    return "パソコンのメモリが不足したため、スキャンを中止しました。";
-  if (status == QDIM_STS_FILE_TOO_LARGE) return "ファイルの大きさが上限を超えたため、スキャンを中止しました。";
+  const int32_t first = context_->firstStatus.load(), last = context_->lastStatus.load();
+  auto reported = [&](std::initializer_list<int32_t> statuses) {
+    for (int32_t s : statuses)
+      if (first == s || last == s) return true;
+    return false;
+  };
+  if (reported({QDIM_STS_MEMORY_ERR, RK5_STS_NO_MEMORY})) return "パソコンのメモリが不足したため、スキャンを中止しました。";
+  if (reported({QDIM_STS_FILE_TOO_LARGE})) return "ファイルの大きさが上限を超えたため、スキャンを中止しました。";
   // A write that failed for want of space may have been reported as a
   // failure of the library that wrote: the folders the run writes in are
   // checked.
   std::string full, folder;
   if (GetRunsFolder(&folder) == 0 && FolderDiskFull(folder)) full = folder;
   else if (GetTempFolder(&folder) == 0 && FolderDiskFull(folder)) full = folder;
-  if (status == QDIM_STS_DISK_FULL || !full.empty())
+  if (reported({QDIM_STS_DISK_FULL}) || !full.empty())
     return "ディスクの空き容量が不足したため、スキャンを中止しました。" +
            (full.empty() ? std::string() : "\r\n空きがないのは次のフォルダのあるディスクです。\r\n" + full);
-  if (status == 0) return "画像を保存できなかったため、スキャンを中止しました。";
+  if (first == 0) return "画像を保存できなかったため、スキャンを中止しました。";
   char code[16];
-  std::snprintf(code, sizeof code, "0x%08x", static_cast<uint32_t>(status));
+  std::snprintf(code, sizeof code, "0x%08x", static_cast<uint32_t>(first));
   return std::string("エラー（コード ") + code + "）が発生したため、スキャンを中止しました。";
 }
 

@@ -258,10 +258,13 @@ class JobProgram : public ::testing::Test {
       return -1;
     return std::atoi(ask.output.c_str() + 3);
   }
-  // The sheets the headless program reported scanned ("N枚目 スキャン完了").
+  // The sheets the headless program reported read ("N枚目 スキャン完了",
+  // or "スキャン失敗" when an error was reported while it was read).
   static int ScannedSheets(const std::string& output) {
     int sheets = 0;
-    while (output.find(std::to_string(sheets + 1) + "枚目 スキャン完了") != std::string::npos) ++sheets;
+    while (output.find(std::to_string(sheets + 1) + "枚目 スキャン完了") != std::string::npos ||
+           output.find(std::to_string(sheets + 1) + "枚目 スキャン失敗") != std::string::npos)
+      ++sheets;
     return sheets;
   }
   // The line that names a sheet which left the feeder but was ejected unread.
