@@ -246,17 +246,14 @@ TEST_F(ScanEngineTest, FailedProcessingHandsOutEverySheetThatLeftTheFeeder) {
   for (int mode : {0, 1}) {
     SCOPED_TRACE(mode);
     window_.Clear();
-    Sim([&](SimScanner& s) {
-      s.LoadSheets(0);
-      s.feedCount = 0;
-      s.ClearCommandLog();
-      for (auto& image : images) s.AddSheet(ImageSheet(image));
-    });
+    std::vector<SimSheet> sheets;
+    for (auto& image : images) sheets.push_back(ImageSheet(image));
+    LoadFeeder(sheets);
     const RK5_SCAN_PARAM param = ScanParam(4, 1, 100, 100, 0, mode);
     FailingProcessing::On(3, &window_, mode == 1 ? 4 : 0);
     ScanRun run = Run(param);
     FailingProcessing::Off();
-    const uint32_t fed = Sim([](SimScanner& s) { return s.feedCount; });
+    const uint32_t fed = SheetsFed();
     EXPECT_EQ(fed, mode == 1 ? 4u : 3u);
     ASSERT_EQ(run.pages.size(), fed);
     EXPECT_EQ(run.results.back(), 1);
@@ -308,18 +305,13 @@ class StoppingWindow : public RecordingWindow {
 TEST_F(ScanEngineTest, AStopHandsOutEverySheetThatLeftTheFeederAndFeedsNoMore) {
   for (int mode : {0, 1}) {
     SCOPED_TRACE(mode);
-    Sim([&](SimScanner& s) {
-      s.LoadSheets(0);
-      s.feedCount = 0;
-      s.ClearCommandLog();
-      for (int i = 0; i < 6; ++i) s.AddSheet(PlainSheet(100));
-    });
+    LoadFeeder(std::vector<SimSheet>(6, PlainSheet(100)));
     StoppingWindow stopping(ctx_, 3);
     ctx_->progressWindow = &stopping;
     ctx_->errorWindow = &stopping;
     ScanRun run = Run(ScanParam(4, 1, 100, 100, 0, mode));
     Rk5_ClearScanParam(ctx_);
-    const uint32_t fed = Sim([](SimScanner& s) { return s.feedCount; });
+    const uint32_t fed = SheetsFed();
     EXPECT_GE(fed, 3u);
     EXPECT_LE(fed, mode == 1 ? 4u : 3u);
     EXPECT_EQ(run.pages.size(), fed);
@@ -333,18 +325,14 @@ TEST_F(ScanEngineTest, AStopHandsOutEverySheetThatLeftTheFeederAndFeedsNoMore) {
   }
   ctx_->progressWindow = &window_;
   ctx_->errorWindow = &window_;
-  Sim([](SimScanner& s) {
-    s.feedCount = 0;
-    s.ClearCommandLog();
-  });
+  LoadFeeder(std::vector<SimSheet>(2, PlainSheet(100)));
   Rk5_StopScan(ctx_);
   ScanRun before = Run(ScanParam(4, 1, 100, 100, 0, 1));
   EXPECT_EQ(before.results, std::vector<int32_t>{1});
   EXPECT_EQ(CommandCount("SF"), 0);
   Rk5_ClearScanParam(ctx_);
   ScanRun after = Run(ScanParam(4, 1, 100, 100, 0, 1));
-  EXPECT_EQ(after.pages.size(), Sim([](SimScanner& s) { return s.feedCount; }));
-  EXPECT_GE(after.pages.size(), 2u);
+  EXPECT_EQ(after.pages.size(), 2u);
 }
 
 // A fed sheet whose image cannot grow to the sheet's length (here the file
@@ -358,11 +346,9 @@ TEST_F(ScanEngineTest, ASheetWhoseImageCannotGrowIsNamedAsLost) {
   for (int mode : {0, 1}) {
     SCOPED_TRACE(mode);
     window_.Clear();
-    Sim([&](SimScanner& s) {
-      s.LoadSheets(0);
-      s.feedCount = 0;
-      for (double length : {100.0, 100.0, 200.0, 100.0, 100.0}) s.AddSheet(PlainSheet(length));
-    });
+    std::vector<SimSheet> sheets;
+    for (double length : {100.0, 100.0, 200.0, 100.0, 100.0}) sheets.push_back(PlainSheet(length));
+    LoadFeeder(sheets);
     RK5_SCAN_PARAM param = ScanParam(4, 1, 100, 100, 0, mode);
     param.bAutoSize = 1;
     // The page images start 147.7 mm long (725088 bytes at 100 dpi); the
@@ -382,7 +368,7 @@ TEST_F(ScanEngineTest, ASheetWhoseImageCannotGrowIsNamedAsLost) {
     Rk5_GetRunFailures(ctx_, &failed, &lost, &ejected);
     EXPECT_TRUE(failed.empty());
     EXPECT_EQ(lost, std::vector<int32_t>{3});
-    const uint32_t fed = Sim([](SimScanner& s) { return s.feedCount; });
+    const uint32_t fed = SheetsFed();
     EXPECT_EQ(fed, run.pages.size() + lost.size() + ejected.size());
     if (mode == 0) EXPECT_EQ(run.pages.size(), 2u);
     EXPECT_LT(fed, 5u);  // no further sheet is fed
