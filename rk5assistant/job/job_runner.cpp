@@ -265,16 +265,17 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
         __atomic_fetch_sub(&pending, 1, __ATOMIC_SEQ_CST);  // the engine changes it too
         const int32_t sheet = Rk5_GetPageSheet(context_, slot);
         const PageFate fate = OutputPage(button, job, images[slot], sheet);
-        Rk5_ReleasePageSlot(&param, context_, slot);
         if (fate == PageFate::Written || fate == PageFate::InDocument) ++transferred_;
         if (fate == PageFate::Lost) lostSheets_.push_back(sheet);
         // A page that was not written, or whose image could not be kept
-        // while its document is open, ends the run as failed; the sheets
-        // already fed still come.
+        // while its document is open, ends the run as failed, before its
+        // slot could make room for another sheet; the sheets already fed
+        // still come.
         if (fate != PageFate::Written) {
           pageFailed_ = true;
           StopRun();
         }
+        Rk5_ReleasePageSlot(&param, context_, slot);
       }
       // The engine's control thread stores the end flag while the loop runs.
       if (__atomic_load_n(&endFlag, __ATOMIC_SEQ_CST) == 1 && __atomic_load_n(&pending, __ATOMIC_SEQ_CST) <= 0) break;
