@@ -108,6 +108,19 @@ bool IsFolder(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Removes what the PDF writer was publishing when the run was cut off: a
+// partial copy of the run's document (".zqpdf....tmp"), never a page of its
+// own, since the images of the document's pages stay beside it until it is
+// whole.
+void RemovePartialDocuments(const std::string& folder) {
+  for (const std::string& name : Entries(folder)) {
+    if (!StartsWith(name, ".zqpdf") || name.size() < 10 || name.compare(name.size() - 4, 4, ".tmp") != 0) continue;
+    const std::string path = platform::JoinPath(folder, name);
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+  }
+}
+
 // Keeps the pages of a dead run's folder (whose lock is held): the folder
 // becomes "kept-..." beside itself. Its path with a trailing "/".
 std::string KeepInPlace(const std::string& path) {
@@ -246,6 +259,7 @@ std::vector<std::string> RescueDeadRuns() {
     if (!StartsWith(name, kRunPrefix) || !IsFolder(path)) continue;
     const int lock = LockRun(path, false, false);
     if (lock < 0) continue;  // its run goes on (or it is gone)
+    RemovePartialDocuments(path);
     if (!HoldsFiles(path)) DeleteFolderTree(path);
     else kept.push_back(KeepInPlace(path));
     close(lock);
@@ -280,8 +294,21 @@ void ReportDeadRuns(const std::vector<std::string>& kept, PageOutputHost& host) 
   if (kept.empty()) return;
   std::string text = "前回のスキャンが途中で終了したため、保存されていない画像を次のフォルダに残してあります。";
   for (const std::string& folder : kept) {
-    text += "\r\n" + folder;
+    text += "\r\n" + folder + KeptFolderWarning(folder);
     WriteErrorLog(nullptr, "%s %s", SettingsText("途中で終了したスキャンの画像の場所:").c_str(), folder.c_str());
   }
   host.ShowMessage(MB_OK | MB_ICONWARNING, text);
+}
+
+std::string CurrentRunKeptFolder() {
+  const std::string folder = WithoutSlash(CurrentRunFolder());
+  const size_t slash = folder.rfind('/');
+  if (folder.empty() || !StartsWith(folder.substr(slash + 1), kRunPrefix)) return folder.empty() ? "" : folder + "/";
+  return Renamed(folder, kRunPrefix, kKeptPrefix) + "/";
+}
+
+std::string KeptFolderWarning(const std::string& folder) {
+  if (folder.empty() || !RunsFolderIsTemporary(folder)) return {};
+  return "\r\n（状態フォルダ " + platform::GetStateFolderPath() +
+         " に書き込めないため、一時フォルダに置いています。パソコンを再起動すると消えることがあるので、早めに別の場所へ移してください。）";
 }

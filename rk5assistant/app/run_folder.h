@@ -57,3 +57,13 @@ std::vector<std::string> ClearWorkFolders();
 // Tells the user (message and error log) where the pages of runs that were
 // cut off are kept; nothing when there are none.
 void ReportDeadRuns(const std::vector<std::string>& kept, PageOutputHost& host);
+
+// Where the current run's pages will be found should the program end now:
+// the "kept-..." name its folder takes at the next start (with a trailing
+// "/"); empty between runs.
+std::string CurrentRunKeptFolder();
+// For a message that names a folder of kept pages: the lines that say that
+// it lies in the temporary folder, because the state folder cannot be
+// written, and may be emptied by a restart (starting with a line break);
+// empty for a folder in the state folder.
+std::string KeptFolderWarning(const std::string& folder);

@@ -15,6 +15,7 @@
 #include "app/launch_job_info.h"
 #include "job/job_progress.h"
 #include "job/job_window.h"
+#include "job/run_stopper.h"
 #include "job/scan_continue.h"
 #include "job/scan_thread.h"
 #include "job/scan_warnings.h"
@@ -402,6 +403,33 @@ TEST_F(JobRunTest, SaveFolderOpensAfterTheRunUnlessABuiltInApplicationTakesTheFi
   ASSERT_EQ(RunJob(0), LAUNCH_RETURN_OK);
   EXPECT_EQ(host_.SavedFiles.size(), 1u);
   EXPECT_EQ(openedFolders_.size(), 1u);
+}
+
+// Termination requests arrive on their own thread while the job's thread
+// makes and destroys scan contexts: a request reaches a context while it is
+// attached and never one that is being destroyed (which the sanitizer
+// would catch).
+TEST(RunStopperTest, AStopNeverMeetsAContextBeingDestroyed) {
+  RunStopper stopper;
+  std::atomic<bool> done{false};
+  std::thread requests([&] {
+    while (!done) stopper.Stop();
+  });
+  for (int round = 0; round < 20; ++round) {
+    RK5_SCAN_CONTEXT* context = nullptr;
+    ASSERT_EQ(Rk5_CreateScanContext(&context, nullptr), 1);
+    stopper.Attach(context);
+    for (bool hit = false; !hit;) {
+      std::lock_guard<platform::CriticalSection> lock(context->lock);
+      hit = context->stopRequest != 0;
+      if (!hit) std::this_thread::yield();
+    }
+    stopper.Detach();
+    Rk5_DestroyScanContext(context);
+  }
+  done = true;
+  requests.join();
+  EXPECT_FALSE(stopper.Stop());
 }
 
 }  // namespace
