@@ -1,4 +1,5 @@
 // The save entry, the page loop, table mode and the runs of a text region.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -63,6 +64,28 @@ void SetMergedBorders(CZqOOXMLExcelWorkSheet* sheet, CZqDocRegionTableCell* firs
   }
 }
 
+// How many pixels the table's last column lacks for the longest line of
+// the cells whose areas reach it, written in their fonts: a column is only
+// as wide as the ink it was measured from, and a merged area clips its
+// text. Lines of cells that end before the last column are left as they
+// are: widening their columns would move the cells beside them.
+int LastColumnLack(CZqDocRegionTable* table, const CZqOOXMLTableWalk& walk, CZqDocDocument* doc, int xres) {
+  const int columns = table->GetColumns(), rows = table->GetRows();
+  double lack = 0;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const ZqOOXMLTableArea* area = walk.AreaAt(c, r);
+      CZqDocRegionTableCell* cell = table->GetCell(c, r);
+      if (area == nullptr || cell == nullptr || !walk.IsStart(c, r) || area->column + area->columns != columns ||
+          cell->GetDirection() == 0)
+        continue;
+      const double need = LongestLineRoom(doc, cell) / 72 * xres;
+      lack = std::max(lack, need - walk.Width(*area));
+    }
+  }
+  return static_cast<int>(std::ceil(std::min(lack, 1e6)));
+}
+
 // Table mode: the number of default rows above the table and the table's
 // cells; merged areas as the shared walk finds them.
 void ConvertTable(CZqOOXMLExcelWorkSheet* sheet, CZqDocRegionTable* table, CZqDocDocument* doc, int xres, int yres,
@@ -76,6 +99,7 @@ void ConvertTable(CZqOOXMLExcelWorkSheet* sheet, CZqDocRegionTable* table, CZqDo
   sheet->SetSpans(columns + 1, rows + n);
   if (topPt / 13.5 > 0) sheet->SetRowHeight(n, static_cast<int>((13.5 + topPt - n * 13.5) / 72 * yres), yres);
   sheet->SetColWidth(1, 1, static_cast<int>(left), xres);
+  const int lack = columns > 0 ? LastColumnLack(table, walk, doc, xres) : 0;
   std::vector<std::pair<const ZqOOXMLTableArea*, CZqDocRegionTableCell*>> merged;
   bool whole = true;  // a missing model cell ends the table
   for (int r = 0; r < rows && whole; ++r) {
@@ -83,7 +107,7 @@ void ConvertTable(CZqOOXMLExcelWorkSheet* sheet, CZqDocRegionTable* table, CZqDo
     sheet->SetRowHeight(R, table->GetRowHeight(r), yres);
     for (int c = 0; c < columns; ++c) {
       const int C = c + 2;
-      if (r == 0) sheet->SetColWidth(C, C, table->GetColumnWidth(c), xres);
+      if (r == 0) sheet->SetColWidth(C, C, table->GetColumnWidth(c) + (c == columns - 1 ? lack : 0), xres);
       CZqDocRegionTableCell* mc = table->GetCell(c, r);
       if (mc == nullptr) {
         whole = false;

@@ -73,3 +73,48 @@ TEST(ExcelRuns, TableModeRowsAboveTheTable) {
     EXPECT_NEAR(last, c.lastRowPt, 0.25) << c.top;
   }
 }
+
+// The grid of a page is only as wide as the ink it was measured from, and
+// LibreOffice clips a merged area's text: the last column grows by what
+// the longest line of a cell reaching it lacks in its font, and only then.
+TEST(ExcelRuns, TableModeWidensTheLastColumnForALongLine) {
+  // "売上の集計表を示します", 11 full-width characters at 10.5 points:
+  // about 116 points, 481 pixels at 300 dpi.
+  const std::string longLine =
+      "\xe5\xa3\xb2\xe4\xb8\x8a\xe3\x81\xae\xe9\x9b\x86\xe8\xa8\x88\xe8\xa1\xa8"
+      "\xe3\x82\x92\xe7\xa4\xba\xe3\x81\x97\xe3\x81\xbe\xe3\x81\x99";
+  constexpr double kLongLine = 11 * 10.5 / 72 * 300;
+  struct Case {
+    const char* what;
+    std::vector<std::string> texts;  // two columns of 150 px, two rows
+    bool merged;                     // the first row's cells are one area
+    double lastColumn;               // pixels, at least
+  } cases[] = {
+      {"short texts", {"ab", "cd", "e", "f"}, false, 150},
+      {"a long line across the row", {longLine, "", "e", "f"}, true, kLongLine - 150},
+      {"a long line in the last column", {"ab", longLine, "e", "f"}, false, kLongLine},
+      // A cell that ends before the last column keeps the grid as it is.
+      {"a long line in the first column", {longLine, "cd", "e", "f"}, false, 150},
+  };
+  for (const Case& c : cases) {
+    auto doc = NewDocument();
+    CZqDocPage* page = NewPage(doc.get());
+    CZqDocRegionTable* table = AddTable(page, 100, 100, {150, 150}, {100, 100}, c.texts);
+    if (c.merged) table->GetCell(0, 0)->SetUnionRight(1);
+    CZqOOXMLExcelWorkSheet sheet("Page1");
+    ASSERT_EQ(ConvertTablePage(&sheet, page, doc.get(), 0, 0), 0) << c.what;
+    double first = 0, last = 0;  // sheet columns 2 and 3
+    for (int i = 0; i < sheet.GetColWidthCount(); ++i) {
+      const CZqOOXMLExcelSection* s = sheet.GetColWidths(i);
+      if (s->firstCol == 2) first = s->widthPx;
+      if (s->firstCol == 3) last = s->widthPx;
+    }
+    EXPECT_EQ(first, 150) << c.what;
+    if (c.lastColumn == 150) {
+      EXPECT_EQ(last, 150) << c.what;
+    } else {
+      EXPECT_GE(last, c.lastColumn) << c.what;
+      EXPECT_LE(last, c.lastColumn * 1.2) << c.what;
+    }
+  }
+}
