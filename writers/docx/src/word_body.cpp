@@ -243,10 +243,14 @@ void CZqOOXMLWordBodyWriter::Picture(CZqOOXMLElement* p, CZqOOXMLWordImage* imag
 
 void CZqOOXMLWordBodyWriter::TextBox(CZqOOXMLElement* p, CZqOOXMLWordTextBox* box, CZqOOXMLWordTable* table) {
   const RECT r = Shifted(box->GetRect());
-  CZqOOXMLElement* pict = PictRun(p);
-  if (pict == nullptr) return;
+  // The shape type stands in a picture run of its own, before the box's:
+  // LibreOffice gives a text box that shares its picture with the shape
+  // type the default insets in place of the box's own, so that box alone
+  // would lose some 9 points of its width and break its lines.
   if (m_textBox == 0) {
-    CZqOOXMLElement* type = Child(pict, "v:shapetype");
+    CZqOOXMLElement* typePict = PictRun(p);
+    if (typePict == nullptr) return;
+    CZqOOXMLElement* type = Child(typePict, "v:shapetype");
     if (type == nullptr) return;
     type->SetAttribute("id", "_x0000_t202");
     type->SetAttribute("coordsize", "21600,21600");
@@ -258,6 +262,8 @@ void CZqOOXMLWordBodyWriter::TextBox(CZqOOXMLElement* p, CZqOOXMLWordTextBox* bo
       e->SetAttribute("o:connecttype", "rect");
     }
   }
+  CZqOOXMLElement* pict = PictRun(p);
+  if (pict == nullptr) return;
   CZqOOXMLElement* shape = Child(pict, "v:shape");
   if (shape == nullptr) return;
   char part[64];
