@@ -272,25 +272,9 @@ class PageLayout {
         const ZqOOXMLBox u = UnionRegionTextBox(b.region);
         b.region->SetRect(u.left, u.top - PtY(), u.right, rc.b);
         b.width = static_cast<int>(u.right - u.left);
-        b.height = static_cast<int>(std::max(u.bottom - u.top + 3 * PtY(), StackedLength(b.region)));
+        b.height = static_cast<int>(std::max(u.bottom - u.top + 3 * PtY(), StackedLength(m_doc, b.region, m_yres)));
       }
     }
-  }
-
-  // How far down a stacked cell draws a column's characters, in pixels:
-  // a line's height for each, which in the faces that may stand in for
-  // the Japanese ones reaches a good 1.4 em.
-  double StackedLength(CZqDocRegionCharacter* region) {
-    constexpr double kStackedLineEm = 1.5;
-    double length = 0;
-    for (int l = 0; l < region->GetLineCount(); ++l) {
-      CZqDocLine* line = region->GetLine(l);
-      for (int i = 0; line != nullptr && i < line->GetCharacterCount(); ++i) {
-        CZqDocFont* font = FontOf(m_doc, line->GetCharacter(i));
-        length += kStackedLineEm * (font != nullptr ? font->GetFontSize() : 10.5) / 72 * m_yres;
-      }
-    }
-    return length;
   }
 
   template <typename Key>

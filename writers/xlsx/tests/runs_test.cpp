@@ -2,6 +2,8 @@
 // line breaks between lines, and the fixed size of option 0x4.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "excel_convert.h"
 #include "excel_model.h"
 #include "zqooxmlexcel/excel_sheet.h"
@@ -117,4 +119,32 @@ TEST(ExcelRuns, TableModeWidensTheLastColumnForALongLine) {
       EXPECT_LE(last, c.lastColumn * 1.2) << c.what;
     }
   }
+}
+
+// A stacked cell spends a line's height on each of its characters; its
+// rows grow to hold them, the others keep the heights of the page.
+TEST(ExcelRuns, TableModeRowsHoldAStackedColumn) {
+  auto doc = NewDocument();
+  CZqDocPage* page = NewPage(doc.get());
+  // Ten characters of 10.5 points down a vertical cell of two rows.
+  CZqDocRegionTable* table = AddTable(page, 100, 100, {150, 150}, {100, 100, 100}, {"ab", "", "", "", "e", "f"});
+  CZqDocRegionTableCell* vertical = table->GetCell(1, 0);
+  vertical->SetDirection(0);
+  vertical->SetUnionBottom(1);
+  CZqDocLine* line = vertical->GetLine(vertical->AddLine());
+  for (int i = 0; i < 10; ++i) {
+    CZqDocCharacter* ch = line->GetCharacter(line->AddCharacter());
+    ch->SetCode(0x65E5);
+    ch->SetFont(0);
+    ch->SetRect(260, 110 + 18 * i, 278, 128 + 18 * i);
+  }
+  CZqOOXMLExcelWorkSheet sheet("Page1");
+  ASSERT_EQ(ConvertTablePage(&sheet, page, doc.get(), 0, 0), 0);
+  std::map<int, double> rows;  // sheet row -> pixels
+  for (int i = 0; i < sheet.GetRowHeightCount(); ++i) rows[sheet.GetRowHeight(i)->row] = sheet.GetRowHeight(i)->heightPx;
+  const int first = sheet.GetSpans().spanRow - 2;  // the table's three rows end the sheet
+  EXPECT_EQ(rows[first], 100);
+  EXPECT_GE(rows[first] + rows[first + 1], 10 * 1.45 * 10.5 / 72 * 300);
+  EXPECT_EQ(rows[first + 2], 100);
+  EXPECT_EQ(sheet.GetCell(3, first)->GetCellStyle()->GetTextRotation(), 1);
 }
