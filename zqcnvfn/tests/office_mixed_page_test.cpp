@@ -159,6 +159,27 @@ TEST_F(OfficeMixedPageTest, EveryLineShowsWholeOnOneLineAtItsPrintedSize) {
     }
   }
   EXPECT_GE(checked, static_cast<int>(printed.size()) - 1);
+
+  // The searchable PDF's text layer takes the same sizes: a reader's word
+  // boxes are as tall as the type.
+  ASSERT_EQ(Convert(page, 10, true, "layer.pdf"), 0);
+  const std::string words = zqtest::RunTool({"pdftotext", "-bbox", File("layer.pdf"), "-"}).output;
+  const std::regex word("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\">([^<]*)</word>");
+  int measured = 0;
+  for (auto w = std::sregex_iterator(words.begin(), words.end(), word); w != std::sregex_iterator(); ++w) {
+    const std::u32string letters = Folded((*w)[3]);
+    for (const zqtest::PagePart& part : zqtest::MixedPage()) {
+      for (const std::string& line : part.lines) {
+        // The line's first word, or the whole line, read near enough.
+        const std::u32string want = Folded(line);
+        const bool first = letters.size() >= 4 && want.find(letters) == 0;
+        if (!first && zqtest::Distance(letters, want) > std::max<size_t>(2, want.size() / 10)) continue;
+        ++measured;
+        EXPECT_NEAR(std::stod((*w)[2]) - std::stod((*w)[1]), part.points, part.points * 0.15) << line;
+      }
+    }
+  }
+  EXPECT_GE(measured, static_cast<int>(printed.size()) - 2);
 }
 
 // A block of four vertical columns in a workbook, laid out or rebuilt as
