@@ -10,6 +10,7 @@
 #include <png.h>
 #include "control_decoders.h"
 #include "dib_internal.h"
+#include "platform/png_limits.h"
 
 namespace wjimage {
 bool IsPNGData(const uint8_t* data, size_t size) { return size >= 8 && png_sig_cmp(data, 0, 8) == 0; }
@@ -118,9 +119,10 @@ BITMAPINFOHEADER* DecodePNG(const uint8_t* data, size_t size, _RESOLUTION* res, 
   // image whole.
   if (!setjmp(png_jmpbuf(png))) {
     png_set_progressive_read_fn(png, &d, OnInfo, OnRow, nullptr);
-    // The library's images have 16-bit sides; ancillary chunks are small.
+    // The library's images have 16-bit sides; the chunks it does not use
+    // (texts, profiles) are skipped unread, and the others are small.
     png_set_user_limits(png, 0xFFFF, 0xFFFF);
-    png_set_chunk_malloc_max(png, 1u << 22);
+    platform::LimitPngChunks(png);
     size_t fed = 0;
     while (fed < size && !RowsDone(png, d)) {
       size_t n = std::min(kPiece, size - fed);
