@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 #include "ann_archive.h"
+#include "ann_draw_scope.h"
 #include "ann_objects.h"
 #include "wjimage/ann_view.h"
 #include "last_error.h"
@@ -184,12 +185,20 @@ int CDIB::AttachAnn(int selection) {
   {
     QPainter painter(&drawn);
     CDC dc(&painter, drawn.width(), drawn.height(), m_nLogPixelsX, m_nLogPixelsY);
+    // The drawing's work is bounded by the objects' bytes and the page: a
+    // list that would take more is refused and the image kept as it was.
+    wjimage::AnnDrawScope scope(list, wjimage::AnnDrawScope::DevicePixels(&dc));
     bool mono = img->biBitCount == 1;
     for (CAnnDrawObj* o : list) {
+      if (scope.Spent()) break;
       if (mono) o->DitherBrush(&dc);
       if (auto* text = dynamic_cast<CAnnDrawText*>(o)) text->RenderText(&dc, 0, 1);
       else o->DrawShape(&dc, 0);
       if (mono) o->RestoreBrush(&dc);
+    }
+    if (scope.Spent()) {
+      SetLastError(kErrFormat);
+      return 0;
     }
   }
   return ImageDIBMake(&drawn);

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
+#include "ann_draw_scope.h"
 #include "ann_objects.h"
 #include "dib_internal.h"
 #include "last_error.h"
@@ -214,7 +215,11 @@ int CDIB::PrintDIB(CDC* dc, int fit, int x1, int y1, int x2, int y2) {
     painter->save();
     painter->translate(static_cast<double>(px), static_cast<double>(py));
     painter->scale(static_cast<double>(pw) / static_cast<double>(ow), static_cast<double>(ph) / static_cast<double>(oh));
-    for (CAnnDrawObj* o : m_Objects) o->PrintShape(dc, 0);
+    wjimage::AnnDrawScope scope(m_Objects, wjimage::AnnDrawScope::DevicePixels(dc));
+    for (CAnnDrawObj* o : m_Objects) {
+      if (scope.Spent()) break;
+      o->PrintShape(dc, 0);
+    }
     painter->restore();
   }
   return 1;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 namespace wjimage {
 // A rectangle of pixels: left and top inside, right and bottom outside.
@@ -27,18 +28,25 @@ class TextFace {
   // Opens the face matching faceCp932 (empty: the default Mincho face) at
   // a character height of pixels; false when no face can be had.
   bool Open(const std::string& faceCp932, int pixels);
+  // The same with the font file (and face index) already found.
+  bool OpenFile(const std::string& file, int index, int pixels);
+  // The font file and face index fontconfig matches to a face name.
+  static bool Match(const std::string& faceCp932, std::string* file, int* index);
   // The file fontconfig chose.
   const std::string& File() const { return file_; }
   int Ascent() const { return ascent_; }
   // Ascent plus descent: the height of a line of text.
   int LineHeight() const { return lineHeight_; }
   int WidthOfW() const { return widthW_; }
-  // Advance of one character (1 or 2 bytes of code page 932).
+  // Advance of one character (1 or 2 bytes of code page 932), measured
+  // once.
   int Advance(const std::string& ch);
   // Draws one character with its cell's top-left corner at (x, top);
   // plot(x, y) is called for every pixel of the glyph inside box. A glyph
-  // whose outline misses the box is not rendered.
-  void Draw(const std::string& ch, int x, int top, const PixelBox& box, const std::function<void(int, int)>& plot);
+  // whose outline misses the box is not rendered. The result is the work
+  // done: the pixels of the glyph's rendered bitmap (0 when none was).
+  int64_t Draw(const std::string& ch, int x, int top, const PixelBox& box,
+               const std::function<void(int, int)>& plot);
 
  private:
   bool Load(const std::string& ch);
@@ -46,5 +54,6 @@ class TextFace {
   void* face_ = nullptr;     // FT_Face
   std::string file_;
   int ascent_ = 0, lineHeight_ = 0, widthW_ = 0;
+  std::unordered_map<uint32_t, int> advances_;
 };
 }  // namespace wjimage
