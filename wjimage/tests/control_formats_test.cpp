@@ -1,7 +1,8 @@
 // PNG and GIF files through the hosted imaging control: every kind loads
 // with the same pixels ImageMagick decodes, the file information names
-// the format, PNG saves through the control, and files whose sizes the
-// data cannot hold are refused before any pixel memory is taken.
+// the format, PNG saves through the control, files whose sizes the data
+// cannot hold are refused before any pixel memory is taken, and a PNG
+// costs its page, not its text chunks or copies of the page.
 #include <zlib.h>
 #include <cstring>
 #include <fstream>
@@ -277,6 +278,60 @@ TEST_F(ControlFormats, PngReadingEndsWithTheLastRow) {
       for (int x = 0; x < w; ++x)
         ASSERT_EQ(wjimage::DibColors(img)[Pixel(img, x, y)].rgbGreen, x * 25 + y * 3) << x << " " << y;
   }
+}
+
+// The ancillary chunks the control does not use are skipped unread: 30
+// zTXt chunks of 4 MB each (4 KB in the file) cost no inflating. An
+// interlaced 16-bit grey page is decoded once, straight into the image
+// the object keeps: the heap grows by that image and the file's bytes.
+TEST_F(ControlFormats, PngsCostTheirPageOnly) {
+  auto deflated = [](const std::string& raw) {
+    std::string packed(compressBound(static_cast<uLong>(raw.size())), '\0');
+    uLongf n = static_cast<uLongf>(packed.size());
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &n, reinterpret_cast<const Bytef*>(raw.data()),
+              static_cast<uLong>(raw.size()), 9);
+    packed.resize(n);
+    return packed;
+  };
+  const std::string signature("\x89PNG\r\n\x1a\n", 8);
+  std::string texts;
+  const std::string comment = std::string("Comment\0\0", 9) + deflated(std::string(4 << 20, '\0'));
+  for (int k = 0; k < 30; ++k) texts += Chunk("zTXt", comment);
+  Spit(Path("texts.png"), signature + Chunk("IHDR", Be32(16) + Be32(16) + std::string("\x08\x00\x00\x00\x00", 5)) +
+                              texts + Chunk("IDAT", deflated(std::string(17 * 16, '\0'))) + Chunk("IEND", ""));
+  {
+    CDIB dib;
+    MemoryWatch watch;
+    ASSERT_EQ(dib.Load(C(Path("texts.png")), 1, 0), 1) << dib.GetErrorInformation();
+    EXPECT_LT(watch.Largest(), size_t{1} << 20);
+  }
+  // 1024 x 1024 grey samples of 16 bits, v = 64 (x + 3y), in the seven
+  // passes of Adam7 interlacing.
+  const int side = 1024;
+  auto sample = [](int x, int y) { return (64 * (x + 3 * y)) & 0xFFFF; };
+  static const int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                  {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  std::string raw;
+  for (const auto& p : kPass)
+    for (int y = p[1]; y < side; y += p[3]) {
+      raw += '\0';
+      for (int x = p[0]; x < side; x += p[2]) {
+        raw += static_cast<char>(sample(x, y) >> 8);
+        raw += static_cast<char>(sample(x, y) & 0xFF);
+      }
+    }
+  const std::string file = signature + Chunk("IHDR", Be32(side) + Be32(side) + std::string("\x10\x00\x00\x00\x01", 5)) +
+                           Chunk("IDAT", deflated(raw)) + Chunk("IEND", "");
+  Spit(Path("interlaced.png"), file);
+  CDIB dib;
+  MemoryWatch watch;
+  ASSERT_EQ(dib.Load(C(Path("interlaced.png")), 1, 0), 1) << dib.GetErrorInformation();
+  BITMAPINFOHEADER* img = dib.GetOrgDIBPtr();
+  ASSERT_EQ(img->biBitCount, 8);
+  EXPECT_LT(watch.HeapGrowth(), size_t{side} * side + file.size() + (size_t{256} << 10));
+  for (int y = 0; y < side; y += 97)
+    for (int x = 0; x < side; x += 89)
+      ASSERT_EQ(wjimage::DibColors(img)[Pixel(img, x, y)].rgbGreen, (sample(x, y) * 255 + 32767) / 65535) << x << " " << y;
 }
 
 TEST_F(ControlFormats, PngAndGifSaveThroughTheControlAndOtherFormatsAreRefused) {
