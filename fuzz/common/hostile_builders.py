@@ -144,8 +144,8 @@ def ann_text_archive(count, text=b"Annotation", size=12, frame=(10, 10, 200, 60)
     fields = (ann_string(text) + ann_string(b"") + struct.pack("<iiiiii", size, 400, 0, 0, 0, 0) +
               struct.pack("<d", 15.0) + struct.pack("<iii", 0, 0, tab) + ann_string(b"") + struct.pack("<i", 0))
     name = b"CAnnDrawText"
-    out = struct.pack("<H", count) if count < 0xFFFF else b"\xff\xff" + struct.pack("<I", count)
+    parts = [struct.pack("<H", count) if count < 0xFFFF else b"\xff\xff" + struct.pack("<I", count)]
     for k in range(count):
         tag = struct.pack("<HHH", 0xFFFF, 0, len(name)) + name if k == 0 else struct.pack("<H", 0x8001)
-        out += tag + base + fields
-    return out
+        parts.append(tag + base + fields)
+    return b"".join(parts)
