@@ -9,7 +9,7 @@ one-bit image, 16384 x 16384 JPEGs of a few hundred bytes (grey and RGB,
 arithmetic-coded, made with libjpeg through the C compiler), a 16 x 16
 JPEG whose frame claims 16384 x 16384, an 8000 x 8000 progressive JPEG
 whose first AC scan is repeated 5,000 times, a 16384 x 16384 JPEG with
-megabytes of zeros after its end (both Flate-coded), and 30 pages that
+megabytes of zeros after its end (both Flate-coded), and 6 pages that
 share one heavy content stream and image.
 
 Usage: python3 fuzz/pagerast/make_hostile.py
@@ -133,9 +133,9 @@ def main():
         # A 16384 x 16384 white page of a few dozen bytes, then 4 MB of
         # zeros after its end.
         "jpeg_zeros_after_end.pdf": page_file(full, flate_jpeg_image(16384, hb.padded_after_end(jpeg(16384), 4 << 20))),
-        # 30 pages of one content stream drawing a page-sized image 20,000
-        # times.
-        "shared_pages.pdf": shared_pages(30, b"q 612 0 0 792 0 0 cm " + b"/Im0 Do " * 20000 + b"Q\n",
+        # 6 pages of one content stream drawing a page-sized image 200
+        # times: each page within its own bound, the document not.
+        "shared_pages.pdf": shared_pages(6, b"q 612 0 0 792 0 0 cm " + b"/Im0 Do " * 200 + b"Q\n",
                                          bilevel(2480, 3508, zlib.compress(b"\x00" * (310 * 3508), 9),
                                                  b"/Filter /FlateDecode")),
     }
