@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cstring>
+#include <new>
 #include <vector>
 #include "ann_archive.h"
 #include "ann_draw_scope.h"
@@ -182,7 +183,7 @@ int CDIB::AttachAnn(int selection) {
   // Original image pixels: the objects stay at zoom 1 afterwards.
   if (selection) ZoomAnnSelection(1.0f, 1.0f);
   else ZoomAnnObjects(1.0f, 1.0f);
-  {
+  try {
     QPainter painter(&drawn);
     CDC dc(&painter, drawn.width(), drawn.height(), m_nLogPixelsX, m_nLogPixelsY);
     // The drawing's work is bounded by the objects' bytes and the page: a
@@ -200,6 +201,9 @@ int CDIB::AttachAnn(int selection) {
       SetLastError(kErrFormat);
       return 0;
     }
+  } catch (const std::bad_alloc&) {
+    SetLastError(kErrNoMemory);
+    return 0;
   }
   return ImageDIBMake(&drawn);
 }
