@@ -115,9 +115,10 @@ def png_file(width, height, depth, colour, rows, interlace=0, extra=b""):
             png_chunk(b"IEND", b""))
 
 
-def ztxt_png(chunks, inflated=4 << 20):
+def ztxt_png(chunks, inflated=(4 << 20) - (64 << 10)):
     """A 16 x 16 grey PNG with `chunks` zTXt chunks, each inflating to
-    `inflated` bytes of zeros from about a thousandth of that."""
+    `inflated` bytes of zeros (just within libpng's chunk limit) from
+    about a thousandth of that."""
     text = zlib.compress(b"\0" * inflated, 9)
     extra = b"".join(png_chunk(b"zTXt", b"Comment%d\0\0" % k + text) for k in range(chunks))
     return png_file(16, 16, 8, 0, b"\0" * (17 * 16), extra=extra)
