@@ -320,7 +320,9 @@ void CAnnDrawText::RenderText(CDC* dc, int client, int burnIn) {
     page.visible[0] = left, page.visible[1] = top;
     page.visible[2] = left + shown.width(), page.visible[3] = top + shown.height();
     QImage layer(shown.size(), QImage::Format_ARGB32);
-    if (layer.isNull() || !scope.Spend(int64_t{shown.width()} * shown.height())) return;
+    // The layer is made, filled and laid over the device: a few units a pixel.
+    if (layer.isNull() || !scope.Spend(wjimage::kAnnLayerWorkPerPixel * shown.width() * int64_t{shown.height()}))
+      return;
     layer.fill(m_bBrush ? Colour(m_logbrush.lbColor) : QColor(0, 0, 0, 0));
     QRgb ink = Colour(m_logpen.lopnColor).rgb();
     wjimage::TextImageOut(*face, page, m_dY, lines, index, [&](int x, int y) {

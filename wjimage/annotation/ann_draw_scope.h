@@ -66,6 +66,8 @@ class AnnDrawScope {
 // Work units of a drawing: what an object costs beyond its pixels, and
 // what opening a face costs.
 inline constexpr int64_t kAnnObjectWork = 256, kAnnFaceOpenWork = int64_t{1} << 16;
+// A text object's layer costs this much for each of its pixels.
+inline constexpr int64_t kAnnLayerWorkPerPixel = 4;
 // The work a drawing may do: a base, the device's pixels kAnnWorkPerPixel
 // times over, and kAnnWorkPerByte for each stored byte of its objects.
 inline constexpr int64_t kAnnWorkBase = int64_t{1} << 24, kAnnWorkPerPixel = 32, kAnnWorkPerByte = 64;

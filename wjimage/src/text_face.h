@@ -7,12 +7,18 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace wjimage {
 // A rectangle of pixels: left and top inside, right and bottom outside.
 struct PixelBox {
   int left, top, right, bottom;
 };
+
+// The work of loading a glyph from the font and of rendering it, in the
+// units of a pixel drawn, and the most rendered glyphs a face keeps.
+inline constexpr int64_t kGlyphLoadWork = 2048, kGlyphRenderWork = 8192;
+inline constexpr size_t kMaxGlyphBytes = size_t{16} << 20;
 
 // Character height in pixels of a size in points at 200 dots per inch
 // (the font's height is this, negated): MulDiv(size, 200, 72) + 1.
@@ -43,17 +49,28 @@ class TextFace {
   int Advance(const std::string& ch);
   // Draws one character with its cell's top-left corner at (x, top);
   // plot(x, y) is called for every pixel of the glyph inside box. A glyph
-  // whose outline misses the box is not rendered. The result is the work
-  // done: the pixels of the glyph's rendered bitmap (0 when none was).
+  // whose outline misses the box is not rendered; a rendered one is kept
+  // for the face's later characters (up to kMaxGlyphBytes of them). The
+  // result is the work done: kGlyphLoadWork for loading the glyph,
+  // kGlyphRenderWork for rendering it, and the pixels of its bitmap inside
+  // the box.
   int64_t Draw(const std::string& ch, int x, int top, const PixelBox& box,
                const std::function<void(int, int)>& plot);
 
  private:
   bool Load(const std::string& ch);
+  static uint32_t Key(const std::string& ch);
+  // A rendered glyph: its bitmap's place from the pen and its rows of bits.
+  struct Glyph {
+    int left = 0, top = 0, rows = 0, width = 0, pitch = 0;
+    std::vector<unsigned char> bits;
+  };
   void* library_ = nullptr;  // FT_Library
   void* face_ = nullptr;     // FT_Face
   std::string file_;
   int ascent_ = 0, lineHeight_ = 0, widthW_ = 0;
   std::unordered_map<uint32_t, int> advances_;
+  std::unordered_map<uint32_t, Glyph> glyphs_;
+  size_t glyphBytes_ = 0;
 };
 }  // namespace wjimage
