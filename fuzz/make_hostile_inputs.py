@@ -5,7 +5,9 @@ times (the engine's loader and the image library), a JPEG with zeros after
 its end (the engine's loader), PNGs of many zTXt chunks (the imaging
 control and the simulated scanner's sheets), text of tabs at the widest
 tab stop (the text layout) and an annotation archive of many small text
-objects (the annotation drawing). The page rasteriser's files come from
+objects (the annotation drawing), an interlaced PNG (the imaging control)
+and margins of the lowest page width (the flat interface). The page
+rasteriser's files come from
 fuzz/pagerast/make_hostile.py.
 
 Usage: python3 fuzz/make_hostile_inputs.py
@@ -28,9 +30,17 @@ def main():
         # whose data would hold a bit a block only with the 10 KB of zeros
         # after its end counted.
         "tyr_jpeg/repro-zeros-after-end-2048.jpg": hb.padded_after_end(hb.white_jpeg(2048, 2048, 1, 2), 10000),
+        # A small grey page whose frame says 1024 x 1024, its data filled up
+        # to a bit a block by zeros after its end.
+        "wjimage_load/regress-jpeg-zeros-after-end.jpg":
+            hb.padded_after_end(hb.forged_frame(hb.white_jpeg(16, 16, 1, 0), 1024, 1024), 2100),
         # zTXt chunks of 4 MB each from 4 KB.
         "wjimage_control/regress-png-ztxt-chunks.png": hb.ztxt_png(4),
         "sim_png/regress-ztxt-chunks.png": hb.ztxt_png(3),
+        # An interlaced 16-bit grey page of 1024 x 1024 in 2 KB.
+        "wjimage_control/seed-png-interlaced-16bit.png": hb.interlaced_png(1024, 1024, 16),
+        # Margins of a page width at the lowest int, reduced and added.
+        "wjimage_flat/regress-margins-int-min.bin": hb.flat_margins(-2 ** 31),
         # 4,000 tabs at 256 columns: a million spaces.
         "wjimage_text/regress-tabs-256.txt": hb.tabs_text(256, 4000),
         "wjimage_text/seed-tabs-256-pages.txt": hb.tabs_text(256, 300, lines_per_page=3),

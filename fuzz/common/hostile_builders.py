@@ -124,10 +124,51 @@ def ztxt_png(chunks, inflated=(4 << 20) - (64 << 10)):
     return png_file(16, 16, 8, 0, b"\0" * (17 * 16), extra=extra)
 
 
+ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+
+
+def interlaced_png(width, height, depth, colour=0, channels=1):
+    """An Adam7-interlaced PNG of zero samples, its data deflated as it is
+    made (a large page takes a small file)."""
+    z = zlib.compressobj(9)
+    parts = []
+    for xs, ys, xstep, ystep in ADAM7:
+        if width <= xs or height <= ys:
+            continue
+        pw, ph = (width - xs + xstep - 1) // xstep, (height - ys + ystep - 1) // ystep
+        left = (1 + (pw * depth * channels + 7) // 8) * ph
+        zeros = b"\0" * (1 << 22)
+        while left > 0:
+            parts.append(z.compress(zeros[:min(left, len(zeros))]))
+            left -= min(left, len(zeros))
+    parts.append(z.flush())
+    data = b"".join(parts)
+    head = struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, 1)
+    idat = b"".join(png_chunk(b"IDAT", data[k:k + (1 << 20)]) for k in range(0, len(data), 1 << 20))
+    return b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", head) + idat + png_chunk(b"IEND", b"")
+
+
+def forged_frame(data, width, height):
+    """A JPEG whose first frame is made to say width x height."""
+    data = bytearray(data)
+    at = next(i for i in range(len(data) - 1) if data[i] == 0xFF and data[i + 1] in (0xC0, 0xC1, 0xC2))
+    data[at + 5:at + 9] = bytes((height >> 8, height & 0xFF, width >> 8, width & 0xFF))
+    return bytes(data)
+
+
 def tabs_text(tab_width, count, lines_per_page=0):
     """Input of the text fuzz target: the default read buffer, the tab
     width, no spacing, the lines per page, and `count` tabs."""
     return bytes([4]) + struct.pack("<ii", tab_width, 0) + bytes([(lines_per_page + 2) % 12]) + b"\t" * count
+
+
+def flat_margins(width):
+    """Input of the flat interface's fuzz target: a 16 x 16 24-bit image,
+    margins of a millimetre at 200 dpi, then the margins reduced and added
+    within a page width."""
+    image = bytes([4, 15, 15, 1])
+    margins = bytes([24]) + struct.pack("<ii", 200, 200) + bytes([1]) + struct.pack("<iiii", 1, 1, 1, 1)
+    return image + margins + bytes([25]) + struct.pack("<i", width) + bytes([26]) + struct.pack("<i", width)
 
 
 def ann_string(s):

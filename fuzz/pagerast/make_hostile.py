@@ -77,10 +77,7 @@ def jpeg_image(side, data, space):
 
 def forged_frame(side):
     """A 16 x 16 JPEG whose frame says side x side."""
-    data = bytearray(jpeg(16, arith=False))
-    at = data.index(b"\xff\xc0")
-    data[at + 5:at + 9] = bytes((side >> 8, side & 0xFF, side >> 8, side & 0xFF))
-    return bytes(data)
+    return hb.forged_frame(jpeg(16, arith=False), side, side)
 
 
 def shared_pages(pages, content, image):
