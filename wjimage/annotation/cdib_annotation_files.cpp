@@ -66,12 +66,17 @@ int CDIB::SaveAnnList(const char* path, CAnnObjList& list) {
 int CDIB::SaveAnn(const char* path, int selection) { return SaveAnnList(path, selection ? m_Selection : m_Objects); }
 
 int CDIB::LoadAnnList(const char* path, CAnnObjList& list) {
-  std::string bytes;
-  if (!path || !platform::ReadWholeFile(path, &bytes, kMaxArchiveBytes)) {
-    SetLastError(1000ul + 2);
+  try {
+    std::string bytes;
+    if (!path || !platform::ReadWholeFile(path, &bytes, kMaxArchiveBytes)) {
+      SetLastError(1000ul + 2);
+      return 0;
+    }
+    return ReadInto(this, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), list) ? 1 : 0;
+  } catch (const std::bad_alloc&) {
+    SetLastError(kErrNoMemory);
     return 0;
   }
-  return ReadInto(this, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), list) ? 1 : 0;
 }
 
 int CDIB::LoadAnn(const char* path, int selection) {
