@@ -68,7 +68,9 @@ void Setup(Decoder& d) {
 }
 }  // namespace
 
-bool JpegDataFillsFrame(const JpegFrame& frame) { return platform::JpegDataFillsBlocks(frame.blocks, frame.dataBytes); }
+bool JpegDataFillsFrame(const JpegFrame& frame) {
+  return platform::JpegDataFillsBlocks(frame.blocks, frame.dataBytes);
+}
 
 BITMAPINFOHEADER* DecodeJpeg24(const std::string& path, int wantWidth, int wantHeight, int64_t workLeft,
                                int64_t* work) {
