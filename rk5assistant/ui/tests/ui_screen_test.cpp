@@ -858,9 +858,18 @@ TEST_F(WindowsOnScreen, TheTrayMenuOpensWhileAJobRunsOrABoxIsOpen) {
   })) << "the icon did not appear";
   QMenu* menu = w.TrayMenu();
   const QList<QAction*> items = menu->actions();
+  // The notification area may still be placing the icon when it first
+  // shows, and a click then misses it: a menu that does not open is asked
+  // for again, a few times.
+  auto openMenu = [&] {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      EXPECT_TRUE(Click(icon, 3));
+      if (WaitFor([&] { return menu->isVisible(); }, 4000)) return true;
+    }
+    return false;
+  };
   auto opensGrey = [&](const char* shot) {
-    EXPECT_TRUE(Click(icon, 3));
-    if (!WaitFor([&] { return menu->isVisible(); }, 5000)) return ADD_FAILURE() << shot << ": no menu";
+    if (!openMenu()) return ADD_FAILURE() << shot << ": no menu";
     EXPECT_TRUE(items[0]->isEnabled()) << shot;
     EXPECT_FALSE(items[2]->isEnabled()) << shot << ": about";
     EXPECT_FALSE(items.back()->isEnabled()) << shot << ": exit";
@@ -886,8 +895,7 @@ TEST_F(WindowsOnScreen, TheTrayMenuOpensWhileAJobRunsOrABoxIsOpen) {
   EXPECT_EQ(w.MessageBox(MB_OK, "スキャンを中止します。"), IDOK);
   SetMessageService(&messages_);
   // Nothing open: the entries are there again.
-  EXPECT_TRUE(Click(icon, 3));
-  ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }, 5000));
+  ASSERT_TRUE(openMenu());
   EXPECT_TRUE(items.back()->isEnabled());
   EXPECT_TRUE(Keys({"Escape"}));
   window_.reset();
