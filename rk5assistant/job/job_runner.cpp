@@ -472,8 +472,6 @@ bool CJobRunner::ReportEarlyEnd(const std::string& kept) {
 
 int CJobRunner::ExecJob_AppStarting(CLaunchJobInfo* job, const ProfileInfo* profile) {
   if (!job || !profile) return LAUNCH_RETURN_NULL_PTR;
-  // A page file that cannot be written says why (a full disk as such).
-  host_.SetError = [context = context_](uint32_t status) { Rk5_SetError(static_cast<int32_t>(status), context); };
   const int startUp = job->GetStartUp();
   int32_t rc = 0;
   bool listed = true;
