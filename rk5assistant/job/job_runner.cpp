@@ -39,11 +39,18 @@ constexpr const char* kPdfFailed = "PDF変換失敗";
 constexpr const char* kImageSaved = "画像保存完了";
 constexpr const char* kImageFailed = "画像保存失敗";
 constexpr const char* kConverting = "ファイル変換中...";
-// The line before the folder that holds a run's unsaved pages.
-constexpr const char* kKeptPagesText = "保存されなかった画像は次のフォルダに残してあります。";
 
 void Log(RK5_SCAN_CONTEXT* context, const char* utf8) {
   WriteErrorLog(context ? context->logModule : nullptr, "%s", SettingsText(utf8).c_str());
+}
+
+// Logs the folder that holds a run's unsaved pages, and gives the lines of
+// a message that name it (with the warning for a folder in the temporary
+// folder).
+std::string KeptPagesLines(RK5_SCAN_CONTEXT* context, const std::string& kept) {
+  WriteErrorLog(context ? context->logModule : nullptr, "%s %s", SettingsText("保存されなかった画像の場所:").c_str(),
+                kept.c_str());
+  return "保存されなかった画像は次のフォルダに残してあります。\r\n" + kept + KeptFolderWarning(kept);
 }
 
 int ClampTo(int value, int max) { return value < 0 || value > max ? 0 : value; }
@@ -360,13 +367,10 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   // other job what is left there are pages that were not saved.
   std::string kept = EndRunFolder();
   if (job->GetStartUp() == 1 && job->IsBuiltInApp == 1) kept.clear();
-  if (!kept.empty())
-    WriteErrorLog(context_->logModule, "%s %s", SettingsText("保存されなかった画像の場所:").c_str(), kept.c_str());
+  const std::string keptLines = kept.empty() ? std::string() : KeptPagesLines(context_, kept);
   // A run that stopped early says why and where everything is in one
   // message; otherwise kept pages are named alone.
-  if (!ReportEarlyEnd(kept) && !kept.empty())
-    host_.ShowMessage(MB_OK | MB_ICONWARNING, std::string(kKeptPagesText) + "\r\n" + kept +
-                                                  KeptFolderWarning(kept));
+  if (!ReportEarlyEnd(keptLines) && !keptLines.empty()) host_.ShowMessage(MB_OK | MB_ICONWARNING, keptLines);
   OpenSaveFolder(job);
   Rk5_SetJobActive(context_, 0);
   if (delivered_ > 0) Rk5_PostTransferCount(context_, transferred_);
@@ -436,7 +440,7 @@ std::string CJobRunner::FailureCause() {
   return std::string("エラー（コード ") + code + "）が発生したため、スキャンを中止しました。";
 }
 
-bool CJobRunner::ReportEarlyEnd(const std::string& kept) {
+bool CJobRunner::ReportEarlyEnd(const std::string& keptLines) {
   std::vector<int32_t> failed, lost, ejected;
   Rk5_GetRunFailures(context_, &failed, &lost, &ejected);
   lost.insert(lost.end(), lostSheets_.begin(), lostSheets_.end());
@@ -465,7 +469,7 @@ bool CJobRunner::ReportEarlyEnd(const std::string& kept) {
     text += (text.empty() ? "" : "\r\n") + line;
   }
   text += SavedFilesText();
-  if (!kept.empty()) text += "\r\n" + std::string(kKeptPagesText) + "\r\n" + kept + KeptFolderWarning(kept);
+  if (!keptLines.empty()) text += "\r\n" + keptLines;
   host_.ShowMessage(MB_OK | MB_ICONWARNING, text);
   return true;
 }
@@ -492,11 +496,7 @@ int CJobRunner::ExecJob_AppStarting(CLaunchJobInfo* job, const ProfileInfo* prof
     // A job whose application is not in the list names it.
     std::string text = "アプリケーション起動に失敗しました。";
     if (!listed) text += "\r\n「" + platform::Cp932ToUtf8(job->GetApplicationName()) + "」はアプリケーションの一覧にありません。";
-    if (!kept.empty()) {
-      WriteErrorLog(context_ ? context_->logModule : nullptr, "%s %s", SettingsText("保存されなかった画像の場所:").c_str(),
-                    kept.c_str());
-      text += "\r\n" + std::string(kKeptPagesText) + "\r\n" + kept + KeptFolderWarning(kept);
-    }
+    if (!kept.empty()) text += "\r\n" + KeptPagesLines(context_, kept);
     host_.ShowMessage(MB_OK | MB_ICONERROR, text);
     return LAUNCH_RETURN_NG;
   }

@@ -84,9 +84,9 @@ class CJobRunner {
   void OpenSaveFolder(CLaunchJobInfo* job);
   // After a run that stopped early (a termination request, a failure):
   // what stopped it, which sheets were unfinished or not kept, and where
-  // the saved files and kept pages are. False when the run did not stop
-  // early (nothing is said).
-  bool ReportEarlyEnd(const std::string& kept);
+  // the saved files and kept pages are (keptLines, empty when none were
+  // kept). False when the run did not stop early (nothing is said).
+  bool ReportEarlyEnd(const std::string& keptLines);
   std::string FailureCause();
   std::string SavedFilesText();
   void DropPdfDocument(CLaunchJobInfo* job);
