@@ -121,13 +121,23 @@ void RemovePartialDocuments(const std::string& folder) {
   }
 }
 
-// Keeps the pages of a dead run's folder (whose lock is held): the folder
-// becomes "kept-..." beside itself. Its path with a trailing "/".
-std::string KeepInPlace(const std::string& path) {
-  const std::string kept = Renamed(path, kRunPrefix, kKeptPrefix);
-  if (rename(path.c_str(), kept.c_str()) != 0) return path + "/";
+// Renames a folder of pages whose name starts with `prefix` (its lock held,
+// or nobody's) to "kept-..." beside itself; its lock file goes once the new
+// name is taken. The kept folder's path with a trailing "/"; empty when the
+// rename failed.
+std::string KeepAs(const std::string& path, const char* prefix) {
+  const std::string kept = Renamed(path, prefix, kKeptPrefix);
+  if (rename(path.c_str(), kept.c_str()) != 0) return {};
   unlink(LockFile(kept).c_str());
   return kept + "/";
+}
+
+// Keeps the pages of a dead run's folder (whose lock is held): the folder
+// becomes "kept-..." beside itself, or stays where it is. Its path with a
+// trailing "/".
+std::string KeepInPlace(const std::string& path) {
+  const std::string kept = KeepAs(path, kRunPrefix);
+  return kept.empty() ? path + "/" : kept;
 }
 
 // Moves the pages of a dead run of an earlier version into a new kept
@@ -244,10 +254,7 @@ std::string KeepHandedOverPages(const std::string& file) {
   if (parent == std::string::npos || folder.substr(0, parent) != WithoutSlash(runs) ||
       !StartsWith(folder.substr(parent + 1), kAppPrefix) || !IsFolder(folder) || !HoldsFiles(folder))
     return "";
-  const std::string kept = Renamed(folder, kAppPrefix, kKeptPrefix);
-  if (rename(folder.c_str(), kept.c_str()) != 0) return "";
-  unlink(LockFile(kept).c_str());
-  return kept + "/";
+  return KeepAs(folder, kAppPrefix);
 }
 
 std::vector<std::string> RescueDeadRuns() {
