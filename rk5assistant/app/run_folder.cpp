@@ -123,11 +123,13 @@ void RemovePartialDocuments(const std::string& folder) {
 
 // Renames a folder of pages whose name starts with `prefix` (its lock held,
 // or nobody's) to "kept-..." beside itself; its lock file goes once the new
-// name is taken. The kept folder's path with a trailing "/"; empty when the
-// rename failed.
+// name is taken. The new name is synced into the runs folder: a handed-over
+// folder whose rename a power cut undid would be emptied at the next start.
+// The kept folder's path with a trailing "/"; empty when the rename failed.
 std::string KeepAs(const std::string& path, const char* prefix) {
   const std::string kept = Renamed(path, prefix, kKeptPrefix);
   if (rename(path.c_str(), kept.c_str()) != 0) return {};
+  platform::SyncFolder(path.substr(0, path.rfind('/')));
   unlink(LockFile(kept).c_str());
   return kept + "/";
 }

@@ -9,6 +9,7 @@
 
 #include "app/run_folder.h"
 #include "device/folder_helpers.h"
+#include "platform/file_faults.h"
 #include "job/app_launch.h"
 #include "job/child_reaper.h"
 #include "app/app_utils.h"
@@ -181,9 +182,13 @@ TEST_F(LaunchTest, PagesOfABuiltInApplicationThatCannotBeStartedAreKept) {
   ASSERT_EQ(runner.ExecJob_Scan(profiles_->GetCurrentInfo(0), 0, job), LAUNCH_RETURN_OK);
   ASSERT_EQ(host_.SavedFiles.size(), 1u);
   EXPECT_TRUE(messages_.texts.empty());
+  std::vector<std::string> published;  // the kept folder's name outlives a power cut
+  platform::testing::RecordPublishing(&published);
   EXPECT_EQ(runner.ExecJob_AppStarting(job, profiles_->GetCurrentInfo(0)), LAUNCH_RETURN_NG);
+  platform::testing::RecordPublishing(nullptr);
   std::string runs;
   ASSERT_EQ(GetRunsFolder(&runs), 0);
+  EXPECT_EQ(published, std::vector<std::string>{"sync " + runs.substr(0, runs.size() - 1)});
   std::vector<std::string> kept;
   for (const std::string& file : FilesIn(runs)) kept.push_back(file);
   ASSERT_EQ(kept.size(), 1u);
