@@ -194,7 +194,6 @@ bool KeysTo(QWidget* w, const QStringList& keys) {
   return RunTool("xdotool", {"windowactivate", "--sync", QString::number(w->winId())}) && Keys(keys);
 }
 
-
 // Runs the step inside the program's main loop, as the menu or the fatal
 // end meets it, and gives the loop's exit status (-1: the loop did not end
 // within ten seconds). Ending the loop there leaves later dialogs' loops
@@ -904,9 +903,8 @@ TEST_F(WindowsOnScreen, TheTrayMenuOpensWhileAJobRunsOrABoxIsOpen) {
 }
 
 // The expanded main window lies whole on a 1024 x 768 screen, frame and
-// close button included, wherever it was left; the README's picture of it
-// shows the save folder a user has. (Run on such a screen by its own
-// test; on a larger screen it only takes the picture.)
+// close button included, wherever it was left. (Run on such a screen by
+// its own test; on a larger screen it only takes the picture.)
 TEST_F(WindowsOnScreen, TheExpandedWindowFitsA1024By768Screen) {
   const QRect screen = QApplication::primaryScreen()->availableGeometry();
   platform::WriteProfileString(ini_, "WindowInfo", "WindowRectLeft", "600");
