@@ -4,8 +4,10 @@
 // first AC scan is repeated (a few bytes that visit every block again), a
 // stream with bytes after its end.
 #pragma once
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,10 @@
 namespace jpegtest {
 enum class Coding { kBaseline, kProgressive, kArithmetic };
 
-// A white width x height page with `comps` components (1 or 3).
-inline std::string WhiteJpeg(int width, int height, int comps, Coding coding) {
+// A width x height page with `comps` components (1 or 3) at `quality`,
+// its rows filled by `fill`(y, row).
+inline std::string EncodeJpeg(int width, int height, int comps, Coding coding, int quality,
+                              const std::function<void(int, std::vector<unsigned char>&)>& fill) {
   jpeg_compress_struct c;
   jpeg_error_mgr e;
   c.err = jpeg_std_error(&e);
@@ -28,18 +32,27 @@ inline std::string WhiteJpeg(int width, int height, int comps, Coding coding) {
   c.input_components = comps;
   c.in_color_space = comps == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 10, TRUE);
+  jpeg_set_quality(&c, quality, TRUE);
   if (coding == Coding::kProgressive) jpeg_simple_progression(&c);
   if (coding == Coding::kArithmetic) c.arith_code = TRUE;
   jpeg_start_compress(&c, TRUE);
-  std::vector<unsigned char> row(static_cast<size_t>(width) * comps, 255);
-  JSAMPROW p = row.data();
-  while (c.next_scanline < c.image_height) jpeg_write_scanlines(&c, &p, 1);
+  std::vector<unsigned char> row(static_cast<size_t>(width) * comps);
+  while (c.next_scanline < c.image_height) {
+    fill(static_cast<int>(c.next_scanline), row);
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&c, &p, 1);
+  }
   jpeg_finish_compress(&c);
   jpeg_destroy_compress(&c);
   std::string jpeg(reinterpret_cast<char*>(out), size);
   std::free(out);
   return jpeg;
+}
+
+// A white page, at the lowest quality that still codes it.
+inline std::string WhiteJpeg(int width, int height, int comps, Coding coding) {
+  return EncodeJpeg(width, height, comps, coding, 10,
+                    [](int, std::vector<unsigned char>& row) { std::fill(row.begin(), row.end(), 255); });
 }
 
 // The stream with its first AC scan (the second scan, and the Huffman

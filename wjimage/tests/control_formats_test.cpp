@@ -10,6 +10,7 @@
 #include <iterator>
 #include "file_fixture.h"
 #include "memory_watch.h"
+#include "png_test_streams.h"
 #include "processing_fixture.h"
 
 using namespace wjtest;
@@ -59,22 +60,9 @@ class ControlFormats : public FileFixture {
   }
 };
 
-// A PNG chunk with its length and CRC.
-std::string Chunk(const char* type, const std::string& data) {
-  std::string c;
-  uint32_t n = static_cast<uint32_t>(data.size());
-  for (int k = 3; k >= 0; --k) c += static_cast<char>(n >> (8 * k));
-  std::string body = std::string(type, 4) + data;
-  uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
-  c += body;
-  for (int k = 3; k >= 0; --k) c += static_cast<char>(crc >> (8 * k));
-  return c;
-}
-std::string Be32(uint32_t v) {
-  std::string s;
-  for (int k = 3; k >= 0; --k) s += static_cast<char>(v >> (8 * k));
-  return s;
-}
+using pngtest::Be32;
+using pngtest::Chunk;
+using pngtest::Deflated;
 }  // namespace
 
 TEST_F(ControlFormats, PngKindsMatchImageMagick) {
@@ -240,19 +228,11 @@ TEST_F(ControlFormats, PngReadingEndsWithTheLastRow) {
     rows += '\0';
     for (int x = 0; x < w; ++x) rows += static_cast<char>(x * 25 + y * 3);
   }
-  auto deflated = [](const std::string& raw) {
-    std::string packed(compressBound(static_cast<uLong>(raw.size())), '\0');
-    uLongf n = static_cast<uLongf>(packed.size());
-    compress(reinterpret_cast<Bytef*>(packed.data()), &n, reinterpret_cast<const Bytef*>(raw.data()),
-             static_cast<uLong>(raw.size()));
-    packed.resize(n);
-    return packed;
-  };
   std::string head = std::string("\x89PNG\r\n\x1a\n", 8) +
                      Chunk("IHDR", Be32(w) + Be32(h) + std::string("\x08\x00\x00\x00\x00", 5));
-  std::string runOn = deflated(rows + std::string(1 << 20, '\0'));
+  std::string runOn = Deflated(rows + std::string(1 << 20, '\0'));
   std::string half = runOn.substr(0, runOn.size() / 2), cut = Chunk("IDAT", runOn.substr(runOn.size() / 2));
-  std::string whole = deflated(rows);
+  std::string whole = Deflated(rows);
   struct Case {
     const char* name;
     std::string bytes;
@@ -286,20 +266,12 @@ TEST_F(ControlFormats, PngReadingEndsWithTheLastRow) {
 // Interlaced pages are decoded once, straight into the image the object
 // keeps.
 TEST_F(ControlFormats, PngsCostTheirPageOnly) {
-  auto deflated = [](const std::string& raw) {
-    std::string packed(compressBound(static_cast<uLong>(raw.size())), '\0');
-    uLongf n = static_cast<uLongf>(packed.size());
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &n, reinterpret_cast<const Bytef*>(raw.data()),
-              static_cast<uLong>(raw.size()), 9);
-    packed.resize(n);
-    return packed;
-  };
   const std::string signature("\x89PNG\r\n\x1a\n", 8);
   std::string texts;
-  const std::string comment = std::string("Comment\0\0", 9) + deflated(std::string(4 << 20, '\0'));
+  const std::string comment = std::string("Comment\0\0", 9) + Deflated(std::string(4 << 20, '\0'));
   for (int k = 0; k < 30; ++k) texts += Chunk("zTXt", comment);
   Spit(Path("texts.png"), signature + Chunk("IHDR", Be32(16) + Be32(16) + std::string("\x08\x00\x00\x00\x00", 5)) +
-                              texts + Chunk("IDAT", deflated(std::string(17 * 16, '\0'))) + Chunk("IEND", ""));
+                              texts + Chunk("IDAT", Deflated(std::string(17 * 16, '\0'))) + Chunk("IEND", ""));
   {
     CDIB dib;
     MemoryWatch watch;
@@ -361,7 +333,7 @@ TEST_F(ControlFormats, PngsCostTheirPageOnly) {
     const std::string file = signature +
                              Chunk("IHDR", Be32(k.width) + Be32(k.height) +
                                                std::string{char(k.depth), char(k.colour), 0, 0, 1}) +
-                             (palette.empty() ? "" : Chunk("PLTE", palette)) + Chunk("IDAT", deflated(raw)) +
+                             (palette.empty() ? "" : Chunk("PLTE", palette)) + Chunk("IDAT", Deflated(raw)) +
                              Chunk("IEND", "");
     Spit(Path("interlaced.png"), file);
     CDIB dib;

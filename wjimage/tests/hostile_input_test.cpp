@@ -89,32 +89,12 @@ std::string PcxHeader(int width, int height, int bpp, int planes, int bytesPerLi
 
 // A JPEG made by libjpeg from a grey or colour ramp.
 std::string MakeJpeg(int w, int h, bool colour, bool progressive) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buf = nullptr;
-  unsigned long len = 0;
-  jpeg_mem_dest(&c, &buf, &len);
-  c.image_width = static_cast<JDIMENSION>(w);
-  c.image_height = static_cast<JDIMENSION>(h);
-  c.input_components = colour ? 3 : 1;
-  c.in_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 85, TRUE);
-  if (progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<unsigned char> row(static_cast<size_t>(w) * c.input_components);
-  for (int y = 0; y < h; ++y) {
-    for (size_t k = 0; k < row.size(); ++k) row[k] = static_cast<unsigned char>((k * 7 + y * 13) ^ (k * y));
-    JSAMPROW r[1] = {row.data()};
-    jpeg_write_scanlines(&c, r, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::string s(reinterpret_cast<char*>(buf), len);
-  free(buf);
-  return s;
+  return jpegtest::EncodeJpeg(w, h, colour ? 3 : 1,
+                              progressive ? jpegtest::Coding::kProgressive : jpegtest::Coding::kBaseline, 85,
+                              [](int y, std::vector<unsigned char>& row) {
+                                for (size_t k = 0; k < row.size(); ++k)
+                                  row[k] = static_cast<unsigned char>((k * 7 + y * 13) ^ (k * y));
+                              });
 }
 
 // Sets the frame size of a JPEG (the first SOF marker).

@@ -12,27 +12,12 @@
 
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "png_test_streams.h"
 #include "sim/sim_sheet.h"
 
 namespace {
-std::string Chunk(const char* type, const std::string& data) {
-  auto be32 = [](uint32_t v) {
-    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                       static_cast<char>(v)};
-  };
-  const std::string body = std::string(type, 4) + data;
-  const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
-  return be32(static_cast<uint32_t>(data.size())) + body + be32(crc);
-}
-
-std::string Deflated(const std::string& raw) {
-  std::string packed(compressBound(static_cast<uLong>(raw.size())), '\0');
-  uLongf n = static_cast<uLongf>(packed.size());
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &n, reinterpret_cast<const Bytef*>(raw.data()),
-            static_cast<uLong>(raw.size()), 9);
-  packed.resize(n);
-  return packed;
-}
+using pngtest::Chunk;
+using pngtest::Deflated;
 
 // A grey PNG of w x h (rows of zeros, the data given) with extra chunks
 // before the image data.
