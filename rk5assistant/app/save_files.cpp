@@ -16,6 +16,7 @@
 #include "app/message_service.h"
 #include "device/folder_helpers.h"
 #include "platform/files.h"
+#include "platform/termination.h"
 
 namespace {
 const char* const kNoFolder = "保存フォルダを指定してください。";
@@ -196,8 +197,11 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
       host.SavedFiles.push_back(path);
   };
 
-  // A built-in application takes the files from the run's folder.
+  // A built-in application takes the files from the run's folder. A
+  // program asked to end starts no application: the pages stay in the
+  // run's folder and are kept as unsaved pages are.
   if (job->StartUp == 1 && job->IsBuiltInApp == 1) {
+    if (platform::TerminationSignal() != 0) return 0;
     HandOverRunFolder();  // its pages are the application's now, not pages left unsaved
     for (int n = 0; n < count; ++n) {
       std::string path;

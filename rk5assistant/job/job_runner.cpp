@@ -366,7 +366,7 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   // A built-in application takes its files from the work folder; for any
   // other job what is left there are pages that were not saved.
   std::string kept = EndRunFolder();
-  if (job->GetStartUp() == 1 && job->IsBuiltInApp == 1) kept.clear();
+  if (job->GetStartUp() == 1 && job->IsBuiltInApp == 1 && !host_.SavedFiles.empty()) kept.clear();
   const std::string keptLines = kept.empty() ? std::string() : KeptPagesLines(context_, kept);
   // A run that stopped early says why and where everything is in one
   // message; otherwise kept pages are named alone.
@@ -477,6 +477,15 @@ bool CJobRunner::ReportEarlyEnd(const std::string& keptLines) {
 int CJobRunner::ExecJob_AppStarting(CLaunchJobInfo* job, const ProfileInfo* profile) {
   if (!job || !profile) return LAUNCH_RETURN_NULL_PTR;
   const int startUp = job->GetStartUp();
+  // A program asked to end starts no application; pages already handed to
+  // a built-in one are kept, and the message says where.
+  if (startUp == 1 && platform::TerminationSignal() != 0) {
+    const std::string kept = host_.SavedFiles.empty() ? "" : KeepHandedOverPages(host_.SavedFiles.front());
+    host_.SavedFiles.clear();
+    host_.FileCounter = 0;
+    if (!kept.empty()) host_.ShowMessage(MB_OK | MB_ICONWARNING, KeptPagesLines(context_, kept));
+    return LAUNCH_RETURN_CANCEL;
+  }
   int32_t rc = 0;
   bool listed = true;
   if (startUp == 1 || startUp == 2) {

@@ -58,7 +58,8 @@ class CJobRunner {
   // The scan part of a job: 0 done, 1 cancelled by the user, -1 failure,
   // 2 when the profile's paper size is missing.
   int ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* job);
-  // Starts the job's application with the saved files: 0 or -1.
+  // Starts the job's application with the saved files: 0 or -1; 1 when the
+  // program was asked to end, which starts none.
   int ExecJob_AppStarting(CLaunchJobInfo* job, const ProfileInfo* profile);
 
   // Opens the save folder after a run of a job with OpenSaveFolder on

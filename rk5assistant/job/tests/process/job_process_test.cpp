@@ -339,6 +339,35 @@ TEST_F(JobProgram, TerminationStopsTheJobAndSavesEverySheetScanned) {
   }
 }
 
+// A job that hands its pages to a built-in application starts none when
+// the program is asked to end (a logout would end it at once, and its
+// pages would go at the next start): every sheet read is kept in a
+// "kept-..." folder, which the message names.
+TEST_F(JobProgram, TerminationStartsNoApplicationAndKeepsItsPages) {
+  SetUpJob(FILE_FORMAT_JPEG);
+  {
+    CLaunchJobManager jobs(ini_);
+    CLaunchJobInfo* job = jobs.GetJob(0);
+    job->StartUp = 1;
+    job->SetApplicationName("Filoquick");
+    ASSERT_EQ(job->IsBuiltInApp, 1);
+    ASSERT_TRUE(jobs.SaveJob(0));
+  }
+  if (!StartScanner(6)) GTEST_SKIP() << "no ImageMagick to print sheets";
+  Child job;
+  ASSERT_TRUE(StartJob(job));
+  ASSERT_TRUE(job.WaitFor("3枚目 スキャン完了")) << job.output;
+  job.Signal(SIGTERM);
+  EXPECT_EQ(job.Finish(), 1) << job.output;
+  EXPECT_EQ(job.output.find("アプリケーション起動"), std::string::npos) << job.output;
+  const std::vector<std::string> folders = RunFolders();
+  ASSERT_EQ(folders.size(), 1u) << job.output;
+  EXPECT_NE(folders[0].find("/kept-"), std::string::npos) << folders[0];
+  EXPECT_NE(job.output.find(folders[0]), std::string::npos) << job.output;
+  EXPECT_EQ(static_cast<int>(Files(folders[0], ".jpg").size()), ScannedSheets(job.output)) << job.output;
+  EXPECT_GE(ScannedSheets(job.output), 3);
+}
+
 // Asked again while the run still goes on, the program ends at once and
 // names the folder where the next start keeps the run's pages.
 TEST_F(JobProgram, ASecondTerminationRequestNamesWhereThePagesWillBe) {
