@@ -48,6 +48,9 @@ PACKAGES=(
   fonts-ipaexfont fonts-vlgothic fonts-horai-umefont fonts-hanazono fonts-ipamj-mincho
   fonts-mplus fonts-konatu
   fonts-noto-cjk  # held-out family: the dictionary's quality is measured on it (tools/dicgen)
+  fonts-noto-cjk-extra  # the held-out family's other weights, measured only (bench/tyrocr_quality)
+  # faces no dictionary is made from: tuning material of bench/tyrocr_quality and dicquality --font
+  fonts-sawarabi-mincho fonts-sawarabi-gothic fonts-motoya-l-cedar fonts-motoya-l-maruberi
   # faces of the Chinese and Korean dictionaries (tools/dicgen, with Noto CJK SC/TC/KR)
   fonts-arphic-uming fonts-arphic-ukai fonts-arphic-gbsn00lp fonts-arphic-bsmi00lp fonts-droid-fallback
   fonts-nanum fonts-baekmuk

@@ -12,6 +12,9 @@
 
 namespace dicgen {
 
+// The class bits of the kanji (both groups).
+constexpr uint32_t kKanjiBits = 0x10000 | 0x20000;
+
 struct ClassEntry {
   char16_t code;      // UTF-16 code of the class
   uint16_t sjis;      // the Shift_JIS cell the class comes from
@@ -45,7 +48,16 @@ struct ClassSet {
   // (judged on left-out Japanese training faces; the Chinese and Korean
   // sets keep the plain recipe until judged on theirs).
   bool gridVariety = false;
+  // The wide recipe of the kanji (TrainingSet.cpp; dicgen --wide, Japanese
+  // only): every size from 8 to 16 pt at 200 and 300 dpi, other weights and
+  // stroke contrasts, copied and faxed pages, over every face and weight the
+  // training families ship (WideTrainingFonts).
+  bool wideRecipe = false;
   int Index(char16_t code) const;
+  // Whether the wide recipe makes class c: a kanji of a set that has it.
+  bool Wide(int c) const {
+    return wideRecipe && c >= 0 && c < static_cast<int>(classes.size()) && (classes[c].bits & kKanjiBits) != 0;
+  }
 };
 
 // Greek letters and Roman numerals whose print looks like a Latin letter

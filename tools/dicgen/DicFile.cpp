@@ -134,4 +134,34 @@ std::vector<uint8_t> AddAlternatesOnto(const std::vector<uint8_t>& shipped, cons
   return b;
 }
 
+std::vector<uint8_t> KanjiOnto(const std::vector<uint8_t>& shipped, const std::vector<uint8_t>& fresh) {
+  if (shipped.size() < 64 || fresh.size() < 64) throw std::runtime_error("not a dictionary");
+  const uint32_t classes = Get16(fresh, 20), bits = Get32(fresh, 32);
+  if (Get16(shipped, 20) != classes || Get16(shipped, 22) != Get16(fresh, 22) || Get16(shipped, 12) < classes ||
+      Get16(fresh, 12) < classes || shipped.size() < 64 + size_t{880} * classes ||
+      fresh.size() < 64 + size_t{880} * classes || fresh.size() < bits + size_t{4} * classes)
+    throw std::runtime_error("the dictionaries do not hold the same classes");
+  for (uint32_t i = 0; i < classes; ++i)
+    if (Get16(shipped, 64 + 880 * i + 870) != Get16(fresh, 64 + 880 * i + 870))
+      throw std::runtime_error("the dictionaries do not hold the same classes");
+  std::vector<uint8_t> b = shipped;
+  for (uint32_t i = 0; i < classes; ++i) {
+    if ((Get32(fresh, bits + 4 * i) & kKanjiBits) == 0) continue;
+    const size_t at = 64 + size_t{880} * i;
+    std::copy(fresh.begin() + static_cast<std::ptrdiff_t>(at), fresh.begin() + static_cast<std::ptrdiff_t>(at + 880),
+              b.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  return b;
+}
+
+double TypicalScale(const std::vector<uint8_t>& dic) {
+  if (dic.size() < 64) throw std::runtime_error("not a dictionary");
+  const uint32_t classes = Get16(dic, 20);
+  if (classes == 0 || dic.size() < 64 + size_t{880} * classes) throw std::runtime_error("not a dictionary");
+  std::vector<uint32_t> a(classes);
+  for (uint32_t i = 0; i < classes; ++i) a[i] = Get16(dic, 64 + 880 * i + 874);
+  std::nth_element(a.begin(), a.begin() + classes / 2, a.end());
+  return a[classes / 2];
+}
+
 }  // namespace dicgen

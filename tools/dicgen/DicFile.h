@@ -23,4 +23,16 @@ std::vector<uint8_t> WriteDictionary(const ClassSet& set, const std::vector<Clas
 // Throws std::runtime_error when the two do not hold the same classes.
 std::vector<uint8_t> AddAlternatesOnto(const std::vector<uint8_t>& shipped, const std::vector<uint8_t>& fresh);
 
+// `shipped` with the kanji records of `fresh` (written for the same
+// classes): a new recipe for the kanji leaves every other record (kana,
+// signs, digits, Latin letters, vertical variants, worn alternates) and
+// the tables as they were, and so the readings of the marks, the kana and
+// worn print that the engine's rules were made on. Throws
+// std::runtime_error when the two do not hold the same classes.
+std::vector<uint8_t> KanjiOnto(const std::vector<uint8_t>& shipped, const std::vector<uint8_t>& fresh);
+
+// The median norm weight (the scale of the distance) of a dictionary's
+// classes; throws std::runtime_error for a file too short for its records.
+double TypicalScale(const std::vector<uint8_t>& dic);
+
 }  // namespace dicgen

@@ -185,7 +185,8 @@ std::vector<Rival> FindRivals(const std::vector<Sample>& samples, const std::vec
   return all;
 }
 
-void Calibrate(const std::vector<Sample>& samples, const std::vector<Rival>& rivals, std::vector<ClassModel>* models) {
+void Calibrate(const std::vector<Sample>& samples, const std::vector<Rival>& rivals, std::vector<ClassModel>* models,
+               double typicalScale) {
   const int n = static_cast<int>(models->size());
   std::vector<std::vector<double>> own(n), other(n);
   for (const Sample& s : samples) own[s.cls].push_back(QuadDist((*models)[s.cls], s.mesh));
@@ -206,7 +207,9 @@ void Calibrate(const std::vector<Sample>& samples, const std::vector<Rival>& riv
   for (double s : scale)
     if (s > 0) sorted.push_back(s);
   std::sort(sorted.begin(), sorted.end());
-  const double typical = sorted[sorted.size() / 2];
+  const double median = sorted[sorted.size() / 2];
+  const double typical = typicalScale > 0 ? typicalScale : median;
+  for (double& s : scale) s *= typical / median;
   for (int c = 0; c < n; ++c) {
     ClassModel& m = (*models)[c];
     // Scales far from the typical one reorder classes more than they

@@ -39,7 +39,11 @@ std::vector<Rival> FindRivals(const std::vector<Sample>& samples, const std::vec
                               int stride, int perSample);
 
 // Sets a, b and c of every class from its own samples and its rivals.
-void Calibrate(const std::vector<Sample>& samples, const std::vector<Rival>& rivals, std::vector<ClassModel>* models);
+// typical: the scale the classes' scales are kept near (0: their median);
+// given, every class's scale is first multiplied by typical over their
+// median, so that the scales keep their spread about it.
+void Calibrate(const std::vector<Sample>& samples, const std::vector<Rival>& rivals, std::vector<ClassModel>* models,
+               double typical = 0);
 
 // The engine's fine distance, approximately (no integer truncation).
 double ScaledDist(const ClassModel& m, const uint8_t* mesh);

@@ -9,22 +9,29 @@
 namespace dicgen {
 
 std::vector<std::pair<int, int>> MakePairs(const std::vector<Sample>& samples, const std::vector<Rival>& rivals,
-                                           const std::vector<ClassModel>& models, int classes) {
+                                           const std::vector<ClassModel>& models, int classes, double share) {
   // How often a sample of b comes within 60 of its own class's value at a.
   // Symbols, digits and Latin letters have none: the size-class lists keep
   // their look-alikes (a capital and its small letter, 0 and O) apart, and
   // a pair would bring them back.
   const int firstKana = 204;
   std::map<std::pair<int, int>, int> seen;
+  // The samples of each class the rivals were looked for (every few).
+  std::vector<int> looked(classes, 0);
+  int last = -1;
   for (const Rival& r : rivals) {
     const Sample& s = samples[r.sample];
+    if (r.sample != last && s.cls < classes) ++looked[s.cls];
+    last = r.sample;
     if (s.cls >= classes || r.cls >= classes || s.cls < firstKana || r.cls < firstKana) continue;
     const double own = ScaledDist(models[s.cls], s.mesh), other = ScaledDist(models[r.cls], s.mesh);
     if (other < own + 60) ++seen[{r.cls, s.cls}];
   }
+  // Twice at least, and in one of kPairShare of the samples looked at (the
+  // first recipe's samples: 0, every pair seen twice).
   std::vector<std::pair<int, std::pair<int, int>>> ranked;
   for (const auto& [pair, count] : seen)
-    if (count >= 2) ranked.push_back({-count, pair});
+    if (count >= 2 && count >= share * looked[pair.second]) ranked.push_back({-count, pair});
   std::stable_sort(ranked.begin(), ranked.end());
   // The strongest pairs first; at most 40 partners a class, 4000 in all.
   std::map<int, int> partners;

@@ -14,8 +14,10 @@
 
 namespace dicgen {
 
+// share: the least share of b's samples (those the rivals were looked for)
+// that must come close to a.
 std::vector<std::pair<int, int>> MakePairs(const std::vector<Sample>& samples, const std::vector<Rival>& rivals,
-                                           const std::vector<ClassModel>& models, int classes);
+                                           const std::vector<ClassModel>& models, int classes, double share);
 
 bool WritePairSource(const std::string& path, const ClassSet& set, const std::vector<std::pair<int, int>>& pairs);
 

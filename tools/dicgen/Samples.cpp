@@ -42,6 +42,30 @@ std::vector<FontSpec> TrainingFonts() {
           {"/usr/share/fonts/truetype/konatu/Konatu.ttf", 0}};
 }
 
+std::vector<FontSpec> WideTrainingFonts() {
+  std::vector<FontSpec> fonts = TrainingFonts();
+  // Umefont's other Gothic weight (O5), its S kanji and its S Mincho.
+  const std::string ume = "/usr/share/fonts/truetype/horai-umefont/";
+  fonts.push_back({ume + "ume-tgo5.ttf", 0});
+  fonts.push_back({ume + "ume-tgs4.ttf", 0});
+  fonts.push_back({ume + "ume-tms3.ttf", 0, true});
+  // Every further weight of M+ 1, thin to black, sharing the place of about
+  // one face (M+ 2 draws the same kanji).
+  const std::string mplus = "/usr/share/fonts/opentype/mplus/Mplus1-";
+  for (const char* weight : {"Thin", "ExtraLight", "Light", "Medium", "SemiBold", "Bold", "ExtraBold", "Black"}) {
+    FontSpec f{mplus + weight + ".otf", 0};
+    f.share = 0.15;
+    fonts.push_back(f);
+  }
+  // Only the kanji: the kana, signs, digits and Latin letters keep the
+  // first faces. So the faces that add other kana only (M+ 2's further
+  // weights, MigMix, Umefont's C kana) add nothing; Migu draws as MigMix,
+  // Takao as IPAfont (the same outlines), and IPAfont's proportional faces
+  // and VL PGothic differ from their fixed-pitch twins only in widths.
+  for (size_t f = TrainingFonts().size(); f < fonts.size(); ++f) fonts[f].kanjiOnly = true;
+  return fonts;
+}
+
 // Face 0 of the Debian collections is the Japanese one.
 std::vector<FontSpec> HeldOutFonts() {
   return {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0},

@@ -31,11 +31,19 @@ struct FontSpec {
   std::string path;
   int index;
   bool thinBars = false;  // a serif face whose bars are one pixel at 200 dpi
+  // True for the faces the wide recipe adds: they draw the kanji only.
+  bool kanjiOnly = false;
+  // The share of the recipe's renderings the face gives (the further
+  // weights of a family share the place of about one face between them).
+  double share = 1;
 };
 
 // The training faces (their families never serve for evaluation) and the
-// held-out family, Noto CJK (Source Han design).
+// held-out family, Noto CJK (Source Han design). The first twelve are the
+// faces of the first recipe, in their order; then the other kanji designs
+// and weights the families ship (ClassSet::wideRecipe reads them all).
 std::vector<FontSpec> TrainingFonts();
+std::vector<FontSpec> WideTrainingFonts();
 std::vector<FontSpec> HeldOutFonts();
 // The same for a class set by name ("jp", "sc", "tc", "kr"): Chinese and
 // Korean train on Noto CJK and other packaged faces; WenQuanYi (Chinese)

@@ -15,6 +15,49 @@ uint32_t Mix(uint32_t a, uint32_t b, uint32_t c) {
   return h;
 }
 
+struct Size {
+  double points;
+  int dpi;
+};
+
+// Every size from 8 to 16 pt at 300 and at 200 dpi.
+constexpr Size kWideSizes[] = {{8, 300}, {9, 300},  {10.5, 300}, {12, 300}, {14, 300}, {16, 300},
+                               {8, 200}, {9, 200}, {10.5, 200}, {12, 200}, {14, 200}, {16, 200}};
+
+// The wide recipe of one kanji in one face: every size clean; each of the
+// six plain degradations twice at sizes drawn from the whole range, two
+// more blurred at 10.5 and 12 pt, 200 dpi and two worn at 10.5 and 12 pt,
+// 300 dpi, as in the first recipe; four other weights and stroke contrasts
+// of the face (eight in a serif face with thin bars, whose light weights
+// lose their hairlines in places: the Mincho families ship one weight
+// each); two copies or faxes. A face of share s keeps each rendering with
+// probability s (by its seed). In the added faces a rendering that lost
+// strokes at the edge of its box (a thin weight small at 200 dpi) is no
+// sample of its class; in the first faces such losses are the wear their
+// plain degradations show.
+template <class Seed, class Push>
+void AddWide(double share, bool thinBars, Seed seed, Push push) {
+  auto keep = [&](uint32_t h) { return share >= 1 || (h % 1000) < share * 1000; };
+  auto at = [](uint32_t h, int first, int count) { return kWideSizes[first + (h >> 8) % count]; };
+  for (int i = 0; i < 12; ++i)
+    if (keep(seed(100 + i))) push(kWideSizes[i], kClean, 1);
+  for (int k = 0; k < 12; ++k)
+    if (keep(seed(k))) push(at(seed(k), 0, 12), static_cast<Degradation>(1 + k % 6), seed(k));
+  for (int k = 12; k < 14; ++k)
+    if (keep(seed(k))) push(kWideSizes[8 + k - 12], kBlur, seed(k));
+  for (int k = 14; k < 16; ++k)
+    if (keep(seed(k))) push(kWideSizes[2 + k - 14], kWorn, seed(k));
+  // A serif face's thin bars break at 200 dpi: as many blurred and worn
+  // renderings again there.
+  if (thinBars)
+    for (int k = 30; k < 34; ++k)
+      if (keep(seed(k))) push(kWideSizes[8 + k % 2], k < 32 ? kBlur : kWorn, seed(k));
+  for (int k = 16; k < (thinBars ? 24 : 20); ++k)
+    if (keep(seed(k))) push(at(seed(k), 0, 12), kStroke, seed(k));
+  for (int k = 24; k < 26; ++k)
+    if (keep(seed(k))) push(at(seed(k), 0, 12), kCopy, seed(k));
+}
+
 }  // namespace
 
 std::vector<Sample> RunJobs(const std::vector<Job>& jobs, const std::vector<FontSpec>& fonts, int threads,
@@ -61,10 +104,6 @@ std::vector<Sample> RunJobs(const std::vector<Job>& jobs, const std::vector<Font
 }
 
 std::vector<Sample> RenderTrainingSet(const ClassSet& set, const std::vector<FontSpec>& fonts) {
-  struct Size {
-    double points;
-    int dpi;
-  };
   const Size clean[] = {{9, 300}, {10.5, 300}, {12, 300}, {14, 300}, {10.5, 200}, {12, 200}};
   const Size degraded[] = {{10.5, 300}, {12, 300}, {10.5, 200}, {12, 200}};
   const int m = static_cast<int>(set.classes.size());
@@ -97,6 +136,14 @@ std::vector<Sample> RenderTrainingSet(const ClassSet& set, const std::vector<Fon
     auto seed = [&](int k) {
       return Mix(static_cast<uint32_t>(f), static_cast<uint32_t>(r) + salt, static_cast<uint32_t>(k));
     };
+    if (set.wideRecipe && set.Wide(r) && !turned) {
+      AddWide(fonts[f].share, fonts[f].thinBars, seed, [&](const Size& s, Degradation d, uint32_t h) {
+        push(s, d, h);
+        jobs.back().spec.whole = fonts[f].kanjiOnly;
+        jobs.back().spec.hairlinePixel = !fonts[f].thinBars;
+      });
+      return;
+    }
     for (const Size& s : clean) push(s, kClean, 1);
     for (int k = 0; k < 12; ++k) push(degraded[(seed(k) >> 8) % 4], static_cast<Degradation>(1 + k % 6), seed(k));
     // Blur at 200 dpi loses the thin strokes of serif faces, depending on
@@ -109,8 +156,11 @@ std::vector<Sample> RenderTrainingSet(const ClassSet& set, const std::vector<Fon
     if (set.gridVariety && code >= 0x3040)
       for (int k = 0; k < 2; ++k) push(degraded[k], kWorn, seed(14 + k));
   };
+  // A face the wide recipe adds draws the kanji only.
+  auto drawn = [&](int f, int r) { return !fonts[f].kanjiOnly || set.Wide(r); };
   for (int f = 0; f < static_cast<int>(fonts.size()); ++f)
     for (int r = 0; r < n; ++r) {
+      if (!drawn(f, r)) continue;
       const bool variant = r >= m;
       add(f, r, variant ? set.variants[r - m].code : set.classes[r].code, 0, variant, false);
     }
@@ -125,6 +175,7 @@ std::vector<Sample> RenderTrainingSet(const ClassSet& set, const std::vector<Fon
     if (!fonts[f].thinBars) continue;
     for (int w = 0; w < static_cast<int>(set.worn.size()); ++w)
       for (int k = 0; k < 6; ++k) {
+        if (!drawn(f, set.worn[w].partner & 0xFFFF)) continue;
         const uint32_t s = Mix(static_cast<uint32_t>(f), static_cast<uint32_t>(firstWorn + w), static_cast<uint32_t>(k));
         Job& j = job(f, firstWorn + w, set.worn[w].code, degraded[2 + k % 2], kFaded, s);
         j.spec.fadeLevel = 185 + static_cast<int>((s >> 3) % 26);
@@ -135,6 +186,7 @@ std::vector<Sample> RenderTrainingSet(const ClassSet& set, const std::vector<Fon
   // The small kana under their large class, and the vertical forms of the
   // faces that have them.
   for (int f = 0; f < static_cast<int>(fonts.size()); ++f) {
+    if (fonts[f].kanjiOnly) continue;
     for (const ClassSet::Form& s : set.smallForms) add(f, s.cls, s.code, 0x10000u + s.code, false, false);
     for (const ClassSet::Form& s : set.verticalForms) add(f, s.cls, s.code, 0x20000u + s.code, false, true);
   }

@@ -1,11 +1,14 @@
-// dicgen OUT.dic [--set jp|sc|tc|kr] [--pairs OUT.cpp] [--exclude-face N] [--onto SHIPPED.dic]: makes the Japanese recognition dictionary
-// "char_jp.dic" (or, with --set, the simplified Chinese, traditional Chinese or Korean one, with
-// their faces from Samples.cpp)
-// from glyphs of the training faces (TrainingFonts in Samples.cpp; the Noto
-// CJK family is kept out for evaluation by dicquality). Deterministic: the
-// same fonts give the same file. --exclude-face N leaves training face N out
-// for a validation dictionary (dicquality --face N reads it): changes to the
-// training recipe are judged there, never on the held-out family.
+// dicgen OUT.dic [--set jp|sc|tc|kr] [--pairs OUT.cpp] [--exclude-face N] [--onto SHIPPED.dic]
+//        [--wide] [--kanji-onto SHIPPED.dic]: makes the Japanese recognition dictionary
+// "char_jp.dic" (or, with --set, the simplified Chinese, traditional Chinese
+// or Korean one, with their faces from Samples.cpp) from glyphs of the
+// training faces (TrainingFonts in Samples.cpp; the Noto CJK family is kept
+// out for evaluation by dicquality). Deterministic: the same fonts give the
+// same file. --exclude-face N leaves training face N out for a validation
+// dictionary (dicquality --face N reads it); dicquality --font PATH reads a
+// face no dictionary is made from: changes to the training recipe are
+// judged there, and on the tuning pages of bench/tyrocr_quality
+// (unseen-tuning, unseen-weights, worn-more), never on the held-out family.
 //
 // To regenerate the committed file (fonts from tools/install-deps.sh):
 //   cmake --build build/release --target dicgen
@@ -26,6 +29,21 @@
 //   git show 79ceecf:tyrocr/dic/char_jp.dic.xz | xz -dc > /tmp/char_jp-clean.dic
 //   build/release/bin/dicgen /tmp/char_jp.dic --onto /tmp/char_jp-clean.dic
 //   xz -9 -c /tmp/char_jp.dic > tyrocr/dic/char_jp.dic.xz
+//
+// --wide (Japanese) makes the kanji with the wide recipe (TrainingSet.cpp):
+// every face and weight of the training families (WideTrainingFonts), other
+// weights and stroke contrasts, copied and faxed pages, 8 to 16 pt at 200
+// and 300 dpi. --kanji-onto SHIPPED.dic puts the kanji records made so onto
+// a shipped dictionary, whose other records (kana, signs, digits, letters,
+// vertical variants, worn alternates) and tables stay; the new records keep
+// its typical distance scale:
+//   build/release/bin/dicgen /tmp/char_jp-wide.dic --wide --kanji-onto /tmp/char_jp.dic
+//       --pairs /tmp/JOcrJPPairs.cpp     (one line)
+// Measured against the committed file on the tuning pages it read the
+// unseen tuning faces' lighter and heavier weights better (CER 1.68 ->
+// 1.34 %) but the unseen tuning faces themselves (0.45 -> 0.49 %), the
+// worn training faces and the tuning faces worse, so the committed file
+// keeps the first recipe.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -76,32 +94,51 @@ void DropUnseen(ClassSet* set, std::vector<Sample>* samples) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: dicgen OUT.dic [--set jp|sc|tc|kr] [--pairs OUT.cpp] [--exclude-face N] [--onto SHIPPED.dic]\n");
+    std::fprintf(stderr, "usage: dicgen OUT.dic [--set jp|sc|tc|kr] [--pairs OUT.cpp] [--exclude-face N] [--onto SHIPPED.dic] [--wide] [--kanji-onto SHIPPED.dic]\n");
     return 2;
   }
   std::string setName = "jp";
   const char* pairsOut = nullptr;
   const char* onto = nullptr;
+  const char* kanjiOnto = nullptr;
+  bool wide = false;
   int excluded = -1;
-  for (int i = 2; i + 1 < argc; i += 2) {
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--wide") == 0) {
+      wide = true;
+      continue;
+    }
+    if (i + 1 >= argc) break;
     if (std::strcmp(argv[i], "--set") == 0) setName = argv[i + 1];
     else if (std::strcmp(argv[i], "--pairs") == 0) pairsOut = argv[i + 1];
     else if (std::strcmp(argv[i], "--exclude-face") == 0) excluded = std::atoi(argv[i + 1]);
     else if (std::strcmp(argv[i], "--onto") == 0) onto = argv[i + 1];
+    else if (std::strcmp(argv[i], "--kanji-onto") == 0) kanjiOnto = argv[i + 1];
+    ++i;
   }
   const auto start = std::chrono::steady_clock::now();
   auto seconds = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
   try {
+    // The shipped dictionary that takes the new kanji records (and whose
+    // typical distance scale they keep).
+    std::vector<uint8_t> shipped;
+    if (kanjiOnto != nullptr) {
+      std::ifstream in(kanjiOnto, std::ios::binary);
+      shipped.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      if (shipped.empty()) throw std::runtime_error(std::string("cannot read ") + kanjiOnto);
+    }
     ClassSet set = MakeClasses(setName.c_str());
     if (setName == "jp") AddWornAlternates(&set);
-    std::vector<FontSpec> fonts = TrainingFonts(setName);
+    set.wideRecipe = wide && setName == "jp";
+    std::vector<FontSpec> fonts = set.wideRecipe ? WideTrainingFonts() : TrainingFonts(setName);
     if (excluded >= 0 && excluded < static_cast<int>(fonts.size())) fonts.erase(fonts.begin() + excluded);
     std::vector<Sample> samples = RenderTrainingSet(set, fonts);
     size_t verticalForms = 0;
     for (const Sample& s : samples) verticalForms += s.verticalOnly;
     std::printf("%zu samples rendered, %zu of them vertical forms (%.1f s)\n", samples.size(), verticalForms, seconds());
+    std::fflush(stdout);
     if (setName != "jp") DropUnseen(&set, &samples);
     const int m = static_cast<int>(set.classes.size());
     const int n = m + static_cast<int>(set.variants.size());
@@ -129,7 +166,10 @@ int main(int argc, char** argv) {
     std::vector<ClassModel> models = FitModels(samples, n);
     std::printf("models fitted (%.1f s)\n", seconds());
     const std::vector<Rival> rivals = FindRivals(samples, models, 3, 8);
-    Calibrate(samples, rivals, &models);
+    // Beside the kept records the new ones grow with a shape's distance from
+    // its class as fast as the shipped ones did (a worn kanji is then no
+    // further from its class, against a kana or a sign, than before).
+    Calibrate(samples, rivals, &models, shipped.empty() ? 0 : TypicalScale(shipped));
     if (worn > 0) {
       std::vector<ClassModel> wornModels = FitModels(faded, worn);
       Calibrate(faded, FindRivals(faded, wornModels, 1, 8), &wornModels);
@@ -147,11 +187,12 @@ int main(int argc, char** argv) {
     }
     const Tables tables = MakeTables(set, classSamples, turned, models);
     std::vector<uint8_t> bytes = WriteDictionary(set, models, tables, set.codePage);
+    if (!shipped.empty()) bytes = KanjiOnto(shipped, bytes);
     if (onto != nullptr) {
       std::ifstream in(onto, std::ios::binary);
-      const std::vector<uint8_t> shipped{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      const std::vector<uint8_t> clean{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
       if (!in.good() && !in.eof()) throw std::runtime_error(std::string("cannot read ") + onto);
-      bytes = AddAlternatesOnto(shipped, bytes);
+      bytes = AddAlternatesOnto(clean, bytes);
       pairsOut = nullptr;  // the shipped pair table belongs to the kept records
     }
     FILE* f = std::fopen(argv[1], "wb");
@@ -163,7 +204,10 @@ int main(int argc, char** argv) {
     std::fclose(f);
     std::printf("%s: %zu bytes (%.1f s)\n", argv[1], bytes.size(), seconds());
     if (pairsOut != nullptr) {
-      const auto pairs = MakePairs(samples, rivals, models, m);
+      // The wide recipe's samples reach further: a pair needs near misses in
+      // one of 50 samples looked at, not just two.
+      const double pairShare = set.wideRecipe ? 0.02 : 0;
+      const auto pairs = MakePairs(samples, rivals, models, m, pairShare);
       if (!WritePairSource(pairsOut, set, pairs)) {
         std::fprintf(stderr, "cannot write %s\n", pairsOut);
         return 1;

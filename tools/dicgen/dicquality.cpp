@@ -1,4 +1,4 @@
-// dicquality DIC [--set jp|sc|tc|kr] [--quick] [--misses] [--forms] [--face N] [--ranked | --alone]:
+// dicquality DIC [--set jp|sc|tc|kr] [--quick] [--misses] [--forms] [--face N | --font PATH] [--ranked | --alone]:
 // reads the characters of the held-out family (Japanese: Noto CJK Sans and
 // Serif; Chinese: WenQuanYi Zen Hei and Micro Hei; Korean: UnDotum and
 // UnBatang; never used for training) through the engine's classifier over
@@ -21,7 +21,12 @@
 // "=" marking the pairs drawn alike. Japanese: then the small kana (as their
 // large class) in horizontal and vertical lines and the vertical comma and
 // full stop; --forms reads only these. --face N reads training face N
-// instead (validation of a dictionary made with dicgen --exclude-face N).
+// instead (validation of a dictionary made with dicgen --exclude-face N);
+// --font PATH reads that face (index 0 of the file; repeatable), a face no
+// dictionary is made from that serves for tuning a recipe. Besides the
+// plain degradations, each face is read lighter and heavier (its stems
+// drawn 0.6 and 1.6 times as thick) and with more stroke contrast (the
+// vertical stems 1.3 times, the horizontal ones 0.7 times as thick).
 // The Chinese and Korean classes are read from DIC itself.
 #include <algorithm>
 #include <cstdio>
@@ -51,6 +56,8 @@ struct Condition {
   double points;
   int dpi;
   Degradation degradation;
+  double stemX = 0, stemY = 0;  // kStroke: the stems' factors
+  const char* name = nullptr;   // kStroke: what the factors make
 };
 
 struct Tally {
@@ -147,12 +154,13 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
                  "usage: dicquality DIC [--set jp|sc|tc|kr] [--quick] [--misses] [--forms] [--face N]"
-                 " [--ranked | --alone]\n");
+                 " [--font PATH] [--ranked | --alone]\n");
     return 2;
   }
   bool quick = false, misses = false, formsOnly = false;
   Reading how = Reading::kAsLine;
   int face = -1;
+  std::vector<std::string> fontPaths;
   std::string setName = "jp";
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--set") == 0 && i + 1 < argc) setName = argv[++i];
@@ -162,6 +170,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--ranked") == 0) how = Reading::kRanked;
     if (std::strcmp(argv[i], "--alone") == 0) how = Reading::kAlone;
     if (std::strcmp(argv[i], "--face") == 0 && i + 1 < argc) face = std::atoi(argv[++i]);
+    if (std::strcmp(argv[i], "--font") == 0 && i + 1 < argc) fontPaths.push_back(argv[++i]);
   }
   std::ifstream in(argv[1], std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -212,6 +221,11 @@ int main(int argc, char** argv) {
     for (double pt : {10.5, 12.0}) conditions.push_back({pt, dpi, kClean});
   for (int d = kThick; d < kDegradations; ++d)
     for (int dpi : {300, 200}) conditions.push_back({d % 2 ? 10.5 : 12.0, dpi, static_cast<Degradation>(d)});
+  for (int dpi : {300, 200}) {
+    conditions.push_back({10.5, dpi, kStroke, 0.6, 0.6, "light"});
+    conditions.push_back({10.5, dpi, kStroke, 1.6, 1.6, "heavy"});
+    conditions.push_back({10.5, dpi, kStroke, 1.3, 0.7, "contrast"});
+  }
 
   int status = 0;
   {
@@ -229,6 +243,10 @@ int main(int argc, char** argv) {
       }
       fonts = {training[face]};
     }
+    if (!fontPaths.empty()) {
+      fonts.clear();
+      for (const std::string& p : fontPaths) fonts.push_back({p, 0});
+    }
     std::printf("%-26s %8s %7s %7s %7s %7s %9s %9s %7s %7s\n", "condition", "chars", "top-1",
                 setName == "kr" ? "hangul" : "kana", "ASCII", setName == "jp" ? "kanji" : "hanzi", "740-800", ">900",
                 setName == "kr" ? "hangul=" : "kana=", "ASCII=");
@@ -244,6 +262,8 @@ int main(int argc, char** argv) {
           j.spec.dpi = cond.dpi;
           j.spec.degradation = cond.degradation;
           j.spec.seed = 7919u * static_cast<uint32_t>(i) + 104729u * static_cast<uint32_t>(f) + 17u;
+          j.spec.stemX = cond.stemX;
+          j.spec.stemY = cond.stemY;
           jobs.push_back(j);
         }
       std::vector<Glyph> glyphs;
@@ -278,7 +298,8 @@ int main(int argc, char** argv) {
       }
       auto pct = [](int a, int b) { return b > 0 ? 100.0 * a / b : 0.0; };
       char name[64];
-      std::snprintf(name, sizeof name, "%.1f pt %d dpi %s", cond.points, cond.dpi, DegradationName(cond.degradation));
+      std::snprintf(name, sizeof name, "%.1f pt %d dpi %s", cond.points, cond.dpi,
+                    cond.name != nullptr ? cond.name : DegradationName(cond.degradation));
       std::printf("%-26s %8d %6.2f%% %6.2f%% %6.2f%% %6.2f%% %8.1f%% %8.1f%% %6.2f%% %6.2f%%\n", name, t.total,
                   pct(t.right, t.total), pct(t.byKind[0][1], t.byKind[0][0]), pct(t.byKind[1][1], t.byKind[1][0]),
                   pct(t.byKind[2][1], t.byKind[2][0]), pct(t.inBand, t.right), pct(t.wrongFar, t.wrongSeen),

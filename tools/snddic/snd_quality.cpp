@@ -9,7 +9,10 @@
 // first-group kanji: the re-reading by class), the median value of correct
 // readings and the median gap to the second candidate. --quick reads every
 // 7th kanji only. --face N reads training face N instead (validation of a
-// dictionary made without that face, build_snd_dic.py --exclude-face N).
+// dictionary made without that face, build_snd_dic.py --exclude-face N);
+// --font PATH reads that face (a face no dictionary is made from, for
+// tuning). Besides the plain conditions each face is read lighter and
+// heavier (its stems 0.6 and 1.6 times as thick) and from a copied page.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +39,8 @@ struct Condition {
   double points;
   int dpi;
   Degradation degradation;
+  double stems = 0;            // kStroke: the stems' factor
+  const char* name = nullptr;  // kStroke: what the factor makes
 };
 
 int Median(std::vector<int> v) {
@@ -48,14 +53,16 @@ int Median(std::vector<int> v) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: snd_quality CHAR_DIC SND_DIC [--quick]\n");
+    std::fprintf(stderr, "usage: snd_quality CHAR_DIC SND_DIC [--quick] [--face N | --font PATH]\n");
     return 2;
   }
   bool quick = false;
   int face = -1;
+  const char* font = nullptr;
   for (int i = 3; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) quick = true;
     if (std::strcmp(argv[i], "--face") == 0 && i + 1 < argc) face = std::atoi(argv[++i]);
+    if (std::strcmp(argv[i], "--font") == 0 && i + 1 < argc) font = argv[++i];
   }
   std::ifstream in(argv[1], std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -73,7 +80,9 @@ int main(int argc, char** argv) {
       targets.push_back(c), kinds.push_back(1);
   }
   const Condition conditions[] = {{10.5, 300, kClean}, {12, 300, kClean}, {10.5, 200, kClean}, {12, 200, kClean},
-                                  {12, 300, kThick},   {12, 300, kThin},  {12, 300, kNoise},   {12, 300, kBlur}};
+                                  {12, 300, kThick},   {12, 300, kThin},  {12, 300, kNoise},   {12, 300, kBlur},
+                                  {10.5, 300, kStroke, 0.6, "light"},     {10.5, 300, kStroke, 1.6, "heavy"},
+                                  {10.5, 200, kStroke, 0.6, "light"},     {12, 300, kCopy},   {12, 200, kCopy}};
   TYRInitVelko(nullptr, nullptr, 0, 0);
   {
     Dictionary dic(bytes.data(), static_cast<uint32_t>(bytes.size()));
@@ -83,7 +92,8 @@ int main(int argc, char** argv) {
     core.SetClass(0xFFFFFFFF);
     ChainDicRecog recog(&core, dic.GetIndex(0x5F0C));
     std::vector<FontSpec> fonts = HeldOutFonts();
-    if (face >= 0) fonts = {TrainingFonts().at(static_cast<size_t>(face))};
+    if (face >= 0) fonts = {TrainingFonts("jp").at(static_cast<size_t>(face))};
+    if (font != nullptr) fonts = {FontSpec{font, 0}};
     std::printf("%-24s %7s %8s %8s %8s %10s %7s %7s\n", "condition", "chars", "kana", "kanji", "all", "own group",
                 "value", "gap");
     for (const Condition& cond : conditions) {
@@ -95,6 +105,7 @@ int main(int argc, char** argv) {
           j.spec.dpi = cond.dpi;
           j.spec.degradation = cond.degradation;
           j.spec.seed = 7919u * static_cast<uint32_t>(i) + 104729u * static_cast<uint32_t>(f) + 31u;
+          j.spec.stemX = j.spec.stemY = cond.stems;
           jobs.push_back(j);
         }
       std::vector<Glyph> glyphs;
@@ -122,7 +133,8 @@ int main(int argc, char** argv) {
       }
       auto pct = [](int a, int b) { return b > 0 ? 100.0 * a / b : 0.0; };
       char name[64];
-      std::snprintf(name, sizeof name, "%.1f pt %d dpi %s", cond.points, cond.dpi, DegradationName(cond.degradation));
+      std::snprintf(name, sizeof name, "%.1f pt %d dpi %s", cond.points, cond.dpi,
+                    cond.name != nullptr ? cond.name : DegradationName(cond.degradation));
       const int all = total[0] + total[1];
       std::printf("%-24s %7d %7.2f%% %7.2f%% %7.2f%% %9.2f%% %7d %7d\n", name, all, pct(right[0], total[0]),
                   pct(right[1], total[1]), pct(right[0] + right[1], all), pct(narrowRight, all), Median(values),

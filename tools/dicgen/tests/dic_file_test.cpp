@@ -1,5 +1,6 @@
-// Worn alternates added onto a shipped dictionary: its records and tables
-// stay, the alternates come from the new file, the offsets follow.
+// Records put onto a shipped dictionary: worn alternates added (its records
+// and tables stay, the offsets follow), or new kanji records taken (its
+// other records and its tables stay).
 #include "DicFile.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,41 @@
 #include <stdexcept>
 
 using namespace dicgen;
+
+TEST(DicFile, KanjiRecordsTakenOntoAShippedFileThatKeepsTheRest) {
+  ClassSet set = MakeJapaneseClasses();
+  AddWornAlternates(&set);
+  const size_t m = set.classes.size();
+  ASSERT_GT(set.worn.size(), 0u);
+  // The shipped models differ from the ones fitted now, and so do its tables.
+  std::vector<ClassModel> shipped(m + set.variants.size() + set.worn.size()), fresh(shipped.size()), want;
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    fresh[i].a = static_cast<uint16_t>(i);
+    shipped[i].a = static_cast<uint16_t>(i + 7);
+  }
+  want = shipped;
+  size_t kanji = 0;
+  for (size_t i = 0; i < m; ++i)
+    if ((set.classes[i].bits & kKanjiBits) != 0) want[i] = fresh[i], ++kanji;
+  EXPECT_GT(kanji, 2900u);
+  EXPECT_EQ(want[set.Index(u'日')].a, fresh[set.Index(u'日')].a);
+  EXPECT_EQ(want[set.Index(u'カ')].a, shipped[set.Index(u'カ')].a);
+  EXPECT_EQ(want[set.Index(u'ー')].a, shipped[set.Index(u'ー')].a);
+  EXPECT_EQ(want.back().a, shipped.back().a);  // a worn alternate
+  Tables oldTables, newTables;
+  oldTables.kana = {1, 2, 3};
+  newTables.kana = {4};
+  const std::vector<uint8_t> old = WriteDictionary(set, shipped, oldTables, 932);
+  const std::vector<uint8_t> now = WriteDictionary(set, fresh, newTables, 932);
+  EXPECT_EQ(KanjiOnto(old, now), WriteDictionary(set, want, oldTables, 932));
+
+  // Another class set, or a file cut short, is refused.
+  const ClassSet korean = MakeClasses("kr");
+  const std::vector<uint8_t> other = WriteDictionary(
+      korean, std::vector<ClassModel>(korean.classes.size() + korean.variants.size()), oldTables, 949);
+  EXPECT_THROW(KanjiOnto(other, now), std::runtime_error);
+  EXPECT_THROW(KanjiOnto(std::vector<uint8_t>(old.begin(), old.begin() + 1000), now), std::runtime_error);
+}
 
 TEST(DicFile, AlternatesAddedOntoAShippedFileKeepItsRecordsAndTables) {
   const ClassSet clean = MakeJapaneseClasses();
