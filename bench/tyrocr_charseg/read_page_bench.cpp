@@ -8,6 +8,8 @@
 // not in the dictionary folder (TYR_DICT_DIR chooses it). The page is set
 // in Noto Serif CJK JP (argument 0), a face the dictionaries were not made
 // from, and in IPA Mincho (argument 1), one of their training faces.
+// BM_LoadJapaneseDictionaries times what the first Japanese engine of a
+// process pays for the two dictionaries: loading and freeing them.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -194,8 +196,31 @@ void BM_TesseractA4Page(benchmark::State& state) {
   Report(state, chars, read, page.truth);
 }
 
+// The two dictionaries read from the dictionary folder and indexed, as the
+// first Japanese engine of a process gets them, then freed (the files lie
+// in the page cache, as on any start but the first after booting).
+void BM_LoadJapaneseDictionaries(benchmark::State& state) {
+  TYRInitVelko(nullptr, nullptr, 0, 0);
+  for (auto _ : state) {
+    Dictionary dic("char_jp.dic");
+    DictionaryZul second("snd_jp.dic");
+    try {
+      int size = 0;
+      dic.Get(&size);
+      second.Get(&size);
+    } catch (const TYR::ITYRException&) {
+      state.SkipWithError("char_jp.dic or snd_jp.dic is not in the dictionary folder");
+      break;
+    }
+    dic.Release();
+    second.Release();
+  }
+  TYRTermVelko();
+}
+
 }  // namespace
 
 // Rates are per CPU-second of the whole process (the machine may be shared).
 BENCHMARK(BM_TyrOcrA4Page)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_LoadJapaneseDictionaries)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_TesseractA4Page)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();

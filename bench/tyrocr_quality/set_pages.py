@@ -29,7 +29,14 @@ usage: set_pages.py OUT_DIR SET
   vertical pages in both punctuation styles at 300 and 200 dpi in the
   unseen tuning faces, the Gothic training faces and the Gothic training
   faces' heavier weights, with the tuning sentences started at two places
-  so that the marks fall in other columns. Writes NAME.bmp (1 bit) and
+  so that the marks fall in other columns; "unseen-weights": tuning
+  material for other weights on unseen type, the unseen tuning faces made
+  lighter (strokes thinned by two thirds of a pixel) and heavier (thickened
+  by four thirds), horizontal at 300 and 200 dpi and in vertical forms at
+  300 dpi; "evaluation-wear" (measured only) and "unseen-wear" (tuning):
+  the evaluation faces and weights, or the unseen tuning faces, worn at
+  200 dpi with heavy specks (copier dirt) horizontal and in vertical forms,
+  and horizontal at 9 pt, 300 and 200 dpi. Writes NAME.bmp (1 bit) and
   NAME.txt (the characters, one line of the page a line) for every page and
   pages.txt listing the names.
 """
@@ -306,6 +313,30 @@ def worn(grey, seed, fade=70):
     return Image.fromarray(g.astype(numpy.uint8))
 
 
+def reweigh(font, em, setter, step):
+    """A page set at three times the size with its strokes thinned (step < 0)
+    or thickened (step > 0) by |step| pixels of that size on each side, then
+    brought down to the page's size: another weight of the same face."""
+    big = setter(ImageFont.truetype(font.path, em * 3, index=font.index), em * 3)
+    for _ in range(abs(step)):
+        big = big.filter(ImageFilter.MaxFilter(3) if step < 0 else ImageFilter.MinFilter(3))
+    return big.resize((big.width // 3, big.height // 3), Image.BOX)
+
+
+def specks(grey, seed, per=1500):
+    """Copier dirt: a dark speck of one to three pixels across for every
+    per pixels of the page, anywhere on it."""
+    rnd = numpy.random.default_rng(seed)
+    w, h = grey.size
+    out = grey.copy()
+    draw = ImageDraw.Draw(out)
+    for _ in range(w * h // per):
+        x, y = int(rnd.integers(0, w)), int(rnd.integers(0, h))
+        r = float(rnd.uniform(0.5, 1.5))
+        draw.ellipse((x - r, y - r, x + r, y + r), fill=int(rnd.integers(0, 90)))
+    return out
+
+
 def finish(grey, dpi, skew, path, threshold=128, expand=True):
     if skew:
         grey = grey.rotate(skew, resample=Image.BICUBIC, expand=expand, fillcolor=255)
@@ -401,6 +432,38 @@ def main():
                     v = lines_of(prose[start:] + prose[:start], 24, 12)
                     page(f"{label}-vforms-{dpi}-t{start}", set_vertical(font, em, v, True, 24), v, dpi)
                     page(f"{label}-vupright-{dpi}-t{start}", set_vertical(font, em, v, False, 24), v, dpi)
+        write_list()
+        return
+    if which == "unseen-weights":
+        prose = PROSE["tuning"]
+        h = lines_of(prose, 30, 16)
+        v = lines_of(prose[3:] + prose[:3], 24, 12)
+        for label, path, index in FACES["unseen-tuning"]:
+            for weight, step in (("light", -1), ("heavy", 2)):
+                for dpi in (300, 200):
+                    em = round(10.5 * dpi / 72)
+                    font = ImageFont.truetype(path, em, index=index)
+                    page(f"{label}-{weight}-hor-{dpi}", reweigh(font, em, lambda f, e: set_horizontal(f, e, h), step),
+                         h, dpi)
+                    if dpi == 300:
+                        page(f"{label}-{weight}-vforms-{dpi}",
+                             reweigh(font, em, lambda f, e: set_vertical(f, e, v, True, 24), step), v, dpi)
+        write_list()
+        return
+    if which in ("evaluation-wear", "unseen-wear"):
+        text = "evaluation" if which == "evaluation-wear" else "tuning"
+        faces = FACES["evaluation"] + FACES["evaluation-weights"] if text == "evaluation" else FACES["unseen-tuning"]
+        prose = PROSE[text]
+        h = lines_of(prose, 30, 16)
+        v = lines_of(prose[3:] + prose[:3], 24, 12)
+        for label, path, index in faces:
+            em = round(10.5 * 200 / 72)
+            font = ImageFont.truetype(path, em, index=index)
+            page(f"{label}-hor-worn-200-specks", specks(worn(set_horizontal(font, em, h), 1), 5), h, 200)
+            page(f"{label}-vforms-worn-200-specks", specks(worn(set_vertical(font, em, v, True, 24), 2), 6), v, 200)
+            for dpi in (300, 200):
+                em = round(9 * dpi / 72)
+                page(f"{label}-hor-9pt-{dpi}", set_horizontal(ImageFont.truetype(path, em, index=index), em, h), h, dpi)
         write_list()
         return
     if which == "worn-serif":
