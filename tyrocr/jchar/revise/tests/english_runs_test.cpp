@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "jchar/revise/EnglishRuns.h"
 #include "jchar/revise/JudgeLog.h"
@@ -464,5 +466,70 @@ TEST_F(EnglishRuns, JapaneseFormReadsLatinLinesAndLatinWords) {
                {u"abc", false},            {u"Excelへの出力", false}, {u"ab漢cdefgh漢", true},
                {u"ab漢cdefg漢", false},    {u"", false}};
   for (const Case& c : cases) EXPECT_EQ(ReadsAsLatinLine(Chain(c.line + u"\nabcdefgh")), c.latin) << (&c - cases);
+}
+}  // namespace
+
+namespace {
+// A stand-in that also shows the page: the ink of the classifier's records.
+struct PrintedLine : LatinStandIn {
+  std::vector<TYR::ITYRRect> ink;
+  int WhiteColumns(const TYR::ITYRRect&, int from, int to) override {
+    int widest = 0, run = 0;
+    for (int x = from; x < to; ++x) {
+      bool white = true;
+      for (const TYR::ITYRRect& r : ink) white = white && (x < r.Left() || x >= r.Right());
+      run = white ? run + 1 : 0;
+      widest = std::max(widest, run);
+    }
+    return widest;
+  }
+};
+
+TEST_F(EnglishRuns, WordSpacesOfALatinLineAreTheEnginesWhereThePrintHasThem) {
+  // The classifier's line (its spaces where it saw word gaps), the print's
+  // extra white after the mark (pixels; the letters stand 2 apart), what the
+  // Latin engine reads over the classifier's characters in order, and the
+  // line both forms make of it.
+  struct Case {
+    const char* what;
+    std::u16string line;
+    int wide;
+    std::u16string seen, want;
+  } cases[] = {
+      {"a word space after a comma", u"Light,heavy thick", 14, u"Light, heavy thick", u"Light, heavy thick"},
+      {"a full stop ends a sentence", u"dog.Then it ran", 14, u"dog. Then it ran", u"dog. Then it ran"},
+      {"a space inside a word", u"image fi les here", 0, u"image files here", u"image files here"},
+      {"an address", u"see www.example now", 0, u"see www. example now", u"see www.example now"},
+      {"an address spaced before its mark", u"see www.example now", 0, u"see www .example now",
+       u"see www.example now"},
+      {"a number", u"pay 1,980 yen", 14, u"pay 1, 980 yen", u"pay 1,980 yen"},
+  };
+  for (const Case& c : cases) {
+    for (const bool japaneseId : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (japaneseId ? " (Japanese engine)" : " (Latin engine)"));
+      _TYRCandInf* chain = Chain(c.line, 900);
+      PrintedLine reader;
+      bool after = false;
+      for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand()) {
+        if (after) r->Set(r->Left() + c.wide, r->Top(), r->Width(), r->Height());
+        after = after || r->GetCode(0) == u',' || r->GetCode(0) == u'.';
+        if (r->Width() > 0) reader.ink.push_back(*r);
+      }
+      reader.read = [&](const TYR::ITYRRect&) {
+        _TYRCandInf* e = Reading(c.seen, 0, 700, true);
+        size_t k = 0;
+        for (_TYRCandInf* r = e; r != nullptr; r = r->GetNextCand())
+          if (r->IsSpace()) r->Set(0, 0, 0, 0);
+          else r->Set(reader.ink[k].Left(), 100, reader.ink[k].Width(), 20), ++k;
+        return e;
+      };
+      _TYRCandInf* made = chain;
+      if (japaneseId) RecogEnglishRunsJapanese(&reader, chain);
+      else RecogEnglishRunsTess(&reader, chain);
+      Own(made, chain);
+      EXPECT_EQ(Text(chain), c.want);
+      EXPECT_EQ(reader.lines, 1);  // the line is read whole
+    }
+  }
 }
 }  // namespace
