@@ -432,15 +432,14 @@ bool ReadsAsLatinLine(const _TYRCandInf* first) {
 }
 
 namespace {
-// A space the Latin engine reads after or before a full stop or comma
-// between two letters or digits ("1, 980", "www. example", "www .example",
-// "Light, heavy") is a word space where the print has one: the white
-// between the two is wider than the run's letter spacing by an eighth of
-// the run's height (a word space is a quarter of the type size or more;
-// the margins of a full stop and the letter after it are about as wide as
-// the letter spacing). Between two digits the mark is inside a number and
-// the space is dropped, as it is where the print has none: the mark joins
-// the token.
+// A space the Latin engine reads between two characters of a run is a word
+// space where the print has one: the white between the two is wider than
+// the run's letter spacing by an eighth of the run's height (a word space
+// is a quarter of the type size or more; the margins of a full stop and the
+// letter after it are about as wide as the letter spacing). Between two
+// digits a full stop or comma is inside a number and a space beside it is
+// dropped ("1, 980"), as one is where the print has none ("www. example",
+// "suppor t"): the characters join one token.
 bool IsTokenMark(const _TYRCandInf* r) { return r != nullptr && (Code(r) == u'.' || Code(r) == u','); }
 bool IsTokenChar(const _TYRCandInf* r) { return r != nullptr && IsAlnum(Code(r)); }
 
@@ -501,17 +500,21 @@ bool PrintSpaceBetween(ILatinReader* reader, const _TYRCandInf* a, const _TYRCan
 
 // Drops those spaces of the reading that join a token, and their entries of
 // matched (the classifier's record under each English record).
-void JoinMarkedTokens(ILatinReader* reader, _TYRCandInf* reading, std::vector<_TYRCandInf*>& matched, const Run& run) {
+void DropUnprintedSpaces(ILatinReader* reader, _TYRCandInf* reading, std::vector<_TYRCandInf*>& matched, const Run& run) {
   const Spacing spacing = RunSpacing(run);
+  const bool page = reader->WhiteColumns(run.rect, 0, 0) >= 0;
   size_t i = 0;
   for (_TYRCandInf* r = reading; r != nullptr; ++i) {
     _TYRCandInf* next = Next(r);
     const _TYRCandInf* before = Prev(r);
     const bool afterMark = IsTokenMark(before) && IsTokenChar(Prev(before)) && IsTokenChar(next);
     const bool beforeMark = IsTokenChar(before) && IsTokenMark(next) && IsTokenChar(Next(next));
-    if (r != reading && r->IsSpace() && (afterMark || beforeMark)) {
-      const bool number = afterMark ? IsDigit(Code(Prev(before))) && IsDigit(Code(next))
-                                    : IsDigit(Code(before)) && IsDigit(Code(Next(next)));
+    // Without a page to look at, only a space beside such a mark is judged.
+    const bool inside = before != nullptr && before->Width() > 0 && next != nullptr && next->Width() > 0 &&
+                        (page || afterMark || beforeMark);
+    if (r != reading && r->IsSpace() && inside) {
+      const bool number = (afterMark && IsDigit(Code(Prev(before))) && IsDigit(Code(next))) ||
+                          (beforeMark && IsDigit(Code(before)) && IsDigit(Code(Next(next))));
       if (number || !PrintSpaceBetween(reader, before, next, run, spacing)) {
         r->RemoveMe();
         ITYRCandInfBase::DestroyOne(r);
@@ -614,7 +617,7 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
               log << u", ------>☆☆妥当性がある☆☆\n" << u"比較対象となる日本語を探す\n";
               try {
                 std::vector<_TYRCandInf*> matched = Match(log, reading, run, tess);
-                if (tess) JoinMarkedTokens(reader, reading, matched, run);
+                if (tess) DropUnprintedSpaces(reader, reading, matched, run);
                 _TYRCandInf* out = Merge(log, reader, reading, matched, run, tess);
                 chain = ReplaceRun(chain, run.first, run.last, out);
               } catch (...) {

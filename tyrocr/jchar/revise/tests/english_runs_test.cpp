@@ -487,9 +487,9 @@ struct PrintedLine : LatinStandIn {
 
 TEST_F(EnglishRuns, WordSpacesOfALatinLineAreTheEnginesWhereThePrintHasThem) {
   // The classifier's line (its spaces where it saw word gaps), the print's
-  // extra white after the mark (pixels; the letters stand 2 apart), what the
-  // Latin engine reads over the classifier's characters in order, and the
-  // line both forms make of it.
+  // extra white after the first mark (pixels; the letters stand 2 apart),
+  // what the Latin engine reads over the classifier's characters in order,
+  // and the line both forms make of it.
   struct Case {
     const char* what;
     std::u16string line;
@@ -498,7 +498,8 @@ TEST_F(EnglishRuns, WordSpacesOfALatinLineAreTheEnginesWhereThePrintHasThem) {
   } cases[] = {
       {"a word space after a comma", u"Light,heavy thick", 14, u"Light, heavy thick", u"Light, heavy thick"},
       {"a full stop ends a sentence", u"dog.Then it ran", 14, u"dog. Then it ran", u"dog. Then it ran"},
-      {"a space inside a word", u"image fi les here", 0, u"image files here", u"image files here"},
+      {"a classifier's space inside a word", u"image fi les here", 0, u"image files here", u"image files here"},
+      {"an engine's space inside a word", u"see support now", 0, u"see suppor t now", u"see support now"},
       {"an address", u"see www.example now", 0, u"see www. example now", u"see www.example now"},
       {"an address spaced before its mark", u"see www.example now", 0, u"see www .example now",
        u"see www.example now"},
