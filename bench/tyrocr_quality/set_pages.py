@@ -4,6 +4,7 @@ one face each, horizontal or vertical (vertical in both punctuation styles:
 the face's vertical forms, or the horizontal forms set upright in the
 column), at 300 or 200 dpi, clean, worn (thin, broken strokes) or skewed
 (narrow pages, and whole A4 sheets turned by 0.3 to 1.5 degrees either way),
+worn and heavily specked horizontal pages,
 Japanese mixed with Latin words and digits, and English prose.
 
 usage: set_pages.py OUT_DIR SET
@@ -306,6 +307,26 @@ def worn(grey, seed, fade=70):
     return Image.fromarray(g.astype(numpy.uint8))
 
 
+def specked(grey, seed, dpi):
+    """Heavy specks over a page, as a dirty platen or a worn copy leaves them:
+    dark dots and short scratches of one to a few pixels, about one for every
+    twenty square millimetres."""
+    rnd = numpy.random.default_rng(seed + 100)
+    w, h = grey.size
+    page = grey.copy()
+    d = ImageDraw.Draw(page)
+    scale = dpi / 300
+    for _ in range(int(w * h / (20 * (dpi / 25.4) ** 2))):
+        x, y = int(rnd.integers(0, w)), int(rnd.integers(0, h))
+        r = max(1, round(rnd.uniform(0.6, 3.2) * scale))
+        if rnd.random() < 0.8:
+            d.ellipse([x - r, y - r, x + r, y + r], fill=int(rnd.integers(0, 90)))
+        else:
+            dx, dy = rnd.integers(-4, 5, 2) * scale
+            d.line([x, y, x + dx * 2, y + dy * 2], fill=int(rnd.integers(0, 90)), width=max(1, round(scale)))
+    return page
+
+
 def finish(grey, dpi, skew, path, threshold=128, expand=True):
     if skew:
         grey = grey.rotate(skew, resample=Image.BICUBIC, expand=expand, fillcolor=255)
@@ -430,6 +451,9 @@ def main():
                 tag = ("" if dpi == 300 else f"-{dpi}") + ("" if n == 0 else f"-s{seed}")
                 page(f"{label}-hor-worn{tag}", worn(set_horizontal(font, em, h), seed), h, dpi)
                 page(f"{label}-vforms-worn{tag}", worn(set_vertical(font, em, v, True, 24), seed + 1), v, dpi)
+            # Worn and heavily specked, the specks read as marks and letters.
+            tag = "" if dpi == 300 else f"-{dpi}"
+            page(f"{label}-hor-specks{tag}", specked(worn(set_horizontal(font, em, h), 5), 5, dpi), h, dpi)
             if dpi == 300:
                 page(f"{label}-hor-skew", set_horizontal(font, em, h), h, dpi, skew=0.6)
                 page(f"{label}-vforms-skew", set_vertical(font, em, v, True, 24), v, dpi, skew=-0.6)

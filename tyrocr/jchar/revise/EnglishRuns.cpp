@@ -526,6 +526,40 @@ void DropUnprintedSpaces(ILatinReader* reader, _TYRCandInf* reading, std::vector
   }
 }
 
+// The common height of the characters from first on up to the line feed
+// (line) or the end of the chain: the median height of their records.
+int CommonHeight(const _TYRCandInf* first, bool line) {
+  std::vector<int> heights;
+  for (const _TYRCandInf* r = first; r != nullptr && !(line && r->IsCR()); r = Next(r))
+    if (r->Width() > 0) heights.push_back(r->Height());
+  if (heights.empty()) return 0;
+  std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+  return heights[heights.size() / 2];
+}
+
+// Whether a run holds a Latin word: at least three letters in a row, each
+// read better than a weak distance and at least two fifths as high as the
+// characters of its line and of the whole area commonly are. Specks of a
+// worn page read as letters are dots and strokes here and there, seldom
+// three letters of a word's height side by side, and the classifier finds
+// no letter's shape in them (a line or an area the specks make by
+// themselves is no higher than they are). The Japanese engine's form loads
+// its Latin engine only for such a run.
+constexpr int kWordLetters = 3;
+bool HoldsLatinWord(const Run& run, int areaHeight) {
+  _TYRCandInf* start = run.first;
+  while (Prev(start) != nullptr && !Prev(start)->IsCR()) start = Prev(start);
+  const int common = std::max(CommonHeight(start, true), areaHeight);
+  int inRow = 0;
+  for (const _TYRCandInf* r = run.first; r != nullptr; r = Next(r)) {
+    const bool letter = IsLatin(Code(r)) && r->GetValue(0) < kWeakDistance && 5 * r->Height() >= 2 * common;
+    inRow = letter ? inRow + 1 : 0;
+    if (inRow >= kWordLetters) return true;
+    if (r == run.last) break;
+  }
+  return false;
+}
+
 // japaneseId: the form of the Japanese engine, which reads its lines
 // that read as Latin as the Tesseract-backed form does and the other lines'
 // Latin words only (runs of at least two letters, no kana or sign around them).
@@ -540,6 +574,7 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
     int aveValue = 1000;
     _TYRCandInf* prev = nullptr;
     bool wordsOnly = false, latinLine = false;
+    const int areaHeight = japaneseId ? CommonHeight(chain, false) : 0;
     for (_TYRCandInf* r = chain; r != nullptr;) {
       if (tess && (r == chain || Prev(r)->IsCR())) {
         latinLine = ReadsAsLatinLine(r);
@@ -595,6 +630,10 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
           read = true;
         } else {
           log << u"NG (識別距離が低い(775以下)ので再認識しない\n";
+        }
+        if (read && japaneseId && !reader->Loaded() && !HoldsLatinWord(run, areaHeight)) {
+          log << u"NG (英語エンジン未ロード && 英単語なし)\n";
+          read = false;
         }
         if (read) {
           _TYRCandInf* reading = reader->RecogLine(run.rect);

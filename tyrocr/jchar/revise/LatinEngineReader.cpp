@@ -3,12 +3,18 @@
 #include <algorithm>
 
 #include "engine/TYREngine.h"
+#include "engine/tesseract/IEngineTess.h"
 #include "velko/core/IMem.h"
 #include "velko/image/ITYRImage.h"
 
 LatinEngineReader::~LatinEngineReader() { EndPage(); }
 
 bool LatinEngineReader::IsEnable() { return engine_ != nullptr && engine_->IsEnable(); }
+
+bool LatinEngineReader::Loaded() {
+  const auto* tess = dynamic_cast<const IEngineTess*>(engine_);
+  return tess == nullptr || tess->TessLoaded();
+}
 
 void LatinEngineReader::BeginPage() {
   if (engine_ == nullptr || page_ == nullptr || header_ != nullptr) return;

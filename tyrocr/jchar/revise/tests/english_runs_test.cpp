@@ -18,7 +18,7 @@
 namespace {
 
 struct LatinStandIn : ILatinReader {
-  bool enabled = true, fail = false;
+  bool enabled = true, fail = false, loaded = true;
   int begins = 0, ends = 0, lines = 0;
   TYR::ITYRRect lastRect;
   std::function<_TYRCandInf*(const TYR::ITYRRect&)> read;
@@ -27,8 +27,10 @@ struct LatinStandIn : ILatinReader {
   void EndPage() override { ++ends; }
   int PageWidth() override { return 1000; }
   int PageHeight() override { return 1000; }
+  bool Loaded() override { return loaded; }
   _TYRCandInf* RecogLine(const TYR::ITYRRect& rect) override {
     ++lines;
+    loaded = true;
     lastRect = rect;
     if (fail) throw TYRException(3);
     return read ? read(rect) : nullptr;
@@ -531,6 +533,41 @@ TEST_F(EnglishRuns, WordSpacesOfALatinLineAreTheEnginesWhereThePrintHasThem) {
       EXPECT_EQ(Text(chain), c.want);
       EXPECT_EQ(reader.lines, 1);  // the line is read whole
     }
+  }
+}
+}  // namespace
+
+namespace {
+TEST_F(EnglishRuns, TheJapaneseFormLoadsItsLatinEngineForALatinWordOnly) {
+  // Japanese lines with what reads as letters (height in pixels; the line's
+  // characters are 20 high): the engine is loaded for a word of three
+  // letters of the line's height, and once loaded it reads shorter runs too.
+  struct Case {
+    const char* what;
+    std::u16string line;
+    int letterHeight;
+    bool loaded, read;
+  } cases[] = {
+      {"specks read as letters", u"漢字lil漢字", 5, false, false},
+      {"two letters", u"漢字ll漢字", 20, false, false},
+      {"a word", u"漢字abc漢字", 10, false, true},
+      {"two letters once loaded", u"漢字ll漢字", 20, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LatinStandIn reader;
+    reader.loaded = c.loaded;
+    reader.read = [&](const TYR::ITYRRect& rect) {
+      const int first = (rect.Left() + 1 - 10) / 12, last = (rect.Right() - 10) / 12;
+      return Reading(c.line.substr(first, last - first + 1), first, 700, true);
+    };
+    _TYRCandInf* chain = Chain(c.line, 900);
+    for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand())
+      if (r->GetCode(0) < 0x80) r->Set(r->Left(), 100 + 20 - c.letterHeight, r->Width(), c.letterHeight);
+    _TYRCandInf* made = chain;
+    RecogEnglishRunsJapanese(&reader, chain);
+    Own(made, chain);
+    EXPECT_EQ(reader.lines, c.read ? 1 : 0);
   }
 }
 }  // namespace
