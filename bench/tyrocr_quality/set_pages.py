@@ -30,7 +30,11 @@ usage: set_pages.py OUT_DIR SET
   vertical pages in both punctuation styles at 300 and 200 dpi in the
   unseen tuning faces, the Gothic training faces and the Gothic training
   faces' heavier weights, with the tuning sentences started at two places
-  so that the marks fall in other columns. Writes NAME.bmp (1 bit) and
+  so that the marks fall in other columns; "long-vowels": tuning material
+  for the long-vowel mark against the kanji one, katakana words with the
+  mark and the kanji one beginning a word after katakana, set horizontally
+  and in both vertical styles at 300 and 200 dpi in every Mincho and Gothic
+  training face and the unseen tuning faces. Writes NAME.bmp (1 bit) and
   NAME.txt (the characters, one line of the page a line) for every page and
   pages.txt listing the names.
 """
@@ -142,6 +146,19 @@ MIXED_MORE = [
     "問い合わせはsupport@office-mail.netまで。",
     "Linuxサーバーのmemoryを16GBに増やした。",
     "Room 302の会議にはJohn Smithが出席する。",
+]
+
+# Katakana words with the long-vowel mark, and the kanji one after katakana
+# where it begins a word, for the long-vowels tuning pages.
+LONG_VOWELS = [
+    "サーバーのユーザー名とパスワードを入力する。",
+    "スーパーでケーキとコーヒーを買ってきた。",
+    "データ一覧のページ一枚目にメールアドレスがある。",
+    "カレーライスとビールをテーブルに運んだ。",
+    "ノートパソコンのキーボードとマウスを交換した。",
+    "メーカー一社だけがカタログ一冊をセンターに送った。",
+    "ルールに従ってボールをゴールに入れる。",
+    "コピー用紙とトナーをプリンターの横に置いた。",
 ]
 
 # Full-width amounts in cells, for the amounts tuning pages.
@@ -422,6 +439,18 @@ def main():
                     v = lines_of(prose[start:] + prose[:start], 24, 12)
                     page(f"{label}-vforms-{dpi}-t{start}", set_vertical(font, em, v, True, 24), v, dpi)
                     page(f"{label}-vupright-{dpi}-t{start}", set_vertical(font, em, v, False, 24), v, dpi)
+        write_list()
+        return
+    if which == "long-vowels":
+        for label, path in TRAINING_FACES + [(label, path) for label, path, _ in FACES["unseen-tuning"]]:
+            for dpi in (300, 200):
+                em = round(10.5 * dpi / 72)
+                font = ImageFont.truetype(path, em)
+                h = lines_of(LONG_VOWELS, 30, 12)
+                v = lines_of(LONG_VOWELS[4:] + LONG_VOWELS[:4], 24, 12)
+                page(f"{label}-hor-lv-{dpi}", set_horizontal(font, em, h), h, dpi)
+                page(f"{label}-vforms-lv-{dpi}", set_vertical(font, em, v, True, 24), v, dpi)
+                page(f"{label}-vupright-lv-{dpi}", set_vertical(font, em, v, False, 24), v, dpi)
         write_list()
         return
     if which == "worn-serif":
