@@ -347,12 +347,17 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
     if (adopt) {
       log << u"☆採用文字☆\n";
       // Such a mark shares the group of a letter or digit with it (a space
-      // after the group is none of its records).
+      // after the group is none of its records). In a line read whole the
+      // picture's margin begins only at its end: a mark inside it is ink.
       bool withLetter = false;
       for (size_t g = i; g < end; ++g)
         withLetter = withLetter || (records[g]->Width() > 0 && !IsSentenceMark(Code(records[g])));
+      size_t lastInk = records.size();
+      for (size_t g = 0; g < records.size(); ++g)
+        if (records[g]->Width() > 0) lastInk = g;
       for (size_t g = i; g < end; ++g) {
-        if (extraMarks > 0 && withLetter && IsAlnum(Code(j)) && IsSentenceMark(Code(records[g]))) {
+        if (extraMarks > 0 && withLetter && IsAlnum(Code(j)) && IsSentenceMark(Code(records[g])) &&
+            (!run.throughSpaces || g == lastInk)) {
           --extraMarks;
           continue;
         }
@@ -538,21 +543,22 @@ int CommonHeight(const _TYRCandInf* first, bool line) {
 }
 
 // Whether a run holds a Latin word: at least three letters in a row, each
-// read better than a weak distance and at least two fifths as high as the
-// characters of its line and of the whole area commonly are. Specks of a
-// worn page read as letters are dots and strokes here and there, seldom
-// three letters of a word's height side by side, and the classifier finds
-// no letter's shape in them (a line or an area the specks make by
-// themselves is no higher than they are). The Japanese engine's form loads
-// its Latin engine only for such a run.
+// at least two fifths as high as the characters of its line and of the
+// whole area commonly are, and, where the page's resolution is known, at
+// least 0.9 mm high (the small letters of 6-point type). Specks of a worn
+// page read as letters are dots and strokes here and there, seldom three
+// letters of a word's height side by side, and a line or an area the
+// specks make by themselves is no higher than they are. The Japanese
+// engine's form loads its Latin engine only for such a run.
 constexpr int kWordLetters = 3;
-bool HoldsLatinWord(const Run& run, int areaHeight) {
+bool HoldsLatinWord(const Run& run, int areaHeight, int dpi) {
   _TYRCandInf* start = run.first;
   while (Prev(start) != nullptr && !Prev(start)->IsCR()) start = Prev(start);
   const int common = std::max(CommonHeight(start, true), areaHeight);
+  const int least = dpi * 9 / 254;
   int inRow = 0;
   for (const _TYRCandInf* r = run.first; r != nullptr; r = Next(r)) {
-    const bool letter = IsLatin(Code(r)) && r->GetValue(0) < kWeakDistance && 5 * r->Height() >= 2 * common;
+    const bool letter = IsLatin(Code(r)) && 5 * r->Height() >= 2 * common && r->Height() >= least;
     inRow = letter ? inRow + 1 : 0;
     if (inRow >= kWordLetters) return true;
     if (r == run.last) break;
@@ -631,7 +637,7 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
         } else {
           log << u"NG (識別距離が低い(775以下)ので再認識しない\n";
         }
-        if (read && japaneseId && !reader->Loaded() && !HoldsLatinWord(run, areaHeight)) {
+        if (read && japaneseId && !reader->Loaded() && !HoldsLatinWord(run, areaHeight, reader->Dpi())) {
           log << u"NG (英語エンジン未ロード && 英単語なし)\n";
           read = false;
         }

@@ -35,6 +35,7 @@ class DLL_EXPORT LatinEngineReader : public ILatinReader {
   // False while the engine is the Tesseract engine and has not loaded
   // Tesseract yet.
   bool Loaded() override;
+  int Dpi() override { return dpi_; }
 
  private:
   TYR::TYREngine* engine_;

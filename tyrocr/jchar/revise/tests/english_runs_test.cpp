@@ -19,6 +19,7 @@ namespace {
 
 struct LatinStandIn : ILatinReader {
   bool enabled = true, fail = false, loaded = true;
+  int dpi = 0;
   int begins = 0, ends = 0, lines = 0;
   TYR::ITYRRect lastRect;
   std::function<_TYRCandInf*(const TYR::ITYRRect&)> read;
@@ -28,6 +29,7 @@ struct LatinStandIn : ILatinReader {
   int PageWidth() override { return 1000; }
   int PageHeight() override { return 1000; }
   bool Loaded() override { return loaded; }
+  int Dpi() override { return dpi; }
   _TYRCandInf* RecogLine(const TYR::ITYRRect& rect) override {
     ++lines;
     loaded = true;
@@ -541,22 +543,27 @@ namespace {
 TEST_F(EnglishRuns, TheJapaneseFormLoadsItsLatinEngineForALatinWordOnly) {
   // Japanese lines with what reads as letters (height in pixels; the line's
   // characters are 20 high): the engine is loaded for a word of three
-  // letters of the line's height, and once loaded it reads shorter runs too.
+  // letters of the line's height (and at least 0.9 mm high where the
+  // page's resolution is known), and once loaded it reads shorter runs too.
   struct Case {
     const char* what;
     std::u16string line;
     int letterHeight;
     bool loaded, read;
+    int dpi = 0;
   } cases[] = {
       {"specks read as letters", u"漢字lil漢字", 5, false, false},
       {"two letters", u"漢字ll漢字", 20, false, false},
       {"a word", u"漢字abc漢字", 10, false, true},
+      {"a word at 100 dpi", u"漢字abc漢字", 10, false, true, 100},
+      {"specks below 0.9 mm at 300 dpi", u"漢字abc漢字", 9, false, false, 300},
       {"two letters once loaded", u"漢字ll漢字", 20, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LatinStandIn reader;
     reader.loaded = c.loaded;
+    reader.dpi = c.dpi;
     reader.read = [&](const TYR::ITYRRect& rect) {
       const int first = (rect.Left() + 1 - 10) / 12, last = (rect.Right() - 10) / 12;
       return Reading(c.line.substr(first, last - first + 1), first, 700, true);
