@@ -500,7 +500,10 @@ TEST_F(JPSizeTest, WornLongVowelMarkDownAVerticalLineReadAsALatinStem) {
     RecogLineStr::Chain chain = Column(rs, c.text);
     rs.m_bHorizontal = c.horizontal;
     Rec* x = chain[1];
-    x->Set2(20 - c.width / 2, 52, 20 - c.width / 2 + c.width, 52 + c.height);
+    // A stroke down the column from near the top of its cell; one across
+    // it in the middle of its cell (50..90).
+    const int top = c.height >= c.width ? 52 : 70 - c.height / 2;
+    x->Set2(20 - c.width / 2, top, 20 - c.width / 2 + c.width, top + c.height);
     rs.ReviseLookAlike(chain, 40);
     EXPECT_EQ(x->GetCode(0), c.expected) << c.what;
   }
