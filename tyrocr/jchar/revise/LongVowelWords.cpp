@@ -14,6 +14,16 @@ bool IsCounter(char16_t c) { return IsOneOf(c, u"日月年秒分時次号条通�
 // a stroke at least twice as wide as high (the mark set upright).
 bool Flat(const ReviseEnv& env, const _TYRCandInf* r) { return env.horizontal || r->Width() >= 2 * r->Height(); }
 
+// The katakana a character reads as: itself, or the katakana a kanji of the
+// same shape stands for (夕 for タ); 0 for any other.
+char16_t KatakanaOf(char16_t c) {
+  static constexpr char16_t kTwins[] = u"夕タ力カ工エ口ロ二ニ八ハ卜ト千チ才オ三ミ又ヌ匕ヒ一ー";
+  if (IsKataLike(c)) return c;
+  for (const char16_t* t = kTwins; *t != 0; t += 2)
+    if (*t == c) return t[1];
+  return 0;
+}
+
 // The character after r, over a line's end; null at a space or the end.
 const _TYRCandInf* CharAfter(const _TYRCandInf* r) {
   const _TYRCandInf* n = Next(r);
@@ -38,10 +48,21 @@ void ReviseLongVowelByWords(const ReviseEnv& env, IWordLexicon& words, _TYRCandI
     const _TYRCandInf* next = CharAfter(r);
     const char16_t n = Code(next);
     const char16_t n2 = next != nullptr ? Code(CharAfter(next)) : 0;
-    const std::u16string withMark = kana + u'ー';
-    const bool markWord = words.IsWord(withMark.data(), static_cast<int>(withMark.size()));
+    std::u16string withMark = kana + u'ー';
+    bool markWord = words.IsWord(withMark.data(), static_cast<int>(withMark.size()));
+    // The katakana word may run on through the mark (コンピュータ), its
+    // next character misread as the kanji it looks like (夕 for タ): then
+    // what follows is no kanji to begin a word with.
+    bool runsOn = false;
+    for (const _TYRCandInf* a = next; a != nullptr && !runsOn && withMark.size() < kMaxKatakanaWord; a = CharAfter(a)) {
+      const char16_t k = KatakanaOf(Code(a));
+      if (k == 0) break;
+      withMark += k;
+      runsOn = words.IsWord(withMark.data(), static_cast<int>(withMark.size()));
+    }
+    markWord = markWord || runsOn;
     const char16_t one[3] = {u'一', n, n2};
-    const bool oneWord = n != 0 && (words.IsWord(one, 2) || (n2 != 0 && words.IsWord(one, 3)));
+    const bool oneWord = !runsOn && n != 0 && (words.IsWord(one, 2) || (n2 != 0 && words.IsWord(one, 3)));
     char16_t made = 0;
     if (oneWord && !markWord) made = u'一';
     else if (markWord && !oneWord) made = u'ー';

@@ -18,7 +18,9 @@ class IWordLexicon {
 // Every flat 一 or ー after katakana or the mark (rejected by the classifier
 // or not) becomes: 一 where 一 and the one or two characters after it are a
 // word and the katakana before it and ー are none; ー where the katakana and
-// ー are a word and 一 makes none; where neither is a word, ー before
-// anything but a kanji, 一 before a kanji numeral or a counter, and before
-// any other kanji it stays as read.
+// ー are a word, or a katakana word runs on through ー and the characters
+// after it read as katakana (a kanji of a katakana's shape read as that
+// katakana), and 一 makes none; where neither is a word, 一 before a kanji
+// or before a small ka or ke and a counter, ー before anything else; where
+// both are, it stays as read.
 void ReviseLongVowelByWords(const ReviseEnv& env, IWordLexicon& words, _TYRCandInf* chain);

@@ -8,7 +8,7 @@
 namespace {
 
 struct Words : IWordLexicon {
-  std::set<std::u16string> words{u"一覧", u"一社", u"サーバー", u"ユーザー", u"ケーキ"};
+  std::set<std::u16string> words{u"一覧", u"一社", u"サーバー", u"ユーザー", u"ケーキ", u"一夕", u"コンピュータ"};
   bool IsWord(const char16_t* chars, int count) override { return words.count(std::u16string(chars, count)) != 0; }
 };
 
@@ -28,6 +28,8 @@ TEST_F(LongVowelWords, TheWordsTheyMakeTellTheMarkFromTheKanjiOne) {
       {"the kanji one counts", u"ページX枚目", u'ー', u'一'},
       {"the kanji one before another kanji", u"カタログX冊を", u'ー', u'一'},
       {"between katakana", u"ケXキ", u'一', u'ー'},
+      {"a katakana word runs on through the mark, its next katakana read as the kanji of its shape",
+       u"コンピュX夕の", u'一', u'ー'},
       {"at the end of the line", u"スーパX", u'一', u'ー'},
       {"a katakana word across a line's end", u"サーバ\nXの", u'一', u'ー'},
       {"after hiragana nothing changes", u"すごXい", u'ー', u'ー'},
