@@ -7,6 +7,7 @@
 
 #include "calibration/qd_dv_calib.h"
 #include "device/qd_dv_internal.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ bool WriteReplacing(const std::string& path, const std::string& bytes) {
   ok = std::fflush(f) == 0 && ok;
   ok = fsync(fileno(f)) == 0 && ok;
   ok = std::fclose(f) == 0 && ok;
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+  if (ok) ok = platform::RenameReplace(temp, path) == 0;
   if (!ok) std::remove(temp.c_str());
   return ok;
 }

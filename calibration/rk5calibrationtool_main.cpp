@@ -76,9 +76,7 @@ int main(int argc, char** argv) {
     QTimer ending;  // asked to end: the dialog ends once a calibration has stopped
     QObject::connect(&ending, &QTimer::timeout, &dialog, [&] { EndOnTermination(&dialog, &logic); });
     ending.start(200);
-    logic.ReadCommandLine(args);
-    dialog.show();
-    QTimer::singleShot(0, &dialog, [&] { dialog.StartUp(folder); });
+    dialog.Open(args, folder);
     dialog.exec();
     exitCode = logic.lastStatus == 0 ? 0 : 1;
   } else {

@@ -45,6 +45,8 @@ function(tyr_add_tests target)
   # Only test_env.cpp holds the folders' paths, so that the other objects
   # are the same in every clone and come from the compiler cache.
   target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/test_env.cpp)
+  # Helpers several test programs share (cmake/*.h) are found by name.
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/test_env.cpp PROPERTIES
     SKIP_PRECOMPILE_HEADERS ON
     COMPILE_DEFINITIONS "TYR_SOURCE_DIR_PATH=\"${CMAKE_SOURCE_DIR}\";TYR_BINARY_DIR_PATH=\"${CMAKE_BINARY_DIR}\"")

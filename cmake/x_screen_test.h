@@ -4,13 +4,17 @@
 #pragma once
 
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <QTest>
+#include <QTextLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace xscreen {
 
@@ -55,6 +59,33 @@ inline void ExpectLooksRendered(QWidget* w, const QString& name) {
     }
   EXPECT_LE(differing, screen.width() * screen.height() / 200) << name.toStdString();
   EXPECT_GT(marks, screen.width() * screen.height() / 100) << name.toStdString();
+}
+
+// The wrapped labels of a window whose paragraph ends in a line of one or
+// two characters (a lone "い。"), laid out as the label lays its text out.
+inline std::vector<std::string> LoneLineEnds(QWidget* window) {
+  std::vector<std::string> lone;
+  for (QLabel* l : window->findChildren<QLabel*>()) {
+    if (!l->isVisibleTo(window) || !l->wordWrap() || l->text().isEmpty()) continue;
+    const int width = l->contentsRect().width() - 2 * l->margin() - 2 * std::max(l->indent(), 0);
+    for (const QString& paragraph : l->text().split('\n')) {
+      QTextLayout layout(paragraph, l->font());
+      QTextOption option;
+      option.setWrapMode(QTextOption::WordWrap);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      int lastLength = 0, lines = 0;
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lastLength = 0;
+        for (QChar c : paragraph.mid(line.textStart(), line.textLength())) lastLength += c != QChar(0x2060);
+        ++lines;
+      }
+      layout.endLayout();
+      if (lines > 1 && lastLength <= 2) lone.push_back(paragraph.toStdString());
+    }
+  }
+  return lone;
 }
 
 }  // namespace xscreen

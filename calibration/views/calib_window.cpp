@@ -1,6 +1,7 @@
 // The calibration program's dialog.
 #include "calibration/views/calib_window.h"
 
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,11 +12,15 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "calibration/views/calib_about_dialog.h"
 #include "calibration/views/calib_art.h"
 #include "calibration/views/calib_edit_dialog.h"
+#include "rk5assistant/controls/line_ends.h"
 
 namespace {
 
@@ -27,7 +32,7 @@ QString Text(const std::string& s) {
 // A group with its text and, beside it, a picture when one is given.
 QGroupBox* Group(const char* title, const char* text, const QPixmap& picture = QPixmap()) {
   auto* box = new QGroupBox(QString::fromUtf8(title));
-  auto* label = new QLabel(QString::fromUtf8(text));
+  auto* label = new QLabel(KeepLineEndsTogether(QString::fromUtf8(text)));
   label->setWordWrap(true);
   auto* layout = new QHBoxLayout(box);
   layout->addWidget(label, 1);
@@ -40,12 +45,41 @@ QGroupBox* Group(const char* title, const char* text, const QPixmap& picture = Q
   return box;
 }
 
+// A box centred on its shown owner, else on the screen. It takes its final
+// size as it is shown: it is placed then, before it appears.
+class CentredBox : public QMessageBox {
+ public:
+  CentredBox(QMessageBox::Icon icon, const QString& text, QWidget* owner)
+      : QMessageBox(icon, QString::fromUtf8(kCalibCaption), text, QMessageBox::Ok,
+                    owner && owner->isVisible() ? owner : nullptr),
+        owner_(owner) {}
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    const bool over = owner_ && owner_->isVisible();
+    const QScreen* screen = owner_ ? owner_->screen() : QGuiApplication::primaryScreen();
+    const QRect area = over ? owner_->frameGeometry() : screen->availableGeometry();
+    // The window manager frames the box as it framed its owner.
+    const QMargins frame = over ? QMargins(owner_->geometry().left() - area.left(), owner_->geometry().top() - area.top(),
+                                           area.right() - owner_->geometry().right(),
+                                           area.bottom() - owner_->geometry().bottom())
+                                : QMargins();
+    QRect placed(QPoint(), size().grownBy(frame));
+    placed.moveCenter(area.center());
+    move(placed.topLeft());
+  }
+
+ private:
+  QWidget* owner_;
+};
+
 void ShowBox(QWidget* owner, const CalibMessage& m) {
   const QMessageBox::Icon icon = m.level >= 3   ? QMessageBox::Critical
                                  : m.level == 2 ? QMessageBox::Warning
                                  : m.level == 1 ? QMessageBox::Information
                                                 : QMessageBox::NoIcon;
-  QMessageBox box(icon, QString::fromUtf8(kCalibCaption), Text(m.text), QMessageBox::Ok, owner);
+  CentredBox box(icon, Text(m.text), owner);
   box.exec();
 }
 
@@ -98,6 +132,10 @@ CCalibrationAppDlg::CCalibrationAppDlg(CCalibrationLogic* logic, QWidget* parent
   buttons->addWidget(start_);
   buttons->addWidget(end_);
   layout->addLayout(buttons);
+  // The size its texts need: a window left to size itself is cut to two
+  // thirds of the screen, which on a 1024 x 768 screen clips its texts.
+  const int width = sizeHint().width();
+  resize(width, std::max(sizeHint().height(), layout->totalHeightForWidth(width)));
   connect(start_, &QPushButton::clicked, this, [this] { OnStart(); });
   connect(end_, &QPushButton::clicked, this, [this] { reject(); });
 
@@ -129,6 +167,14 @@ CCalibrationAppDlg::~CCalibrationAppDlg() {
 
 void CCalibrationAppDlg::StartUp(const std::string& programFolder) {
   start_->setEnabled(logic_->StartUp(programFolder));
+}
+
+void CCalibrationAppDlg::Open(const std::vector<std::string>& args, const std::string& programFolder) {
+  show();
+  QTimer::singleShot(0, this, [this, args, programFolder] {
+    logic_->ReadCommandLine(args);
+    StartUp(programFolder);
+  });
 }
 
 void CCalibrationAppDlg::OnStart() {

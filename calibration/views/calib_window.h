@@ -5,7 +5,9 @@
 // right click or Alt+Space) holds the version item that opens the about box.
 #pragma once
 #include <QDialog>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "calibration/calib_app.h"
 
@@ -22,6 +24,9 @@ class CCalibrationAppDlg : public QDialog {
 
   // The start-up of the logic; enables the start button when it succeeded.
   void StartUp(const std::string& programFolder);
+  // Opens the dialog as the program does: shows it, then reads the command
+  // line (whose notices open centred over it) and starts up.
+  void Open(const std::vector<std::string>& args, const std::string& programFolder);
   // The start button: starts the calibration or asks the running one to stop.
   void OnStart();
 

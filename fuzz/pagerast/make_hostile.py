@@ -6,18 +6,22 @@ bounds: Do operators by the million in Flate contents, one large image drawn
 20,000 times (and one whose zlib check fails, so that it never decodes), a
 Kids array naming one large page 20,000 times, a Flate bomb in a 64 x 64
 one-bit image, 16384 x 16384 JPEGs of a few hundred bytes (grey and RGB,
-arithmetic-coded, made with libjpeg through the C compiler), and a 16 x 16
-JPEG whose frame claims 16384 x 16384.
+arithmetic-coded, made with libjpeg through the C compiler), a 16 x 16
+JPEG whose frame claims 16384 x 16384, an 8000 x 8000 progressive JPEG
+whose first AC scan is repeated 5,000 times, a 16384 x 16384 JPEG with
+megabytes of zeros after its end (both Flate-coded), and 6 pages that
+share one heavy content stream and image.
 
 Usage: python3 fuzz/pagerast/make_hostile.py
 """
 import os
-import subprocess
-import tempfile
+import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "..", "corpus", "pagerast")
+sys.path.insert(0, os.path.join(HERE, "..", "common"))
+import hostile_builders as hb  # noqa: E402
 
 
 def pdf(objects, trailer="/Root 1 0 R /Info 2 0 R"):
@@ -56,48 +60,8 @@ def bilevel(width, height, data, extra=b""):
                   b"/BitsPerComponent 1 " % (width, height) + extra, data)
 
 
-ARITH_JPEG_C = r"""
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <jpeglib.h>
-/* A white JPEG of side x side pixels, grey or RGB, arithmetic-coded or not. */
-int main(int argc, char** argv) {
-  int side = atoi(argv[1]), comps = atoi(argv[3]), arith = atoi(argv[4]);
-  struct jpeg_compress_struct c;
-  struct jpeg_error_mgr e;
-  c.err = jpeg_std_error(&e);
-  jpeg_create_compress(&c);
-  FILE* f = fopen(argv[2], "wb");
-  if (!f) return 1;
-  jpeg_stdio_dest(&c, f);
-  c.image_width = side;
-  c.image_height = side;
-  c.input_components = comps;
-  c.in_color_space = comps == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 10, TRUE);
-  c.arith_code = arith;
-  jpeg_start_compress(&c, TRUE);
-  unsigned char* row = malloc((size_t)side * comps);
-  memset(row, 255, (size_t)side * comps);
-  while (c.next_scanline < c.image_height) jpeg_write_scanlines(&c, &row, 1);
-  jpeg_finish_compress(&c);
-  fclose(f);
-  return 0;
-}
-"""
-
-
 def jpeg(side, comps=1, arith=True):
-    with tempfile.TemporaryDirectory() as tmp:
-        src, exe, out = (os.path.join(tmp, n) for n in ("j.c", "j", "j.jpg"))
-        with open(src, "w") as f:
-            f.write(ARITH_JPEG_C)
-        subprocess.run(["cc", "-O2", src, "-o", exe, "-ljpeg"], check=True)
-        subprocess.run([exe, str(side), out, str(comps), str(int(arith))], check=True)
-        with open(out, "rb") as f:
-            return f.read()
+    return hb.white_jpeg(side, side, comps, 2 if arith else 0)
 
 
 def bad_check(data):
@@ -113,10 +77,25 @@ def jpeg_image(side, data, space):
 
 def forged_frame(side):
     """A 16 x 16 JPEG whose frame says side x side."""
-    data = bytearray(jpeg(16, arith=False))
-    at = data.index(b"\xff\xc0")
-    data[at + 5:at + 9] = bytes((side >> 8, side & 0xFF, side >> 8, side & 0xFF))
-    return bytes(data)
+    return hb.forged_frame(jpeg(16, arith=False), side, side)
+
+
+def shared_pages(pages, content, image):
+    """Catalog 1, Info 2, root 3, contents 4, image 5, then the pages, all
+    drawing the one content stream and image."""
+    objects = [b"<< /Type /Catalog /Pages 3 0 R >>", b"<< /Producer (pagerast hostile) >>", b"",
+               stream(b"/Filter /FlateDecode", zlib.compress(content, 9)), image]
+    kids = b""
+    for _ in range(pages):
+        objects.append(b"<< /Type /Page /Parent 3 0 R /Contents 4 0 R /Resources << /XObject << /Im0 5 0 R >> >> >>")
+        kids += b"%d 0 R " % len(objects)
+    objects[2] = b"<< /Type /Pages /Kids [" + kids + b"] /Count %d /MediaBox [0 0 612 792] >>" % pages
+    return pdf(objects)
+
+
+def flate_jpeg_image(side, data):
+    return stream(b"/Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceGray /BitsPerComponent 8 "
+                  b"/Filter [/FlateDecode /DCTDecode]" % (side, side), zlib.compress(data, 9))
 
 
 def main():
@@ -145,6 +124,17 @@ def main():
         "jpeg_16384_rgb.pdf": page_file(full, jpeg_image(16384, jpeg(16384, comps=3), b"DeviceRGB")),
         # A 16 x 16 JPEG claiming 16384 x 16384.
         "jpeg_forged_frame.pdf": page_file(full, jpeg_image(16384, forged_frame(16384), b"DeviceGray")),
+        # 8000 x 8000 grey, its first AC scan 5,000 times: 5 billion block
+        # visits in 4 KB.
+        "jpeg_repeated_scans.pdf": page_file(full, flate_jpeg_image(8000, hb.repeated_scans(8000, 8000, 5000))),
+        # A 16384 x 16384 white page of a few dozen bytes, then 4 MB of
+        # zeros after its end.
+        "jpeg_zeros_after_end.pdf": page_file(full, flate_jpeg_image(16384, hb.padded_after_end(jpeg(16384), 4 << 20))),
+        # 6 pages of one content stream drawing a page-sized image 200
+        # times: each page within its own bound, the document not.
+        "shared_pages.pdf": shared_pages(6, b"q 612 0 0 792 0 0 cm " + b"/Im0 Do " * 200 + b"Q\n",
+                                         bilevel(2480, 3508, zlib.compress(b"\x00" * (310 * 3508), 9),
+                                                 b"/Filter /FlateDecode")),
     }
     for name, data in files.items():
         with open(os.path.join(CORPUS, name), "wb") as f:

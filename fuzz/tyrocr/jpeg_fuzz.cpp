@@ -10,6 +10,7 @@
 
 #include <jpeglib.h>
 
+#include "../common/time_bound.h"
 #include "image_fuzz.h"
 #include "platform/bitmap.h"
 
@@ -42,6 +43,11 @@ bool DeclaredSize(const uint8_t* data, size_t size, uint64_t* w, uint64_t* h) {
   return true;
 }
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  AddTimeBound(argc, argv, 20);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || !((data[0] == 0xFF && data[1] == 0xD8) || (data[0] == 0xD8 && data[1] == 0xFF))) return 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/time_bound.h"
 #include "ann_archive.h"
 #include "ann_objects.h"
 #include "dib_internal.h"
@@ -45,6 +46,11 @@ void Page(CDIB& dib, bool mono) {
 // fontconfig keeps blocks of its matching caches unreachable; they are the
 // library's own, not the annotations'.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  AddTimeBound(argc, argv, 20);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<CAnnDrawObj*> objects;

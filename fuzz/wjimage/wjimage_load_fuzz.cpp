@@ -7,8 +7,14 @@
 #include <string>
 
 #include "../common/fuzz_file.h"
+#include "../common/time_bound.h"
 #include "wjimage/cdib.h"
 #include "wjimage/histogram.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  AddTimeBound(argc, argv, 20);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = FuzzFolder::Get().Write("image.rzv", data, size);

@@ -3,14 +3,17 @@
 // int), the tenth the lines per page; the rest is the text. It is drawn
 // onto an image with TextOutDIB, which must refuse a tab width or spacing
 // out of range with 2001; in range it is also cleaned, broken into lines by
-// bytes and by width, and drawn onto fax-sized pages until the text ends,
-// every mark on the page.
+// bytes and by width (the lines made from the tabs' runs must be those of
+// the expanded text), drawn onto pages until the text ends, every mark on
+// the page, and converted into a fax file, which is made or refused
+// within the bounds of its bytes.
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "../common/fuzz_file.h"
+#include "../common/time_bound.h"
 #include "dib_internal.h"
 #include "text_layout.h"
 #include "wjimage/cdib.h"
@@ -22,6 +25,11 @@ int32_t IntAt(const uint8_t* p) {
   return static_cast<int32_t>(v);
 }
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  AddTimeBound(argc, argv, 20);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static wjimage::TextFace face;
@@ -52,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!inRange) return 0;
 
   // The layout itself over many pages.
-  std::string text = wjimage::CleanText(bytes, bufferSize, tabWidth);
+  const wjimage::CleanedText text(bytes, bufferSize, tabWidth);
   for (int charsPerLine : {0, bufferSize > 0 ? bufferSize : 7}) {
     wjimage::TextPageSetup page;
     page.width = 600;
@@ -62,16 +70,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     page.linesPerPage = linesPerPage;
     page.spacing = spacingPixels;
     page.fixedPitch = data[0] & 1;
-    std::vector<std::string> lines;
-    wjimage::StringCompile(face, text, page, lines);
+    // Lines from the runs of tab spaces are those of the spaces themselves.
+    if (text.Size() <= (1u << 16)) {
+      std::vector<std::string> expanded;
+      wjimage::StringCompile(face, text.Text(0, text.Size()), page, expanded);
+      wjimage::TextLines runs(text, face, page);
+      size_t k = 0;
+      for (wjimage::TextLine line; runs.Next(line); ++k) {
+        const std::string made = line.formFeed ? std::string("\f") : text.Text(line.begin, line.end);
+        if (k >= expanded.size() || made != expanded[k]) __builtin_trap();
+      }
+      if (k != expanded.size()) __builtin_trap();
+    }
+    wjimage::TextLines lines(text, face, page, wjimage::MaxTextLines(bytes.size()));
+    int64_t work = int64_t{1} << 24;
+    page.work = &work;
     size_t index = 0;
     for (int pages = 0; pages < 1000; ++pages) {
       double y = page.margin[2];
       int more = wjimage::TextImageOut(face, page, y, lines, index, [&](int x, int py) {
         if (x < 0 || py < 0 || x >= page.width || py >= page.height) __builtin_trap();
       });
-      if (!more) break;
+      if (more != 1) break;
     }
+  }
+
+  // Into a fax file: made, or refused with 2001 for its pages or lines.
+  if (bytes.size() <= 4096) {
+    const std::string fax = FuzzFolder::Get().Named("text.tif");
+    if (dib.TextConvTiff_f(const_cast<char*>(path.c_str()), const_cast<char*>(fax.c_str()), format) != 1 &&
+        dib.GetErrorInformation() != 2001)
+      __builtin_trap();
   }
   return 0;
 }

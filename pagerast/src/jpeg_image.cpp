@@ -3,8 +3,7 @@
 // being made are released; no exception travels through the library.
 #include "jpeg_image.h"
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -13,17 +12,23 @@
 #include <jpeglib.h>
 
 #include "dib_ops.h"
+#include "platform/jpeg_bounds.h"
 #include "wjimage/dib.h"
 
 int64_t g_pagerastJpegMemory = int64_t{256} << 20;
 
 namespace {
+// The work of a block visited by a scan (decoded, and for the last pass
+// turned into pixels).
+constexpr int64_t kJpegWorkPerBlock = 8;
+
 struct Decoder {
   jpeg_decompress_struct cinfo{};
   jpeg_error_mgr err{};
   std::jmp_buf jump;
   FILE* file = nullptr;
   BITMAPINFOHEADER* image = nullptr;
+  platform::JpegScanBound scans;
   bool created = false;
   ~Decoder() {
     if (created) jpeg_destroy_decompress(&cinfo);
@@ -45,16 +50,11 @@ bool Open(Decoder& d, const std::string& path, JpegFrame* frame) {
   if (d.cinfo.jpeg_color_space != JCS_GRAYSCALE && d.cinfo.out_color_space != JCS_RGB) return false;
   frame->width = static_cast<int>(d.cinfo.image_width);
   frame->height = static_cast<int>(d.cinfo.image_height);
-  frame->blocks = 0;
-  for (int c = 0; c < d.cinfo.num_components; ++c)
-    frame->blocks += int64_t{d.cinfo.comp_info[c].width_in_blocks} * d.cinfo.comp_info[c].height_in_blocks;
-  // The header ends where libjpeg's buffer has been read to, less what it
-  // still holds.
-  struct stat st {};
-  const long at = std::ftell(d.file);
-  if (at < 0 || fstat(fileno(d.file), &st) != 0) return false;
-  frame->dataBytes = static_cast<int64_t>(st.st_size) - (at - static_cast<long>(d.cinfo.src->bytes_in_buffer));
-  return true;
+  frame->blocks = platform::JpegFrameBlocks(d.cinfo);
+  // The coded bytes of the scans up to the end of the image (nothing that
+  // follows it).
+  frame->dataBytes = platform::JpegCodedBytes(fileno(d.file), platform::JpegDataStart(d.cinfo, d.file));
+  return frame->dataBytes >= 0;
 }
 
 void Setup(Decoder& d) {
@@ -68,19 +68,29 @@ void Setup(Decoder& d) {
 }
 }  // namespace
 
-bool JpegDataFillsFrame(const JpegFrame& frame) { return frame.blocks <= 8 * frame.dataBytes; }
+bool JpegDataFillsFrame(const JpegFrame& frame) {
+  return platform::JpegDataFillsBlocks(frame.blocks, frame.dataBytes);
+}
 
-BITMAPINFOHEADER* DecodeJpeg24(const std::string& path, int wantWidth, int wantHeight, int64_t* work) {
+BITMAPINFOHEADER* DecodeJpeg24(const std::string& path, int wantWidth, int wantHeight, int64_t workLeft,
+                               int64_t* work) {
   *work = 0;
   // On the heap: what the jump leaves behind is reached through a pointer
   // that does not change after setjmp.
   const auto owner = std::make_unique<Decoder>();
   Decoder& d = *owner;
   Setup(d);
-  if (setjmp(d.jump) != 0) return nullptr;
   JpegFrame frame;
+  // Scans charge their blocks as they come: whatever they visited before a
+  // failure is work done.
+  if (setjmp(d.jump) != 0) {
+    *work = kJpegWorkPerBlock * d.scans.Visits();
+    return nullptr;
+  }
   if (!Open(d, path, &frame) || !JpegDataFillsFrame(frame)) return nullptr;
   if (frame.width > 65535 || frame.height > 65535) return nullptr;
+  d.scans.Install(&d.cinfo, std::min(platform::kJpegMaxPasses * frame.blocks,
+                                     std::max<int64_t>(workLeft, 0) / kJpegWorkPerBlock));
   // The smallest scale n/8 that covers the size wanted.
   jpeg_decompress_struct& c = d.cinfo;
   for (unsigned n = 1; n <= 8; ++n) {
@@ -110,7 +120,7 @@ BITMAPINFOHEADER* DecodeJpeg24(const std::string& path, int wantWidth, int wantH
     if (grey) ExpandGreyRow24(line, out, static_cast<long>(c.output_width));
   }
   jpeg_finish_decompress(&c);
-  *work = 8 * frame.blocks + static_cast<int64_t>(c.output_width) * c.output_height;
+  *work = kJpegWorkPerBlock * d.scans.Visits() + static_cast<int64_t>(c.output_width) * c.output_height;
   BITMAPINFOHEADER* out = d.image;
   d.image = nullptr;
   return out;

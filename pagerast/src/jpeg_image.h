@@ -12,7 +12,7 @@
 struct JpegFrame {
   int width = 0, height = 0;
   int64_t blocks = 0;      // 8 x 8 blocks of all components
-  int64_t dataBytes = 0;   // bytes from the first scan's data to the end
+  int64_t dataBytes = 0;   // coded bytes of the scans up to the end of the image
 };
 
 // Whether the coded data can hold the frame's blocks: every block of
@@ -22,10 +22,14 @@ bool JpegDataFillsFrame(const JpegFrame& frame);
 
 // A new 24-bit image (FreeDIB frees it) of the JPEG at the smallest scale
 // of 1/8 to 8/8 whose size is at least wantWidth x wantHeight (0 x 0: the
-// full size). *work gets the work done: eight for each block, plus the
-// pixels made. Null when the file is refused (see above), when libjpeg
-// fails, or when it would need more working memory than a page allows.
-BITMAPINFOHEADER* DecodeJpeg24(const std::string& path, int wantWidth, int wantHeight, int64_t* work);
+// full size). *work gets the work done: eight for each block a scan
+// visits, plus the pixels made. Null when the file is refused (see above),
+// when libjpeg fails, when it would need more working memory than a page
+// allows, or when its scans would visit the frame's blocks more than a
+// fixed number of times or do more work than workLeft (the decoding stops
+// at that scan, and the work of the scans before it is counted).
+BITMAPINFOHEADER* DecodeJpeg24(const std::string& path, int wantWidth, int wantHeight, int64_t workLeft,
+                               int64_t* work);
 
 // The most working memory libjpeg may take for one image (a progressive
 // one keeps two bytes for every sample of the whole image).

@@ -4,7 +4,8 @@
 // that failed is not tried again), JPEG images no larger than they are
 // drawn, and the work one page may take is bounded: decoded content bytes,
 // content tokens, and the bytes copied and inflated and pixels decoded,
-// scaled and combined for its images. Beyond a bound the page fails.
+// scaled and combined for its images. The work of all pages of a document
+// is bounded too, by the file's bytes. Beyond a bound the page fails.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@ int64_t g_pagerastMaxCanvasPixels = int64_t{1} << 28;
 int64_t g_pagerastMaxContentBytes = int64_t{32} << 20;
 int64_t g_pagerastMaxContentTokens = int64_t{8} << 20;
 int64_t g_pagerastMaxPageWork = int64_t{1} << 31;
+int64_t g_pagerastDocumentWorkPerByte = int64_t{1} << 13;
 std::atomic<int64_t> g_pagerastImagesDecoded{0};
 std::atomic<int64_t> g_pagerastPixelsDecoded{0};
 
@@ -103,7 +105,8 @@ _RESOLUTION Normalized(_RESOLUTION res) {
 // The compositor's working state for one page.
 class Compositor {
  public:
-  Compositor(CPDF_Page& page, std::string workImage) : m_page(page), m_workImage(std::move(workImage)) {}
+  Compositor(CPDF_Page& page, CPDFUtils& doc, std::string workImage)
+      : m_page(page), m_doc(&doc), m_docBound(doc.WorkBound()), m_workImage(std::move(workImage)) {}
   bool Run(CDIBListener* listener, CallbackhDIB callback, const char* outputPath, int pageIndex);
 
  private:
@@ -132,14 +135,21 @@ class Compositor {
   Placed DecodeImage(const std::string& name, const CPDFReference& ref, Cached& out, Block& block);
   // Records the canvas's size and resolution from the first image.
   bool CreateCanvas(int w, int h);
+  // Charges work to the page and its document; false beyond either bound.
   bool Spend(int64_t units) {
     m_work += units;
-    return m_work <= g_pagerastMaxPageWork;
+    m_doc->m_workDone += units;
+    return m_work <= g_pagerastMaxPageWork && m_doc->m_workDone <= m_docBound;
+  }
+  int64_t WorkLeft() const {
+    return std::min(g_pagerastMaxPageWork - m_work, m_docBound - m_doc->m_workDone);
   }
   // Hands the finished page on: stored, or given to the receivers.
   bool Deliver(CDIBListener* listener, CallbackhDIB callback, const char* outputPath, int pageIndex);
 
   CPDF_Page& m_page;
+  CPDFUtils* m_doc;
+  int64_t m_docBound;
   std::string m_workImage;
   CPDFResources m_resources;
   CPDFGraphicsStateStack m_state;
@@ -186,7 +196,7 @@ bool Compositor::IsMaskName(const std::string& name) {
 
 Placed Compositor::DecodeImage(const std::string& name, const CPDFReference& ref, Cached& out, Block& block) {
   CPDFXObjectImage image;
-  image.m_workLeft = g_pagerastMaxPageWork - m_work;
+  image.m_workLeft = WorkLeft();
   const bool loaded = m_resources.LoadXObjectImage(name, image);
   // Copying and inflating its data cost the page whether or not they gave
   // an image; an image that fails is not decoded again on this page.
@@ -221,7 +231,8 @@ Placed Compositor::DecodeImage(const std::string& name, const CPDFReference& ref
     // Decoded no larger than it is drawn (libjpeg's scales), straight into
     // 24-bit rows.
     int64_t work = 0;
-    out.image.reset(DecodeJpeg24(m_workImage, std::min(block.w, out.width), std::min(block.h, out.height), &work));
+    out.image.reset(DecodeJpeg24(m_workImage, std::min(block.w, out.width), std::min(block.h, out.height),
+                                 WorkLeft(), &work));
     if (!Spend(work)) return Placed::kPageFails;
     if (!out.image) return failed();
     // A Decode array running from 1 to 0 draws it inverted (the other
@@ -407,7 +418,7 @@ bool Compositor::DrawStream(CPDFStream& stream, const CPDFResources& resources) 
     const std::string unit = file.ReadToken();
     if (file.GetPosition() <= before) break;
     const bool went = ForEachToken(unit, [&](std::string_view token) {
-      if (++m_tokens > g_pagerastMaxContentTokens) return false;
+      if (++m_tokens > g_pagerastMaxContentTokens || !Spend(kPagerastWorkPerToken)) return false;
       const size_t n = recent.size();
       auto operand = [&](size_t back) { return Operand(recent[n - back]); };
       if (token == "q") {
@@ -455,8 +466,9 @@ bool Compositor::Run(CDIBListener* listener, CallbackhDIB callback, const char* 
     if (stream->m_overLimit || stream->m_unsupported) return false;
     if (!decoded) continue;
     struct stat st {};
-    m_contentBytes += stat(stream->GetWorkFileName().c_str(), &st) == 0 ? st.st_size : 0;
-    if (m_contentBytes > g_pagerastMaxContentBytes) return false;
+    const int64_t bytes = stat(stream->GetWorkFileName().c_str(), &st) == 0 ? st.st_size : 0;
+    m_contentBytes += bytes;
+    if (m_contentBytes > g_pagerastMaxContentBytes || !Spend(kPagerastWorkPerContentByte * bytes)) return false;
     const CPDFResources* resources = m_page.m_hasResources ? &m_page.m_resources : nullptr;
     if (!resources && !(m_page.m_parent && m_page.m_parent->GetInheritedResources(&resources))) return false;
     if (!DrawStream(*stream, *resources)) return false;
@@ -505,9 +517,9 @@ bool ComposePage(CDIBListener* listener, CallbackhDIB callback, CPDF_Page& page,
                  int pageIndex) {
   CPDFUtils* doc = GetThreadDocument();
   const std::string workImage = doc ? doc->MakeWorkFileName("SaveImage", ".img") : std::string();
-  bool ok;
-  {
-    Compositor compositor(page, workImage);
+  bool ok = false;
+  if (doc) {
+    Compositor compositor(page, *doc, workImage);
     ok = compositor.Run(listener, callback, outputPath, pageIndex);
   }
   if (!ok && outputPath) unlink(outputPath);

@@ -5,11 +5,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <strings.h>
 
+#include "pdf_page.h"
 #include "pdf_stream.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -189,9 +192,17 @@ bool CPDFUtils::ReadTrailer(int64_t position, CPDFDictionary& trailer) {
   return trailer.Parse(TrimText(text));
 }
 
+int64_t CPDFUtils::WorkBound() const {
+  const int64_t bytes = m_file.GetLength();
+  const int64_t perByte = std::max<int64_t>(g_pagerastDocumentWorkPerByte, 0);
+  if (bytes > 0 && perByte > (INT64_MAX / 4) / bytes) return INT64_MAX / 2;
+  return 2 * g_pagerastMaxPageWork + perByte * std::max<int64_t>(bytes, 0);
+}
+
 bool CPDFUtils::Open(const std::string& path) {
   if (m_file.IsOpen()) Close();
   m_opened = false;
+  m_workDone = 0;
   if (m_workFolder.empty()) return false;
   if (!m_file.Open(path)) return false;
   if (m_file.ReadLine(1024).rfind("%PDF-", 0) != 0) return false;

@@ -59,6 +59,10 @@ class CPDFUtils {
   bool SetWorkFolder(const std::string& folder);
   bool SetTempWorkFolder();
   const std::string& WorkFolder() const { return m_workFolder; }
+  // The work the document's pages have done since it was opened, and what
+  // they may do in all (see g_pagerastDocumentWorkPerByte).
+  int64_t m_workDone = 0;
+  int64_t WorkBound() const;
 
   CPDFFile m_file;
   CPDFXRef m_xref;

@@ -47,6 +47,13 @@ extern int64_t g_pagerastMaxContentBytes;
 extern int64_t g_pagerastMaxContentTokens;
 extern int64_t g_pagerastMaxPageWork;
 inline constexpr int64_t kPagerastWorkPerDo = 4096;
+// Each content token and each content byte decoded cost the page this much.
+inline constexpr int64_t kPagerastWorkPerToken = 64;
+inline constexpr int64_t kPagerastWorkPerContentByte = 8;
+// The work of all pages of one document together: twice a page's, and this
+// much for each byte of the file (pages that share one heavy content
+// stream or image cost the document each time they draw it).
+extern int64_t g_pagerastDocumentWorkPerByte;
 // Images decoded by the compositor since the library was loaded, and the
 // pixels they were decoded to.
 extern std::atomic<int64_t> g_pagerastImagesDecoded;

@@ -1,13 +1,15 @@
 // Files made to cost time, memory or disk: images drawn over and over,
 // images that fail to decode drawn over and over, content that inflates
 // beyond its budget, a Flate bomb in a small image, a Kids array naming one
-// page many times, images larger than the page's canvas needs, and JPEG
-// images larger than they are drawn or than their data can fill. Each
-// fails fast or is drawn within its bounds.
+// page many times, images larger than the page's canvas needs, JPEG
+// images larger than they are drawn or than their data can fill or with
+// scans repeated, and pages that share heavy content. Each fails fast or
+// is drawn within its bounds.
 #include <gtest/gtest.h>
 
 #include <jpeglib.h>
 
+#include "jpeg_test_streams.h"
 #include "page_image.h"
 #include "pdf_document.h"
 #include "pdf_fixture.h"
@@ -181,41 +183,17 @@ TEST_F(HostilePagesTest, AnImageThatFailsToDecodeCostsItsDecodeOnce) {
   EXPECT_FALSE(Get(page).ok);
 }
 
-// A white grey JPEG of side x side, arithmetic-coded (a few dozen bytes).
-std::string ArithmeticJpeg(int side) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr e;
-  c.err = jpeg_std_error(&e);
-  jpeg_create_compress(&c);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = c.image_height = static_cast<JDIMENSION>(side);
-  c.input_components = 1;
-  c.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&c);
-  c.arith_code = TRUE;
-  jpeg_start_compress(&c, TRUE);
-  std::vector<unsigned char> row(static_cast<size_t>(side), 255);
-  JSAMPROW p = row.data();
-  while (c.next_scanline < c.image_height) jpeg_write_scanlines(&c, &p, 1);
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::string out(reinterpret_cast<char*>(buffer), size);
-  std::free(buffer);
-  return out;
-}
-
-std::string JpegImage(int w, int h, const std::string& data, const char* space = "/DeviceRGB") {
+std::string JpegImage(int w, int h, const std::string& data, const char* space = "/DeviceRGB",
+                      const char* filter = "/DCTDecode") {
   return "<< /Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
-         " /ColorSpace " + space + " /BitsPerComponent 8 /Filter /DCTDecode /Length " +
+         " /ColorSpace " + space + " /BitsPerComponent 8 /Filter " + filter + " /Length " +
          std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
 }
 
 TEST_F(HostilePagesTest, JpegDataTooShortForItsBlocksIsNotDecoded) {
   // A 16 x 16 JPEG whose frame is made to say 4096 x 4096, and a white
-  // 4096 x 4096 page coded arithmetically in a few dozen bytes: neither
-  // holds a bit for each of its blocks.
+  // 4096 x 4096 page coded arithmetically in a few dozen bytes, also with
+  // 40 KB of zeros after its end: none holds a bit for each of its blocks.
   const std::string jpeg = dir + "/small.jpg";
   ASSERT_TRUE(WriteTestJpeg(jpeg, 16, 16));
   std::string forged = ReadFile(jpeg);
@@ -223,9 +201,11 @@ TEST_F(HostilePagesTest, JpegDataTooShortForItsBlocksIsNotDecoded) {
   ASSERT_NE(sof, std::string::npos);
   forged[sof + 5] = forged[sof + 7] = 0x10;
   forged[sof + 6] = forged[sof + 8] = 0;
-  const std::string arithmetic = ArithmeticJpeg(4096);
+  const std::string arithmetic = jpegtest::WhiteJpeg(4096, 4096, 1, jpegtest::Coding::kArithmetic);
   ASSERT_LT(arithmetic.size(), 512u);
-  for (const auto& [data, space] : {std::pair{forged, "/DeviceRGB"}, std::pair{arithmetic, "/DeviceGray"}}) {
+  const std::string padded = arithmetic + std::string(40000, '\0');
+  for (const auto& [data, space] :
+       {std::pair{forged, "/DeviceRGB"}, std::pair{arithmetic, "/DeviceGray"}, std::pair{padded, "/DeviceGray"}}) {
     const int64_t before = g_pagerastPixelsDecoded;
     const std::map<std::string, std::string> images{{"A", Image(64, 48, kRows)}, {"J", JpegImage(4096, 4096, data, space)}};
     // Alone it makes no page; after another image the page is drawn
@@ -265,6 +245,86 @@ TEST_F(HostilePagesTest, JpegImagesAreDecodedNoLargerThanTheyAreDrawn) {
         EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((want >> shift) & 0xFF), 24)
             << x << "," << y;
     }
+}
+
+TEST_F(HostilePagesTest, JpegScansAreChargedToThePageAndBoundedByPasses) {
+  // A white 1024 x 1024 page whose first AC scan is repeated: 200 times
+  // passes the 64 passes over its blocks that any image may make, and the
+  // image is not drawn; 20 times it is drawn, its scans' work charged to
+  // the page, so that a page bound between it and the page's own scans
+  // fails the page.
+  const std::string progressive = jpegtest::WhiteJpeg(1024, 1024, 1, jpegtest::Coding::kProgressive);
+  const std::string few = jpegtest::RepeatFirstAcScan(progressive, 20);
+  const std::string many = jpegtest::RepeatFirstAcScan(progressive, 200);
+  const std::string flate = "[/FlateDecode /DCTDecode]";
+  const std::map<std::string, std::string> images{
+      {"A", Image(64, 48, kRows)},
+      {"Own", JpegImage(1024, 1024, progressive, "/DeviceGray")},
+      {"Few", JpegImage(1024, 1024, Deflate(few), "/DeviceGray", flate.c_str())},
+      {"Many", JpegImage(1024, 1024, Deflate(many), "/DeviceGray", flate.c_str())}};
+  const int64_t before = g_pagerastPixelsDecoded;
+  EXPECT_FALSE(Get(Document("q 64 0 0 48 0 0 cm /Many Do Q", images)).ok);
+  const PageImage page = Get(Document("q 64 0 0 48 0 0 cm /A Do /Many Do Q", images));
+  ASSERT_TRUE(page.ok);
+  EXPECT_EQ(page.Pixel(0, 0), 0u);
+  EXPECT_EQ(g_pagerastPixelsDecoded - before, 64 * 48);
+  const PageImage drawn = Get(Document("q 64 0 0 48 0 0 cm /Few Do Q", images));
+  ASSERT_TRUE(drawn.ok);
+  EXPECT_EQ(drawn.Pixel(10, 10), 0xFFFFFFu);
+  // The page's own scans visit its 16,384 blocks 6 times, the 20 repeats
+  // 26 times, at 8 units a visit (beside three million for its pixels
+  // written, decoded and drawn).
+  g_pagerastMaxPageWork = 5 << 20;
+  EXPECT_TRUE(Get(Document("q 64 0 0 48 0 0 cm /Own Do Q", images)).ok);
+  EXPECT_FALSE(Get(Document("q 64 0 0 48 0 0 cm /Few Do Q", images)).ok);
+}
+
+// A document of pages: each draws the image 100 times, from one content
+// stream all pages share or from a copy of its own.
+std::string SharedPages(int pages, bool shared) {
+  PdfBuilder pdf;
+  pdf.Add("<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Add("");
+  pdf.Add("<< /Producer (hostile pages test) >>");
+  const int image = pdf.Add(Image(64, 48, kRows));
+  const std::string content = "q 64 0 0 48 0 0 cm " + Repeat("/A Do ", 100) + "Q";
+  auto stream = [&] { return pdf.AddStream("<< /Length " + std::to_string(content.size()) + " >>", content); };
+  const int common = stream();
+  std::string kids;
+  for (int k = 0; k < pages; ++k) {
+    const int contents = shared ? common : stream();
+    kids += std::to_string(pdf.Add("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(contents) +
+                                   " 0 R /Resources << /XObject << /A " + std::to_string(image) + " 0 R >> >> >>")) +
+            " 0 R ";
+  }
+  pdf.Set(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " /MediaBox [0 0 64 48] >>");
+  return pdf.Build("/Root 1 0 R /Info 3 0 R");
+}
+
+TEST_F(HostilePagesTest, TheWorkOfADocumentsPagesIsBoundedByItsBytes) {
+  // Each page is well within its own bound; pages that share their content
+  // cost the document each time, pages with content of their own bring the
+  // bytes that pay for them.
+  struct Restore {
+    int64_t perByte = g_pagerastDocumentWorkPerByte;
+    ~Restore() { g_pagerastDocumentWorkPerByte = perByte; }
+  } restore;
+  g_pagerastMaxPageWork = 1 << 20;
+  g_pagerastDocumentWorkPerByte = 2048;
+  for (bool shared : {true, false}) {
+    SCOPED_TRACE(shared);
+    const std::string path = Write(shared ? "shared.pdf" : "own.pdf", SharedPages(100, shared));
+    g_deliveries = 0;
+    const int result = Pagerast(path.c_str(), nullptr, dir.c_str(), nullptr, [](int, void*, int, int) {
+      ++g_deliveries;
+      return 0;
+    });
+    EXPECT_EQ(result, shared ? 0 : 1);
+    if (shared) EXPECT_LT(g_deliveries, 60);
+    else EXPECT_EQ(g_deliveries, 100);
+    // One page asked for alone is within the document's bound.
+    EXPECT_TRUE(PageImage::Get(path, 100).ok);
+  }
 }
 
 }  // namespace

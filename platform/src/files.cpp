@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "file_calls.h"
 #include "platform/folders.h"
 #include "platform/stale_files.h"
 
@@ -47,13 +48,33 @@ bool ReserveFileSpace(int fd, int64_t size) {
 }
 
 namespace {
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
 // The folder of a path and the prefix of its rewrites' work files.
 void SplitForWork(const std::string& path, std::string* folder, std::string* prefix) {
-  size_t slash = path.rfind('/');
-  *folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const size_t slash = path.rfind('/');
+  *folder = FolderOf(path);
   *prefix = "." + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
 }
 }  // namespace
+
+void SetModeWherePossible(int fd, unsigned mode) { (void)calls::ChangeMode(fd, static_cast<mode_t>(mode)); }
+
+bool SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int rc;
+  while ((rc = calls::SyncFolder(fd, folder.c_str())) != 0 && errno == EINTR) {
+  }
+  const int error = rc == 0 ? 0 : errno;
+  ::close(fd);
+  // Some file systems (and FUSE mounts) keep nothing a folder sync could
+  // write, and say so.
+  return error == 0 || error == EINVAL || error == ENOTSUP || error == ENOSYS || error == EROFS;
+}
 
 void RemoveStaleAtomicWrites(const std::string& path) {
   std::string folder, prefix;
@@ -68,8 +89,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view data) {
   int fd = CreateUniqueFile(folder, ProcessTag(prefix), ".tmp", &tmp);
   if (fd < 0) return false;
   struct stat st;
-  if (stat(path.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
-  else fchmod(fd, 0644);
+  SetModeWherePossible(fd, stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0644);
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n = write(fd, data.data() + done, data.size() - done);
@@ -79,27 +99,40 @@ bool WriteFileAtomic(const std::string& path, std::string_view data) {
   }
   bool ok = done == data.size() && fsync(fd) == 0;
   ok = (close(fd) == 0) && ok;
-  if (ok && rename(tmp.c_str(), path.c_str()) == 0) return true;
+  // Until its folder is synced the rename may be lost with the power, and
+  // a setting (a file's sequence number) go back to its old value.
+  if (ok && calls::Rename(tmp.c_str(), path.c_str()) == 0) return SyncFolder(folder);
   unlink(tmp.c_str());
   return false;
 }
 
+int RenameReplace(const std::string& from, const std::string& to) {
+  if (calls::Rename(from.c_str(), to.c_str()) != 0) return errno;
+  SyncFolder(FolderOf(to));  // the file is there already: the sync can only make it last
+  return 0;
+}
+
 int RenameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  auto published = [&to] {
+    SyncFolder(FolderOf(to));
+    return 0;
+  };
+  if (calls::RenameExclusive(from.c_str(), to.c_str()) == 0) return published();
   int error = errno;
   if (error != EINVAL && error != ENOSYS && error != ENOTSUP) return error;
   // No atomic form on this file system: a link fails on an existing name.
-  if (::link(from.c_str(), to.c_str()) == 0) {
+  if (calls::Link(from.c_str(), to.c_str()) == 0) {
     ::unlink(from.c_str());
-    return 0;
+    return published();
   }
   error = errno;
-  if (error == EEXIST || (error != EPERM && error != ENOTSUP && error != EOPNOTSUPP)) return error;
-  // Nor links (FAT, some shares): claim the name first, then replace the claim.
+  if (error == EEXIST || (error != EPERM && error != ENOTSUP && error != ENOSYS)) return error;
+  // Nor links (FAT, some shares and FUSE mounts): claim the name first,
+  // then replace the claim.
   const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return errno;
   ::close(fd);
-  if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+  if (calls::Rename(from.c_str(), to.c_str()) == 0) return published();
   error = errno;
   ::unlink(to.c_str());
   return error;
@@ -158,6 +191,12 @@ bool DeleteTree(const std::string& path) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
   return DeleteAt(AT_FDCWD, path.c_str(), st.st_dev, 0);
+}
+
+bool NamesOpenFile(const std::string& path, int fd) {
+  struct stat held, named;
+  return fstat(fd, &held) == 0 && held.st_nlink > 0 && lstat(path.c_str(), &named) == 0 &&
+         named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
 bool FileExists(const std::string& path) {

@@ -64,9 +64,17 @@ std::string UserFolder(const char* variable) {
   return HomeFolder();
 }
 
-std::string GetStateFolder() {
+namespace {
+std::string StateBase() {
   const char* state = std::getenv("XDG_STATE_HOME");
-  const std::string base = state && *state == '/' ? StripSlash(state) : JoinPath(HomeFolder(), ".local/state");
+  return state && *state == '/' ? StripSlash(state) : JoinPath(HomeFolder(), ".local/state");
+}
+}  // namespace
+
+std::string GetStateFolderPath() { return JoinPath(StateBase(), "lumidesk"); }
+
+std::string GetStateFolder() {
+  const std::string base = StateBase();
   // Each missing level is made; the last one is ours alone.
   for (size_t at = base.find('/', 1);; at = base.find('/', at + 1)) {
     if (!MakePrivateFolder(base.substr(0, at))) return GetPrivateTempFolder();

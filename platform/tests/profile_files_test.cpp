@@ -11,9 +11,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "platform/dynload.h"
+#include "platform/file_faults.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
@@ -204,9 +207,10 @@ TEST_F(Files, StaleTaggedEntriesOfGoneProcessesAreRemoved) {
   ASSERT_GT(child, 0);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  const std::string mine = ProcessTag("");  // "<own id>-<space>-"
-  const std::string space = mine.substr(mine.find('-') + 1);
-  const std::string gone = std::to_string(child) + "-" + space, alive = std::to_string(getppid()) + "-" + space;
+  const std::string mine = ProcessTag("");  // "<own id>-<space>-<system>-"
+  const std::string owner = mine.substr(mine.find('-') + 1);
+  const std::string space = owner.substr(0, owner.find('-'));
+  const std::string gone = std::to_string(child) + "-" + owner, alive = std::to_string(getppid()) + "-" + owner;
   std::string outside = Path("outside");
   ASSERT_TRUE(MakePrivateFolder(outside));
   std::ofstream(JoinPath(outside, "keep.txt")) << "x";
@@ -223,6 +227,10 @@ TEST_F(Files, StaleTaggedEntriesOfGoneProcessesAreRemoved) {
       {ProcessTag("pdf-") + "c3.tmp", false, true},
       {"pdf-x" + gone + "d4.tmp", false, true},
       {"pdf-" + std::to_string(child) + "-1-e5.tmp", false, true},  // another process-id space
+      // Another machine sharing the folder (a home on a network share),
+      // whose process ids say nothing here; and an earlier version's tag.
+      {"pdf-" + std::to_string(child) + "-" + space + "-0ther5ystem-g7.tmp", false, true},
+      {"pdf-" + std::to_string(child) + "-" + space + "-h8.tmp", false, true},
       {"pdf-" + std::to_string(child) + "e5.tmp", false, true},
       {"ZqDoc-" + gone + "f6", true, true},  // another prefix
       {"other.tmp", false, true},
@@ -314,6 +322,94 @@ TEST_F(Files, RenameNoReplaceKeepsAFileThatIsThere) {
   ASSERT_TRUE(ReadWholeFile(to, &text));
   EXPECT_EQ(text, "new");
   EXPECT_FALSE(FileExists(from));
+}
+
+// A save folder on a FAT volume of another device (a USB stick): files
+// there take no permission bits and no links, renames have no no-replace
+// form, and a rename from elsewhere gives EXDEV. Rewrites and no-replace
+// renames on it still work, and a name that is taken is never replaced.
+TEST_F(Files, RenamesOnAFatVolumeWorkWithoutLinksOrModes) {
+  const std::string fat = Path("stick");
+  ASSERT_TRUE(MakePrivateFolder(fat));
+  platform::testing::ActAsFatVolume(fat);
+  struct Reset {
+    ~Reset() { platform::testing::ActAsFatVolume(""); }
+  } reset;
+  const std::string settings = JoinPath(fat, "a.ini");
+  ASSERT_TRUE(WriteFileAtomic(settings, "[A]\r\n"));
+  ASSERT_TRUE(WriteFileAtomic(settings, "[B]\r\n"));
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(settings, &text));
+  EXPECT_EQ(text, "[B]\r\n");
+
+  std::ofstream(Path("page")) << "page";
+  EXPECT_EQ(RenameNoReplace(Path("page"), JoinPath(fat, "Scan.pdf")), EXDEV);  // copied by the caller
+  EXPECT_EQ(RenameReplace(Path("page"), JoinPath(fat, "Scan.pdf")), EXDEV);
+  std::string work;
+  const int fd = CreateUniqueFile(fat, ".save", ".tmp", &work);
+  ASSERT_GE(fd, 0);
+  SetModeWherePossible(fd, 0644);  // refused, and the file goes on
+  ASSERT_EQ(write(fd, "new", 3), 3);
+  close(fd);
+  std::ofstream(JoinPath(fat, "Taken.pdf")) << "mine";
+  EXPECT_EQ(RenameNoReplace(work, JoinPath(fat, "Taken.pdf")), EEXIST);
+  ASSERT_TRUE(ReadWholeFile(JoinPath(fat, "Taken.pdf"), &text));
+  EXPECT_EQ(text, "mine");
+  EXPECT_EQ(RenameNoReplace(work, JoinPath(fat, "Scan.pdf")), 0);
+  ASSERT_TRUE(ReadWholeFile(JoinPath(fat, "Scan.pdf"), &text));
+  EXPECT_EQ(text, "new");
+  EXPECT_FALSE(FileExists(work));
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(fat)) ++entries;
+  EXPECT_EQ(entries, 3u);  // a.ini, Taken.pdf, Scan.pdf: no work file or claim left
+}
+
+// A file or setting published by a rename outlives a power cut only once
+// its folder is synced after the rename.
+TEST_F(Files, EveryPublishingRenameIsFollowedByASyncOfItsFolder) {
+  std::vector<std::string> record;
+  platform::testing::RecordPublishing(&record);
+  struct Reset {
+    ~Reset() { platform::testing::RecordPublishing(nullptr); }
+  } reset;
+  const std::string settings = Path("seq.ini");
+  std::ofstream(Path("a")) << "a";
+  std::ofstream(Path("b")) << "b";
+  struct Step {
+    const char* what;
+    std::function<bool()> publish;
+    std::string name;
+  } steps[] = {
+      {"rewrite", [&] { return WriteFileAtomic(settings, "[Job]\r\nPrefixNumberStart=8\r\n"); }, settings},
+      {"no-replace rename", [&] { return RenameNoReplace(Path("a"), Path("A.pdf")) == 0; }, Path("A.pdf")},
+      {"replacing rename", [&] { return RenameReplace(Path("b"), Path("A.pdf")) == 0; }, Path("A.pdf")},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    record.clear();
+    ASSERT_TRUE(step.publish());
+    ASSERT_EQ(record.size(), 2u);
+    EXPECT_EQ(record[0], "rename " + step.name);
+    EXPECT_EQ(record[1], "sync " + dir_);
+  }
+}
+
+// A lock file removed, renamed away (as a network share keeps a removed
+// file that is still open) or replaced no longer is what its path names.
+TEST_F(Files, APathNamesAnOpenFileOnlyWhileItIsThere) {
+  const std::string lock = Path(".lock");
+  const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(NamesOpenFile(lock, fd));
+  ASSERT_EQ(rename(lock.c_str(), Path(".nfs0000000001").c_str()), 0);
+  EXPECT_FALSE(NamesOpenFile(lock, fd));
+  std::ofstream(lock) << "";  // another lock file under the name
+  EXPECT_FALSE(NamesOpenFile(lock, fd));
+  ASSERT_EQ(rename(Path(".nfs0000000001").c_str(), lock.c_str()), 0);
+  EXPECT_TRUE(NamesOpenFile(lock, fd));
+  ASSERT_EQ(unlink(lock.c_str()), 0);
+  EXPECT_FALSE(NamesOpenFile(lock, fd));
+  close(fd);
 }
 
 // The work file of a rewrite that was cut off (its process killed) goes at

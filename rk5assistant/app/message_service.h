@@ -9,6 +9,7 @@
 
 // Box types (buttons and icon, added together) and answers.
 inline constexpr int MB_OK = 0x00;
+inline constexpr int MB_OKCANCEL = 0x01;
 inline constexpr int MB_YESNOCANCEL = 0x03;
 inline constexpr int MB_YESNO = 0x04;
 inline constexpr int MB_ICONERROR = 0x10;

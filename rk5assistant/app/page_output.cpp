@@ -102,7 +102,7 @@ int SavePageImage(int button, PageOutputHost& host, const CLaunchJobInfo* job, Q
   if (status == QDIM_STS_SUCCESS) {
     switch (kind) {
       case OUTPUT_JPEG:
-        result = WriteJpegFile(path, page, GetOutputQuality(job->GetCompress(), page->bits));
+        result = WriteJpegFile(path, page, GetOutputQuality(job->GetCompress(), page->bits), &status);
         break;
       case OUTPUT_BMP:
         status = QdIm_SaveImageFile(path.c_str(), 0, page, QDIM_TYPE_BMP);
@@ -139,12 +139,14 @@ std::string KeepPageImage(QD_IM_IMAGE* page, int number) {
   return status == QDIM_STS_SUCCESS ? path : std::string();
 }
 
-int WriteJpegFile(const std::string& path, const QD_IM_IMAGE* image, int quality) {
-  if (!image || !image->data || path.empty()) return -1;
-  int32_t status = QdIm_SaveImageFile(path.c_str(),
-                                      quality < 0     ? 0
-                                      : quality > 100 ? 100
-                                                      : quality,
-                                      image, QDIM_TYPE_JPEG);
-  return status == QDIM_STS_SUCCESS ? 0 : -1;
+int WriteJpegFile(const std::string& path, const QD_IM_IMAGE* image, int quality, int32_t* status) {
+  int32_t written = QDIM_STS_PARAM_ERR;
+  if (image && image->data && !path.empty())
+    written = QdIm_SaveImageFile(path.c_str(),
+                                 quality < 0     ? 0
+                                 : quality > 100 ? 100
+                                                 : quality,
+                                 image, QDIM_TYPE_JPEG);
+  if (status) *status = written;
+  return written == QDIM_STS_SUCCESS ? 0 : -1;
 }

@@ -83,5 +83,6 @@ int SavePageImage(int button, PageOutputHost& host, const CLaunchJobInfo* job, Q
 // be written.
 std::string KeepPageImage(QD_IM_IMAGE* page, int number);
 // The JPEG writer: 24-bit pages as RGB, others as one grey component, with
-// the page's resolution; quality forced into 0..100. 0 or -1.
-int WriteJpegFile(const std::string& path, const QD_IM_IMAGE* image, int quality);
+// the page's resolution; quality forced into 0..100. 0 or -1; *status (may
+// be null) gets the writer's status word (a full disk told as such).
+int WriteJpegFile(const std::string& path, const QD_IM_IMAGE* image, int quality, int32_t* status = nullptr);

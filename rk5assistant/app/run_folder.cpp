@@ -58,10 +58,11 @@ int LockRun(const std::string& path, bool wait, bool earlierVersion) {
   int rc;
   while ((rc = flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
   }
-  struct stat st {};
   // A lock removed (with its folder, or as the folder was kept or handed
-  // over) while it was awaited is no use.
-  if (rc != 0 || fstat(fd, &st) != 0 || st.st_nlink == 0) {
+  // over) while it was awaited is no use: the path must still name the
+  // file that is locked. (A network share keeps a file removed while open
+  // under another name, with its links.)
+  if (rc != 0 || !platform::NamesOpenFile(earlierVersion ? path : LockFile(path), fd)) {
     close(fd);
     return -1;
   }
@@ -107,13 +108,38 @@ bool IsFolder(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Keeps the pages of a dead run's folder (whose lock is held): the folder
-// becomes "kept-..." beside itself. Its path with a trailing "/".
-std::string KeepInPlace(const std::string& path) {
-  const std::string kept = Renamed(path, kRunPrefix, kKeptPrefix);
-  if (rename(path.c_str(), kept.c_str()) != 0) return path + "/";
+// Removes what the PDF writer was publishing when the run was cut off: a
+// partial copy of the run's document (".zqpdf....tmp"), never a page of its
+// own, since the images of the document's pages stay beside it until it is
+// whole.
+void RemovePartialDocuments(const std::string& folder) {
+  for (const std::string& name : Entries(folder)) {
+    if (!StartsWith(name, ".zqpdf") || name.size() < 10 || name.compare(name.size() - 4, 4, ".tmp") != 0) continue;
+    const std::string path = platform::JoinPath(folder, name);
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+  }
+}
+
+// Renames a folder of pages whose name starts with `prefix` (its lock held,
+// or nobody's) to "kept-..." beside itself; its lock file goes once the new
+// name is taken. The new name is synced into the runs folder: a handed-over
+// folder whose rename a power cut undid would be emptied at the next start.
+// The kept folder's path with a trailing "/"; empty when the rename failed.
+std::string KeepAs(const std::string& path, const char* prefix) {
+  const std::string kept = Renamed(path, prefix, kKeptPrefix);
+  if (rename(path.c_str(), kept.c_str()) != 0) return {};
+  platform::SyncFolder(path.substr(0, path.rfind('/')));
   unlink(LockFile(kept).c_str());
   return kept + "/";
+}
+
+// Keeps the pages of a dead run's folder (whose lock is held): the folder
+// becomes "kept-..." beside itself, or stays where it is. Its path with a
+// trailing "/".
+std::string KeepInPlace(const std::string& path) {
+  const std::string kept = KeepAs(path, kRunPrefix);
+  return kept.empty() ? path + "/" : kept;
 }
 
 // Moves the pages of a dead run of an earlier version into a new kept
@@ -221,6 +247,18 @@ std::string EndRunFolder() {
   return kept;
 }
 
+std::string KeepHandedOverPages(const std::string& file) {
+  std::string runs;
+  const size_t slash = file.rfind('/');
+  if (slash == std::string::npos || GetRunsFolder(&runs) != 0) return "";
+  const std::string folder = file.substr(0, slash);
+  const size_t parent = folder.rfind('/');
+  if (parent == std::string::npos || folder.substr(0, parent) != WithoutSlash(runs) ||
+      !StartsWith(folder.substr(parent + 1), kAppPrefix) || !IsFolder(folder) || !HoldsFiles(folder))
+    return "";
+  return KeepAs(folder, kAppPrefix);
+}
+
 std::vector<std::string> RescueDeadRuns() {
   std::vector<std::string> kept;
   std::string runs;
@@ -230,6 +268,7 @@ std::vector<std::string> RescueDeadRuns() {
     if (!StartsWith(name, kRunPrefix) || !IsFolder(path)) continue;
     const int lock = LockRun(path, false, false);
     if (lock < 0) continue;  // its run goes on (or it is gone)
+    RemovePartialDocuments(path);
     if (!HoldsFiles(path)) DeleteFolderTree(path);
     else kept.push_back(KeepInPlace(path));
     close(lock);
@@ -264,8 +303,21 @@ void ReportDeadRuns(const std::vector<std::string>& kept, PageOutputHost& host) 
   if (kept.empty()) return;
   std::string text = "前回のスキャンが途中で終了したため、保存されていない画像を次のフォルダに残してあります。";
   for (const std::string& folder : kept) {
-    text += "\r\n" + folder;
+    text += "\r\n" + folder + KeptFolderWarning(folder);
     WriteErrorLog(nullptr, "%s %s", SettingsText("途中で終了したスキャンの画像の場所:").c_str(), folder.c_str());
   }
   host.ShowMessage(MB_OK | MB_ICONWARNING, text);
+}
+
+std::string CurrentRunKeptFolder() {
+  const std::string folder = WithoutSlash(CurrentRunFolder());
+  const size_t slash = folder.rfind('/');
+  if (folder.empty() || !StartsWith(folder.substr(slash + 1), kRunPrefix)) return folder.empty() ? "" : folder + "/";
+  return Renamed(folder, kRunPrefix, kKeptPrefix) + "/";
+}
+
+std::string KeptFolderWarning(const std::string& folder) {
+  if (folder.empty() || !RunsFolderIsTemporary(folder)) return {};
+  return "\r\n（状態フォルダ " + platform::GetStateFolderPath() +
+         " に書き込めないため、一時フォルダに置いています。パソコンを再起動すると消えることがあるので、早めに別の場所へ移してください。）";
 }

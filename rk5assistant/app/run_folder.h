@@ -10,7 +10,8 @@
 //                  the folder itself: network file systems lock only that.)
 //   "kept-XXXXXX"  pages that were not saved, after the user was told where.
 //   "app-XXXXXX"   pages handed to a built-in application (removed at the
-//                  resident program's next start).
+//                  resident program's next start); when the application
+//                  could not be started they are kept as "kept-XXXXXX".
 // Earlier versions made "run-XXXXXX" folders in the temporary folder
 // (GetTempFolder), locked on the folder itself: the start-ups find those
 // too and move their pages into the runs folder.
@@ -35,6 +36,12 @@ std::string HandOverRunFolder();
 // becomes "kept-..." (unless it was handed over). The kept folder's path
 // (with a trailing "/"), else empty.
 std::string EndRunFolder();
+// Keeps the pages of a run handed to a built-in application that could not
+// be started, as the pages of a run that were not saved are kept: the
+// handed-over folder that holds the file becomes "kept-...". The kept
+// folder's path (with a trailing "/"); empty when the file lies in no
+// handed-over folder of the runs folder or the folder holds nothing.
+std::string KeepHandedOverPages(const std::string& file);
 
 // Finds the run folders that runs which are gone left behind, in the runs
 // folder and in the temporary folder: those holding pages become
@@ -50,3 +57,13 @@ std::vector<std::string> ClearWorkFolders();
 // Tells the user (message and error log) where the pages of runs that were
 // cut off are kept; nothing when there are none.
 void ReportDeadRuns(const std::vector<std::string>& kept, PageOutputHost& host);
+
+// Where the current run's pages will be found should the program end now:
+// the "kept-..." name its folder takes at the next start (with a trailing
+// "/"); empty between runs.
+std::string CurrentRunKeptFolder();
+// For a message that names a folder of kept pages: the lines that say that
+// it lies in the temporary folder, because the state folder cannot be
+// written, and may be emptied by a restart (starting with a line break);
+// empty for a folder in the state folder.
+std::string KeptFolderWarning(const std::string& folder);

@@ -63,9 +63,11 @@ bool CopyOver(const std::string& from, const std::string& to, bool mayReplace, i
     close(in);
     return false;
   }
+  // The usual permissions where the file system keeps them (FAT has none).
   mode_t mask = umask(0);
   umask(mask);
-  bool ok = fchmod(out, 0666 & ~mask) == 0;
+  platform::SetModeWherePossible(out, 0666 & ~mask);
+  bool ok = true;
   char buffer[65536];
   while (ok) {
     ssize_t n = read(in, buffer, sizeof(buffer));
@@ -85,8 +87,7 @@ bool CopyOver(const std::string& from, const std::string& to, bool mayReplace, i
   close(in);
   if (close(out) != 0) ok = false;
   if (ok) {
-    *error = mayReplace ? (std::rename(work.c_str(), to.c_str()) == 0 ? 0 : errno)
-                        : platform::RenameNoReplace(work, to);
+    *error = mayReplace ? platform::RenameReplace(work, to) : platform::RenameNoReplace(work, to);
     ok = *error == 0;
   }
   if (!ok) unlink(work.c_str());
@@ -103,7 +104,7 @@ void SetBeforeMoveHook(std::function<void(const std::string&)> hook) { g_beforeM
 
 int MoveSavedFile(const std::string& from, const std::string& to, bool mayReplace) {
   if (g_beforeMove) g_beforeMove(to);
-  int error = mayReplace ? (std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno) : platform::RenameNoReplace(from, to);
+  int error = mayReplace ? platform::RenameReplace(from, to) : platform::RenameNoReplace(from, to);
   if (error != EXDEV) return error;
   if (!CopyOver(from, to, mayReplace, &error)) return error != 0 ? error : EIO;
   unlink(from.c_str());

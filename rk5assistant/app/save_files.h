@@ -5,7 +5,10 @@
 // file systems), so an existing file of that name is replaced only once the
 // new one is complete, and never deleted beforehand; a name that was free
 // when it was checked is taken only while it is still free. A name never
-// takes two pages of one run.
+// takes two pages of one run. Save folders on FAT volumes (USB sticks, SD
+// cards), which keep no permission bits and no links, work the same way;
+// each saved name is synced into its folder, so that it outlives a power
+// cut.
 #pragma once
 #include <functional>
 #include <string>

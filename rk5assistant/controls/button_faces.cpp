@@ -145,6 +145,40 @@ FittedText FitTextToWidth(const QString& text, const QFont& font, int width) {
   return {fitted, QFontMetrics(fitted).elidedText(text, Qt::ElideRight, width)};
 }
 
+namespace {
+
+// The settings line (scan type to file format) when a text would be cut in
+// its box: the five texts in one size, each at its box or right after the
+// text before it, so that a long paper name moves the others to the right;
+// in the largest size from the small font's own down to three quarters of
+// it at which all five end before the line does. False (nothing changed)
+// when they do not fit even then.
+bool FlowSettingsLine(const std::array<QRect, 7>& boxes, int right, const JobButtonTexts& texts,
+                      const QFont& small, int gap, JobButtonPlaces* places) {
+  const int size = small.pixelSize();
+  for (int px = size; px >= std::max((size * 3 + 2) / 4, 1); --px) {
+    QFont font = small;
+    font.setPixelSize(px);
+    const QFontMetrics metrics(font);
+    std::array<int, 7> left{};
+    int end = boxes[2].x() - gap;
+    for (size_t i = 2; i < boxes.size(); ++i) {
+      left[i] = std::max(boxes[i].x(), end + gap);
+      end = left[i] + metrics.horizontalAdvance(texts[i]);
+    }
+    if (end > right) continue;
+    for (size_t i = 2; i < boxes.size(); ++i) {
+      const int spanRight = i + 1 < boxes.size() ? left[i + 1] - gap : right;
+      (*places)[i].span = QRect(left[i], boxes[i].y(), spanRight - left[i], boxes[i].height());
+      (*places)[i].fitted = {font, texts[i]};
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 JobButtonPlaces PlaceJobButtonTexts(const QRect& rect, const JobButtonTexts& texts) {
   constexpr int kGap = 2;  // between one text and the next on its line
   const std::array<QRect, 7> boxes = JobButtonTextBoxes(rect);
@@ -163,6 +197,11 @@ JobButtonPlaces PlaceJobButtonTexts(const QRect& rect, const JobButtonTexts& tex
     places[i].span = QRect(left, boxes[i].y(), std::max(right - left, 0), boxes[i].height());
     places[i].fitted = FitTextToWidth(texts[i], i < 2 ? heading : small, places[i].span.width());
   }
+  for (size_t i = 2; i < boxes.size(); ++i)
+    if (places[i].fitted.text != texts[i]) {
+      FlowSettingsLine(boxes, places[boxes.size() - 1].span.right() + 1, texts, small, kGap, &places);
+      break;
+    }
   return places;
 }
 

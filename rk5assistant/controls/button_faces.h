@@ -67,7 +67,9 @@ FittedText FitTextToWidth(const QString& text, const QFont& font, int width);
 // drawn outside it) and the fitted text. The boxes of a line overlap by the
 // layout, so a text's span ends a little before the next box of its line
 // begins, and at the button's right edge; the name's span starts after the
-// number as drawn.
+// number as drawn. When a text of the settings line (scan type to file
+// format) would be cut in its box, the line's texts move right past the
+// longer one, all in one size, as long as that lets every one be whole.
 struct PlacedText {
   QRect span;
   FittedText fitted;

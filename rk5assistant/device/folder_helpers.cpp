@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -86,10 +87,26 @@ int GetTempFolder(std::string* path) {
 }
 
 int GetRunsFolder(std::string* path) {
-  const std::string folder = PrivateLevels(platform::GetStateFolder(), {"scans"});
+  std::string folder = PrivateLevels(platform::GetStateFolder(), {"scans"});
+  if (folder.empty()) folder = PrivateLevels(platform::GetPrivateTempFolder(), {"scans"});
   if (folder.empty()) return -1;
   if (path) *path = folder;
   return 0;
+}
+
+bool RunsFolderIsTemporary(const std::string& path) {
+  const std::string temp = platform::GetPrivateTempFolder();
+  return !temp.empty() && path.rfind(platform::JoinPath(temp, "scans/"), 0) == 0;
+}
+
+bool FolderDiskFull(const std::string& folder) {
+  std::string probe;
+  const int fd = platform::CreateUniqueFile(folder, ".space", ".tmp", &probe);
+  if (fd < 0) return errno == ENOSPC || errno == EDQUOT;
+  const bool full = !platform::ReserveFileSpace(fd, 1 << 20) && (errno == ENOSPC || errno == EDQUOT);
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return full;
 }
 
 std::string GetFolderOfPath(const std::string& path) {

@@ -19,7 +19,16 @@ int GetTempFolder(std::string* path);
 // private like the temporary folder. It lies in the user's own area, so
 // that kept pages outlive a restart of the machine, which may empty the
 // temporary folder. 0, or -1.
+// A state folder that cannot be written (read-only, or its place taken)
+// gives "<private temp>/scans/" instead, which a restart may empty
+// (RunsFolderIsTemporary). 0, or -1.
 int GetRunsFolder(std::string* path);
+// True when the runs folder (or a folder in it) lies in the private
+// temporary folder because the state folder cannot be written.
+bool RunsFolderIsTemporary(const std::string& path);
+// True when the disk (or the user's quota) that holds the folder has no
+// room for a page: a file of 1 MB cannot be made there.
+bool FolderDiskFull(const std::string& folder);
 // Creates every missing folder of an absolute path from the top down. 0 or -1.
 int CreateFolderPath(const std::string& path);
 // Classifies a path by the file system it lies on (see the kinds above).

@@ -113,15 +113,17 @@ int32_t QdIm_SaveImageFile(const char* fileName, int32_t encoderValue, const QD_
   std::string work;
   int fd = platform::CreateUniqueFile(FolderOf(target), ".qdim", ".tmp", &work);
   if (fd < 0) return QdIm_FileWriteStatus(errno);
-  // The saved file gets the usual permissions, not the work file's 0600.
+  // The saved file gets the usual permissions, not the work file's 0600,
+  // where the file system keeps them (FAT has none).
   mode_t mask = ::umask(0);
   ::umask(mask);
+  platform::SetModeWherePossible(fd, 0666 & ~mask);
   errno = 0;
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && WriteByType(fd, *image, encoder, encoderValue);
+  bool ok = WriteByType(fd, *image, encoder, encoderValue);
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   const int error = errno;  // what made a write fail (a full disk shows here)
-  if (ok && std::rename(work.c_str(), target.c_str()) != 0) ok = false;
+  if (ok && platform::RenameReplace(work, target) != 0) ok = false;
   if (!ok) {
     ::unlink(work.c_str());
     return QdIm_FileWriteStatus(error);

@@ -75,16 +75,22 @@ int32_t CreateBackingFile(QD_IM_IMAGE* image) {
   return QDIM_STS_SUCCESS;
 }
 
+// Grows the record's file to hold size bytes, its blocks reserved now: a
+// page written through a mapping of a sparse file would fault (SIGBUS)
+// when the disk fills. A full disk and a file-size limit (EFBIG) are told
+// as such, anything else as memory.
+int32_t ReserveImageFile(int file, int32_t size) {
+  struct stat st {};
+  if (::fstat(file, &st) != 0) return QDIM_STS_MEMORY_ERR;
+  if (st.st_size >= size || platform::ReserveFileSpace(file, size)) return QDIM_STS_SUCCESS;
+  const int32_t status = QdIm_FileWriteStatus(errno);
+  return status == QDIM_STS_FILE_ERR ? QDIM_STS_MEMORY_ERR : status;
+}
+
 // Maps the record's file at the size: the file grows to hold it.
 int32_t CreateMapping(QD_IM_IMAGE* image, int32_t size) {
   if (size <= 0 || image->file < 0) return QDIM_STS_MEMORY_ERR;
-  struct stat st {};
-  if (::fstat(image->file, &st) != 0) return QDIM_STS_MEMORY_ERR;
-  // The blocks are reserved now: a page written through a mapping of a
-  // sparse file would fault (SIGBUS) when the disk fills. A full disk is
-  // told as such; a file-size limit (EFBIG) is a failure of the allocation.
-  if (st.st_size < size && !platform::ReserveFileSpace(image->file, size))
-    return QdIm_FileWriteStatus(errno) == QDIM_STS_DISK_FULL ? QDIM_STS_DISK_FULL : QDIM_STS_MEMORY_ERR;
+  if (const int32_t reserved = ReserveImageFile(image->file, size)) return reserved;
   auto* mapping = new (std::nothrow) QdImMapping{image->file, size};
   if (mapping == nullptr) return QDIM_STS_MEMORY_ERR;
   image->mapping = mapping;
@@ -101,7 +107,8 @@ void CloseMapping(QD_IM_IMAGE* image) {
 }  // namespace
 
 int32_t QdIm_FileWriteStatus(int error) {
-  return error == ENOSPC || error == EDQUOT ? QDIM_STS_DISK_FULL : QDIM_STS_FILE_ERR;
+  if (error == ENOSPC || error == EDQUOT) return QDIM_STS_DISK_FULL;
+  return error == EFBIG ? QDIM_STS_FILE_TOO_LARGE : QDIM_STS_FILE_ERR;
 }
 
 int32_t QdIm_AllocImageFM(QD_IM_IMAGE* image, int32_t width, int32_t height, int32_t bits, float xResolution,
@@ -127,6 +134,9 @@ int32_t QdIm_ReAllocImageFM(QD_IM_IMAGE* image, int32_t width, int32_t bits, int
   if (image->file < 0) return QDIM_STS_PARAM_ERR;
   int32_t size = MappingSize(width, height, bits, bufferSize);
   if (size <= 0) return QDIM_STS_MEMORY_ERR;
+  // The file grows first: an image that cannot grow keeps its buffer and
+  // its geometry, and takes the next page as before.
+  if (const int32_t reserved = ReserveImageFile(image->file, size)) return reserved;
   image->width = width;
   image->height = height;
   image->bits = bits;

@@ -21,7 +21,9 @@ inline constexpr int32_t QDIM_STS_FILE_ERR = 0x20320500;    // temporary file or
 inline constexpr int32_t QDIM_STS_OUTLINE_ERR = 0x20320600; // the sheet's outline is too irregular
 inline constexpr int32_t QDIM_STS_ENCODER_ERR = 0x20320700; // no image writer for the type
 inline constexpr int32_t QDIM_STS_DISK_FULL = 0x20320800;   // the disk (or the user's quota) is full
-// The status of a failed file write: a full disk as such, else a file failure.
+inline constexpr int32_t QDIM_STS_FILE_TOO_LARGE = 0x20320900;  // a file would pass the file-size limit
+// The status of a failed file write: a full disk and a file past the
+// file-size limit as such, else a file failure.
 int32_t QdIm_FileWriteStatus(int error);
 
 // The mapping of a record's file: the file is sized to hold the mapping, and

@@ -62,6 +62,8 @@ const MessageRow kMessages[] = {
     {0x20320500, 0x20320500, ScanMessageIcon::Error, "ファイル保存に失敗しました。"},
     {0x20320800, 0x20320800, ScanMessageIcon::Error,
      "ディスクの空き容量が不足しています。\r\n不要なファイルを削除して空き容量を増やしてから、もう一度スキャンしてください。\r\n\r\n  コード（0x%08x）"},
+    {0x20320900, 0x20320900, ScanMessageIcon::Error,
+     "ファイルの大きさが、このパソコンで許された上限を超えました。\r\n解像度を下げるか、ファイルの大きさの上限（ulimit -f）を見直してください。\r\n\r\n  コード（0x%08x）"},
     {0x20330A00, 0x20330A00, ScanMessageIcon::Warning,
      "スキャンできる上限枚数を超えました。\r\nこれ以上スキャンする場合は再度実行してください。"},
     {0x20330B00, 0x20330B00, ScanMessageIcon::Information,

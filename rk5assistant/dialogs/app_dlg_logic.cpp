@@ -15,7 +15,6 @@
 #include "settings/settings_text.h"
 
 namespace {
-constexpr int kOkCancel = 0x01;
 // The programs' folder, where browsing starts without a usable path.
 constexpr const char* kProgramsFolder = "/usr/bin";
 // The largest settings file the list write copies.
@@ -111,7 +110,7 @@ bool CAppDlgLogic::ShowEntry(int row) {
     Path.clear();
   } else {
     const std::string resolved = info.ResolvePath();
-    Path = resolved.empty() ? std::string("インストールされていません。") : Utf8(resolved);
+    Path = resolved.empty() ? std::string(kNotInstalledText) : Utf8(resolved);
   }
   lastPath_ = Path;
   Command = lastCommand_ = Utf8(info.CommandLine);
@@ -249,7 +248,7 @@ bool CAppDlgLogic::Delete() {
   const std::string name = rows_[current_]->Name;
   if (!name.empty()) {
     const std::string question = "アプリケーション登録 " + Utf8(name) + " を削除します。よろしいですか？";
-    if (ShowMessageBox(kOkCancel | MB_ICONQUESTION, owner_, nullptr, nullptr, question, kAssistantCaption) != IDOK)
+    if (ShowMessageBox(MB_OKCANCEL | MB_ICONQUESTION, owner_, nullptr, nullptr, question, kAssistantCaption) != IDOK)
       return false;
   }
   rows_.erase(rows_.begin() + current_);
@@ -362,7 +361,7 @@ int SaveAppList(const std::string& file, const std::vector<const AppInfo*>& rows
   for (size_t n = 0; ok && n < rows.size(); ++n)
     ok = WriteAppListEntry(staged, static_cast<int>(n), rows[n]->Name) == 0 && rows[n]->Save(staged) == 0;
   ok = ok && platform::WriteProfileString(staged, "ListCount", "Count", std::to_string(rows.size()));
-  ok = ok && std::rename(staged.c_str(), file.c_str()) == 0;
+  ok = ok && platform::RenameReplace(staged, file) == 0;
   if (!ok) unlink(staged.c_str());
   return ok ? 0 : 2;
 }

@@ -17,6 +17,8 @@ inline constexpr int kAppNameBytes = 32;
 inline constexpr int kAppPathBytes = 260;
 inline constexpr int kAppCommandBytes = 260;
 inline constexpr int kMaxAppRenames = 100;
+// The path a built-in application shows when its installation is not found.
+inline constexpr const char* kNotInstalledText = "インストールされていません。";
 
 // The renames made in the dialog: names before and after, at most 100
 // pairs. The caller owns it and applies it after OK.

@@ -5,12 +5,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
 #include "app/app_utils.h"
 #include "app/launch_job_info.h"
 #include "app/launch_job_manager.h"
 #include "app/message_service.h"
+#include "app/run_folder.h"
 #include "app/save_files.h"
 #include "device/error_log.h"
 #include "device/folder_helpers.h"
@@ -19,6 +22,7 @@
 #include "ocr/ocr_ctrl.h"
 #include "ocr/ocr_library.h"
 #include "platform/codepage.h"
+#include "platform/folders.h"
 #include "platform/sync.h"
 #include "platform/termination.h"
 #include "settings/paper_size.h"
@@ -38,6 +42,15 @@ constexpr const char* kConverting = "ファイル変換中...";
 
 void Log(RK5_SCAN_CONTEXT* context, const char* utf8) {
   WriteErrorLog(context ? context->logModule : nullptr, "%s", SettingsText(utf8).c_str());
+}
+
+// Logs the folder that holds a run's unsaved pages, and gives the lines of
+// a message that name it (with the warning for a folder in the temporary
+// folder).
+std::string KeptPagesLines(RK5_SCAN_CONTEXT* context, const std::string& kept) {
+  WriteErrorLog(context ? context->logModule : nullptr, "%s %s", SettingsText("保存されなかった画像の場所:").c_str(),
+                kept.c_str());
+  return "保存されなかった画像は次のフォルダに残してあります。\r\n" + kept + KeptFolderWarning(kept);
 }
 
 int ClampTo(int value, int max) { return value < 0 || value > max ? 0 : value; }
@@ -69,28 +82,19 @@ void CJobRunner::OpenSaveFolder(CLaunchJobInfo* job) {
   if (job->OpenSaveFolder == 1 && openFolder_) openFolder_(folder);
 }
 
-bool CJobRunner::OutputPage(const ProfileInfo* profile, int button, CLaunchJobInfo* job, const RK5_SCAN_PARAM& param,
-                            QD_IM_IMAGE* page) {
-  (void)profile;
-  (void)param;
+CJobRunner::PageFate CJobRunner::OutputPage(int button, CLaunchJobInfo* job, QD_IM_IMAGE* page, int32_t sheet) {
   int sub = 0;
   const int kind = GetOutputKind(job->FileFormat, &sub);
-  if (kind < 0) {
-    // A page with nowhere to go fails the run rather than vanishing.
-    Log(context_, "画像保存失敗");
-    Rk5_SetProgressStatusText(context_, kImageFailed);
-    return false;
-  }
-  if (host_.FileCounter >= kMaxRunFiles) return false;
-  if (kind == OUTPUT_PDF) {
+  if (kind == OUTPUT_PDF && host_.FileCounter < kMaxRunFiles) {
     // The page's image stays on disk until the PDF that holds it is whole.
     const std::string image = KeepPageImage(page, delivered_);
     if (image.empty()) WriteErrorLog(context_->logModule, "%s", SettingsText("ページ画像の一時保存失敗").c_str());
-    if (pdfFailed_) return !image.empty();  // no document any more: the page is kept as an image
+    const PageFate unwritten = image.empty() ? PageFate::Lost : PageFate::Kept;
+    if (pdfFailed_) return unwritten;  // no document any more: the page is kept as an image
     std::string temp;
     if (MakeTempFilePath(&temp, host_.FileCounter, job) != 0) {
       LogTempPathFailure("ExecJob_Scan()");
-      return false;
+      return unwritten;
     }
     const int quality = GetOutputQuality(job->GetCompress(), page->bits);
     Rk5_SetProgressStatusText(context_, kPdfStart);
@@ -105,29 +109,50 @@ bool CJobRunner::OutputPage(const ProfileInfo* profile, int button, CLaunchJobIn
       Rk5_SetProgressStatusText(context_, kPdfFailed);
       pdfFailed_ = true;
       if (!single) DropPdfDocument(job);  // the document was ended with the failure
-      return !image.empty();
+      return unwritten;
     }
+    Rk5_SetProgressStatusText(context_, kPdfDone);
     if (single) {
       ++host_.FileCounter;
       if (!image.empty()) unlink(image.c_str());
-    } else {
-      documentOpen_ = true;
-      ++pdfPage_;
-      host_.FileCounter = 1;
-      if (!image.empty()) heldImages_.push_back(image);
+      return PageFate::Written;
     }
-    Rk5_SetProgressStatusText(context_, kPdfDone);
-    return true;
+    documentOpen_ = true;
+    ++pdfPage_;
+    host_.FileCounter = 1;
+    if (!image.empty()) {
+      heldImages_.push_back(image);
+      return PageFate::Written;
+    }
+    unheldSheets_.push_back(sheet);  // lost should the document fail
+    return PageFate::InDocument;
   }
-  if (autoRotate_ != 0 && COcrCtrl::AutoRotate(context_, page, 1) != 0)
-    Rk5_SetError(OCR_STS_ROTATE_FAILED, context_);  // the page is saved as it came
-  if (SavePageImage(button, host_, job, page) != 0) {
-    Rk5_SetProgressStatusText(context_, kImageFailed);
-    return false;
+  bool written = false;
+  if (kind >= 0 && kind != OUTPUT_PDF && host_.FileCounter < kMaxRunFiles) {
+    if (autoRotate_ != 0) {
+      // A failed turn is reported (memory that is short as such); the page
+      // is saved as it came.
+      const int32_t turned = COcrCtrl::AutoRotate(context_, page, 1);
+      if (turned != 0) Rk5_SetError(turned == QDIM_STS_MEMORY_ERR ? turned : OCR_STS_ROTATE_FAILED, context_);
+    }
+    written = SavePageImage(button, host_, job, page) == 0;
   }
-  Rk5_SetProgressStatusText(context_, kImageSaved);
-  ++host_.FileCounter;
-  return true;
+  if (written) {
+    Rk5_SetProgressStatusText(context_, kImageSaved);
+    ++host_.FileCounter;
+    return PageFate::Written;
+  }
+  // A page with nowhere to go, or whose file could not be written, fails
+  // the run; its image is kept in the run's folder when it can be.
+  Log(context_, "画像保存失敗");
+  Rk5_SetProgressStatusText(context_, kImageFailed);
+  return KeepPageImage(page, delivered_).empty() ? PageFate::Lost : PageFate::Kept;
+}
+
+void CJobRunner::StopRun() {
+  if (stopAsked_) return;
+  stopAsked_ = true;
+  Rk5_StopScan(context_);
 }
 
 int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* job) {
@@ -138,7 +163,13 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   lastSaved_.clear();
   heldImages_.clear();
   pdfFailed_ = false;
+  stopAsked_ = false;
+  pageFailed_ = false;
+  lostSheets_.clear();
+  unheldSheets_.clear();
   if (!job || !profile) return LAUNCH_RETURN_NULL_PTR;
+  // A page file that cannot be written says why (a full disk as such).
+  host_.SetError = [context = context_](uint32_t status) { Rk5_SetError(static_cast<int32_t>(status), context); };
   const int startUp = job->GetStartUp();
   if (!context_) {
     Log(nullptr, "スキャナの初期化に失敗");
@@ -174,7 +205,12 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   }
 
   // The run's own work folder: nothing of another run or program mixes in.
-  if (BeginRunFolder().empty()) {
+  const std::string runFolder = BeginRunFolder();
+  if (RunsFolderIsTemporary(runFolder))
+    WriteErrorLog(context_->logModule, "%s %s -> %s",
+                  SettingsText("状態フォルダに書き込めないため、一時フォルダで作業します（再起動で消えることがあります）:").c_str(),
+                  platform::GetStateFolderPath().c_str(), runFolder.c_str());
+  if (runFolder.empty()) {
     LogTempPathFailure("ExecJob_Scan()");
     if (pdf) COcrCtrl::Terminate(context_);
     Rk5_FreeImageMem(&param, images, &work);
@@ -191,27 +227,30 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   documentOpen_ = false;
   Rk5_SetJobActive(context_, 1);
   context_->batchStart = 1;
+  context_->firstStatus = 0;  // what this run reports decides its message
+  context_->lastStatus = 0;
   const bool bilevel = profile->ScanMode == 0;
   bool engineMissing = false;
 
-  bool cancelled = false;  // a termination request was passed on as a cancel
   for (;;) {
     // The page loop.
     for (;;) {
-      // A program asked to end stops as its Stop button stops it; before
-      // the run has begun it does not begin.
-      if (platform::TerminationSignal() != 0 && !cancelled) {
-        cancelled = true;
+      // A program asked to end stops the run as a failed step does, but
+      // every sheet already fed is still written or kept; before the run
+      // has begun it does not begin.
+      if (platform::TerminationSignal() != 0 && !stopAsked_) {
         if (request == 0) {
           last = 2;
           stop = true;
           break;
         }
-        platform::SetEvent(context_->events[RK5_EV_USER_CANCEL]);
+        StopRun();
       }
       ++request;
       last = Rk5_GoScan(&param, context_, images, &slot, work, &request, &endFlag, &pending);
-      if (last == 1) Log(context_, "スキャンが失敗しました。");
+      // The end of a run that was asked to end is no failure of its own.
+      if (last == 1 && platform::TerminationSignal() != 0) stopAsked_ = true;  // asked by the program's watcher
+      if (last == 1 && !stopAsked_) Log(context_, "スキャンが失敗しました。");
       if (last == 1 || last == 2) {
         stop = true;
         EndRun(context_, param);
@@ -234,15 +273,19 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
         }
         if (bilevel) param.nBitCount = 1;
         __atomic_fetch_sub(&pending, 1, __ATOMIC_SEQ_CST);  // the engine changes it too
-        const bool written = OutputPage(profile, button, job, param, images[slot]);
-        if (written) ++transferred_;
-        Rk5_ReleasePageSlot(&param, context_, slot);
-        if (!written) {
-          last = 1;
-          stop = true;
-          EndRun(context_, param);
-          break;
+        const int32_t sheet = Rk5_GetPageSheet(context_, slot);
+        const PageFate fate = OutputPage(button, job, images[slot], sheet);
+        if (fate == PageFate::Written || fate == PageFate::InDocument) ++transferred_;
+        if (fate == PageFate::Lost) lostSheets_.push_back(sheet);
+        // A page that was not written, or whose image could not be kept
+        // while its document is open, ends the run as failed, before its
+        // slot could make room for another sheet; the sheets already fed
+        // still come.
+        if (fate != PageFate::Written) {
+          pageFailed_ = true;
+          StopRun();
         }
+        Rk5_ReleasePageSlot(&param, context_, slot);
       }
       // The engine's control thread stores the end flag while the loop runs.
       if (__atomic_load_n(&endFlag, __ATOMIC_SEQ_CST) == 1 && __atomic_load_n(&pending, __ATOMIC_SEQ_CST) <= 0) break;
@@ -263,9 +306,13 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
     }
     __atomic_store_n(&endFlag, 0, __ATOMIC_SEQ_CST);
     {
+      // The next batch starts at the next request, once the engine's run
+      // is no longer active (its control thread starts a batch only then).
       std::lock_guard<platform::CriticalSection> lock(context_->lock);
       context_->imageCounter = 0;
       context_->pageNumber = 1;
+      context_->runActive = 0;
+      context_->continueReset = 0;
       context_->batchStart = request + 1;
     }
     questions_->ShowProgress(true);
@@ -275,13 +322,19 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   EndRun(context_, param);
   if ((last == 1 && param.nTransferMode == 1 && __atomic_load_n(&endFlag, __ATOMIC_SEQ_CST) == 0) ||
       context_->readingFlag.load() == 1) {
-    // The read thread still holds a sheet: cancel it and give back every
-    // page that still comes, unwritten, until the engine reports the cancel.
-    platform::SetEvent(context_->events[RK5_EV_USER_CANCEL]);
+    // The loop was left while the engine still runs (a run asked to end
+    // does not leave it early): every page that still comes is kept, or
+    // named, until the engine has ended the run.
+    StopRun();
     for (int rounds = 0; rounds < 100000; ++rounds) {
       ++request;
       const int32_t r = Rk5_GoScan(&param, context_, images, &slot, work, &request, &endFlag, &pending);
-      if (r == 0 && slot >= 0 && slot < RK5_PAGE_SLOTS) Rk5_ReleasePageSlot(&param, context_, slot);
+      if (r == 0 && slot >= 0 && slot < RK5_PAGE_SLOTS) {
+        ++delivered_;
+        const int32_t sheet = Rk5_GetPageSheet(context_, slot);
+        if (KeepPageImage(images[slot], delivered_).empty()) lostSheets_.push_back(sheet);
+        Rk5_ReleasePageSlot(&param, context_, slot);
+      }
       if (r == 2 || (r == 1 && context_->readingFlag.load() == 0)) break;
     }
   }
@@ -291,14 +344,17 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   if (pdf) {
     // Every document the run opened is closed here, whatever its format.
     // Once it is whole its pages' images go; a document that could not be
-    // finished is not saved, its pages' images stay.
+    // finished is not saved, its pages' images stay (and the pages whose
+    // images could not be kept are named).
     if (documentOpen_ && COcrCtrl::ConvertUsers() > 0 && COcrCtrl::TerminateSavePDF(context_) != 0) {
       pdfFailed_ = true;
+      pageFailed_ = true;
       DropPdfDocument(job);
     } else {
       for (const std::string& image : heldImages_) unlink(image.c_str());
       heldImages_.clear();
       documentOpen_ = false;
+      unheldSheets_.clear();
     }
     COcrCtrl::Terminate(context_);
     if (pdfFailed_) host_.ShowMessage(MB_OK | MB_ICONERROR, "PDFファイル作成に失敗しました。");
@@ -309,13 +365,12 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
     host_.ShowMessage(MB_OK | MB_ICONERROR, "ファイルの保存に失敗しました。");
   // A built-in application takes its files from the work folder; for any
   // other job what is left there are pages that were not saved.
-  const std::string kept = EndRunFolder();
-  if (!kept.empty() && !(job->GetStartUp() == 1 && job->IsBuiltInApp == 1)) {
-    WriteErrorLog(context_->logModule, "%s %s", SettingsText("保存されなかった画像の場所:").c_str(), kept.c_str());
-    host_.ShowMessage(MB_OK | MB_ICONWARNING, "保存されなかった画像は次のフォルダに残してあります。\r\n" + kept);
-  }
-  if (last == 1) ReportProcessingFailures();
-  if (const int signal = platform::TerminationSignal()) ReportStopBySignal(signal);
+  std::string kept = EndRunFolder();
+  if (job->GetStartUp() == 1 && job->IsBuiltInApp == 1) kept.clear();
+  const std::string keptLines = kept.empty() ? std::string() : KeptPagesLines(context_, kept);
+  // A run that stopped early says why and where everything is in one
+  // message; otherwise kept pages are named alone.
+  if (!ReportEarlyEnd(keptLines) && !keptLines.empty()) host_.ShowMessage(MB_OK | MB_ICONWARNING, keptLines);
   OpenSaveFolder(job);
   Rk5_SetJobActive(context_, 0);
   if (delivered_ > 0) Rk5_PostTransferCount(context_, transferred_);
@@ -326,8 +381,11 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   Rk5_ClearScanParam(context_);
   if (host_.Jobs) CheckMaintenanceWarning(context_, host_.Jobs->FileName, questions_);
   Rk5_CloseScanner(context_);
-  if (last == 1 || savedRc == -1 || pdfFailed_) return LAUNCH_RETURN_NG;
-  if (last == 2 || savedRc == 1) return LAUNCH_RETURN_CANCEL;
+  std::vector<int32_t> failed, lost;
+  Rk5_GetRunFailures(context_, &failed, &lost);
+  const bool engineFailed = (last == 1 && !stopAsked_) || !failed.empty() || !lost.empty();
+  if (engineFailed || pageFailed_ || savedRc == -1 || pdfFailed_) return LAUNCH_RETURN_NG;
+  if (last == 2 || savedRc == 1 || platform::TerminationSignal() != 0) return LAUNCH_RETURN_CANCEL;
   return LAUNCH_RETURN_OK;
 }
 
@@ -340,6 +398,8 @@ void CJobRunner::DropPdfDocument(CLaunchJobInfo* job) {
   documentOpen_ = false;
   host_.FileCounter = 0;
   heldImages_.clear();
+  lostSheets_.insert(lostSheets_.end(), unheldSheets_.begin(), unheldSheets_.end());
+  unheldSheets_.clear();
 }
 
 // The lines of a message about a run that stopped early that say where its
@@ -351,46 +411,67 @@ std::string CJobRunner::SavedFilesText() {
   return "\r\nスキャンした" + std::to_string(host_.SavedFiles.size()) + "個のファイルは次のフォルダに保存しました。\r\n" + folder;
 }
 
-// Says (message and error log) that a termination request stopped the run
-// and where its saved files are; kept pages were named already.
-void CJobRunner::ReportStopBySignal(int signal) {
-  std::string text = "終了の指示（" + platform::TerminationSignalName(signal) + "）を受けたため、スキャンを中止しました。";
-  WriteErrorLog(context_->logModule, "ExecJob_Scan - %s", SettingsText(text).c_str());
-  host_.ShowMessage(MB_OK | MB_ICONWARNING, text + SavedFilesText());
+// What made the run fail, as the first line of the message about it: a
+// full disk (and where), a file past the size limit, memory that ran
+// short, or else the code of the first status the run reported (later
+// reports often follow from the first, or come after it by chance: both
+// the first and the last are looked at for the causes named).
+std::string CJobRunner::FailureCause() {
+  const int32_t first = context_->firstStatus.load(), last = context_->lastStatus.load();
+  auto reported = [&](std::initializer_list<int32_t> statuses) {
+    for (int32_t s : statuses)
+      if (first == s || last == s) return true;
+    return false;
+  };
+  if (reported({QDIM_STS_MEMORY_ERR, RK5_STS_NO_MEMORY})) return "パソコンのメモリが不足したため、スキャンを中止しました。";
+  if (reported({QDIM_STS_FILE_TOO_LARGE})) return "ファイルの大きさが上限を超えたため、スキャンを中止しました。";
+  // A write that failed for want of space may have been reported as a
+  // failure of the library that wrote: the folders the run writes in are
+  // checked.
+  std::string full, folder;
+  if (GetRunsFolder(&folder) == 0 && FolderDiskFull(folder)) full = folder;
+  else if (GetTempFolder(&folder) == 0 && FolderDiskFull(folder)) full = folder;
+  if (reported({QDIM_STS_DISK_FULL}) || !full.empty())
+    return "ディスクの空き容量が不足したため、スキャンを中止しました。" +
+           (full.empty() ? std::string() : "\r\n空きがないのは次のフォルダのあるディスクです。\r\n" + full);
+  if (first == 0) return "画像を保存できなかったため、スキャンを中止しました。";
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08x", static_cast<uint32_t>(first));
+  return std::string("エラー（コード ") + code + "）が発生したため、スキャンを中止しました。";
 }
 
-// After a run that the engine ended because a page could not be
-// processed or a fed sheet could not be kept: says (message and error log) what failed, which sheets were
-// handed out unfinished or could not be kept, and where the saved files
-// are; pages kept in the run's folder were named already.
-void CJobRunner::ReportProcessingFailures() {
-  std::vector<int32_t> failed, lost;
-  Rk5_GetRunFailures(context_, &failed, &lost);
-  if (failed.empty() && lost.empty()) return;
+bool CJobRunner::ReportEarlyEnd(const std::string& keptLines) {
+  std::vector<int32_t> failed, lost, ejected;
+  Rk5_GetRunFailures(context_, &failed, &lost, &ejected);
+  lost.insert(lost.end(), lostSheets_.begin(), lostSheets_.end());
+  std::sort(lost.begin(), lost.end());
+  lost.erase(std::unique(lost.begin(), lost.end()), lost.end());
+  const int signal = platform::TerminationSignal();
+  if (signal == 0 && failed.empty() && lost.empty() && !pageFailed_) return false;
   auto sheets = [](const std::vector<int32_t>& numbers) {
     std::string list;
     for (int32_t n : numbers) list += (list.empty() ? "" : "、") + std::to_string(n);
     return list;
   };
-  const int32_t status = context_->lastStatus.load();
   std::vector<std::string> lines;
-  if (status == QDIM_STS_MEMORY_ERR || status == RK5_STS_NO_MEMORY) {
-    lines.push_back("パソコンのメモリが不足したため、スキャンを中止しました。");
-  } else {
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08x", static_cast<uint32_t>(status));
-    lines.push_back(std::string("エラー（コード ") + code + "）が発生したため、スキャンを中止しました。");
-  }
+  if (signal != 0)
+    lines.push_back("終了の指示（" + platform::TerminationSignalName(signal) + "）を受けたため、スキャンを中止しました。");
+  if (!failed.empty() || !lost.empty() || pageFailed_) lines.push_back(FailureCause());
   if (!failed.empty())
     lines.push_back(sheets(failed) + "枚目の原稿は画像処理を最後まで行えなかったため、処理の途中の画像のまま出力しました。");
   if (!lost.empty())
     lines.push_back(sheets(lost) + "枚目の原稿の画像は保持できなかったため、保存されていません。もう一度スキャンしてください。");
+  if (!ejected.empty())
+    lines.push_back(sheets(ejected) + "枚目の原稿は、スキャナが読み取らずに排出しました。もう一度スキャンしてください。");
   std::string text;
   for (const std::string& line : lines) {
     WriteErrorLog(context_->logModule, "ExecJob_Scan - %s", SettingsText(line).c_str());
     text += (text.empty() ? "" : "\r\n") + line;
   }
-  host_.ShowMessage(MB_OK | MB_ICONWARNING, text + SavedFilesText());
+  text += SavedFilesText();
+  if (!keptLines.empty()) text += "\r\n" + keptLines;
+  host_.ShowMessage(MB_OK | MB_ICONWARNING, text);
+  return true;
 }
 
 int CJobRunner::ExecJob_AppStarting(CLaunchJobInfo* job, const ProfileInfo* profile) {
@@ -406,13 +487,17 @@ int CJobRunner::ExecJob_AppStarting(CLaunchJobInfo* job, const ProfileInfo* prof
     const std::string program = platform::Cp932ToUtf8(ResolveAppPath(app.AppPath));
     rc = StartApplication(app, program, host_.SavedFiles, profile->ScanType != 1 ? 1 : 0);
   }
+  // The pages handed to a built-in application that did not start reached
+  // nobody: they are kept, and the message says where.
+  const std::string kept = rc != 0 && !host_.SavedFiles.empty() ? KeepHandedOverPages(host_.SavedFiles.front()) : "";
   host_.SavedFiles.clear();
   host_.FileCounter = 0;
   if (rc != 0) {
     // A job whose application is not in the list names it.
-    const std::string reason =
-        listed ? "" : "\r\n「" + platform::Cp932ToUtf8(job->GetApplicationName()) + "」はアプリケーションの一覧にありません。";
-    host_.ShowMessage(MB_OK | MB_ICONERROR, "アプリケーション起動に失敗しました。" + reason);
+    std::string text = "アプリケーション起動に失敗しました。";
+    if (!listed) text += "\r\n「" + platform::Cp932ToUtf8(job->GetApplicationName()) + "」はアプリケーションの一覧にありません。";
+    if (!kept.empty()) text += "\r\n" + KeptPagesLines(context_, kept);
+    host_.ShowMessage(MB_OK | MB_ICONERROR, text);
     return LAUNCH_RETURN_NG;
   }
   return LAUNCH_RETURN_OK;

@@ -70,13 +70,24 @@ class CJobRunner {
   const std::string& LastSavedPath() const { return lastSaved_; }
 
  private:
-  // Writes one delivered page; false ends the run as failed.
-  bool OutputPage(const ProfileInfo* profile, int button, CLaunchJobInfo* job, const RK5_SCAN_PARAM& param,
-                  QD_IM_IMAGE* page);
+  // What became of a delivered page: written to its file (or into the
+  // run's document, its image kept until the document is whole), in the
+  // document without a kept image, kept as an image in the run's folder,
+  // or lost.
+  enum class PageFate { Written, InDocument, Kept, Lost };
+  // Writes one delivered page; anything but Written ends the run as failed.
+  PageFate OutputPage(int button, CLaunchJobInfo* job, QD_IM_IMAGE* page, int32_t sheet);
+  // Ends the run as a failed step does: no further sheet is fed, and the
+  // sheets already fed still come and are written or kept.
+  void StopRun();
 
   void OpenSaveFolder(CLaunchJobInfo* job);
-  void ReportStopBySignal(int signal);
-  void ReportProcessingFailures();
+  // After a run that stopped early (a termination request, a failure):
+  // what stopped it, which sheets were unfinished or not kept, and where
+  // the saved files and kept pages are (keptLines, empty when none were
+  // kept). False when the run did not stop early (nothing is said).
+  bool ReportEarlyEnd(const std::string& keptLines);
+  std::string FailureCause();
   std::string SavedFilesText();
   void DropPdfDocument(CLaunchJobInfo* job);
 
@@ -90,6 +101,10 @@ class CJobRunner {
   int transferred_ = 0;  // pages that reached a file
   int pdfPage_ = 0;
   bool pdfFailed_ = false;                // a page could not be converted: the rest are kept as images
+  bool stopAsked_ = false;                // the engine was asked to end the run (StopRun)
+  bool pageFailed_ = false;               // a page was not written: the run failed
+  std::vector<int32_t> lostSheets_;       // sheets of pages that were neither written nor kept
+  std::vector<int32_t> unheldSheets_;     // sheets of pages in the open document without a kept image
   std::vector<std::string> heldImages_;  // images of the pages in the open document
   int autoRotate_ = 0;
   bool documentOpen_ = false;

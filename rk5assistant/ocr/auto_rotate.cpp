@@ -58,16 +58,16 @@ int32_t COcrCtrl::AutoRotate(RK5_SCAN_CONTEXT* context, QD_IM_IMAGE* image, int 
     return OCR_STS_IMAGE;
   }
   const OcrLibrary& ocr = GetOcrLibrary(log);
-  if ((rc = ocr.SetBmp(s_engine, reinterpret_cast<BITMAPINFOHEADER*>(image->data), nullptr)) != 0) {
+  if ((rc = CallOcr(ocr.SetBmp, s_engine, reinterpret_cast<BITMAPINFOHEADER*>(image->data), nullptr)) != 0) {
     RestoreImageData(image);  // the page stays as it came
-    if (ownEngine == 1) Rk5_SetError(OCR_STS_SETBMP_ROTATE, context);
+    if (ownEngine == 1) Rk5_SetError(StepStatus(rc, OCR_STS_SETBMP_ROTATE), context);
     releaseOwn();
     WriteErrorLog(log, "COcrCtrl::AutoRotate() TYRSetBmp() error. code:%08x", rc);
     return OCR_STS_SETBMP_ROTATE;
   }
 
   int angle = 0;
-  rc = ocr.RotateAuto(s_engine, &angle, 0);
+  rc = CallOcr(ocr.RotateAuto, s_engine, &angle, 0);
   if (rc == kNoOrientation1 || rc == kNoOrientation2) {
     RestoreImageData(image);  // the page is saved as scanned, and the log says so
     WriteErrorLog(log, "COcrCtrl::AutoRotate() TYRRotateAuto() no orientation found, page kept as scanned. code:%08x",
@@ -76,24 +76,24 @@ int32_t COcrCtrl::AutoRotate(RK5_SCAN_CONTEXT* context, QD_IM_IMAGE* image, int 
     RestoreImageData(image);
     releaseOwn();
     LogRotateFailure(log, rc);
-    Rk5_SetError(OCR_STS_ROTATE_AUTO, context);
-    return OCR_STS_ROTATE_FAILED;
+    Rk5_SetError(StepStatus(rc, OCR_STS_ROTATE_AUTO), context);
+    return StepStatus(rc, OCR_STS_ROTATE_FAILED);
   } else {
     BITMAPINFOHEADER* rotated = nullptr;
-    rc = ocr.GetRotatedCopy(s_engine, &rotated, static_cast<tagTYRRotateDirection>(angle));
+    rc = CallOcr(ocr.GetRotatedCopy, s_engine, &rotated, static_cast<tagTYRRotateDirection>(angle));
     if (rc != 0) {
-      if (rotated != nullptr) ocr.FreeBmp(s_engine, rotated);
+      if (rotated != nullptr) CallOcr(ocr.FreeBmp, s_engine, rotated);
       RestoreImageData(image);
       releaseOwn();
       LogRotateFailure(log, rc);
-      Rk5_SetError(OCR_STS_ROTATED_COPY, context);
-      return OCR_STS_ROTATE_FAILED;
+      Rk5_SetError(StepStatus(rc, OCR_STS_ROTATED_COPY), context);
+      return StepStatus(rc, OCR_STS_ROTATE_FAILED);
     }
     if (rotated == nullptr) {
       RestoreImageData(image);  // the engine keeps the page as it is
     } else {
       rc = TakeRotatedPixels(context, image, rotated);
-      const int freed = ocr.FreeBmp(s_engine, rotated);
+      const int freed = CallOcr(ocr.FreeBmp, s_engine, rotated);
       if (freed != 0) WriteErrorLog(log, "COcrCtrl::AutoRotate() TYRFreeBmp() error. code:%08x", freed);
       if (rc != 0) {
         releaseOwn();

@@ -59,34 +59,34 @@ int32_t COcrCtrl::Init(RK5_SCAN_CONTEXT* context) {
   const OcrLibrary& ocr = Ocr(context);
   tagTYRProcMode mode{};
   mode.size = 36;
-  int rc = ocr.GetDefProcessMode(&mode);
+  int rc = CallOcr(ocr.GetDefProcessMode, &mode);
   if (rc != 0) {
     WriteErrorLog(LogModule(context), "COcrCtrl::Init() TYRGetDefProcessMode() error. code:%08x", rc);
-    Rk5_SetError(OCR_STS_DEF_PROCESS_MODE, context);
+    Rk5_SetError(StepStatus(rc, OCR_STS_DEF_PROCESS_MODE), context);
     --s_engineUsers;
     return OCR_STS_DEF_PROCESS_MODE;
   }
   FillProcessMode(&mode);
-  rc = ocr.SetProcessMode(&mode);
+  rc = CallOcr(ocr.SetProcessMode, &mode);
   if (rc != 0) {
     WriteErrorLog(LogModule(context), "COcrCtrl::Init() TYRSetProcessMode() error. code:%08x", rc);
-    Rk5_SetError(OCR_STS_SET_PROCESS_MODE, context);
+    Rk5_SetError(StepStatus(rc, OCR_STS_SET_PROCESS_MODE), context);
     --s_engineUsers;
     return OCR_STS_SET_PROCESS_MODE;
   }
   void* engine = nullptr;
-  rc = ocr.GetEngine(&engine, TYR_LANG_JAPANESE, 0, nullptr, nullptr);
+  rc = CallOcr(ocr.GetEngine, &engine, TYR_LANG_JAPANESE, 0, nullptr, nullptr);
   if (rc != 0 || engine == nullptr) {
     WriteErrorLog(LogModule(context), "COcrCtrl::Init() TYRGetEngine() error. code:%08x", rc);
-    Rk5_SetError(OCR_STS_GET_ENGINE, context);
+    Rk5_SetError(StepStatus(rc, OCR_STS_GET_ENGINE), context);
     --s_engineUsers;
-    if (engine != nullptr) ocr.ResetEngine(engine);
+    if (engine != nullptr) CallOcr(ocr.ResetEngine, engine);
     s_engine = nullptr;
     return OCR_STS_GET_ENGINE;
   }
   s_engine = engine;
-  ocr.SetClass(engine, ~0u);
-  ocr.SetTargetChar(engine, nullptr, 0);
+  CallOcr(ocr.SetClass, engine, ~0u);
+  CallOcr(ocr.SetTargetChar, engine, nullptr, 0);
   return 0;
 }
 
@@ -95,8 +95,8 @@ int32_t COcrCtrl::Terminate(RK5_SCAN_CONTEXT* context) {
   s_engineUsers = 0;
   if (s_engine != nullptr) {
     const OcrLibrary& ocr = Ocr(context);
-    ocr.SetBmp(s_engine, nullptr, nullptr);
-    ocr.ReleaseEngine(s_engine);
+    CallOcr(ocr.SetBmp, s_engine, nullptr, nullptr);
+    CallOcr(ocr.ReleaseEngine, s_engine);
     s_engine = nullptr;
   }
   delete s_path;
@@ -122,10 +122,10 @@ int32_t COcrCtrl::InitSavePDF(RK5_SCAN_CONTEXT* context, const std::string& path
   s_path = new std::u16string(std::move(wide));
 
   int handle = -1;
-  int rc = ocr.InitConvert(&handle, s_path->c_str(), OCR_CONVERT_FORMAT, nullptr);
+  int rc = CallOcr(ocr.InitConvert, &handle, s_path->c_str(), OCR_CONVERT_FORMAT, nullptr);
   if (rc != 0) {
     WriteErrorLog(LogModule(context), "COcrCtrl::InitSavePDF() TYRInitConvert() error. code:%08x", rc);
-    Rk5_SetError(OCR_STS_INIT_CONVERT, context);
+    Rk5_SetError(StepStatus(rc, OCR_STS_INIT_CONVERT), context);
     s_convertHandle = handle;
     if (handle == -1) {
       --s_convertUsers;
@@ -138,17 +138,17 @@ int32_t COcrCtrl::InitSavePDF(RK5_SCAN_CONTEXT* context, const std::string& path
 
   _TYRCONVINF info;
   FillConvInfo(&info);
-  rc = ocr.SetConvInfo(handle, &info);
+  rc = CallOcr(ocr.SetConvInfo, handle, &info);
   if (rc != 0) {
     WriteErrorLog(LogModule(context), "COcrCtrl::InitSavePDF() TYRSetConvInfo() error. code:%08x", rc);
-    Rk5_SetError(OCR_STS_CONV_INFO, context);
+    Rk5_SetError(StepStatus(rc, OCR_STS_CONV_INFO), context);
     TerminateSavePDF(context);
     return OCR_STS_CONV_INFO;
   }
-  rc = ocr.SetPDFQuality(handle, quality);
+  rc = CallOcr(ocr.SetPDFQuality, handle, quality);
   if (rc != 0) {
     WriteErrorLog(LogModule(context), "COcrCtrl::InitSavePDF() TYRSetPDFQuality() error. code:%08x", rc);
-    Rk5_SetError(OCR_STS_PDF_QUALITY, context);
+    Rk5_SetError(StepStatus(rc, OCR_STS_PDF_QUALITY), context);
     TerminateSavePDF(context);
     return OCR_STS_PDF_QUALITY;
   }
@@ -163,17 +163,17 @@ int32_t COcrCtrl::TerminateSavePDF(RK5_SCAN_CONTEXT* context) {
   }
   const OcrLibrary& ocr = Ocr(context);
   if (s_engine != nullptr) {
-    const int cleared = ocr.SetBmp(s_engine, nullptr, nullptr);
+    const int cleared = CallOcr(ocr.SetBmp, s_engine, nullptr, nullptr);
     if (cleared != 0)
       WriteErrorLog(LogModule(context), "COcrCtrl::TerminateSavePDF() TYRSetBmp() error. code:%08x", cleared);
   }
-  const int rc = ocr.TerminateConvert(s_convertHandle, nullptr);
+  const int rc = CallOcr(ocr.TerminateConvert, s_convertHandle, nullptr);
   s_convertHandle = -1;
   delete s_path;
   s_path = nullptr;
   if (rc != 0) {
     WriteErrorLog(LogModule(context), "COcrCtrl::TerminateSavePDF() TYRTerminateConvert() error. code:%08x", rc);
-    Rk5_SetError(OCR_STS_TERMINATE_CONVERT, context);
+    Rk5_SetError(StepStatus(rc, OCR_STS_TERMINATE_CONVERT), context);
     return OCR_STS_TERMINATE_CONVERT;
   }
   return 0;
@@ -209,7 +209,7 @@ int32_t COcrCtrl::SavePDF(RK5_SCAN_CONTEXT* context, QD_IM_IMAGE* image, int ext
   }
   const OcrLibrary& ocr = Ocr(context);
   auto* dib = reinterpret_cast<BITMAPINFOHEADER*>(image->data);
-  if ((rc = ocr.SetBmp(s_engine, dib, nullptr)) != 0) {
+  if ((rc = CallOcr(ocr.SetBmp, s_engine, dib, nullptr)) != 0) {
     closeAll();
     WriteErrorLog(log, "COcrCtrl::SavePDF() TYRSetBmp() error. code:%08x", rc);
     return OCR_STS_SETBMP_PDF;
@@ -218,16 +218,16 @@ int32_t COcrCtrl::SavePDF(RK5_SCAN_CONTEXT* context, QD_IM_IMAGE* image, int ext
   _TYR_RECT page = PageRect(image);
   _TYR_FlatRegn* regions = nullptr;
   if (extract == 1) {
-    rc = ocr.RecogLayout(s_engine, &page, &regions, TYR_LAYOUT_AUTO);
+    rc = CallOcr(ocr.RecogLayout, s_engine, &page, &regions, TYR_LAYOUT_AUTO);
     if (LayoutFailed(rc)) {
-      if (regions != nullptr) ocr.FreeRegion(s_engine, regions);
+      if (regions != nullptr) CallOcr(ocr.FreeRegion, s_engine, regions);
       closeAll();
       WriteErrorLog(log, "COcrCtrl::SavePDF() TYRRecogLayout() error. code:%08x", rc);
-      Rk5_SetError(OCR_STS_LAYOUT, context);
+      Rk5_SetError(StepStatus(rc, OCR_STS_LAYOUT), context);
       return OCR_STS_LAYOUT;
     }
     if (rc != 0 && regions != nullptr) {  // a soft answer: the page goes as a picture
-      ocr.FreeRegion(s_engine, regions);
+      CallOcr(ocr.FreeRegion, s_engine, regions);
       regions = nullptr;
     }
   }
@@ -259,14 +259,14 @@ int32_t COcrCtrl::SavePDF(RK5_SCAN_CONTEXT* context, QD_IM_IMAGE* image, int ext
     }
   }
 
-  rc = ocr.ExecConvert(s_convertHandle, s_engine, dib, regions != nullptr ? regions : picture, pageNumber);
+  rc = CallOcr(ocr.ExecConvert, s_convertHandle, s_engine, dib, regions != nullptr ? regions : picture, pageNumber);
 
   if (picture != nullptr) {
     delete pictureRect;
     delete picture;
   } else {
     FreeRegionResults(ocr, s_engine, regions);
-    ocr.FreeRegion(s_engine, regions);
+    CallOcr(ocr.FreeRegion, s_engine, regions);
   }
   if (rc != 0) {
     TerminateSavePDF(context);
@@ -275,7 +275,7 @@ int32_t COcrCtrl::SavePDF(RK5_SCAN_CONTEXT* context, QD_IM_IMAGE* image, int ext
   QdIm_UnmappingViewImage(image);
   if (rc != 0) {
     WriteErrorLog(log, "COcrCtrl::SavePDF() TYRExecConvert() error. code:%08x", rc);
-    Rk5_SetError(OCR_STS_EXEC_CONVERT, context);
+    Rk5_SetError(StepStatus(rc, OCR_STS_EXEC_CONVERT), context);
     return OCR_STS_EXEC_CONVERT;
   }
   return 0;

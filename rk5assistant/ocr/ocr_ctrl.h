@@ -41,6 +41,11 @@ inline constexpr int32_t OCR_STS_ROTATE_FAILED = 0x20320019;
 // upright (reported once a run).
 inline constexpr int32_t OCR_STS_ENGINE_MISSING = 0x20400020;
 
+// The status a failed step reports: memory that ran short (the engine's or
+// the driver's answer 1) as the memory status of the error messages, so
+// that the user is told; otherwise the step's own status.
+inline int32_t StepStatus(int result, int32_t step) { return result == OCR_RESULT_MEMORY ? QDIM_STS_MEMORY_ERR : step; }
+
 // The conversion format of the scanner utility's searchable PDF.
 inline constexpr int OCR_CONVERT_FORMAT = 10;
 

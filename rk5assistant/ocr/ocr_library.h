@@ -9,7 +9,10 @@
 // through the table is a call of that function.
 #pragma once
 #include <cstdint>
+#include <new>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "engine/TYREngineTypes.h"  // tagTYRProcMode, tagTYRLanguageID, tagTYRLayoutMode
 #include "platform/wintypes.h"
@@ -52,6 +55,31 @@ struct OcrLibrary {
   int (*ExecConvert)(int handle, void* engine, const BITMAPINFOHEADER* image, const _TYR_FlatRegn* regions, int page);
   int (*TerminateConvert)(int handle, const _TYRPROPINFO* properties);
 };
+
+// The engine's and the driver's answer when memory ran short.
+inline constexpr int OCR_RESULT_MEMORY = 1;
+
+// Calls an entry of the table. The engine and the driver let no exception
+// out; should one come all the same, the call fails as their own calls
+// fail, and the program goes on: with the memory answer for a failed
+// allocation, else 0x7FFFFFFF (a function without a result just returns).
+template <class R, class... P, class... A>
+R CallOcr(R (*function)(P...), A&&... args) noexcept {
+  if constexpr (std::is_void_v<R>) {
+    try {
+      function(std::forward<A>(args)...);
+    } catch (...) {
+    }
+  } else {
+    try {
+      return function(std::forward<A>(args)...);
+    } catch (const std::bad_alloc&) {
+      return static_cast<R>(OCR_RESULT_MEMORY);
+    } catch (...) {
+      return static_cast<R>(0x7FFFFFFF);
+    }
+  }
+}
 
 // Loads both libraries from the folder (absolute) and resolves every entry;
 // missing ones become stand-ins. *missing (may be null) receives one line

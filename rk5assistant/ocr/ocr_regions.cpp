@@ -29,15 +29,15 @@ int ForEachTableCell(TYR_TABLECTL* table, Visit visit) {
 
 int ProcessTextRegion(const OcrLibrary& ocr, void* engine, _TYR_FlatRegn* region) {
   _TYR_CandInfW* list = nullptr;
-  const int rc = ocr.ProcChar(engine, &list, region->rect, region->kind == 0 ? 1 : 0);
+  const int rc = CallOcr(ocr.ProcChar, engine, &list, region->rect, region->kind == 0 ? 1 : 0);
   if (rc == 0) region->data = list;
-  else if (list != nullptr) ocr.FreeCand(engine, list);
+  else if (list != nullptr) CallOcr(ocr.FreeCand, engine, list);
   return rc;
 }
 
 int ProcessTableRegion(const OcrLibrary& ocr, void* engine, _TYR_FlatRegn* region) {
   TYR_TABLECTL* table = nullptr;
-  const int rc = ocr.RecogTblStructure(engine, region->rect, &table);
+  const int rc = CallOcr(ocr.RecogTblStructure, engine, region->rect, &table);
   if (rc != 0 || table == nullptr) return rc;
   region->data = table;
   // The cell keeps a candidate list. An engine that already keeps its own
@@ -45,10 +45,10 @@ int ProcessTableRegion(const OcrLibrary& ocr, void* engine, _TYR_FlatRegn* regio
   // engine's would lose that one.
   return ForEachTableCell(table, [&](TYR_Cell* cell) {
     _TYR_CandInfW* list = nullptr;
-    const int cellRc = ocr.RecogCell(engine, cell, 0, &list);
+    const int cellRc = CallOcr(ocr.RecogCell, engine, cell, 0, &list);
     if (cellRc != 0 || list == nullptr || list == cell->candidates) return cellRc;
     if (cell->candidates == nullptr) cell->candidates = list;
-    else ocr.FreeCand(engine, list);
+    else CallOcr(ocr.FreeCand, engine, list);
     return 0;
   });
 }
@@ -57,15 +57,15 @@ void FreeRegionResults(const OcrLibrary& ocr, void* engine, _TYR_FlatRegn* list)
   for (_TYR_FlatRegn* r = list; r != nullptr; r = r->next) {
     if (r->data == nullptr) continue;
     if (r->kind == 0 || r->kind == 1) {
-      ocr.FreeCand(engine, static_cast<_TYR_CandInfW*>(r->data));
+      CallOcr(ocr.FreeCand, engine, static_cast<_TYR_CandInfW*>(r->data));
     } else if (r->kind == 3) {
       auto* table = static_cast<TYR_TABLECTL*>(r->data);
       ForEachTableCell(table, [&](TYR_Cell* cell) {
-        if (cell->candidates != nullptr) ocr.FreeCand(engine, cell->candidates);
+        if (cell->candidates != nullptr) CallOcr(ocr.FreeCand, engine, cell->candidates);
         cell->candidates = nullptr;
         return 0;
       });
-      ocr.FreeTblInf(engine, table);
+      CallOcr(ocr.FreeTblInf, engine, table);
     }
     r->data = nullptr;
   }

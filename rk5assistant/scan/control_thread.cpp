@@ -61,6 +61,14 @@ class Control {
     c_->lostSheets.push_back(sheet);
     WriteErrorLog(c_->logModule, "ControlThread - Page lost:sheet=%d", sheet);
   }
+  // Records (and logs) a sheet the read thread saw ejected unread.
+  void TakeEjectedSheet() {
+    if (const int32_t ejected = c_->read.ejectedSheet) {
+      c_->read.ejectedSheet = 0;
+      c_->ejectedSheets.push_back(ejected);
+      WriteErrorLog(c_->logModule, "ControlThread - Sheet ejected unread:sheet=%d", ejected);
+    }
+  }
   void CancelDevice() {
     if (c_->device) QdCd_ReqScan_Cancel(c_->device);
   }
@@ -80,7 +88,7 @@ class Control {
         c_->readingFlag = 0;
         c_->runActive = 1;
         c_->cancelRequest = 0;
-        c_->endRequest = 0;
+        c_->endRequest = c_->stopRequest;
         c_->read.newRun = 1;
         c_->readGroup = 0;
         c_->processingGroup = 0;
@@ -92,11 +100,21 @@ class Control {
         c_->cancelSent = c_->cancelSeen = c_->endSeen = 0;
         c_->failedSheets.clear();
         c_->lostSheets.clear();
+        c_->ejectedSheets.clear();
+        c_->read.ejectedSheet = 0;
+        for (int32_t& sheet : c_->slotSheet) sheet = 0;
       } else {  // the next batch after continuing
         c_->runActive = 1;
         c_->read.newRun = 1;
         Rk5_PostScanStart(c_);
         c_->endFlags[0] = c_->endFlags[1] = 0;
+      }
+      if (c_->stopRequest) {
+        // Asked to end before it began: nothing is fed.
+        c_->endRequest = 1;
+        c_->readingFlag = 0;
+        Set(RK5_EV_RUN_ENDED);
+        return;
       }
       Set(RK5_EV_START_READ);
       return;
@@ -178,6 +196,7 @@ class Control {
 
   void SheetRead() {
     c_->reading = 0;
+    TakeEjectedSheet();
     if (c_->cancelSeen) c_->cancelRequest = 1;
     if (c_->endSeen) c_->endRequest = 1;
     // A cancel drops the sheet. After a failure the run ends, but a sheet
@@ -249,6 +268,7 @@ class Control {
         const bool skip = (front == 1 && back == 1) || front == RK5_SIDE_LOST;
         SetGroup(group, skip ? RK5_SLOT_BLANK : RK5_SLOT_READY);
       }
+      for (int i = 0; i < GroupSize(); ++i) c_->slotSheet[first + i] = c_->groupSheet[group];
       if (lost) SheetLost(c_->groupSheet[group]);
       for (int i = 0; i < GroupSize(); ++i) c_->blankFlags[first + i] = 0;
       // After a failure the end is reported through event 12 once every
@@ -274,7 +294,12 @@ class Control {
   }
 
   void ReadFailed() {
+    // A sheet that failed whole while more follow: the read thread goes on
+    // and holds no sheet, so that the run's end takes what the scanner
+    // still sends. After any other failure nothing more is read.
+    if (c_->read.moreSheets) c_->reading = 0;
     SetGroup(c_->readGroup, RK5_SLOT_FREE);
+    TakeEjectedSheet();
     if (const int32_t lost = c_->read.lostSheet) {
       c_->read.lostSheet = 0;
       SheetLost(lost);

@@ -308,20 +308,19 @@ int32_t Sheet::Read(QdIoLink* link, int32_t* pages) {
       }
     }
     totalPerSide_ = total / sides_;
-    if (autoSize_ && !Grow()) {
-      link->Cancel();
-      break;
-    }
+    // A sheet whose image cannot take its lines is still read to its end,
+    // its data dropped, so that the scanner's stream stays whole: what it
+    // sends next is the next sheet, which the run's end can still take.
+    if (autoSize_ && !broken_ && !Grow()) broken_ = true;
     const int64_t scaled = total * mode_.vNum / mode_.vDen * mode_.hNum / mode_.hDen;
     Rk5_PostReadProgress(c_, 0x400000 + sheet_, static_cast<int32_t>(std::min<int64_t>(scaled, INT32_MAX)));
-    Assemble(block, done);
-    if (broken_) {
-      link->Cancel();
-      break;
-    }
+    if (!broken_) Assemble(block, done);
     if (last) break;
   }
-  if (terminated && !broken_) {
+  // More sheets follow the one read (the stream stands between two sheets).
+  c_->read.moreSheets = terminated && (sheetStatus == '1' || sheetStatus == '2') ? 1 : 0;
+  // A read that brought no sheet ('4') has no image to finish.
+  if (terminated && !broken_ && sheetStatus != '4') {
     for (int s = 0; s < sides_; ++s)
       if (!Finish(s)) break;
   }
@@ -341,6 +340,9 @@ int32_t Sheet::Read(QdIoLink* link, int32_t* pages) {
         *endFlag = 1;
         *pages = 0;
         QdDv_DammyRecv(device);
+        // Lines came first: a sheet left the feeder and was ejected unread
+        // (a cancel met it in the paper path).
+        if (total > 0) c_->read.ejectedSheet = sheet_;
         break;
       default:
         WriteErrorLog(c_->logModule, "ReadPage - QdCd_ReqScan_RecvTerminate:Status=0x%08x:cSPC=%x",
@@ -358,7 +360,9 @@ int32_t Sheet::Read(QdIoLink* link, int32_t* pages) {
     if (level >= STATUS_LEVEL_WARNING) WriteErrorLog(c_->logModule, "ReadPage - ReadFile:0x%08x", status_);
     *pages = -1;
   }
-  Rk5_PostReadProgress(c_, 0xA00000 + sheet_, -1);
+  // The end of a sheet; a read that brought none ends without the text
+  // bit, so that nobody reports it as a sheet scanned.
+  Rk5_PostReadProgress(c_, (terminated && sheetStatus == '4' && !status_ ? 0x200000 : 0xA00000) + sheet_, -1);
   return status_ ? 1 : 0;
 }
 

@@ -118,6 +118,7 @@ struct Reader {
     return ReadSheet(pages);
   }
   bool ReadSheet(int32_t* pages) {
+    R().moreSheets = 0;
     return ReadPage(link, R().sheetNumber, c, front, back, table, &buffers, pages) == 0;
   }
   // Waits for the control thread's next read; false when the thread stops.
@@ -135,6 +136,7 @@ struct Reader {
   // The scan request and first sheet of a round, refused at the sheet
   // limits when limited. False once the failure went to the control thread.
   bool FirstSheet(bool limited, int32_t* pages) {
+    R().moreSheets = 0;
     if (limited && AtLimit()) {
       Report(RK5_STS_SHEET_LIMIT);
       EndFlag() = 1;
@@ -161,11 +163,17 @@ struct Reader {
 
   void ContinuousSheets() {
     int32_t pages = -1;
-    if (!FirstSheet(true, &pages)) return;
     // Whether the scanner said that sheet was the last, taken before the
-    // control thread hears of it and may hand over the next group.
-    bool ended = EndFlag() != 0;
-    Set(RK5_EV_SHEET_READ);
+    // control thread hears of it and may hand over the next group. A
+    // first sheet that failed whole, with more to follow, is passed on as
+    // the loop below passes on a failed sheet.
+    bool ended = false;
+    if (FirstSheet(true, &pages)) {
+      ended = EndFlag() != 0;
+      Set(RK5_EV_SHEET_READ);
+    } else if (R().moreSheets == 0) {
+      return;
+    }
     while (!ended) {
       ++R().sheetNumber;
       if (AtLimit()) {
@@ -184,14 +192,27 @@ struct Reader {
         }
         if (!failed && pages == 0) Report(RK5_STS_SHEET_LIMIT);
         EndFlag() = 1;
+        R().moreSheets = 0;
         ReadFailed();
         return;
       }
       if (!WaitNextRead()) return;
-      Rk5_PostReadProgress(c, 0xC00000 + R().sheetNumber, 0);
-      if (!ReadSheet(&pages)) {
-        ReadFailed();
+      if (R().newRun) {
+        // The run ended without taking the scanner's next sheet, and a new
+        // one began: its read belongs to the main loop.
+        platform::SetEvent(R().event);
         return;
+      }
+      Rk5_PostReadProgress(c, 0xC00000 + R().sheetNumber, 0);
+      c->readingFlag = 1;
+      if (!ReadSheet(&pages)) {
+        // A sheet that failed whole, with more to follow: the scanner goes
+        // on feeding, and the run's end takes (or sees ejected) what it
+        // still sends, without a new scan request.
+        const bool goesOn = R().moreSheets != 0;
+        ReadFailed();
+        if (!goesOn) return;
+        continue;
       }
       AddPages(pages);
       ended = EndFlag() != 0;

@@ -25,6 +25,8 @@ int32_t ShowScanErrorMessage(int32_t code, Rk5MessageTarget* parent) {
 int32_t Rk5_SetError(int32_t code, RK5_SCAN_CONTEXT* context) {
   if (!context) return 1;
   context->lastStatus = code;
+  int32_t none = 0;
+  context->firstStatus.compare_exchange_strong(none, code);
   // One report at a time: a status that arrives while one is open is only recorded.
   if (context->errorBoxGuard.exchange(1) != 0) return 1;
   if (Rk5MessageTarget* receiver = context->errorWindow.load()) {

@@ -165,6 +165,20 @@ int32_t Rk5_EndScan(RK5_SCAN_CONTEXT* context) {
   return 1;
 }
 
+int32_t Rk5_StopScan(RK5_SCAN_CONTEXT* context) {
+  if (!context) return 0;
+  std::lock_guard<platform::CriticalSection> lock(context->lock);
+  context->stopRequest = 1;
+  context->endRequest = 1;
+  return 1;
+}
+
+int32_t Rk5_GetPageSheet(const RK5_SCAN_CONTEXT* context, int32_t slot) {
+  if (!context || slot < 0 || slot >= RK5_PAGE_SLOTS) return 0;
+  std::lock_guard<platform::CriticalSection> lock(context->lock);
+  return context->slotSheet[slot];
+}
+
 int32_t Rk5_WaitScanIdle(RK5_SCAN_CONTEXT* context) {
   if (!context) return 0;
   for (int check = 0; check < 51; ++check) {
@@ -184,6 +198,7 @@ int32_t Rk5_ClearScanParam(RK5_SCAN_CONTEXT* context) {
   if (!context) return 0;
   std::lock_guard<platform::CriticalSection> lock(context->lock);
   context->paramInUse = nullptr;
+  context->stopRequest = 0;
   return 1;
 }
 
@@ -202,11 +217,14 @@ bool Rk5_GetScanStart(const RK5_SCAN_CONTEXT* context, RK5_SCAN_PARAM* param, in
   return true;
 }
 
-void Rk5_GetRunFailures(const RK5_SCAN_CONTEXT* context, std::vector<int32_t>* failed, std::vector<int32_t>* lost) {
+void Rk5_GetRunFailures(const RK5_SCAN_CONTEXT* context, std::vector<int32_t>* failed, std::vector<int32_t>* lost,
+                        std::vector<int32_t>* ejected) {
   if (failed) failed->clear();
   if (lost) lost->clear();
+  if (ejected) ejected->clear();
   if (!context) return;
   std::lock_guard<platform::CriticalSection> lock(context->lock);
   if (failed) *failed = context->failedSheets;
   if (lost) *lost = context->lostSheets;
+  if (ejected) *ejected = context->ejectedSheets;
 }

@@ -83,6 +83,12 @@ struct Rk5ReadHandOver {
   // A sheet that was fed but whose image could not be kept (its memory or
   // its file ran short): set before the failed read is signalled; 0 none.
   int32_t lostSheet = 0;
+  // A sheet that left the feeder but was ejected unread (a cancel met it in
+  // the paper path): set before the read is signalled; 0 none.
+  int32_t ejectedSheet = 0;
+  // The last read ended with the scanner's word that more sheets follow
+  // (the read thread's own: it goes on reading after a failed sheet then).
+  int32_t moreSheets = 0;
 };
 
 // What the image thread gets for one group.
@@ -133,10 +139,17 @@ struct RK5_SCAN_CONTEXT {
   int32_t runActive = 0;
   int32_t continueReset = 0;
   std::atomic<int32_t> lastStatus{0};
+  // The first status reported since the job cleared it: what made a run
+  // fail, when later reports follow from it.
+  std::atomic<int32_t> firstStatus{0};
   std::atomic<Rk5MessageTarget*> errorWindow{nullptr};
   std::atomic<int32_t> jobActive{0};
   std::atomic<int32_t> cancelRequest{0};
   std::atomic<int32_t> endRequest{0};
+  // The run was asked to end without a failure (Rk5_StopScan): it ends as
+  // after a failed step. Kept until Rk5_ClearScanParam, so that a run that
+  // has not begun yet feeds nothing either.
+  int32_t stopRequest = 0;
   std::atomic<int32_t> errorBoxGuard{0};
 
   // The control thread's own words, kept across events and reset at the
@@ -156,12 +169,16 @@ struct RK5_SCAN_CONTEXT {
   // image thread processes the sheet with it, while the next sheet is read
   // into the other group's copy.
   RK5_SCAN_PARAM sheetParam[2]{};
-  // The sheet number each group holds, taken when its sheet was read.
+  // The sheet number each group holds, taken when its sheet was read, and
+  // the sheet of the page in each slot, taken when its group was processed.
   int32_t groupSheet[2] = {};
+  int32_t slotSheet[RK5_PAGE_SLOTS] = {};
   // Sheets of the run whose processing failed (their pages went out as far
   // as they were processed) and sheets of which a page could not be kept;
   // cleared at the start of a run.
   std::vector<int32_t> failedSheets, lostSheets;
+  // Sheets of the run that left the feeder but were ejected unread.
+  std::vector<int32_t> ejectedSheets;
 
   // What WM_SCAN_START shows, taken under the lock when it is posted: the
   // window handles the message later, when the run's parameters and page
@@ -195,6 +212,17 @@ int32_t Rk5_GoScan(const RK5_SCAN_PARAM* param, RK5_SCAN_CONTEXT* context, QD_IM
                    int32_t* pendingPages);
 int32_t Rk5_ReleasePageSlot(const RK5_SCAN_PARAM* param, RK5_SCAN_CONTEXT* context, int32_t slotIndex);
 int32_t Rk5_EndScan(RK5_SCAN_CONTEXT* context);
+// Ends the run as a failed step ends it, without a failure (a program asked
+// to end): no further sheet is fed (a scanner feeding on its own is stopped
+// once the sheet it sends is in), a sheet being read is read to its end,
+// and every sheet read is processed and handed out before Rk5_GoScan
+// answers 1. Asked before a run begins, the run feeds nothing. Unlike the
+// user's cancel (event 9) it drops no sheet. Holds until
+// Rk5_ClearScanParam; 1, or 0 without a context.
+int32_t Rk5_StopScan(RK5_SCAN_CONTEXT* context);
+// The number of the sheet whose page Rk5_GoScan handed out in the slot
+// (sheets are counted over the job); 0 when none is known.
+int32_t Rk5_GetPageSheet(const RK5_SCAN_CONTEXT* context, int32_t slot);
 int32_t Rk5_WaitScanIdle(RK5_SCAN_CONTEXT* context);
 int32_t Rk5_ClearScanParam(RK5_SCAN_CONTEXT* context);
 // Whether a run's parameters are in use (between Rk5_GoScan and
@@ -210,8 +238,11 @@ int32_t Rk5_InitImageMem(RK5_SCAN_CONTEXT* context, RK5_SCAN_PARAM* param, QD_IM
 int32_t Rk5_FreeImageMem(const RK5_SCAN_PARAM* param, QD_IM_IMAGE** pageImages, QD_IM_IMAGE** workImage);
 
 // The sheets of the last run whose processing failed, and those of which a
-// page could not be kept (Rk5_GoScan then answered 1 at the run's end).
-void Rk5_GetRunFailures(const RK5_SCAN_CONTEXT* context, std::vector<int32_t>* failed, std::vector<int32_t>* lost);
+// page could not be kept (Rk5_GoScan then answered 1 at the run's end);
+// with ejected, those that left the feeder but were ejected unread (a
+// scanner feeding on its own that was cancelled or stopped).
+void Rk5_GetRunFailures(const RK5_SCAN_CONTEXT* context, std::vector<int32_t>* failed, std::vector<int32_t>* lost,
+                        std::vector<int32_t>* ejected = nullptr);
 
 // The processing the image thread runs on each group: ExecImageGroup
 // unless replaced (a test puts a wrapper in its place to make a group

@@ -2,6 +2,7 @@
 #include "sim/sim_sheet.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <csetjmp>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 
 #include "device/qd_dv_shade_rule.h"
+#include "platform/png_limits.h"
 
 namespace {
 
@@ -49,6 +51,7 @@ bool ReadPng(PngFile* f, SimImage* image, std::string* error) {
   if (setjmp(png_jmpbuf(f->png))) return false;
   png_init_io(f->png, f->file);
   png_set_user_limits(f->png, kSimImageMaxSide, kSimImageMaxSide);
+  platform::LimitPngChunks(f->png);
   png_read_info(f->png, f->info);
   png_uint_32 w = 0, h = 0;
   int depth = 0, type = 0;
@@ -56,6 +59,14 @@ bool ReadPng(PngFile* f, SimImage* image, std::string* error) {
   if (w == 0 || h == 0 || w > static_cast<png_uint_32>(kSimImageMaxSide) ||
       h > static_cast<png_uint_32>(kSimImageMaxSide) || int64_t(w) * h > kSimImageMaxPixels) {
     *error = "the image is larger than a sheet can be";
+    return false;
+  }
+  // Deflate gives at most 1032 bytes for one: rows the file's bytes cannot
+  // hold are refused before the pixels are allocated.
+  struct stat st {};
+  if (fstat(fileno(f->file), &st) != 0 ||
+      double(png_get_rowbytes(f->png, f->info)) * h > 1032.0 * double(st.st_size) + 65536) {
+    *error = "the image is larger than its data can hold";
     return false;
   }
   png_set_expand(f->png);

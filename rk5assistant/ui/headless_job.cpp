@@ -5,13 +5,13 @@
 // per-user settings folder, installed from the program folder or made from
 // the presets on the first run). Questions get the answers of a run nobody
 // watches: no more sheets, boxes closed with OK or Cancel. SIGTERM, SIGINT
-// and SIGHUP stop the job as the Stop button does: the pages scanned so
-// far are saved (or kept, and named), and the program ends with status 1.
+// and SIGHUP end the run as a failed step does: no further sheet is fed,
+// every sheet already fed is saved (or kept, and named), and the program
+// ends with status 1.
 #include "ui/headless_job.h"
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +27,7 @@
 #include "job/job_progress.h"
 #include "job/job_runner.h"
 #include "job/job_window.h"
+#include "job/run_stopper.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -68,18 +69,19 @@ class ConsoleWindow : public JobWindow {
 
 
 // The scan context of the running job, for the termination watcher.
-std::atomic<RK5_SCAN_CONTEXT*> g_context{nullptr};
+RunStopper g_stopper;
 
-// A termination request stops the job as the Stop button does; a second
-// one ends the program at once, naming where the run's pages are.
+// A termination request ends the run, keeping every sheet fed; a second
+// one ends the program at once, naming the folder where the next start
+// keeps the run's pages.
 void OnTermination(int signal, int count) {
   if (count == 1) {
-    if (RK5_SCAN_CONTEXT* context = g_context.load()) platform::SetEvent(context->events[RK5_EV_USER_CANCEL]);
+    g_stopper.Stop();
     return;
   }
   std::string text = "rk5assistant: 終了の指示（" + platform::TerminationSignalName(signal) + "）を再び受けたため、直ちに終了します。";
-  const std::string run = CurrentRunFolder();
-  if (!run.empty()) text += "スキャンした画像は次のフォルダに残っています: " + run;
+  const std::string kept = CurrentRunKeptFolder();
+  if (!kept.empty()) text += "スキャンした画像は次のフォルダに残ります: " + kept + KeptFolderWarning(kept);
   Print("", text);
   _exit(1);
 }
@@ -134,7 +136,7 @@ int RunHeadlessJob(int slot) {
     SetMessageService(nullptr);
     return 1;
   }
-  g_context = context;
+  g_stopper.Attach(context);
   ConsoleProgress progress([](const std::string& line) { Print("", line); }, ShowScanErrorMessage);
   context->progressWindow = &progress;
   context->errorWindow = &progress;
@@ -151,7 +153,7 @@ int RunHeadlessJob(int slot) {
   };
   Print("", "ジョブ " + std::to_string(slot) + ": " + platform::Cp932ToUtf8(job->SetName));
   const int result = ExecJob(window);
-  g_context = nullptr;
+  g_stopper.Detach();
   Rk5_DestroyScanContext(context);
   SetMessageService(nullptr);
   return result == LAUNCH_RETURN_OK && platform::TerminationSignal() == 0 ? 0 : 1;

@@ -51,12 +51,17 @@ void CProgressModel::OnScanStart(const RK5_SCAN_PARAM* param, int64_t firstSlotB
 void CProgressModel::OnReadProgress(intptr_t w, intptr_t position) {
   readPos_ = position == -1 ? readRange_ : static_cast<int>(position < 0 ? 0 : position);
   if (readPos_ > readRange_) readPos_ = readRange_;
-  if (!Has(w, PROGRESS_TEXT)) return;
   const int sheet = static_cast<int>(w & 0xFFF);
+  if (!Has(w, PROGRESS_TEXT)) {
+    // A read that brought no sheet: the one it began is not shown as read.
+    if (Has(w, PROGRESS_DONE) && sheet != 0) texts_[PROGRESS_ITEM_READ_TEXT] = lastSheetText_;
+    return;
+  }
   if (Has(w, PROGRESS_DONE)) {
     readPos_ = readRange_;
     // A sheet whose reading met an error is not shown as read.
     texts_[PROGRESS_ITEM_READ_TEXT] = Sheet(sheet, errorsInSheet_ == 0 ? "枚目 スキャン完了" : "枚目 スキャン失敗");
+    lastSheetText_ = texts_[PROGRESS_ITEM_READ_TEXT];
   } else if (Has(w, PROGRESS_RUNNING)) {
     errorsInSheet_ = 0;
     texts_[PROGRESS_ITEM_READ_TEXT] = Sheet(sheet, "枚目 スキャン中...");

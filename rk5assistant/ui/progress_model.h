@@ -98,6 +98,7 @@ class CProgressModel {
   int processPos_ = 0;
   int32_t lastError_ = 0;
   int errorsInSheet_ = 0;  // errors since the sheet being read started
+  std::string lastSheetText_;  // the text of the last sheet that ended
 };
 
 // The reading bar's range before the 7 % margin: for the automatic and the

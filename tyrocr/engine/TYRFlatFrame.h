@@ -2,6 +2,7 @@
 // lines of the thread's log and the translation of engine exceptions into
 // a status. Internal to the flat interface.
 #pragma once
+#include <new>
 #include <utility>
 
 #include "velko/core/TYRException.h"
@@ -47,8 +48,10 @@ void CSFrameVoid(F&& body, int line = __builtin_LINE()) {
 inline TYR::TYREngine* Engine(void* handle) { return static_cast<TYR::TYREngine*>(handle); }
 IEngineBase* Base(void* handle);
 
-// Runs the call; 0, or the code of the engine exception it raised. Other
-// exceptions pass on.
+// Runs the call; 0, or the code of the engine exception it raised. An
+// allocation that failed outside the memory manager (a container, the
+// run-time's new) is the manager's failure too: the memory exception, code
+// 1, recorded as the thread's last error. Other exceptions pass on.
 template <class F>
 int Guard(F&& call) {
   try {
@@ -56,6 +59,8 @@ int Guard(F&& call) {
     return 0;
   } catch (const TYR::ITYRException& e) {
     return e.No();
+  } catch (const std::bad_alloc&) {
+    return TYRException(1).No();
   }
 }
 

@@ -32,7 +32,7 @@ extern "C" int TYRRecogLayout(void* handle, _TYR_RECT* area, _TYR_REGN** out, ta
     TYR::tagTYRRegn* list = nullptr;
     try {
       engine->RecogLayout(rect, &list);
-    } catch (const TYR::ITYRException&) {
+    } catch (...) {  // an engine exception or a failed allocation
       engine->SetLayoutMode(previous);
       throw;
     }

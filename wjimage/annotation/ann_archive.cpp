@@ -397,6 +397,23 @@ bool ReadFields(Reader& r, CAnnDrawObj& o, bool last) {
 }
 }  // namespace
 
+size_t AnnStoredBytes(const CAnnDrawObj& o) {
+  size_t bytes = 2 + kBaseFieldBytes;
+  auto string = [](const std::string& s) { return s.size() + (s.size() < 0xFF ? 1 : s.size() < 0xFFFE ? 3 : 7); };
+  if (dynamic_cast<const CAnnDrawRect*>(&o)) {
+    bytes += 10;
+  } else if (auto* poly = dynamic_cast<const CAnnDrawPoly*>(&o)) {
+    bytes += 4 + 8 * static_cast<size_t>(std::max(poly->m_nPoints, 0));
+  } else if (dynamic_cast<const CAnnDrawOleObj*>(&o)) {
+    bytes += 8;
+  } else if (auto* text = dynamic_cast<const CAnnDrawText*>(&o)) {
+    bytes += string(text->m_strText) + string(text->m_strFace) + 6 * 4 + 8 + 3 * 4;
+  } else if (auto* bitmap = dynamic_cast<const CAnnDrawBitmap*>(&o)) {
+    bytes += string(bitmap->m_strFile) + 4 + (bitmap->m_pStamp ? DibTotalSize(bitmap->m_pStamp) : 0);
+  }
+  return bytes;
+}
+
 std::string WriteAnnArchive(const std::list<CAnnDrawObj*>& objects) {
   Writer w;
   w.Count(objects.size());

@@ -28,4 +28,9 @@ std::string WriteAnnArchive(const std::list<CAnnDrawObj*>& objects);
 // spacing, limits, pitch) or item extent outside what a page has. The
 // writer holds text fields within those bounds.
 bool ReadAnnArchive(const uint8_t* data, size_t size, std::vector<CAnnDrawObj*>& objects);
+
+// The bytes an object's own fields take in an archive (its class tag, base
+// fields, and its text, face name, points or stamp; not the layout state a
+// text object keeps from its last drawing): what justifies drawing it.
+size_t AnnStoredBytes(const CAnnDrawObj& object);
 }  // namespace wjimage

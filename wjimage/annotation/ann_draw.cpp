@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include "ann_draw_scope.h"
 #include "ann_objects.h"
 #include "dib_internal.h"
 #include "qimage_bridge.h"
@@ -21,6 +23,9 @@ QColor Colour(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(
 constexpr int kMaxTextPixels = 4096;
 // Tab stops further apart than this many columns are taken as this.
 constexpr int kMaxTabColumns = 256;
+// The layout a text object keeps from its last drawing: at most this many
+// bytes for each byte of its text, and beyond them.
+constexpr size_t kKeptLayoutPerByte = 4, kKeptLayoutFree = 4096;
 
 // What the painter's device shows, in the painter's logical coordinates
 // (its clip included).
@@ -34,6 +39,25 @@ QRect VisibleArea(QPainter* p) {
   shown = back.mapRect(shown);
   if (p->hasClipping()) shown &= p->clipBoundingRect();
   return shown.toAlignedRect();
+}
+
+// The pixels of a frame (grown by a pen's width) that the device shows:
+// what drawing a shape over it costs.
+int64_t ShownPixels(QPainter* p, const CRect& r, int pen) {
+  const int64_t grow = std::max(pen, 0) + 1;
+  const QRect shown = VisibleArea(p);
+  const int64_t left = std::max<int64_t>(std::min(r.left, r.right) - grow, shown.left());
+  const int64_t right = std::min<int64_t>(std::max(r.left, r.right) + grow, int64_t{shown.right()} + 1);
+  const int64_t top = std::max<int64_t>(std::min(r.top, r.bottom) - grow, shown.top());
+  const int64_t bottom = std::min<int64_t>(std::max(r.top, r.bottom) + grow, int64_t{shown.bottom()} + 1);
+  return right > left && bottom > top ? (right - left) * (bottom - top) : 0;
+}
+
+// Takes an object's drawing from its drawing scope: false when the work is
+// spent (the object is not drawn).
+bool SpendOnShape(const CAnnDrawObj& o, CDC* dc, int64_t pixels) {
+  wjimage::AnnDrawScope::Local local(o, dc);
+  return local.Get().Spend(wjimage::kAnnObjectWork + pixels);
 }
 
 int MulDiv(int a, int b, int c) {
@@ -130,6 +154,7 @@ void CAnnDrawRect::DrawShape(CDC* dc, int client) {
     m_pDocument->DocToClient(b);
     r = CRect(a.x, a.y, b.x, b.y);
   }
+  if (!SpendOnShape(*this, dc, ShownPixels(p, r, AnnPaint::PenWidth(*this)))) return;
   if (m_nShape == kAnnHighlighter) {
     // The old pixel AND the brush colour, with no outline.
     CRect n(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom));
@@ -198,17 +223,23 @@ void CAnnDrawPoly::DrawShape(CDC* dc, int client) {
     if (client == 1 && m_pDocument) m_pDocument->DocToClient(pt);
     poly << QPoint(pt.x, pt.y);
   }
+  const QRect box = poly.boundingRect();
+  const CRect frame(box.left(), box.top(), box.right() + 1, box.bottom() + 1);
+  if (!SpendOnShape(*this, dc, ShownPixels(dc->Painter(), frame, AnnPaint::PenWidth(*this)) + 16 * int64_t{m_nPoints}))
+    return;
   AnnPaint paint(dc->Painter(), *this);
   dc->Painter()->drawPolygon(poly, m_nPolyFillMode == 2 ? Qt::WindingFill : Qt::OddEvenFill);
 }
 
 void CAnnDrawBitmap::DrawShape(CDC* dc, int client) {
   if (!dc || !dc->Painter() || !m_pStamp) return;
-  QImage stamp = wjimage::DibToQImage(m_pStamp);
-  if (stamp.isNull()) return;
   CRect n = FrameOn(client);
   n = CRect(std::min(n.left, n.right), std::min(n.top, n.bottom), std::max(n.left, n.right), std::max(n.top, n.bottom));
   QPainter* p = dc->Painter();
+  const int64_t stampPixels = int64_t{m_pStamp->biWidth} * std::labs(static_cast<long>(m_pStamp->biHeight));
+  if (!SpendOnShape(*this, dc, ShownPixels(p, n, 0) + stampPixels)) return;
+  QImage stamp = wjimage::DibToQImage(m_pStamp);
+  if (stamp.isNull()) return;
   p->save();
   p->setRenderHint(QPainter::SmoothPixmapTransform, false);
   p->drawImage(QRect(n.left, n.top, n.Width(), n.Height()), stamp);
@@ -217,12 +248,39 @@ void CAnnDrawBitmap::DrawShape(CDC* dc, int client) {
 
 void CAnnDrawText::DrawShape(CDC* dc, int client) { RenderText(dc, client, 0); }
 
+namespace {
+// Keeps in a text object the lines laid out (those drawn and the one that
+// did not fit) and the expanded text up to their end, within a few times
+// the text's bytes.
+void KeepLayout(CAnnDrawText& t, const wjimage::CleanedText& text, wjimage::TextFace& face,
+                const wjimage::TextPageSetup& page, uint64_t maxLines) {
+  const size_t keep = kKeptLayoutPerByte * t.m_strText.size() + kKeptLayoutFree;
+  wjimage::TextPageSetup plain = page;
+  plain.work = nullptr;
+  wjimage::TextLines lines(text, face, plain, maxLines);
+  size_t kept = 0;
+  uint64_t end = 0;
+  wjimage::TextLine line;
+  for (size_t k = 0; k <= static_cast<size_t>(t.m_nLineIndex) && lines.Next(line); ++k) {
+    const uint64_t bytes = line.formFeed ? 1 : line.Bytes();
+    if (kept + bytes > keep) break;
+    t.m_lines.push_back(line.formFeed ? std::string("\f") : text.Text(line.begin, line.end));
+    kept += static_cast<size_t>(bytes);
+    end = std::max(end, line.end);
+  }
+  t.m_strExpanded = text.Text(0, std::min<uint64_t>(end, keep));
+}
+}  // namespace
+
 void CAnnDrawText::RenderText(CDC* dc, int client, int burnIn) {
   if (!dc || !dc->Painter() || m_strText.empty() || !m_pDocument || !m_pDocument->GetOrgDIBPtr()) return;
   CRect n = FrameOn(client);
   n = CRect(std::min(n.left, n.right), std::min(n.top, n.bottom), std::max(n.left, n.right), std::max(n.top, n.bottom));
   m_bDrawn = 1;
   if (n.Width() <= 0 || n.Height() <= 0) return;
+  wjimage::AnnDrawScope::Local local(*this, dc);
+  wjimage::AnnDrawScope& scope = local.Get();
+  if (!scope.Spend(wjimage::kAnnObjectWork)) return;
   int dpi = m_pDocument->m_nLogPixelsY > 0 ? m_pDocument->m_nLogPixelsY : 96;
   int pixels = MulDiv(m_nSize, dpi, 72);
   if (!burnIn) {
@@ -230,15 +288,16 @@ void CAnnDrawText::RenderText(CDC* dc, int client, int burnIn) {
     if (original > 0 && shown > 0) pixels = MulDiv(pixels, static_cast<int>(shown), static_cast<int>(original));
   }
   pixels = std::min(pixels, kMaxTextPixels);
-  wjimage::TextFace face;
-  if (pixels < 1 || !face.Open(m_strFace, pixels)) return;
+  wjimage::TextFace* face = pixels < 1 ? nullptr : scope.Face(m_strFace, pixels);
+  if (!face) return;
   m_dY = 0.0;
   m_nChars = m_nRows = 0;
   m_lines.clear();
+  m_strExpanded.clear();
   m_nLineIndex = 0;
   // The text as read back from a text file: tabs expanded, control bytes
-  // made spaces.
-  m_strExpanded = wjimage::CleanText(m_strText, m_nChars, std::clamp(m_nTab, 0, kMaxTabColumns));
+  // made spaces (the tabs' spaces are not made).
+  const wjimage::CleanedText text(m_strText, m_nChars, std::clamp(m_nTab, 0, kMaxTabColumns));
   wjimage::TextPageSetup page;
   page.width = n.Width();
   page.height = n.Height();
@@ -246,23 +305,33 @@ void CAnnDrawText::RenderText(CDC* dc, int client, int burnIn) {
   page.linesPerPage = m_nRows;
   page.spacing = std::isfinite(m_dLine) ? static_cast<int>(std::clamp(m_dLine, -1e6, 1e6)) : 0;
   page.fixedPitch = m_nPitch;
-  wjimage::StringCompile(face, m_strExpanded, page, m_lines);
-  // Pixels are made only for the part of the frame the device shows.
+  page.work = scope.Work();
+  const uint64_t maxLines = wjimage::MaxTextLines(m_strText.size());
+  // Pixels are made only for the part of the frame the device shows; the
+  // lines are laid out only until the frame is full.
   QPainter* p = dc->Painter();
   QRect shown = QRect(n.left, n.top, n.Width(), n.Height()) & VisibleArea(p);
-  if (shown.isEmpty()) return;
-  const int left = shown.left() - n.left, top = shown.top() - n.top;
-  page.visible[0] = left, page.visible[1] = top;
-  page.visible[2] = left + shown.width(), page.visible[3] = top + shown.height();
-  QImage layer(shown.size(), QImage::Format_ARGB32);
-  if (layer.isNull()) return;
-  layer.fill(m_bBrush ? Colour(m_logbrush.lbColor) : QColor(0, 0, 0, 0));
   size_t index = 0;
-  QRgb ink = Colour(m_logpen.lopnColor).rgb();
-  wjimage::TextImageOut(face, page, m_dY, m_lines, index, [&](int x, int y) {
-    x -= left, y -= top;
-    if (x >= 0 && y >= 0 && x < layer.width() && y < layer.height()) layer.setPixel(x, y, ink);
-  });
-  m_nLineIndex = static_cast<int>(index);
-  p->drawImage(shown.topLeft(), layer);
+  wjimage::TextLines lines(text, *face, page, maxLines);
+  if (shown.isEmpty()) {
+    wjimage::TextImageOut(*face, page, m_dY, lines, index, nullptr);
+  } else {
+    const int left = shown.left() - n.left, top = shown.top() - n.top;
+    page.visible[0] = left, page.visible[1] = top;
+    page.visible[2] = left + shown.width(), page.visible[3] = top + shown.height();
+    QImage layer(shown.size(), QImage::Format_ARGB32);
+    // The layer is made, filled and laid over the device: a few units a pixel.
+    if (layer.isNull() || !scope.Spend(wjimage::kAnnLayerWorkPerPixel * shown.width() * int64_t{shown.height()}))
+      return;
+    layer.fill(m_bBrush ? Colour(m_logbrush.lbColor) : QColor(0, 0, 0, 0));
+    QRgb ink = Colour(m_logpen.lopnColor).rgb();
+    wjimage::TextImageOut(*face, page, m_dY, lines, index, [&](int x, int y) {
+      x -= left, y -= top;
+      if (x >= 0 && y >= 0 && x < layer.width() && y < layer.height()) layer.setPixel(x, y, ink);
+    });
+    p->drawImage(shown.topLeft(), layer);
+  }
+  m_nLineIndex = static_cast<int>(std::min<size_t>(index, INT_MAX));
+  KeepLayout(*this, text, *face, page, maxLines);
 }
+

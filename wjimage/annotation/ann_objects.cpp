@@ -36,32 +36,6 @@ BITMAPINFOHEADER* CopyStamp(const BITMAPINFOHEADER* source) {
   std::memcpy(copy, source, bytes);
   return copy;
 }
-// Runs draw with the object's coordinates as ScaleToZoom(1, 1) makes them
-// (original image pixels), without invalidating anything, and puts them
-// back afterwards.
-void AtZoomOne(CAnnDrawObj& o, const std::function<void()>& draw) {
-  const CRect frame = o.m_position;
-  const float zx = o.m_fZoomX, zy = o.m_fZoomY;
-  auto* poly = dynamic_cast<CAnnDrawPoly*>(&o);
-  std::vector<POINT> points;
-  if (zx != 0.0f && zy != 0.0f) {
-    float rx = 1.0f / zx, ry = 1.0f / zy;
-    o.m_position = CRect(ScaleBy(frame.left, rx), ScaleBy(frame.top, ry), ScaleBy(frame.right, rx),
-                         ScaleBy(frame.bottom, ry));
-    if (poly) {
-      points = poly->m_points;
-      for (int i = 0; i < poly->m_nPoints; ++i) {
-        POINT& p = poly->m_points[static_cast<size_t>(i)];
-        p = POINT{ScaleBy(p.x, rx), ScaleBy(p.y, ry)};
-      }
-    }
-    o.m_fZoomX = o.m_fZoomY = 1.0f;
-  }
-  draw();
-  o.m_position = frame;
-  o.m_fZoomX = zx, o.m_fZoomY = zy;
-  if (poly && !points.empty()) poly->m_points = std::move(points);
-}
 }  // namespace
 
 CAnnDrawObj::CAnnDrawObj() = default;
@@ -202,12 +176,34 @@ void CAnnDrawObj::EditProperties() {
   EditAnnProperties(this);
 }
 
-void CAnnDrawObj::PrintShape(CDC* dc, int) {
-  AtZoomOne(*this, [&] { DrawShape(dc, 0); });
+void CAnnDrawObj::AtZoomOne(const std::function<void()>& draw) {
+  const CRect frame = m_position;
+  const float zx = m_fZoomX, zy = m_fZoomY;
+  auto* poly = dynamic_cast<CAnnDrawPoly*>(this);
+  std::vector<POINT> points;
+  if (zx != 0.0f && zy != 0.0f) {
+    float rx = 1.0f / zx, ry = 1.0f / zy;
+    m_position = CRect(ScaleBy(frame.left, rx), ScaleBy(frame.top, ry), ScaleBy(frame.right, rx),
+                       ScaleBy(frame.bottom, ry));
+    if (poly) {
+      points = poly->m_points;
+      for (int i = 0; i < poly->m_nPoints; ++i) {
+        POINT& p = poly->m_points[static_cast<size_t>(i)];
+        p = POINT{ScaleBy(p.x, rx), ScaleBy(p.y, ry)};
+      }
+    }
+    m_fZoomX = m_fZoomY = 1.0f;
+  }
+  draw();
+  m_position = frame;
+  m_fZoomX = zx, m_fZoomY = zy;
+  if (poly && !points.empty()) poly->m_points = std::move(points);
 }
 
+void CAnnDrawObj::DeleteShape() { delete this; }
+
 void CAnnDrawText::PrintShape(CDC* dc, int) {
-  AtZoomOne(*this, [&] { RenderText(dc, 0, 1); });
+  AtZoomOne([&] { RenderText(dc, 0, 1); });
 }
 
 void CAnnDrawObj::CopyBaseInto(CAnnDrawObj* copy) const {

@@ -6,6 +6,7 @@
 // the object records. Drawing goes through the device context's painter.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,16 +71,23 @@ class CAnnDrawObj {
   virtual void OpenShape(CAnnView* view) { EditProperties(); }
   virtual void EditProperties();
   virtual CAnnDrawObj* CloneInto(CDIB* dib);
+  // Destroys the object: the lists that own objects end them through it.
+  virtual void DeleteShape();
   virtual void ScaleToZoom(float zoomX, float zoomY);
-  // Prints the object as it is burnt into the image: at zoom 1, onto a
-  // device context whose painter maps original image pixels onto the page
-  // (CDIB::PrintDIB sets that up). The int is not used.
-  virtual void PrintShape(CDC* dc, int);
+  // The print drawing, which only text objects have (the base draws
+  // nothing): CDIB::PrintDIB prints text through it and draws the other
+  // kinds with DrawShape. The int is not used.
+  virtual void PrintShape(CDC* dc, int) {}
 
   // Replaces the brush by a dithered black-and-white pattern for drawing
   // into a two-colour image; RestoreBrush undoes it.
   virtual void RestoreBrush(CDC* dc);
   virtual void DitherBrush(CDC* dc);
+  // Runs draw with the object's coordinates as ScaleToZoom(1, 1) makes
+  // them (original image pixels), invalidating nothing, and puts them back
+  // afterwards: how an object prints, onto a device context whose painter
+  // maps original image pixels onto the page (CDIB::PrintDIB sets that up).
+  void AtZoomOne(const std::function<void()>& draw);
   // The frame as drawn: mapped to client coordinates when client is 1.
   CRect FrameOn(int client);
   // Marks the object's area for redrawing through its owner.
@@ -154,6 +162,7 @@ class CAnnDrawText : public CAnnDrawObj {
   const char* ClassName() const override { return "CAnnDrawText"; }
   void DrawShape(CDC* dc, int client) override;
   CAnnDrawObj* CloneInto(CDIB* dib) override;
+  // Prints the text as it is burnt into the image (at zoom 1).
   void PrintShape(CDC* dc, int) override;
   // Lays the text out in the frame and draws it; burnIn 1 sizes the font
   // for original image pixels, else for the shown image. Only the part of

@@ -225,7 +225,7 @@ bool CAnnRectTool::UndoClick(CAnnView* view, unsigned flags, CPoint point, CDIB*
   if (!Same(point, AnnTools().down) || dib->m_Selection.empty()) return false;
   CAnnDrawObj* o = dib->m_Selection.back();
   dib->RemoveObject(o);
-  delete o;
+  o->DeleteShape();
   SelectTool().ButtonDown(view, flags, point, dib);
   return true;
 }
@@ -268,7 +268,7 @@ void CAnnTextTool::ButtonUp(CAnnView* view, unsigned flags, CPoint point, CDIB* 
   std::string text;
   if (!view || !view->AskText(text)) {
     dib->RemoveObject(made);
-    delete made;
+    made->DeleteShape();
     return;
   }
   if (dib->m_Selection.size() == 1)
@@ -295,7 +295,7 @@ void CAnnBitmapTool::ButtonUp(CAnnView* view, unsigned flags, CPoint point, CDIB
   std::string path;
   if (!view || !view->ChooseStampFile(path)) {
     dib->RemoveObject(made);
-    delete made;
+    made->DeleteShape();
     return;
   }
   static_cast<CAnnDrawBitmap*>(made)->LoadStamp(path);
@@ -317,7 +317,7 @@ void CAnnPolyTool::ButtonDown(CAnnView* view, unsigned flags, CPoint point, CDIB
       m_pDrawObj->Invalidate();
     } else {
       dib->RemoveObject(m_pDrawObj);
-      delete m_pDrawObj;
+      m_pDrawObj->DeleteShape();
     }
     m_pDrawObj = nullptr;
     s.shape = 0;

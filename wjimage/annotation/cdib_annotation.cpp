@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include "ann_draw_scope.h"
 #include "ann_objects.h"
 #include "ann_tools.h"
+#include "last_error.h"
 #include "wjimage/ann_view.h"
 #include "wjimage/cdib.h"
 
@@ -120,9 +123,17 @@ void CDIB::Draw(CDC* dc, void*) { DrawAnnObjects(dc, 0); }
 
 void CDIB::DrawAnnObjects(CDC* dc, int client) {
   if (!dc) return;
-  for (CAnnDrawObj* o : m_Objects) {
-    o->DrawShape(dc, client);
-    if (m_bViewCreated && !dc->IsPrinting() && IsSelected(o)) o->DrawHandles(dc, 1, client);
+  // Objects past the drawing's work bound, or past a failed allocation,
+  // are not shown.
+  try {
+    wjimage::AnnDrawScope scope(m_Objects, wjimage::AnnDrawScope::DevicePixels(dc));
+    for (CAnnDrawObj* o : m_Objects) {
+      if (scope.Spent()) break;
+      o->DrawShape(dc, client);
+      if (m_bViewCreated && !dc->IsPrinting() && IsSelected(o)) o->DrawHandles(dc, 1, client);
+    }
+  } catch (const std::bad_alloc&) {
+    wjimage::SetLastError(wjimage::kErrNoMemory);
   }
 }
 
@@ -265,7 +276,7 @@ void CDIB::ClearAnn() {
   m_Selection.clear();
   for (CAnnDrawObj* o : selected) {
     m_Objects.remove(o);
-    delete o;
+    o->DeleteShape();
   }
 }
 
@@ -273,7 +284,7 @@ void CDIB::ClearAllAnn() {
   ClearAnn();
   for (CAnnDrawObj* o : m_Objects) {
     InvalObj(o);
-    delete o;
+    o->DeleteShape();
   }
   m_Objects.clear();
   m_Selection.clear();

@@ -3,8 +3,10 @@
 #include <QImage>
 #include <QPainter>
 #include <cstring>
+#include <new>
 #include <vector>
 #include "ann_archive.h"
+#include "ann_draw_scope.h"
 #include "ann_objects.h"
 #include "wjimage/ann_view.h"
 #include "last_error.h"
@@ -64,12 +66,17 @@ int CDIB::SaveAnnList(const char* path, CAnnObjList& list) {
 int CDIB::SaveAnn(const char* path, int selection) { return SaveAnnList(path, selection ? m_Selection : m_Objects); }
 
 int CDIB::LoadAnnList(const char* path, CAnnObjList& list) {
-  std::string bytes;
-  if (!path || !platform::ReadWholeFile(path, &bytes, kMaxArchiveBytes)) {
-    SetLastError(1000ul + 2);
+  try {
+    std::string bytes;
+    if (!path || !platform::ReadWholeFile(path, &bytes, kMaxArchiveBytes)) {
+      SetLastError(1000ul + 2);
+      return 0;
+    }
+    return ReadInto(this, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), list) ? 1 : 0;
+  } catch (const std::bad_alloc&) {
+    SetLastError(kErrNoMemory);
     return 0;
   }
-  return ReadInto(this, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), list) ? 1 : 0;
 }
 
 int CDIB::LoadAnn(const char* path, int selection) {
@@ -181,16 +188,27 @@ int CDIB::AttachAnn(int selection) {
   // Original image pixels: the objects stay at zoom 1 afterwards.
   if (selection) ZoomAnnSelection(1.0f, 1.0f);
   else ZoomAnnObjects(1.0f, 1.0f);
-  {
+  try {
     QPainter painter(&drawn);
     CDC dc(&painter, drawn.width(), drawn.height(), m_nLogPixelsX, m_nLogPixelsY);
+    // The drawing's work is bounded by the objects' bytes and the page: a
+    // list that would take more is refused and the image kept as it was.
+    wjimage::AnnDrawScope scope(list, wjimage::AnnDrawScope::DevicePixels(&dc));
     bool mono = img->biBitCount == 1;
     for (CAnnDrawObj* o : list) {
+      if (scope.Spent()) break;
       if (mono) o->DitherBrush(&dc);
       if (auto* text = dynamic_cast<CAnnDrawText*>(o)) text->RenderText(&dc, 0, 1);
       else o->DrawShape(&dc, 0);
       if (mono) o->RestoreBrush(&dc);
     }
+    if (scope.Spent()) {
+      SetLastError(kErrFormat);
+      return 0;
+    }
+  } catch (const std::bad_alloc&) {
+    SetLastError(kErrNoMemory);
+    return 0;
   }
   return ImageDIBMake(&drawn);
 }

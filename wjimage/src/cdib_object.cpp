@@ -132,8 +132,8 @@ CDIB::~CDIB() {
   // The object list owns its objects; the selection refers to them, except
   // objects loaded into the selection alone.
   for (CAnnDrawObj* o : m_Selection)
-    if (std::find(m_Objects.begin(), m_Objects.end(), o) == m_Objects.end()) delete o;
-  for (CAnnDrawObj* o : m_Objects) delete o;
+    if (std::find(m_Objects.begin(), m_Objects.end(), o) == m_Objects.end()) o->DeleteShape();
+  for (CAnnDrawObj* o : m_Objects) o->DeleteShape();
   m_Objects.clear();
   m_Selection.clear();
   FreeBlock(m_pSoftware);

@@ -45,6 +45,8 @@ struct TiffPageFacts {
 };
 BITMAPINFOHEADER* DecodeTIFF(const uint8_t* data, size_t size, int page, int* pages, _RESOLUTION* res, int* code,
                              TiffPageFacts* facts = nullptr);
+// A 1-bit image whose two colours are black and white.
+bool IsBlackWhitePage(const BITMAPINFOHEADER* image);
 struct TiffKind;
 // Writes image as a one-page TIFF file of a kind (oneBit: black and white
 // pages only), with a JPEG quality (1-100), resolution and description;

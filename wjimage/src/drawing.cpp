@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
+#include <new>
+#include "ann_draw_scope.h"
 #include "ann_objects.h"
 #include "dib_internal.h"
 #include "last_error.h"
@@ -208,13 +210,26 @@ int CDIB::PrintDIB(CDC* dc, int fit, int x1, int y1, int x2, int y2) {
   }
   // The annotations over the image as they would be burnt in: the painter
   // maps original image pixels onto the part of the page the image took.
+  // Text objects print with their print drawing, the others with their
+  // normal drawing, each at zoom 1.
   QPainter* painter = dc->Painter();
   const long ow = m_pOrgDIB ? m_pOrgDIB->biWidth : w, oh = m_pOrgDIB ? Height(m_pOrgDIB) : ih;
   if (painter && !m_Objects.empty() && pw && ph && ow > 0 && oh > 0) {
     painter->save();
     painter->translate(static_cast<double>(px), static_cast<double>(py));
     painter->scale(static_cast<double>(pw) / static_cast<double>(ow), static_cast<double>(ph) / static_cast<double>(oh));
-    for (CAnnDrawObj* o : m_Objects) o->PrintShape(dc, 0);
+    try {
+      wjimage::AnnDrawScope scope(m_Objects, wjimage::AnnDrawScope::DevicePixels(dc));
+      for (CAnnDrawObj* o : m_Objects) {
+        if (scope.Spent()) break;
+        if (dynamic_cast<CAnnDrawText*>(o))
+          o->PrintShape(dc, 0);
+        else
+          o->AtZoomOne([&] { o->DrawShape(dc, 0); });
+      }
+    } catch (const std::bad_alloc&) {
+      SetLastError(kErrNoMemory);
+    }
     painter->restore();
   }
   return 1;

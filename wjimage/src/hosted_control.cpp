@@ -85,15 +85,24 @@ void CDIB::DestroyLead() {
 
 int CDIB::LeadToWjI() {
   StandInControl* control = ControlOf(m_Lead);
+  // The control's block itself becomes the original image (no copy of the
+  // page is made), as SetDIBObject would adopt a copy: 16- and 32-bit
+  // images as 24 bits.
   BITMAPINFOHEADER* image = control->HandOut();
   if (!image) {
     ErrorMessage(kErrNoMemory);
     return 0;
   }
   _RESOLUTION res = control->Resolution();
-  int adopted = SetDIBObject(image, res);
-  std::free(image);
-  return adopted ? 1 : 0;
+  const unsigned bits = BitCount(image);
+  if (bits == 16 || bits == 32) {
+    BITMAPINFOHEADER* wide = ConvertDIBTo24(image);
+    FreeDIB(image);
+    if (!wide) return 0;
+    image = wide;
+  }
+  AdoptOriginal(image, res, true, true);
+  return 1;
 }
 
 int CDIB::Load(char* path, int page, int ownReadersOff) {

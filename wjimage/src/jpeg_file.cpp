@@ -1,6 +1,7 @@
 // JPEG files through libjpeg: baseline JFIF writing and reading of grey and
 // RGB images, with the codec's errors turned into the library's codes.
-#include <sys/stat.h>
+// Reading is bounded by the file's coded bytes: the frame's blocks must fit
+// in them, and the scans may visit those blocks a fixed number of times.
 #include <algorithm>
 #include <climits>
 #include <csetjmp>
@@ -14,12 +15,15 @@
 #include "image_files.h"
 #include "dib_internal.h"
 #include "last_error.h"
+#include "platform/jpeg_bounds.h"
 
 namespace wjimage {
 namespace {
 struct ErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf recovery;
+  // Reading: the blocks the scans visit, bounded by passes over the frame.
+  platform::JpegScanBound scans;
 };
 
 void ErrorExit(j_common_ptr cinfo) {
@@ -46,17 +50,14 @@ unsigned long CodeOf(int msg, bool writing) {
 // a few block rows, tables and the input buffer).
 constexpr uint64_t kJpegWorkBytes = 32u << 20;
 
-// Whether the file's bytes can hold the image: every block of every
-// component takes at least one bit of Huffman-coded data. Arithmetic-coded
-// data can be denser; only the memory cap bounds them.
+// Whether the coded bytes of the scans, up to the end of the image, can
+// hold the image: every block of every component takes at least one bit of
+// Huffman-coded data. Arithmetic-coded data can be denser; only the memory
+// cap and the scan bound bound them.
 bool CanFill(const jpeg_decompress_struct& cinfo, FILE* in) {
   if (cinfo.arith_code) return true;
-  struct stat st;
-  if (fstat(fileno(in), &st) != 0 || st.st_size < 0) return true;
-  uint64_t blocks = 0;
-  for (int c = 0; c < cinfo.num_components; ++c)
-    blocks += uint64_t{cinfo.comp_info[c].width_in_blocks} * cinfo.comp_info[c].height_in_blocks;
-  return blocks <= 8 * static_cast<uint64_t>(st.st_size);
+  const int64_t coded = platform::JpegCodedBytes(fileno(in), platform::JpegDataStart(cinfo, in));
+  return platform::JpegDataFillsBlocks(platform::JpegFrameBlocks(cinfo), coded);
 }
 
 unsigned long OpenFailure() { return 1000ul + static_cast<unsigned long>(WjFile::CauseOf(errno)); }
@@ -194,6 +195,7 @@ BITMAPINFOHEADER* ReadJPEGFile(const char* path, _RESOLUTION* res) {
   // The size is checked before libjpeg allocates anything for the image.
   if (cinfo.image_width > 0xFFFF || cinfo.image_height > 0xFFFF) return refuse(kErrFormat);
   if (!CanFill(cinfo, in)) return refuse(kErrDecode);
+  err.scans.Install(&cinfo, platform::kJpegMaxPasses * platform::JpegFrameBlocks(cinfo));
   uint64_t imageBytes = uint64_t{RowBytes(static_cast<unsigned>(bits), cinfo.image_width)} * cinfo.image_height;
   // libjpeg's own memory (the coefficients of a progressive image: two
   // bytes a sample) stays within twice the image it makes.

@@ -236,6 +236,10 @@ Image* FromDib(const BITMAPINFOHEADER* dib, ExceptionInfo* e) {
   Info info;
   Image* im = AcquireImage(info.i);
   if (!im) return nullptr;
+  // 8-bit samples, as the page has them: a new image has the library's
+  // 16-bit quantum depth, which several coders would write as 16-bit
+  // samples (and the SGI coder then writes wrong pixels).
+  im->depth = 8;
   if (SetImageExtent(im, static_cast<size_t>(width), static_cast<size_t>(height)) == MagickFalse) {
     DestroyImage(im);
     return nullptr;
@@ -294,6 +298,12 @@ int MagickEncode(const BITMAPINFOHEADER* image, const MagickWrite& how, const _R
   made.list = FromDib(image, ex.e);
   if (!made.list) return CodeOf(ex.e, kCtlNoMemory);
   Image* im = made.list;
+  // The Photoshop coder writes a colour palette as an indexed file that
+  // ImageMagick itself cannot read back: such pages go over as colour.
+  // Grey and black-and-white palettes it writes as grey.
+  if (std::strcmp(how.coder, "PSD") == 0 && im->storage_class == PseudoClass && IsGrayImage(im, ex.e) == MagickFalse &&
+      SetImageStorageClass(im, DirectClass) == MagickFalse)
+    return CodeOf(ex.e, kCtlNoMemory);
   if (!comment.empty()) SetImageProperty(im, "comment", comment.c_str());
   _RESOLUTION r = res;
   if (r.unit == 3) r.x = static_cast<int32_t>(r.x * 2.54 + 0.5), r.y = static_cast<int32_t>(r.y * 2.54 + 0.5);
@@ -305,7 +315,10 @@ int MagickEncode(const BITMAPINFOHEADER* image, const MagickWrite& how, const _R
   Info write;
   Name(write.i, how.coder);
   write.i->adjoin = MagickFalse;
+  // The BMP coder run-length codes 8-bit palette pages unless told not
+  // to: the plain kind stays plain.
   if (how.runLength) write.i->compression = im->compression = RLECompression;
+  else if (std::strncmp(how.coder, "BMP", 3) == 0) write.i->compression = im->compression = NoCompression;
   if (how.progressive) write.i->interlace = PlaneInterlace;
   if (how.quality > 0) write.i->quality = im->quality = static_cast<size_t>(how.quality);
   if (how.lossless) write.i->quality = im->quality = 100;

@@ -69,7 +69,7 @@ char* CDIB::MagnifyMargin(BITMAPINFOHEADER* image, int left, int right, int top,
   BITMAPINFOHEADER* inner = image;
   long w = image->biWidth, h = Height(image);
   if (width && width < w + left + right) {
-    long iw = width - left - right;
+    const int64_t iw = int64_t{width} - left - right;
     if (iw <= 0) {
       ErrorMessage(kErrFormat);
       return nullptr;
@@ -111,7 +111,7 @@ char* CDIB::ReduceMargin(BITMAPINFOHEADER* image, int left, int right, int top, 
   long ow = w, oh = h;
   if (width && width < iw) {
     // The whole picture fitted to the narrower width.
-    long fw = width - left - right;
+    const int64_t fw = int64_t{width} - left - right;
     if (fw <= 0) {
       ErrorMessage(kErrFormat);
       return nullptr;
@@ -142,7 +142,8 @@ char* CDIB::ReduceMargin(BITMAPINFOHEADER* image, int left, int right, int top, 
 int CDIB::ReplaceWithMargins(bool magnify, int width) {
   BITMAPINFOHEADER* img = SelectedSlot();
   // The display copy is made from the image; it takes no margins itself.
-  if (!img || m_nSrcDIB == 1) {
+  // A page width is 0 (none) or a width: a negative one is refused.
+  if (!img || m_nSrcDIB == 1 || width < 0) {
     ErrorMessage(kErrFormat);
     return 0;
   }

@@ -2,14 +2,16 @@
 // images at their own depth (2 bits widened to 8), other grey depths as
 // 8 bits with a grey ramp, colour as 24 bits and colour with alpha as 32
 // bits (blue, green, red, alpha); 16-bit samples are scaled to 8 with
-// rounding; interlaced files are put together. Reading ends with the last
-// row: what follows it is not read.
+// rounding; interlaced files are put together pass by pass straight into
+// the image. Reading ends with the last row: what follows it is not read.
 #include <csetjmp>
 #include <algorithm>
+#include <cstring>
 #include <vector>
 #include <png.h>
 #include "control_decoders.h"
 #include "dib_internal.h"
+#include "platform/png_limits.h"
 
 namespace wjimage {
 bool IsPNGData(const uint8_t* data, size_t size) { return size >= 8 && png_sig_cmp(data, 0, 8) == 0; }
@@ -28,6 +30,7 @@ struct Decode {
   BITMAPINFOHEADER* img = nullptr;
   std::vector<png_bytep> rows;
   bool interlaced = false;
+  int bits = 0;  // of the image's pixels, as libpng hands the rows over
   // The code of a failure: a refusal's own, else damaged or cut-off data.
   int code = kCtlReadFailed;
 };
@@ -62,9 +65,12 @@ void OnInfo(png_structp png, png_infop info) {
   if (type == PNG_COLOR_TYPE_PALETTE && depth == 2) png_set_packing(png);
   if (type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_strip_alpha(png);
   if (type == PNG_COLOR_TYPE_RGB || type == PNG_COLOR_TYPE_RGB_ALPHA) png_set_bgr(png);
+  // Interlaced passes come as rows of their own pixels, which OnRow puts
+  // in place (libpng's own handling would widen every pass row to the
+  // whole width first).
   d->interlaced = interlace != PNG_INTERLACE_NONE;
-  if (d->interlaced) png_set_interlace_handling(png);
   png_read_update_info(png, info);
+  d->bits = bits;
   d->img = AllocDIB(bits, static_cast<int>(width), static_cast<int>(height));
   if (!d->img) Refuse(png, d, kCtlNoMemory);
   RGBQUAD* colours = bits <= 8 ? DibColors(d->img) : nullptr;
@@ -86,10 +92,85 @@ void OnInfo(png_structp png, png_infop info) {
   for (png_uint_32 y = 0; y < height; ++y) d->rows[y] = DibRowFromTop(d->img, static_cast<long>(y));
 }
 
-// A row (of a pass, for interlaced files) is decoded: into its image row.
-void OnRow(png_structp png, png_bytep row, png_uint_32 number, int) {
+// Adam7: where each pass's pixels start and how far apart they lie.
+constexpr int kPassX[7] = {0, 4, 0, 2, 0, 1, 0}, kPassDx[7] = {8, 8, 4, 4, 2, 2, 1};
+constexpr int kPassY[7] = {0, 0, 4, 0, 2, 0, 1}, kPassDy[7] = {8, 8, 8, 4, 4, 2, 2};
+
+// The eight bits of a byte spread over 16 (or 32) bits, one pixel every
+// 2 (or 4) bits from the top, for one-bit pass rows.
+struct Spread {
+  uint16_t by2[256];
+  uint32_t by4[256];
+  Spread() {
+    for (unsigned b = 0; b < 256; ++b) {
+      by2[b] = 0;
+      by4[b] = 0;
+      for (unsigned k = 0; k < 8; ++k)
+        if (b & (0x80u >> k)) {
+          by2[b] = static_cast<uint16_t>(by2[b] | (0x8000u >> (2 * k)));
+          by4[b] |= 0x80000000u >> (4 * k);
+        }
+    }
+  }
+};
+
+// Puts the pixels of a pass row (of `bits` each) at x0, x0 + dx, ... of an
+// image row whose pixels are still 0.
+void Scatter(const png_byte* src, uint32_t count, png_bytep dst, int bits, uint32_t x0, uint32_t dx) {
+  if (bits >= 8) {
+    const size_t n = static_cast<size_t>(bits / 8), step = n * dx;
+    png_bytep to = dst + size_t{x0} * n;
+    if (dx == 1) {
+      std::memcpy(to, src, size_t{count} * n);
+    } else if (n == 1) {
+      for (uint32_t i = 0; i < count; ++i, to += step) *to = src[i];
+    } else {
+      for (uint32_t i = 0; i < count; ++i, to += step, src += n) std::memcpy(to, src, n);
+    }
+    return;
+  }
+  if (dx == 1 && x0 == 0) {
+    std::memcpy(dst, src, (size_t{count} * bits + 7) / 8);
+    return;
+  }
+  if (bits == 1 && (dx == 2 || dx == 4)) {
+    // A byte of the pass row is 16 or 32 bits of the image row, put in
+    // whole bytes; x0 (below dx) shifts them within the first.
+    static const Spread spread;
+    const size_t full = count / 8, span = dx;  // image bytes a pass byte covers
+    for (size_t j = 0; j <= full; ++j) {
+      const unsigned b = j < full ? src[j] : (count % 8 ? src[j] & (0xFF00u >> (count % 8)) : 0u);
+      if (!b) continue;
+      const uint64_t wide = (dx == 2 ? uint64_t{spread.by2[b]} << 48 : uint64_t{spread.by4[b]} << 32) >> x0;
+      png_bytep at = dst + j * span;
+      for (size_t k = 0; k <= span && (wide << (8 * k)) != 0; ++k)
+        at[k] = static_cast<png_byte>(at[k] | static_cast<png_byte>(wide >> (56 - 8 * k)));
+    }
+    return;
+  }
+  const unsigned mask = (1u << bits) - 1;
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t from = size_t{i} * bits, to = (size_t{x0} + size_t{i} * dx) * bits;
+    const unsigned v = (src[from >> 3] >> (8 - bits - (from & 7))) & mask;
+    dst[to >> 3] = static_cast<png_byte>(dst[to >> 3] | v << (8 - bits - (to & 7)));
+  }
+}
+
+// A row is decoded: into its image row, or for interlaced files a row of a
+// pass into its pixels of its image row.
+void OnRow(png_structp png, png_bytep row, png_uint_32 number, int pass) {
   auto* d = static_cast<Decode*>(png_get_progressive_ptr(png));
-  if (row && number < d->rows.size()) png_progressive_combine_row(png, d->rows[number], row);
+  if (!row) return;
+  const uint32_t width = static_cast<uint32_t>(d->img->biWidth);
+  if (!d->interlaced) {
+    if (number < d->rows.size()) std::memcpy(d->rows[number], row, RowBytes(static_cast<unsigned>(d->bits), width));
+    return;
+  }
+  if (pass < 0 || pass > 6) return;
+  const uint64_t y = uint64_t{static_cast<uint32_t>(kPassY[pass])} + uint64_t{number} * kPassDy[pass];
+  const uint32_t x0 = static_cast<uint32_t>(kPassX[pass]), dx = static_cast<uint32_t>(kPassDx[pass]);
+  if (y >= d->rows.size() || x0 >= width) return;
+  Scatter(row, (width - x0 + dx - 1) / dx, d->rows[y], d->bits, x0, dx);
 }
 
 // All rows are in once the last row of the last pass has been taken.
@@ -118,9 +199,10 @@ BITMAPINFOHEADER* DecodePNG(const uint8_t* data, size_t size, _RESOLUTION* res, 
   // image whole.
   if (!setjmp(png_jmpbuf(png))) {
     png_set_progressive_read_fn(png, &d, OnInfo, OnRow, nullptr);
-    // The library's images have 16-bit sides; ancillary chunks are small.
+    // The library's images have 16-bit sides; the chunks it does not use
+    // (texts, profiles) are skipped unread, and the others are small.
     png_set_user_limits(png, 0xFFFF, 0xFFFF);
-    png_set_chunk_malloc_max(png, 1u << 22);
+    platform::LimitPngChunks(png);
     size_t fed = 0;
     while (fed < size && !RowsDone(png, d)) {
       size_t n = std::min(kPiece, size - fed);

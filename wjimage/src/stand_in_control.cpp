@@ -18,6 +18,7 @@
 #include "image_files.h"
 #include "magick_codec.h"
 #include "platform/files.h"
+#include "platform/global_memory.h"
 #include "wj_file.h"
 
 namespace wjimage {
@@ -52,12 +53,26 @@ bool ReadWhole(const char* path, std::vector<uint8_t>& bytes, int* code) {
   return true;
 }
 
+// A copy of a packed image in global memory, as the decoders make theirs.
 BITMAPINFOHEADER* CopyImage(const BITMAPINFOHEADER* image) {
   size_t size = DibTotalSize(image);
-  auto* copy = static_cast<BITMAPINFOHEADER*>(std::malloc(size));
-  if (!copy) return nullptr;
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, size);
+  auto* copy = static_cast<BITMAPINFOHEADER*>(GlobalLock(mem));
+  if (!copy) {
+    GlobalFree(mem);
+    return nullptr;
+  }
   std::memcpy(copy, image, size);
   return copy;
+}
+
+// The identity of the file at path now; false when it cannot be had.
+bool Identify(const char* path, unsigned long long id[5]) {
+  struct stat st {};
+  if (!path || ::stat(path, &st) != 0) return false;
+  id[0] = st.st_dev, id[1] = st.st_ino, id[2] = static_cast<unsigned long long>(st.st_size);
+  id[3] = static_cast<unsigned long long>(st.st_mtim.tv_sec), id[4] = static_cast<unsigned long long>(st.st_mtim.tv_nsec);
+  return true;
 }
 
 const char* TiffCompressionName(int kind) {
@@ -145,8 +160,9 @@ mode_t ModeFor(const char* path) {
 StandInControl::~StandInControl() { Release(); }
 
 void StandInControl::Release() {
-  std::free(image_);
+  FreeDIB(image_);
   image_ = nullptr;
+  loaded_ = Source{};
 }
 
 BITMAPINFOHEADER* StandInControl::Decode(const char* path, int page, int* code) {
@@ -233,19 +249,29 @@ BITMAPINFOHEADER* StandInControl::Decode(const char* path, int page, int* code) 
 
 int StandInControl::LoadPage(const char* path, int page) {
   int code = kCtlOk;
+  unsigned long long before[5];
+  const bool known = Identify(path, before);
   BITMAPINFOHEADER* img = Decode(path, page, &code);
   if (!img) return code;
-  // The decoders' blocks come from global memory; the control keeps a
-  // plain copy.
-  BITMAPINFOHEADER* held = CopyImage(img);
-  FreeDIB(img);
-  if (!held) return kCtlNoMemory;
+  // The decoder's block is the control's image as it is.
   Release();
-  image_ = held;
+  image_ = img;
+  if (known) {
+    loaded_.path = path;
+    loaded_.page = page;
+    loaded_.device = before[0], loaded_.inode = before[1], loaded_.size = before[2];
+    loaded_.seconds = before[3], loaded_.nanoseconds = before[4];
+  }
   return kCtlOk;
 }
 
 int StandInControl::ReadInfo(const char* path, int page) {
+  // The information of the page just loaded is that of its decoding.
+  unsigned long long now[5];
+  if (image_ && path && !loaded_.path.empty() && loaded_.path == path && loaded_.page == page &&
+      Identify(path, now) && now[0] == loaded_.device && now[1] == loaded_.inode && now[2] == loaded_.size &&
+      now[3] == loaded_.seconds && now[4] == loaded_.nanoseconds)
+    return kCtlOk;
   int code = kCtlOk;
   // The information comes from a decoded page (the first when the page is
   // past the end, which still answers with the page count).
@@ -256,7 +282,12 @@ int StandInControl::ReadInfo(const char* path, int page) {
   return kCtlOk;
 }
 
-BITMAPINFOHEADER* StandInControl::HandOut() const { return image_ ? CopyImage(image_) : nullptr; }
+BITMAPINFOHEADER* StandInControl::HandOut() {
+  BITMAPINFOHEADER* out = image_;
+  image_ = nullptr;
+  loaded_ = Source{};
+  return out;
+}
 
 int StandInControl::TakeImage(const BITMAPINFOHEADER* image) {
   Release();
@@ -277,7 +308,7 @@ int StandInControl::SavePage(const char* path, int number, int qualityFactor, bo
   if (!image_) return kCtlBadParameter;
   if (!path || !*path) return kCtlBadFileName;
   const unsigned bits = image_->biBitCount;
-  if ((format->oneBit && bits != 1) || (format->runLength && bits > 8)) return kCtlBadBits;
+  if ((format->oneBit && !IsBlackWhitePage(image_)) || (format->runLength && bits > 8)) return kCtlBadBits;
   if (format->maxSide && (image_->biWidth > format->maxSide || std::labs(image_->biHeight) > format->maxSide))
     return kCtlBadSize;
   // Quality factor 2 (best) to 255 back to a quality of 1 to 100.
@@ -326,7 +357,7 @@ int StandInControl::SavePage(const char* path, int number, int qualityFactor, bo
   if (!code && ::fsync(fd) != 0) code = kCtlWriteFailed;
   if (::close(fd) != 0 && !code) code = kCtlWriteFailed;
   if (!code && existed && !Unchanged(path, found)) code = kCtlWriteFailed;
-  if (!code && (existed ? std::rename(temp.c_str(), path) : platform::RenameNoReplace(temp, path)) != 0)
+  if (!code && (existed ? platform::RenameReplace(temp, path) : platform::RenameNoReplace(temp, path)) != 0)
     code = kCtlWriteFailed;
   if (code) std::remove(temp.c_str());
   return code;

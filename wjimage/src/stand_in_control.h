@@ -23,10 +23,12 @@ class StandInControl {
   // comment and resolution.
   int LoadPage(const char* path, int page);
   // Reads the file information of a page (a page past the end still
-  // gives the file's page count).
+  // gives the file's page count); the page just loaded, while its file is
+  // unchanged, is not decoded again.
   int ReadInfo(const char* path, int page);
-  // The control's image handed out (a copy the caller frees), or null.
-  BITMAPINFOHEADER* HandOut() const;
+  // The control's image handed out: the block itself (FreeDIB frees it),
+  // which the control no longer holds; null when it has none.
+  BITMAPINFOHEADER* HandOut();
   // Takes a copy of image as the control's image (null detaches); its
   // resolution comes from the header.
   int TakeImage(const BITMAPINFOHEADER* image);
@@ -58,7 +60,16 @@ class StandInControl {
  private:
   // Reads and decodes a page of a file; code set on failure.
   BITMAPINFOHEADER* Decode(const char* path, int page, int* code);
+  // The image, a block of global memory as the decoders make it.
   BITMAPINFOHEADER* image_ = nullptr;
+  // The file and page the image was loaded from (device, inode, size and
+  // modification time tell whether the file is still the same).
+  struct Source {
+    std::string path;
+    int page = 0;
+    unsigned long long device = 0, inode = 0, size = 0, seconds = 0, nanoseconds = 0;
+  };
+  Source loaded_;
   _RESOLUTION res_{0, 0, 1};
   std::string comment_, compression_;
   int bits_ = 0, width_ = 0, height_ = 0, pages_ = 0, format_ = 0, savePage_ = 0;

@@ -77,12 +77,23 @@ TextFace::~TextFace() {
   if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
 
-bool TextFace::Open(const std::string& faceCp932, int pixels) {
+bool TextFace::Match(const std::string& faceCp932, std::string* file, int* index) {
   std::string family = faceCp932.empty() ? "ＭＳ 明朝" : platform::Cp932ToUtf8(faceCp932);
   for (const FaceName& f : kFaces)
     if (family == f.windows) family = f.packaged;
+  *index = 0;
+  return MatchFile(family, file, index);
+}
+
+bool TextFace::Open(const std::string& faceCp932, int pixels) {
+  std::string file;
   int index = 0;
-  if (!MatchFile(family, &file_, &index)) return false;
+  return Match(faceCp932, &file, &index) && OpenFile(file, index, pixels);
+}
+
+bool TextFace::OpenFile(const std::string& file, int index, int pixels) {
+  if (face_ || library_) return false;
+  file_ = file;
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library)) return false;
   library_ = library;
@@ -103,33 +114,71 @@ bool TextFace::Load(const std::string& ch) {
   return FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0;
 }
 
-int TextFace::Advance(const std::string& ch) {
-  if (!face_ || !Load(ch)) return 0;
-  return static_cast<int>((static_cast<FT_Face>(face_)->glyph->advance.x + 32) >> 6);
+uint32_t TextFace::Key(const std::string& ch) {
+  return static_cast<unsigned char>(ch[0]) << 8 | (ch.size() > 1 ? static_cast<unsigned char>(ch[1]) : 0) |
+         (ch.size() > 1 ? 0x10000u : 0u);
 }
 
-void TextFace::Draw(const std::string& ch, int x, int top, const PixelBox& box,
-                    const std::function<void(int, int)>& plot) {
-  // Control characters (carriage returns, form feeds) leave no mark.
-  if (!face_ || (ch.size() == 1 && static_cast<unsigned char>(ch[0]) < 0x20) || !Load(ch)) return;
-  FT_GlyphSlot slot = static_cast<FT_Face>(face_)->glyph;
-  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-    // The pixels the outline's control box covers hold every pixel it sets.
-    FT_BBox cbox;
-    FT_Outline_Get_CBox(&slot->outline, &cbox);
-    int64_t gl = int64_t{x} + (cbox.xMin >> 6) - 1, gr = int64_t{x} + ((cbox.xMax + 63) >> 6) + 1;
-    int64_t gt = int64_t{top} + ascent_ - ((cbox.yMax + 63) >> 6) - 1, gb = int64_t{top} + ascent_ - (cbox.yMin >> 6) + 1;
-    if (gr <= box.left || gl >= box.right || gb <= box.top || gt >= box.bottom) return;
+int TextFace::Advance(const std::string& ch) {
+  if (!face_ || ch.empty()) return 0;
+  const uint32_t key = Key(ch);
+  auto known = advances_.find(key);
+  if (known != advances_.end()) return known->second;
+  const int advance = Load(ch) ? static_cast<int>((static_cast<FT_Face>(face_)->glyph->advance.x + 32) >> 6) : 0;
+  advances_.emplace(key, advance);
+  return advance;
+}
+
+int64_t TextFace::Draw(const std::string& ch, int x, int top, const PixelBox& box,
+                       const std::function<void(int, int)>& plot) {
+  // Control characters (carriage returns, form feeds) and spaces leave no
+  // mark.
+  if (!face_ || ch.empty() || (ch.size() == 1 && static_cast<unsigned char>(ch[0]) <= 0x20)) return 0;
+  int64_t work = 0;
+  const uint32_t key = Key(ch);
+  auto held = glyphs_.find(key);
+  if (held == glyphs_.end()) {
+    work += kGlyphLoadWork;
+    if (!Load(ch)) return work;
+    FT_GlyphSlot slot = static_cast<FT_Face>(face_)->glyph;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+      // The pixels the outline's control box covers hold every pixel it
+      // sets: a glyph that misses the box is not rendered.
+      FT_BBox cbox;
+      FT_Outline_Get_CBox(&slot->outline, &cbox);
+      int64_t gl = int64_t{x} + (cbox.xMin >> 6) - 1, gr = int64_t{x} + ((cbox.xMax + 63) >> 6) + 1;
+      int64_t gt = int64_t{top} + ascent_ - ((cbox.yMax + 63) >> 6) - 1, gb = int64_t{top} + ascent_ - (cbox.yMin >> 6) + 1;
+      if (gr <= box.left || gl >= box.right || gb <= box.top || gt >= box.bottom) return work;
+    }
+    work += kGlyphRenderWork;
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO)) return work;
+    // The rendered glyph is kept for the face's later characters, as far
+    // as the face's glyph memory allows.
+    const FT_Bitmap& bm = slot->bitmap;
+    Glyph g;
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.rows = static_cast<int>(bm.rows);
+    g.width = static_cast<int>(bm.width);
+    g.pitch = static_cast<int>((bm.width + 7) / 8);
+    const size_t bytes = static_cast<size_t>(g.pitch) * g.rows;
+    if (glyphBytes_ + bytes > kMaxGlyphBytes) glyphs_.clear(), glyphBytes_ = 0;
+    g.bits.resize(bytes);
+    for (int r = 0; r < g.rows; ++r)
+      std::memcpy(&g.bits[static_cast<size_t>(r) * g.pitch], bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch,
+                  static_cast<size_t>(g.pitch));
+    glyphBytes_ += bytes;
+    held = glyphs_.emplace(key, std::move(g)).first;
   }
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO)) return;
-  const FT_Bitmap& bm = slot->bitmap;
-  const int64_t left = int64_t{x} + slot->bitmap_left, y0 = int64_t{top} + ascent_ - slot->bitmap_top;
-  const int64_t r0 = std::max<int64_t>(0, box.top - y0), r1 = std::min<int64_t>(bm.rows, box.bottom - y0);
-  const int64_t c0 = std::max<int64_t>(0, box.left - left), c1 = std::min<int64_t>(bm.width, box.right - left);
+  const Glyph& g = held->second;
+  const int64_t left = int64_t{x} + g.left, y0 = int64_t{top} + ascent_ - g.top;
+  const int64_t r0 = std::max<int64_t>(0, box.top - y0), r1 = std::min<int64_t>(g.rows, box.bottom - y0);
+  const int64_t c0 = std::max<int64_t>(0, box.left - left), c1 = std::min<int64_t>(g.width, box.right - left);
   for (int64_t r = r0; r < r1; ++r) {
-    const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
+    const unsigned char* row = &g.bits[static_cast<size_t>(r) * g.pitch];
     for (int64_t c = c0; c < c1; ++c)
       if (row[c >> 3] & (0x80 >> (c & 7))) plot(static_cast<int>(left + c), static_cast<int>(y0 + r));
   }
+  return work + std::max<int64_t>(r1 - r0, 0) * std::max<int64_t>(c1 - c0, 0);
 }
 }  // namespace wjimage

@@ -6,12 +6,19 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace wjimage {
 // A rectangle of pixels: left and top inside, right and bottom outside.
 struct PixelBox {
   int left, top, right, bottom;
 };
+
+// The work of loading a glyph from the font and of rendering it, in the
+// units of a pixel drawn, and the most rendered glyphs a face keeps.
+inline constexpr int64_t kGlyphLoadWork = 2048, kGlyphRenderWork = 8192;
+inline constexpr size_t kMaxGlyphBytes = size_t{16} << 20;
 
 // Character height in pixels of a size in points at 200 dots per inch
 // (the font's height is this, negated): MulDiv(size, 200, 72) + 1.
@@ -27,24 +34,43 @@ class TextFace {
   // Opens the face matching faceCp932 (empty: the default Mincho face) at
   // a character height of pixels; false when no face can be had.
   bool Open(const std::string& faceCp932, int pixels);
+  // The same with the font file (and face index) already found.
+  bool OpenFile(const std::string& file, int index, int pixels);
+  // The font file and face index fontconfig matches to a face name.
+  static bool Match(const std::string& faceCp932, std::string* file, int* index);
   // The file fontconfig chose.
   const std::string& File() const { return file_; }
   int Ascent() const { return ascent_; }
   // Ascent plus descent: the height of a line of text.
   int LineHeight() const { return lineHeight_; }
   int WidthOfW() const { return widthW_; }
-  // Advance of one character (1 or 2 bytes of code page 932).
+  // Advance of one character (1 or 2 bytes of code page 932), measured
+  // once.
   int Advance(const std::string& ch);
   // Draws one character with its cell's top-left corner at (x, top);
   // plot(x, y) is called for every pixel of the glyph inside box. A glyph
-  // whose outline misses the box is not rendered.
-  void Draw(const std::string& ch, int x, int top, const PixelBox& box, const std::function<void(int, int)>& plot);
+  // whose outline misses the box is not rendered; a rendered one is kept
+  // for the face's later characters (up to kMaxGlyphBytes of them). The
+  // result is the work done: kGlyphLoadWork for loading the glyph,
+  // kGlyphRenderWork for rendering it, and the pixels of its bitmap inside
+  // the box.
+  int64_t Draw(const std::string& ch, int x, int top, const PixelBox& box,
+               const std::function<void(int, int)>& plot);
 
  private:
   bool Load(const std::string& ch);
+  static uint32_t Key(const std::string& ch);
+  // A rendered glyph: its bitmap's place from the pen and its rows of bits.
+  struct Glyph {
+    int left = 0, top = 0, rows = 0, width = 0, pitch = 0;
+    std::vector<unsigned char> bits;
+  };
   void* library_ = nullptr;  // FT_Library
   void* face_ = nullptr;     // FT_Face
   std::string file_;
   int ascent_ = 0, lineHeight_ = 0, widthW_ = 0;
+  std::unordered_map<uint32_t, int> advances_;
+  std::unordered_map<uint32_t, Glyph> glyphs_;
+  size_t glyphBytes_ = 0;
 };
 }  // namespace wjimage

@@ -1,8 +1,10 @@
 // The stand-in imaging control's TIFF writer (libtiff): one page in one of
 // the TIFF kinds of its format table. Black and white pages are written as
 // bi-level (0 white), grey pages as grey, other palette pages with their
-// colour map, colour as RGB or as CMYK inks. JPEG compression takes grey
-// or RGB samples, so palette pages are widened for it.
+// colour map (never with differencing; two-colour pages of other colours
+// with 8-bit samples), colour as RGB or as CMYK inks.
+// JPEG compression takes grey or RGB samples, so palette pages are widened
+// for it.
 #include <tiffio.h>
 #include <algorithm>
 #include <cstdarg>
@@ -20,12 +22,6 @@ int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 enum class Layout { kBiLevel, kGrey, kPalette, kRgb, kCmyk };
 
-bool IsBlackWhite(const RGBQUAD* c, unsigned count) {
-  if (count != 2) return false;
-  auto white = [](const RGBQUAD& q) { return q.rgbRed == 255 && q.rgbGreen == 255 && q.rgbBlue == 255; };
-  auto black = [](const RGBQUAD& q) { return q.rgbRed == 0 && q.rgbGreen == 0 && q.rgbBlue == 0; };
-  return (white(c[0]) && black(c[1])) || (black(c[0]) && white(c[1]));
-}
 bool IsGreyRamp(const RGBQUAD* c, unsigned count) {
   if (count != 256) return false;
   for (unsigned k = 0; k < 256; ++k)
@@ -33,6 +29,14 @@ bool IsGreyRamp(const RGBQUAD* c, unsigned count) {
   return true;
 }
 }  // namespace
+
+bool IsBlackWhitePage(const BITMAPINFOHEADER* image) {
+  if (image->biBitCount != 1 || PaletteCount(image) != 2) return false;
+  const RGBQUAD* c = DibColors(image);
+  auto white = [](const RGBQUAD& q) { return q.rgbRed == 255 && q.rgbGreen == 255 && q.rgbBlue == 255; };
+  auto black = [](const RGBQUAD& q) { return q.rgbRed == 0 && q.rgbGreen == 0 && q.rgbBlue == 0; };
+  return (white(c[0]) && black(c[1])) || (black(c[0]) && white(c[1]));
+}
 
 int EncodeTIFFKind(const BITMAPINFOHEADER* image, const TiffKind& kind, bool oneBit, int quality,
                    const _RESOLUTION& res, const std::string& description, const char* path, bool append) {
@@ -43,7 +47,7 @@ int EncodeTIFFKind(const BITMAPINFOHEADER* image, const TiffKind& kind, bool one
   if (width <= 0 || height <= 0 || width > 65535 || height > 65535) return kCtlBadSize;
   const RGBQUAD* colours = DibColors(dib);
   const unsigned count = bits <= 8 ? PaletteCount(dib) : 0;
-  const bool blackWhite = bits == 1 && IsBlackWhite(colours, count);
+  const bool blackWhite = IsBlackWhitePage(image);
   if (oneBit && !blackWhite) return kCtlBadBits;
   const bool jpeg = kind.compression == 7;
   Layout layout = kind.cmyk                           ? Layout::kCmyk
@@ -53,7 +57,12 @@ int EncodeTIFFKind(const BITMAPINFOHEADER* image, const TiffKind& kind, bool one
                   : jpeg                              ? Layout::kRgb
                                                       : Layout::kPalette;
   const unsigned samples = layout == Layout::kRgb ? 3 : layout == Layout::kCmyk ? 4 : 1;
-  const unsigned sampleBits = layout == Layout::kBiLevel ? 1 : layout == Layout::kPalette ? bits : 8;
+  // Two other colours keep their colour map with 8-bit samples: the
+  // library's own TIFF reader takes every page of 1-bit samples as black
+  // and white.
+  const unsigned sampleBits = layout == Layout::kBiLevel ? 1
+                              : layout == Layout::kPalette ? (bits == 1 ? 8 : bits)
+                                                           : 8;
   const size_t rowBytes = (static_cast<size_t>(width) * samples * sampleBits + 7) / 8;
   std::vector<uint8_t> pixels;
   try {
@@ -65,7 +74,9 @@ int EncodeTIFFKind(const BITMAPINFOHEADER* image, const TiffKind& kind, bool one
     const BYTE* row = DibRowFromTop(dib, y);
     uint8_t* out = pixels.data() + rowBytes * static_cast<size_t>(y);
     if (layout == Layout::kPalette) {
-      std::copy(row, row + rowBytes, out);
+      if (sampleBits == bits) std::copy(row, row + rowBytes, out);
+      else
+        for (long x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(PaletteIndexAt(row, bits, x));
       continue;
     }
     for (long x = 0; x < width; ++x) {
@@ -116,7 +127,10 @@ int EncodeTIFFKind(const BITMAPINFOHEADER* image, const TiffKind& kind, bool one
     }
     ok = ok && TIFFSetField(tiff, TIFFTAG_COLORMAP, map.data(), map.data() + n, map.data() + 2 * n);
   }
-  if (kind.differencing && sampleBits == 8) ok = ok && TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  // Differencing means nothing for palette indices, and the library's own
+  // TIFF reader ignores it there: palette pages are written without it.
+  if (kind.differencing && sampleBits == 8 && layout != Layout::kPalette)
+    ok = ok && TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
   if (jpeg) ok = ok && TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, quality > 0 && quality <= 100 ? quality : 75);
   if (kind.compression == 3)
     ok = ok && TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, static_cast<uint32_t>(kind.twoDimensional ? GROUP3OPT_2DENCODING : 0));

@@ -51,10 +51,13 @@ int CDIB::WriteTIFF(WjFile& file) {
       for (uint32_t y = 0; y < height; ++y) std::memcpy(&strip[y * row], DibRowFromTop(img, y), row);
       colours = img->biClrUsed & 0xFFFF;
       if (colours == 0 || colours > (1u << bits)) colours = 1u << bits;
+      // A TIFF colour map holds an entry for every value of the depth; the
+      // entries past the page's own colours are black (readers refuse a
+      // shorter map).
       const RGBQUAD* c = DibColors(img);
       for (int ch = 0; ch < 3; ++ch)
-        for (unsigned i = 0; i < colours; ++i) {
-          BYTE v = ch == 0 ? c[i].rgbRed : ch == 1 ? c[i].rgbGreen : c[i].rgbBlue;
+        for (unsigned i = 0; i < (1u << bits); ++i) {
+          BYTE v = i >= colours ? 0 : ch == 0 ? c[i].rgbRed : ch == 1 ? c[i].rgbGreen : c[i].rgbBlue;
           PutLE16(colormap, static_cast<uint16_t>(v * 257));
         }
     } else {
@@ -116,7 +119,7 @@ int CDIB::WriteTIFF(WjFile& file) {
     ifd.AtOffset(283, kTiffRational, 1, resAt + 8);
     ifd.Short(296, static_cast<uint16_t>(m_Resolution.unit));
     if (bits == 24 && m_nCompressMode) ifd.Short(317, 2);
-    if (bits > 1 && bits <= 8) ifd.AtOffset(320, kTiffShort, colours * 3, emit(colormap));
+    if (bits > 1 && bits <= 8) ifd.AtOffset(320, kTiffShort, (1u << bits) * 3, emit(colormap));
 
     uint32_t ifdAt = static_cast<uint32_t>(pos);
     std::vector<uint8_t> ifdBytes = ifd.Serialize(0);

@@ -1,12 +1,14 @@
 // Annotations on screen and paper: every drawing path of the image paints
 // the objects as Draw does, each kind prints as it is burnt in, text in a
-// huge frame makes pixels only for what the device shows, and the members
-// for defaults, pasting from a data object and regions.
+// huge frame makes pixels only for what the device shows, a drawing's work
+// is bounded by its objects' bytes, and the members for defaults, pasting
+// from a data object and regions.
 #include <QImage>
 #include <QPainter>
 #include <cstring>
 #include <functional>
 #include "ann_archive.h"
+#include "ann_draw_scope.h"
 #include "ann_objects.h"
 #include "file_fixture.h"
 #include "gui_app.h"
@@ -132,10 +134,12 @@ TEST_F(AnnotationDisplay, EveryPathPaintsWhatDrawPaints) {
   EXPECT_EQ(dib.m_Objects.front()->m_position.right, 120);
 }
 
-// Each kind, stored at zoom 2, prints onto a page of original pixels as
-// it is drawn at zoom 1 (as it is burnt in), and three times as large on a
-// page three times the size; the placeholder and the base object print
-// nothing; printing leaves the object as it was.
+// Each kind, stored at zoom 2, prints through PrintDIB onto a page of
+// original pixels as it is drawn at zoom 1 (as it is burnt in), and three
+// times as large on a page three times the size; the placeholder and the
+// base object print nothing; printing leaves the object as it was. Only a
+// text object has a print drawing of its own: PrintShape of the others
+// draws nothing.
 TEST_F(AnnotationDisplay, EachKindPrintsAsItIsBurntIn) {
   BITMAPINFOHEADER* stamp = Grey24(8, 6, [](int x, int y) { return (x + y) % 2 ? 0 : 200; });
   struct Kind {
@@ -177,21 +181,20 @@ TEST_F(AnnotationDisplay, EachKindPrintsAsItIsBurntIn) {
        }, false},
   };
   for (const Kind& kind : kinds) {
-    CDIB dib;
+    CDIB dib, reference;
     WhitePage(dib, 80, 60);
+    WhitePage(reference, 80, 60);
     CAnnDrawObj* atTwo = kind.make(2);
     CAnnDrawObj* atOne = kind.make(1);
     dib.AddObject(atTwo);
-    dib.AddObject(atOne);
+    reference.AddObject(atOne);
     const CRect before = atTwo->m_position;
     QImage burnt = Paint(80, 60, false, 96, [&](CDC& dc, QPainter&) { atOne->DrawShape(&dc, 0); });
-    QImage printed = Paint(80, 60, true, 96, [&](CDC& dc, QPainter&) { atTwo->PrintShape(&dc, 0); });
+    auto print = [&](CDC& dc, int fit) { EXPECT_EQ(dib.PrintDIB(&dc, fit, 0, 0, 0, 0), 1); };
+    QImage printed = Paint(80, 60, true, 96, [&](CDC& dc, QPainter&) { print(dc, 0); });
     EXPECT_EQ(Ink(burnt) > 0, kind.ink) << kind.name;
     EXPECT_EQ(Differing(printed, burnt), 0) << kind.name;
-    QImage large = Paint(240, 180, true, 96, [&](CDC& dc, QPainter& p) {
-      p.scale(3, 3);
-      atTwo->PrintShape(&dc, 0);
-    });
+    QImage large = Paint(240, 180, true, 96, [&](CDC& dc, QPainter&) { print(dc, 1); });
     QRect small = InkBox(burnt), big = InkBox(large);
     if (kind.ink) {
       EXPECT_LE(std::abs(big.left() - 3 * small.left()), 3) << kind.name;
@@ -201,6 +204,9 @@ TEST_F(AnnotationDisplay, EachKindPrintsAsItIsBurntIn) {
     } else {
       EXPECT_TRUE(big.isEmpty()) << kind.name;
     }
+    const bool text = dynamic_cast<CAnnDrawText*>(atTwo) != nullptr;
+    QImage own = Paint(80, 60, true, 96, [&](CDC& dc, QPainter&) { atTwo->PrintShape(&dc, 0); });
+    EXPECT_EQ(text ? Differing(own, burnt) : Ink(own), 0) << kind.name;
     const CRect& after = atTwo->m_position;
     EXPECT_EQ((std::vector<LONG>{after.left, after.top, after.right, after.bottom}),
               (std::vector<LONG>{before.left, before.top, before.right, before.bottom}))
@@ -228,6 +234,56 @@ TEST_F(AnnotationDisplay, HugeTextFrameMakesPixelsOnlyForThePage) {
   dib.SetDisplayRect(20000, 20000, 120, 80);
   QImage far = Paint(120, 80, false, 96, [&](CDC& dc, QPainter&) { dib.ShowImage(&dc, CPoint(0, 0)); });
   EXPECT_EQ(Ink(far), 0);
+}
+
+// A text of four million tabs in a frame: burnt into a page with the
+// frame's lines only, keeping an expanded text of a few times its bytes,
+// without building the tabs' spaces. Many text objects in one face and
+// size open it once for the drawing. A list of shapes that would cover
+// the page more often than its bytes and the page allow is refused whole
+// with 2001 and the page is left as it was; a few such shapes are burnt in.
+TEST_F(AnnotationDisplay, DrawingIsBoundedByTheObjectsBytes) {
+  {
+    CDIB dib;
+    WhitePage(dib, 300, 200);
+    CAnnDrawText* tabs = Text(CRect(0, 0, 1000, 1000), 1.0f, "");
+    tabs->m_strText = std::string(4 << 20, '\t') + "x";
+    tabs->m_nTab = 256;
+    dib.AddObject(tabs);
+    MemoryWatch watch;
+    ASSERT_EQ(dib.AttachAnn(0), 1);
+    EXPECT_LT(watch.HeapGrowth(), size_t{40} << 20);
+    EXPECT_LE(tabs->m_strExpanded.size(), 4 * tabs->m_strText.size() + 4096);
+    EXPECT_FALSE(tabs->m_lines.empty());
+    EXPECT_LT(tabs->m_lines.size(), 1000u);
+  }
+  {
+    wjimage::AnnDrawScope scope(CAnnObjList{}, 100 * 100);
+    wjimage::TextFace* face = scope.Face("", 20);
+    ASSERT_NE(face, nullptr);
+    const int64_t left = *scope.Work();
+    EXPECT_EQ(scope.Face("", 20), face);
+    EXPECT_EQ(*scope.Work(), left);
+    wjimage::TextFace* other = scope.Face("", 21);
+    EXPECT_NE(other, face);
+    EXPECT_LT(*scope.Work(), left);
+    EXPECT_GE(other->LineHeight(), face->LineHeight());
+  }
+  for (int count : {20, 2000}) {
+    SCOPED_TRACE(count);
+    CDIB dib;
+    WhitePage(dib, 400, 300);
+    for (int k = 0; k < count; ++k) dib.AddObject(Shape(0, CRect(0, 0, 400, 300), 1.0f, 0, 1, RGB(200, 0, 0), true));
+    EXPECT_EQ(dib.AttachAnn(0), count == 20 ? 1 : 0);
+    const BITMAPINFOHEADER* page = dib.GetOrgDIBPtr();
+    const BYTE* row = wjimage::DibRowFromTop(const_cast<BITMAPINFOHEADER*>(page), 150);
+    if (count == 20) {
+      EXPECT_EQ(row[3 * 200 + 2], 200);
+    } else {
+      EXPECT_EQ(dib.GetErrorInformation(), 2001u);
+      EXPECT_EQ(row[3 * 200 + 2], 255);
+    }
+  }
 }
 
 // The defaults read back as set; a data object's archive joins the

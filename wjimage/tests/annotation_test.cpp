@@ -523,6 +523,33 @@ TEST_F(Annotation, ListMembersOrderPropertiesAndClipboard) {
   wjimage::CloseClipboard();
 }
 
+// The image object ends the objects it owns through DeleteShape: the
+// selected ones on ClearAnn, the rest on ClearAllAnn and on its own end.
+TEST_F(Annotation, OwnedObjectsEndThroughDeleteShape) {
+  struct Counted : CAnnDrawRect {
+    explicit Counted(int* ended) : CAnnDrawRect(CRect(0, 0, 10, 10)), ended_(ended) {}
+    void DeleteShape() override {
+      ++*ended_;
+      CAnnDrawRect::DeleteShape();
+    }
+    int* ended_;
+  };
+  int ended = 0;
+  {
+    FakeView view;
+    CDIB dib;
+    Page(dib, view);
+    for (int k = 0; k < 5; ++k) dib.AddObject(new Counted(&ended));
+    dib.Select(dib.m_Objects.front(), 0);
+    dib.ClearAnn();
+    EXPECT_EQ(ended, 1);
+    dib.ClearAllAnn();
+    EXPECT_EQ(ended, 5);
+    dib.AddObject(new Counted(&ended));
+  }
+  EXPECT_EQ(ended, 6);
+}
+
 // Annotations burnt into a page: the rectangle with its inside-frame
 // outline, a highlighter and a polygon against a rendering made here.
 TEST_F(Annotation, BurntIntoThePageAsRenderedHere) {

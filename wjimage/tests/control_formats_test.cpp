@@ -1,9 +1,11 @@
 // PNG and GIF files through the hosted imaging control: every kind loads
 // with the same pixels ImageMagick decodes, the file information names
-// the format, PNG saves through the control, and files whose sizes the
-// data cannot hold are refused before any pixel memory is taken.
+// the format, PNG saves through the control, files whose sizes the data
+// cannot hold are refused before any pixel memory is taken, and a PNG
+// costs its page, not its text chunks or copies of the page.
 #include <zlib.h>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include "file_fixture.h"
@@ -276,6 +278,101 @@ TEST_F(ControlFormats, PngReadingEndsWithTheLastRow) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
         ASSERT_EQ(wjimage::DibColors(img)[Pixel(img, x, y)].rgbGreen, x * 25 + y * 3) << x << " " << y;
+  }
+}
+
+// The ancillary chunks the control does not use are skipped unread: 30
+// zTXt chunks of 4 MB each (4 KB in the file) cost no inflating.
+// Interlaced pages are decoded once, straight into the image the object
+// keeps.
+TEST_F(ControlFormats, PngsCostTheirPageOnly) {
+  auto deflated = [](const std::string& raw) {
+    std::string packed(compressBound(static_cast<uLong>(raw.size())), '\0');
+    uLongf n = static_cast<uLongf>(packed.size());
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &n, reinterpret_cast<const Bytef*>(raw.data()),
+              static_cast<uLong>(raw.size()), 9);
+    packed.resize(n);
+    return packed;
+  };
+  const std::string signature("\x89PNG\r\n\x1a\n", 8);
+  std::string texts;
+  const std::string comment = std::string("Comment\0\0", 9) + deflated(std::string(4 << 20, '\0'));
+  for (int k = 0; k < 30; ++k) texts += Chunk("zTXt", comment);
+  Spit(Path("texts.png"), signature + Chunk("IHDR", Be32(16) + Be32(16) + std::string("\x08\x00\x00\x00\x00", 5)) +
+                              texts + Chunk("IDAT", deflated(std::string(17 * 16, '\0'))) + Chunk("IEND", ""));
+  {
+    CDIB dib;
+    MemoryWatch watch;
+    ASSERT_EQ(dib.Load(C(Path("texts.png")), 1, 0), 1) << dib.GetErrorInformation();
+    EXPECT_LT(watch.Largest(), size_t{1} << 20);
+  }
+  // Interlaced files of every pixel size the control makes, their samples
+  // in the seven passes of Adam7: each pixel lands in its place; a large
+  // 16-bit grey page costs its image and its file only.
+  struct Kind {
+    const char* name;
+    int width, height, depth, colour, channels;
+    std::function<int(int, int, int)> sample;
+    std::function<uint32_t(BITMAPINFOHEADER*, int, int)> loaded;
+    std::function<uint32_t(int, int)> expected;
+  };
+  auto grey = [](BITMAPINFOHEADER* img, int x, int y) { return uint32_t{wjimage::DibColors(img)[Pixel(img, x, y)].rgbGreen}; };
+  auto index = [](BITMAPINFOHEADER* img, int x, int y) { return Pixel(img, x, y); };
+  auto value = [](int v) { return [v](int x, int y) { return static_cast<uint32_t>((x * 7 + y * 3) % v); }; };
+  const Kind kinds[] = {
+      {"1-bit grey", 37, 29, 1, 0, 1, [](int x, int y, int) { return (x * 7 + y * 3) % 2; }, index, value(2)},
+      {"4-bit palette", 37, 29, 4, 3, 1, [](int x, int y, int) { return (x * 7 + y * 3) % 16; }, index, value(16)},
+      {"8-bit RGB", 37, 29, 8, 2, 3, [](int x, int y, int c) { return (x * 7 + y * 3 + c * 50) % 256; },
+       [](BITMAPINFOHEADER* img, int x, int y) { return Pixel(img, x, y); },
+       [](int x, int y) {
+         auto v = [&](int c) { return static_cast<uint32_t>((x * 7 + y * 3 + c * 50) % 256); };
+         return v(2) | v(1) << 8 | v(0) << 16;  // blue, green, red
+       }},
+      {"16-bit grey", 1024, 1024, 16, 0, 1, [](int x, int y, int) { return (64 * (x + 3 * y)) & 0xFFFF; }, grey,
+       [](int x, int y) { return static_cast<uint32_t>((((64 * (x + 3 * y)) & 0xFFFF) * 255 + 32767) / 65535); }},
+  };
+  static const int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                  {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    std::string raw;
+    for (const auto& p : kPass) {
+      if (p[0] >= k.width || p[1] >= k.height) continue;
+      for (int y = p[1]; y < k.height; y += p[3]) {
+        raw += '\0';
+        std::vector<int> samples;
+        for (int x = p[0]; x < k.width; x += p[2])
+          for (int c = 0; c < k.channels; ++c) samples.push_back(k.sample(x, y, c));
+        if (k.depth >= 8) {
+          for (int v : samples) {
+            if (k.depth == 16) raw += static_cast<char>(v >> 8);
+            raw += static_cast<char>(v & 0xFF);
+          }
+        } else {
+          std::string bytes((samples.size() * k.depth + 7) / 8, '\0');
+          for (size_t i = 0; i < samples.size(); ++i)
+            bytes[i * k.depth / 8] = static_cast<char>(bytes[i * k.depth / 8] | samples[i] << (8 - k.depth - i * k.depth % 8));
+          raw += bytes;
+        }
+      }
+    }
+    std::string palette;
+    for (int i = 0; k.colour == 3 && i < 16; ++i) palette += std::string{char(i * 16), char(i * 8), char(255 - i)};
+    const std::string file = signature +
+                             Chunk("IHDR", Be32(k.width) + Be32(k.height) +
+                                               std::string{char(k.depth), char(k.colour), 0, 0, 1}) +
+                             (palette.empty() ? "" : Chunk("PLTE", palette)) + Chunk("IDAT", deflated(raw)) +
+                             Chunk("IEND", "");
+    Spit(Path("interlaced.png"), file);
+    CDIB dib;
+    MemoryWatch watch;
+    ASSERT_EQ(dib.Load(C(Path("interlaced.png")), 1, 0), 1) << dib.GetErrorInformation();
+    BITMAPINFOHEADER* img = dib.GetOrgDIBPtr();
+    const size_t image = wjimage::DibTotalSize(img);
+    if (image > (size_t{1} << 20)) EXPECT_LT(watch.HeapGrowth(), image + file.size() + (size_t{256} << 10));
+    const int step = k.width > 100 ? 37 : 1;
+    for (int y = 0; y < k.height; y += step)
+      for (int x = 0; x < k.width; x += step) ASSERT_EQ(k.loaded(img, x, y), k.expected(x, y)) << x << " " << y;
   }
 }
 

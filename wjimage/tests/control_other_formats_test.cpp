@@ -1,10 +1,9 @@
-// The hosted imaging control's other formats: every format code the control
-// writes round-trips a page (ImageMagick's own decoding of the file shows
-// the page's pixels, and loading it back gives what ImageMagick decodes),
-// the file information names the code, the codes it does not write are
-// refused without touching the target, and a file of each format that
-// declares a huge size in a few bytes is refused without a large
-// allocation.
+// The hosted imaging control's other formats: every format code, from
+// every kind of page, is refused with its code or reads back as written
+// (through Load and through ImageMagick's own decoding), with the file
+// information naming the code; the codes it does not write are refused
+// without touching the target, and a file of each format that declares a
+// huge size in a few bytes is refused without a large allocation.
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -24,13 +23,21 @@ class Codes : public CDIB {
 
 class OtherFormats : public FileFixture {
  protected:
-  // ImageMagick's decoding of a file as raw RGB, transparent parts on white.
-  std::string Reference(const std::string& file) {
-    EXPECT_EQ(Run({"convert", file, "-background", "white", "-alpha", "remove", "-alpha", "off", "-depth", "8",
-                   "rgb:" + Path("ref.rgb")}),
-              0)
-        << file;
-    return Slurp(Path("ref.rgb"));
+  // ImageMagick's decoding of the first page of each file as raw RGB,
+  // transparent parts on white (one run for all of them).
+  std::vector<std::string> References(const std::vector<std::string>& files) {
+    std::vector<std::string> argv{"convert"};
+    for (const std::string& f : files) argv.push_back(f + "[0]");
+    for (const char* a : {"-background", "white", "-alpha", "remove", "-alpha", "off", "-depth", "8", "+adjoin"})
+      argv.push_back(a);
+    argv.push_back("rgb:" + Path("ref-%d.rgb"));
+    EXPECT_EQ(Run(argv), 0) << files.front();
+    std::vector<std::string> out;
+    for (size_t k = 0; k < files.size(); ++k) {
+      out.push_back(Slurp(Path("ref-" + std::to_string(k) + ".rgb")));
+      std::remove(Path("ref-" + std::to_string(k) + ".rgb").c_str());
+    }
+    return out;
   }
   // An image as raw RGB (palette images through their colours).
   static std::string Rgb(BITMAPINFOHEADER* img) {
@@ -45,12 +52,6 @@ class OtherFormats : public FileFixture {
       }
     }
     return out;
-  }
-  static double MeanDifference(const std::string& a, const std::string& b) {
-    if (a.size() != b.size() || a.empty()) return 1e9;
-    double sum = 0;
-    for (size_t k = 0; k < a.size(); ++k) sum += std::abs(static_cast<uint8_t>(a[k]) - static_cast<uint8_t>(b[k]));
-    return sum / static_cast<double>(a.size());
   }
 };
 
@@ -76,55 +77,203 @@ std::string Be32(uint32_t v) { return Be16(v >> 16) + Be16(v & 0xFFFF); }
 std::string Le32(uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
 }  // namespace
 
-// Each code the control writes, with the page depth it holds; lossy kinds
-// (JPEG compression, CMYK inks) are compared with the page loosely.
-TEST_F(OtherFormats, EveryWrittenCodeRoundTrips) {
+namespace {
+// The pages every code is tried on.
+enum PageKind { kOneBit, kFourBit, kEightBit, kGrey, kColour, kPageKinds };
+constexpr unsigned kAll = 0x1F, kBlackWhite = 1u << kOneBit, kPalette = kAll & ~(1u << kColour),
+                   kDeep = 1u << kEightBit | 1u << kGrey | 1u << kColour;
+const char* const kPageNames[] = {"1-bit", "4-bit palette", "8-bit palette", "8-bit grey", "24-bit"};
+
+BITMAPINFOHEADER* PageOf(PageKind kind, unsigned seed) {
+  if (kind == kColour) return Picture(61, 37);
+  BITMAPINFOHEADER* img = MakeImage(kind == kOneBit ? 1 : kind == kFourBit ? 4 : 8, 61, 37, false, seed);
+  if (kind == kGrey)
+    for (int k = 0; k < 256; ++k) wjimage::DibColors(img)[k] = RGBQUAD{BYTE(k), BYTE(k), BYTE(k), 0};
+  return img;
+}
+
+// How near a decoding must come to the page: the same pixels; or, for
+// JPEG at quality 95 (whose colour may be subsampled) and a fax page's
+// dithering, the same grey within 4 of 255 on average, of each pixel for
+// JPEG and of each 8 x 8 block for the fax page (which is also padded
+// with white to the fax width).
+enum Loss { kExact, kJpeg, kDithered };
+
+double Grey(const std::string& rgb, size_t at) {
+  return 0.30 * static_cast<uint8_t>(rgb[at]) + 0.59 * static_cast<uint8_t>(rgb[at + 1]) +
+         0.11 * static_cast<uint8_t>(rgb[at + 2]);
+}
+// The mean difference of the 8 x 8 blocks' grey of two RGB images w wide.
+double BlockGreyDifference(const std::string& a, const std::string& b, long w) {
+  const long h = static_cast<long>(a.size()) / 3 / w;
+  double sum = 0;
+  int blocks = 0;
+  for (long by = 0; by < h; by += 8)
+    for (long bx = 0; bx < w; bx += 8) {
+      double ga = 0, gb = 0;
+      for (long y = by; y < std::min(by + 8, h); ++y)
+        for (long x = bx; x < std::min(bx + 8, w); ++x) {
+          size_t at = static_cast<size_t>(y * w + x) * 3;
+          ga += Grey(a, at), gb += Grey(b, at);
+        }
+      const long n = (std::min(by + 8, h) - by) * (std::min(bx + 8, w) - bx);
+      sum += std::abs(ga - gb) / static_cast<double>(n);
+      ++blocks;
+    }
+  return sum / blocks;
+}
+// The RGB page padded on the right with white to width.
+std::string PadWhite(const std::string& rgb, long w, long width) {
+  std::string out;
+  for (size_t row = 0; row < rgb.size(); row += static_cast<size_t>(w) * 3)
+    out += rgb.substr(row, static_cast<size_t>(w) * 3) + std::string(static_cast<size_t>(width - w) * 3, '\xFF');
+  return out;
+}
+// Empty when got is near enough to want, else what is wrong.
+std::string Compare(const std::string& got, const std::string& want, Loss loss, long width) {
+  if (got.size() != want.size()) return "size " + std::to_string(got.size()) + " for " + std::to_string(want.size());
+  double off = 0;
+  switch (loss) {
+    case kExact: {
+      size_t wrong = 0;
+      for (size_t k = 0; k < got.size(); k += 3) wrong += got.compare(k, 3, want, k, 3) != 0;
+      return wrong ? std::to_string(wrong) + " pixels differ" : "";
+    }
+    case kJpeg:
+      for (size_t k = 0; k < got.size(); k += 3) off += std::abs(Grey(got, k) - Grey(want, k));
+      off /= static_cast<double>(got.size() / 3);
+      break;
+    case kDithered: off = BlockGreyDifference(got, want, width); break;
+  }
+  return off <= 4.0 ? "" : "off by " + std::to_string(off);
+}
+}  // namespace
+
+// Every code from 1-, 4- and 8-bit palette, 8-bit grey and 24-bit pages:
+// Save refuses the pages the format cannot hold with its code and leaves
+// no file; otherwise Load, with and without the library's own readers,
+// and ImageMagick read the page back (the nearest the format holds, for
+// JPEG and fax pages), and the file information names the code's format.
+// Codes the table does not list are refused with 20016 whatever the page.
+TEST_F(OtherFormats, EveryCodeFromEveryPageReadsBackAsWritten) {
   struct Row {
     int code;
     const char* ext;
-    int bits;
-    bool lossy;
+    unsigned takes = kAll;  // the pages it writes
+    unsigned long refusal = 0;  // the code for the others
+    Loss loss = kExact;
   } rows[] = {
-      {7, "tga", 24, false},  {8, "gif", 8, false},   {9, "jpg", 24, true},   {10, "jp2", 24, false},
-      {11, "tif", 24, true},  {12, "tif", 24, false}, {13, "tif", 8, false},  {15, "tif", 24, false},
-      {16, "tif", 4, false},  {17, "tif", 24, true},  {18, "tif", 24, true},  {19, "tif", 24, false},
-      {20, "tif", 24, true},  {21, "tif", 24, false}, {22, "tif", 8, false},  {23, "tif", 24, true},
-      {24, "tif", 24, true},  {25, "bmp", 24, false}, {26, "bmp", 8, false},  {27, "bmp", 24, false},
-      {29, "ico", 24, false}, {30, "cur", 24, false}, {35, "tif", 24, false}, {36, "tif", 8, false},
-      {37, "tif", 24, false}, {38, "tif", 24, false}, {41, "psd", 24, false}, {43, "ras", 24, false},
-      {45, "sgi", 24, false}, {46, "tif", 1, false},  {49, "ppm", 24, false}, {50, "tif", 1, false},
-      {51, "tif", 1, false},  {52, "tif", 1, false},  {53, "jbg", 1, false},  {65, "cal", 1, false},
-      {67, "xbm", 1, false},  {68, "wbmp", 1, false},
+      {1, "tif"},  {2, "bmp"},  {3, "pcx"},  {4, "dcx"},  {5, "jpg", kDeep, 2004, kJpeg},
+      {6, "tif", kAll, 0, kDithered},        {7, "tga"},  {8, "gif", kPalette, 20027},
+      {9, "jpg", kAll, 0, kJpeg},            {10, "jp2"}, {11, "tif", kAll, 0, kJpeg},
+      {12, "tif"}, {13, "tif"}, {15, "tif"}, {16, "tif"}, {17, "tif"}, {18, "tif"}, {19, "tif"},
+      {20, "tif"}, {21, "tif"}, {22, "tif"}, {23, "tif"}, {24, "tif", kAll, 0, kJpeg},
+      {25, "bmp"}, {26, "bmp", kPalette, 20027}, {27, "bmp"}, {29, "ico"}, {30, "cur"},
+      {35, "tif"}, {36, "tif"}, {37, "tif"}, {38, "tif"}, {41, "psd"}, {42, "png"}, {43, "ras"},
+      {45, "sgi"}, {46, "tif"}, {49, "ppm"}, {50, "tif", kBlackWhite, 20027}, {51, "tif", kBlackWhite, 20027},
+      {52, "tif", kBlackWhite, 20027}, {53, "jbg", kBlackWhite, 20027}, {65, "cal", kBlackWhite, 20027},
+      {67, "xbm", kBlackWhite, 20027}, {68, "wbmp", kBlackWhite, 20027},
   };
+  // Differencing is not written for black-and-white and palette pages, so
+  // those TIFF kinds read back as their plain twins.
   Codes codes;
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.code);
-    const std::string file = Path("page-" + std::to_string(row.code) + "." + row.ext);
+  auto infoFormat = [&](int code, PageKind page) {
+    const bool palette = page == kOneBit || page == kFourBit || page == kEightBit;
+    if (palette && (code == 12 || code == 15)) return code + 1;
+    return codes.FormatConvToWjI(codes.GetLeadFormat(code));
+  };
+  // What ImageMagick should show of a file.
+  struct Shown {
+    std::string file, page;
+    Loss loss;
+    long width;
+    const char* pageName;
+  };
+  std::vector<Shown> shown;
+  // One code from one page (a failed ASSERT ends only this case).
+  auto roundTrip = [&](int code, const Row* row, PageKind kind) {
+    const std::string file =
+        Path("page-" + std::to_string(code) + "-" + std::to_string(kind) + "." + (row ? row->ext : "x"));
     CDIB dib;
-    Hold(dib, row.bits == 24 ? Picture(61, 37) : MakeImage(row.bits, 61, 37, false, static_cast<unsigned>(row.code)));
-    const std::string page = Rgb(dib.GetOrgDIBPtr());
+    Hold(dib, PageOf(kind, static_cast<unsigned>(code)));
+    const long w = dib.GetOrgDIBPtr()->biWidth;
+    std::string page = Rgb(dib.GetOrgDIBPtr());
     dib.SetJPEGQuality(95);  // the lossy coders' quality through the control
-    ASSERT_EQ(dib.Save(C(file), row.code, 0, 0), 1) << dib.GetErrorInformation();
-    const std::string theirs = Reference(file + "[0]");
-    if (row.lossy)
-      EXPECT_LT(MeanDifference(theirs, page), 3.0);
-    else
-      EXPECT_TRUE(theirs == page);
-    // The control's decoding is ImageMagick's; the library's own readers
-    // (TIFF, BMP, JPEG) take their files first and differ at most by
-    // JPEG's rounding.
-    CDIB control;
-    ASSERT_EQ(control.Load(C(file), 1, 1), 1) << control.GetErrorInformation();
-    EXPECT_TRUE(Rgb(control.GetOrgDIBPtr()) == theirs);
+    if (!row || !(row->takes >> kind & 1)) {
+      EXPECT_EQ(dib.Save(C(file), code, 95, 0), 0);
+      EXPECT_EQ(dib.GetErrorInformation(), row ? row->refusal : 20016u);
+      EXPECT_NE(access(file.c_str(), F_OK), 0);
+      return;
+    }
+    ASSERT_EQ(dib.Save(C(file), code, 95, 0), 1) << dib.GetErrorInformation();
+    // A fax page is as wide as the fax width above the page's.
+    long width = w;
+    Loss loss = row->loss;
+    if (code == 6) {
+      width = 1728, page = PadWhite(page, w, width);
+      if (kind == kOneBit) loss = kExact;
+    }
     CDIB back;
     ASSERT_EQ(back.Load(C(file), 1, 0), 1) << back.GetErrorInformation();
-    if (row.lossy)
-      EXPECT_LT(MeanDifference(Rgb(back.GetOrgDIBPtr()), theirs), 1.0);
-    else
-      EXPECT_TRUE(Rgb(back.GetOrgDIBPtr()) == theirs);
-    ASSERT_EQ(back.GetFileInfo(C(file), 1), 0);
-    EXPECT_EQ(back.GetInfoFormat(), codes.FormatConvToWjI(codes.GetLeadFormat(row.code)));
-    EXPECT_EQ(back.GetTotalPage(C(file)), 1u);
+    EXPECT_EQ(Compare(Rgb(back.GetOrgDIBPtr()), page, loss, width), "") << "Load";
+    // ImageMagick 6 takes the colours of a black-and-white PCX page from
+    // the header palette, which the format leaves empty for two colours,
+    // and then shows them the other way round.
+    if (!((code == 3 || code == 4) && kind == kOneBit))
+      shown.push_back(Shown{file, page, loss, width, kPageNames[kind]});
+    if (code < 7 || code == 42) return;
+    CDIB control;
+    ASSERT_EQ(control.Load(C(file), 1, 1), 1) << control.GetErrorInformation();
+    EXPECT_EQ(Compare(Rgb(control.GetOrgDIBPtr()), page, loss, width), "") << "the control";
+    ASSERT_EQ(control.GetFileInfo(C(file), 1), 0);
+    EXPECT_EQ(control.GetInfoFormat(), infoFormat(code, kind));
+    EXPECT_EQ(control.GetTotalPage(C(file)), 1u);
+  };
+  for (int code = 1; code <= 68; ++code) {
+    const Row* row = nullptr;
+    for (const Row& r : rows)
+      if (r.code == code) row = &r;
+    shown.clear();
+    for (int k = 0; k < kPageKinds; ++k) {
+      SCOPED_TRACE(std::to_string(code) + " from a " + kPageNames[k] + " page");
+      roundTrip(code, row, static_cast<PageKind>(k));
+    }
+    if (shown.empty()) continue;
+    std::vector<std::string> files;
+    for (const Shown& s : shown) files.push_back(s.file);
+    std::vector<std::string> theirs = References(files);
+    for (size_t k = 0; k < shown.size(); ++k)
+      EXPECT_EQ(Compare(theirs[k], shown[k].page, shown[k].loss, shown[k].width), "")
+          << "ImageMagick: " << code << " from a " << shown[k].pageName << " page";
+  }
+}
+
+// A 1-bit page of two colours other than black and white: the TIFF kinds
+// keep its colours (also through the library's own reader, which takes
+// 1-bit samples as black and white), and the black-and-white formats
+// refuse it with 20027, leaving no file.
+TEST_F(OtherFormats, TwoColourPagesKeepTheirColoursOrAreRefused) {
+  BITMAPINFOHEADER* two = MakeImage(1, 61, 37, false, 5);
+  wjimage::DibColors(two)[0] = RGBQUAD{250, 200, 40, 0};
+  wjimage::DibColors(two)[1] = RGBQUAD{10, 30, 200, 0};
+  CDIB dib;
+  Hold(dib, two);
+  const std::string page = Rgb(two);
+  for (int code : {13, 15, 16, 19, 35, 36, 46}) {
+    SCOPED_TRACE(code);
+    const std::string file = Path("two-" + std::to_string(code) + ".tif");
+    ASSERT_EQ(dib.Save(C(file), code, 0, 0), 1) << dib.GetErrorInformation();
+    CDIB back;
+    ASSERT_EQ(back.Load(C(file), 1, 0), 1) << back.GetErrorInformation();
+    EXPECT_TRUE(Rgb(back.GetOrgDIBPtr()) == page);
+  }
+  for (auto [code, ext] : {std::pair{50, "tif"}, {51, "tif"}, {52, "tif"}, {53, "jbg"}, {65, "cal"}, {67, "xbm"},
+                           {68, "wbmp"}}) {
+    SCOPED_TRACE(code);
+    const std::string file = Path(std::string("two.") + ext);
+    EXPECT_EQ(dib.Save(C(file), code, 0, 0), 0);
+    EXPECT_EQ(dib.GetErrorInformation(), 20027u);
+    EXPECT_NE(access(file.c_str(), F_OK), 0);
   }
 }
 

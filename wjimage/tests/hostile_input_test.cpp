@@ -11,6 +11,7 @@
 #include <memory>
 #include "fax_codec.h"
 #include "file_fixture.h"
+#include "jpeg_test_streams.h"
 #include "platform/global_memory.h"
 #include "last_error.h"
 #include "memory_watch.h"
@@ -237,6 +238,26 @@ TEST_F(HostileInput, JpegBombsAreRefusedBeforeLibjpegAllocates) {
     EXPECT_EQ(o.result, 0) << c.name;
     EXPECT_EQ(o.code, 2003u) << c.name;
     EXPECT_LT(o.largest, kSmall) << c.name;
+  }
+}
+
+// The scans of a JPEG file may visit its blocks 64 times in all: a
+// progressive page whose first AC scan is repeated 200 times is refused
+// with 2003 at the scan that passes the bound; with 20 repeats, or its own
+// scans, it loads white.
+TEST_F(HostileInput, JpegScansBeyondTheirPassesAreRefused) {
+  const std::string progressive = jpegtest::WhiteJpeg(1024, 1024, 1, jpegtest::Coding::kProgressive);
+  const struct {
+    const char* name;
+    int repeats;
+    int result;
+  } cases[] = {{"own.jpg", 0, 1}, {"few.jpg", 20, 1}, {"many.jpg", 200, 0}};
+  for (const auto& c : cases) {
+    Spit(c.name, jpegtest::RepeatFirstAcScan(progressive, c.repeats));
+    CDIB dib;
+    EXPECT_EQ(dib.LoadDIBObject(C(Path(c.name)), 1), c.result) << c.name;
+    EXPECT_EQ(dib.GetErrorInformation(), c.result ? 0u : 2003u) << c.name;
+    if (c.result) EXPECT_EQ(wjimage::DibRowFromTop(dib.GetOrgDIBPtr(), 700)[600], 255) << c.name;
   }
 }
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <climits>
+#include <cstring>
 #include "file_fixture.h"
 #include "last_error.h"
 #include "processing_fixture.h"
@@ -109,6 +111,19 @@ TEST(Margins, WidthLimitAndFailures) {
   EXPECT_EQ(zero.ReduceMarginDIB(0), 0);
   EXPECT_EQ(zero.GetErrorInformation(), wjimage::kErrFormat);
   EXPECT_EQ(zero.GetSrcDIBPointer(), img);
+  // A negative page width is refused and the image kept, at the ends of
+  // the int range too; the largest width is no limit.
+  std::memcpy(red.m_nMarginPixel, px, sizeof px);
+  BITMAPINFOHEADER* kept = red.GetSrcDIBPointer();
+  for (int width : {-1, INT_MIN}) {
+    for (bool magnify : {false, true}) {
+      EXPECT_EQ(magnify ? red.MagnifyMarginDIB(width) : red.ReduceMarginDIB(width), 0) << width;
+      EXPECT_EQ(red.GetErrorInformation(), wjimage::kErrFormat) << width;
+      EXPECT_EQ(red.GetSrcDIBPointer(), kept);
+    }
+  }
+  ASSERT_EQ(red.MagnifyMarginDIB(INT_MAX), 1);
+  EXPECT_EQ(red.GetSrcDIBPointer()->biWidth, 80);
 }
 
 TEST(ResolutionChange, FaxLimits) {

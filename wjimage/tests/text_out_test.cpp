@@ -1,9 +1,12 @@
 // Text drawn into images: the font size, the cleaning of a text file, line
-// breaking by bytes, width and form feeds, and fax files of several pages.
+// breaking by bytes, width and form feeds (tabs kept as runs of spaces),
+// fax files of several pages, and the bounds a text's bytes set.
 #include <climits>
 #include <cstring>
 #include <QImage>
+#include <fstream>
 #include "file_fixture.h"
+#include "memory_watch.h"
 #include "processing_fixture.h"
 #include "text_layout.h"
 
@@ -70,6 +73,42 @@ TEST(TextLayout, LineBreaking) {
   for (const std::string& l : lines) total += l.size();
   EXPECT_EQ(total, 400u);
   EXPECT_LT(lines[0].size(), 600u / 10);
+}
+
+// Lines made from the runs that stand for tabs are those of the tabs'
+// spaces themselves, whatever the rule breaks them by: a run cut by the
+// width or the characters per line, a lead byte just before a tab, tabs
+// after each other, a form feed after them, a read buffer that restarts
+// the columns.
+TEST(TextLayout, TabRunsBreakAsTheirSpaces) {
+  wjimage::TextFace face;
+  ASSERT_TRUE(face.Open("", wjimage::TextCharHeight(12)));
+  const struct {
+    std::string text;
+    int tabWidth, bufferSize, charsPerLine, width;
+  } cases[] = {
+      {"a\tb\t\tc\n\td", 8, 0, 0, 1728},
+      {std::string(40, '\t') + "x", 256, 0, 0, 1728},
+      {"ab\t\tcd\f\tef", 256, 0, 7, 1728},
+      {"\x82\t\t\x82\xa0\tz\n\n\t", 13, 0, 0, 300},
+      {"xy\tz\tw\t\t\f\t", 5, 4, 3, 1728},
+      {std::string(3, '\t') + "\f" + std::string(3, '\t'), 256, 0, 0, 90},
+      {"\t", 1, 0, 1, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text) + " " + std::to_string(c.charsPerLine));
+    wjimage::TextPageSetup page;
+    page.width = c.width;
+    page.charsPerLine = c.charsPerLine;
+    const wjimage::CleanedText text(c.text, c.bufferSize, c.tabWidth);
+    std::vector<std::string> expanded;
+    wjimage::StringCompile(face, wjimage::CleanText(c.text, c.bufferSize, c.tabWidth), page, expanded);
+    std::vector<std::string> made;
+    wjimage::TextLines lines(text, face, page);
+    for (wjimage::TextLine line; lines.Next(line);)
+      made.push_back(line.formFeed ? std::string("\f") : text.Text(line.begin, line.end));
+    EXPECT_EQ(made, expanded);
+  }
 }
 
 TEST_F(TextOut, FaxPagesByLinesPerPageAndFormFeed) {
@@ -148,6 +187,40 @@ TEST_F(TextOut, TabWidthAndSpacingOutOfRangeAreRefused) {
     Hold(dib, Grey24(200, 100, [](int, int) { return 255; }));
     EXPECT_EQ(dib.TextOutDIB(C(Path("three.txt")), f), 1);
   }
+}
+
+// A text's bytes bound what it makes: 100,000 tabs at 256 columns (25.6
+// million spaces, thousands of fax pages) are refused with 2001 before a
+// page is written, and the file at the target is kept; drawn onto an image
+// they fill its one page, and the expanded text is not made. A text of
+// form feeds may make a page for every 64 bytes beyond 16 pages.
+TEST_F(TextOut, TextsAreBoundedByTheirBytes) {
+  Spit(Path("tabs.txt"), std::string(100000, '\t') + "end");
+  Spit(Path("keep.tif"), "what was there");
+  Spit(Path("ten.txt"), std::string(10, '\f'));
+  Spit(Path("many.txt"), std::string(200, '\f'));
+  CDIB dib;
+  {
+    MemoryWatch watch;
+    EXPECT_EQ(dib.TextConvTiff_f(C(Path("tabs.txt")), C(Path("keep.tif")), Format(0, 0, 256)), 0);
+    EXPECT_EQ(dib.GetErrorInformation(), 2001u);
+    EXPECT_LT(watch.Largest(), size_t{1} << 20);
+  }
+  EXPECT_EQ(Slurp(Path("keep.tif")), "what was there");
+  Hold(dib, Grey24(300, 200, [](int, int) { return 255; }));
+  {
+    MemoryWatch watch;
+    EXPECT_EQ(dib.TextOutDIB(C(Path("tabs.txt")), Format(0, 0, 256)), 1);
+    EXPECT_LT(watch.HeapGrowth(), size_t{2} << 20);
+  }
+  std::string text;
+  EXPECT_EQ(dib.TextInfoGet(C(Path("tabs.txt")), 0, 256, text), 0);
+  EXPECT_EQ(dib.GetErrorInformation(), 2001u);
+  ASSERT_EQ(dib.TextConvTiff_f(C(Path("ten.txt")), C(Path("ten.tif")), Format(0, 0)), 1);
+  EXPECT_EQ(dib.GetTotalPage(C(Path("ten.tif"))), 11u);
+  EXPECT_EQ(dib.TextConvTiff_f(C(Path("many.txt")), C(Path("many.tif")), Format(0, 0)), 0);
+  EXPECT_EQ(dib.GetErrorInformation(), 2001u);
+  EXPECT_FALSE(std::ifstream(Path("many.tif")).good());
 }
 
 TEST_F(TextOut, OntoTheSelectedImage) {

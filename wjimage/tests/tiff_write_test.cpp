@@ -343,3 +343,49 @@ TEST_F(TiffWrite, TagsTypesAndFileOrderOfEachPageKind) {
     }
   }
 }
+
+// A palette page with fewer colours than its depth holds: libtiff takes the
+// file (its colour map has an entry for every value) and sees the page's
+// colours, and so does our own reader.
+TEST_F(TiffWrite, APalettePageWithFewColoursReadsInLibtiff) {
+  for (int bits : {4, 8}) {
+    BITMAPINFOHEADER* img = AllocDIB(bits, 6, 2);
+    img->biClrUsed = 3;
+    const RGBQUAD colours[3] = {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}};
+    for (int i = 0; i < 3; ++i) wjimage::DibColors(img)[i] = colours[i];
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 6; ++x) {
+        BYTE* row = wjimage::DibRowFromTop(img, y);
+        int v = (x + y) % 3;
+        if (bits == 8) row[x] = static_cast<BYTE>(v);
+        else row[x / 2] |= static_cast<BYTE>(x % 2 ? v : v << 4);
+      }
+    TestDib dib;
+    Hold(dib, img);
+    std::string path = Path("few" + std::to_string(bits) + ".tif");
+    ASSERT_EQ(Append(dib, path, false), 1);
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    std::vector<uint32_t> rgba(6 * 2);
+    ASSERT_EQ(TIFFReadRGBAImageOriented(tif, 6, 2, rgba.data(), ORIENTATION_TOPLEFT, 0), 1) << bits;
+    TIFFClose(tif);
+    wjimage::WjFile f;
+    ASSERT_TRUE(f.Open(path, wjimage::WjFile::kRead, nullptr));
+    DibPtr back(reinterpret_cast<BITMAPINFOHEADER*>(dib.ReadTIFF(f, 1)));
+    ASSERT_TRUE(back);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 6; ++x) {
+        const RGBQUAD& want = colours[(x + y) % 3];
+        uint32_t got = rgba[y * 6 + x];
+        EXPECT_EQ(TIFFGetR(got), want.rgbRed) << bits << " " << x << "," << y;
+        EXPECT_EQ(TIFFGetG(got), want.rgbGreen);
+        EXPECT_EQ(TIFFGetB(got), want.rgbBlue);
+        const BYTE* row = wjimage::DibRowFromTop(back.get(), y);
+        int index = bits == 8 ? row[x] : (x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4);
+        const RGBQUAD& ours = wjimage::DibColors(back.get())[index];
+        EXPECT_EQ(ours.rgbRed, want.rgbRed);
+        EXPECT_EQ(ours.rgbGreen, want.rgbGreen);
+        EXPECT_EQ(ours.rgbBlue, want.rgbBlue);
+      }
+  }
+}

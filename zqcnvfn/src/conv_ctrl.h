@@ -69,9 +69,10 @@ class CConvCtrl {
   // cleaner of temporary files has removed it (or its root) mid-job.
   bool EnsureWorkFolder();
 
-  // Page outcomes: a page that failed fails the job unless a retry of the
-  // same page, before any other page, converts it; the finish reports the
-  // first such code.
+  // Page outcomes: the first code of a page that failed and was not
+  // converted by a retry of the same page before any other page. An Office
+  // job with such a page publishes nothing and reports it; the other
+  // back-ends publish the pages that converted.
   void NotePage(int page, int result);
   int FailedPageCode() const;
 
@@ -116,6 +117,7 @@ class CConvCtrl {
   WriterBinding csvWriter;
   std::pair<int, int> pendingFailure{0, 0};  // the page being retried after a failure, and its first code
   int32_t failedCode = 0;
+  int32_t writerRefusal = 0;  // the code of the first page the PDF writer refused (its job then ended)
 };
 
 // The folder of the driver's own file, found once; empty when it cannot

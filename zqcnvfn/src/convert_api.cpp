@@ -155,10 +155,12 @@ void ConvertTerm(int handle, const _TYRPROPINFO* properties) {
     int r;
     try {
       job->SetPropInfo(properties);
+      // The document holds the pages that converted; each page that failed
+      // was reported when it failed. Without any page there is no document
+      // (the writers publish none), and the failure of its pages is the
+      // job's.
       r = job->TermConvert(job->format);
-      // The document holds the pages that converted; a job with a page
-      // that failed is not a success.
-      if (r == 0) r = job->FailedPageCode();
+      if (r != 0 && job->pagesDone == 0 && job->FailedPageCode() != 0) r = job->FailedPageCode();
     } catch (...) {
       FreeSlot(handle);
       throw;

@@ -140,18 +140,22 @@ int CConvCtrl::ExecPDFConvert(const BITMAPINFOHEADER* image, _APL_REGN* regions,
   const bool bilevel = pageImage.BitCount() == 1;
   if (result != 0) {
     FreeMasks(regions, masks, false);
-  } else if (pdfMode == 0 || pdfMode == 1) {
-    auto file4 = EntryOf<PdfFile4>(pdfWriter, kFile4);
-    if (bilevel) {
-      result = file4(handle, pageImage.SourceDIB(), nullptr, regions, page, width, height, pdfMode, nullptr);
-      pageImage.Clear();
-    } else {
-      result = file4(handle, nullptr, jpeg.c_str(), regions, page, width, height, pdfMode, nullptr);
-    }
   } else {
-    result = EntryOf<PdfHighCompress>(pdfWriter, kHighCompress)(handle, bilevel ? nullptr : jpeg.c_str(), regions,
-                                                                 page, width, height, pdfMode, &masks, nullptr);
-    FreeMasks(regions, masks, bilevel);
+    if (pdfMode == 0 || pdfMode == 1) {
+      auto file4 = EntryOf<PdfFile4>(pdfWriter, kFile4);
+      if (bilevel) {
+        result = file4(handle, pageImage.SourceDIB(), nullptr, regions, page, width, height, pdfMode, nullptr);
+        pageImage.Clear();
+      } else {
+        result = file4(handle, nullptr, jpeg.c_str(), regions, page, width, height, pdfMode, nullptr);
+      }
+    } else {
+      result = EntryOf<PdfHighCompress>(pdfWriter, kHighCompress)(handle, bilevel ? nullptr : jpeg.c_str(), regions,
+                                                                   page, width, height, pdfMode, &masks, nullptr);
+      FreeMasks(regions, masks, bilevel);
+    }
+    // A page the writer refuses ends its job and its partial document.
+    if (result != 0 && writerRefusal == 0) writerRefusal = result;
   }
   std::filesystem::remove(jpeg, ec);
   return result;
@@ -178,7 +182,9 @@ int CConvCtrl::TermPDFConvert() {
   info.Company = strings.company.c_str();
   const int result = EntryOf<PdfTerminate>(pdfWriter, kTerminate)(handle, &info);
   Unload(&pdfWriter);
-  return result;
+  // After a refused page the writer has no job left to finish: the refusal
+  // is the job's result, and nothing was published.
+  return writerRefusal != 0 ? writerRefusal : result;
 }
 
 }  // namespace zqcnv

@@ -88,6 +88,7 @@ void FillRecord(_APL_REGN* r, const _TYR_RECT& rect, int16_t engineKind, void* d
     // where no line has a character.
     const int measured = LineHeightFontSize(chain, engineKind == 0, engineKind == 0 ? yDpi : xDpi);
     r->dispAttr.fontSize = measured > 0 ? measured : size;
+    SetChainFontSize(chain, r->dispAttr.fontSize);
     r->dispAttr.charSpacing = spacing;
     r->dispAttr.lineSpacing = lines;
     ConvertZenHan(chain, r->attr.charSettings, settings.data());
@@ -153,6 +154,10 @@ int MakeRegionListEx(_APL_REGN** out, const std::vector<ConvRegion>& list, int x
     for (const ConvRegion& c : list) visit(c.rect, c.kind, c.data);
   };
   return BuildList(out, walk, xDpi, yDpi, settings);
+}
+
+void SetChainFontSize(_TYR_CandInf* chain, int tenths) {
+  for (_TYR_CandInf* c = chain; c != nullptr; c = c->next) c->fontSize = tenths;
 }
 
 _APL_REGN* MakePageRegion(const BITMAPINFOHEADER* image, int xDpi, int yDpi) {

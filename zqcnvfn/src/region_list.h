@@ -73,11 +73,18 @@ uint32_t GetRuledLineColor(int x, int y, bool vertical, const TYR_TABLECTL* tabl
 _TYR_CandInf* ConvertCandidates(void* data);
 
 // The type size, in tenths of a point, of a text region's or cell's
-// chain from the height of its lines (the width of its columns when not
-// horizontal) at the resolution: the median over the lines of the tallest
-// ideograph's, else kana's, else the whole line's extent, each taken at
-// the share of the size it fills. 0 when no line has a character.
+// chain from the ink of its lines across (their height, or the width of
+// its columns when not horizontal) at the resolution: the median over the
+// lines with ideographs or kana of the sizes those characters give, each
+// by what its glyph covers of the em; else over the other lines of their
+// ink extent by what their characters cover together. 0 when no line has
+// a character to measure.
 int LineHeightFontSize(const _TYR_CandInf* chain, bool horizontal, int dpi);
+// Gives every record of a chain the region's or cell's type size (tenths
+// of a point), the unit in which the grid rebuild and the region converter
+// read a character's size: the engine's own value, in its units, would
+// stay on the records that those leave alone, such as spaces.
+void SetChainFontSize(_TYR_CandInf* chain, int tenths);
 
 // Full-width and half-width conversion of a chain's candidate codes with
 // the job's settings (the record's own when job is null).

@@ -119,6 +119,7 @@ int MakeCells(const _APL_REGN* region, const TYR_TABLECTL* table, _APL_CELL* cel
       const bool horizontal = cell.attr.direction != 2;
       if (const int measured = LineHeightFontSize(cell.recogPr, horizontal, horizontal ? region->yRes : region->xRes))
         d.fontSize = measured;
+      SetChainFontSize(cell.recogPr, d.fontSize);
       ConvertZenHan(cell.recogPr, cell.attr.charSettings, settings.data());
 
       const int x = cell.rect.x, y = cell.rect.y;

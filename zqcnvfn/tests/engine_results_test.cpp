@@ -60,9 +60,9 @@ TEST_F(EngineResultsTest, EngineExceptionsInAPageEndAsItsCodeAndTheJobGoesOn) {
 
   engine_.getFontSizeError = 0;
   EXPECT_EQ(TYRExecConvert(handle, engine_.Handle(), &page, regions.First(), 2), 0);
-  // The document holds the page that converted; the job reports the first
-  // page that did not.
-  EXPECT_EQ(TYRTerminateConvert(handle, nullptr), ZQCNV_ERR_FOREIGN);
+  // The document holds the page that converted; the pages that did not
+  // were reported when they failed.
+  EXPECT_EQ(TYRTerminateConvert(handle, nullptr), 0);
   EXPECT_EQ(Lines("out.txt", "#page").size(), 1u);
   engine_.ExpectBalanced();
 }
@@ -156,12 +156,7 @@ TEST_F(EngineResultsTest, ClassRegionsWithoutResultsBecomeEmptyRecords) {
     EXPECT_EQ(e.No(), ZQCNV_ERR_ENGINE);
     EXPECT_EQ(std::u16string(e.ToString()), u"OCRエンジンのハンドルが不正です。");
   }
-  try {  // the refused page fails the job; the document is still written
-    TYR::ConvertTerm(handle, nullptr);
-    ADD_FAILURE() << "a job with a refused page finished as a success";
-  } catch (const TYRCnvException& e) {
-    EXPECT_EQ(e.No(), ZQCNV_ERR_ENGINE);
-  }
+  EXPECT_NO_THROW(TYR::ConvertTerm(handle, nullptr));  // the refused page was reported; the document holds the other
   const std::vector<std::string> records = Lines("out.txt", "#region");
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].rfind("#region kind=1 rect=10,20,100,30", 0), 0u) << records[0];

@@ -99,6 +99,9 @@ class FakeEngine : public zqcnv::ICnvEngine {
   std::map<TYR_Cell*, std::u16string> cellTexts;
   std::map<TYR_Cell*, int> cellErrors;
   int chainError = 0;            // CreateCandInfListA throws this code
+  // The size the engine leaves on every record it hands out: its own
+  // estimate in its own units (hundredths of a pixel), not a type size.
+  static constexpr int32_t kEngineRecordSize = 4400;
   int layoutMode = 7;
 
   // --- ICnvEngine ---
@@ -132,6 +135,7 @@ class FakeEngine : public zqcnv::ICnvEngine {
       auto* r = static_cast<_TYR_CandInf*>(::GlobalLock(::GlobalAlloc(GHND, sizeof(_TYR_CandInf))));
       r->cand[0].code = l->text[i] < 0x80 ? l->text[i] : platform::UnicodeToCp932Code(l->text[i]);
       r->flags = l->flags[i];
+      r->fontSize = kEngineRecordSize;
       (last != nullptr ? last->next : first) = r;
       last = r;
     }

@@ -192,6 +192,39 @@ TEST(GridTableTest, AVerticalTextBlockIsOneCellDownItsRows) {
   for (int row = 0; row < 3; ++row) EXPECT_EQ(page.Text(0, row), std::string(1, char('A' + 2 * row)) + char('B' + 2 * row));
 }
 
+// A vertical block of three columns, from the right: each column its own
+// grid column and cell, merged down the block's rows and kept apart from
+// its neighbours (a spreadsheet cell stacks one column).
+TEST(GridTableTest, EveryColumnOfAVerticalBlockIsACellDownItsRows) {
+  GridRecords records;
+  records.Region(APL_KIND_TEXT, 100, 100, 150, 90, records.Chain(100, 100, {"AB", "CD", "EF"}));
+  _TYR_CandInf* columns = records.Chain(0, 0, {"XYZ", "UV", "RST"});
+  int column = 0, row = 0;
+  for (_TYR_CandInf* r = columns; r != nullptr; r = r->next) {
+    if (r->cand[0].code == 10) {
+      ++column, row = 0;
+      continue;
+    }
+    r->x = int16_t(360 - 30 * column), r->y = int16_t(100 + 30 * row++);
+  }
+  records.Region(APL_KIND_TEXT, 300, 100, 80, 90, columns, true);
+  GridPage page;
+  ASSERT_EQ(page.Convert(records.List()), 0);
+  CZqDocRegionTable* t = page.Table();
+  ASSERT_EQ(t->GetRows(), 3);
+  ASSERT_EQ(t->GetColumns(), 4);
+  const char* expected[] = {"RST", "UV", "XYZ"};  // left to right
+  for (int c = 1; c <= 3; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(page.Text(c, 0), expected[c - 1]);
+    EXPECT_EQ(t->GetCell(c, 0)->GetDirection(), 0);
+    EXPECT_FALSE(t->GetCell(c, 0)->IsUnionRight());
+    EXPECT_TRUE(t->GetCell(c, 0)->IsUnionBottom());
+    EXPECT_TRUE(t->GetCell(c, 1)->IsUnionBottom());
+    EXPECT_EQ(t->GetCell(c, 2)->GetLineCount(), 0);
+  }
+}
+
 // A ruled 2 x 2 table at (100, 300) with cells 100 x 40, rules 3 pixels
 // wide (the verticals 3, 4 and 5), text in two cells, one cell
 // separator that is not drawn, a line outside the grid and cell colours.

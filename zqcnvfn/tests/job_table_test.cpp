@@ -132,7 +132,7 @@ TEST_F(JobTableTest, TheThousandthPageIsRefused) {
   BITMAPINFOHEADER page = Page(100, 50);
   for (int i = 0; i < 999; ++i) ASSERT_EQ(TYRExecConvert(handle, engine_.Handle(), &page, nullptr, i), 0) << i;
   EXPECT_EQ(TYRExecConvert(handle, engine_.Handle(), &page, nullptr, 999), ZQCNV_ERR_PAGE_LIMIT);
-  EXPECT_EQ(TYRTerminateConvert(handle, nullptr), ZQCNV_ERR_PAGE_LIMIT);  // the refused page is missing
+  EXPECT_EQ(TYRTerminateConvert(handle, nullptr), 0);  // the refused page was reported and is missing
   EXPECT_EQ(Lines("out.txt", "#page").size(), 999u);
   engine_.ExpectBalanced();
 }

@@ -1,12 +1,104 @@
-// The type size of a region from the height of its lines, on chains made
-// by hand at 300 dpi (a point is 300 / 72 pixels; 11.5 points are 47.9).
+// The type size of a region from the ink of its lines: lines drawn with
+// FreeType in faces of several families come out near the size they were
+// drawn at, whatever their script; and the rules that pick the lines, on
+// chains made by hand at 300 dpi (a point is 300 / 72 pixels).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cmath>
 #include <vector>
 
 #include "region_list.h"
+#include "rendered_page.h"
 
 namespace {
+
+constexpr int kDpi = 300;
+
+// Faces with Latin letters and figures of their own design; IPA Gothic is
+// the face whose glyph boxes the sizing reads.
+const char* const kFaces[] = {
+    zqtest::kIpaGothic,
+    zqtest::kIpaMincho,
+    "/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf",
+    "/usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf",
+    "/usr/share/fonts/opentype/mplus/Mplus1-Regular.otf",
+    "/usr/share/fonts/truetype/horai-umefont/ume-pgo4.ttf",
+    "/usr/share/fonts/truetype/konatu/Konatu.ttf",
+    "/usr/share/fonts/truetype/hanazono/HanaMinA.ttf",
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+    "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc",
+};
+
+// The sizes each line of a page drawn in the face gives by itself.
+std::vector<int> Measure(const std::vector<std::string>& lines, const char* face, double points) {
+  zqtest::RenderedPage page;
+  if (!zqtest::RenderPage(lines, false, face, points, kDpi, 3000, 3000, &page)) return {};
+  std::vector<std::vector<zqtest::CharSpec>> split(1);
+  for (const zqtest::CharSpec& c : page.chars) {
+    if (c.code == 0x0D) split.emplace_back();
+    else split.back().push_back(c);
+  }
+  std::vector<int> sizes;
+  for (const auto& line : split) {
+    zqtest::PageRecords records;
+    sizes.push_back(zqcnv::LineHeightFontSize(records.Chain(line), true, kDpi));
+  }
+  return sizes;
+}
+
+TEST(LineFontSize, PrintedLinesComeOutNearTheirSize) {
+  if (access(zqtest::kIpaGothic, R_OK) != 0) GTEST_SKIP() << "no IPA Gothic";
+  struct Case {
+    const char* line;
+    double tolerance;  // of the size drawn
+  } cases[] = {
+      {"売上の集計表", 0.10},
+      {"会議は Meeting Room A で開きます。", 0.10},
+      {"1,234,567", 0.12},
+      {"12.5%", 0.12},
+      {"TOTAL AMOUNT", 0.12},
+      {"Quarterly Sales Report", 0.12},
+      {"Invoice 2026", 0.12},
+      // Lower case alone shows the x-height, which the faces draw at
+      // heights of their own.
+      {"some new ones", 0.16},
+  };
+  std::vector<std::string> lines;
+  for (const Case& c : cases) lines.push_back(c.line);
+  int faces = 0;
+  for (const char* face : kFaces) {
+    if (access(face, R_OK) != 0) continue;
+    ++faces;
+    for (const double points : {11.0, 16.0}) {
+      const std::vector<int> sizes = Measure(lines, face, points);
+      ASSERT_EQ(sizes.size(), std::size(cases)) << face;
+      for (size_t i = 0; i < sizes.size(); ++i)
+        EXPECT_NEAR(sizes[i] / 10.0, points, points * cases[i].tolerance) << face << ": " << cases[i].line;
+    }
+  }
+  EXPECT_GE(faces, 2);
+}
+
+// A letter whose box the engine cut too tall (two letters taken as one,
+// a descender joined to it) moves the size of a Latin line little: the
+// line goes by the tops and feet most of its letters share.
+TEST(LineFontSize, AMisreadLetterMovesALatinLineLittle) {
+  if (access(zqtest::kIpaGothic, R_OK) != 0) GTEST_SKIP() << "no IPA Gothic";
+  zqtest::RenderedPage page;
+  ASSERT_TRUE(zqtest::RenderPage({"Quarterly Sales Report"}, false, zqtest::kIpaGothic, 11, kDpi, 3000, 400, &page));
+  zqtest::PageRecords records;
+  const int clean = zqcnv::LineHeightFontSize(records.Chain(page.chars), true, kDpi);
+  int top = page.bottom, bottom = page.top;
+  for (const zqtest::CharSpec& c : page.chars) {
+    if (c.h > 0) top = std::min(top, c.y), bottom = std::max(bottom, c.y + c.h);
+  }
+  for (zqtest::CharSpec& c : page.chars) {
+    if (c.code == 'a') c.y = top, c.h = bottom - top;  // an 'a' as tall as the whole line
+  }
+  const int misread = zqcnv::LineHeightFontSize(records.Chain(page.chars), true, kDpi);
+  EXPECT_NEAR(misread, clean, clean * 0.03);
+}
 
 struct Glyph {
   uint16_t code;
@@ -27,40 +119,36 @@ std::vector<_TYR_CandInf> Chain(const std::vector<Glyph>& glyphs) {
   return chain;
 }
 
-TEST(LineFontSize, TakesTheSizeFromTheLinesForEveryScript) {
-  const Glyph kanji{0x96CA, 0, 100, 44, 44}, kana{0x82CC, 0, 104, 40, 40}, line{0x0A, 0, 0, 0, 0};
-  const Glyph upper{'W', 0, 104, 40, 35}, lower{'p', 0, 114, 23, 38}, space{0x20, 0, 0, 10, 10};
+TEST(LineFontSize, JapaneseLinesLeadAndEmptyLinesTellNothing) {
+  // 本 (0x967B) covers 88 percent of the em in IPA Gothic: 42 pixels of
+  // ink are 47.7 pixels of type, 11.5 points at 300 dpi.
+  const Glyph hon{0x967B, 0, 100, 42, 42}, line{0x0A, 0, 0, 0, 0}, space{0x20, 0, 0, 10, 10};
+  // 'H' stands from 13 to 83 percent of the em: 35 pixels are 50 pixels, 12 points.
+  const Glyph capital{'H', 0, 300, 25, 35};
   struct Case {
     const char* what;
     std::vector<Glyph> glyphs;
     bool horizontal;
     int tenths;
   } cases[] = {
-      // The tallest ideograph fills 0.92 of the size: 44 px are 11.5 points.
-      {"ideographs", {kanji, kana}, true, 115},
-      // Latin letters and their descenders do not change a line with
-      // ideographs, wherever they stand.
-      {"Latin first", {upper, lower, space, kanji, kana}, true, 115},
-      {"kana only", {kana, kana}, true, 110},
-      // Latin alone: the line's whole extent, from 104 to 152.
-      {"Latin only", {upper, lower}, true, 115},
-      // The median of the lines that have ideographs.
-      {"three lines", {kanji, line, {0x8140, 0, 0, 40, 40}, line, kanji, kana, line, {0x93FA, 0, 0, 52, 52}, line,
-                       upper},
-       true, 115},
-      // Vertical columns are measured across.
-      {"vertical", {{0x96CA, 0, 0, 44, 30}, {0x96CA, 0, 40, 44, 20}}, false, 115},
+      {"a Japanese line", {hon, hon}, true, 115},
+      {"a Latin line", {capital}, true, 120},
+      // Lines with Japanese characters decide; the Latin line is not heard.
+      {"Japanese and Latin lines", {capital, line, hon, line, capital}, true, 115},
+      // Vertical columns are measured across: 本 covers 89 percent of the em
+      // from left to right.
+      {"vertical", {{0x967B, 0, 0, 42, 30}, {0x967B, 0, 40, 42, 20}}, false, 113},
       {"no character", {line, space}, true, 0},
       {"empty", {}, true, 0},
   };
   for (const Case& c : cases) {
     const std::vector<_TYR_CandInf> chain = Chain(c.glyphs);
-    EXPECT_EQ(zqcnv::LineHeightFontSize(chain.empty() ? nullptr : chain.data(), c.horizontal, 300), c.tenths)
+    EXPECT_EQ(zqcnv::LineHeightFontSize(chain.empty() ? nullptr : chain.data(), c.horizontal, kDpi), c.tenths)
         << c.what;
   }
-  const std::vector<_TYR_CandInf> chain = Chain({kanji});
+  const std::vector<_TYR_CandInf> chain = Chain({hon});
   EXPECT_EQ(zqcnv::LineHeightFontSize(chain.data(), true, 0), 0);  // no resolution
-  EXPECT_EQ(zqcnv::LineHeightFontSize(chain.data(), true, 150), 230);
+  EXPECT_EQ(zqcnv::LineHeightFontSize(chain.data(), true, 150), 229);
 }
 
 }  // namespace

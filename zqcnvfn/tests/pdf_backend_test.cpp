@@ -157,16 +157,16 @@ TEST_F(PdfJobTest, APreProcessingFailureIsThePagesCodeAndTheJobGoesOn) {
   EXPECT_EQ(TYRExecConvert(handle, engine_.Handle(), Header(image), nullptr, 0), 0);  // the same page again
   EXPECT_EQ(TYRExecConvert(handle, engine_.Handle(), nullptr, nullptr, 1), 2);  // no page image
   // The document keeps the page that converted; the page that never did
-  // is the job's result.
-  ASSERT_EQ(TYRTerminateConvert(handle, nullptr), 2);
+  // was reported when it failed.
+  ASSERT_EQ(TYRTerminateConvert(handle, nullptr), 0);
   engine_.ExpectBalanced();
   EXPECT_EQ(zqtest::GetPdfInfo(Output("fail.pdf").string()).pages, 1);
 }
 
 // A cleaner of temporary files may remove the job's work folder, or the
 // whole work root, between pages: the next page makes it again. A folder
-// that cannot be made again fails its page, and the finish says so.
-TEST_F(PdfJobTest, AWorkFolderRemovedMidJobIsMadeAgainAndAFailedPageFailsTheJob) {
+// that cannot be made again fails its page, which the document then lacks.
+TEST_F(PdfJobTest, AWorkFolderRemovedMidJobIsMadeAgainOrItsPageFails) {
   auto image = Dib(200, 100, 24, 200, White);
   for (bool wholeRoot : {false, true}) {
     SCOPED_TRACE(wholeRoot ? "work root removed" : "job folder removed");
@@ -187,7 +187,7 @@ TEST_F(PdfJobTest, AWorkFolderRemovedMidJobIsMadeAgainAndAFailedPageFailsTheJob)
   ASSERT_NE(blocker, nullptr);
   std::fclose(blocker);
   EXPECT_EQ(TYRExecConvert(handle, engine_.Handle(), Header(image), nullptr, 1), 0x608);
-  EXPECT_EQ(TYRTerminateConvert(handle, nullptr), 0x608);
+  EXPECT_EQ(TYRTerminateConvert(handle, nullptr), 0);
   EXPECT_EQ(zqtest::GetPdfInfo(Output("blocked.pdf").string()).pages, 1);
   std::filesystem::remove(folder);
 }

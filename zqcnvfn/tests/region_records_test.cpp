@@ -19,7 +19,7 @@ std::string Field(const std::string& line, const std::string& key) {
 TEST_F(RegionRecordsTest, EngineKindsBecomeRecordKinds) {
   static const uint8_t figure[] = {1, 2, 3};
   FlatRegions regions;
-  regions.Add(10, 10, 100, 20, 0, engine_.FlatChain(u"ab"));
+  regions.Add(10, 10, 100, 20, 0, engine_.FlatChain(u"a b\u3000c"));
   regions.Add(120, 10, 20, 100, 1, engine_.FlatChain(u"c"));
   regions.Add(10, 40, 50, 50, 2);
   TableBuilder tables;
@@ -49,9 +49,13 @@ TEST_F(RegionRecordsTest, EngineKindsBecomeRecordKinds) {
   EXPECT_EQ(Field(records[0], "rect"), "10,10,100,20");
   EXPECT_EQ(Field(records[4], "ext"), "1");  // the figure data
   EXPECT_EQ(Field(records[7], "ext"), "0");
-  // The text region's font size is the engine's estimate for its rectangle.
+  // The text region's font size is the engine's estimate for its rectangle
+  // (its records have no boxes to measure), and every record of its chain,
+  // the spaces too, carries that size in place of the engine's own value.
   EXPECT_EQ(Field(records[0], "size"), "200");
-  EXPECT_EQ(Field(records[0], "spacing"), "2,10");
+  EXPECT_EQ(Field(records[0], "csizes"), "200");
+  EXPECT_EQ(Field(records[1], "csizes"), "1000");  // the vertical region, 100 pixels high
+  EXPECT_EQ(Field(records[0], "spacing"), "5,10");
   engine_.ExpectBalanced();
 }
 

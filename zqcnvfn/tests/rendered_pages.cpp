@@ -29,6 +29,54 @@ const PageText& TablePage() {
   return page;
 }
 
+const std::vector<PagePart>& MixedPage() {
+  static const std::vector<PagePart> parts{
+      {{"売上の集計表"}, 16},
+      {{"今月の売上は前年より一割ほど増えました。", "会議は Meeting Room A で午後二時から開きます。",
+        "資料は　担当者　から　事前に　配布します。"},
+       11},
+      {{"1,234,567"}, 11},
+      {{"Quarterly Sales Report"}, 11},
+      {{"TOTAL AMOUNT"}, 11},
+      {{"some new ones"}, 11},
+      {{}, 11, 420},
+      {{"図１　工場の外観（昨年撮影）"}, 11},
+  };
+  return parts;
+}
+
+bool DrawStackedPage(const std::vector<PagePart>& parts, const char* face, int dpi, int width, RenderedPage* page) {
+  *page = RenderedPage();
+  page->width = width;
+  for (const PagePart& part : parts) {
+    const double em = part.points * dpi / 72.0;
+    RenderedPage piece;
+    if (part.lines.empty()) {
+      // A photograph: soft shading under a fine, irregular texture, set in
+      // from the left like the text.
+      piece.width = width;
+      piece.height = part.height + static_cast<int>(em);
+      piece.grey.assign(static_cast<size_t>(piece.width) * piece.height, 255);
+      const int x0 = static_cast<int>(2 * em), x1 = std::min(width - x0, x0 + part.height * 3 / 2);
+      uint32_t seed = 12345;
+      for (int y = static_cast<int>(em / 2); y < static_cast<int>(em / 2) + part.height; ++y)
+        for (int x = x0; x < x1; ++x) {
+          seed = seed * 1103515245u + 12345u;
+          const int shade = 60 + (x - x0) * 120 / std::max(1, x1 - x0) + (y % 97) / 3 + static_cast<int>(seed >> 27);
+          piece.grey[size_t(y) * piece.width + x] = static_cast<uint8_t>(std::min(shade, 230));
+        }
+    } else {
+      const int height = static_cast<int>(em * (3.3 + 1.5 * (part.lines.size() - 1)) + 0.5);
+      if (!RenderPage(part.lines, false, face, part.points, dpi, width, height, &piece)) return false;
+    }
+    page->grey.insert(page->grey.end(), piece.grey.begin(), piece.grey.end());
+    page->height += piece.height;
+  }
+  page->height += 100;
+  page->grey.resize(size_t(page->width) * page->height, 255);
+  return true;
+}
+
 namespace {
 
 // Ink boxes of the page's characters by line; spaces carry no box.

@@ -29,6 +29,22 @@ const PageText& HorizontalPage();
 const PageText& VerticalPage();
 const PageText& TablePage();
 
+// One piece of a stacked page: lines at their own size, or (no lines) a
+// photograph of the given height.
+struct PagePart {
+  std::vector<std::string> lines;
+  double points = 11;
+  int height = 0;  // pixels
+};
+
+// A page of office prose as scanned: a heading, lines of Japanese with
+// Latin words, spaces and figures, lines of figures or Latin alone, and a
+// photograph with its caption, each piece at its printed size.
+const std::vector<PagePart>& MixedPage();
+// Draws the pieces one below the other in `face` at `dpi` on a page
+// `width` pixels wide; false when a piece cannot be drawn.
+bool DrawStackedPage(const std::vector<PagePart>& parts, const char* face, int dpi, int width, RenderedPage* page);
+
 // Draws the page at `points` and `dpi` in `face` on a page of the given
 // size; the rules of a table page go into the grey image as well.
 bool DrawPage(const PageText& text, const char* face, double points, int dpi, int width, int height,

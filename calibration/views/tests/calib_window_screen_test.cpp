@@ -11,14 +11,18 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "calibration/tests/calib_env.h"
 #include "cmake/x_screen_test.h"
@@ -136,6 +140,49 @@ TEST_F(CalibScreen, TheWindowMenuOpensTheAboutBox) {
   ASSERT_TRUE(Click(dlg.windowMenu(), 1, dlg.windowMenu()->actionGeometry(item).center()));
   ASSERT_TRUE(WaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 30000));
   EXPECT_EQ(text, "Lumidesk W キャリブレーションツール  Version 1.03");
+}
+
+// The notices of the command line open one after the other centred over
+// the shown dialog; the scanner is opened after them.
+TEST_F(CalibScreen, CommandLineNoticesOpenCentredOverTheDialog) {
+  QdDv_Close(dev_);  // the dialog opens the scanner itself
+  dev_ = nullptr;
+  CCalibrationLogic logic;
+  CCalibrationAppDlg dlg(&logic);
+  std::vector<std::string> texts;
+  bool seen = false;
+  std::function<void(QMessageBox*)> answer = [&](QMessageBox* box) {
+    texts.push_back(box->text().toStdString());
+    EXPECT_TRUE(dlg.isVisible()) << texts.back();
+    EXPECT_FALSE(dlg.startButton()->isEnabled()) << "the scanner was opened before " << texts.back();
+    const QPoint off = box->frameGeometry().center() - dlg.frameGeometry().center();
+    EXPECT_LE(off.manhattanLength(), 4) << texts.back() << " lies " << off.x() << "," << off.y() << " off centre";
+    ExpectLooksRendered(box, QString("notice%1").arg(texts.size()));
+    Click(box->button(QMessageBox::Ok));
+    if (texts.size() < 2) OnModal<QMessageBox>(&seen, answer);
+  };
+  OnModal<QMessageBox>(&seen, answer);
+  dlg.Open({"/Side:F", "/NoCheckBG"}, dir_);
+  ASSERT_TRUE(WaitFor([&] { return dlg.startButton()->isEnabled(); }, 30000));
+  EXPECT_EQ(texts, (std::vector<std::string>{"表面のみに指定されています。", "背景チェックが無効になっています。"}));
+}
+
+// Every text of the dialog is shown whole, in the height it needs, and no
+// paragraph ends in a lone line of one or two characters; on a 1024 x 768
+// screen too (its own test).
+TEST_F(CalibScreen, TheTextsAreWholeOnTheScreen) {
+  CCalibrationLogic logic;
+  CCalibrationAppDlg dlg(&logic);
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 5000));
+  const QRect screen = dlg.screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(dlg.frameGeometry())) << dlg.frameGeometry().height() << " on " << screen.height();
+  for (QLabel* label : dlg.findChildren<QLabel*>()) {
+    if (!label->wordWrap()) continue;
+    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().left(20).toStdString();
+  }
+  EXPECT_EQ(xscreen::LoneLineEnds(&dlg), std::vector<std::string>{});
+  ExpectLooksRendered(&dlg, QString("texts-%1x%2").arg(screen.width()).arg(screen.height()));
 }
 
 TEST_F(CalibScreen, TheParameterListingOpensInTheDetailDialog) {

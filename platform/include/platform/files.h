@@ -14,18 +14,33 @@ int CreateUniqueFile(const std::string& folder, const std::string& prefix, const
 // Creates a new private folder "<parent>/<prefix>XXXXXX"; empty on failure.
 std::string CreateUniqueFolder(const std::string& parent, const std::string& prefix);
 // Writes the whole file through a temporary file in the same folder and a
-// rename, so readers see the old or the new file, never half of one. The
-// temporary file's name carries the writing process (see stale_files.h).
+// rename, so readers see the old or the new file, never half of one; the
+// folder is synced after the rename, so that the new file outlives a power
+// cut (false when that cannot be had). The temporary file's name carries
+// the writing process (see stale_files.h).
 bool WriteFileAtomic(const std::string& path, std::string_view data);
 // Removes the temporary files that rewrites of the file by processes that
 // are gone (killed in the middle) left beside it.
 void RemoveStaleAtomicWrites(const std::string& path);
 // Renames a file onto a name that must still be free: a file that appears
 // there in the meantime is never replaced. 0, or the errno of the failure
-// (EEXIST when the name was taken). File systems without an atomic
-// no-replace rename get a hard link and an unlink, or else an empty
-// placeholder made with O_EXCL that the rename then replaces.
+// (EEXIST when the name was taken, EXDEV across file systems). File systems
+// without an atomic no-replace rename get a hard link and an unlink, or
+// else (FAT, shares and FUSE mounts without links) an empty placeholder made
+// with O_EXCL that the rename then replaces. The new name is synced into
+// its folder.
 int RenameNoReplace(const std::string& from, const std::string& to);
+// Renames a file over `to`, replacing what is there, and syncs the new name
+// into its folder. 0, or the errno of the failed rename.
+int RenameReplace(const std::string& from, const std::string& to);
+// Syncs a folder's entries (names made, renamed or removed in it) to the
+// disk. True when done, or when the file system keeps no such state to
+// sync (it refuses the call as unsupported).
+bool SyncFolder(const std::string& folder);
+// Gives a file made for publishing its permission bits where the file
+// system keeps them. File systems without them (FAT, some shares and FUSE
+// mounts) refuse the call, and the file keeps the mode they give it.
+void SetModeWherePossible(int fd, unsigned mode);
 // Grows a file to `size` bytes with its blocks allocated, so that writing
 // through a mapping of it cannot run out of space. False (errno set) on a
 // full disk or a file-size limit; the file then keeps its old size.
@@ -36,6 +51,11 @@ bool ReadWholeFile(const std::string& path, std::string* data, size_t maxSize = 
 // Deletes a file or a folder tree. Links are removed, never followed; the
 // walk stays on the file system it started on. True when nothing is left.
 bool DeleteTree(const std::string& path);
+// True when the path (not followed where it is a link) still names the
+// open file: it was neither removed nor renamed away nor replaced. Network
+// shares keep a file removed while it is open under another name, so its
+// link count does not tell.
+bool NamesOpenFile(const std::string& path, int fd);
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
 

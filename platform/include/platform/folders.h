@@ -11,6 +11,8 @@ std::string GetAppDataFolder();
 // $XDG_STATE_HOME/lumidesk, else ~/.local/state/lumidesk, made with mode
 // 0700; the private temporary folder when it cannot be made.
 std::string GetStateFolder();
+// The state folder GetStateFolder makes, whether or not it can be made.
+std::string GetStateFolderPath();
 // $XDG_DOCUMENTS_DIR, else $HOME.
 std::string GetDocumentsFolder();
 // $XDG_PICTURES_DIR, else $HOME.

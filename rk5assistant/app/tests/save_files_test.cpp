@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "app/file_naming.h"
 #include "app/tests/output_fixture.h"
+#include "platform/file_faults.h"
 
 namespace {
 
@@ -167,6 +170,46 @@ TEST_F(SaveFiles, MoveAcrossFileSystemsReplacesOnlyWhenComplete) {
   EXPECT_NE(MoveSavedFile(P("from"), system + "/to", true), 0);  // nothing to move: the old file stays
   EXPECT_EQ(Read(system + "/to"), "new");
   platform::DeleteTree(system);
+}
+
+// A save folder on a FAT volume (a USB stick or an SD card) keeps no
+// permission bits and no links, and lies on another device than the run's
+// folder: the pages are copied there and take their names all the same,
+// replacing a file only where that is allowed, and every saved name is
+// synced into the folder.
+TEST_F(SaveFiles, ASaveFolderOnAFatVolumeTakesThePages) {
+  platform::testing::ActAsFatVolume(P("out"));
+  std::vector<std::string> published;
+  platform::testing::RecordPublishing(&published);
+  struct Reset {
+    ~Reset() {
+      platform::testing::ActAsFatVolume("");
+      platform::testing::RecordPublishing(nullptr);
+    }
+  } reset;
+  Touch(P("out/Scan001.jpg"), "old");
+  NumberedRun(3);
+  job_->PrefixNumberStart = 1;
+  EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), 0);
+  EXPECT_TRUE(messages_.texts.empty());
+  for (int n = 0; n < 3; ++n) {
+    SCOPED_TRACE(n);
+    const std::string saved = P("out/Scan00" + std::to_string(n + 1) + ".jpg");
+    EXPECT_EQ(Read(saved), "page" + std::to_string(n));
+    EXPECT_FALSE(platform::FileExists(TempFile(n)));
+    const auto renamed = std::find(published.begin(), published.end(), "rename " + saved);
+    ASSERT_NE(renamed, published.end());
+    EXPECT_NE(std::find(renamed, published.end(), "sync " + P("out")), published.end());
+  }
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(P("out"))) ++entries;
+  EXPECT_EQ(entries, 3u);  // no work file or claim left
+
+  // A name that must stay free is not taken from a file that is there.
+  Touch(P("from"), "new");
+  EXPECT_EQ(MoveSavedFile(P("from"), P("out/Scan001.jpg"), false), EEXIST);
+  EXPECT_EQ(Read(P("out/Scan001.jpg")), "page0");
+  EXPECT_EQ(Read(P("from")), "new");
 }
 
 TEST_F(SaveFiles, SaveFolderChecks) {

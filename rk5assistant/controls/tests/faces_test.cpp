@@ -169,8 +169,20 @@ TEST_F(FacesTest, JobButtonTextsNeverRunIntoEachOther) {
                                   "グレー", "200dpi",
                                   "PDF２ページ毎"};
   const JobButtonTexts usual = {"1.", "Scan to folder", "片面", "A4ヨコ", "カラー", "300dpi", "PDFマルチ"};
-  for (const JobButtonTexts& texts : {longest, usual}) {
+  // The presets of slots 6 and 10: a long paper name, whose line moves over
+  // so that all of it is whole.
+  const JobButtonTexts mixed = {"6.", "A3/A4サイズ混載スキャン", "両面", "自動サイズ検知", "グレー", "150dpi", "PDFマルチ"};
+  const JobButtonTexts carrier = {"10.",    "A2サイズスキャン(キャリアシート使用)", "合成", "自動サイズ検知",
+                                  "グレー", "200dpi",                                 "JPEG"};
+  const struct {
+    const JobButtonTexts& texts;
+    bool settingsWhole;  // the second line shown whole
+  } cases[] = {{longest, false}, {usual, true}, {mixed, true}, {carrier, true}};
+  for (const auto& c : cases) {
+    const JobButtonTexts& texts = c.texts;
     const JobButtonPlaces places = PlaceJobButtonTexts(rect, texts);
+    if (c.settingsWhole)
+      for (size_t i = 2; i < texts.size(); ++i) EXPECT_EQ(places[i].fitted.text, texts[i]) << texts[1].toStdString();
     std::array<QImage, 7> ink;
     for (size_t i = 0; i < texts.size(); ++i) {
       JobButtonPlaces alone;

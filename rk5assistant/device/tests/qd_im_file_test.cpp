@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/file_faults.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "qd_im_fixture.h"
@@ -173,6 +174,18 @@ TEST_F(QdImFile, FailuresLeaveAnExistingFileAlone) {
   ASSERT_TRUE(platform::ReadWholeFile(path, &data));
   EXPECT_EQ(data, "old");
   EXPECT_EQ(RunTool("ls -A '" + dir_ + "'"), "keep.tif\n");  // no work files left
+}
+
+// A folder on a FAT volume keeps no permission bits: the file is saved
+// there all the same.
+TEST_F(QdImFile, AFolderOnAFatVolumeTakesTheFile) {
+  QD_IM_IMAGE* image = Page(24);
+  platform::testing::ActAsFatVolume(dir_);
+  const std::string path = dir_ + "/stick.png";
+  EXPECT_EQ(QdIm_SaveImageFile(path.c_str(), 0, image, QDIM_TYPE_PNG), QDIM_STS_SUCCESS);
+  platform::testing::ActAsFatVolume("");
+  EXPECT_EQ(RunTool("ls -A '" + dir_ + "'"), "stick.png\n");
+  EXPECT_EQ(ReadRgb(path), RecordRgb(image));
 }
 
 TEST_F(QdImFile, CcittTiffOfABlackAndWhitePage) {

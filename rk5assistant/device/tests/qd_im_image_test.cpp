@@ -196,15 +196,16 @@ int FullDisk() {
 
 }  // namespace
 
-// A page buffer the disk cannot hold is refused when it is made: written
+// A page buffer the disk cannot hold is refused when it is made (written
 // later through its mapping, a sparse file on a full disk faults (SIGBUS)
-// and a file-size limit raises SIGXFSZ.
+// and a file-size limit raises SIGXFSZ), and one that cannot grow keeps
+// its buffer.
 TEST(QdImImageSpace, BuffersTheDiskCannotHoldAreRefusedWhenMade) {
   const struct {
     const char* name;
     FaultSetUp setUp;
-    int32_t status;  // a full disk is told as such, not as memory that is short
-  } cases[] = {{"file-size limit", FileSizeLimit, QDIM_STS_MEMORY_ERR}, {"full disk", FullDisk, QDIM_STS_DISK_FULL}};
+    int32_t status;  // each told as such, not as memory that is short
+  } cases[] = {{"file-size limit", FileSizeLimit, QDIM_STS_FILE_TOO_LARGE}, {"full disk", FullDisk, QDIM_STS_DISK_FULL}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const pid_t pid = fork();
@@ -214,11 +215,19 @@ TEST(QdImImageSpace, BuffersTheDiskCannotHoldAreRefusedWhenMade) {
       if (ready != 0) _exit(ready);
       QD_IM_IMAGE* image = QdIm_NewImage();
       const int32_t status = QdIm_AllocImageFM(image, 2000, 1000, 24, 200, 200, 0);  // 6 MB
-      if (status == c.status) _exit(0);
-      if (status != QDIM_STS_SUCCESS) _exit(4);
-      if (status != QDIM_STS_SUCCESS || QdIm_MappingViewImage(image, 0, 0) != 0) _exit(3);
-      std::memset(image->data, 0x80, static_cast<size_t>(image->mappedSize));  // faults without the space
-      _exit(2);
+      if (status == QDIM_STS_SUCCESS) {
+        if (QdIm_MappingViewImage(image, 0, 0) != 0) _exit(3);
+        std::memset(image->data, 0x80, static_cast<size_t>(image->mappedSize));  // faults without the space
+        _exit(2);
+      }
+      if (status != c.status) _exit(4);
+      // A buffer that cannot grow keeps what it had, and its geometry.
+      QD_IM_IMAGE* small = QdIm_NewImage();
+      if (QdIm_AllocImageFM(small, 100, 100, 8, 200, 200, 0) != QDIM_STS_SUCCESS) _exit(5);
+      if (QdIm_ReAllocImageFM(small, 2000, 24, 1000, 0) != c.status) _exit(6);
+      if (small->width != 100 || small->bits != 8 || QdIm_MappingViewImage(small, 0, 0) != 0) _exit(7);
+      small->data[small->mappedSize - 1] = 1;
+      _exit(0);
     }
     int wstatus = 0;
     ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);

@@ -73,8 +73,10 @@ TEST(ScanMessages, FixedTextsWithTheUnfoldedCode) {
   GetScanErrorText(0x20330B00, &icon);
   EXPECT_EQ(icon, ScanMessageIcon::Information);
   EXPECT_EQ(GetScanErrorText(0x20210002).rfind("スキャナが接続されていません。", 0), 0u);
-  // A full disk is told as one, not as memory that is short.
+  // A full disk and a file past the size limit are told as such, not as
+  // memory that is short.
   EXPECT_EQ(GetScanErrorText(QDIM_STS_DISK_FULL).rfind("ディスクの空き容量が不足しています。", 0), 0u);
+  EXPECT_EQ(GetScanErrorText(QDIM_STS_FILE_TOO_LARGE).rfind("ファイルの大きさが、このパソコンで許された上限を超えました。", 0), 0u);
   EXPECT_EQ(GetScanErrorText(0x7654321),
             "異常が発生しました。\r\nスキャナの電源を入れ直し、アプリケーションを再起動してください。\r\n\r\n  コード（0x07654321）");
 }

@@ -7,15 +7,16 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
+#include <utility>
 
 #include "app/launch_app.h"
 #include "app/message_service.h"
 #include "controls/draw_button.h"
+#include "controls/list_tool_button.h"
 #include "controls/quiet_teardown.h"
 #include "controls/text_edit.h"
 #include "dialogs/views/dialog_buttons.h"
@@ -25,13 +26,6 @@
 namespace {
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-QToolButton* ToolButton(QWidget* parent, QStyle::StandardPixmap icon, const char* tip) {
-  auto* button = new QToolButton(parent);
-  button->setIcon(parent->style()->standardIcon(icon));
-  button->setIconSize(QSize(20, 20));
-  button->setToolTip(QString::fromUtf8(tip));
-  return button;
-}
 }  // namespace
 
 CAppDlg::CAppDlg(const std::string& settingsFile, const std::string& selectedName, AppRenames* renames,
@@ -53,14 +47,16 @@ void CAppDlg::Build() {
   list_ = new QListWidget(this);
   list_->setObjectName("appList");
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  new_ = ToolButton(this, QStyle::SP_FileIcon, "アプリケーションを新規作成");
-  delete_ = ToolButton(this, QStyle::SP_TrashIcon, "選択中のアプリケーションを削除");
-  up_ = ToolButton(this, QStyle::SP_ArrowUp, "選択中のアプリケーションを１つ上に表示");
-  down_ = ToolButton(this, QStyle::SP_ArrowDown, "選択中のアプリケーションを１つ下に表示");
+  new_ = MakeListToolButton(ListTool::New, QString::fromUtf8("アプリケーションを新規作成"), this);
+  delete_ = MakeListToolButton(ListTool::Delete, QString::fromUtf8("選択中のアプリケーションを削除"), this);
+  up_ = MakeListToolButton(ListTool::Up, QString::fromUtf8("選択中のアプリケーションを１つ上に表示"), this);
+  down_ = MakeListToolButton(ListTool::Down, QString::fromUtf8("選択中のアプリケーションを１つ下に表示"), this);
   name_ = new CTextEdit(this);
   name_->SetByteLimit(kAppNameBytes);
   path_ = new CPathEdit(this);
   path_->SetByteLimit(kAppPathBytes);
+  // Room for the longest text the dialog itself puts there.
+  path_->setMinimumWidth(path_->fontMetrics().horizontalAdvance(QString::fromUtf8(kNotInstalledText)) + 20);
   command_ = new CTextEdit(this);
   command_->SetByteLimit(kAppCommandBytes);
   browse_ = MakeDialogButton(QString::fromUtf8("参照..."), this, QSize(84, 24));
@@ -168,9 +164,14 @@ void CAppDlg::Refresh() {
     item->setSelected(true);
     list_->scrollToItem(item);
   }
-  if (name_->text() != Q(logic_.Name)) name_->setText(Q(logic_.Name));
-  if (path_->text() != Q(logic_.Path)) path_->setText(Q(logic_.Path));
-  if (command_->text() != Q(logic_.Command)) command_->setText(Q(logic_.Command));
+  // A row's texts are shown from their start, as a text longer than its
+  // field (a long path) begins.
+  const std::pair<QLineEdit*, std::string> fields[] = {{name_, logic_.Name}, {path_, logic_.Path}, {command_, logic_.Command}};
+  for (const auto& [edit, text] : fields) {
+    if (edit->text() == Q(text)) continue;
+    edit->setText(Q(text));
+    edit->setCursorPosition(0);
+  }
   each_->setAutoExclusive(false);
   all_->setAutoExclusive(false);
   each_->setChecked(logic_.StartingType == 0);

@@ -1,11 +1,15 @@
 // Launching applications: argument vectors without a shell, the executable
-// rule for program paths, the list file and the business-card hand-off, and
-// a JPEG job whose three pages go to a recording stand-in application.
+// rule for program paths, the list file and the business-card hand-off, a
+// JPEG job whose three pages go to a recording stand-in application, and
+// the pages kept when a built-in application cannot be started.
 #include <fstream>
 
 #include "settings/section_names.h"
 #include "platform/profile.h"
 
+#include "app/run_folder.h"
+#include "device/folder_helpers.h"
+#include "platform/file_faults.h"
 #include "job/app_launch.h"
 #include "job/child_reaper.h"
 #include "app/app_utils.h"
@@ -161,6 +165,41 @@ TEST_F(LaunchTest, AJobWhoseApplicationIsNotListedNamesIt) {
   EXPECT_EQ(runner.ExecJob_AppStarting(job, profiles_->GetCurrentInfo(0)), LAUNCH_RETURN_NG);
   ASSERT_EQ(messages_.texts.size(), 1u);
   EXPECT_EQ(messages_.texts[0], "アプリケーション起動に失敗しました。\r\n「Gone」はアプリケーションの一覧にありません。");
+}
+
+// A page scanned for a built-in application that is not installed reached
+// nobody: it is kept as unsaved pages are, the message says where after
+// its own line, and the next start keeps it.
+TEST_F(LaunchTest, PagesOfABuiltInApplicationThatCannotBeStartedAreKept) {
+  if (!RenderSheet("a.png", "one")) GTEST_SKIP() << "no ImageMagick to print sheets";
+  Feed("a.png");
+  CLaunchJobInfo* job = jobs_->GetJob(0);
+  job->FileFormat = FILE_FORMAT_JPEG;
+  job->StartUp = 1;
+  job->SetApplicationName("Filoquick");  // its installation is not found
+  ASSERT_EQ(job->IsBuiltInApp, 1);
+  CJobRunner runner(ctx_, host_, papers_.get(), nullptr);
+  ASSERT_EQ(runner.ExecJob_Scan(profiles_->GetCurrentInfo(0), 0, job), LAUNCH_RETURN_OK);
+  ASSERT_EQ(host_.SavedFiles.size(), 1u);
+  EXPECT_TRUE(messages_.texts.empty());
+  std::vector<std::string> published;  // the kept folder's name outlives a power cut
+  platform::testing::RecordPublishing(&published);
+  EXPECT_EQ(runner.ExecJob_AppStarting(job, profiles_->GetCurrentInfo(0)), LAUNCH_RETURN_NG);
+  platform::testing::RecordPublishing(nullptr);
+  std::string runs;
+  ASSERT_EQ(GetRunsFolder(&runs), 0);
+  EXPECT_EQ(published, std::vector<std::string>{"sync " + runs.substr(0, runs.size() - 1)});
+  std::vector<std::string> kept;
+  for (const std::string& file : FilesIn(runs)) kept.push_back(file);
+  ASSERT_EQ(kept.size(), 1u);
+  const std::string folder = kept[0].substr(0, kept[0].rfind('/') + 1);
+  EXPECT_EQ(folder.rfind(runs + "kept-", 0), 0u) << folder;
+  EXPECT_EQ(kept[0].substr(folder.size()), "temp0.jpg");
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  EXPECT_EQ(messages_.texts[0],
+            "アプリケーション起動に失敗しました。\r\n保存されなかった画像は次のフォルダに残してあります。\r\n" + folder);
+  ClearWorkFolders();  // the next start
+  EXPECT_TRUE(platform::FileExists(kept[0]));
 }
 
 // Started applications are reaped once they end, also a business-card

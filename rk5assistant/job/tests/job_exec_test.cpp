@@ -5,13 +5,17 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 #include "app/app_utils.h"
 #include "app/launch_job_info.h"
 #include "job/job_progress.h"
 #include "job/job_window.h"
+#include "job/run_stopper.h"
 #include "job/scan_continue.h"
 #include "job/scan_thread.h"
 #include "job/scan_warnings.h"
@@ -290,6 +294,79 @@ TEST_F(JobRunTest, ContinuingWithTheApplicationReportsItsStatusOnce) {
   }
 }
 
+// Answers the continue question as a person does: the first time a sheet
+// is put into the feeder and はい pressed, afterwards いいえ.
+class AddingSheet : public JobQuestions {
+ public:
+  explicit AddingSheet(std::function<void()> feed) : feed_(std::move(feed)) {}
+  int AskContinue(RK5_SCAN_CONTEXT* context) override {
+    if (++asked > 1) return CONTINUE_NO;
+    feed_();
+    CScanContinueLogic question(context);
+    EXPECT_TRUE(question.OnYes()) << "the added sheet is not seen";
+    return question.Result();
+  }
+  int asked = 0;
+
+ private:
+  std::function<void()> feed_;
+};
+
+// A continued scan answered はい scans the sheet added at the question and
+// saves it with the two before it, one sheet a request and feeding on; a
+// multi-page PDF holds all three pages. A run that hangs is cancelled
+// after a minute, so that it fails rather than waits for ever.
+TEST_F(JobRunTest, AContinuedScanScansTheAddedSheetAndSavesItWithTheFirstBatch) {
+  if (!RenderSheet("a.png", "a sheet")) GTEST_SKIP() << "no ImageMagick to print sheets";
+  std::string reason;
+  const bool pdf = UseBuildEngine(&reason);
+  struct Case {
+    int transferMode, format;
+  } cases[] = {{0, FILE_FORMAT_JPEG}, {1, FILE_FORMAT_JPEG}, {1, FILE_FORMAT_PDF_MULTI}};
+  for (const Case& c : cases) {
+    if (c.format == FILE_FORMAT_PDF_MULTI && !pdf) {
+      std::printf("no PDF case: %s\n", reason.c_str());
+      continue;
+    }
+    SCOPED_TRACE("transfer mode " + std::to_string(c.transferMode) + ", format " + std::to_string(c.format));
+    const std::string folder = Path("docs/" + std::to_string(c.transferMode) + "-" + std::to_string(c.format));
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    Feed("a.png");
+    Feed("a.png");
+    CLaunchJobInfo* job = jobs_->GetJob(0);
+    job->FileFormat = c.format;
+    job->Extract = 0;
+    job->PrefixType = 1;
+    job->PrefixNumberStart = 1;
+    job->StartUp = 0;
+    job->AceFoldarPath = folder;
+    ProfileInfo* profile = profiles_->GetCurrentInfo(0);
+    profile->ScanContinueLaunch = 1;
+    profile->TransferMode = c.transferMode;
+    AddingSheet questions([this] { Feed("a.png"); });
+    std::atomic<bool> ended{false};
+    std::thread watchdog([&] {
+      for (int waited = 0; waited < 60000 && !ended; waited += 20) platform::Sleep(20);
+      if (!ended) platform::SetEvent(ctx_->events[RK5_EV_USER_CANCEL]);
+    });
+    const int result = RunJob(0, &questions);
+    ended = true;
+    watchdog.join();
+    EXPECT_EQ(result, LAUNCH_RETURN_OK);
+    EXPECT_EQ(messages_.texts, std::vector<std::string>{});
+    EXPECT_EQ(questions.asked, 2);
+    EXPECT_EQ(delivered_, 3);
+    const std::vector<std::string> files = FilesIn(folder);
+    if (c.format == FILE_FORMAT_JPEG) {
+      EXPECT_EQ(files.size(), 3u);
+    } else {
+      ASSERT_EQ(files.size(), 1u);
+      EXPECT_NE(Capture("pdfinfo '" + files[0] + "'").find("Pages:           3"), std::string::npos);
+    }
+    EXPECT_TRUE(WorkFiles().empty());
+  }
+}
+
 TEST_F(JobRunTest, ContinueQuestionWantsADocumentInTheFeeder) {
   if (!RenderSheet("a.png", "a sheet")) GTEST_SKIP() << "no ImageMagick to print sheets";
   ASSERT_EQ(Rk5_OpenScanner(ctx_), 1);
@@ -326,6 +403,33 @@ TEST_F(JobRunTest, SaveFolderOpensAfterTheRunUnlessABuiltInApplicationTakesTheFi
   ASSERT_EQ(RunJob(0), LAUNCH_RETURN_OK);
   EXPECT_EQ(host_.SavedFiles.size(), 1u);
   EXPECT_EQ(openedFolders_.size(), 1u);
+}
+
+// Termination requests arrive on their own thread while the job's thread
+// makes and destroys scan contexts: a request reaches a context while it is
+// attached and never one that is being destroyed (which the sanitizer
+// would catch).
+TEST(RunStopperTest, AStopNeverMeetsAContextBeingDestroyed) {
+  RunStopper stopper;
+  std::atomic<bool> done{false};
+  std::thread requests([&] {
+    while (!done) stopper.Stop();
+  });
+  for (int round = 0; round < 20; ++round) {
+    RK5_SCAN_CONTEXT* context = nullptr;
+    ASSERT_EQ(Rk5_CreateScanContext(&context, nullptr), 1);
+    stopper.Attach(context);
+    for (bool hit = false; !hit;) {
+      std::lock_guard<platform::CriticalSection> lock(context->lock);
+      hit = context->stopRequest != 0;
+      if (!hit) std::this_thread::yield();
+    }
+    stopper.Detach();
+    Rk5_DestroyScanContext(context);
+  }
+  done = true;
+  requests.join();
+  EXPECT_FALSE(stopper.Stop());
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <mutex>
 #include <regex>
 
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/profile.h"
 
 #include "app/app_utils.h"
@@ -244,13 +247,15 @@ TEST_F(JobRunTest, APageWithoutAnOutputFormatFailsTheRun) {
   EXPECT_EQ(counted, 0);  // "0 ページ転送完了"
 }
 
-// A PDF job whose pages cannot be converted (memory runs out in the
-// conversion) keeps every page it scanned as an image, names the folder and
-// fails the run; nothing half-made reaches the save folder.
+// A PDF job whose second page cannot be converted (memory runs out in the
+// conversion) is told that memory is short, ends the run as failed and
+// keeps every sheet that left the feeder as an image, named in the
+// message; nothing half-made reaches the save folder.
 TEST_F(JobRunTest, PagesOfAPdfThatCannotBeMadeAreKeptAsImages) {
   std::string reason;
   if (!UseBuildEngine(&reason)) GTEST_SKIP() << "the OCR engine cannot serve the PDF output: " << reason;
-  for (int n = 0; n < 3; ++n) {
+  sim_->WithScanner([](SimScanner& s) { s.feedCount = 0; });
+  for (int n = 0; n < 4; ++n) {
     if (!RenderSheet("p" + std::to_string(n) + ".png", "page " + std::to_string(n)))
       GTEST_SKIP() << "no ImageMagick to print sheets";
     Feed("p" + std::to_string(n) + ".png");
@@ -269,23 +274,53 @@ TEST_F(JobRunTest, PagesOfAPdfThatCannotBeMadeAreKeptAsImages) {
   job->FileFormat = FILE_FORMAT_PDF_MULTI;
   job->Extract = 0;
   job->AceFoldarPath = Path("docs");
-  ProfileInfo* profile = profiles_->GetCurrentInfo(0);
-  profile->Resolution = 4;
-  profile->Rotation = 0;
   EXPECT_EQ(RunJob(0), LAUNCH_RETURN_NG);
   UseBuildEngine(&reason);
-  EXPECT_EQ(delivered_, 3);
+  const uint32_t fed = sim_->WithScanner([](SimScanner& s) { return s.feedCount; });
+  EXPECT_GE(fed, 2u);
+  EXPECT_LT(fed, 4u);  // the run ended after the failed page
+  EXPECT_EQ(static_cast<uint32_t>(delivered_), fed);
   EXPECT_TRUE(host_.SavedFiles.empty());
   EXPECT_TRUE(FilesIn(Path("docs")).empty());
+  const std::vector<int32_t> errors = window_.Errors();
+  EXPECT_NE(std::find(errors.begin(), errors.end(), QDIM_STS_MEMORY_ERR), errors.end());
   ASSERT_GE(messages_.texts.size(), 2u);
   EXPECT_EQ(messages_.texts[0], "PDFファイル作成に失敗しました。");
-  const std::string kept = "保存されなかった画像は次のフォルダに残してあります。\r\n";
-  ASSERT_EQ(messages_.texts.back().rfind(kept, 0), 0u) << messages_.texts.back();
-  const std::string folder = messages_.texts.back().substr(kept.size());
+  const std::string told = "パソコンのメモリが不足したため、スキャンを中止しました。\r\n"
+                           "保存されなかった画像は次のフォルダに残してあります。\r\n";
+  ASSERT_EQ(messages_.texts.back().rfind(told, 0), 0u) << messages_.texts.back();
+  const std::string folder = messages_.texts.back().substr(told.size());
   std::vector<std::string> pages = FilesIn(folder);
   std::sort(pages.begin(), pages.end());
-  EXPECT_EQ(pages, (std::vector<std::string>{folder + "page0001.jpg", folder + "page0002.jpg", folder + "page0003.jpg"}));
+  std::vector<std::string> expected;
+  for (uint32_t n = 1; n <= fed; ++n) expected.push_back(folder + "page000" + std::to_string(n) + ".jpg");
+  EXPECT_EQ(pages, expected);
   EXPECT_EQ(COcrCtrl::ConvertUsers(), 0);
+}
+
+// A state folder that cannot be written (its place is taken) puts the
+// runs into the temporary folder: pages kept there are named with the
+// warning that a restart may empty it, and the log says so.
+TEST_F(JobRunTest, PagesKeptInTheTemporaryFolderAreToldToBeMoved) {
+  if (!RenderSheet("a.png", "first sheet")) GTEST_SKIP() << "no ImageMagick to print sheets";
+  ASSERT_TRUE(platform::WriteFileAtomic(Path("state/lumidesk"), "not a folder"));
+  Feed("a.png");
+  CLaunchJobInfo* job = jobs_->GetJob(0);
+  job->FileFormat = FILE_FORMAT_JPEG;
+  job->AceFoldarPath = Path("docs/gone");  // not made: the page is kept
+  EXPECT_EQ(RunJob(0), LAUNCH_RETURN_NG);
+  ASSERT_FALSE(messages_.texts.empty());
+  const std::string& text = messages_.texts.back();
+  std::string temp = platform::GetPrivateTempFolder();
+  const std::string kept = "保存されなかった画像は次のフォルダに残してあります。\r\n" + temp + "/scans/kept-";
+  EXPECT_EQ(text.rfind(kept, 0), 0u) << text;
+  EXPECT_NE(text.find("\r\n（状態フォルダ " + Path("state/lumidesk") + " に書き込めないため、一時フォルダに置いています。"),
+            std::string::npos)
+      << text;
+  std::string log;
+  for (const std::string& file : FilesIn(temp))
+    if (file.size() > 4 && file.compare(file.size() - 4, 4, ".log") == 0) log += Capture("cat '" + file + "'");
+  EXPECT_NE(platform::Cp932ToUtf8(log).find("状態フォルダに書き込めないため"), std::string::npos) << log;
 }
 
 // Page processing that runs out of memory on the third of six sheets fed

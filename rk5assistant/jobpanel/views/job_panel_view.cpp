@@ -37,8 +37,16 @@ QString FromRecord(const std::string& cp932) { return QString::fromStdString(pla
 std::string ToRecord(const QString& text) { return platform::Utf8ToCp932(text.toStdString()); }
 
 constexpr QSize kJobButtonSize(290, 50);
-constexpr QSize kCommandButtonSize(84, 24);
+constexpr QSize kCommandButtonSize(78, 24);
 const QColor kPanelGrey(0xED, 0xED, 0xED);
+
+// A group's grid with narrow sides and spacing.
+void NarrowSides(QGridLayout* grid) {
+  const QMargins m = grid->contentsMargins();
+  grid->setContentsMargins(6, m.top(), 6, m.bottom());
+  grid->setHorizontalSpacing(4);
+  grid->setVerticalSpacing(3);
+}
 
 PanelScheme JobScheme(QColor top, QColor bottom, QColor border) {
   return PanelScheme{top, top.darker(103), bottom.lighter(103), bottom, border, border.darker(115), Qt::white};
@@ -104,7 +112,9 @@ void CJobPanelView::BuildControls() {
   };
 
   auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(8, 8, 8, 8);
+  // Narrow margins at the sides: the expanded main window fits a screen
+  // 1024 pixels wide.
+  grid->setContentsMargins(4, 8, 6, 8);
   grid->setVerticalSpacing(4);
   grid->addWidget(label(IDC_NAME_LABEL, "登録名：", this), 0, 0);
   auto* name = Add(IDC_NAME, new CTextEdit(this));
@@ -124,7 +134,7 @@ void CJobPanelView::BuildControls() {
 
   auto* scan = Add(IDC_SCAN_GROUP, new QGroupBox(U("スキャン設定"), this));
   auto* sg = new QGridLayout(scan);
-  sg->setVerticalSpacing(3);
+  NarrowSides(sg);
   sg->addWidget(label(IDC_SCANTYPE_LABEL, "スキャンタイプ：", scan), 0, 0);
   auto* radios = new QHBoxLayout;
   scanType_ = new QButtonGroup(this);
@@ -152,7 +162,7 @@ void CJobPanelView::BuildControls() {
 
   auto* save = Add(IDC_SAVE_GROUP, new QGroupBox(U("ファイル保存"), this));
   auto* fg = new QGridLayout(save);
-  fg->setVerticalSpacing(3);
+  NarrowSides(fg);
   fg->addWidget(label(IDC_FOLDER_LABEL, "保存フォルダ：", save), 0, 0);
   auto* folder = Add(IDC_FOLDER, new CPathEdit(save));
   folder->SetByteLimit(186);
@@ -162,7 +172,7 @@ void CJobPanelView::BuildControls() {
   fg->addWidget(label(IDC_SAMPLE_LABEL, "ファイル名(例)：", save), 1, 0);
   sample_ = Add(IDC_SAMPLE, new QLineEdit(save));
   sample_->setReadOnly(true);
-  sample_->setMinimumWidth(sample_->fontMetrics().horizontalAdvance(U("無題2000-01-01-00-00-00-01.tiff")) + 12);
+  sample_->setMinimumWidth(sample_->fontMetrics().horizontalAdvance(U("無題2000-01-01-00-00-00-01.tiff")) + 8);
   fg->addWidget(sample_, 1, 1);
   fg->addWidget(command(IDC_NAMING, "詳細設定...", kPanelGrey, save), 1, 2);
   fg->addWidget(label(IDC_FORMAT_LABEL, "保存形式：", save), 2, 0);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct FakeOcr {
   int defModeRc = 0, setModeRc = 0, getEngineRc = 0, setBmpRc = 0, rotateRc = 0, rotatedCopyRc = 0;
   int layoutRc = 0, procCharRc = 0, tableRc = 0, cellRc = 0;
   int initConvertRc = 0, convInfoRc = 0, qualityRc = 0, execRc = 0, terminateRc = 0;
+  int rotateThrows = 0, execThrows = 0;  // 1: the call lets std::bad_alloc out
   int angle = 180;
   std::vector<uint8_t> rotated;       // the packed bitmap GetRotatedCopy hands out (empty: none)
   _TYR_FlatRegn* layout = nullptr;    // the list RecogLayout hands out
@@ -80,6 +82,7 @@ inline OcrLibrary MakeFakeLibrary() {
     return b != nullptr ? g_fake->setBmpRc : 0;
   };
   t.RotateAuto = [](void*, int* angle, int) {
+    if (g_fake->rotateThrows) throw std::bad_alloc();
     *angle = g_fake->angle;
     return g_fake->rotateRc;
   };
@@ -141,6 +144,7 @@ inline OcrLibrary MakeFakeLibrary() {
   };
   t.ExecConvert = [](int, void*, const BITMAPINFOHEADER* image, const _TYR_FlatRegn* regions, int page) {
     ++g_fake->execCalls;
+    if (g_fake->execThrows) throw std::bad_alloc();
     g_fake->execHeader = *image;
     g_fake->execPage = page;
     for (const _TYR_FlatRegn* r = regions; r != nullptr; r = r->next) {

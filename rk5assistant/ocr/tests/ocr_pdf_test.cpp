@@ -111,17 +111,24 @@ TEST_F(OcrPdfTest, FailedRecognitionInsideARegionKeepsThePage) {
   EXPECT_EQ(COcrCtrl::ConvertUsers(), 1);
 }
 
-// A failed page ends the document and the engine.
+// A failed page ends the document and the engine. Memory that ran short
+// (the answer 1 of the engine or the driver, or an allocation failure one
+// of them let out) is reported as memory.
 TEST_F(OcrPdfTest, FailedPageClosesDocumentAndEngine) {
   struct Case {
     int FakeOcr::*rc;
     int value;
     int32_t status;
-    bool reported;
+    int32_t reported;  // 0: none
   } cases[] = {
-      {&FakeOcr::setBmpRc, 3, OCR_STS_SETBMP_PDF, false}, {&FakeOcr::layoutRc, 1, OCR_STS_LAYOUT, true},
-      {&FakeOcr::layoutRc, 2, OCR_STS_LAYOUT, true},      {&FakeOcr::layoutRc, 5, OCR_STS_LAYOUT, true},
-      {&FakeOcr::layoutRc, 6, OCR_STS_LAYOUT, true},      {&FakeOcr::execRc, 0x1001005, OCR_STS_EXEC_CONVERT, true},
+      {&FakeOcr::setBmpRc, 3, OCR_STS_SETBMP_PDF, 0},
+      {&FakeOcr::layoutRc, 1, OCR_STS_LAYOUT, QDIM_STS_MEMORY_ERR},
+      {&FakeOcr::layoutRc, 2, OCR_STS_LAYOUT, OCR_STS_LAYOUT},
+      {&FakeOcr::layoutRc, 5, OCR_STS_LAYOUT, OCR_STS_LAYOUT},
+      {&FakeOcr::layoutRc, 6, OCR_STS_LAYOUT, OCR_STS_LAYOUT},
+      {&FakeOcr::execRc, 0x1001005, OCR_STS_EXEC_CONVERT, OCR_STS_EXEC_CONVERT},
+      {&FakeOcr::execRc, 1, OCR_STS_EXEC_CONVERT, QDIM_STS_MEMORY_ERR},
+      {&FakeOcr::execThrows, 1, OCR_STS_EXEC_CONVERT, QDIM_STS_MEMORY_ERR},
   };
   for (const Case& c : cases) {
     fake_ = FakeOcr{};
@@ -133,8 +140,8 @@ TEST_F(OcrPdfTest, FailedPageClosesDocumentAndEngine) {
     EXPECT_EQ(COcrCtrl::EngineUsers(), 0);
     EXPECT_EQ(fake_.terminateCalls, 1);
     EXPECT_EQ(fake_.releaseCalls, 1);
-    EXPECT_EQ(reports_.codes.empty(), !c.reported);
-    if (c.reported) EXPECT_EQ(reports_.codes.back(), static_cast<uint32_t>(c.status));
+    EXPECT_EQ(reports_.codes.empty(), c.reported == 0);
+    if (c.reported != 0) EXPECT_EQ(reports_.codes.back(), static_cast<uint32_t>(c.reported));
   }
 }
 

@@ -58,24 +58,30 @@ TEST_F(OcrTest, PackedBitmapRoundTripInPlace) {
   }
 }
 
-// Rotation answers that leave the page as it came.
+// Rotation answers that leave the page as it came. Memory that ran short
+// (the engine's answer 1, or an allocation failure that the engine let
+// out) is told as memory, so that the user learns what to do; the program
+// goes on.
 TEST_F(OcrTest, RotationResultsThatKeepThePage) {
   const struct {
-    int rotateRc, copyRc;
+    int rotateRc, copyRc, rotateThrows;
     int32_t status, reported;
   } cases[] = {
-      {256, 0, 0, 0},
-      {257, 0, 0, 0},
-      {0, 0, 0, 0},  // no rotated copy
-      {1, 0, OCR_STS_ROTATE_FAILED, OCR_STS_ROTATE_AUTO},
-      {0x7000, 0, OCR_STS_ROTATE_FAILED, OCR_STS_ROTATE_AUTO},
-      {0, 1, OCR_STS_ROTATE_FAILED, OCR_STS_ROTATED_COPY},
+      {256, 0, 0, 0, 0},
+      {257, 0, 0, 0, 0},
+      {0, 0, 0, 0, 0},  // no rotated copy
+      {1, 0, 0, QDIM_STS_MEMORY_ERR, QDIM_STS_MEMORY_ERR},
+      {0, 0, 1, QDIM_STS_MEMORY_ERR, QDIM_STS_MEMORY_ERR},
+      {0x7000, 0, 0, OCR_STS_ROTATE_FAILED, OCR_STS_ROTATE_AUTO},
+      {0, 1, 0, QDIM_STS_MEMORY_ERR, QDIM_STS_MEMORY_ERR},
+      {0, 3, 0, OCR_STS_ROTATE_FAILED, OCR_STS_ROTATED_COPY},
   };
   for (const auto& c : cases) {
     fake_ = FakeOcr{};
     reports_.codes.clear();
     fake_.rotateRc = c.rotateRc;
     fake_.rotatedCopyRc = c.copyRc;
+    fake_.rotateThrows = c.rotateThrows;
     QD_IM_IMAGE* page = Page(21, 9, 8);
     const std::vector<uint8_t> before = Pixels(page);
     EXPECT_EQ(COcrCtrl::AutoRotate(&context_, page, 1), c.status);
@@ -149,11 +155,14 @@ TEST_F(OcrTest, RotationInsideAPdfPage) {
   EXPECT_EQ(fake_.execHeader.biWidth, 9);
   EXPECT_EQ(fake_.execHeader.biHeight, 21);
   EXPECT_EQ(COcrCtrl::EngineUsers(), 1);
-  // A failed rotation fails the page and ends the document.
+  // A failed rotation fails the page and ends the document; memory that
+  // ran short is reported as such (never as the general failure that asks
+  // to switch the scanner off and on).
   fake_.rotateRc = 1;
-  EXPECT_EQ(COcrCtrl::SavePDF(&context_, Page(21, 9, 8), 0, 1, 1), OCR_STS_ROTATE_FAILED);
+  EXPECT_EQ(COcrCtrl::SavePDF(&context_, Page(21, 9, 8), 0, 1, 1), QDIM_STS_MEMORY_ERR);
   EXPECT_EQ(COcrCtrl::ConvertUsers(), 0);
   EXPECT_EQ(COcrCtrl::EngineUsers(), 0);
+  EXPECT_EQ(reports_.codes, std::vector<uint32_t>(2, static_cast<uint32_t>(QDIM_STS_MEMORY_ERR)));
 }
 
 }  // namespace

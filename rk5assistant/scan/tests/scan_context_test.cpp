@@ -142,9 +142,9 @@ TEST_F(ScanContextTest, SendersNeedAProgressWindow) {
   EXPECT_EQ(m[3].message, WM_SCAN_END);
 }
 
-// Under a file-size limit the page buffers of a run are an allocation
-// failure with its status, not the end of the program by SIGXFSZ.
-TEST(ScanContextLimits, PageBuffersBeyondTheFileSizeLimitAreAnAllocationFailure) {
+// Under a file-size limit the page buffers of a run fail with the status of
+// a file too large (not the memory's, nor the end of the program by SIGXFSZ).
+TEST(ScanContextLimits, PageBuffersBeyondTheFileSizeLimitAreToldAsSuch) {
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -156,7 +156,7 @@ TEST(ScanContextLimits, PageBuffersBeyondTheFileSizeLimitAreAnAllocationFailure)
     QD_IM_IMAGE* images[RK5_PAGE_SLOTS] = {};
     QD_IM_IMAGE* work = nullptr;
     const int32_t made = Rk5_InitImageMem(context, &p, images, &work);
-    _exit(made == 0 && context->lastStatus.load() == QDIM_STS_MEMORY_ERR ? 0 : 2);
+    _exit(made == 0 && context->lastStatus.load() == QDIM_STS_FILE_TOO_LARGE ? 0 : 2);
   }
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);

@@ -246,17 +246,14 @@ TEST_F(ScanEngineTest, FailedProcessingHandsOutEverySheetThatLeftTheFeeder) {
   for (int mode : {0, 1}) {
     SCOPED_TRACE(mode);
     window_.Clear();
-    Sim([&](SimScanner& s) {
-      s.LoadSheets(0);
-      s.feedCount = 0;
-      s.ClearCommandLog();
-      for (auto& image : images) s.AddSheet(ImageSheet(image));
-    });
+    std::vector<SimSheet> sheets;
+    for (auto& image : images) sheets.push_back(ImageSheet(image));
+    LoadFeeder(sheets);
     const RK5_SCAN_PARAM param = ScanParam(4, 1, 100, 100, 0, mode);
     FailingProcessing::On(3, &window_, mode == 1 ? 4 : 0);
     ScanRun run = Run(param);
     FailingProcessing::Off();
-    const uint32_t fed = Sim([](SimScanner& s) { return s.feedCount; });
+    const uint32_t fed = SheetsFed();
     EXPECT_EQ(fed, mode == 1 ? 4u : 3u);
     ASSERT_EQ(run.pages.size(), fed);
     EXPECT_EQ(run.results.back(), 1);
@@ -284,34 +281,98 @@ TEST_F(ScanEngineTest, FailedProcessingHandsOutEverySheetThatLeftTheFeeder) {
   }
 }
 
+// A progress window that asks the engine to end the run when a sheet is
+// reported read, as a program asked to end does.
+class StoppingWindow : public RecordingWindow {
+ public:
+  StoppingWindow(RK5_SCAN_CONTEXT* context, int32_t sheet) : context_(context), sheet_(sheet) {}
+  void Post(uint32_t message, intptr_t w, intptr_t l) override {
+    RecordingWindow::Post(message, w, l);
+    if (message == WM_SCAN_READ_PROGRESS && w == 0xA00000 + sheet_) Rk5_StopScan(context_);
+  }
+
+ private:
+  RK5_SCAN_CONTEXT* context_;
+  int32_t sheet_;
+};
+
+// A run asked to end when its third sheet is reported read ends as after a
+// failed step, but without a failure: every sheet that left the feeder is
+// handed out whole, no further sheet is fed (a scanner feeding on its own
+// is cancelled once), nothing is reported, and the engine answers 1. A run
+// asked to end before it begins feeds nothing, until the run's parameters
+// are cleared.
+TEST_F(ScanEngineTest, AStopHandsOutEverySheetThatLeftTheFeederAndFeedsNoMore) {
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    LoadFeeder(std::vector<SimSheet>(6, PlainSheet(100)));
+    StoppingWindow stopping(ctx_, 3);
+    ctx_->progressWindow = &stopping;
+    ctx_->errorWindow = &stopping;
+    ScanRun run = Run(ScanParam(4, 1, 100, 100, 0, mode));
+    Rk5_ClearScanParam(ctx_);
+    const uint32_t fed = SheetsFed();
+    EXPECT_GE(fed, 3u);
+    EXPECT_LE(fed, mode == 1 ? 4u : 3u);
+    EXPECT_EQ(run.pages.size(), fed);
+    EXPECT_EQ(run.results.back(), 1);
+    EXPECT_TRUE(stopping.Errors().empty());
+    EXPECT_EQ(CommandCount("CA"), mode);
+    std::vector<int32_t> failed, lost;
+    Rk5_GetRunFailures(ctx_, &failed, &lost);
+    EXPECT_TRUE(failed.empty());
+    EXPECT_TRUE(lost.empty());
+  }
+  ctx_->progressWindow = &window_;
+  ctx_->errorWindow = &window_;
+  LoadFeeder(std::vector<SimSheet>(2, PlainSheet(100)));
+  Rk5_StopScan(ctx_);
+  ScanRun before = Run(ScanParam(4, 1, 100, 100, 0, 1));
+  EXPECT_EQ(before.results, std::vector<int32_t>{1});
+  EXPECT_EQ(CommandCount("SF"), 0);
+  Rk5_ClearScanParam(ctx_);
+  ScanRun after = Run(ScanParam(4, 1, 100, 100, 0, 1));
+  EXPECT_EQ(after.pages.size(), 2u);
+}
+
 // A fed sheet whose image cannot grow to the sheet's length (here the file
 // behind it may not grow past a file-size limit) cannot be kept: the engine
 // reports the failure, names the sheet as lost, hands out the pages before
-// it and ends the run failed.
+// it and ends the run failed. Its data is still read to its end, so that a
+// scanner feeding on its own is stopped at a sheet's edge: a sheet that it
+// had taken in by then is handed out or named as ejected unread, so every
+// sheet that left the feeder is accounted for.
 TEST_F(ScanEngineTest, ASheetWhoseImageCannotGrowIsNamedAsLost) {
-  Sim([&](SimScanner& s) {
-    for (double length : {100.0, 100.0, 200.0, 100.0}) s.AddSheet(PlainSheet(length));
-  });
-  RK5_SCAN_PARAM param = ScanParam(4, 1, 100, 100);
-  param.bAutoSize = 1;
-  // The page images start 147.7 mm long (725088 bytes at 100 dpi); the
-  // next step, 204.7 mm, would take 1005888.
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit limited = old;
-  limited.rlim_cur = 900 * 1024;
-  auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  ScanRun run = Run(param);
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
-  EXPECT_EQ(run.pages.size(), 2u);
-  EXPECT_EQ(run.results.back(), 1);
-  EXPECT_EQ(window_.Errors(), std::vector<int32_t>{QDIM_STS_MEMORY_ERR});
-  std::vector<int32_t> failed, lost;
-  Rk5_GetRunFailures(ctx_, &failed, &lost);
-  EXPECT_TRUE(failed.empty());
-  EXPECT_EQ(lost, std::vector<int32_t>{3});
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    window_.Clear();
+    std::vector<SimSheet> sheets;
+    for (double length : {100.0, 100.0, 200.0, 100.0, 100.0}) sheets.push_back(PlainSheet(length));
+    LoadFeeder(sheets);
+    RK5_SCAN_PARAM param = ScanParam(4, 1, 100, 100, 0, mode);
+    param.bAutoSize = 1;
+    // The page images start 147.7 mm long (725088 bytes at 100 dpi); the
+    // next step, 204.7 mm, would take 1005888.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = 900 * 1024;
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    ScanRun run = Run(param);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(run.results.back(), 1);
+    EXPECT_EQ(window_.Errors(), std::vector<int32_t>{QDIM_STS_FILE_TOO_LARGE});
+    std::vector<int32_t> failed, lost, ejected;
+    Rk5_GetRunFailures(ctx_, &failed, &lost, &ejected);
+    EXPECT_TRUE(failed.empty());
+    EXPECT_EQ(lost, std::vector<int32_t>{3});
+    const uint32_t fed = SheetsFed();
+    EXPECT_EQ(fed, run.pages.size() + lost.size() + ejected.size());
+    if (mode == 0) EXPECT_EQ(run.pages.size(), 2u);
+    EXPECT_LT(fed, 5u);  // no further sheet is fed
+  }
 }
 
 // With page join a sheet whose processing fails before the join still goes

@@ -288,6 +288,19 @@ class ScanEngineTest : public ScanTestBase {
   auto Sim(F&& f) {
     return sim_->WithScanner(std::forward<F>(f));
   }
+  // The feeder holds just these sheets; the counts of sheets fed and the
+  // command log start again.
+  void LoadFeeder(const std::vector<SimSheet>& sheets) {
+    Sim([&](SimScanner& s) {
+      s.LoadSheets(0);
+      s.feedCount = 0;
+      s.ClearCommandLog();
+      for (const SimSheet& sheet : sheets) s.AddSheet(sheet);
+    });
+  }
+  uint32_t SheetsFed() {
+    return Sim([](SimScanner& s) { return s.feedCount; });
+  }
   int CommandCount(const std::string& command) {
     std::vector<std::string> log = Sim([](SimScanner& s) { return s.CommandLog(); });
     return static_cast<int>(std::count(log.begin(), log.end(), command));

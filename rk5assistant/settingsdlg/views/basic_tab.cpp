@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "controls/draw_button.h"
+#include "controls/line_ends.h"
 #include "controls/num_edit.h"
 #include "controls/cp932_text.h"
 #include "settings/settings_text.h"
@@ -269,7 +270,7 @@ CUnionDlg::CUnionDlg(QWidget* parent) : QDialog(parent) {
   layout->setSizeConstraint(QLayout::SetFixedSize);
   // Wrapped texts of a fixed width, so that each takes the height it needs.
   auto wrapped = [this](const char* utf8, int width, QWidget* parent) {
-    auto* label = new QLabel(U8(utf8), parent ? parent : this);
+    auto* label = new QLabel(KeepLineEndsTogether(U8(utf8)), parent ? parent : this);
     label->setWordWrap(true);
     label->setFixedWidth(width);
     return label;

@@ -12,6 +12,7 @@
 
 #include "controls/cp932_text.h"
 #include "controls/draw_button.h"
+#include "controls/list_tool_button.h"
 #include "controls/quiet_teardown.h"
 #include "controls/num_edit.h"
 #include "controls/text_edit.h"
@@ -53,17 +54,16 @@ CPapersizeDlg::CPapersizeDlg(CPaperSizeManager* store, const std::string& select
   list_->setMinimumWidth(220);
   left->addWidget(list_);
   auto* tools = new QHBoxLayout();
-  auto tool = [this, tools](const char* text, const char* tip) {
-    auto* button = new QPushButton(U8(text), this);
-    button->setToolTip(U8(tip));
-    button->setAutoDefault(false);
+  auto tool = [this, tools](ListTool kind, const char* tip) {
+    QToolButton* button = MakeListToolButton(kind, U8(tip), this);
     tools->addWidget(button);
     return button;
   };
-  new_ = tool("New", "用紙サイズを新規作成");
-  delete_ = tool("Del", "選択中の用紙サイズを削除");
-  up_ = tool("Up", "選択中の用紙サイズを１つ上に表示");
-  down_ = tool("Down", "選択中の用紙サイズを１つ下に表示");
+  new_ = tool(ListTool::New, "用紙サイズを新規作成");
+  delete_ = tool(ListTool::Delete, "選択中の用紙サイズを削除");
+  up_ = tool(ListTool::Up, "選択中の用紙サイズを１つ上に表示");
+  down_ = tool(ListTool::Down, "選択中の用紙サイズを１つ下に表示");
+  tools->addStretch(1);
   left->addLayout(tools);
   root->addLayout(left);
 
@@ -118,7 +118,7 @@ CPapersizeDlg::CPapersizeDlg(CPaperSizeManager* store, const std::string& select
     SyncList();
     ShowEntry();
   });
-  connect(new_, &QPushButton::clicked, this, [this] {
+  connect(new_, &QToolButton::clicked, this, [this] {
     std::string message;
     if (!editor_->New(NameField(), &message)) {
       SettingsMessage(this, message);
@@ -128,7 +128,7 @@ CPapersizeDlg::CPapersizeDlg(CPaperSizeManager* store, const std::string& select
     ShowEntry();
     name_->setFocus();
   });
-  connect(delete_, &QPushButton::clicked, this, [this] {
+  connect(delete_, &QToolButton::clicked, this, [this] {
     if (editor_->Current() < 0) return;
     const std::string text = editor_->ItemText(editor_->Current());
     if (!text.empty() && KeepOnDeleteQuestion(text)) return;
@@ -136,13 +136,13 @@ CPapersizeDlg::CPapersizeDlg(CPaperSizeManager* store, const std::string& select
     SyncList();
     ShowEntry();
   });
-  connect(up_, &QPushButton::clicked, this, [this] {
+  connect(up_, &QToolButton::clicked, this, [this] {
     std::string message;
     if (!editor_->MoveUp(NameField(), &message) && !message.empty()) SettingsMessage(this, message);
     SyncList();
     UpdateButtons();
   });
-  connect(down_, &QPushButton::clicked, this, [this] {
+  connect(down_, &QToolButton::clicked, this, [this] {
     std::string message;
     if (!editor_->MoveDown(NameField(), &message) && !message.empty()) SettingsMessage(this, message);
     SyncList();

@@ -3,6 +3,7 @@
 // changes away.
 #pragma once
 #include <QDialog>
+#include <QToolButton>
 #include <memory>
 
 #include "settingsdlg/paper_size_editor.h"
@@ -27,8 +28,8 @@ class CPapersizeDlg : public QDialog {
   QComboBox* UnitList() const { return unit_; }
   CNumEdit* HeightEdit() const { return height_; }
   CNumEdit* WidthEdit() const { return width_; }
-  QPushButton* NewButton() const { return new_; }
-  QPushButton* DeleteButton() const { return delete_; }
+  QToolButton* NewButton() const { return new_; }
+  QToolButton* DeleteButton() const { return delete_; }
   CDrawButton* OkButton() const { return ok_; }
   CDrawButton* CancelButton() const { return cancel_; }
 
@@ -50,7 +51,7 @@ class CPapersizeDlg : public QDialog {
   std::unique_ptr<PaperSizeEditor> editor_;
   bool loading_ = false;
   QListWidget* list_;
-  QPushButton *new_, *delete_, *up_, *down_;
+  QToolButton *new_, *delete_, *up_, *down_;
   CTextEdit* name_;
   QComboBox* unit_;
   CNumEdit *height_, *width_;

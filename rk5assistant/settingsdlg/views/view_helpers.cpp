@@ -22,8 +22,7 @@ bool SettingsQuestion(QWidget* owner, const std::string& cp932) {
 }
 
 bool SettingsQuestionOkCancel(QWidget* owner, const std::string& cp932) {
-  constexpr int kOkCancel = 0x01;
-  return ShowMessageBox(kOkCancel | MB_ICONQUESTION, owner, nullptr, nullptr, platform::Cp932ToUtf8(cp932),
+  return ShowMessageBox(MB_OKCANCEL | MB_ICONQUESTION, owner, nullptr, nullptr, platform::Cp932ToUtf8(cp932),
                         kAssistantCaption) == IDOK;
 }
 

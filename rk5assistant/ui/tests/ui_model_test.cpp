@@ -191,13 +191,15 @@ TEST_F(MainDlgTest, StartUpSelectsASlotInRangeAndKeepsPagesOfEarlierRuns) {
   ASSERT_EQ(GetTempFolder(&temp), 0);
   ASSERT_EQ(GetRunsFolder(&runs), 0);
   // A run that was cut off left a page (its lock file, which nobody holds,
-  // beside it); another run still goes on (its folder still empty); an
+  // beside it, and the part of its PDF that was being published when it
+  // was killed); another run still goes on (its folder still empty); an
   // empty one is what an ended run left; pages handed to an application
   // have had their time. An earlier version's run left a page in the
   // temporary folder.
   ASSERT_EQ(mkdir((runs + "run-dead").c_str(), 0700), 0);
   ASSERT_TRUE(platform::WriteFileAtomic(runs + "run-dead/temp0.jpg", "page"));
   ASSERT_TRUE(platform::WriteFileAtomic(runs + "run-dead/.lock", ""));
+  ASSERT_TRUE(platform::WriteFileAtomic(runs + "run-dead/.zqpdfK3x9Qa.tmp", "%PDF-1.4 cut"));
   ASSERT_EQ(mkdir((runs + "run-empty").c_str(), 0700), 0);
   ASSERT_EQ(mkdir((runs + "app-done").c_str(), 0700), 0);
   ASSERT_TRUE(platform::WriteFileAtomic(runs + "app-done/temp0.jpg", "page"));
@@ -227,7 +229,7 @@ TEST_F(MainDlgTest, StartUpSelectsASlotInRangeAndKeepsPagesOfEarlierRuns) {
   for (const std::string& folder : kept) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    EXPECT_EQ(names.size(), 1u) << folder;  // the page, without the lock file
+    EXPECT_EQ(names.size(), 1u) << folder;  // the page, without the lock file or a partial document
   }
   std::string moved;
   EXPECT_TRUE(platform::ReadWholeFile(kept[1] + "temp0.pdf", &moved));

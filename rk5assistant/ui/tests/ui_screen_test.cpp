@@ -25,12 +25,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTest>
@@ -57,9 +59,12 @@
 #include "settings/section_names.h"
 #include "settingsdlg/views/basic_tab.h"
 #include "settingsdlg/views/crop_tab.h"
+#include "settingsdlg/views/papersize_dialog.h"
 #include "settingsdlg/views/settings_dialog.h"
+#include "settings/paper_size.h"
 #include "ui/views/main_dlg.h"
 #include "ui/views/progress_dlg.h"
+#include "ui/views/qt_messages.h"
 
 // Points in the failure messages.
 void PrintTo(const QPoint& p, std::ostream* os) { *os << p.x() << "," << p.y(); }
@@ -69,6 +74,7 @@ namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 using xscreen::Click;
+using xscreen::LoneLineEnds;
 using xscreen::RunTool;
 
 template <typename F>
@@ -182,6 +188,11 @@ class EventCount : public QObject {
 };
 
 bool Keys(const QStringList& keys) { return RunTool("xdotool", QStringList{"key", "--delay", "50"} + keys); }
+
+// Keys to a window once the window manager has given it the focus.
+bool KeysTo(QWidget* w, const QStringList& keys) {
+  return RunTool("xdotool", {"windowactivate", "--sync", QString::number(w->winId())}) && Keys(keys);
+}
 
 // Runs the step inside the program's main loop, as the menu or the fatal
 // end meets it, and gives the loop's exit status (-1: the loop did not end
@@ -458,6 +469,8 @@ TEST_F(WindowsOnScreen, TheProgressWindowStaysOnScreenAboveItsOwner) {
 // Texts and pictures shown whole: the main window with its panel, the
 // merge explanation, the edge-detection warning and the 600-dpi warning.
 TEST_F(WindowsOnScreen, TextsAndPicturesAreShownWhole) {
+  // The save folder a user has, for the README's picture.
+  setenv("XDG_DOCUMENTS_DIR", "/home/yamada/ドキュメント", 1);
   CMainDlg& w = Open();
   w.SetWindowMode(1);
   ASSERT_TRUE(WaitFor([&] { return Framed(&w); }));
@@ -472,12 +485,18 @@ TEST_F(WindowsOnScreen, TextsAndPicturesAreShownWhole) {
   const QString first = sample->text();
   ASSERT_TRUE(WaitFor([&] { return sample->text() != first; }, 3000)) << "the sample keeps the time it was made";
   Shot("main-expanded", Frame(&w));
-  w.screen()->grabWindow(w.winId()).save("screens/main-window.png");  // the README's picture
+  // The README's picture, without the pointer over a button.
+  const QRect all = w.screen()->geometry();
+  ASSERT_TRUE(RunTool("xdotool", {"mousemove", QString::number(all.right()), QString::number(all.bottom())}));
+  ASSERT_TRUE(WaitFor([&] { return !w.underMouse(); }));
+  QTest::qWait(100);
+  w.screen()->grabWindow(w.winId()).save("screens/main-window.png");
 
   CUnionDlg merge(&w);
   merge.show();
   ASSERT_TRUE(WaitFor([&] { return Framed(&merge); }));
   EXPECT_EQ(CutTexts(&merge), std::vector<std::string>{});
+  EXPECT_EQ(LoneLineEnds(&merge), std::vector<std::string>{});
   for (const char* name : {"picture114", "picture115"}) {
     auto* picture = merge.findChild<QLabel*>(name);
     ASSERT_NE(picture, nullptr) << name;
@@ -491,6 +510,7 @@ TEST_F(WindowsOnScreen, TextsAndPicturesAreShownWhole) {
   edge.show();
   ASSERT_TRUE(WaitFor([&] { return Framed(&edge); }));
   EXPECT_EQ(CutTexts(&edge), std::vector<std::string>{});
+  EXPECT_EQ(LoneLineEnds(&edge), std::vector<std::string>{});
   for (const char* name : {"picture117", "picture118"}) {
     auto* picture = edge.findChild<QLabel*>(name);
     ASSERT_NE(picture, nullptr) << name;
@@ -515,6 +535,23 @@ TEST_F(WindowsOnScreen, TextsAndPicturesAreShownWhole) {
   std::printf("600-dpi warning %s\n", Rect(Frame(&dpi)).c_str());
   ExpectOnScreen(&dpi, "600-dpi warning");
   Shot("dpi-warning", Frame(&dpi));
+  dpi.close();
+
+  // A built-in application that is not installed: its path field says so
+  // whole, from its start.
+  AppRenames renames;
+  CAppDlg apps(ini_, "Filoquick", &renames);
+  ASSERT_TRUE(apps.Opened());
+  apps.show();
+  ASSERT_TRUE(WaitFor([&] { return Framed(&apps); }));
+  QLineEdit* path = apps.PathEdit();
+  EXPECT_EQ(path->text(), U("インストールされていません。"));
+  EXPECT_EQ(path->cursorPosition(), 0);
+  QStyleOptionFrame option;
+  option.initFrom(path);
+  const int room = path->style()->subElementRect(QStyle::SE_LineEditContents, &option, path).width();
+  EXPECT_LE(path->fontMetrics().horizontalAdvance(path->text()), room - 4) << room;
+  Shot("applications-not-installed", Frame(&apps));
 }
 
 // A drawn button disabled while the pointer is on it shows its disabled
@@ -680,6 +717,212 @@ TEST_F(WindowsOnScreen, EnterRunsTheCurrentJob) {
   ASSERT_TRUE(Keys({"Return"}));
   ASSERT_TRUE(WaitFor([&] { return Read(marker) == "run\nrun\n"; })) << Read(marker);
   EXPECT_TRUE(messages_.texts.empty());
+}
+
+// The program's own boxes as a person answers them: each box type has the
+// buttons it names, Enter gives the first, and Esc and the close box give
+// Cancel where the box has one (a box of Yes and No answers No to Esc, as
+// Qt's boxes do; an OK box answers OK).
+TEST_F(WindowsOnScreen, EachBoxHasItsButtonsAndEscGivesItsCancel) {
+  QtMessages real;
+  SetMessageService(&real);
+  const QStringList okCancel = {"OK", U("キャンセル")}, yesNo = {U("はい(&Y)"), U("いいえ(&N)")};
+  const struct {
+    int type;
+    const char* key;  // alt+F4: the window manager's close
+    int answer;
+    QStringList buttons;
+  } cases[] = {
+      {MB_OKCANCEL, "Escape", IDCANCEL, okCancel},
+      {MB_OKCANCEL, "alt+F4", IDCANCEL, okCancel},
+      {MB_OKCANCEL, "Return", IDOK, okCancel},
+      {MB_YESNOCANCEL, "Escape", IDCANCEL, yesNo + QStringList{U("キャンセル")}},
+      {MB_YESNOCANCEL, "alt+F4", IDCANCEL, yesNo + QStringList{U("キャンセル")}},
+      {MB_YESNO, "Escape", IDNO, yesNo},
+      {MB_YESNO, "Return", IDYES, yesNo},
+      {MB_OK, "Escape", IDOK, {"OK"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + c.key);
+    QStringList shown;
+    WhenModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      if (!box) return ADD_FAILURE() << "no message box";
+      for (QAbstractButton* b : box->buttons()) shown.push_back(b->text());
+      if (!WaitFor([&] { return Framed(box); })) ADD_FAILURE() << "the box was not framed";
+      if (c.type == MB_OKCANCEL && std::string(c.key) == "Escape") Shot("box-ok-cancel", Frame(box));
+      EXPECT_TRUE(KeysTo(box, {c.key}));
+    });
+    EXPECT_EQ(ShowMessageBox(c.type | MB_ICONQUESTION, nullptr, nullptr, nullptr, "よろしいですか？", kAssistantCaption),
+              c.answer);
+    std::sort(shown.begin(), shown.end());
+    QStringList named = c.buttons;
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(shown, named);
+  }
+  SetMessageService(&messages_);
+}
+
+// The delete questions of the application list and the paper-size editor,
+// asked in the real box: Esc and the close box keep the row, OK deletes it.
+// The editor's list buttons show pictures.
+TEST_F(WindowsOnScreen, EscOnADeleteQuestionKeepsTheRow) {
+  QtMessages real;
+  SetMessageService(&real);
+  auto answer = [](const char* key, std::string* text) {
+    WhenModal([key, text](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      if (!box) return ADD_FAILURE() << "no message box";
+      *text = box->text().toStdString();
+      if (!WaitFor([&] { return Framed(box); })) ADD_FAILURE() << "the box was not framed";
+      EXPECT_TRUE(KeysTo(box, {key}));
+    });
+  };
+  {
+    CLaunchJobManager jobs(ini_);  // the built-in list
+    const std::string section = EncodeSectionName("APP_MyTool");
+    platform::WriteProfileString(ini_, section, "Name", "MyTool");
+    platform::WriteProfileString(ini_, section, "Type", "1");
+    platform::WriteProfileString(ini_, section, "AppPath", "/bin/true");
+    platform::WriteProfileString(ini_, "APP_DATA", "4", "MyTool");
+    platform::WriteProfileString(ini_, "ListCount", "Count", "5");
+  }
+  AppRenames renames;
+  CAppDlg apps(ini_, "MyTool", &renames);
+  ASSERT_TRUE(apps.Opened());
+  apps.show();
+  ASSERT_TRUE(WaitFor([&] { return Framed(&apps); }));
+  for (const char* key : {"Escape", "alt+F4"}) {
+    std::string text;
+    answer(key, &text);
+    ASSERT_TRUE(Click(apps.DeleteButton()));
+    ASSERT_TRUE(WaitFor([&] { return !text.empty() && !QApplication::activeModalWidget(); })) << key;
+    EXPECT_EQ(text, "アプリケーション登録 MyTool を削除します。よろしいですか？");
+    EXPECT_EQ(apps.List()->count(), 5) << key;
+    EXPECT_EQ(apps.NameEdit()->text(), "MyTool") << key;
+  }
+  std::string text;
+  answer("Return", &text);
+  ASSERT_TRUE(Click(apps.DeleteButton()));
+  ASSERT_TRUE(WaitFor([&] { return apps.List()->count() == 4; }));
+  apps.reject();
+
+  CPaperSizeManager store(folder_ + "/" + kAssistantProfileName);
+  store.Load();
+  CPapersizeDlg editor(&store, "", false, nullptr, nullptr);
+  editor.show();
+  ASSERT_TRUE(WaitFor([&] { return Framed(&editor); }));
+  for (QToolButton* b : editor.findChildren<QToolButton*>()) {
+    if (b->arrowType() != Qt::NoArrow) continue;  // the size fields' arrows
+    EXPECT_TRUE(b->text().isEmpty()) << b->text().toStdString();
+    EXPECT_FALSE(b->icon().isNull()) << b->toolTip().toStdString();
+  }
+  ASSERT_TRUE(Click(editor.NewButton()));
+  ASSERT_TRUE(WaitFor([&] { return editor.NameEdit()->hasFocus(); }));
+  ASSERT_TRUE(Keys({"R", "e", "c", "e", "i", "p", "t"}));
+  ASSERT_TRUE(WaitFor([&] { return editor.NameEdit()->text() == "Receipt"; }));
+  const int rows = editor.List()->count();
+  Shot("paper-editor", Frame(&editor));
+  for (const char* key : {"Escape", "alt+F4"}) {
+    std::string question;
+    answer(key, &question);
+    ASSERT_TRUE(Click(editor.DeleteButton()));
+    ASSERT_TRUE(WaitFor([&] { return !question.empty() && !QApplication::activeModalWidget(); })) << key;
+    EXPECT_EQ(question.rfind("用紙サイズ Receipt", 0), 0u) << question;
+    EXPECT_EQ(editor.List()->count(), rows) << key;
+  }
+  std::string question;
+  answer("Return", &question);
+  ASSERT_TRUE(Click(editor.DeleteButton()));
+  ASSERT_TRUE(WaitFor([&] { return editor.List()->count() == rows - 1; }));
+  editor.done(QDialog::Rejected);
+  SetMessageService(&messages_);
+}
+
+// The notification icon's menu opens while a job runs (the main window is
+// disabled) and while a box of the program is open, with its about and
+// exit entries grey; it needs a notification area (trayer).
+TEST_F(WindowsOnScreen, TheTrayMenuOpensWhileAJobRunsOrABoxIsOpen) {
+  QProcess tray;
+  tray.start("trayer", {"--edge", "bottom", "--align", "left", "--widthtype", "pixel", "--width", "120",
+                        "--heighttype", "pixel", "--height", "24"});
+  if (!tray.waitForStarted(5000)) GTEST_SKIP() << "no notification area host (trayer)";
+  ASSERT_TRUE(WaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+  CMainDlg& w = Open();
+  QWidget* icon = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->objectName() == "QSystemTrayIconSys" && top->isVisible()) icon = top;
+    return icon != nullptr;
+  })) << "the icon did not appear";
+  QMenu* menu = w.TrayMenu();
+  const QList<QAction*> items = menu->actions();
+  // The notification area may still be placing the icon when it first
+  // shows, and a click then misses it: a menu that does not open is asked
+  // for again, a few times.
+  auto openMenu = [&] {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      EXPECT_TRUE(Click(icon, 3));
+      if (WaitFor([&] { return menu->isVisible(); }, 4000)) return true;
+    }
+    return false;
+  };
+  auto opensGrey = [&](const char* shot) {
+    if (!openMenu()) return ADD_FAILURE() << shot << ": no menu";
+    EXPECT_TRUE(items[0]->isEnabled()) << shot;
+    EXPECT_FALSE(items[2]->isEnabled()) << shot << ": about";
+    EXPECT_FALSE(items.back()->isEnabled()) << shot << ": exit";
+    Shot(shot, QApplication::primaryScreen()->geometry());
+    EXPECT_TRUE(Keys({"Escape"}));
+    EXPECT_TRUE(WaitFor([&] { return !menu->isVisible(); }));
+  };
+  // A job: the window disabled, the busy counter raised.
+  ++w.Host.ModalCount;
+  w.Host.ModalOpen = 1;
+  w.EnableWindow(false);
+  opensGrey("tray-menu-during-job");
+  w.EnableWindow(true);
+  --w.Host.ModalCount;
+  w.Host.ModalOpen = 0;
+  // A box of the program, in front of the main window.
+  QtMessages real(&w);
+  SetMessageService(&real);
+  WhenModal([&](QWidget* box) {
+    opensGrey("tray-menu-over-box");
+    KeysTo(box, {"Return"});
+  });
+  EXPECT_EQ(w.MessageBox(MB_OK, "スキャンを中止します。"), IDOK);
+  SetMessageService(&messages_);
+  // Nothing open: the entries are there again.
+  ASSERT_TRUE(openMenu());
+  EXPECT_TRUE(items.back()->isEnabled());
+  EXPECT_TRUE(Keys({"Escape"}));
+  window_.reset();
+  tray.terminate();
+  tray.waitForFinished(5000);
+}
+
+// The expanded main window lies whole on a 1024 x 768 screen, frame and
+// close button included, wherever it was left. (Run on such a screen by
+// its own test; on a larger screen it only takes the picture.)
+TEST_F(WindowsOnScreen, TheExpandedWindowFitsA1024By768Screen) {
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  platform::WriteProfileString(ini_, "WindowInfo", "WindowRectLeft", "600");
+  platform::WriteProfileString(ini_, "WindowInfo", "WindowRectTop", "100");
+  CMainDlg& w = Open();
+  ASSERT_TRUE(Click(w.ExpandButton()));
+  ASSERT_TRUE(WaitFor([&] { return w.WindowMode == 1 && NameEdit()->isVisible() && Framed(&w); }));
+  // The window manager moves the wider window after it has grown.
+  WaitFor([&] {
+    QCoreApplication::sendPostedEvents();
+    SyncX();
+    return Framed(&w) && screen.contains(Frame(&w));
+  }, 5000);
+  std::printf("expanded: frame %s on %s\n", Rect(Frame(&w)).c_str(), Rect(screen).c_str());
+  EXPECT_LE(Frame(&w).width(), 1024);
+  EXPECT_TRUE(screen.contains(Frame(&w))) << Rect(Frame(&w)) << " on " << Rect(screen);
+  EXPECT_EQ(CutTexts(&w), std::vector<std::string>{});
+  Shot(QString("main-expanded-%1x%2").arg(screen.width()).arg(screen.height()), screen);
 }
 
 }  // namespace

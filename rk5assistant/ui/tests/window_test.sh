@@ -88,20 +88,29 @@ icon_colour() {
 icon_is() { [ "$(icon_colour)" = "$1" ]; }
 # compare_shot <name> <window id or photograph>: the window's photograph
 # against the reference; at most 4 % of the pixels may differ beyond a 20 % fuzz.
+# A window is photographed again for up to 10 s: on a busy machine it may
+# not have painted everything yet.
 compare_shot() {
   local name=$1 id=$2
-  if [ -f "$id" ]; then cp "$id" "$shots/$name.png"
-  else photo "$id" "$shots/$name.png" || fail "no photograph of $name"; fi
   local ref="$shots/$name-reference.png"
-  local size shot
+  local size shot differ total tries=1
+  [ -f "$id" ] || tries=20
   size=$(identify -format '%wx%h' "$ref")
-  shot=$(identify -format '%wx%h' "$shots/$name.png")
-  [ "$size" = "$shot" ] || fail "$name is $shot, its reference $size"
-  local differ total
-  differ=$(compare -metric AE -fuzz 20% "$ref" "$shots/$name.png" "$shots/$name-diff.png" 2>&1 >/dev/null)
   total=$(identify -format '%[fx:w*h]' "$ref")
+  for _ in $(seq 1 $tries); do
+    if [ -f "$id" ]; then cp "$id" "$shots/$name.png"
+    else photo "$id" "$shots/$name.png" || fail "no photograph of $name"; fi
+    shot=$(identify -format '%wx%h' "$shots/$name.png")
+    [ "$size" = "$shot" ] || fail "$name is $shot, its reference $size"
+    differ=$(compare -metric AE -fuzz 20% "$ref" "$shots/$name.png" "$shots/$name-diff.png" 2>&1 >/dev/null)
+    if awk -v d="${differ%% *}" -v t="$total" 'BEGIN { exit !(d <= t * 0.04) }'; then
+      echo "$name: $differ of $total pixels differ"
+      return 0
+    fi
+    sleep 0.5
+  done
   echo "$name: $differ of $total pixels differ"
-  awk -v d="${differ%% *}" -v t="$total" 'BEGIN { exit !(d <= t * 0.04) }' || fail "$name differs from its reference"
+  fail "$name differs from its reference"
 }
 
 # Sheets to scan: A4 pages lying sideways (job 4's paper is A4 landscape).

@@ -36,6 +36,7 @@
 #include "ui/views/about_dlg.h"
 #include "ui/views/progress_dlg.h"
 #include "ui/views/tray_icons.h"
+#include "ui/views/tray_menu_filter.h"
 #include "ui/window_placement.h"
 
 namespace {
@@ -76,6 +77,7 @@ void CMainDlg::TearDown() {
   leftColumn_ = nullptr;
   scan_ = expand_ = nullptr;
   for (auto& button : jobButtons_) button = nullptr;
+  trayMenuFilter_.reset();
   delete menu_;
   menu_ = nullptr;
   delete tray_;
@@ -99,7 +101,9 @@ void CMainDlg::BuildWidgets() {
 
   leftColumn_ = new QWidget(this);
   auto* left = new QVBoxLayout(leftColumn_);
-  left->setContentsMargins(10, 10, 10, 10);
+  // Narrow margins between the columns: expanded, the window fits a screen
+  // 1024 pixels wide.
+  left->setContentsMargins(8, 10, 4, 10);
   auto* title = new QLabel(U("Lumidesk W RD-K47"), leftColumn_);
   title->setObjectName("title");
   title->setAlignment(Qt::AlignCenter);
@@ -107,6 +111,7 @@ void CMainDlg::BuildWidgets() {
   title->setStyleSheet("QLabel#title { background: rgb(30,100,200); color: white; font-weight: bold; }");
   left->addWidget(title);
   auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(4);
   auto* group = new QButtonGroup(this);
   group->setExclusive(true);
   for (int n = 0; n < JOB_SLOT_COUNT; ++n) {
@@ -220,8 +225,11 @@ void CMainDlg::SetWindowMode(int mode) {
 
 // The tray menu and the notification icon; the icon is added in rounds of
 // 100 ms until a notification area takes it, while the program works on.
+// The menu is a window of its own, not the main window's child, so that it
+// opens while a job has disabled the main window; while a modal box blocks
+// the icon, the filter opens it.
 void CMainDlg::AddTrayIcon() {
-  menu_ = new QMenu(this);
+  menu_ = new QMenu();
   QAction* open = menu_->addAction(U("Lumidesk W Assistantを開く..."));
   QAction* again = menu_->addAction(U("警告画面を再表示する"));
   QAction* about = menu_->addAction(U("バージョン情報..."));
@@ -239,6 +247,7 @@ void CMainDlg::AddTrayIcon() {
     about->setEnabled(free);
     exit->setEnabled(free);
   });
+  trayMenuFilter_ = std::make_unique<TrayMenuFilter>(menu_);
   tray_ = new QSystemTrayIcon(MakeTrayIcon(false), this);
   tray_->setToolTip(U(kTipUnusable));
   tray_->setContextMenu(menu_);

@@ -19,6 +19,7 @@ class CProgressDlg;
 class QMenu;
 class QPushButton;
 class QSystemTrayIcon;
+class TrayMenuFilter;
 class QTimer;
 class QtJobDialogs;
 
@@ -113,6 +114,7 @@ class CMainDlg : public CMainDlgLogic, public QWidget {
   QPushButton* expand_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
   QMenu* menu_ = nullptr;
+  std::unique_ptr<TrayMenuFilter> trayMenuFilter_;
   QTimer* timer_ = nullptr;
   QTimer* trayRetry_ = nullptr;
   int trayRounds_ = 0;

@@ -3,16 +3,22 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QThread>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "scan/rk5_progress.h"
 
 namespace {
 QWidget* g_main = nullptr;
+// Room for the title bar's icon and buttons beside the caption.
+constexpr int kTitleBarButtons = 120;
 
 template <typename T>
 T OnUiThread(const std::function<T()>& call) {
@@ -38,24 +44,47 @@ QMessageBox::Icon IconOf(int type) {
   }
 }
 
+// The buttons a box type names, in their order, with their answers. Esc
+// and the close box answer Cancel where the box has one; a box without
+// (OK alone, Yes and No) keeps Qt's own rule: its only button, or No.
+struct BoxButton {
+  const char* text;
+  QMessageBox::ButtonRole role;
+  int answer;
+};
+std::vector<BoxButton> ButtonsOf(int type) {
+  const BoxButton ok{"OK", QMessageBox::AcceptRole, IDOK}, cancel{"キャンセル", QMessageBox::RejectRole, IDCANCEL},
+      yes{"はい(&Y)", QMessageBox::YesRole, IDYES}, no{"いいえ(&N)", QMessageBox::NoRole, IDNO};
+  switch (type & 0x0F) {
+    case MB_OKCANCEL: return {ok, cancel};
+    case MB_YESNOCANCEL: return {yes, no, cancel};
+    case MB_YESNO: return {yes, no};
+    default: return {ok};
+  }
+}
+
 int RunBox(QWidget* parent, int type, const std::string& text, const std::string& caption) {
   QMessageBox box(IconOf(type), QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::NoButton,
                   parent);
-  const int buttons = type & 0x0F;
-  if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) {
-    box.addButton(QString::fromUtf8("はい(&Y)"), QMessageBox::YesRole)->setObjectName("yes");
-    box.addButton(QString::fromUtf8("いいえ(&N)"), QMessageBox::NoRole)->setObjectName("no");
-    if (buttons == MB_YESNOCANCEL)
-      box.addButton(QString::fromUtf8("キャンセル"), QMessageBox::RejectRole)->setObjectName("cancel");
-  } else {
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole)->setObjectName("ok");
+  std::vector<std::pair<QAbstractButton*, int>> answers;
+  for (const BoxButton& b : ButtonsOf(type)) {
+    QPushButton* button = box.addButton(QString::fromUtf8(b.text), b.role);
+    if (answers.empty()) box.setDefaultButton(button);
+    if (b.answer == IDCANCEL) box.setEscapeButton(button);
+    answers.emplace_back(button, b.answer);
+  }
+  // A short text would make the box narrower than its caption, which the
+  // title bar then cuts: the box is kept as wide as the caption and the
+  // title bar's buttons.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    const int caption = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarButtons;
+    grid->addItem(new QSpacerItem(caption, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
   }
   box.exec();
-  const QString name = box.clickedButton() ? box.clickedButton()->objectName() : QString("cancel");
-  if (name == "yes") return IDYES;
-  if (name == "no") return IDNO;
-  if (name == "ok") return IDOK;
-  return buttons == MB_YESNO ? IDNO : IDCANCEL;
+  for (const auto& [button, answer] : answers)
+    if (box.clickedButton() == button) return answer;
+  return (type & 0x0F) == MB_YESNO ? IDNO : IDCANCEL;  // closed without an answer (the program ends)
 }
 
 void ShowScanBox(Rk5MessageTarget*, const std::string& text, const char* caption, ScanMessageIcon icon) {

@@ -28,8 +28,9 @@ void PrintScanMessage(Rk5MessageTarget*, const std::string& text, const char*, S
 
 // Ends the program after a termination request (a logout sends SIGTERM):
 // from then on nobody answers a box (texts go to standard error and the
-// error log), a running job stops as with its Stop button and saves or
-// keeps its pages, and the program ends with status 1 once the job has.
+// error log), a running job's run ends as after a failed step (no further
+// sheet is fed, every sheet fed is saved or kept), and the program ends
+// with status 1 once the job has.
 class ResidentEnding {
  public:
   explicit ResidentEnding(CMainDlg& window) : window_(window) {
@@ -49,7 +50,7 @@ class ResidentEnding {
     if (timer_.isActive()) return;
     SetMessageService(&g_unattended);
     Rk5_SetMessageBoxHandler(PrintScanMessage);
-    if (window_.ScanContext) platform::SetEvent(window_.ScanContext->events[RK5_EV_USER_CANCEL]);
+    if (window_.ScanContext) Rk5_StopScan(window_.ScanContext);
     timer_.start(50);
     Step();
   }
@@ -65,11 +66,11 @@ class ResidentEnding {
     QCoreApplication::exit(1);
   }
   // Asked again while a job still runs: the program ends now; the run's
-  // pages stay in its folder, and the next start names them.
+  // pages stay, and the next start keeps them in the folder named here.
   static void EndNow() {
-    const std::string run = CurrentRunFolder();
-    std::fprintf(stderr, "rk5assistant: 終了の指示を再び受けたため、直ちに終了します。%s%s\n",
-                 run.empty() ? "" : "スキャンした画像は次のフォルダに残っています: ", run.c_str());
+    const std::string kept = CurrentRunKeptFolder();
+    const std::string where = kept.empty() ? "" : "スキャンした画像は次のフォルダに残ります: " + kept + KeptFolderWarning(kept);
+    std::fprintf(stderr, "rk5assistant: 終了の指示を再び受けたため、直ちに終了します。%s\n", where.c_str());
     std::_Exit(1);
   }
 

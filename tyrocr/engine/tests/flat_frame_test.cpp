@@ -277,3 +277,19 @@ TEST(FlatFrame, ResetAndReleaseDropTheInstalledConverterCreator) {
     EXPECT_EQ(TYRReleaseEngine(e), 0);
   });
 }
+
+// An allocation that fails outside the memory manager inside a flat call
+// (a container's, the run-time's new) is the engine's memory failure: the
+// call answers 1 and the thread's last error is 1; nothing leaves the
+// library.
+TEST(FlatFrame, AFailedAllocationAnswersTheMemoryCode) {
+  OnNewThread([] {
+    void* e = nullptr;
+    ASSERT_EQ(TYRGetEngine(&e, TYR_LANG_JAPANESE, 0, nullptr, nullptr), 0);
+    auto* engine = static_cast<TYR::TYREngine*>(e);
+    TYRResetLastExNo(engine);
+    EXPECT_EQ(tyrflat::Timed("TYRRotateAuto", 22, [] { throw std::bad_alloc(); }), 1);
+    EXPECT_EQ(TYRGetLastExNo(engine), 1);
+    EXPECT_EQ(TYRReleaseEngine(e), 0);
+  });
+}

@@ -94,7 +94,7 @@ bool TYRAtomicFile::Commit() {
     ok = close(m_fd) == 0;
     m_fd = -1;
   }
-  if (!ok || rename(m_temp.c_str(), m_target.c_str()) != 0) return false;
+  if (!ok || platform::RenameReplace(m_temp, m_target) != 0) return false;
   m_done = true;
   return true;
 }

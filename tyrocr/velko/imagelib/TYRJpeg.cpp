@@ -6,8 +6,8 @@
 // the whole page's coefficients), and the library's own memory is capped.
 // Coded data too short for the blocks the frame declares is refused then
 // too: libjpeg would make up the missing blocks, so a few hundred bytes
-// could cost a page of any size.
-#include <sys/stat.h>
+// could cost a page of any size. Scans that would visit the frame's blocks
+// more than a fixed number of times in all end the decoding.
 
 #include <csetjmp>
 #include <cstdio>
@@ -16,6 +16,7 @@
 
 #include <jpeglib.h>
 
+#include "platform/jpeg_bounds.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
 #include "velko/debug/ITYRDebug.h"
@@ -30,6 +31,8 @@ struct JpegError {
   // through pointers, so they are in memory when the jump lands.
   BITMAPINFOHEADER* dib = nullptr;
   unsigned char* line = nullptr;
+  // The blocks the scans visit, bounded by passes over the frame.
+  platform::JpegScanBound scans;
 };
 
 void OnFatal(j_common_ptr cinfo) {
@@ -66,24 +69,19 @@ int32_t DensityPpm(int unit, int density) {
   return TYRPlausiblePpm(static_cast<double>(density) * 100);
 }
 
-// Whether the bytes from the first scan's data to the end of the file can
-// hold every 8 x 8 block of every component at one bit each (a Huffman
+// Whether the entropy-coded bytes of the scans, up to the end of the image,
+// can hold every 8 x 8 block of every component at one bit each (a Huffman
 // code takes at least that; arithmetic-coded data under it is refused too).
 bool DataFillsBlocks(jpeg_decompress_struct* cinfo, FILE* file) {
-  struct stat st {};
-  const long at = std::ftell(file);
-  if (at < 0 || fstat(fileno(file), &st) != 0) return false;
-  const int64_t data = static_cast<int64_t>(st.st_size) - (at - static_cast<long>(cinfo->src->bytes_in_buffer));
-  int64_t blocks = 0;
-  for (int c = 0; c < cinfo->num_components; ++c)
-    blocks += int64_t{cinfo->comp_info[c].width_in_blocks} * cinfo->comp_info[c].height_in_blocks;
-  return blocks <= 8 * data;
+  const int64_t data = platform::JpegCodedBytes(fileno(file), platform::JpegDataStart(*cinfo, file));
+  return platform::JpegDataFillsBlocks(platform::JpegFrameBlocks(*cinfo), data);
 }
 
 // The decoding steps; 0 on success, 1 for a colour space the engine does
 // not read, 2 when the image is too large, 3 for data too short for its
-// blocks (as for a library error), 4 when a side is longer than maxSide
-// (above 0). Kept apart from the setjmp frame.
+// blocks or scans that would pass the bound (as for a library error), 4
+// when a side is longer than maxSide (above 0). Kept apart from the setjmp
+// frame.
 int Decode(IMem* mem, jpeg_decompress_struct* cinfo, JpegError* held, int maxSide, FILE* file) {
   BITMAPINFOHEADER** out = &held->dib;
   jpeg_read_header(cinfo, TRUE);
@@ -92,6 +90,7 @@ int Decode(IMem* mem, jpeg_decompress_struct* cinfo, JpegError* held, int maxSid
     return 4;
   if (!PageFits(cinfo->image_width, cinfo->image_height)) return 2;
   if (!DataFillsBlocks(cinfo, file)) return 3;
+  held->scans.Install(cinfo, platform::kJpegMaxPasses * platform::JpegFrameBlocks(*cinfo));
   if (cinfo->jpeg_color_space == JCS_GRAYSCALE) {
     cinfo->out_color_space = JCS_GRAYSCALE;
   } else if (cinfo->jpeg_color_space == JCS_RGB || cinfo->jpeg_color_space == JCS_YCbCr) {

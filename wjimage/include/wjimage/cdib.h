@@ -29,9 +29,10 @@ class WjFile;
 class TextFace;
 }
 
-// The hosted imaging control's window. No such control exists on this
-// platform: m_bLeadReady stays 0 and every operation that would use it
-// takes its "control not usable" path.
+// The hosted imaging control. Here it is not a window made from a control
+// class id (there is no such control to create): m_hWnd holds the library's
+// in-process stand-in (stand_in_control.h), which InitLead makes when the
+// image object is made and DestroyLead ends.
 class CLead {
  public:
   void* m_hWnd = nullptr;
@@ -505,9 +506,6 @@ class DLL_EXPORT CDIB {
   int Resample(int width, int height, const _RESOLUTION& res);
   // Adopts the display copy in place of the selected image, with res.
   int AdoptScaled(const _RESOLUTION& res);
-  // The hosted control (made by InitLead, gone with DestroyLead), taking
-  // its image as the original, and the translation of format codes
-  // between the library and the control.
   // Writes a drawn fax sheet, cut to y plus the bottom margin, as the
   // next page of the file (frees the sheet).
   int ImageFileMake(BITMAPINFOHEADER* sheet, double y, int bottomMargin, const std::string& faxPath);
@@ -532,6 +530,9 @@ class DLL_EXPORT CDIB {
   // A 40-byte header for width, height and a depth class (below 2: 1 bit,
   // up to 4: 4, up to 8: 8, else 24) with the image size filled in.
   void InitBitmapInfoHeader(BITMAPINFOHEADER* header, int width, int height, int colours);
+  // The hosted control (made by InitLead, gone with DestroyLead), taking
+  // its image as the original, and the translation of format codes
+  // between the library and the control.
   int InitLead();
   void DestroyLead();
   int LeadToWjI();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "word_error.h"
 #include "zqooxml/ooxml_element.h"
 #include "zqooxml/ooxml_object.h"
 #include "zqooxml/ooxml_values.h"
@@ -52,7 +53,7 @@ class CZqOOXMLWordBodyWriter {
 
  private:
   int Fail(uint32_t code) {
-    ZQOOXML_ERROR(m_doc, code, "");
+    ZQWORD_ERROR(m_doc, code, "");
     return 0;
   }
   CZqOOXMLElement* Child(CZqOOXMLElement* parent, const char* name) {
@@ -243,10 +244,14 @@ void CZqOOXMLWordBodyWriter::Picture(CZqOOXMLElement* p, CZqOOXMLWordImage* imag
 
 void CZqOOXMLWordBodyWriter::TextBox(CZqOOXMLElement* p, CZqOOXMLWordTextBox* box, CZqOOXMLWordTable* table) {
   const RECT r = Shifted(box->GetRect());
-  CZqOOXMLElement* pict = PictRun(p);
-  if (pict == nullptr) return;
+  // The shape type stands in a picture run of its own, before the box's:
+  // LibreOffice gives a text box that shares its picture with the shape
+  // type the default insets in place of the box's own, so that box alone
+  // would lose some 9 points of its width and break its lines.
   if (m_textBox == 0) {
-    CZqOOXMLElement* type = Child(pict, "v:shapetype");
+    CZqOOXMLElement* typePict = PictRun(p);
+    if (typePict == nullptr) return;
+    CZqOOXMLElement* type = Child(typePict, "v:shapetype");
     if (type == nullptr) return;
     type->SetAttribute("id", "_x0000_t202");
     type->SetAttribute("coordsize", "21600,21600");
@@ -258,6 +263,8 @@ void CZqOOXMLWordBodyWriter::TextBox(CZqOOXMLElement* p, CZqOOXMLWordTextBox* bo
       e->SetAttribute("o:connecttype", "rect");
     }
   }
+  CZqOOXMLElement* pict = PictRun(p);
+  if (pict == nullptr) return;
   CZqOOXMLElement* shape = Child(pict, "v:shape");
   if (shape == nullptr) return;
   char part[64];
@@ -494,7 +501,7 @@ int CZqOOXMLWordDocument::MakeDocumentFile(const std::string& wordFolder) {
   {
     CZqOOXMLObject part;
     CZqOOXMLElement* root = part.AddElement("w:document");
-    if (root == nullptr) return ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, ""), 0;
+    if (root == nullptr) return ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, ""), 0;
     root->SetAttribute("xmlns:ve", "http://schemas.openxmlformats.org/markup-compatibility/2006");
     root->SetAttribute("xmlns:o", "urn:schemas-microsoft-com:office:office");
     root->SetAttribute("xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
@@ -505,14 +512,14 @@ int CZqOOXMLWordDocument::MakeDocumentFile(const std::string& wordFolder) {
     root->SetAttribute("xmlns:w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main");
     root->SetAttribute("xmlns:wne", "http://schemas.microsoft.com/office/word/2006/wordml");
     CZqOOXMLElement* body = root->AddChild("w:body");
-    if (body == nullptr) return ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, ""), 0;
+    if (body == nullptr) return ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, ""), 0;
     body->SetText("-");
-    if (!part.Save(path.c_str())) return ZQOOXML_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
+    if (!part.Save(path.c_str())) return ZQWORD_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
   }
   // The body is written over the "-" and the 23 bytes that close the file.
   CZqOOXMLFile file;
   if (!file.Open(path.c_str(), "r+b") || !file.Seek(file.GetSize() - 24) || !file.WriteFormat("\n"))
-    return ZQOOXML_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
+    return ZQWORD_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
   CZqOOXMLElement body("w:body");
   CZqOOXMLWordBodyWriter writer(this);
   m_progress = 50;
@@ -521,7 +528,7 @@ int CZqOOXMLWordDocument::MakeDocumentFile(const std::string& wordFolder) {
     if (!writer.BuildPage(&body, m_pages[static_cast<size_t>(p)].get(), p == pages - 1)) return 0;
     for (int i = 0; i < body.GetChildCount(); ++i) {
       if (!body.GetChild(i)->Write(&file) || !file.WriteFormat("\n"))
-        return ZQOOXML_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
+        return ZQWORD_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
       if (!CallBack()) return 0;
     }
     m_progress = 50 + (p + 1) * 50.0 / pages;
@@ -529,6 +536,6 @@ int CZqOOXMLWordDocument::MakeDocumentFile(const std::string& wordFolder) {
     body.RemoveAll();
   }
   if (!file.WriteFormat("\n</w:body>\n</w:document>") || !file.Close())
-    return ZQOOXML_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
+    return ZQWORD_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
   return 1;
 }

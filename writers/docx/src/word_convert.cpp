@@ -141,8 +141,20 @@ bool AddRegionText(PageContext& ctx, CZqDocRegionCharacter* region, Holder* hold
   return true;
 }
 
+// A text box has the region's rectangle, which is as long as the ink of
+// its longest line; the same line written in the box's fonts is longer by
+// the characters' side bearings and, for letters and figures converted to
+// full width, by far more. Such a box is lengthened along its lines
+// (widened, or made taller for vertical text) by what the longest line
+// lacks, so that no line the engine read breaks in two.
 bool TextBoxFromRegion(PageContext& ctx, CZqDocRegionCharacter* region, const TwipsRect& r) {
-  const RECT rect{r.left, r.top, r.right, r.bottom};
+  RECT rect{r.left, r.top, r.right, r.bottom};
+  // At most the largest page side (558.7 mm).
+  const auto need = static_cast<LONG>(std::min(LongestLineRoom(ctx.model, region) * 20, 31674.0));
+  if (region->GetDirection() == 0)
+    rect.bottom = std::max(rect.bottom, rect.top + need);
+  else
+    rect.right = std::max(rect.right, rect.left + need);
   CZqOOXMLWordTextBox* box = ctx.page->GetTextBox(ctx.page->AddTextBox(&rect));
   if (box == nullptr) return false;
   if (region->GetDirection() == 0) box->SetTextDirection(1);

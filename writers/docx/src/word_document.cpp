@@ -11,6 +11,7 @@
 #include <new>
 #include <system_error>
 
+#include "word_error.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "zqooxml/ooxml_folders.h"
@@ -26,7 +27,7 @@ CZqOOXMLWordDocument::~CZqOOXMLWordDocument() = default;
 
 int CZqOOXMLWordDocument::SetTempFolder(const char* path) {
   if (path == nullptr || !FolderExists(path)) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return 0;
   }
   m_tempFolder = path;
@@ -39,7 +40,7 @@ int CZqOOXMLWordDocument::AddPage() {
   auto* page = new (std::nothrow)
       CZqOOXMLWordPage(d.width, d.height, d.left, d.top, d.right, d.bottom, d.header, d.footer, d.gutter);
   if (page == nullptr) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, "");
     return -1;
   }
   m_pages.emplace_back(page);
@@ -48,7 +49,7 @@ int CZqOOXMLWordDocument::AddPage() {
 
 CZqOOXMLWordPage* CZqOOXMLWordDocument::GetPage(int index) {
   if (index < 0 || index >= GetPageCount()) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return nullptr;
   }
   return m_pages[static_cast<size_t>(index)].get();
@@ -56,7 +57,7 @@ CZqOOXMLWordPage* CZqOOXMLWordDocument::GetPage(int index) {
 
 int CZqOOXMLWordDocument::AddStyle(CZqOOXMLWordCharStyle* style) {
   if (style == nullptr) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return -1;
   }
   const int index = AddStyle();
@@ -67,7 +68,7 @@ int CZqOOXMLWordDocument::AddStyle(CZqOOXMLWordCharStyle* style) {
 int CZqOOXMLWordDocument::AddStyle() {
   auto* style = new (std::nothrow) CZqOOXMLWordCharStyle;
   if (style == nullptr) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, "");
     return -1;
   }
   m_styles.emplace_back(style);
@@ -76,7 +77,7 @@ int CZqOOXMLWordDocument::AddStyle() {
 
 CZqOOXMLWordCharStyle* CZqOOXMLWordDocument::GetStyle(int index) {
   if (index < 0 || index >= GetStyleCount()) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return nullptr;
   }
   return m_styles[static_cast<size_t>(index)].get();
@@ -103,7 +104,7 @@ int CZqOOXMLWordDocument::CallBack() {
 
 bool CZqOOXMLWordDocument::MakeFolder(const std::string& folder) {
   if (::access(folder.c_str(), F_OK) == 0 || platform::MakePrivateFolder(folder)) return true;
-  ZQOOXML_ERROR(this, ZQWORD_ERR_FOLDER, "");
+  ZQWORD_ERROR(this, ZQWORD_ERR_FOLDER, "");
   return false;
 }
 
@@ -113,7 +114,7 @@ bool CZqOOXMLWordDocument::MakeFolder(const std::string& folder) {
 // cancelled save leaves what was at the path before.
 int CZqOOXMLWordDocument::Save(const char* path, ZqCNVMNGProgress callback, long user) {
   if (path == nullptr || *path == 0) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return 0;
   }
   m_callback = callback;
@@ -123,7 +124,7 @@ int CZqOOXMLWordDocument::Save(const char* path, ZqCNVMNGProgress callback, long
 
   const CZqOOXMLPackageFolder package(m_tempFolder, "docx");
   if (!package.Ready()) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_FOLDER, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_FOLDER, "");
     return 0;
   }
   m_packageFolder = package.Path();
@@ -131,7 +132,7 @@ int CZqOOXMLWordDocument::Save(const char* path, ZqCNVMNGProgress callback, long
                CallBack() && MakeContentTypesFile() && CallBack() && MakeParts() && CallBack();
   if (result) {
     if (package.Pack(path, "word/document.xml") != ZQZIP_OK) {
-      ZQOOXML_ERROR(this, ZQWORD_ERR_OUTPUT, "");
+      ZQWORD_ERROR(this, ZQWORD_ERR_OUTPUT, "");
       result = 0;
     } else {
       m_progress = 100;
@@ -149,10 +150,10 @@ int CZqOOXMLWordDocument::MakePackageRelationshipsFile() {
   if (rels.AddRoot() == nullptr || rels.AddRelationship(kOOXMLRelExtendedProperties, "/docProps/app.xml") < 0 ||
       rels.AddRelationship(kOOXMLRelCoreProperties, "/docProps/core.xml") < 0 ||
       rels.AddRelationship(kOOXMLRelOfficeDocument, "/word/document.xml") < 0) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, "");
     return 0;
   }
-  if (!rels.Save((folder + "/.rels").c_str())) return ZQOOXML_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
+  if (!rels.Save((folder + "/.rels").c_str())) return ZQWORD_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
   return 1;
 }
 
@@ -162,7 +163,7 @@ int CZqOOXMLWordDocument::MakeAppFile() {
   CZqOOXMLExtendedProperties app;
   const int code = app.Save((folder + "/app.xml").c_str(), &m_info);
   if (code != 0) {
-    ZQOOXML_ERROR(this, static_cast<uint32_t>(code), "");
+    ZQWORD_ERROR(this, static_cast<uint32_t>(code), "");
     return 0;
   }
   return 1;
@@ -174,7 +175,7 @@ int CZqOOXMLWordDocument::MakeCoreFile() {
   CZqOOXMLCoreProperties core;
   const int code = core.Save((folder + "/core.xml").c_str(), &m_info);
   if (code != 0) {
-    ZQOOXML_ERROR(this, static_cast<uint32_t>(code), "");
+    ZQWORD_ERROR(this, static_cast<uint32_t>(code), "");
     return 0;
   }
   return 1;
@@ -197,11 +198,11 @@ int CZqOOXMLWordDocument::MakeContentTypesFile() {
   ok = ok && types.AddOverride("/word/document.xml",
                                "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
   if (!ok) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, "");
     return 0;
   }
   if (!types.Save((m_packageFolder + "/[Content_Types].xml").c_str()))
-    return ZQOOXML_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
+    return ZQWORD_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
   return 1;
 }
 
@@ -210,7 +211,7 @@ int CZqOOXMLWordDocument::MakePartsRelationshipsFile(const std::string& wordFold
   if (!MakeFolder(folder)) return 0;
   CZqOOXMLRelationships rels;
   if (rels.AddRoot() == nullptr) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, "");
     return 0;
   }
   // The n-th picture of the document is "rId" n, as the body refers to it.
@@ -220,12 +221,12 @@ int CZqOOXMLWordDocument::MakePartsRelationshipsFile(const std::string& wordFold
       const std::string target = "media/page" + std::to_string(p + 1) + "_" + std::to_string(i + 1) + "." +
                                  Extension(page->GetImage(i)->GetFilePath());
       if (rels.AddRelationship(kOOXMLRelImage, target.c_str()) < 0) {
-        ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, "");
+        ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, "");
         return 0;
       }
     }
   }
-  if (!rels.Save((folder + "/document.xml.rels").c_str())) return ZQOOXML_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
+  if (!rels.Save((folder + "/document.xml.rels").c_str())) return ZQWORD_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
   return 1;
 }
 
@@ -246,7 +247,7 @@ int CZqOOXMLWordDocument::MakeMedia(const std::string& wordFolder) {
         char comment[2200];
         std::snprintf(comment, sizeof comment, "nPage = %d\nSrc = %s\nDst = %s", p + 1, source.c_str(),
                       target.c_str());
-        ZQOOXML_ERROR(this, ZQWORD_ERR_PICTURE, comment);
+        ZQWORD_ERROR(this, ZQWORD_ERR_PICTURE, comment);
         return 0;
       }
       m_progress += perPage / page->GetImageCount();

@@ -1,12 +1,13 @@
 // Pages, sections, text columns and the facade of the writer's model.
 #include <new>
 
+#include "word_error.h"
 #include "zqooxmlword/word_document.h"
 #include "zqooxmlword/word_model.h"
 
 int CZqOOXMLWordSectionCol::SetWidth(int width) {
   if (width < 0) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return 0;
   }
   m_width = width;
@@ -15,7 +16,7 @@ int CZqOOXMLWordSectionCol::SetWidth(int width) {
 
 int CZqOOXMLWordSectionCol::SetSpace(int space) {
   if (space < 0) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return 0;
   }
   m_space = space;
@@ -95,7 +96,7 @@ void CZqOOXMLWordPage::SetMarginGutter(long v) {
 int CZqOOXMLWordPage::AddImage(const char* path, const RECT& rect) {
   auto* image = new (std::nothrow) CZqOOXMLWordImage(path, rect);
   if (image == nullptr) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, "");
     return -1;
   }
   m_images.emplace_back(image);
@@ -110,7 +111,7 @@ CZqOOXMLWordImage* CZqOOXMLWordPage::GetImage(int index) {
 int CZqOOXMLWordPage::AddTextBox(const RECT* rect) {
   auto* box = new (std::nothrow) CZqOOXMLWordTextBox(rect != nullptr ? *rect : RECT{0, 0, 0, 0});
   if (box == nullptr) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, "");
     return -1;
   }
   m_textBoxes.emplace_back(box);
@@ -119,7 +120,7 @@ int CZqOOXMLWordPage::AddTextBox(const RECT* rect) {
 
 CZqOOXMLWordTextBox* CZqOOXMLWordPage::GetTextBox(int index) {
   if (index < 0 || index >= GetTextBoxCount()) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return nullptr;
   }
   return m_textBoxes[static_cast<size_t>(index)].get();
@@ -128,7 +129,7 @@ CZqOOXMLWordTextBox* CZqOOXMLWordPage::GetTextBox(int index) {
 int CZqOOXMLWordPage::AddTable(int columns, int rows) {
   auto* table = new (std::nothrow) CZqOOXMLWordTable(columns, rows);
   if (table == nullptr) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, "");
     return -1;
   }
   m_tables.emplace_back(table);
@@ -137,7 +138,7 @@ int CZqOOXMLWordPage::AddTable(int columns, int rows) {
 
 CZqOOXMLWordTable* CZqOOXMLWordPage::GetTable(int index) {
   if (index < 0 || index >= GetTableCount()) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return nullptr;
   }
   return m_tables[static_cast<size_t>(index)].get();
@@ -146,7 +147,7 @@ CZqOOXMLWordTable* CZqOOXMLWordPage::GetTable(int index) {
 int CZqOOXMLWordPage::AddSection() {
   auto* section = new (std::nothrow) CZqOOXMLWordSection(m_size);
   if (section == nullptr) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, "");
     return -1;
   }
   if (!m_sections.empty()) section->SetContinuous(1);

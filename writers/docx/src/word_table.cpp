@@ -2,11 +2,12 @@
 #include <algorithm>
 #include <new>
 
+#include "word_error.h"
 #include "zqooxmlword/word_model.h"
 
 int CZqOOXMLWordTableCell::AddText(const char* text, int style) {
   if (text == nullptr) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return 0;
   }
   return m_string.AddText(text, style);
@@ -14,7 +15,7 @@ int CZqOOXMLWordTableCell::AddText(const char* text, int style) {
 
 void CZqOOXMLWordTableCell::SetWidth(int width) {
   if (width < 0) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return;
   }
   m_width = width;
@@ -22,7 +23,7 @@ void CZqOOXMLWordTableCell::SetWidth(int width) {
 
 void CZqOOXMLWordTableCell::SetBorder(int side, int style, int size, COLORREF color) {
   if (size < 0) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return;
   }
   if (side < 0 || side > 3) return;
@@ -35,7 +36,7 @@ ZqWordBorder* CZqOOXMLWordTableCell::GetBorder(int side) {
 
 void CZqOOXMLWordTableCell::SetGridSpan(int span) {
   if (span < 1) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return;
   }
   m_gridSpan = span;
@@ -63,7 +64,7 @@ CZqOOXMLWordTable::CZqOOXMLWordTable(int columns, int rows)
   for (long long i = 0; i < count; ++i) {
     auto* cell = new (std::nothrow) CZqOOXMLWordTableCell;
     if (cell == nullptr) {
-      ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, "");
+      ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, "");
       m_cells.clear();
       return;
     }
@@ -95,7 +96,7 @@ void CZqOOXMLWordTable::SetColumnWidth(int column, int width) {
 
 int CZqOOXMLWordTable::GetColumnWidth(int column) {
   if (column < 0 || column >= m_columns) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return -1;
   }
   return static_cast<size_t>(column) < m_columnWidths.size() ? m_columnWidths[static_cast<size_t>(column)] : 0;
@@ -109,7 +110,7 @@ void CZqOOXMLWordTable::SetRowHeight(int row, int height) {
 
 int CZqOOXMLWordTable::GetRowHeight(int row) {
   if (row < 0 || row >= m_rows) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return -1;
   }
   return static_cast<size_t>(row) < m_rowHeights.size() ? m_rowHeights[static_cast<size_t>(row)] : 0;
@@ -118,7 +119,7 @@ int CZqOOXMLWordTable::GetRowHeight(int row) {
 CZqOOXMLWordTableCell* CZqOOXMLWordTable::GetCell(int column, int row) {
   const long long index = static_cast<long long>(row) * m_columns + column;
   if (column < 0 || row < 0 || column >= m_columns || index >= static_cast<long long>(m_cells.size())) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return nullptr;
   }
   return m_cells[static_cast<size_t>(index)].get();
@@ -128,7 +129,7 @@ int CZqOOXMLWordTable::MergeCell(int column1, int row1, int column2, int row2) {
   const int left = std::min(column1, column2), right = std::max(column1, column2);
   const int top = std::min(row1, row2), bottom = std::max(row1, row2);
   if (top < 0 || left < 0) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return 0;
   }
   for (int r = top; r <= bottom; ++r) {

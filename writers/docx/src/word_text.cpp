@@ -1,6 +1,7 @@
 // Character styles, characters, lines and strings of the writer's model.
 #include <new>
 
+#include "word_error.h"
 #include "platform/codepage.h"
 #include "zqooxmlword/word_model.h"
 
@@ -50,7 +51,7 @@ int CZqOOXMLWordLine::AddChar(const char* text, int style) {
   }
   auto* ch = new (std::nothrow) CZqOOXMLWordChar(code, style);
   if (ch == nullptr) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, "");
     return -1;
   }
   m_chars.emplace_back(ch);
@@ -59,7 +60,7 @@ int CZqOOXMLWordLine::AddChar(const char* text, int style) {
 
 CZqOOXMLWordChar* CZqOOXMLWordLine::GetChar(int index) {
   if (index < 0 || index >= GetCharCount()) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return nullptr;
   }
   return m_chars[static_cast<size_t>(index)].get();
@@ -77,7 +78,7 @@ void CZqOOXMLWordLine::AddUnits(std::u16string_view units, int style) {
     const std::u16string back = platform::Cp932ToUtf16(ansi);
     auto* ch = new (std::nothrow) CZqOOXMLWordChar(back.empty() ? 0 : back[0], style);
     if (ch == nullptr) {
-      ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, "");
+      ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, "");
       return;
     }
     m_chars.emplace_back(ch);
@@ -87,7 +88,7 @@ void CZqOOXMLWordLine::AddUnits(std::u16string_view units, int style) {
 int CZqOOXMLWordString::AddLine() {
   auto* line = new (std::nothrow) CZqOOXMLWordLine;
   if (line == nullptr) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_MEMORY, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, "");
     return -1;
   }
   m_lines.emplace_back(line);
@@ -96,7 +97,7 @@ int CZqOOXMLWordString::AddLine() {
 
 CZqOOXMLWordLine* CZqOOXMLWordString::GetLine(int index) {
   if (index < 0 || index >= GetLineCount()) {
-    ZQOOXML_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
     return nullptr;
   }
   return m_lines[static_cast<size_t>(index)].get();

@@ -113,6 +113,38 @@ TEST(WordLayout, PlacedLayoutMakesOneTextBoxPerRegionWithAStylePerFontChange) {
   EXPECT_EQ(out->Column(0, 0)->GetLineCount(), 0);
 }
 
+// A text box is at least as long along its lines as its longest line
+// written in its font: the region, cut to the ink of six characters ten
+// points apart, grows at its end for a font larger than that ink, and
+// keeps its rectangle for a smaller one (72 dpi: a pixel is a point).
+TEST(WordLayout, TextBoxesHoldTheirLongestLine) {
+  struct Case {
+    float points;
+    bool vertical;
+    bool grows;
+  } cases[] = {{12, false, true}, {12, true, true}, {8, false, false}, {8, true, false}};
+  for (const Case& c : cases) {
+    CZqDocDocument doc;
+    AddFont(&doc, c.points);
+    CZqDocPage* page = AddPage(&doc, 1000, 1000, 72);
+    AddText(page, {"\xe5\xa3\xb2\xe4\xb8\x8a\xe3\x81\xae\xe9\x9b\x86\xe8\xa8\x88\xe8\xa1\xa8", "ab"}, 300, 300,
+            10, 0, c.vertical);
+    auto out = Convert(&doc, 0);
+    ASSERT_EQ(out->Page()->GetTextBoxCount(), 1);
+    const RECT box = out->Page()->GetTextBox(0)->GetRect();
+    const long along = c.vertical ? box.bottom - box.top : box.right - box.left;
+    const long across = c.vertical ? box.right - box.left : box.bottom - box.top;
+    SCOPED_TRACE(std::to_string(c.points) + (c.vertical ? " vertical" : " horizontal"));
+    EXPECT_EQ(across, 30 * 20);  // two lines 15 points apart, as the region
+    if (c.grows) {
+      EXPECT_GE(along, 6 * c.points * 20);
+      EXPECT_LE(along, 6 * c.points * 20 * 1.2);
+    } else {
+      EXPECT_EQ(along, 60 * 20);
+    }
+  }
+}
+
 // Two one-character regions of 12 points (50 pixels at 300 dpi); the
 // second starts `dx` pixels right of the first one's end, `dy` lower.
 std::unique_ptr<Converted> TwoCharacters(double dx, double dy, uint32_t flags = kFlow) {

@@ -1,9 +1,12 @@
 // The writer's object model: page sizes, sections, strings, tables.
 #include <array>
+#include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "platform/codepage.h"
+#include "test_support.h"
 #include "zqooxmlword/word_document.h"
 
 namespace {
@@ -171,6 +174,49 @@ TEST(WordModel, StylesCompareEveryPropertyAndFallBackToTheFontName) {
   EXPECT_EQ(facade.CreateDocument(), 0);
   EXPECT_EQ(facade.GetDocument(), held);
   delete held;
+}
+
+// Every report names the class that made it, in the error record and in
+// the log line, where the other writers name a source file.
+TEST(WordModel, ErrorReportsNameTheirUnit) {
+  zqtest::TestFolder folder;
+  const std::string log = folder.File("word.log");
+  ASSERT_EQ(CZqOOXMLWordError::SetLogMode(1, log.c_str()), 1);
+  CZqOOXMLWordDocument doc;
+  CZqOOXMLWordPage* page = doc.GetPage(doc.AddPage());
+  ASSERT_NE(page, nullptr);
+  CZqOOXMLWordString text;
+  text.AddText("a", 0);
+  CZqOOXMLWordSectionCol column;
+  CZqOOXMLWordTable table(2, 2);
+  struct Case {
+    CZqOOXMLWordError* object;
+    std::function<void()> fail;
+    const char* unit;
+  } cases[] = {
+      {&doc, [&] { doc.GetPage(3); }, "ZqOOXMLWordDocument"},
+      {page, [&] { page->GetTextBox(0); }, "ZqOOXMLWordPage"},
+      {text.GetLine(0), [&] { text.GetLine(0)->GetChar(5); }, "ZqOOXMLWordLine"},
+      {&text, [&] { text.GetLine(4); }, "ZqOOXMLWordString"},
+      {&column, [&] { column.SetWidth(-1); }, "ZqOOXMLWordSectionCol"},
+      {&table, [&] { table.GetRowHeight(7); }, "ZqOOXMLWordTable"},
+      {table.GetCell(1, 1), [&] { table.GetCell(1, 1)->SetGridSpan(0); }, "ZqOOXMLWordTableCell"},
+  };
+  for (const Case& c : cases) {
+    c.fail();
+    EXPECT_EQ(c.object->GetLastError(), ZQWORD_ERR_ARGUMENT) << c.unit;
+    EXPECT_STREQ(c.object->GetSourceFile(), c.unit);
+    EXPECT_GT(c.object->GetSourceLine(), 0) << c.unit;
+  }
+  CZqOOXMLWordError::SetLogMode(0, nullptr);
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string tail = std::string(cases[i].unit) + "(" + std::to_string(cases[i].object->GetSourceLine()) + ")";
+    EXPECT_NE(lines[i].find(" : Error 0x0002 " + tail), std::string::npos) << lines[i];
+  }
 }
 
 }  // namespace

@@ -157,6 +157,9 @@ TEST(WordPackage, TablesAreTextBoxesWithMergedCellsLeftOut) {
   // Tables before the first text box repeat the text-box shape type, and
   // the box of a table is 60 twips taller than its rows.
   EXPECT_EQ(Count(xml, "<v:shapetype id=\"_x0000_t202\""), 2);
+  // Each stands in a picture of its own: LibreOffice takes the default
+  // insets for a box that shares its picture with the shape type.
+  EXPECT_EQ(Count(xml, "</v:shapetype>\n</w:pict>"), 2);
   EXPECT_NE(xml.find("margin-top:120.000000pt;width:432.000000pt;height:60.600000pt\""), std::string::npos);
 }
 

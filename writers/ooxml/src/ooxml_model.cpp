@@ -1,7 +1,10 @@
 // Converter operations on the model: text boxes, blank trimming, text.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/codepage.h"
+#include "zqdocument/document.h"
+#include "zqdocument/font.h"
 #include "zqdocument/line.h"
 #include "zqdocument/region.h"
 #include "zqooxml/ooxml_model.h"
@@ -30,7 +33,49 @@ struct BoxUnion {
 
 bool IsBlank(char16_t c) { return c == 0x20 || c == 0x3000; }
 
+// Advances of the ASCII characters 0x20 to 0x7E in hundredths of an em:
+// the widest of Times and Helvetica (their metric twins Nimbus Roman and
+// Nimbus Sans, regular and bold), and never less than the half em of the
+// Gothic faces.
+constexpr unsigned char kAsciiAdvance[95] = {
+    50, 50, 55, 55, 55, 100, 83, 50, 50, 50, 50, 58, 50, 50, 50, 50,  //  !"#$%&'()*+,-./
+    55, 55, 55, 55, 55, 55, 55, 55, 55, 55, 50, 50, 58, 58, 58, 61,   // 0-9 :;<=>?
+    101, 72, 72, 72, 72, 66, 61, 77, 77, 50, 55, 77, 66, 94, 72, 77,  // @A-O
+    66, 77, 72, 66, 66, 72, 72, 100, 72, 72, 66, 50, 50, 50, 58, 55,  // P-Z [\]^_
+    50, 55, 61, 55, 61, 55, 50, 61, 61, 50, 50, 55, 50, 88, 61, 61,   // `a-o
+    61, 61, 50, 55, 50, 61, 55, 77, 55, 55, 50, 50, 50, 50, 58,       // p-z {|}~
+};
+
 }  // namespace
+
+double CharAdvanceEm(char16_t code) {
+  if (code >= 0x20 && code <= 0x7E) return kAsciiAdvance[code - 0x20] / 100.0;
+  if (code >= 0xFF61 && code <= 0xFF9F) return 0.5;  // half-width katakana
+  return 1.0;
+}
+
+double LongestLineRoom(CZqDocDocument* doc, CZqDocRegionCharacter* region) {
+  if (doc == nullptr || region == nullptr) return 0;
+  double longest = 0;
+  for (int l = 0; l < region->GetLineCount(); ++l) {
+    CZqDocLine* line = region->GetLine(l);
+    if (line == nullptr) break;
+    double length = 0, largest = 0;
+    for (int i = 0; i < line->GetCharacterCount(); ++i) {
+      CZqDocCharacter* ch = line->GetCharacter(i);
+      if (ch == nullptr) break;
+      const char16_t code = ch->GetCode();
+      if (code == 0x0A || code == 0x0D) continue;
+      const int index = ch->GetFont() < 0 ? 0 : ch->GetFont();
+      CZqDocFont* font = index < doc->GetFontCount() ? doc->GetFont(index) : nullptr;
+      const double size = std::max(font != nullptr ? double(font->GetFontSize()) : 10.5, 1.0) + 0.5;
+      length += CharAdvanceEm(code) * size;
+      largest = std::max(largest, size);
+    }
+    if (length > 0) longest = std::max(longest, length + largest / 4);
+  }
+  return longest;
+}
 
 ZqOOXMLBox UnionTextBox(CZqDocLine* line) {
   BoxUnion u;

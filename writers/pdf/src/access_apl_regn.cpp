@@ -6,7 +6,7 @@
 #include <new>
 
 #include "figure_data.h"
-#include "glyph_boxes.h"
+#include "zq/glyph_boxes.h"
 #include "pdf_format.h"
 
 namespace zqpdf {

@@ -1,4 +1,4 @@
-#include "glyph_boxes.h"
+#include "zq/glyph_boxes.h"
 
 namespace zqpdf {
 

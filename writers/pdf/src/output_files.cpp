@@ -81,9 +81,11 @@ bool PublishFile(const std::string& from, const std::string& to) {
     }
   }
   if (in >= 0) ::close(in);
-  if (ok) ok = ::fchmod(out, 0644) == 0 && ::fsync(out) == 0;
+  // Permission bits where the file system keeps them (FAT has none).
+  if (ok) platform::SetModeWherePossible(out, 0644);
+  if (ok) ok = ::fsync(out) == 0;
   if (::close(out) != 0) ok = false;
-  if (ok) ok = ::rename(staging.c_str(), to.c_str()) == 0;
+  if (ok) ok = platform::RenameReplace(staging, to) == 0;
   if (!ok) ::unlink(staging.c_str());
   return ok;
 }

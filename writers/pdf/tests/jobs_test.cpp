@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "pdf_job.h"
+#include "platform/file_faults.h"
 #include "test_support.h"
 
 using namespace zqtest;
@@ -242,6 +243,26 @@ TEST(Jobs, AnExceptionInsideACallEndsTheJobWith100) {
   _PROPERTYINFO p = EmptyProperties();
   EXPECT_EQ(TyrSavePdfTerminate(6, &p), 1000);
   EXPECT_FALSE(Exists(out));
+  EXPECT_TRUE(dir.TempFiles().empty());
+}
+
+// An output folder on a FAT volume (a USB stick) keeps no permission bits
+// and no links: the whole document replaces the file there all the same.
+TEST(Jobs, AnOutputOnAFatVolumeIsPublished) {
+  TestFolder dir;
+  const std::string stick = dir.File("stick");
+  ASSERT_EQ(::mkdir(stick.c_str(), 0700), 0);
+  const std::string out = stick + "/scan.pdf";
+  WriteFile(out, "previous");
+  platform::testing::ActAsFatVolume(stick);
+  _APL_REGN region = MakeRegion(APL_KIND_PICTURE, 200);
+  ASSERT_EQ(TyrSavePdfInit(8, out.c_str(), 0, nullptr), 0);
+  ASSERT_EQ(TyrSavePdfFile4(8, nullptr, nullptr, &region, 1, 10, 10, 0, nullptr), 0);
+  _PROPERTYINFO p = EmptyProperties();
+  EXPECT_EQ(TyrSavePdfTerminate(8, &p), 0);
+  platform::testing::ActAsFatVolume("");
+  EXPECT_TRUE(QpdfCheck(out));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(stick), {}), 1);  // no staging file left
   EXPECT_TRUE(dir.TempFiles().empty());
 }
 

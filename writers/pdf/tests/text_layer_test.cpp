@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "access_apl_regn_pdf.h"
-#include "glyph_boxes.h"
+#include "zq/glyph_boxes.h"
 #include "text_fixture.h"
 
 using namespace zqtest;

@@ -93,8 +93,18 @@ CZqOOXMLPowerPointString RegionText(CZqDocDocument* doc, CZqDocRegionCharacter* 
   return text;
 }
 
+// A text box has the region's rectangle, lengthened along its lines
+// (widened, or made taller for vertical text) by what the longest line
+// lacks in the written fonts: the rectangle is only as long as the ink.
 void AddTextRegion(CZqDocDocument* doc, CZqOOXMLPowerPointSlide* slide, CZqDocRegionCharacter* region,
-                   const CRect& rect, int yres) {
+                   CRect rect, int yres) {
+  // At most the largest slide side (56 inches).
+  const auto need =
+      static_cast<LONG>(std::min(LongestLineRoom(doc, region) * 12700, 51206400.0));
+  if (region->GetDirection() == 0)
+    rect.bottom = std::max(rect.bottom, rect.top + need);
+  else
+    rect.right = std::max(rect.right, rect.left + need);
   CZqOOXMLPowerPointTextBox* box = slide->GetTextBox(slide->AddTextBox(rect));
   if (box == nullptr) return;
   box->SetWrap(1);

@@ -48,7 +48,7 @@ TEST(PowerPointConversion, TextRegionsBecomeTextBoxes) {
   CZqDocDocument doc;
   CZqDocPage* page = AddPage(doc, 2000, 2000, 200);
   const int font = AddFont(doc, 12.0f, 0x123456);
-  CZqDocRegionCharacter* three = AddText(page, 100, 200, 400, 300, {u"ab\tc", u"d", u"\u65E5"}, font);
+  CZqDocRegionCharacter* three = AddText(page, 100, 200, 400, 400, {u"ab\tc", u"d", u"\u65E5"}, font);
   three->SetLineSpace(10);
   three->SetDirection(0);  // vertical writing
   AddText(page, 0, 0, 10, 10, {}, font);
@@ -68,7 +68,7 @@ TEST(PowerPointConversion, TextRegionsBecomeTextBoxes) {
   CZqOOXMLPowerPointTextBox* box = slide->GetTextBox(0);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->GetRect().left, 457200);  // 100 px at 200 dpi
-  EXPECT_EQ(box->GetRect().bottom, 1371600);
+  EXPECT_EQ(box->GetRect().bottom, 1828800);
   EXPECT_EQ(Codes(box->GetText()), u"ab\tc\nd\n\u65E5");  // the tab stays
   EXPECT_EQ(box->GetTextBoxDirection(), TEXTBOX_VERTICAL);
   EXPECT_EQ(box->IsWrap(), 1);
@@ -85,6 +85,47 @@ TEST(PowerPointConversion, TextRegionsBecomeTextBoxes) {
   EXPECT_EQ(slide->GetTextBox(1)->GetTextBoxDirection(), TEXTBOX_HORIZONTAL);
   ASSERT_NE(slide->GetImage(2), nullptr);
   EXPECT_EQ(slide->GetImage(2)->GetImageFilePath(), "/p.png");
+}
+
+// A text box is at least as long along its lines as its longest line
+// written in its fonts (12 points an em here): a region cut to the ink of
+// its text grows at its end, one long enough keeps its rectangle.
+TEST(PowerPointConversion, TextBoxesHoldTheirLongestLine) {
+  struct Case {
+    const char* what;
+    std::vector<std::u16string> lines;
+    double right, bottom;  // pixels, one a point
+    bool vertical;
+    double longest;        // ems of the longest line as a reader sets it
+  } cases[] = {
+      {"a heading cut to its ink", {u"\u58F2\u4E0A\u306E\u96C6\u8A08\u8868"}, 90, 30, false, 6},
+      // In Helvetica, the widest of the faces that may set it.
+      {"figures and capitals", {u"1,234", u"TOTAL AMOUNT"}, 60, 60, false, 7.83},
+      {"room to spare", {u"\u65E5\u672C"}, 300, 30, false, 0},
+      {"a vertical column", {u"\u65E5\u672C\u8A9E", u"\u6F22"}, 60, 40, true, 3},
+  };
+  for (const Case& c : cases) {
+    CZqDocDocument doc;
+    CZqDocPage* page = AddPage(doc, 1000, 1000, 72);
+    const int font = AddFont(doc, 12.0f);
+    CZqDocRegionCharacter* region = AddText(page, 20, 10, c.right, c.bottom, c.lines, font);
+    if (c.vertical) region->SetDirection(0);
+    CZqOOXMLPowerPointDocument pres;
+    ASSERT_EQ(ConvertZqDocToPowerPoint(&doc, &pres, nullptr, 0), 0);
+    const CRect r = pres.GetSlide(0)->GetTextBox(0)->GetRect();
+    EXPECT_EQ(r.left, 20 * 12700) << c.what;
+    EXPECT_EQ(r.top, 10 * 12700) << c.what;
+    const double along = (c.vertical ? r.bottom - r.top : r.right - r.left) / 12700.0;
+    if (c.longest == 0) {
+      EXPECT_EQ(r.right, static_cast<LONG>(c.right * 12700)) << c.what;
+      EXPECT_EQ(r.bottom, static_cast<LONG>(c.bottom * 12700)) << c.what;
+      continue;
+    }
+    EXPECT_GE(along, c.longest * 12) << c.what;
+    EXPECT_LE(along, c.longest * 12 * 1.2) << c.what;
+    // Across the lines the box keeps the region's size.
+    EXPECT_EQ(c.vertical ? r.right : r.bottom, static_cast<LONG>((c.vertical ? c.right : c.bottom) * 12700)) << c.what;
+  }
 }
 
 // A one-cell table of 100 x 100 points (72 dpi: one pixel a point) whose

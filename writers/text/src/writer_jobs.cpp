@@ -13,14 +13,23 @@ namespace zqtxt {
 namespace {
 
 // Finishes a job's staging file: renamed over the output when every byte
-// reached the disk, else removed.
+// reached the disk, else removed. A job given no page has no document, and
+// the output keeps what it held.
 int Finish(WriterJob& job) {
+  if (job.pages == 0) {
+    std::fclose(job.file);
+    job.file = nullptr;
+    ::unlink(job.staging.c_str());
+    return ZQTXT_EARGUMENT;
+  }
   bool ok = !job.failed && std::fflush(job.file) == 0;
   const int fd = fileno(job.file);
-  if (ok) ok = ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+  // Permission bits where the file system keeps them (FAT has none).
+  if (ok) platform::SetModeWherePossible(fd, 0644);
+  if (ok) ok = ::fsync(fd) == 0;
   if (std::fclose(job.file) != 0) ok = false;
   job.file = nullptr;
-  if (ok) ok = std::rename(job.staging.c_str(), job.path.c_str()) == 0;
+  if (ok) ok = platform::RenameReplace(job.staging, job.path) == 0;
   if (!ok) ::unlink(job.staging.c_str());
   return ok ? 0 : ZQTXT_EFILE;
 }

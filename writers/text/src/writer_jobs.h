@@ -35,8 +35,9 @@ class WriterJobs {
     return job == nullptr ? kNoJob : write(*job);
   }
   // Closes the staging file and renames it over the output path;
-  // ZQTXT_EFILE when a write failed (the staging file is removed and the
-  // output path keeps what it held).
+  // ZQTXT_EFILE when a write failed, ZQTXT_EARGUMENT when the job was given
+  // no page (the staging file is removed and the output path keeps what it
+  // held).
   int Close(int handle);
 
  private:

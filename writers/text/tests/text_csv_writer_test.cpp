@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/file_faults.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "zq/zqtxt.h"
@@ -158,11 +159,32 @@ const WriterKind kWriters[] = {
     {"CSV", TyrSaveCsvInit, TyrSaveCsvSave, TyrSaveCsvTerminate},
 };
 
+// An output folder on a FAT volume (a USB stick) keeps no permission bits:
+// the document is published there all the same.
+TEST_F(WriterTest, AnOutputOnAFatVolumeIsPublished) {
+  platform::testing::ActAsFatVolume(folder_);
+  for (const WriterKind& w : kWriters) {
+    SCOPED_TRACE(w.name);
+    const std::string path = folder_ + "/out";
+    Page page;
+    page.Region(APL_KIND_TEXT, page.Chain("on the stick"));
+    ASSERT_EQ(w.init(7, path.c_str()), 0);
+    EXPECT_EQ(w.page(7, page.First()), 0);
+    EXPECT_EQ(w.term(7), 0);
+    EXPECT_NE(Read(path).find("on the stick"), std::string::npos);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);  // no staging file left
+  }
+  platform::testing::ActAsFatVolume("");
+}
+
 TEST_F(WriterTest, AnExistingFileIsReplacedOnlyByAWholeNewOne) {
   for (const WriterKind& w : kWriters) {
     SCOPED_TRACE(w.name);
     const std::string path = folder_ + "/out";
     ASSERT_TRUE(platform::WriteFileAtomic(path, "the user's old file"));
+    ASSERT_EQ(w.init(4, path.c_str()), 0);  // a job given no page has no document
+    EXPECT_EQ(w.term(4), ZQTXT_EARGUMENT);
+    EXPECT_EQ(Read(path), "the user's old file");
     Page page;
     page.Region(APL_KIND_TEXT, page.Chain(std::string(3000, 'x')));
     ASSERT_EQ(w.init(5, path.c_str()), 0);

@@ -1,4 +1,5 @@
 // The save entry, the page loop, table mode and the runs of a text region.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -63,6 +64,48 @@ void SetMergedBorders(CZqOOXMLExcelWorkSheet* sheet, CZqDocRegionTableCell* firs
   }
 }
 
+// How many pixels the table's last column lacks for the longest line of
+// the cells whose areas reach it, written in their fonts: a column is only
+// as wide as the ink it was measured from, and a merged area clips its
+// text. Lines of cells that end before the last column are left as they
+// are: widening their columns would move the cells beside them.
+int LastColumnLack(CZqDocRegionTable* table, const CZqOOXMLTableWalk& walk, CZqDocDocument* doc, int xres) {
+  const int columns = table->GetColumns(), rows = table->GetRows();
+  double lack = 0;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const ZqOOXMLTableArea* area = walk.AreaAt(c, r);
+      CZqDocRegionTableCell* cell = table->GetCell(c, r);
+      if (area == nullptr || cell == nullptr || !walk.IsStart(c, r) || area->column + area->columns != columns ||
+          cell->GetDirection() == 0)
+        continue;
+      const double need = LongestLineRoom(doc, cell) / 72 * xres;
+      lack = std::max(lack, need - walk.Width(*area));
+    }
+  }
+  return static_cast<int>(std::ceil(std::min(lack, 1e6)));
+}
+
+// How many pixels each table row must grow by for the stacked cells whose
+// areas end in it: a row is only as high as the ink it was measured from,
+// and a stacked cell spends a line's height on each character.
+std::vector<int> RowLacks(CZqDocRegionTable* table, const CZqOOXMLTableWalk& walk, CZqDocDocument* doc, int yres) {
+  const int columns = table->GetColumns(), rows = table->GetRows();
+  std::vector<double> lack(static_cast<size_t>(std::max(rows, 0)), 0);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const ZqOOXMLTableArea* area = walk.AreaAt(c, r);
+      CZqDocRegionTableCell* cell = table->GetCell(c, r);
+      if (area == nullptr || cell == nullptr || !walk.IsStart(c, r) || cell->GetDirection() != 0) continue;
+      double& last = lack[static_cast<size_t>(area->row + area->rows - 1)];
+      last = std::max(last, StackedLength(doc, cell, yres) - walk.Height(*area));
+    }
+  }
+  std::vector<int> out;
+  for (double l : lack) out.push_back(static_cast<int>(std::ceil(std::min(l, 1e6))));
+  return out;
+}
+
 // Table mode: the number of default rows above the table and the table's
 // cells; merged areas as the shared walk finds them.
 void ConvertTable(CZqOOXMLExcelWorkSheet* sheet, CZqDocRegionTable* table, CZqDocDocument* doc, int xres, int yres,
@@ -76,14 +119,16 @@ void ConvertTable(CZqOOXMLExcelWorkSheet* sheet, CZqDocRegionTable* table, CZqDo
   sheet->SetSpans(columns + 1, rows + n);
   if (topPt / 13.5 > 0) sheet->SetRowHeight(n, static_cast<int>((13.5 + topPt - n * 13.5) / 72 * yres), yres);
   sheet->SetColWidth(1, 1, static_cast<int>(left), xres);
+  const int lack = columns > 0 ? LastColumnLack(table, walk, doc, xres) : 0;
+  const std::vector<int> rowLacks = RowLacks(table, walk, doc, yres);
   std::vector<std::pair<const ZqOOXMLTableArea*, CZqDocRegionTableCell*>> merged;
   bool whole = true;  // a missing model cell ends the table
   for (int r = 0; r < rows && whole; ++r) {
     const int R = n + r + 1;
-    sheet->SetRowHeight(R, table->GetRowHeight(r), yres);
+    sheet->SetRowHeight(R, table->GetRowHeight(r) + rowLacks[static_cast<size_t>(r)], yres);
     for (int c = 0; c < columns; ++c) {
       const int C = c + 2;
-      if (r == 0) sheet->SetColWidth(C, C, table->GetColumnWidth(c), xres);
+      if (r == 0) sheet->SetColWidth(C, C, table->GetColumnWidth(c) + (c == columns - 1 ? lack : 0), xres);
       CZqDocRegionTableCell* mc = table->GetCell(c, r);
       if (mc == nullptr) {
         whole = false;
@@ -166,6 +211,24 @@ int ConvertPages(CZqOOXMLExcelDocument* document, CZqDocDocument* doc, ZqCNVMNGP
 }
 
 }  // namespace
+
+double StackedLength(CZqDocDocument* doc, CZqDocRegionCharacter* region, int yres) {
+  constexpr double kStackedLineEm = 1.5;
+  double longest = 0;
+  for (int l = 0; region != nullptr && l < region->GetLineCount(); ++l) {
+    CZqDocLine* line = region->GetLine(l);
+    double length = 0;
+    for (int i = 0; line != nullptr && i < line->GetCharacterCount(); ++i) {
+      CZqDocCharacter* ch = line->GetCharacter(i);
+      if (ch == nullptr) break;
+      const int index = ch->GetFont() < 0 ? 0 : ch->GetFont();
+      CZqDocFont* font = index < doc->GetFontCount() ? doc->GetFont(index) : nullptr;
+      length += kStackedLineEm * (font != nullptr ? font->GetFontSize() : 10.5) / 72 * yres;
+    }
+    longest = std::max(longest, length);
+  }
+  return longest;
+}
 
 void AddRegionRuns(CZqOOXMLExcelCell* cell, CZqDocRegionCharacter* region, CZqDocDocument* doc, int yres,
                    uint32_t flags, float value) {

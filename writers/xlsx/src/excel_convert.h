@@ -18,6 +18,11 @@ inline constexpr uint32_t kExcelLayoutMode = 0x8;
 // The region's lines as runs of the cell, line breaks between them.
 void AddRegionRuns(CZqOOXMLExcelCell* cell, CZqDocRegionCharacter* region, CZqDocDocument* doc, int yres,
                    uint32_t flags, float value);
+// How far down a stacked cell (text rotation 255) draws the region's
+// longest line, in pixels at the resolution: a line's height for each
+// character, which in the faces that stand in for the Japanese ones
+// reaches a good 1.4 em.
+double StackedLength(CZqDocDocument* doc, CZqDocRegionCharacter* region, int yres);
 // Table mode: the page's first region, a table, cell for cell. 0.
 int ConvertTablePage(CZqOOXMLExcelWorkSheet* sheet, CZqDocPage* page, CZqDocDocument* doc, uint32_t flags,
                      float value);

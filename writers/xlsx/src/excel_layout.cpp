@@ -167,27 +167,31 @@ class PageLayout {
     return true;
   }
 
-  // A vertical region is one block; its lines laid out right to left.
+  // A vertical region's lines (columns) laid out right to left, each a
+  // block of its own: a spreadsheet cell stacks its text in one column,
+  // and LibreOffice runs every line of a stacked cell on down that column,
+  // so a block of several columns showed only the head of its first one.
+  // Empty lines make no block.
   bool VerticalBlock(CZqDocRegionCharacter* text) {
     const Rect area = RectOf(text);
     const double pt = PtX();
-    auto* region = new (std::nothrow) CZqDocRegionCharacter;
-    if (region == nullptr) return false;
-    region->SetDirection(0);
-    NewBlock(region, nullptr);
     double x = area.r;
-    bool previousEmpty = false, first = true;
+    bool previousEmpty = false;
     for (int l = 0; l < text->GetLineCount(); ++l) {
       CZqDocLine* line = text->GetLine(l);
       if (line == nullptr) return false;
-      CZqDocLine* out = region->GetLine(region->AddLine());
-      if (out == nullptr) return false;
       if (line->GetCharacterCount() == 0) {
         previousEmpty = true;
         continue;
       }
       if (previousEmpty) x = UnionTextBox(line).right;
       previousEmpty = false;
+      auto* region = new (std::nothrow) CZqDocRegionCharacter;
+      if (region == nullptr) return false;
+      region->SetDirection(0);
+      NewBlock(region, nullptr);
+      CZqDocLine* out = region->GetLine(region->AddLine());
+      if (out == nullptr) return false;
       double y = area.t, left = 0;
       bool anyLeft = false;
       for (int c = 0; c < line->GetCharacterCount(); ++c) {
@@ -197,10 +201,7 @@ class PageLayout {
         if (w <= 0 || h <= 0) GlyphExtent(ch->GetCode(), FontOf(m_doc, ch), m_yres, &w, &h);
         const Rect box{x - w, y, x, y + h};
         if (!CopyCharacter(out, ch, box)) return false;
-        if (first) {
-          region->SetRect(box.l, box.t, box.r, box.b);
-          first = false;
-        }
+        if (c == 0) region->SetRect(box.l, box.t, box.r, box.b);
         y = box.b;
         left = anyLeft ? std::min(left, box.l) : box.l;
         anyLeft = true;
@@ -271,7 +272,7 @@ class PageLayout {
         const ZqOOXMLBox u = UnionRegionTextBox(b.region);
         b.region->SetRect(u.left, u.top - PtY(), u.right, rc.b);
         b.width = static_cast<int>(u.right - u.left);
-        b.height = static_cast<int>(u.bottom - u.top + 3 * PtY());
+        b.height = static_cast<int>(std::max(u.bottom - u.top + 3 * PtY(), StackedLength(m_doc, b.region, m_yres)));
       }
     }
   }

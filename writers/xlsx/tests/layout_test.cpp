@@ -2,6 +2,7 @@
 // tops, columns from their lefts, cells, merges and row heights.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "excel_convert.h"
@@ -137,4 +138,55 @@ TEST(ExcelLayout, NarrowFirstTableColumnAndVerticalText) {
   // The vertical block of 400 px (96 pt) is merged over the rows it covers.
   ASSERT_EQ(sheet.GetMergeCellCount(), 1);
   EXPECT_GT(sheet.GetMergeCell(0)->GetMergeEndRow() - sheet.GetMergeCell(0)->GetMergeStartRow(), 1);
+}
+
+// A vertical region of several columns: a stacked cell shows one column,
+// so each column of text is a cell of its own, the first at the right,
+// without a trailing line break, merged down over rows that hold its
+// characters at a good line's height each (LibreOffice stacks them so).
+TEST(ExcelLayout, EveryVerticalColumnIsAStackedCellOfItsOwn) {
+  auto doc = NewDocument(12);
+  CZqDocPage* page = NewPage(doc.get());
+  auto* vertical = new CZqDocRegionCharacter(1400, 600, 1540, 1000);
+  vertical->SetDirection(0);
+  // Columns from the right, 50 px characters (12 pt at 300 dpi) 70 px apart.
+  const std::vector<std::string> columns = {"\xe6\x98\xa5\xe3\x81\xae\xe6\x97\xa5",
+                                            "\xe5\xba\xad\xe3\x81\xae\xe6\xa1\x9c\xe3\x81\x8c"};
+  for (size_t i = 0; i < columns.size(); ++i) {
+    CZqDocLine* line = vertical->GetLine(vertical->AddLine());
+    double y = 600;
+    for (char16_t c : platform::Utf8ToUtf16(columns[i])) {
+      CZqDocCharacter* ch = line->GetCharacter(line->AddCharacter());
+      ch->SetCode(c);
+      ch->SetFont(0);
+      const double right = 1540 - 70.0 * static_cast<double>(i);
+      ch->SetRect(right - 50, y, right, y + 50);
+      y += 50;
+    }
+  }
+  vertical->AddLine();  // the empty line after the last line end
+  page->AddRegion(vertical);
+  CZqOOXMLExcelWorkSheet sheet("Page1");
+  ASSERT_EQ(ConvertLayoutPage(&sheet, page, doc.get(), kExcelLayoutMode, 0), 0);
+  std::vector<std::pair<int, std::string>> cells;  // sheet column, text
+  for (int i = 0; i < sheet.GetCellCount(); ++i) {
+    CZqOOXMLExcelCell* cell = sheet.GetCell(i);
+    const std::string text = platform::Cp932ToUtf8(cell->GetCharString().str());
+    if (text.empty()) continue;
+    cells.emplace_back(cell->GetCellCol(), text);
+    EXPECT_EQ(cell->GetCellStyle()->GetTextRotation(), 1) << text;
+    // The rows the cell is merged over hold its characters stacked.
+    const int merge = sheet.FindMergeCell(cell->GetCellCol(), cell->GetCellRow());
+    ASSERT_GE(merge, 0) << text;
+    const std::vector<double> rows = RowPixels(&sheet);
+    double height = 0;
+    for (int r = sheet.GetMergeCell(merge)->GetMergeStartRow(); r <= sheet.GetMergeCell(merge)->GetMergeEndRow(); ++r)
+      height += r - 1 < static_cast<int>(rows.size()) && rows[r - 1] > 0 ? rows[r - 1] : 13.5 / 72 * 300;
+    EXPECT_GE(height, platform::Utf8ToUtf16(text).size() * 1.45 * 50) << text;
+  }
+  std::sort(cells.begin(), cells.end());
+  ASSERT_EQ(cells.size(), 2u);
+  EXPECT_EQ(cells[0].second, columns[1]);  // the second column lies left of the first
+  EXPECT_EQ(cells[1].second, columns[0]);
+  EXPECT_EQ(cells[1].first, cells[0].first + 1);
 }

@@ -119,7 +119,10 @@ void TYRETable::BuildFromRegions(const _APL_REGN* regions) {
       CollectRows(chain, r->rect.y, true, r->dispAttr.fontSize);
       m_x.Append(r->rect.x);
     } else {
-      if (r->attr.kind == APL_KIND_TEXT || r->attr.kind == 5) CollectColumn(chain, r->dispAttr.fontSize);
+      if (r->attr.kind == APL_KIND_TEXT || r->attr.kind == 5) {
+        CollectColumn(chain, r->dispAttr.fontSize);
+        CollectColumnEdges(chain);  // each column of text its own grid column
+      }
       CollectBlock(*r);
     }
   }

@@ -3,6 +3,8 @@
 // cell colours on the built grid.
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "cnv_engine.h"
 #include "grid/grid_table.h"
@@ -25,6 +27,25 @@ CellChain::CellChain(const TYR_Cell& cell) {
 CellChain::~CellChain() {
   if (m_owned && m_chain != nullptr) CnvEngine().FreeCand(ThreadEngine(), m_chain);
 }
+
+namespace {
+
+// The chain as text lines of the direction (1 horizontal, 0 vertical), one
+// line for each piece between its newlines.
+TYREStrLine* SplitLines(const _TYR_CandInf* chain, uint8_t direction) {
+  auto* lines = new TYREStrLine;
+  if (lines == nullptr) throw int{0};
+  try {
+    if (!lines->BuildFromCandidates(chain, direction)) throw int{0};
+    lines->SplitAtNewlines();
+  } catch (...) {
+    TYREList2::DeleteChain(lines);
+    throw;
+  }
+  return lines;
+}
+
+}  // namespace
 
 int CellFontSize(const _APL_TABLE& block, int row, int x, int fallback) {
   if (block.cellPr == nullptr || row < 0 || row >= block.rows || block.columns <= 0) return fallback;
@@ -78,15 +99,7 @@ void TYRETable::PlaceTableText(const _APL_TABLE& block, const TYR_TABLECTL& tabl
 
 void TYRETable::PlaceLines(const _TYR_CandInf* chain, int x) {
   if (chain == nullptr || m_cols == 0 || m_rows == 0) return;
-  auto* lines = new TYREStrLine;
-  if (lines == nullptr) throw int{0};
-  try {
-    if (!lines->BuildFromCandidates(chain, 1)) throw int{0};
-    lines->SplitAtNewlines();
-  } catch (...) {
-    TYREList2::DeleteChain(lines);
-    throw;
-  }
+  TYREStrLine* lines = SplitLines(chain, 1);
   const int c = std::min(m_x.FindNearest(x), m_x.Size() - 2);
   for (TYREStrLine* line = lines; line != nullptr;) {
     auto* next = static_cast<TYREStrLine*>(line->Unlink());
@@ -123,18 +136,6 @@ void TYRETable::PlaceBlock(const _APL_REGN& region, const _TYR_CandInf* chain) {
   if (r0 == lastY) --r0;
   const int c1 = std::max(m_x.FindNearest(x + region.rect.width) - 1, c0);
   const int r1 = std::max(m_y.FindNearest(y + region.rect.height) - 1, r0);
-  if (chain != nullptr) {
-    auto* line = new TYREStrLine;
-    if (line == nullptr) throw int{0};
-    if (!line->BuildFromCandidates(chain, 0)) {
-      delete line;
-      throw int{0};
-    }
-    TYRETd* cell = Cell(r0, c0);
-    if (cell->content == nullptr) cell->content = line;
-    else cell->content->AppendChain(line);
-    cell->SetHorizontal(line->Rect().IsHorizontal());
-  }
   Spend(int64_t{c1 - c0 + 1} + (r1 - r0 + 1));
   for (int c = c0; c <= c1; ++c) {
     Mark(*Cell(r0, c)->borders[TYRETd::kTop]);
@@ -144,11 +145,57 @@ void TYRETable::PlaceBlock(const _APL_REGN& region, const _TYR_CandInf* chain) {
     Mark(*Cell(r, c0)->borders[TYRETd::kLeft]);
     Mark(*Cell(r, c1)->borders[TYRETd::kRight]);
   }
+  if (chain != nullptr) PlaceColumns(chain, r0, r1, c0, c1);
   if (chain == nullptr || region.attr.kind != APL_KIND_TEXT) return;
   // A vertical text block of kind 1 reads as one cell from top to bottom.
   Spend(int64_t{r1 - r0} * (c1 - c0 + 1));
   for (int r = r0; r < r1; ++r)
     for (int c = c0; c <= c1; ++c) Unmark(*Cell(r, c)->borders[TYRETd::kBottom]);
+}
+
+// Each column of vertical text goes to the top cell of the grid column
+// that holds its middle, within the block, and is kept apart
+// from its neighbours down the block: a spreadsheet cell stacks its text
+// in one column, so a block of several columns in one cell showed only
+// its first.
+void TYRETable::PlaceColumns(const _TYR_CandInf* chain, int r0, int r1, int c0, int c1) {
+  TYREStrLine* lines = SplitLines(chain, 0);
+  for (TYREStrLine* line = lines; line != nullptr;) {
+    auto* next = static_cast<TYREStrLine*>(line->Unlink());
+    Spend(r1 - r0 + 1);
+    // A column without boxes has no place of its own: the block's first.
+    const int c = line->Rect().IsEmpty() ? c0 : std::clamp(m_x.FindInterval(line->Rect().GetCenterX()), c0, c1);
+    TYRETd* cell = Cell(r0, c);
+    if (cell->content == nullptr) cell->content = line;
+    else cell->content->AppendChain(line);
+    cell->SetHorizontal(line->Rect().IsHorizontal());
+    for (int r = r0; r <= r1; ++r) Mark(*Cell(r, c)->borders[TYRETd::kLeft]);
+    line = next;
+  }
+}
+
+void TYRETable::CollectColumnEdges(const _TYR_CandInf* chain) {
+  // The extent of each column across, then a boundary in the middle of
+  // every gap between neighbouring columns (edges of their own would lie
+  // as near the block's edges as a character is wide, and merge with them).
+  std::vector<std::pair<int, int>> spans;  // left, right
+  bool any = false;
+  int left = 0, right = 0;
+  for (const _TYR_CandInf* r = chain;; r = r->next) {
+    if (r == nullptr || r->cand[0].code == 10) {
+      if (any) spans.emplace_back(left, right);
+      any = false;
+      if (r == nullptr) break;
+      continue;
+    }
+    Spend(1);
+    if (r->width <= 0 || r->height <= 0) continue;
+    left = any ? std::min<int>(left, r->x) : r->x;
+    right = any ? std::max<int>(right, r->x + r->width) : r->x + r->width;
+    any = true;
+  }
+  std::sort(spans.begin(), spans.end());
+  for (size_t i = 1; i < spans.size(); ++i) m_x.Append((spans[i - 1].second + spans[i].first) / 2);
 }
 
 void TYRETable::ImportTableResult(const TYR_TABLECTL& table) {

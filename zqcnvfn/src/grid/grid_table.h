@@ -111,6 +111,8 @@ class TYRETable : public ITYRETableH, public TYREObject {
   void PlaceLines(const _TYR_CandInf* chain, int x);
   void PlaceTableText(const _APL_TABLE& block, const TYR_TABLECTL& table, int fontSize);
   void PlaceBlock(const _APL_REGN& region, const _TYR_CandInf* chain);
+  void PlaceColumns(const _TYR_CandInf* chain, int r0, int r1, int c0, int c1);
+  void CollectColumnEdges(const _TYR_CandInf* chain);
   void CopyCellColours(const _APL_TABLE& block, const TYR_TABLECTL& table);
   void FinalPass();
   void Release();

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_utils.h"
@@ -248,6 +249,34 @@ class JobProgram : public ::testing::Test {
     }
     return !RunFolders().empty() && !WaitForRunFile("page0003.jpg").empty();  // a PDF job's page images
   }
+  // The sheets still in the simulated scanner's feeder; -1 when it did
+  // not answer.
+  int SheetsLeft() {
+    Child ask;
+    if (!ask.Start({BuiltProgram("rk5scannersim"), "--socket", "jobs.sock", "--control", "sheets"}) ||
+        ask.Finish() != 0 || ask.output.rfind("ok\n", 0) != 0)
+      return -1;
+    return std::atoi(ask.output.c_str() + 3);
+  }
+  // The sheets the headless program reported read ("N枚目 スキャン完了",
+  // or "スキャン失敗" when an error was reported while it was read).
+  static int ScannedSheets(const std::string& output) {
+    int sheets = 0;
+    while (output.find(std::to_string(sheets + 1) + "枚目 スキャン完了") != std::string::npos ||
+           output.find(std::to_string(sheets + 1) + "枚目 スキャン失敗") != std::string::npos)
+      ++sheets;
+    return sheets;
+  }
+  // The line that names a sheet which left the feeder but was ejected unread.
+  static std::string Ejected(int sheet) {
+    return std::to_string(sheet) + "枚目の原稿は、スキャナが読み取らずに排出しました。";
+  }
+  // The pages of the job's output in "docs": a PDF's pages, or image files.
+  int SavedPages(int format) const {
+    if (format != FILE_FORMAT_PDF_MULTI) return static_cast<int>(Files(P("docs")).size());
+    const std::vector<std::string> pdfs = Files(P("docs"), ".pdf");
+    return pdfs.size() == 1 ? PdfPages(P("docs/" + pdfs[0])) : -1;
+  }
   std::string Log() const {
     std::string bytes;
     platform::ReadWholeFile(P("state/lumidesk/rk5assistant.log"), &bytes);
@@ -268,14 +297,22 @@ class JobProgram : public ::testing::Test {
   std::unique_ptr<Child> scanner_;
 };
 
-TEST_F(JobProgram, TerminationStopsTheJobAndSavesTheScannedPages) {
+// A termination request when the third sheet is reported read ends the
+// run as a failed step ends it: no further sheet is fed, and every sheet
+// reported scanned is saved, into the PDF or as its file. A sheet that the
+// scanner, feeding on its own, had already taken in is ejected unread by
+// the cancel that stops it, and named. The message and the log say why and
+// where, and the program ends with status 1.
+TEST_F(JobProgram, TerminationStopsTheJobAndSavesEverySheetScanned) {
+  if (access("/usr/bin/qpdf", X_OK) != 0) GTEST_SKIP() << "no qpdf to count the PDF's pages";
   struct Case {
     int signal;
     const char* name;
     int format;
   } cases[] = {
       {SIGTERM, "SIGTERM", FILE_FORMAT_PDF_MULTI},  // a logout
-      {SIGHUP, "SIGHUP", FILE_FORMAT_TIFF_LZW},     // a closed terminal
+      {SIGINT, "SIGINT", FILE_FORMAT_TIFF_LZW},     // Ctrl-C
+      {SIGHUP, "SIGHUP", FILE_FORMAT_JPEG},         // a closed terminal
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -284,22 +321,90 @@ TEST_F(JobProgram, TerminationStopsTheJobAndSavesTheScannedPages) {
     if (!StartScanner(6)) GTEST_SKIP() << "no ImageMagick to print sheets";
     Child job;
     ASSERT_TRUE(StartJob(job));
-    ASSERT_TRUE(job.WaitFor("3 ページ転送完了")) << job.output;
+    ASSERT_TRUE(job.WaitFor("3枚目 スキャン完了")) << job.output;
     job.Signal(c.signal);
     EXPECT_EQ(job.Finish(), 1) << job.output;
+    const int fed = 6 - SheetsLeft(), scanned = ScannedSheets(job.output);
+    EXPECT_GE(scanned, 3);
+    EXPECT_EQ(SavedPages(c.format), scanned) << job.output;
+    EXPECT_LE(fed - scanned, 1);
+    if (fed > scanned) EXPECT_NE(job.output.find(Ejected(fed)), std::string::npos) << job.output;
+    EXPECT_TRUE(RunFolders().empty());  // everything reached the save folder
     const std::string stopped = std::string("終了の指示（") + c.name + "）を受けたため、スキャンを中止しました。";
     EXPECT_NE(job.output.find(stopped), std::string::npos) << job.output;
     EXPECT_NE(job.output.find(P("docs")), std::string::npos) << job.output;
     EXPECT_NE(Log().find(stopped), std::string::npos);
     EXPECT_NE(Log().find(P("docs")), std::string::npos);
-    if (c.format == FILE_FORMAT_PDF_MULTI) {
-      const std::vector<std::string> pdfs = Files(P("docs"), ".pdf");
-      ASSERT_EQ(pdfs.size(), 1u) << job.output;
-      if (access("/usr/bin/qpdf", X_OK) == 0) EXPECT_GE(PdfPages(P("docs/" + pdfs[0])), 3);
-    } else {
-      EXPECT_GE(Files(P("docs"), ".tiff").size(), 3u) << job.output;
-    }
-    EXPECT_TRUE(RunFolders().empty());  // everything reached the save folder
+    StopScanner();
+  }
+}
+
+// Asked again while the run still goes on, the program ends at once and
+// names the folder where the next start keeps the run's pages.
+TEST_F(JobProgram, ASecondTerminationRequestNamesWhereThePagesWillBe) {
+  SetUpJob(FILE_FORMAT_PDF_MULTI);
+  if (!StartScanner(6)) GTEST_SKIP() << "no ImageMagick to print sheets";
+  std::string kept;
+  {
+    Child job;
+    ASSERT_TRUE(StartJob(job));
+    ASSERT_TRUE(job.WaitFor("3 ページ転送完了")) << job.output;
+    const std::string said = "直ちに終了します。スキャンした画像は次のフォルダに残ります: ";
+    job.Signal(SIGTERM);
+    // Two signals that arrive together count as one: the second is sent
+    // again until it has been taken.
+    for (int tries = 0; tries < 100 && !job.WaitFor(said, 100); ++tries) job.Signal(SIGTERM);
+    EXPECT_EQ(job.Finish(), 1) << job.output;
+    const size_t at = job.output.find(said);
+    ASSERT_NE(at, std::string::npos) << job.output;
+    kept = job.output.substr(at + said.size(), job.output.find('\n', at) - at - said.size());
+    EXPECT_EQ(kept.rfind(P("state/lumidesk/scans/kept-"), 0), 0u) << kept;
+  }
+  StopScanner();
+  ASSERT_TRUE(StartScanner(1));
+  Child next;
+  ASSERT_TRUE(StartJob(next));
+  EXPECT_EQ(next.Finish(), 0) << next.output;
+  EXPECT_NE(next.output.find("保存されていない画像を次のフォルダに残してあります。\r\n" + kept), std::string::npos)
+      << next.output;
+  EXPECT_GE(Files(kept, ".jpg").size(), 3u);  // the first run's pages
+}
+
+// With the user's state folder, where runs keep their pages, on a full
+// disk, no page can be written or kept: the run ends at the first page,
+// and the message says that the disk is full, where, and which sheets
+// (every one scanned, and one ejected unread) were not saved.
+TEST_F(JobProgram, AFullDiskUnderTheRunsFolderIsToldWithEverySheetItLost) {
+  for (int format : {FILE_FORMAT_JPEG, FILE_FORMAT_TIFF_LZW, FILE_FORMAT_PDF_MULTI}) {
+    SCOPED_TRACE(format);
+    SetUpJob(format);
+    if (!StartScanner(6)) GTEST_SKIP() << "no ImageMagick to print sheets";
+    // The state folder is a small file system of the job's own, filled
+    // before it starts (it needs the right to mount in a namespace of its own).
+    Child job;
+    const std::string script = "mount -t tmpfs -o size=256k tmpfs \"$1\" || exit 77; "
+                               "head -c 512k /dev/zero >\"$1/fill\" 2>/dev/null; exec \"$2\" --run-job 0";
+    ASSERT_TRUE(job.Start({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script, "sh",
+                           P("state"), BuiltProgram("rk5assistant")}));
+    const int status = job.Finish();
+    if (status == 77 || job.output.find("unshare:") != std::string::npos)
+      GTEST_SKIP() << "no file system can be mounted here";
+    EXPECT_EQ(status, 1) << job.output;
+    const int fed = 6 - SheetsLeft(), scanned = ScannedSheets(job.output);
+    ASSERT_GE(scanned, 1);
+    std::string sheets;
+    for (int n = 1; n <= scanned; ++n) sheets += (n > 1 ? "、" : "") + std::to_string(n);
+    EXPECT_NE(job.output.find("ディスクの空き容量が不足したため、スキャンを中止しました。\r\n"
+                              "空きがないのは次のフォルダのあるディスクです。\r\n" +
+                              P("state/lumidesk/scans/")),
+              std::string::npos)
+        << job.output;
+    EXPECT_NE(job.output.find(sheets + "枚目の原稿の画像は保持できなかったため、保存されていません。"), std::string::npos)
+        << job.output;
+    EXPECT_LE(fed - scanned, 1);
+    if (fed > scanned) EXPECT_NE(job.output.find(Ejected(fed)), std::string::npos) << job.output;
+    EXPECT_LT(fed, 6);  // the run ended early
+    EXPECT_TRUE(Files(P("docs")).empty());
     StopScanner();
   }
 }
@@ -336,29 +441,42 @@ TEST_F(JobProgram, KilledRunsPagesOutliveARestartAndAreNamedByTheNextRun) {
   EXPECT_EQ(Files(P("docs"), ".pdf").size(), 1u);  // the second run's page
 }
 
-// The resident program asked to end (a logout) while the scanner's button
-// has started a job stops the job as its Stop button does: the PDF of the
-// pages scanned so far is saved whole, the message and the log name it,
-// and the program ends with status 1.
-TEST_F(JobProgram, ResidentProgramAskedToEndDuringAJobSavesItsPages) {
+// The resident program asked to end (a logout, Ctrl-C, a closed terminal)
+// while the scanner's button has started a job ends the run as a failed
+// step ends it: every sheet scanned is in the PDF, saved whole (a sheet
+// ejected unread is named), the message and the log name it, and the
+// program ends with status 1.
+TEST_F(JobProgram, ResidentProgramAskedToEndDuringAJobSavesEverySheetScanned) {
+  if (access("/usr/bin/qpdf", X_OK) != 0) GTEST_SKIP() << "no qpdf to count the PDF's pages";
   SetUpJob(FILE_FORMAT_PDF_MULTI);
-  if (!StartScanner(6)) GTEST_SKIP() << "no ImageMagick to print sheets";
-  Child resident;
-  ASSERT_TRUE(StartResidentJobToThirdPage(resident)) << resident.output;
-  resident.Signal(SIGTERM);
-  EXPECT_EQ(resident.Finish(), 1) << resident.output;
-  const std::string stopped = "終了の指示（SIGTERM）を受けたため、スキャンを中止しました。";
-  EXPECT_NE(resident.output.find(stopped + "\nスキャンした1個のファイルは次のフォルダに保存しました。\n" + P("docs")),
-            std::string::npos)
-      << resident.output;
-  EXPECT_NE(resident.output.find("終了の指示（SIGTERM）を受けたため、終了しました。"), std::string::npos)
-      << resident.output;
-  EXPECT_NE(Log().find(stopped), std::string::npos) << Log();
-  EXPECT_NE(Log().find(P("docs")), std::string::npos) << Log();
-  const std::vector<std::string> pdfs = Files(P("docs"), ".pdf");
-  ASSERT_EQ(pdfs.size(), 1u) << resident.output;
-  if (access("/usr/bin/qpdf", X_OK) == 0) EXPECT_GE(PdfPages(P("docs/" + pdfs[0])), 3);
-  EXPECT_TRUE(RunFolders().empty());  // no page images wait any more
+  const std::pair<int, const char*> signals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+  for (const auto& [signal, name] : signals) {
+    SCOPED_TRACE(name);
+    for (const std::string& file : Files(P("docs"))) fs::remove(P("docs/" + file));
+    if (!StartScanner(6)) GTEST_SKIP() << "no ImageMagick to print sheets";
+    Child resident;
+    ASSERT_TRUE(StartResidentJobToThirdPage(resident)) << resident.output;
+    resident.Signal(signal);
+    EXPECT_EQ(resident.Finish(), 1) << resident.output;
+    // The resident program shows its progress in a window: what it saved
+    // and what the scanner ejected unread make up what left the feeder.
+    const int fed = 6 - SheetsLeft(), saved = SavedPages(FILE_FORMAT_PDF_MULTI);
+    EXPECT_GE(saved, 3);
+    EXPECT_LE(fed - saved, 1);
+    if (fed > saved) EXPECT_NE(resident.output.find(Ejected(fed)), std::string::npos) << resident.output;
+    EXPECT_TRUE(RunFolders().empty());  // no page images wait any more
+    const std::string stopped = std::string("終了の指示（") + name + "）を受けたため、スキャンを中止しました。";
+    const size_t told = resident.output.find(stopped);
+    EXPECT_NE(told, std::string::npos) << resident.output;
+    EXPECT_NE(resident.output.find("\nスキャンした1個のファイルは次のフォルダに保存しました。\n" + P("docs"), told),
+              std::string::npos)
+        << resident.output;
+    EXPECT_NE(resident.output.find(std::string("終了の指示（") + name + "）を受けたため、終了しました。"),
+              std::string::npos)
+        << resident.output;
+    EXPECT_NE(Log().find(stopped), std::string::npos) << Log();
+    StopScanner();
+  }
 }
 
 // A resident program killed in the middle of a job leaves its pages in the

@@ -1,7 +1,7 @@
 // Hostile image files: implausible resolutions read as unknown, JPEG pages
 // too large for the engine refused before the library allocates for them,
 // pages larger than their coded data could fill refused from their
-// headers.
+// headers, JPEG scans bounded by passes over the frame.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include <jpeglib.h>
 
 #include "image_fixture.h"
+#include "jpeg_test_streams.h"
 #include "velko/imagelib/TYRImageFile.h"
 #include "velko/imagelib/TYRTiff.h"
 
@@ -304,6 +305,40 @@ TEST_F(HostileFiles, PagesTheirDataCannotFillAreRefusedWithoutASideBound) {
       const bool painted = dib == nullptr || dib->biBitCount != 8 || GetDIBBitsPtr(dib)[1999] == 9;
       TYR2MemFree(dib);
       return thrown != 0 ? thrown : painted ? 0 : 99;
+    });
+    EXPECT_EQ(code, c.code & 0xFF) << c.name;
+    EXPECT_LT(peakMb, 100) << c.name;
+  }
+}
+
+// The work of a JPEG page is bounded by its coded data: a progressive page
+// whose first AC scan is repeated 200 times (a few bytes each that visit
+// every block again) is refused once its scans would pass the frame's
+// blocks 64 times, and a small page declaring 64502 x 10001 whose data
+// would hold its blocks only with the 1.3 MB of zeros after its end
+// counted is refused before a page is allocated; the page with its own
+// scans, or with a few repeats, loads.
+TEST_F(HostileFiles, JpegScansAndBytesAfterTheEndAreBoundedByTheData) {
+  const std::string progressive = jpegtest::WhiteJpeg(2048, 2048, 1, jpegtest::Coding::kProgressive);
+  auto bytes = [](const std::string& s) { return std::vector<unsigned char>(s.begin(), s.end()); };
+  WriteAll(Path("progressive.jpg"), bytes(progressive));
+  WriteAll(Path("few.jpg"), bytes(jpegtest::RepeatFirstAcScan(progressive, 20)));
+  WriteAll(Path("repeated.jpg"), bytes(jpegtest::RepeatFirstAcScan(progressive, 200)));
+  ASSERT_TRUE(WriteSmallAndWideJpeg(mem, Path("b.jpg"), Path("wide.jpg")));
+  auto padded = ReadAll(Path("wide.jpg"));
+  padded.resize(padded.size() + 1300000, 0);
+  WriteAll(Path("padded.jpg"), padded);
+  const struct {
+    const char* name;
+    int code;
+  } cases[] = {{"repeated.jpg", 1538}, {"padded.jpg", 1538}, {"progressive.jpg", 0}, {"few.jpg", 0}};
+  for (const auto& c : cases) {
+    auto [peakMb, code] = PeakAndCode([&] {
+      BITMAPINFOHEADER* dib = nullptr;
+      const int thrown = RaisedCode([&] { dib = TYRLoadImage(mem, Path(c.name).c_str(), 0, nullptr); });
+      const bool white = dib == nullptr || (dib->biWidth == 2048 && GetDIBBitsPtr(dib)[3 * 1000] > 250);
+      TYR2MemFree(dib);
+      return thrown != 0 ? thrown : white ? 0 : 99;
     });
     EXPECT_EQ(code, c.code & 0xFF) << c.name;
     EXPECT_LT(peakMb, 100) << c.name;

@@ -10,6 +10,8 @@
 // CSV: UTF-8, records ended by CR LF (RFC 4180); a table gives one record
 // per row, one field per cell; each line of a text region is a record of
 // one field. Fields holding a comma, a quote or a line end are quoted.
+// A document replaces the file at its path only once it is whole; a job
+// that failed or was given no page leaves that file as it was.
 //
 // Results: 0, or one of the codes below. The entries keep C++ linkage: the
 // driver binds them by their decorated names.
@@ -17,7 +19,7 @@
 #include "platform/export.h"
 #include "zq/apl_regn.h"
 
-inline constexpr int ZQTXT_EARGUMENT = 103;  // no path, unknown variant, null page
+inline constexpr int ZQTXT_EARGUMENT = 103;  // no path, unknown variant, null page, a finish without pages
 inline constexpr int ZQTXT_EFILE = 120;      // the output file cannot be made or written
 inline constexpr int ZQTXT_EOPEN = 6;        // a job of that handle is already open
 inline constexpr int ZQTXT_ENOJOB = 1000;    // no job of that handle

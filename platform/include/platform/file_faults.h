@@ -1,0 +1,20 @@
+// Test builds only: file systems that tests cannot mount. A folder can be
+// made to answer as a FAT volume of another device answers (USB sticks, SD
+// cards): files in it take no permission bits (fchmod: EPERM) and no links
+// (EPERM), renames in it have no no-replace form (EINVAL), and a rename or
+// link between it and any other folder fails with EXDEV. The file helpers'
+// renames and folder syncs can be recorded in their order.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace platform::testing {
+
+// The folder (an absolute path) that acts as a FAT volume; empty ends it.
+void ActAsFatVolume(const std::string& folder);
+// Starts (or, with nullptr, stops) recording what the file helpers do to
+// publish a file: "rename <to>" for each rename or link that made a name,
+// "sync <folder>" for each folder synced.
+void RecordPublishing(std::vector<std::string>* record);
+
+}  // namespace platform::testing

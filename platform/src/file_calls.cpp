@@ -1,0 +1,129 @@
+// The publishing calls of the file helpers, and in test builds the folder
+// that answers them as a FAT volume of another device would.
+#include "file_calls.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#ifdef PLATFORM_TEST_SEAMS
+#include <mutex>
+#include <vector>
+
+#include "platform/file_faults.h"
+#endif
+
+namespace platform::calls {
+
+#ifndef PLATFORM_TEST_SEAMS
+
+int ChangeMode(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int Link(const char* from, const char* to) { return ::link(from, to); }
+int Rename(const char* from, const char* to) { return ::rename(from, to); }
+int RenameExclusive(const char* from, const char* to) {
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+int SyncFolder(int fd, const char*) { return ::fsync(fd); }
+
+#else
+
+namespace {
+
+std::mutex g_mutex;
+std::string g_fatVolume;  // with a trailing "/"
+std::vector<std::string>* g_record = nullptr;
+
+// The path with its folder's links resolved (the folder is there; the
+// last component may not be).
+std::string Resolved(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  char buf[PATH_MAX];
+  if (realpath(folder.c_str(), buf) == nullptr) return path;
+  return std::string(buf) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+bool OnFatVolume(const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return !g_fatVolume.empty() && !path.empty() && Resolved(path).rfind(g_fatVolume, 0) == 0;
+}
+
+std::string PathOf(int fd) {
+  char buf[PATH_MAX];
+  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+int Fail(int error) {
+  errno = error;
+  return -1;
+}
+
+void Note(const std::string& what) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_record) g_record->push_back(what);
+}
+
+// EXDEV when exactly one of the two paths lies on the volume.
+bool AcrossVolume(const char* from, const char* to) { return OnFatVolume(from) != OnFatVolume(to); }
+
+}  // namespace
+
+int ChangeMode(int fd, mode_t mode) { return OnFatVolume(PathOf(fd)) ? Fail(EPERM) : ::fchmod(fd, mode); }
+
+int Link(const char* from, const char* to) {
+  if (AcrossVolume(from, to)) return Fail(EXDEV);
+  if (OnFatVolume(to)) return Fail(EPERM);
+  const int rc = ::link(from, to);
+  if (rc == 0) Note(std::string("rename ") + to);
+  return rc;
+}
+
+int Rename(const char* from, const char* to) {
+  if (AcrossVolume(from, to)) return Fail(EXDEV);
+  const int rc = ::rename(from, to);
+  if (rc == 0) Note(std::string("rename ") + to);
+  return rc;
+}
+
+int RenameExclusive(const char* from, const char* to) {
+  if (AcrossVolume(from, to)) return Fail(EXDEV);
+  if (OnFatVolume(to)) return Fail(EINVAL);
+  const int rc = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+  if (rc == 0) Note(std::string("rename ") + to);
+  return rc;
+}
+
+int SyncFolder(int fd, const char* folder) {
+  const int rc = ::fsync(fd);
+  if (rc == 0) Note(std::string("sync ") + folder);
+  return rc;
+}
+
+#endif
+
+}  // namespace platform::calls
+
+#ifdef PLATFORM_TEST_SEAMS
+namespace platform::testing {
+
+void ActAsFatVolume(const std::string& folder) {
+  std::lock_guard<std::mutex> lock(calls::g_mutex);
+  char buf[PATH_MAX];
+  const std::string resolved = folder.empty() || realpath(folder.c_str(), buf) == nullptr ? folder : buf;
+  calls::g_fatVolume = resolved.empty() || resolved.back() == '/' ? resolved : resolved + "/";
+}
+
+void RecordPublishing(std::vector<std::string>* record) {
+  std::lock_guard<std::mutex> lock(calls::g_mutex);
+  calls::g_record = record;
+}
+
+}  // namespace platform::testing
+#endif
