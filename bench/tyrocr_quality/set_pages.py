@@ -4,6 +4,7 @@ one face each, horizontal or vertical (vertical in both punctuation styles:
 the face's vertical forms, or the horizontal forms set upright in the
 column), at 300 or 200 dpi, clean, worn (thin, broken strokes) or skewed
 (narrow pages, and whole A4 sheets turned by 0.3 to 1.5 degrees either way),
+worn and heavily specked horizontal pages,
 Japanese mixed with Latin words and digits, and English prose.
 
 usage: set_pages.py OUT_DIR SET
@@ -36,7 +37,11 @@ usage: set_pages.py OUT_DIR SET
   300 dpi; "evaluation-wear" (measured only) and "unseen-wear" (tuning):
   the evaluation faces and weights, or the unseen tuning faces, worn at
   200 dpi with heavy specks (copier dirt) horizontal and in vertical forms,
-  and horizontal at 9 pt, 300 and 200 dpi. Writes NAME.bmp (1 bit) and
+  and horizontal at 9 pt, 300 and 200 dpi; "long-vowels": tuning material
+  for the long-vowel mark against the kanji one, katakana words with the
+  mark and the kanji one beginning a word after katakana, set horizontally
+  and in both vertical styles at 300 and 200 dpi in every Mincho and Gothic
+  training face and the unseen tuning faces. Writes NAME.bmp (1 bit) and
   NAME.txt (the characters, one line of the page a line) for every page and
   pages.txt listing the names.
 """
@@ -148,6 +153,19 @@ MIXED_MORE = [
     "問い合わせはsupport@office-mail.netまで。",
     "Linuxサーバーのmemoryを16GBに増やした。",
     "Room 302の会議にはJohn Smithが出席する。",
+]
+
+# Katakana words with the long-vowel mark, and the kanji one after katakana
+# where it begins a word, for the long-vowels tuning pages.
+LONG_VOWELS = [
+    "サーバーのユーザー名とパスワードを入力する。",
+    "スーパーでケーキとコーヒーを買ってきた。",
+    "データ一覧のページ一枚目にメールアドレスがある。",
+    "カレーライスとビールをテーブルに運んだ。",
+    "ノートパソコンのキーボードとマウスを交換した。",
+    "メーカー一社だけがカタログ一冊をセンターに送った。",
+    "ルールに従ってボールをゴールに入れる。",
+    "コピー用紙とトナーをプリンターの横に置いた。",
 ]
 
 # Full-width amounts in cells, for the amounts tuning pages.
@@ -337,6 +355,26 @@ def specks(grey, seed, per=1500):
     return out
 
 
+def specked(grey, seed, dpi):
+    """Heavy specks over a page, as a dirty platen or a worn copy leaves them:
+    dark dots and short scratches of one to a few pixels, about one for every
+    twenty square millimetres."""
+    rnd = numpy.random.default_rng(seed + 100)
+    w, h = grey.size
+    page = grey.copy()
+    d = ImageDraw.Draw(page)
+    scale = dpi / 300
+    for _ in range(int(w * h / (20 * (dpi / 25.4) ** 2))):
+        x, y = int(rnd.integers(0, w)), int(rnd.integers(0, h))
+        r = max(1, round(rnd.uniform(0.6, 3.2) * scale))
+        if rnd.random() < 0.8:
+            d.ellipse([x - r, y - r, x + r, y + r], fill=int(rnd.integers(0, 90)))
+        else:
+            dx, dy = rnd.integers(-4, 5, 2) * scale
+            d.line([x, y, x + dx * 2, y + dy * 2], fill=int(rnd.integers(0, 90)), width=max(1, round(scale)))
+    return page
+
+
 def finish(grey, dpi, skew, path, threshold=128, expand=True):
     if skew:
         grey = grey.rotate(skew, resample=Image.BICUBIC, expand=expand, fillcolor=255)
@@ -466,6 +504,18 @@ def main():
                 page(f"{label}-hor-9pt-{dpi}", set_horizontal(ImageFont.truetype(path, em, index=index), em, h), h, dpi)
         write_list()
         return
+    if which == "long-vowels":
+        for label, path in TRAINING_FACES + [(label, path) for label, path, _ in FACES["unseen-tuning"]]:
+            for dpi in (300, 200):
+                em = round(10.5 * dpi / 72)
+                font = ImageFont.truetype(path, em)
+                h = lines_of(LONG_VOWELS, 30, 12)
+                v = lines_of(LONG_VOWELS[4:] + LONG_VOWELS[:4], 24, 12)
+                page(f"{label}-hor-lv-{dpi}", set_horizontal(font, em, h), h, dpi)
+                page(f"{label}-vforms-lv-{dpi}", set_vertical(font, em, v, True, 24), v, dpi)
+                page(f"{label}-vupright-lv-{dpi}", set_vertical(font, em, v, False, 24), v, dpi)
+        write_list()
+        return
     if which == "worn-serif":
         dpi = 200
         em = round(10.5 * dpi / 72)
@@ -493,6 +543,9 @@ def main():
                 tag = ("" if dpi == 300 else f"-{dpi}") + ("" if n == 0 else f"-s{seed}")
                 page(f"{label}-hor-worn{tag}", worn(set_horizontal(font, em, h), seed), h, dpi)
                 page(f"{label}-vforms-worn{tag}", worn(set_vertical(font, em, v, True, 24), seed + 1), v, dpi)
+            # Worn and heavily specked, the specks read as marks and letters.
+            tag = "" if dpi == 300 else f"-{dpi}"
+            page(f"{label}-hor-specks{tag}", specked(worn(set_horizontal(font, em, h), 5), 5, dpi), h, dpi)
             if dpi == 300:
                 page(f"{label}-hor-skew", set_horizontal(font, em, h), h, dpi, skew=0.6)
                 page(f"{label}-vforms-skew", set_vertical(font, em, v, True, 24), v, dpi, skew=-0.6)

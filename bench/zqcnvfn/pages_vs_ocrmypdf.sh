@@ -3,8 +3,9 @@
 # `ocrmypdf -l jpn --output-type pdf -j 1` (one thread) on the same pages:
 # the clean and worn 300-dpi pages of the reading-quality benchmark's
 # evaluation set (bench/tyrocr_quality/set_pages.py: horizontal and vertical,
-# two faces) and its A4 sheets turned by a degree (horizontal) and by 0.6
-# degree (vertical), each stored as a G4 TIFF. Every page runs RUNS times (default
+# two faces), its A4 sheets turned by a degree (horizontal) and by 0.6
+# degree (vertical) and its worn, heavily specked horizontal pages, each
+# stored as a G4 TIFF. Every page runs RUNS times (default
 # 5), ours and OCRmyPDF in turn; prints each page's median wall and CPU
 # (user + system) seconds, the ratio of the medians, and per page type the
 # sum over its pages.
@@ -35,7 +36,7 @@ printf "%-22s %-6s %8s %8s %8s %8s %7s\n" page type ours_s ours_cpu ocr_s ocr_cp
 declare -A sumOurs sumOcr
 for face in NotoSerif NotoSans; do
   for kind in hor-300:clean vforms-300:clean hor-worn:worn vforms-worn:worn hor-a4skew-p10:skewed \
-      vforms-a4skew-m06:skewed; do
+      vforms-a4skew-m06:skewed hor-specks:specked; do
     name=$face-${kind%%:*}
     type=${kind##*:}
     tif=$work/$name.tif
@@ -56,7 +57,8 @@ for face in NotoSerif NotoSans; do
     sumOcr[$type]=$(awk -v s="${sumOcr[$type]:-0}" -v v="$ocr" 'BEGIN { print s + v }')
   done
 done
-for type in clean worn skewed; do
-  awk -v t="$type" -v a="${sumOurs[$type]}" -v b="${sumOcr[$type]}" \
-    'BEGIN { printf "%-6s pages: ours %.3f s, ocrmypdf %.3f s a page: %.2fx\n", t, a / 4, b / 4, b / a }'
+for type in clean worn skewed specked; do
+  n=$([ "$type" = specked ] && echo 2 || echo 4)
+  awk -v t="$type" -v a="${sumOurs[$type]}" -v b="${sumOcr[$type]}" -v n="$n" \
+    'BEGIN { printf "%-7s pages: ours %.3f s, ocrmypdf %.3f s a page: %.2fx\n", t, a / n, b / n, b / a }'
 done

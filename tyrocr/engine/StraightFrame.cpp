@@ -17,9 +17,10 @@ namespace {
 // integer half of size - 1).
 struct Turn {
   double c, s, cx, cy, px, py;
+  int pageWidth, pageHeight;
   Turn(double radians, int width, int height)
       : c(std::cos(radians)), s(std::sin(radians)), cx(width / 2), cy(height / 2), px((width - 1) / 2),
-        py((height - 1) / 2) {}
+        py((height - 1) / 2), pageWidth(width), pageHeight(height) {}
   // A point of the straight copy to the page.
   void ToPage(double x, double y, double* u, double* v) const {
     *u = (x - cx) * c + (y - cy) * s + px;
@@ -50,10 +51,19 @@ TYR::ITYRRect Bounds(const TYR::ITYRRect& r, Move move) {
   return TYR::ITYRRect(Down(x0), Down(y0), Up(x1), Up(y1));
 }
 
+// The upright box on the page of a straight rectangle. The box stays on the
+// page: the corners of a box that touches the copy's edge turn past the
+// page's edge, where nothing of the page lies (a box wholly past it keeps a
+// pixel at the edge).
 void MapRect(TYR::ITYRRect* r, const Turn& t) {
   if (r->Width() <= 0 && r->Height() <= 0) return;
   const TYR::ITYRRect m = Bounds(*r, [&](double x, double y, double* u, double* v) { t.ToPage(x, y, u, v); });
-  r->Set2(m.Left(), m.Top(), m.Right(), m.Bottom());
+  if (t.pageWidth < 1 || t.pageHeight < 1) {
+    r->Set2(m.Left(), m.Top(), m.Right(), m.Bottom());
+    return;
+  }
+  const int left = std::clamp(m.Left(), 0, t.pageWidth - 1), top = std::clamp(m.Top(), 0, t.pageHeight - 1);
+  r->Set2(left, top, std::clamp(m.Right(), left + 1, t.pageWidth), std::clamp(m.Bottom(), top + 1, t.pageHeight));
 }
 
 int16_t Clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }

@@ -1,6 +1,8 @@
 // Reads a page image file the way a caller of the flat interface reads a
 // page: a Japanese engine, the page, the layout, then each text region in
-// its direction and each table cell by cell, regions from the top down.
+// its direction and each table cell by cell, regions in the order the
+// conversion driver writes them (a page of vertical columns in the engine's
+// reading order, any other from the top down).
 // Used by the end-to-end reading tests and the page benchmark; the engine
 // is made and released on the calling thread (a thread holds at most two).
 #pragma once
@@ -111,11 +113,20 @@ inline FlatReading ReadThroughFlat(const std::string& path, int* turned = nullpt
   if (status != 0) {
     r.error = "page or layout: " + std::to_string(status);
   } else {
+    // As the conversion driver writes a page: a page mostly of vertical
+    // columns in the engine's reading order, any other from the top down.
     std::vector<_TYR_REGN*> order;
-    for (_TYR_REGN* region = regions; region != nullptr; region = region->next) order.push_back(region);
-    std::stable_sort(order.begin(), order.end(), [](const _TYR_REGN* a, const _TYR_REGN* b) {
-      return a->rect->y < b->rect->y;
-    });
+    int64_t horizontal = 0, vertical = 0;
+    for (_TYR_REGN* region = regions; region != nullptr; region = region->next) {
+      order.push_back(region);
+      const int64_t area = int64_t{region->rect->width} * region->rect->height;
+      if (region->kind == layout::kKindHori) horizontal += area;
+      if (region->kind == layout::kKindVert) vertical += area;
+    }
+    if (horizontal >= vertical)
+      std::stable_sort(order.begin(), order.end(), [](const _TYR_REGN* a, const _TYR_REGN* b) {
+        return a->rect->y < b->rect->y;
+      });
     for (_TYR_REGN* region : order) {
       if (region->kind == layout::kKindHori || region->kind == layout::kKindVert) {
         _TYR_CandInfW* list = nullptr;

@@ -2,6 +2,7 @@
 // engine operations that apply it.
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "engine/IEngineFamily.h"
@@ -10,6 +11,7 @@
 #include "jchar/layout/TYRRegn.h"
 #include "jchar/table/ITYRCellSegmenter.h"
 #include "preproc/mono/MonoOps.h"
+#include "preproc/mono/TYRDelAmi.h"
 #include "preproc/velkocs/IVelkoCs.h"
 #include "velko/cand/TYRCandInf.h"
 #include "velko/cand/TYRFreeCandInf.h"
@@ -22,6 +24,16 @@ constexpr int kMinRegionSide = 30;
 constexpr int kUnreadable = 10000;
 constexpr int kEnoughCharacters = 10;  // per angle, to stop taking regions
 constexpr int kFirstTrialCharacters = 40;
+
+// A cleaned copy of a region image: the specks of a dirty or worn page
+// cleared, every black component that fits into a square of 0.7 mm. The
+// strokes of text are longer; what goes with the specks (the dots of a
+// voiced mark, a worn stroke's crumbs) tells little of a line's direction.
+void Clean(IMem* mem, TYR::tagTYR_IMAGE* part, int dpi) {
+  if (part == nullptr || part->bits == nullptr || dpi <= 0) return;
+  std::unique_ptr<ITYRDelAmi> specks(ITYRDelAmi::CreateDelAmi(mem, part));
+  specks->DeleteDots(nullptr, dpi * 7 / 254);
+}
 
 // One orientation trial of a region image: the characters' score and count.
 struct Trial {
@@ -235,42 +247,56 @@ TYROrientation ITYRRotateAuto::Judge(IEngineORG* engine) {
                      [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
 
     const bool kana = (engine->GetLanguage() & 0xFF) == 1;
-    int64_t sums[4] = {};
-    int64_t totals[4] = {};
-    for (const Candidate& c : candidates) {
-      int kind = c.region->kind;
-      if (fallback) kind = height >= width ? 1 : 0;
-      part = image->GetPartCurrent(c.region);
-      RegionTrials trials{mem, seg, part, TYR::ITYRRect(0, 0, part->width, part->height), kana};
-      // Angles in trial order and their slots (0, 90, 180, 270).
-      const Trial t0 = trials.Exec(0, 0, kind);
-      const Trial t180 = trials.Exec(180, 0, kind);
-      const Trial t90 = trials.Exec(90, 180, kind);
-      const Trial t270 = trials.Exec(270, 90, kind);
-      const Trial bySlot[4] = {t0, t90, t180, t270};
-      bool counts = false;
-      for (const Trial& t : bySlot)
-        if (t.score >= 0 && t.score < ITYRRotateAuto::kReadable && t.count > 0) counts = true;
-      ITYRImage::FreeCopy(part);
-      part = nullptr;
-      if (counts)
-        for (int k = 0; k < 4; ++k)
-          if (bySlot[k].count > 0) {
-            sums[k] += static_cast<int64_t>(bySlot[k].count) * bySlot[k].score;
-            totals[k] += bySlot[k].count;
-          }
-      if (totals[0] > kEnoughCharacters && totals[1] > kEnoughCharacters && totals[2] > kEnoughCharacters &&
-          totals[3] > kEnoughCharacters)
-        break;
-      if (!engine->CheckCallBack()) TYR_THROW(525, u"ITYRRotateAuto::Do");
-    }
-    if (!candidates.empty()) {
-      int averages[4];
+    // The trials over the candidates, on their region images as they are
+    // or on cleaned copies, into the averages.
+    int averages[4];
+    auto trialsOver = [&](bool cleaned) {
+      int64_t sums[4] = {};
+      int64_t totals[4] = {};
+      for (const Candidate& c : candidates) {
+        int kind = c.region->kind;
+        if (fallback) kind = height >= width ? 1 : 0;
+        part = image->GetPartCurrent(c.region);
+        if (cleaned) Clean(mem, part, image->DPI());
+        RegionTrials trials{mem, seg, part, TYR::ITYRRect(0, 0, part->width, part->height), kana};
+        // Angles in trial order and their slots (0, 90, 180, 270).
+        const Trial t0 = trials.Exec(0, 0, kind);
+        const Trial t180 = trials.Exec(180, 0, kind);
+        const Trial t90 = trials.Exec(90, 180, kind);
+        const Trial t270 = trials.Exec(270, 90, kind);
+        const Trial bySlot[4] = {t0, t90, t180, t270};
+        bool counts = false;
+        for (const Trial& t : bySlot)
+          if (t.score >= 0 && t.score < ITYRRotateAuto::kReadable && t.count > 0) counts = true;
+        ITYRImage::FreeCopy(part);
+        part = nullptr;
+        if (counts)
+          for (int k = 0; k < 4; ++k)
+            if (bySlot[k].count > 0) {
+              sums[k] += static_cast<int64_t>(bySlot[k].count) * bySlot[k].score;
+              totals[k] += bySlot[k].count;
+            }
+        if (totals[0] > kEnoughCharacters && totals[1] > kEnoughCharacters && totals[2] > kEnoughCharacters &&
+            totals[3] > kEnoughCharacters)
+          break;
+        if (!engine->CheckCallBack()) TYR_THROW(525, u"ITYRRotateAuto::Do");
+      }
       for (int k = 0; k < 4; ++k) {
         averages[k] = totals[k] > 0 ? static_cast<int>(sums[k] / totals[k]) : kUnreadable;
         if (totals[k] < 3) averages[k] = kUnreadable;
       }
+    };
+    if (!candidates.empty()) {
+      trialsOver(false);
       result = Decide(averages);
+      // A worn or dirty page that no orientation reads clearly (specks read
+      // as characters every way round, or no region read at all) is tried
+      // again on cleaned copies of the regions. Clean pages are decided
+      // without, and the cleaning would cost the strokes of worn ones.
+      if (!result.decided) {
+        trialsOver(true);
+        result = Decide(averages);
+      }
     }
     if (ITYRDebug* log = TYRLoggerAbove(3)) {
       log->FLog("Rotation::%d\n", static_cast<int>(result.direction));

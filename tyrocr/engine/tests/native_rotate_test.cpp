@@ -132,6 +132,25 @@ TEST_F(RotateTest, APageThatReadsAlikeEveryWayRoundIsKeptAsItIs) {
   engine->FreeCandInf(chain);
 }
 
+// A dirty page turned by a quarter: specks among the marks read as
+// characters that fit no orientation, so many that no trial reads a region
+// well (every average unreadable). The trials are made again on cleaned
+// copies of the regions, without the specks, and the page is turned
+// upright; a clean page is decided on its first trials alone.
+TEST_F(RotateTest, ADirtyPageIsJudgedOnACleanedCopy) {
+  MonoPage dirty = UprightPage(2, 8);
+  for (int y = 112; y < 200; y += 9)
+    for (int x = 140 + y % 7; x < 440; x += 11) dirty.Fill(x, y, 2, 2);
+  UsePage(Turned(dirty, 1));
+  seg.starts = 0;
+  EXPECT_EQ(engine->RotateAuto(false), TYR_ROTATE_270);
+  EXPECT_EQ(seg.starts, 8);  // four trials, then four on the cleaned copy
+  UsePage(Turned(UprightPage(2, 8), 1));
+  seg.starts = 0;
+  EXPECT_EQ(engine->RotateAuto(false), TYR_ROTATE_270);
+  EXPECT_EQ(seg.starts, 4);
+}
+
 // A region of 72 marks in six lines of 12: the upright trial stops after
 // the fourth line, the first past 40 characters, and the three turned
 // trials read those 48 characters only; the answer is that of the whole

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/StraightFrame.h"
+#include "jchar/layout/TYRRegn.h"
+#include "velko/cand/tagITYRCandInf.h"
 #include "velko/core/IMem.h"
 #include "velko/core/VelkoInit.h"
 #include "velko/image/TYRBinary.h"
@@ -186,6 +188,35 @@ TEST(StraightFrame, RectanglesCrossBothWays) {
   const TYR::ITYRRect turned = StraightFrame::ToStraight(thin, a, kW, kH);
   EXPECT_GE(turned.Height(), 20 + 40);  // 2000 pixels at 1.2 degrees rise by about 42
   EXPECT_LE(turned.Height(), 20 + 44);
+}
+
+// Boxes at the copy's edges and corners (the regions and characters of a
+// picture that reaches the sheet's edges) come to the page as boxes on it:
+// their turned corners reach past the page's edge, where nothing of the
+// page lies. A region list and a candidate chain are mapped alike.
+TEST(StraightFrame, BoxesAtTheEdgesStayOnThePage) {
+  constexpr int kW = 1800, kH = 1400;
+  const TYR::ITYRRect edges[] = {{0, 0, 40, 30},       {900, 0, 960, 12},    {1760, 0, 1800, 50}, {0, 700, 10, 760},
+                                 {1790, 600, 1800, 640}, {0, 1380, 300, 1400}, {1700, 1390, 1800, 1400},
+                                 {0, 0, kW, 8}};
+  for (const double degrees : {1.2, -1.5, 3.0}) {
+    SCOPED_TRACE(degrees);
+    for (const auto& r : edges) {
+      const TYR::ITYRRect box = StraightFrame::ToPage(r, Radians(degrees), kW, kH);
+      EXPECT_TRUE(TYR::ITYRRect(0, 0, kW, kH).IsInclude(box))
+          << box.Left() << "," << box.Top() << " " << box.Right() << "," << box.Bottom();
+      EXPECT_GE(box.Width(), 1);
+      EXPECT_GE(box.Height(), 1);
+    }
+    TYR::tagTYRRegn region;
+    region.Set2(0, 0, 40, 30);
+    StraightFrame::ToPage(&region, Radians(degrees), kW, kH);
+    EXPECT_GE(std::min(region.Left(), region.Top()), 0);
+    TYR::tagITYRCandInf record(TYR::ITYRRect(1760, 1380, 1800, 1400));
+    StraightFrame::ToPage(&record, Radians(degrees), kW, kH);
+    EXPECT_LE(record.Right(), kW);
+    EXPECT_LE(record.Bottom(), kH);
+  }
 }
 
 }  // namespace

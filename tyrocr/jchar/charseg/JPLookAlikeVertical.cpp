@@ -62,23 +62,57 @@ RecogLineStrJP::CellPlace RecogLineStrJP::PlaceInCell(const Chain& chain, int k,
   return p;
 }
 
-// The comma or the full stop of the vertical forms by its place in its
-// cell: a mark at most two fifths of the character size both ways after
-// Japanese text, wholly right of the column's middle, high in its cell
-// (the white above it at most a third of the character size and at most
-// half the white below it; first in the column, half the character size of
-// white below), with a character, not another small mark, after it: the
-// pieces of a bracket come in twos. A face the dictionaries do not know, or
-// wear, makes such a mark read as another small mark or as a kana (the
-// comma as ゝ, the full stop as り or う); a whole kana fills its cell and a
-// small one is larger, so neither stands there. The comma when it reads
-// as a stroke of the comma's shape (ゝ, ヽ, 丶), else the full stop: the
-// candidates of a worn ring rank the comma too often to tell them. A
-// reading as the comma or the full stop stays, and so does one that
-// touches the character above it, as a voiced mark does. 0 when the rule
-// does not apply.
+// The shape of a small mark on the page: a ring (the full stop: its middle
+// white, ink on at least three of its four sides), a dot (a middle dot or a
+// speck: dense, its box filled by more than two thirds) or neither (the
+// comma's hook: a stroke across its box). Unknown without the page.
+RecogLineStrJP::MarkShape RecogLineStrJP::ShapeOfMark(const Rec* c) const {
+  const tagTYR_IMAGE* im = m_pImage;
+  if (im == nullptr || im->bits == nullptr) return MarkShape::kUnknown;
+  const int l = std::max(c->Left(), 0), t = std::max(c->Top(), 0);
+  const int r = std::min(c->Right(), im->width), b = std::min(c->Bottom(), im->height);
+  const int w = r - l, h = b - t;
+  if (w < 3 || h < 3) return MarkShape::kUnknown;
+  auto black = [&](int x, int y) { return (im->bits[static_cast<size_t>(y) * im->bytesPerRow + x / 8] >> (7 - x % 8)) & 1; };
+  int ink = 0, middle = 0;
+  bool side[4] = {false, false, false, false};  // left, right, top, bottom quarter
+  for (int y = t; y < b; ++y)
+    for (int x = l; x < r; ++x) {
+      if (!black(x, y)) continue;
+      ++ink;
+      const int dx = x - l, dy = y - t;
+      if (3 * dx >= w && 3 * dx < 2 * w && 3 * dy >= h && 3 * dy < 2 * h) ++middle;
+      side[0] = side[0] || 4 * dx < w;
+      side[1] = side[1] || 4 * dx >= 3 * w;
+      side[2] = side[2] || 4 * dy < h;
+      side[3] = side[3] || 4 * dy >= 3 * h;
+    }
+  if (3 * ink > 2 * w * h) return MarkShape::kDot;
+  const int sides = side[0] + side[1] + side[2] + side[3];
+  // The middle ninth of a ring holds hardly any ink.
+  if (sides >= 3 && 9 * middle * 4 <= w * h) return MarkShape::kRing;
+  return MarkShape::kHook;
+}
+
+// The comma or the full stop of the vertical forms: a mark at most two
+// fifths of the character size both ways after Japanese text, within the
+// column (across it, inside the column's extent), clear of the character
+// before it (a voiced mark overlaps the kana it belongs to; first in the
+// column, half the character size of white below it), with a character,
+// not another small mark, after it: the pieces of a bracket come in twos.
+// Faces set the marks in other places of the cell (the comma high and
+// right, or low and left; the full stop high and right, or in the middle),
+// and a face the dictionaries do not know, or wear, makes such a mark read
+// as another small mark or as a kana (the comma as ゝ, the full stop as り,
+// う, ら or ο); a whole kana fills its cell and a small one is larger, so
+// neither stands there. The shape tells the two: a ring is the full stop,
+// any other stroke the comma; a dense dot (a middle dot) is neither. Without
+// the page to look at, the comma where it reads as a stroke of the comma's
+// shape (ゝ, ヽ, 丶) and the full stop otherwise, for a mark right of the
+// column's middle and high in its cell only. A reading as the comma or the
+// full stop stays. 0 when the rule does not apply.
 char16_t RecogLineStrJP::StopByPlaceDown(const LookAlikeStep& s) const {
-  if (s.horizontal || In(s.c0, u"、。") || (IsKanji(s.c0) && s.c0 != u'一') || SmallKana(s.c0) || !IsJapanese(s.P))
+  if (s.horizontal || In(s.c0, u"、。\n ") || (IsKanji(s.c0) && s.c0 != u'一') || SmallKana(s.c0) || !IsJapanese(s.P))
     return 0;
   const int size = std::max(m_nCharWidth, m_nCharHeight);
   const Rec* c = s.c;
@@ -90,12 +124,18 @@ char16_t RecogLineStrJP::StopByPlaceDown(const LookAlikeStep& s) const {
     break;
   }
   const CellPlace p = PlaceInCell(s.chain, s.k, size);
-  if (p.middle2 < 0 || 2 * c->Left() < p.middle2) return 0;
-  if (CharAlongLine(s.chain, s.k, -1, size) == nullptr) {
-    if (p.below < 0 || p.below * 2 < size) return 0;  // first in its column
-  } else if (p.above < 0 || p.above * 3 > size || (p.below >= 0 && p.below < 2 * p.above)) {
-    return 0;
+  if (p.middle2 < 0 || std::abs(2 * c->Left() + c->Width() - p.middle2) > size) return 0;
+  const bool first = CharAlongLine(s.chain, s.k, -1, size) == nullptr;
+  if (first ? (p.below < 0 || p.below * 2 < size) : p.above < 0) return 0;
+  switch (ShapeOfMark(c)) {
+    case MarkShape::kRing: return u'。';
+    case MarkShape::kHook: return u'、';
+    case MarkShape::kDot: return 0;
+    case MarkShape::kUnknown: break;
   }
+  // Without the page: by its place, right of the middle and high in its cell.
+  if (2 * c->Left() < p.middle2) return 0;
+  if (!first && (p.above * 3 > size || (p.below >= 0 && p.below < 2 * p.above))) return 0;
   return In(s.c0, u"ゝヽ丶") ? u'、' : u'。';
 }
 
@@ -153,18 +193,23 @@ char16_t RecogLineStrJP::WornBracketDown(const LookAlikeStep& s) const {
 // it, as a closing bracket (】, 〕). A stroke at least five times as long as wide and half the
 // character size long, read as such a stem after katakana or the mark
 // itself and before no Latin letter or digit, is the mark: a Latin letter
-// or digit set in a column stands upright at its own width.
+// or digit set in a column stands upright at its own width. So is the
+// mark set upright, a stroke across the column at least three times as
+// wide as high and half the character size wide, read as such a bracket,
+// a bar or a dash (the kanji one, as flat, is left to the words it makes).
 bool RecogLineStrJP::LongVowelStemDown(const LookAlikeStep& s) const {
-  if (s.horizontal || !In(s.c0, u"tlIi1|!¶ι】〕]｜") || !IsKataLong(s.P) || IsLetter(s.N) || IsDigit(s.N))
-    return false;
+  if (s.horizontal || !IsKataLong(s.P) || IsLetter(s.N) || IsDigit(s.N)) return false;
   const int size = std::max(m_nCharWidth, m_nCharHeight), w = s.c->Width(), h = s.c->Height();
-  return size > 0 && h >= 5 * w && h * 2 >= size;
+  if (size <= 0) return false;
+  const bool down = In(s.c0, u"tlIi1|!¶ι】〕]｜") && h >= 5 * w && h * 2 >= size;
+  const bool across = In(s.c0, u"】〕]｜[【〔-‐―_~") && w >= 3 * h && w * 2 >= size;
+  return down || across;
 }
 
 // A corner bracket in a vertical column reads as a Latin letter or a sign
-// of its shape (「 set upright as F, Γ or r, 」 as J; the vertical forms ﹁
-// and ﹂ as 二, フ, し, 口 or ⊆) where the face is one the dictionaries do
-// not know. Its shape and place in the cell tell it. Set upright, either is
+// of its shape (「 set upright as F, Γ or r, 」 as J, either as the black
+// bracket 【 or 】; the vertical forms ﹁ and ﹂ as 二, フ, し, 口 or ⊆) where
+// the face is one the dictionaries do not know. Its shape and place in the cell tell it. Set upright, either is
 // a stem with an arm: at most half the character size wide, at least half
 // of it high, between one and a quarter and four times as high as wide
 // (a stroke alone is thinner); the opening one stands right of the
@@ -174,8 +219,9 @@ bool RecogLineStrJP::LongVowelStemDown(const LookAlikeStep& s) const {
 // the brackets is told by the reading, F, Γ or r against J or j). In its
 // vertical form it is a flat hook across the middle of the column (at
 // least half the character size wide, at most half of it and three
-// quarters of its width high, its middle within a quarter of the character
-// size of the column's), the closing one high in its cell (the white below
+// quarters of its width high; read as a black bracket, more than a fifth
+// of its width high, which the long-vowel mark set upright is not; its
+// middle within a quarter of the character size of the column's), the closing one high in its cell (the white below
 // it at least twice the white above), the opening one low. A Latin letter
 // or digit set in a column stands across its middle, a kanji or kana fills
 // its cell; of the kana only those of the brackets' shapes (し, フ, コ, エ)
@@ -183,7 +229,7 @@ bool RecogLineStrJP::LongVowelStemDown(const LookAlikeStep& s) const {
 // Not taken when the nearest bracket the other way along the text
 // is a round one that the mark would close or open.
 char16_t RecogLineStrJP::CornerBracketDown(const LookAlikeStep& s) const {
-  if (s.horizontal || In(s.c0, u"「」『』()（）︵︶﹁﹂[]〔〕【】、。\n ")) return 0;
+  if (s.horizontal || In(s.c0, u"「」『』()（）︵︶﹁﹂[]〔〕、。\n ")) return 0;
   const int size = std::max(m_nCharWidth, m_nCharHeight);
   const Rec* c = s.c;
   const int w = c->Width(), h = c->Height();
@@ -199,7 +245,7 @@ char16_t RecogLineStrJP::CornerBracketDown(const LookAlikeStep& s) const {
     const bool low = p.below >= 0 && (p.above < 0 || p.below < p.above);
     if (high && (right || In(s.c0, u"FΓr"))) bracket = u'「';
     else if (low && (left || In(s.c0, u"Jj"))) bracket = u'」';
-  } else if (!kana && w * 2 >= size && h * 2 <= size && 4 * h <= 3 * w &&
+  } else if (!kana && w * 2 >= size && h * 2 <= size && 4 * h <= 3 * w && (5 * h > w || !In(s.c0, u"【】")) &&
              std::abs(2 * c->Left() + w - p.middle2) * 4 <= size * 2) {
     if (p.above >= 0 && p.below >= 2 * p.above) bracket = u'」';
     else if (p.below >= 0 && p.above >= 2 * p.below) bracket = u'「';

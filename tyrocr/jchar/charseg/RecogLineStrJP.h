@@ -124,15 +124,19 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   };
   static const Rec* CharAlongLine(const Chain& chain, int k, int step, int size);
   static CellPlace PlaceInCell(const Chain& chain, int k, int size);
-  // The comma or full stop of the vertical forms, by its place in its
-  // cell, read as another small mark or a kana (0 when none).
+  // The comma or full stop of the vertical forms, by its size and shape
+  // (or, without the page, its place in its cell), read as another small
+  // mark or a kana (0 when none).
   char16_t StopByPlaceDown(const LookAlikeStep& s) const;
+  enum class MarkShape { kUnknown, kRing, kDot, kHook };
+  MarkShape ShapeOfMark(const Rec* c) const;
   // The round bracket of the vertical forms that a flat mark stands for by
   // its place in its cell (0 when none), and the worn one read as a bar or
   // a dot that pairs with another bracket of the text.
   static char16_t FlatBracketByPlace(const Chain& chain, int k, int size);
   char16_t WornBracketDown(const LookAlikeStep& s) const;
-  // A worn long-vowel mark down a vertical line read as a Latin stem.
+  // A long-vowel mark down a vertical line (or set upright across it) read
+  // as a Latin stem, a bracket or a bar.
   bool LongVowelStemDown(const LookAlikeStep& s) const;
   // A corner bracket down a vertical line, set upright or in its vertical
   // form, that its shape and place in the cell tell (0 when none).

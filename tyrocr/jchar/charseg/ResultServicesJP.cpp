@@ -85,6 +85,13 @@ IRevisePost* JPResultServices::Post() {
 void JPResultServices::SetStrictCand(bool on) { seg_.m_pPost->SetStrictCand(on); }
 int JPResultServices::Do(_TYRCandInf* chain) { return seg_.m_pPost->Do(chain); }
 
+IWordLexicon* JPResultServices::Words() {
+  return seg_.m_nLangProcMode != 0 && dynamic_cast<TYRPost*>(seg_.m_pPost) != nullptr ? this : nullptr;
+}
+bool JPResultServices::IsWord(const char16_t* chars, int count) {
+  return static_cast<TYRPost*>(seg_.m_pPost)->IsWord(chars, count);
+}
+
 bool& JPResultServices::ItalicFlag() { return seg_.m_bItalic; }
 bool JPResultServices::SaveModes() { return seg_.SaveModes(); }
 void JPResultServices::RestoreModes() { seg_.RestoreModes(); }

@@ -20,7 +20,8 @@ class JPResultServices : public ResultServices,
                          IDigitReader,
                          ITurnedRunReader,
                          IKanjiReader,
-                         IRevisePost {
+                         IRevisePost,
+                         IWordLexicon {
  public:
   explicit JPResultServices(TYRJCharSegJP& seg);
   ~JPResultServices() override;
@@ -47,6 +48,7 @@ class JPResultServices : public ResultServices,
   IClassReader* ClassReader() override;
   ILatinReader* LatinReader() override;
   ILatinReader* LatinLineReader() override;
+  IWordLexicon* Words() override;
 
  private:
   // The class reader.
@@ -76,6 +78,8 @@ class JPResultServices : public ResultServices,
   // The word post-processor.
   void SetStrictCand(bool on) override;
   int Do(_TYRCandInf* chain) override;
+  // Its word lists.
+  bool IsWord(const char16_t* chars, int count) override;
 
   bool PushList(const int* list);
 

@@ -224,6 +224,42 @@ void TYRLayout::MergeCharacter(_BOXLIS** list, _DOCINFO* doc) {
 }
 
 void TYRLayout::MergeCharacter2(_BOXLIS** list, _DOCINFO* doc) {
-  if (!(m_nMode2 & kMode2Given)) return MergeCharAuto2(list, doc);
-  MergeCharacter(list, doc);  // with a given direction both rounds are the same
+  if (!(m_nMode2 & kMode2Given)) MergeCharAuto2(list, doc);
+  else MergeCharacter(list, doc);  // with a given direction both rounds are the same
+  JoinColumnPieces(list);
+}
+
+// A column broken where a character leaves much white along it (the kanji
+// one and the long-vowel mark set flat, a mark low in its cell, a thin
+// stroke erased with the specks), its pieces being no nearer to each other
+// than to the next column, is joined again: a column line and the line or
+// single box below or above it, less than one and a half times the
+// column's width apart, that stands within the column (across it inside
+// the column's extent widened by a quarter, not half as wide again), with
+// white between them. Left apart, the top of a column would become a
+// region of its own and leave its column in the reading order.
+void TYRLayout::JoinColumnPieces(_BOXLIS** list) {
+  const Ax ax{true};
+  for (bool joined = true; joined;) {
+    joined = false;
+    RectQuickSort(list, ByTop);
+    for (_BOXLIS* a = *list; a && !joined; a = a->next) {
+      if (a->kind != kKindVert && a->kind != kKindNone) continue;
+      for (_BOXLIS* b = a->next; b; b = b->next) {
+        if (b->kind != kKindVert && b->kind != kKindNone) continue;
+        if (a->kind != kKindVert && b->kind != kKindVert) continue;
+        const _BOXLIS* column = a->kind == kKindVert ? a : b;
+        const _BOXLIS* piece = column == a ? b : a;
+        const int gap = b->top - a->bottom;
+        if (gap < 0 || 2 * gap > 3 * column->width || !Aligned(ax, *column, *piece) || 2 * piece->width > 3 * column->width ||
+            !PairTest(*a, *b) || !GapClear(m_small, GapRect(ax, *a, *b)))
+          continue;
+        MergeBox(a, b);
+        a->kind = kKindVert;
+        ListUnlink(*list, b);
+        joined = true;
+        break;
+      }
+    }
+  }
 }

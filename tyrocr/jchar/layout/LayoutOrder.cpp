@@ -33,7 +33,9 @@ bool TouchesCorner(const LayRect& l, const LayRect& o) {
 
 bool IsVerticalLine(const _REGN* r) { return r->body.height >= r->body.width; }
 
-// The order of one group. vert turns every direction: "above" becomes "right of".
+// The order of one group. vert turns every direction: "above" becomes "right
+// of", "left of" becomes "above", the reading runs down each column and
+// the columns from the right.
 class GroupOrder {
  public:
   GroupOrder(_ORDER* e, int n, bool vert) : m_e(e), m_n(n), m_vert(vert) {}
@@ -97,11 +99,16 @@ class GroupOrder {
     for (int r = 0; r < m_n; ++r) {
       if (r == p || m_e[r].order >= 0 || m_e[r].above == -1) continue;
       const LayRect& R = B(r);
-      const bool first = m_vert ? ((Overlap(r, p) && R.top < P.top) || (R.bottom < P.top && P.left < R.right))
+      // Before P: what lies before it across the reading direction (above it;
+      // in a vertical group, right of it) and reaches over it, or what lies
+      // wholly before it and ends before its end; then what stands before
+      // it in its own band (left of it; in a vertical group, above it in
+      // its column, such as the top of a column broken off).
+      const bool first = m_vert ? ((Overlap(r, p) && R.right > P.right) || (P.right < R.left && R.bottom < P.bottom))
                                 : ((Overlap(r, p) && R.top < P.top) || (R.bottom < P.top && R.right < P.right));
       if (first) Visit(r, depth + 1);
       if (m_e[r].order >= 0 || m_e[r].above == -1) continue;
-      const bool side = m_vert ? (P.right < R.left && Overlap(r, p)) : (R.right < P.left && OverlapOther(r, p));
+      const bool side = m_vert ? (R.bottom < P.top && OverlapOther(r, p)) : (R.right < P.left && OverlapOther(r, p));
       if (side) Visit(r, depth + 1);
     }
     if (m_e[p].order < 0) m_e[p].order = static_cast<int16_t>(m_counter++);

@@ -119,6 +119,9 @@ class DLL_EXPORT TYRLayout : public TYRObject, public ITYRLayout {
   void MergeVertRuledline(layout::_BOXLIS** list);
   void MergeCharacter(layout::_BOXLIS** list, layout::_DOCINFO* doc);
   void MergeCharacter2(layout::_BOXLIS** list, layout::_DOCINFO* doc);
+  // Joins the pieces of a column broken at a character with much white
+  // along it (the second merge ends with it).
+  void JoinColumnPieces(layout::_BOXLIS** list);
   void ClassifyOtherAttrBox();
   // ---- neighbour tests and line merge ----
   using NeighborTest = bool (*)(tagTYRLayoutMode, const layout::_BOXLIS* l, const layout::_BOXLIS* r,

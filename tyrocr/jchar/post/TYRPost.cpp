@@ -300,3 +300,15 @@ void TYRPost::PpPostProcessor(tagITYRCandInf* first) {
     start = m_pWin[m_nWinLen - 1]->next;
   }
 }
+
+bool TYRPost::IsWord(const char16_t* chars, int count) const {
+  if (chars == nullptr || count <= 0) return false;
+  for (int k = 0; k < postwords::kClasses; ++k) {
+    const int id = postwords::ClassId(k);
+    if ((m_pList1 != nullptr && m_pList1->IsWord(chars, count, id)) ||
+        (m_pList2 != nullptr && m_pList2->IsWord(chars, count, id)) ||
+        (m_pUsrDic != nullptr && m_pUsrDic->IsWord(chars, count, id)))
+      return true;
+  }
+  return false;
+}

@@ -78,6 +78,9 @@ class DLL_EXPORT TYRPost : public ITYRPost, public ITYRNomiWordLen {
   bool ChangeUsrDic(const char* path) override;
 
   int GetWordLen(int word) const override;
+  // Whether the characters (in reading order) are a word of the built-in
+  // lists or the user dictionary, of any class.
+  bool IsWord(const char16_t* chars, int count) const;
   int GetCandCount(int pos) const override;
 
   // The steps of Do, open to tests.

@@ -1,5 +1,7 @@
 #include "jchar/revise/EnglishRuns.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "jchar/revise/JudgeLog.h"
@@ -43,6 +45,9 @@ struct Run {
   long sum = 0;
   bool latinOnly = true;
   bool word = false;  // a Latin word of a Japanese line (the Japanese engine's form)
+  // A line that reads as Latin, read whole through its spaces: the Latin
+  // engine decides its word spaces.
+  bool throughSpaces = false;
 };
 
 // Up to this many records read as something else may lie inside a Latin
@@ -86,11 +91,13 @@ bool InsideLatinWord(const _TYRCandInf* x) {
 
 // word: the run of a Japanese line in the Japanese engine's form, which
 // holds only what reads as Latin and what lies inside a Latin word.
-void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess, bool word = false) {
+// throughSpaces: a line that reads as Latin, whose spaces end no run.
+void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess, bool word = false, bool throughSpaces = false) {
   log << u"\nループ2,";
   run.first = from;
   run.rect = *from;
   run.word = word;
+  run.throughSpaces = throughSpaces;
   _TYRCandInf* x = from;
   for (; x != nullptr; x = Next(x)) {
     const char16_t c = Code(x);
@@ -101,6 +108,10 @@ void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess, bool word = 
     }
     log << u"\n,";
     log.Char(c) << u"(simVlue:" << v << u")";
+    if (throughSpaces && x->Width() < 1 && x != from) {
+      const _TYRCandInf* after = NonSpaceFrom(Next(x));
+      if (after != nullptr && !after->IsCR() && after->Width() > 0) continue;
+    }
     if (x->Width() < 1 || (tess && c == u'日')) {
       log << u", ------> end by スペース";
       break;
@@ -188,9 +199,11 @@ std::vector<_TYRCandInf*> Match(JudgeLog& log, _TYRCandInf* reading, const Run& 
     log.Char(Code(e)) << u" (文字中心x座標:" << cx << u")\n";
     _TYRCandInf* found = nullptr;
     for (_TYRCandInf* j = run.first; j != nullptr; j = Next(j)) {
+      // A space of the run (one read through its spaces) stands over no ink.
+      if (j->IsSpace() && j != run.last) continue;
       log << u",             -> HikakuJPN: ";
       log.Char(Code(j)) << u" (x座標:" << j->Left() << u")";
-      const _TYRCandInf* k = Next(j);
+      const _TYRCandInf* k = run.throughSpaces ? NonSpaceFrom(Next(j)) : Next(j);
       if (j->Left() <= cx && k != nullptr && (cx < k->Left() || (k->Width() == 0 && cx < j->Right()))) {
         log << u",☆比較対象となる文字がみつかった☆\n";
         found = j;
@@ -333,9 +346,18 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
       records[i]->ChangeCode(Code(j), nullptr);
     if (adopt) {
       log << u"☆採用文字☆\n";
+      // Such a mark shares the group of a letter or digit with it (a space
+      // after the group is none of its records). In a line read whole the
+      // picture's margin begins only at its end: a mark inside it is ink.
+      bool withLetter = false;
+      for (size_t g = i; g < end; ++g)
+        withLetter = withLetter || (records[g]->Width() > 0 && !IsSentenceMark(Code(records[g])));
+      size_t lastInk = records.size();
+      for (size_t g = 0; g < records.size(); ++g)
+        if (records[g]->Width() > 0) lastInk = g;
       for (size_t g = i; g < end; ++g) {
-        // Such a mark shares the group of a letter or digit with it.
-        if (extraMarks > 0 && end > i + 1 && IsAlnum(Code(j)) && IsSentenceMark(Code(records[g]))) {
+        if (extraMarks > 0 && withLetter && IsAlnum(Code(j)) && IsSentenceMark(Code(records[g])) &&
+            (!run.throughSpaces || g == lastInk)) {
           --extraMarks;
           continue;
         }
@@ -345,6 +367,11 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
     } else {
       log << u"★不採用文字★\n";
       out = AppendTo(out, CopyOf(j));
+      // A line read through its spaces takes its word spaces from the
+      // engine whichever reading the character keeps.
+      if (run.throughSpaces)
+        for (size_t g = i; g < end; ++g)
+          if (records[g]->IsSpace()) out = AppendTo(out, CopyOf(records[g]));
     }
     i = end;
   }
@@ -410,25 +437,133 @@ bool ReadsAsLatinLine(const _TYRCandInf* first) {
 }
 
 namespace {
-// A space the Latin engine reads after or before a full stop or comma
-// between two letters or digits inside one run ("1, 980", "www. example",
-// "www .example"): the run holds no space of the classifier's, which sets
-// one only where the line's gap is a word space, so the mark joins the
-// token.
+// A space the Latin engine reads between two characters of a run is a word
+// space where the print has one: the white between the two is wider than
+// the run's letter spacing by an eighth of the run's height (a word space
+// is a quarter of the type size or more; the margins of a full stop and the
+// letter after it are about as wide as the letter spacing). Between two
+// digits a full stop or comma is inside a number and a space beside it is
+// dropped ("1, 980"), as one is where the print has none ("www. example",
+// "suppor t"): the characters join one token.
 bool IsTokenMark(const _TYRCandInf* r) { return r != nullptr && (Code(r) == u'.' || Code(r) == u','); }
 bool IsTokenChar(const _TYRCandInf* r) { return r != nullptr && IsAlnum(Code(r)); }
-void JoinMarkedTokens(_TYRCandInf* reading) {
-  for (_TYRCandInf* r = reading; r != nullptr;) {
+
+// The letter spacing of a run in print: the median gap between neighbouring
+// letters and digits of the classifier's records, and the run's height.
+struct Spacing {
+  int letterGap = 0, height = 0;
+  bool known = false;
+};
+Spacing RunSpacing(const Run& run) {
+  std::vector<int> gaps;
+  Spacing s;
+  const _TYRCandInf* before = nullptr;
+  for (const _TYRCandInf* r = run.first; r != nullptr; r = Next(r)) {
+    if (r->Width() > 0) {
+      s.height = std::max(s.height, r->Height());
+      if (before != nullptr && Prev(r) == before && IsTokenChar(before) && IsTokenChar(r))
+        gaps.push_back(std::max(0, r->Left() - before->Right()));
+      before = r;
+    }
+    if (r == run.last) break;
+  }
+  if (gaps.empty() || s.height <= 0) return s;
+  std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+  s.letterGap = gaps[gaps.size() / 2];
+  s.known = true;
+  return s;
+}
+
+// Whether the print has a word space between the English records a and b
+// (neighbours in the reading): the widest stretch of white columns of the
+// page between their middles (the engine's boxes may lie half a letter
+// off), against the run's letter spacing. Without a page to look at: the
+// widest gap between neighbouring characters of the classifier's run there,
+// or a space the classifier set there; where one of the classifier's
+// records lies over both middles, the gap between the engine's boxes.
+bool PrintSpaceBetween(ILatinReader* reader, const _TYRCandInf* a, const _TYRCandInf* b, const Run& run,
+                       const Spacing& spacing) {
+  if (!spacing.known || a == nullptr || b == nullptr) return false;
+  const int from = a->Left() + a->Width() / 2, to = b->Left() + b->Width() / 2;
+  int widest = reader->WhiteColumns(run.rect, from, to);
+  if (widest < 0) {
+    const _TYRCandInf* before = nullptr;
+    for (const _TYRCandInf* r = run.first; r != nullptr; r = Next(r)) {
+      if (r->Width() > 0) {
+        if (before != nullptr && before->Right() < to && r->Left() > from) {
+          if (Prev(r) != before) return true;  // the classifier's space
+          widest = std::max(widest, r->Left() - before->Right());
+        }
+        before = r;
+      }
+      if (r == run.last) break;
+    }
+    if (widest < 0) widest = b->Left() - a->Right();
+  }
+  return 8 * (widest - spacing.letterGap) >= spacing.height;
+}
+
+// Drops those spaces of the reading that join a token, and their entries of
+// matched (the classifier's record under each English record).
+void DropUnprintedSpaces(ILatinReader* reader, _TYRCandInf* reading, std::vector<_TYRCandInf*>& matched, const Run& run) {
+  const Spacing spacing = RunSpacing(run);
+  const bool page = reader->WhiteColumns(run.rect, 0, 0) >= 0;
+  size_t i = 0;
+  for (_TYRCandInf* r = reading; r != nullptr; ++i) {
     _TYRCandInf* next = Next(r);
     const _TYRCandInf* before = Prev(r);
     const bool afterMark = IsTokenMark(before) && IsTokenChar(Prev(before)) && IsTokenChar(next);
     const bool beforeMark = IsTokenChar(before) && IsTokenMark(next) && IsTokenChar(Next(next));
-    if (r != reading && r->IsSpace() && (afterMark || beforeMark)) {
-      r->RemoveMe();
-      ITYRCandInfBase::DestroyOne(r);
+    // Without a page to look at, only a space beside such a mark is judged.
+    const bool inside = before != nullptr && before->Width() > 0 && next != nullptr && next->Width() > 0 &&
+                        (page || afterMark || beforeMark);
+    if (r != reading && r->IsSpace() && inside) {
+      const bool number = (afterMark && IsDigit(Code(Prev(before))) && IsDigit(Code(next))) ||
+                          (beforeMark && IsDigit(Code(before)) && IsDigit(Code(Next(next))));
+      if (number || !PrintSpaceBetween(reader, before, next, run, spacing)) {
+        r->RemoveMe();
+        ITYRCandInfBase::DestroyOne(r);
+        if (i < matched.size()) matched.erase(matched.begin() + static_cast<std::ptrdiff_t>(i));
+        --i;
+      }
     }
     r = next;
   }
+}
+
+// The common height of the characters from first on up to the line feed
+// (line) or the end of the chain: the median height of their records.
+int CommonHeight(const _TYRCandInf* first, bool line) {
+  std::vector<int> heights;
+  for (const _TYRCandInf* r = first; r != nullptr && !(line && r->IsCR()); r = Next(r))
+    if (r->Width() > 0) heights.push_back(r->Height());
+  if (heights.empty()) return 0;
+  std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+  return heights[heights.size() / 2];
+}
+
+// Whether a run holds a Latin word: at least three letters in a row, each
+// at least two fifths as high as the characters of its line and of the
+// whole area commonly are, and, where the page's resolution is known, at
+// least 0.9 mm high (the small letters of 6-point type). Specks of a worn
+// page read as letters are dots and strokes here and there, seldom three
+// letters of a word's height side by side, and a line or an area the
+// specks make by themselves is no higher than they are. The Japanese
+// engine's form loads its Latin engine only for such a run.
+constexpr int kWordLetters = 3;
+bool HoldsLatinWord(const Run& run, int areaHeight, int dpi) {
+  _TYRCandInf* start = run.first;
+  while (Prev(start) != nullptr && !Prev(start)->IsCR()) start = Prev(start);
+  const int common = std::max(CommonHeight(start, true), areaHeight);
+  const int least = dpi * 9 / 254;
+  int inRow = 0;
+  for (const _TYRCandInf* r = run.first; r != nullptr; r = Next(r)) {
+    const bool letter = IsLatin(Code(r)) && 5 * r->Height() >= 2 * common && r->Height() >= least;
+    inRow = letter ? inRow + 1 : 0;
+    if (inRow >= kWordLetters) return true;
+    if (r == run.last) break;
+  }
+  return false;
 }
 
 // japaneseId: the form of the Japanese engine, which reads its lines
@@ -444,9 +579,13 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
   try {
     int aveValue = 1000;
     _TYRCandInf* prev = nullptr;
-    bool wordsOnly = false;
+    bool wordsOnly = false, latinLine = false;
+    const int areaHeight = japaneseId ? CommonHeight(chain, false) : 0;
     for (_TYRCandInf* r = chain; r != nullptr;) {
-      if (japaneseId && (r == chain || Prev(r)->IsCR())) wordsOnly = !ReadsAsLatinLine(r);
+      if (tess && (r == chain || Prev(r)->IsCR())) {
+        latinLine = ReadsAsLatinLine(r);
+        wordsOnly = japaneseId && !latinLine;
+      }
       const char16_t c = Code(r);
       const int v = r->GetValue(0);
       if (r->IsCR()) {
@@ -471,7 +610,7 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
       } else if (wordsOnly && !IsEngLikeChar(c) && !r->IsCR()) {
       } else {
         Run run;
-        Collect(log, r, run, tess, wordsOnly);
+        Collect(log, r, run, tess, wordsOnly, latinLine);
         _TYRCandInf* resume = run.ended != nullptr ? Next(run.ended) : nullptr;
         prev = run.ended;
         if (run.last != nullptr) {
@@ -498,6 +637,10 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
         } else {
           log << u"NG (識別距離が低い(775以下)ので再認識しない\n";
         }
+        if (read && japaneseId && !reader->Loaded() && !HoldsLatinWord(run, areaHeight, reader->Dpi())) {
+          log << u"NG (英語エンジン未ロード && 英単語なし)\n";
+          read = false;
+        }
         if (read) {
           _TYRCandInf* reading = reader->RecogLine(run.rect);
           if (reading != nullptr) {
@@ -513,13 +656,13 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
             }
             if (feed && !valid) log << u", ------>★★妥当性がない★★ (２行以上ある場合は横書き英文字でないと判断)\n";
             if (valid) DropTrailingLineFeed(reading);
-            if (tess && reading != nullptr) JoinMarkedTokens(reading);
             if (!valid || reading == nullptr) {
               if (reading != nullptr) ITYRCandInfBase::Destroy(reading);
             } else {
               log << u", ------>☆☆妥当性がある☆☆\n" << u"比較対象となる日本語を探す\n";
               try {
-                const std::vector<_TYRCandInf*> matched = Match(log, reading, run, tess);
+                std::vector<_TYRCandInf*> matched = Match(log, reading, run, tess);
+                if (tess) DropUnprintedSpaces(reader, reading, matched, run);
                 _TYRCandInf* out = Merge(log, reader, reading, matched, run, tess);
                 chain = ReplaceRun(chain, run.first, run.last, out);
               } catch (...) {

@@ -48,7 +48,12 @@ void RecogEnglishRunsTess(ILatinReader* reader, _TYRCandInf*& chain);
 // the word, read again however surely the classifier read it, and taking
 // the engine's letters. A kana beside a
 // word, an amount of digits alone and the Japanese text stay as the
-// classifier read them.
+// classifier read them. While the reader's engine is not loaded, only a run
+// that holds a Latin word (three letters in a row of the line's height, not
+// specks read as letters) is read, so that a page without Latin text never
+// loads it. A line that reads as Latin is read whole through its spaces; in
+// both Tesseract-backed forms a space of the engine's stays only where the
+// page shows a word space.
 void RecogEnglishRunsJapanese(ILatinReader* reader, _TYRCandInf*& chain);
 // Whether the line that starts at first (up to its line feed) reads as Latin
 // in that sense.

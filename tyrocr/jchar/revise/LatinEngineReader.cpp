@@ -3,12 +3,18 @@
 #include <algorithm>
 
 #include "engine/TYREngine.h"
+#include "engine/tesseract/IEngineTess.h"
 #include "velko/core/IMem.h"
 #include "velko/image/ITYRImage.h"
 
 LatinEngineReader::~LatinEngineReader() { EndPage(); }
 
 bool LatinEngineReader::IsEnable() { return engine_ != nullptr && engine_->IsEnable(); }
+
+bool LatinEngineReader::Loaded() {
+  const auto* tess = dynamic_cast<const IEngineTess*>(engine_);
+  return tess == nullptr || tess->TessLoaded();
+}
 
 void LatinEngineReader::BeginPage() {
   if (engine_ == nullptr || page_ == nullptr || header_ != nullptr) return;
@@ -71,4 +77,20 @@ _TYRCandInf* LatinEngineReader::RecogLine(const TYR::ITYRRect& rect) {
   for (_TYRCandInf* r = reading; r != nullptr; r = r->GetNextCand())
     if (r->Width() > 0 || r->Height() > 0) r->Set2(r->Left() + dx, r->Top() + dy, r->Right() + dx, r->Bottom() + dy);
   return reading;
+}
+
+int LatinEngineReader::WhiteColumns(const TYR::ITYRRect& band, int from, int to) {
+  if (page_ == nullptr || page_->bits == nullptr) return -1;
+  const int top = std::max(band.Top(), 0), bottom = std::min(band.Bottom(), page_->height);
+  from = std::max(from, 0);
+  to = std::min(to, page_->width);
+  int widest = 0, run = 0;
+  for (int x = from; x < to; ++x) {
+    bool white = true;
+    for (int y = top; y < bottom && white; ++y)
+      white = (page_->bits[static_cast<size_t>(y) * page_->bytesPerRow + (x >> 3)] & (0x80 >> (x & 7))) == 0;
+    run = white ? run + 1 : 0;
+    widest = std::max(widest, run);
+  }
+  return widest;
 }

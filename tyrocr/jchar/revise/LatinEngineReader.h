@@ -31,6 +31,11 @@ class DLL_EXPORT LatinEngineReader : public ILatinReader {
   int PageWidth() override { return page_ != nullptr ? page_->width : 0; }
   int PageHeight() override { return page_ != nullptr ? page_->height : 0; }
   _TYRCandInf* RecogLine(const TYR::ITYRRect& rect) override;
+  int WhiteColumns(const TYR::ITYRRect& band, int from, int to) override;
+  // False while the engine is the Tesseract engine and has not loaded
+  // Tesseract yet.
+  bool Loaded() override;
+  int Dpi() override { return dpi_; }
 
  private:
   TYR::TYREngine* engine_;

@@ -80,4 +80,13 @@ class ILatinReader {
   // Whether the code is among the characters the engine reads for its
   // first class group (every code when it keeps no list).
   virtual bool IsInCharList(char16_t) { return true; }
+  // The page's resolution in dots per inch (0: unknown).
+  virtual int Dpi() { return 0; }
+  // Whether the engine is at work already: a reader whose engine loads on
+  // the first line it reads answers false until then.
+  virtual bool Loaded() { return true; }
+  // The widest stretch of white columns of the page between x = from and
+  // x = to (exclusive) over the rows of the band; -1 when the reader has no
+  // page to look at.
+  virtual int WhiteColumns(const TYR::ITYRRect&, int, int) { return -1; }
 };

@@ -60,6 +60,7 @@ _TYRCandInf* CorrectResult(ResultServices& s, _TYRCandInf* chain, bool correct) 
     if (correct) {
       ReviseByContext(env, chain);
       ReviseByContext(env, chain);
+      if (IWordLexicon* words = s.Words()) ReviseLongVowelByWords(env, *words, chain);
     }
     ILatinReader* latin = s.LatinReader();
     const bool latinLines = latin == nullptr;

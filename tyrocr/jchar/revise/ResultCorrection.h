@@ -7,6 +7,7 @@
 #pragma once
 #include "jchar/revise/EnglishRuns.h"
 #include "jchar/revise/ItalicRuns.h"
+#include "jchar/revise/LongVowelWords.h"
 #include "jchar/revise/ReReadByClass.h"
 #include "jchar/revise/TYRPrePost.h"
 #include "jchar/revise/VerticalDigits.h"
@@ -45,6 +46,9 @@ class ResultServices {
   // The reader of the lines that read as Latin where the controller has no
   // English runs of its own (LatinReader null).
   virtual ILatinReader* LatinLineReader() { return nullptr; }
+  // The word lists of the word post-processor; null where the controller
+  // has none (no post-processing).
+  virtual IWordLexicon* Words() { return nullptr; }
 };
 
 // Runs the corrections on the chain and returns it (a new head when a

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -153,6 +155,52 @@ TEST(SearchablePdfTest, VerticalColumnsAndTableCellsKeepTheirOrder) {
     EXPECT_LE(cer, 0.02) << raw;
   }
   SetOcrLibrary(nullptr);
+}
+
+// A sheet without text whose picture reaches every edge, scanned turned by
+// a degree or more: long rules the engine measures the skew by, and specks
+// along the four edges that its layout takes for text. The engine lays the
+// page out and reads it straightened, and the boxes of what lies at the
+// edges come back onto the page: the sheet is saved as a PDF page.
+TEST(SearchablePdfTest, ASkewedSheetWithInkToItsEdgesIsSaved) {
+  std::string reason;
+  if (!UseBuildEngine(&reason)) GTEST_SKIP() << reason;
+  constexpr int kW = 1800, kH = 1400;
+  zqtest::RenderedPage r;
+  r.width = kW, r.height = kH;
+  r.grey.assign(static_cast<size_t>(kW) * kH, 255);
+  // Ink of the sheet as drawn (u, v), turned by 1.2 degrees about the centre.
+  const double a = 1.2 * M_PI / 180, c = std::cos(a), s = std::sin(a);
+  auto ink = [&](int x, int y, auto inside) {
+    const double u = (x - kW / 2) * c - (y - kH / 2) * s + kW / 2, v = (x - kW / 2) * s + (y - kH / 2) * c + kH / 2;
+    if (inside(u, v)) r.grey[static_cast<size_t>(y) * kW + x] = 0;
+  };
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      ink(x, y, [](double u, double v) { return u >= 150 && u < 1650 && v >= 200 && v < 1300 && std::fmod(v, 150) < 5; });
+  unsigned seed = 3;
+  auto next = [&](int n) { return seed = seed * 1103515245u + 12345u, static_cast<int>((seed >> 8) % n); };
+  for (int i = 0; i < 400; ++i) {
+    const int side = next(4), w = 6 + next(24), h = 6 + next(24), along = next(side < 2 ? kW : kH), in = next(40);
+    const int x0 = side == 2 ? in : side == 3 ? kW - in - w : along, y0 = side == 0 ? in : side == 1 ? kH - in - h : along;
+    for (int y = std::max(0, y0 - 40); y < std::min(kH, y0 + h + 40); ++y)
+      for (int x = std::max(0, x0 - 40); x < std::min(kW, x0 + w + 40); ++x)
+        ink(x, y, [&](double u, double v) {
+          const double du = (u - x0 - w / 2.0) / (w / 2.0), dv = (v - y0 - h / 2.0) / (h / 2.0);
+          return du * du + dv * dv <= 1;
+        });
+  }
+  zqtest::TestFolder folder;
+  RK5_SCAN_CONTEXT context;
+  context.logModule = ErrorLog_ModuleForPath(folder.File("Rk5Assistant"));
+  const std::string pdf = folder.File("temp0.pdf");
+  QD_IM_IMAGE* page = MakePage(r, 0, 300);
+  const int32_t rc = SaveSinglePagePdf(&context, page, pdf, 1, 0, 80);
+  COcrCtrl::Terminate(&context);
+  QdIm_DeleteImage(page);
+  SetOcrLibrary(nullptr);
+  EXPECT_EQ(rc, 0) << zqtest::ReadFile(folder.File("Rk5Assistant.log"));
+  EXPECT_EQ(zqtest::GetPdfInfo(pdf).pages, 1);
 }
 
 // What the driver makes of the pages while the engine's page functions

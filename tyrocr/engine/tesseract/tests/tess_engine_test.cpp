@@ -10,6 +10,7 @@
 
 #include "engine/tesseract/TessCandConv.h"
 #include "engine/tesseract/tests/tess_fixture.h"
+#include "jchar/revise/LatinEngineReader.h"
 #include "velko/cand/TYRFreeCandInf.h"
 #include "velko/geometry/TYRRect.h"
 
@@ -151,11 +152,14 @@ TEST_F(TessTest, LatinEngineLoadsTesseractOnFirstRead) {
     auto* latin = dynamic_cast<IEngineTess*>(dynamic_cast<IEngineORG*>(mixed)->GetLatinEngine());
     ASSERT_NE(latin, nullptr);
     EXPECT_FALSE(latin->TessLoaded());
+    LatinEngineReader reader(latin, nullptr, 300);  // as the Japanese engine's English runs see it
+    EXPECT_FALSE(reader.Loaded());
     latin->SetBmp(U16(path).c_str(), 0);
     latin->SetClass(0x1F);
     EXPECT_FALSE(latin->TessLoaded());
     Chain chain{latin->RecogLine(nullptr, false)};
     EXPECT_TRUE(latin->TessLoaded());
+    EXPECT_TRUE(reader.Loaded());
     ASSERT_NE(chain.p, nullptr);
     EXPECT_EQ(Text(chain.p), Text(own.p));
     EXPECT_EQ(TYR::TYREngineCreator::ReleaseEngine(mixed), 0);

@@ -452,6 +452,10 @@ TEST_F(JPSizeTest, CornerBracketsDownAVerticalLineByTheirShapeAndPlaceInTheCell)
       {"a small kana stands as high", u"くXと", u'っ', 4, 52, 36, 66, u'っ'},
       {"a hook off the middle of the column", u"くXと", u'⊆', 24, 52, 56, 66, u'⊆'},
       {"a round bracket closes after a round one", u"（くXと", u'u', 4, 102, 36, 116, u'u'},
+      // Read as the black brackets.
+      {"opening read as the black bracket", u"にX保", u'【', 26, 52, 40, 84, u'「'},
+      {"closing read as the black bracket", u"くXと", u'】', 2, 58, 16, 90, u'」'},
+      {"a bare stroke across the column is no hook", u"くXと", u'】', 4, 58, 36, 62, u'】'},
   };
   for (const Case& c : cases) {
     JPRecogniser rs;
@@ -480,6 +484,10 @@ TEST_F(JPSizeTest, WornLongVowelMarkDownAVerticalLineReadAsALatinStem) {
       {"one after the mark itself", u"ーIタ", u'ー'},
       {"a closing bracket between katakana", u"タ】ネ", u'ー'},
       {"a closing bracket as wide as a bracket", u"タ】ネ", u'】', 10, 36},
+      // The mark set upright: a stroke across the column.
+      {"set upright, read as a closing bracket", u"タ】ネ", u'ー', 34, 5},
+      {"set upright, read as a bar", u"タ｜ネ", u'ー', 34, 5},
+      {"set upright, too short", u"タ】ネ", u'】', 16, 5},
       {"at the end of the column", u"サ1", u'ー'},
       {"after hiragana", u"のtネ", u't'},
       {"before a digit", u"タt3", u't'},
@@ -492,7 +500,10 @@ TEST_F(JPSizeTest, WornLongVowelMarkDownAVerticalLineReadAsALatinStem) {
     RecogLineStr::Chain chain = Column(rs, c.text);
     rs.m_bHorizontal = c.horizontal;
     Rec* x = chain[1];
-    x->Set2(17, 52, 17 + c.width, 52 + c.height);
+    // A stroke down the column from near the top of its cell; one across
+    // it in the middle of its cell (50..90).
+    const int top = c.height >= c.width ? 52 : 70 - c.height / 2;
+    x->Set2(20 - c.width / 2, top, 20 - c.width / 2 + c.width, top + c.height);
     rs.ReviseLookAlike(chain, 40);
     EXPECT_EQ(x->GetCode(0), c.expected) << c.what;
   }
@@ -646,3 +657,44 @@ TEST_F(JPSizeTest, OnlyADigitsOnlyCoreSkipsTheRevision) {
     EXPECT_EQ(chain[1]->GetRankedChar(), c.ranked) << c.mask;
   }
 }
+
+namespace {
+TEST_F(JPSizeTest, FullStopAndCommaDownAVerticalLineByTheirShapeWhereverTheFaceSetsThem) {
+  // The mark (index 1) of a column of 40 x 40 characters, 12 x 12, drawn on
+  // the page: a ring, a hook, or a dense dot; set high and right, low and
+  // left, or in the middle of its cell (from 50 to 90).
+  enum Shape { kRing, kHook, kDot };
+  struct Case {
+    const char* what;
+    Shape shape;
+    int left, top;
+    char16_t reading, expected;
+  } cases[] = {
+      {"a ring in the middle of its cell", kRing, 14, 64, u'ο', u'。'},
+      {"a ring high and right", kRing, 26, 52, u'り', u'。'},
+      {"a hook low and left", kHook, 2, 76, u'ゝ', u'、'},
+      {"a hook in the middle read as a full stop's look-alike", kHook, 14, 64, u'ら', u'、'},
+      {"a dense dot in the middle (a middle dot)", kDot, 14, 64, u'·', u'·'},
+      {"a ring beside the column (ruby)", kRing, 44, 64, u'ο', u'ο'},
+  };
+  for (const Case& c : cases) {
+    MonoPage page(80, 200);
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 12; ++x) {
+        const int dx = 2 * x - 11, dy = 2 * y - 11, rr = dx * dx + dy * dy;
+        const bool ink = c.shape == kRing ? rr >= 64 && rr <= 144
+                         : c.shape == kHook ? std::abs(dx - dy) <= 3 && dx > -9
+                                            : rr <= 100 || (std::abs(dx) <= 9 && std::abs(dy) <= 9);
+        if (ink) page.Set(c.left + x, c.top + y);
+      }
+    JPRecogniser rs;
+    RecogLineStr::Chain chain = Column(rs, u"るXメ");
+    rs.SetImage(&page.im, 300);
+    Rec* x = chain[1];
+    x->cand[0].Set(c.reading, 800);
+    x->Set2(c.left, c.top, c.left + 12, c.top + 12);
+    rs.ReviseLookAlike(chain, 40);
+    EXPECT_EQ(x->GetCode(0), c.expected) << c.what;
+  }
+}
+}  // namespace

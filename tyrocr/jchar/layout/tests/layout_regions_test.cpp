@@ -1,5 +1,7 @@
 // Diagram handling, region discrimination, nesting and reading order.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "layout_fixture.h"
 #include "velko/core/TYRException.h"
@@ -393,4 +395,36 @@ TEST_F(RegionsTest, SeparatorRuleCutsTheBands) {
       ExpectGolden(v, {lower, upper});
     TYR2FreeRegionInf(v.empty() ? nullptr : v[0]);
   }
+}
+
+// A column of n squares of side 40, 48 apart, from (x, y); where flat[i]
+// is set the i-th is a bar across the column (40 x 4) in the middle of its
+// cell, as the kanji one or the long-vowel mark set upright stands.
+void ColumnWithBars(Page& p, int x, int y, int n, const std::vector<int>& flat) {
+  for (int i = 0; i < n; ++i) {
+    if (std::find(flat.begin(), flat.end(), i) != flat.end())
+      p.Fill(x, y + i * 48 + 18, 40, 4);
+    else
+      p.Fill(x, y + i * 48, 40, 40);
+  }
+}
+
+// Vertical columns whose second or third character is a flat bar, the
+// white above and below it about as wide as the gap to the next column:
+// each column stays whole (its top is no region of its own), and of two
+// blocks of columns side by side the right one is read first, though the
+// left one starts a few pixels higher.
+TEST_F(RegionsTest, ColumnsBrokenAtAFlatCharacterStayWholeAndBlocksReadFromTheRight) {
+  Page p(1200, 900);
+  for (int i = 0; i < 4; ++i) ColumnWithBars(p, 1060 - i * 76, 104, 15, {i % 2 == 0 ? 1 : 2, 9});
+  for (int i = 0; i < 4; ++i) ColumnWithBars(p, 460 - i * 76, 100, 15, {1, 6});
+  auto v = Analyse(lay, p);
+  ASSERT_GE(v.size(), 2u);
+  for (auto* r : v) {
+    EXPECT_EQ(r->kind, kKindVert);
+    EXPECT_GE(r->Height(), 14 * 48) << r->Left() << "," << r->Top();  // no column's top alone
+  }
+  EXPECT_GT(v.front()->Left(), 600);  // the right block first
+  EXPECT_LT(v.back()->Right(), 600);
+  TYR2FreeRegionInf(v.empty() ? nullptr : v[0]);
 }

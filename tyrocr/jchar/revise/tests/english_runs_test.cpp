@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "jchar/revise/EnglishRuns.h"
 #include "jchar/revise/JudgeLog.h"
@@ -16,7 +18,8 @@
 namespace {
 
 struct LatinStandIn : ILatinReader {
-  bool enabled = true, fail = false;
+  bool enabled = true, fail = false, loaded = true;
+  int dpi = 0;
   int begins = 0, ends = 0, lines = 0;
   TYR::ITYRRect lastRect;
   std::function<_TYRCandInf*(const TYR::ITYRRect&)> read;
@@ -25,8 +28,11 @@ struct LatinStandIn : ILatinReader {
   void EndPage() override { ++ends; }
   int PageWidth() override { return 1000; }
   int PageHeight() override { return 1000; }
+  bool Loaded() override { return loaded; }
+  int Dpi() override { return dpi; }
   _TYRCandInf* RecogLine(const TYR::ITYRRect& rect) override {
     ++lines;
+    loaded = true;
     lastRect = rect;
     if (fail) throw TYRException(3);
     return read ? read(rect) : nullptr;
@@ -464,5 +470,111 @@ TEST_F(EnglishRuns, JapaneseFormReadsLatinLinesAndLatinWords) {
                {u"abc", false},            {u"Excelへの出力", false}, {u"ab漢cdefgh漢", true},
                {u"ab漢cdefg漢", false},    {u"", false}};
   for (const Case& c : cases) EXPECT_EQ(ReadsAsLatinLine(Chain(c.line + u"\nabcdefgh")), c.latin) << (&c - cases);
+}
+}  // namespace
+
+namespace {
+// A stand-in that also shows the page: the ink of the classifier's records.
+struct PrintedLine : LatinStandIn {
+  std::vector<TYR::ITYRRect> ink;
+  int WhiteColumns(const TYR::ITYRRect&, int from, int to) override {
+    int widest = 0, run = 0;
+    for (int x = from; x < to; ++x) {
+      bool white = true;
+      for (const TYR::ITYRRect& r : ink) white = white && (x < r.Left() || x >= r.Right());
+      run = white ? run + 1 : 0;
+      widest = std::max(widest, run);
+    }
+    return widest;
+  }
+};
+
+TEST_F(EnglishRuns, WordSpacesOfALatinLineAreTheEnginesWhereThePrintHasThem) {
+  // The classifier's line (its spaces where it saw word gaps), the print's
+  // extra white after the first mark (pixels; the letters stand 2 apart),
+  // what the Latin engine reads over the classifier's characters in order,
+  // and the line both forms make of it.
+  struct Case {
+    const char* what;
+    std::u16string line;
+    int wide;
+    std::u16string seen, want;
+  } cases[] = {
+      {"a word space after a comma", u"Light,heavy thick", 14, u"Light, heavy thick", u"Light, heavy thick"},
+      {"a full stop ends a sentence", u"dog.Then it ran", 14, u"dog. Then it ran", u"dog. Then it ran"},
+      {"a classifier's space inside a word", u"image fi les here", 0, u"image files here", u"image files here"},
+      {"an engine's space inside a word", u"see support now", 0, u"see suppor t now", u"see support now"},
+      {"an address", u"see www.example now", 0, u"see www. example now", u"see www.example now"},
+      {"an address spaced before its mark", u"see www.example now", 0, u"see www .example now",
+       u"see www.example now"},
+      {"a number", u"pay 1,980 yen", 14, u"pay 1, 980 yen", u"pay 1,980 yen"},
+  };
+  for (const Case& c : cases) {
+    for (const bool japaneseId : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (japaneseId ? " (Japanese engine)" : " (Latin engine)"));
+      _TYRCandInf* chain = Chain(c.line, 900);
+      PrintedLine reader;
+      bool after = false;
+      for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand()) {
+        if (after) r->Set(r->Left() + c.wide, r->Top(), r->Width(), r->Height());
+        after = after || r->GetCode(0) == u',' || r->GetCode(0) == u'.';
+        if (r->Width() > 0) reader.ink.push_back(*r);
+      }
+      reader.read = [&](const TYR::ITYRRect&) {
+        _TYRCandInf* e = Reading(c.seen, 0, 700, true);
+        size_t k = 0;
+        for (_TYRCandInf* r = e; r != nullptr; r = r->GetNextCand())
+          if (r->IsSpace()) r->Set(0, 0, 0, 0);
+          else r->Set(reader.ink[k].Left(), 100, reader.ink[k].Width(), 20), ++k;
+        return e;
+      };
+      _TYRCandInf* made = chain;
+      if (japaneseId) RecogEnglishRunsJapanese(&reader, chain);
+      else RecogEnglishRunsTess(&reader, chain);
+      Own(made, chain);
+      EXPECT_EQ(Text(chain), c.want);
+      EXPECT_EQ(reader.lines, 1);  // the line is read whole
+    }
+  }
+}
+}  // namespace
+
+namespace {
+TEST_F(EnglishRuns, TheJapaneseFormLoadsItsLatinEngineForALatinWordOnly) {
+  // Japanese lines with what reads as letters (height in pixels; the line's
+  // characters are 20 high): the engine is loaded for a word of three
+  // letters of the line's height (and at least 0.9 mm high where the
+  // page's resolution is known), and once loaded it reads shorter runs too.
+  struct Case {
+    const char* what;
+    std::u16string line;
+    int letterHeight;
+    bool loaded, read;
+    int dpi = 0;
+  } cases[] = {
+      {"specks read as letters", u"漢字lil漢字", 5, false, false},
+      {"two letters", u"漢字ll漢字", 20, false, false},
+      {"a word", u"漢字abc漢字", 10, false, true},
+      {"a word at 100 dpi", u"漢字abc漢字", 10, false, true, 100},
+      {"specks below 0.9 mm at 300 dpi", u"漢字abc漢字", 9, false, false, 300},
+      {"two letters once loaded", u"漢字ll漢字", 20, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LatinStandIn reader;
+    reader.loaded = c.loaded;
+    reader.dpi = c.dpi;
+    reader.read = [&](const TYR::ITYRRect& rect) {
+      const int first = (rect.Left() + 1 - 10) / 12, last = (rect.Right() - 10) / 12;
+      return Reading(c.line.substr(first, last - first + 1), first, 700, true);
+    };
+    _TYRCandInf* chain = Chain(c.line, 900);
+    for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand())
+      if (r->GetCode(0) < 0x80) r->Set(r->Left(), 100 + 20 - c.letterHeight, r->Width(), c.letterHeight);
+    _TYRCandInf* made = chain;
+    RecogEnglishRunsJapanese(&reader, chain);
+    Own(made, chain);
+    EXPECT_EQ(reader.lines, c.read ? 1 : 0);
+  }
 }
 }  // namespace

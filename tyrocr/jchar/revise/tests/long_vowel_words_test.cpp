@@ -1,0 +1,63 @@
+// The long-vowel mark against the kanji one after katakana, by the words
+// they make, over a small word list.
+#include <set>
+
+#include "jchar/revise/LongVowelWords.h"
+#include "revise_fixture.h"
+
+namespace {
+
+struct Words : IWordLexicon {
+  std::set<std::u16string> words{u"一覧", u"一社", u"サーバー", u"ユーザー", u"ケーキ", u"一夕", u"コンピュータ"};
+  bool IsWord(const char16_t* chars, int count) override { return words.count(std::u16string(chars, count)) != 0; }
+};
+
+class LongVowelWords : public ReviseTest {};
+
+TEST_F(LongVowelWords, TheWordsTheyMakeTellTheMarkFromTheKanjiOne) {
+  // X is the flat dash, read as `reading`.
+  struct Case {
+    const char* what;
+    std::u16string line;
+    char16_t reading, expected;
+  } cases[] = {
+      {"the mark ends a katakana word", u"サーバXの", u'一', u'ー'},
+      {"the mark before a kanji of its word", u"ユーザX名と", u'一', u'ー'},
+      {"the kanji one begins a word", u"データX覧の", u'ー', u'一'},
+      {"the kanji one begins a word after the mark", u"メーカーX社だ", u'ー', u'一'},
+      {"the kanji one counts", u"ページX枚目", u'ー', u'一'},
+      {"the kanji one before another kanji", u"カタログX冊を", u'ー', u'一'},
+      {"between katakana", u"ケXキ", u'一', u'ー'},
+      {"a katakana word runs on through the mark, its next katakana read as the kanji of its shape",
+       u"コンピュX夕の", u'一', u'ー'},
+      {"at the end of the line", u"スーパX", u'一', u'ー'},
+      {"a katakana word across a line's end", u"サーバ\nXの", u'一', u'ー'},
+      {"after hiragana nothing changes", u"すごXい", u'ー', u'ー'},
+      {"after a kanji nothing changes", u"統X的", u'一', u'一'},
+  };
+  Words words;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::u16string text = c.line;
+    const size_t at = text.find(u'X');
+    text[at] = c.reading;
+    _TYRCandInf* chain = Chain(text, 800, 40, 40);
+    _TYRCandInf* x = At(chain, static_cast<int>(at));
+    x->Set(x->Left(), 118, 36, 4);  // flat
+    ReviseLongVowelByWords(ReviseEnv{}, words, chain);
+    EXPECT_EQ(x->GetCode(0), c.expected);
+  }
+  // Down a vertical column only a flat stroke is the one or the mark set
+  // upright; a stroke down the column is the mark's vertical form.
+  for (const bool flat : {true, false}) {
+    _TYRCandInf* chain = Chain(u"データー覧", 800, 40, 40);
+    _TYRCandInf* x = At(chain, 3);
+    x->Set(2, 118, flat ? 36 : 4, flat ? 4 : 36);
+    ReviseEnv vertical;
+    vertical.horizontal = false;
+    ReviseLongVowelByWords(vertical, words, chain);
+    EXPECT_EQ(x->GetCode(0), flat ? u'一' : u'ー');
+  }
+}
+
+}  // namespace
