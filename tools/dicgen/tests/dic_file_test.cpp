@@ -9,6 +9,19 @@
 
 using namespace dicgen;
 
+namespace {
+// A file of another class set, or one cut short, is refused as the file
+// things are put onto.
+template <typename Onto>
+void ExpectOtherFilesRefused(Onto onto, const std::vector<uint8_t>& shipped, const std::vector<uint8_t>& made) {
+  const ClassSet korean = MakeClasses("kr");
+  const std::vector<uint8_t> other = WriteDictionary(
+      korean, std::vector<ClassModel>(korean.classes.size() + korean.variants.size()), Tables{}, 949);
+  EXPECT_THROW(onto(other, made), std::runtime_error);
+  EXPECT_THROW(onto(std::vector<uint8_t>(shipped.begin(), shipped.begin() + 1000), made), std::runtime_error);
+}
+}  // namespace
+
 TEST(DicFile, KanjiRecordsTakenOntoAShippedFileThatKeepsTheRest) {
   ClassSet set = MakeJapaneseClasses();
   AddWornAlternates(&set);
@@ -35,13 +48,7 @@ TEST(DicFile, KanjiRecordsTakenOntoAShippedFileThatKeepsTheRest) {
   const std::vector<uint8_t> old = WriteDictionary(set, shipped, oldTables, 932);
   const std::vector<uint8_t> now = WriteDictionary(set, fresh, newTables, 932);
   EXPECT_EQ(KanjiOnto(old, now), WriteDictionary(set, want, oldTables, 932));
-
-  // Another class set, or a file cut short, is refused.
-  const ClassSet korean = MakeClasses("kr");
-  const std::vector<uint8_t> other = WriteDictionary(
-      korean, std::vector<ClassModel>(korean.classes.size() + korean.variants.size()), oldTables, 949);
-  EXPECT_THROW(KanjiOnto(other, now), std::runtime_error);
-  EXPECT_THROW(KanjiOnto(std::vector<uint8_t>(old.begin(), old.begin() + 1000), now), std::runtime_error);
+  ExpectOtherFilesRefused(KanjiOnto, old, now);
 }
 
 TEST(DicFile, AlternatesAddedOntoAShippedFileKeepItsRecordsAndTables) {
@@ -64,12 +71,6 @@ TEST(DicFile, AlternatesAddedOntoAShippedFileKeepItsRecordsAndTables) {
   const std::vector<uint8_t> old = WriteDictionary(clean, shipped, oldTables, 932);
   const std::vector<uint8_t> fresh = WriteDictionary(worn, refit, newTables, 932);
   EXPECT_EQ(AddAlternatesOnto(old, fresh), WriteDictionary(worn, want, oldTables, 932));
-
-  // Another class set, or a file cut short, is refused.
-  const ClassSet korean = MakeClasses("kr");
-  const std::vector<uint8_t> other = WriteDictionary(
-      korean, std::vector<ClassModel>(korean.classes.size() + korean.variants.size()), oldTables, 949);
-  EXPECT_THROW(AddAlternatesOnto(other, fresh), std::runtime_error);
-  EXPECT_THROW(AddAlternatesOnto(std::vector<uint8_t>(old.begin(), old.begin() + 1000), fresh), std::runtime_error);
+  ExpectOtherFilesRefused(AddAlternatesOnto, old, fresh);
   EXPECT_THROW(AddAlternatesOnto(old, old), std::runtime_error);
 }
