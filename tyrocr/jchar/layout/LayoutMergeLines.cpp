@@ -243,9 +243,15 @@ void TYRLayout::JoinColumnPieces(_BOXLIS** list) {
   for (bool joined = true; joined;) {
     joined = false;
     RectQuickSort(list, ByTop);
+    // No pair lies further apart than one and a half times the widest column.
+    int widest = 0;
+    for (const _BOXLIS* c = *list; c; c = c->next)
+      if (c->kind == kKindVert) widest = std::max<int>(widest, c->width);
     for (_BOXLIS* a = *list; a && !joined; a = a->next) {
       if (a->kind != kKindVert && a->kind != kKindNone) continue;
       for (_BOXLIS* b = a->next; b; b = b->next) {
+        // The boxes run down the page: those from b on lie further below.
+        if (2 * (b->top - a->bottom) > 3 * widest) break;
         if (b->kind != kKindVert && b->kind != kKindNone) continue;
         if (a->kind != kKindVert && b->kind != kKindVert) continue;
         const _BOXLIS* column = a->kind == kKindVert ? a : b;
