@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "preproc/mono/MonoBits.h"
+
 using namespace lookalike;
 
 namespace {
@@ -73,12 +75,11 @@ RecogLineStrJP::MarkShape RecogLineStrJP::ShapeOfMark(const Rec* c) const {
   const int r = std::min(c->Right(), im->width), b = std::min(c->Bottom(), im->height);
   const int w = r - l, h = b - t;
   if (w < 3 || h < 3) return MarkShape::kUnknown;
-  auto black = [&](int x, int y) { return (im->bits[static_cast<size_t>(y) * im->bytesPerRow + x / 8] >> (7 - x % 8)) & 1; };
   int ink = 0, middle = 0;
   bool side[4] = {false, false, false, false};  // left, right, top, bottom quarter
   for (int y = t; y < b; ++y)
     for (int x = l; x < r; ++x) {
-      if (!black(x, y)) continue;
+      if (!mono::GetPixel(*im, x, y)) continue;
       ++ink;
       const int dx = x - l, dy = y - t;
       if (3 * dx >= w && 3 * dx < 2 * w && 3 * dy >= h && 3 * dy < 2 * h) ++middle;

@@ -4,6 +4,7 @@
 
 #include "engine/TYREngine.h"
 #include "engine/tesseract/IEngineTess.h"
+#include "preproc/mono/MonoBits.h"
 #include "velko/core/IMem.h"
 #include "velko/image/ITYRImage.h"
 
@@ -88,7 +89,7 @@ int LatinEngineReader::WhiteColumns(const TYR::ITYRRect& band, int from, int to)
   for (int x = from; x < to; ++x) {
     bool white = true;
     for (int y = top; y < bottom && white; ++y)
-      white = (page_->bits[static_cast<size_t>(y) * page_->bytesPerRow + (x >> 3)] & (0x80 >> (x & 7))) == 0;
+      white = !mono::GetPixel(*page_, x, y);
     run = white ? run + 1 : 0;
     widest = std::max(widest, run);
   }
