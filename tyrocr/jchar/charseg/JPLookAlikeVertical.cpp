@@ -1,15 +1,18 @@
 // Look-alike correction down a vertical line: the worn marks of a face's
 // vertical forms. At low resolution a worn full stop or round bracket
 // keeps a few pixels of its ring or arc, which read as a dot, a bar or a
-// piece of a ring; what is left to tell them is where the mark stands in
-// its cell. The full stop sits at the top right of its cell, the opening
-// bracket ︵ low in its cell above the character it opens on, the closing
-// one ︶ high in its cell below the character it closes after, both across
-// the middle of the column; a kanji 一 stands in the middle of its cell.
-// The long-vowel mark, a stroke down the column, reads as a Latin stem
-// when its end is worn to a wedge. Corner brackets, set upright or in
-// their vertical forms, read in a face the dictionaries do not know as
-// letters or signs of their shape, are told by their shape and place too.
+// piece of a ring. The comma and the full stop are told by their size and
+// their shape on the page (a hook, a ring) wherever in the cell the face
+// sets them, and without the page by their place (the full stop at the top
+// right of its cell). The opening bracket ︵ stands low in its cell above
+// the character it opens on, the closing one ︶ high in its cell below the
+// character it closes after, both across the middle of the column; a kanji
+// 一 stands in the middle of its cell. The long-vowel mark, a stroke down
+// the column, reads as a Latin stem when its end is worn to a wedge, and
+// set upright (a stroke across the column) as a bracket or a bar. Corner
+// brackets, set upright or in their vertical forms, read in a face the
+// dictionaries do not know as letters, signs or black brackets of their
+// shape, are told by their shape and place too.
 #include "jchar/charseg/JPLookAlikeStep.h"
 
 #include <algorithm>
