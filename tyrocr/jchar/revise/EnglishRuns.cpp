@@ -286,6 +286,11 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
     for (const _TYRCandInf* r : Characters(run.first, run.last))
       extraMarks -= IsSentenceMark(Code(r)) || (run.word && !IsEngLikeChar(Code(r))) ? 1 : 0;
   }
+  // The reading's last record with ink: in a line read whole, the end of
+  // the engine's picture.
+  size_t lastInk = records.size();
+  for (size_t g = 0; g < records.size(); ++g)
+    if (records[g]->Width() > 0) lastInk = g;
   for (size_t i = 0; i < records.size();) {
     _TYRCandInf* j = matched[i];
     if (j == nullptr) {
@@ -352,9 +357,6 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
       bool withLetter = false;
       for (size_t g = i; g < end; ++g)
         withLetter = withLetter || (records[g]->Width() > 0 && !IsSentenceMark(Code(records[g])));
-      size_t lastInk = records.size();
-      for (size_t g = 0; g < records.size(); ++g)
-        if (records[g]->Width() > 0) lastInk = g;
       for (size_t g = i; g < end; ++g) {
         if (extraMarks > 0 && withLetter && IsAlnum(Code(j)) && IsSentenceMark(Code(records[g])) &&
             (!run.throughSpaces || g == lastInk)) {
