@@ -101,6 +101,22 @@ void TakeInherited(CPDF_Page& page) {
   if (!page.m_hasRotate) page.m_hasRotate = parent->GetInheritedRotate(page.m_rotate);
 }
 
+// The work of the pages of one file drawn one call at a time. Each call
+// reads a fresh document, so the file's bound on its pages' work together
+// is carried from call to call: a file's pages drawn one by one cost what
+// one conversion of it costs, and a page past the bound is not drawn. The
+// charge starts again when another file (or a changed one) is read, when a
+// page is asked for again (a new walk over the file), and after every page
+// has been drawn.
+struct PageByPageCharge {
+  bool active = false;
+  CPDFFileIdentity file;
+  int pages = 0;
+  std::set<int> drawn;
+  int64_t workDone = 0;
+};
+thread_local PageByPageCharge t_charge;
+
 CPagerast& Shared() {
   static CPagerast shared;
   return shared;
@@ -226,16 +242,26 @@ int CPagerast::PDFGetDIB(const char16_t* pdfPath, int page) {
   doc.Close();
   if (!pdfPath || !doc.Open(Narrow(pdfPath))) return 0;
   if (!HasInfo(doc)) return 0;
+  int count;
   {
     ScopedWalk walk(doc);
-    if (GetPDFPageCount(&doc.m_catalog.m_root) == 0) return 0;
+    count = GetPDFPageCount(&doc.m_catalog.m_root);
   }
+  if (count == 0) return 0;
   ScopedWalk walk(doc);
   CPDF_Page object;
   CPDF_Page* found = nullptr;
   int counter = 0;
   if (FindPage(&doc.m_catalog.m_root, page - 1, &found, &counter, &object) != 1 || !found) return 0;
-  return ComposePage(m_pDIBListener, m_pCallbackhDIB, object, nullptr, page - 1) ? 1 : 0;
+  PageByPageCharge& charge = t_charge;
+  if (!charge.active || !(charge.file == doc.m_file.Identity()) || charge.pages != count || charge.drawn.count(page))
+    charge = PageByPageCharge{true, doc.m_file.Identity(), count, {}, 0};
+  doc.m_workDone = charge.workDone;
+  const bool drawn = ComposePage(m_pDIBListener, m_pCallbackhDIB, object, nullptr, page - 1);
+  charge.workDone = doc.m_workDone;
+  charge.drawn.insert(page);
+  if (static_cast<int>(charge.drawn.size()) >= charge.pages) charge.active = false;
+  return drawn ? 1 : 0;
 }
 
 std::u16string CPagerast::GetImageWorkFileName(const char16_t* folder, const char16_t* sourcePath, int page,

@@ -144,21 +144,24 @@ int64_t CPDFXRef::Find(int32_t number, int32_t generation) const {
 
 bool CPDFUtils::FindStartXRef(int64_t& offset) {
   offset = 0;
+  // The last 1024 bytes, or the whole of a shorter file (a one-page PDF
+  // can take less).
   const int64_t length = m_file.GetLength();
-  if (length < 1024 || !m_file.Seek(length - 1024, CPDFFile::kBegin)) return false;
+  const int64_t size = std::min<int64_t>(length, 1024);
+  if (size < 5 || !m_file.Seek(length - size, CPDFFile::kBegin)) return false;
   char window[1024];
   size_t got = 0;
-  if (!m_file.Read(window, sizeof window, &got) || got != sizeof window) return false;
+  if (!m_file.Read(window, static_cast<size_t>(size), &got) || got != static_cast<size_t>(size)) return false;
   // The last marker ends the newest revision (an update shorter than the
   // window puts its marker after the one before it).
   int64_t match = -1;
-  for (int64_t i = 1019; i >= 0; --i)
+  for (int64_t i = size - 5; i >= 0; --i)
     if (std::memcmp(window + i, "%%EOF", 5) == 0) {
       match = i;
       break;
     }
   if (match <= 0) return false;
-  if (!m_file.Seek(length - 1024 + match, CPDFFile::kBegin)) return false;
+  if (!m_file.Seek(length - size + match, CPDFFile::kBegin)) return false;
   // Lines backwards: the first non-empty one is the offset, then up to
   // "startxref".
   bool haveOffset = false;

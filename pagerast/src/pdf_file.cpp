@@ -17,6 +17,9 @@ bool CPDFFile::Open(const std::string& path) {
     return false;
   }
   m_length = st.st_size;
+  m_identity = CPDFFileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), st.st_size,
+                                st.st_mtim.tv_sec * int64_t{1000000000} + st.st_mtim.tv_nsec,
+                                st.st_ctim.tv_sec * int64_t{1000000000} + st.st_ctim.tv_nsec};
   return true;
 }
 

@@ -6,6 +6,14 @@
 #include <cstdio>
 #include <string>
 
+// What tells one file's contents from another's: the file, its size and
+// the times of its last change.
+struct CPDFFileIdentity {
+  uint64_t device = 0, inode = 0;
+  int64_t size = 0, modified = 0, changed = 0;  // times in nanoseconds
+  bool operator==(const CPDFFileIdentity&) const = default;
+};
+
 class CPDFFile {
  public:
   enum Origin { kBegin = SEEK_SET, kCurrent = SEEK_CUR, kEnd = SEEK_END };
@@ -20,6 +28,7 @@ class CPDFFile {
   bool Seek(int64_t offset, Origin origin);
   int64_t GetPosition() const;
   int64_t GetLength() const { return m_length; }
+  const CPDFFileIdentity& Identity() const { return m_identity; }
   bool Read(void* buffer, size_t count, size_t* read);
   // One line; CR or LF ends it and is consumed (not the other half of a
   // CR LF pair). A NUL byte reads as a space.
@@ -38,4 +47,5 @@ class CPDFFile {
   int Peek();
   FILE* m_file = nullptr;
   int64_t m_length = 0;
+  CPDFFileIdentity m_identity;
 };

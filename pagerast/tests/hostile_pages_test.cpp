@@ -221,6 +221,31 @@ TEST_F(HostilePagesTest, JpegDataTooShortForItsBlocksIsNotDecoded) {
   EXPECT_TRUE(Get(Document("q 64 0 0 48 0 0 cm /J Do Q", images)).ok);
 }
 
+TEST_F(HostilePagesTest, AFileUnderAKilobyteHasItsPage) {
+  // One page of a 640 x 480 image under Flate, in fewer than 1024 bytes.
+  PdfBuilder pdf;
+  pdf.padding = 0;
+  pdf.Add("<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.Add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 640 480] /Contents 4 0 R /Resources << /XObject << /J 6 0 R "
+          ">> >> >>");
+  const std::string content = "q 640 0 0 480 0 0 cm /J Do Q";
+  pdf.AddStream("<< /Length " + std::to_string(content.size()) + " >>", content);
+  pdf.Add("<< >>");
+  pdf.Add(Image(640, 480, Deflate(Repeat(std::string(40, '\x0F') + std::string(40, '\0'), 480)),
+                "/Filter /FlateDecode"));
+  const std::string bytes = pdf.Build("/Root 1 0 R /Info 5 0 R");
+  ASSERT_LT(bytes.size(), 1024u);
+  const std::string path = Write("small.pdf", bytes);
+  EXPECT_EQ(GetTotalPage(path.c_str()), 1);
+  const PageImage page = PageImage::Get(path, 1);
+  ASSERT_TRUE(page.ok);
+  EXPECT_EQ(page.width, 640);
+  EXPECT_EQ(page.Pixel(0, 0), 0u);
+  EXPECT_EQ(page.Pixel(4, 0), 0xFFFFFFu);
+  EXPECT_EQ(page.Pixel(0, 479), 0u);
+}
+
 TEST_F(HostilePagesTest, JpegImagesAreDecodedNoLargerThanTheyAreDrawn) {
   // A 2048 x 1536 picture drawn over a 512 x 384 page, and once more at a
   // quarter of that: decoded once, at a quarter of its size, which serves
@@ -322,6 +347,16 @@ TEST_F(HostilePagesTest, TheWorkOfADocumentsPagesIsBoundedByItsBytes) {
     EXPECT_EQ(result, shared ? 0 : 1);
     if (shared) EXPECT_LT(g_deliveries, 60);
     else EXPECT_EQ(g_deliveries, 100);
+    // Drawn one call a page, the file gives the pages its conversion gives,
+    // and so does a second walk over it.
+    for (int walk = 0; walk < 2; ++walk) {
+      int drawn = 0;
+      for (int p = 1; p <= 100; ++p) drawn += PageImage::Get(path, p).ok ? 1 : 0;
+      EXPECT_EQ(drawn, g_deliveries) << walk;
+    }
+    // A page asked for again starts a walk of its own, as does another file.
+    EXPECT_TRUE(PageImage::Get(path, 1).ok);
+    EXPECT_TRUE(PageImage::Get(path, 1).ok);
     // One page asked for alone is within the document's bound.
     EXPECT_TRUE(PageImage::Get(path, 100).ok);
   }

@@ -31,7 +31,7 @@ class PdfBuilder {
   void Set(int n, const std::string& body) { objects[n - 1] = body; }
   // trailer is the inside of the trailer dictionary.
   std::string Build(const std::string& trailer) const {
-    std::string out = "%PDF-1.4\n%" + std::string(1100, 'x') + "\n";
+    std::string out = "%PDF-1.4\n%" + std::string(padding, 'x') + "\n";
     std::vector<size_t> offsets;
     for (size_t i = 0; i < objects.size(); ++i) {
       offsets.push_back(out.size());
@@ -49,6 +49,7 @@ class PdfBuilder {
     return out;
   }
   std::vector<std::string> objects;
+  size_t padding = 1100;  // a comment's bytes after the header line
 };
 
 inline std::string Deflate(const std::string& data) {

@@ -27,12 +27,16 @@ TEST_F(ReaderTest, HeaderAndSize) {
   EXPECT_TRUE(Open(good));
   EXPECT_EQ(Body(20), "<< /Producer (tree test) >>");
   EXPECT_FALSE(Open(" " + good));  // a byte before "%PDF-"
+  // A file shorter than the window the end is looked for in.
   PdfBuilder tiny;
+  tiny.padding = 0;
   tiny.Add("<< /Type /Catalog /Pages 2 0 R >>");
-  std::string small = tiny.Build("/Root 1 0 R");
-  small.erase(10, 1101);  // drop the padding comment: fewer than 1024 bytes
-  EXPECT_LT(small.size(), 1024u);
-  EXPECT_FALSE(Open(small));
+  tiny.Add("<< /Type /Pages /Kids [] /Count 0 >>");
+  const std::string small = tiny.Build("/Root 1 0 R");
+  EXPECT_LT(small.size(), 300u);
+  EXPECT_TRUE(Open(small));
+  EXPECT_EQ(Body(2), "<< /Type /Pages /Kids [] /Count 0 >>");
+  EXPECT_FALSE(Open(small.substr(0, small.size() - 7)));  // no "%%EOF"
 }
 
 TEST_F(ReaderTest, ObjectsAreFoundByTheirHeaderAndFreeEntriesNever) {

@@ -130,9 +130,10 @@ inline constexpr uint64_t kLinesPerTextByte = 4, kLinesFree = 4096;
 inline uint64_t MaxTextLines(uint64_t textBytes) { return kLinesPerTextByte * textBytes + kLinesFree; }
 
 // Fax pages a text file may make for its bytes (TextConvTiff_f): a few,
-// and one more for each kFaxBytesPerPage bytes; at most the 65535 that a
-// fax file's page numbers count.
-inline constexpr uint64_t kFaxPagesFree = 16, kFaxBytesPerPage = 64;
+// and one more for each kFaxBytesPerPage bytes (a page can take as little
+// as a line and its feed); at most the 65535 that a fax file's page
+// numbers count.
+inline constexpr uint64_t kFaxPagesFree = 16, kFaxBytesPerPage = 2;
 uint64_t MaxFaxPages(uint64_t textBytes);
 
 // The most expanded text TextInfoGet makes for a text's bytes.

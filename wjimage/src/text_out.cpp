@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 #include "dib_internal.h"
+#include "fax_pages.h"
 #include "last_error.h"
 #include "platform/files.h"
 #include "qimage_bridge.h"
@@ -88,6 +89,36 @@ uint64_t CountPages(const CleanedText& text, uint64_t textBytes, TextFace& face,
   }
   SetLastError(kErrFormat);
   return 0;
+}
+
+// The page of a sheet: its rows down to the text's end and the bottom
+// margin, white 0 and black 1; null (the memory code set) when it cannot
+// be made.
+BITMAPINFOHEADER* CutPage(BITMAPINFOHEADER* sheet, double y, int bottomMargin) {
+  int height = kFaxHeight;
+  if (y > 0) height = static_cast<int>(std::clamp(std::trunc(y) + bottomMargin, 1.0, double{kFaxHeight}));
+  BITMAPINFOHEADER* pageImage = AllocDIB(1, kFaxWidth, height);
+  if (!pageImage) {
+    SetLastError(kErrNoMemory);
+    return nullptr;
+  }
+  DibColors(pageImage)[0] = RGBQUAD{255, 255, 255, 0};
+  DibColors(pageImage)[1] = RGBQUAD{0, 0, 0, 0};
+  uint32_t row = RowBytes(1, kFaxWidth);
+  for (int r = 0; r < height; ++r) std::memcpy(DibRowFromTop(pageImage, r), DibRowFromTop(sheet, r), row);
+  return pageImage;
+}
+
+// Appends the page of a sheet to the fax file being written, linked after
+// the one before; the sheet stays the caller's.
+bool AppendTextPage(WjFile& file, TiffLink& link, uint32_t total, BITMAPINFOHEADER* sheet, double y,
+                    int bottomMargin) {
+  BITMAPINFOHEADER* pageImage = CutPage(sheet, y, bottomMargin);
+  if (!pageImage) return false;
+  _RESOLUTION res{200, 200, 2};
+  const int done = AppendFaxPage(file, pageImage, res, nullptr, nullptr, link, total);
+  FreeDIB(pageImage);
+  return done == 1;
 }
 
 // Sets a pixel of a 1-bit sheet to black (1).
@@ -183,33 +214,53 @@ int CDIB::TextConvTiff_f(char* textPath, char* faxPath, _TEXT_FORMAT format) {
     TextPageSetup page;
     m_nTextFixedPitch = format.fixedPitch;
     if (!Layout(format, m_nMarginPixel, kFaxWidth, kFaxHeight, format.fixedPitch, face, page)) return 0;
-    if (CountPages(text, bytes.size(), face, page) == 0) return 0;
+    const uint64_t pages = CountPages(text, bytes.size(), face, page);
+    if (pages == 0) return 0;
     std::remove(temp.c_str());
+    WjFile file;
+    int cause = 0;
+    TiffLink link;
+    if (!file.Open(temp, WjFile::kCreate, &cause)) {
+      SetLastError(1000ul + static_cast<unsigned long>(cause));
+      return 0;
+    }
+    link.newFile = true;
     TextLines lines(text, face, page, MaxTextLines(bytes.size()));
     size_t index = 0;
     int64_t work = 0;
     page.work = &work;
+    // One sheet serves every page: the rows a page inked are cleared after it.
+    BITMAPINFOHEADER* sheet = AllocDIB(1, kFaxWidth, kFaxHeight);
+    if (!sheet) {
+      file.Close();
+      std::remove(temp.c_str());
+      SetLastError(kErrNoMemory);
+      return 0;
+    }
+    int inkTop = kFaxHeight, inkBottom = -1;
     for (int more = 1; more == 1;) {
-      BITMAPINFOHEADER* sheet = AllocDIB(1, kFaxWidth, kFaxHeight);
-      if (!sheet) {
-        std::remove(temp.c_str());
-        SetLastError(kErrNoMemory);
-        return 0;
-      }
+      if (inkBottom >= inkTop)
+        for (int r = inkTop; r <= inkBottom; ++r) std::memset(DibRowFromTop(sheet, r), 0, RowBytes(1, kFaxWidth));
+      inkTop = kFaxHeight;
+      inkBottom = -1;
       double y = page.margin[2];
       work = PageWork(kFaxWidth, kFaxHeight);
-      more = TextImageOut(face, page, y, lines, index, [&](int x, int py) { PutInk(sheet, x, py); });
-      if (more == kTextStopped) {
+      more = TextImageOut(face, page, y, lines, index, [&](int x, int py) {
+        PutInk(sheet, x, py);
+        inkTop = std::min(inkTop, py);
+        inkBottom = std::max(inkBottom, py);
+      });
+      if (more == kTextStopped || !AppendTextPage(file, link, static_cast<uint32_t>(pages), sheet, y,
+                                                  page.margin[3])) {
+        if (more == kTextStopped) SetLastError(kErrFormat);
         FreeDIB(sheet);
-        std::remove(temp.c_str());
-        SetLastError(kErrFormat);
-        return 0;
-      }
-      if (!ImageFileMake(sheet, y, page.margin[3], temp)) {
+        file.Close();
         std::remove(temp.c_str());
         return 0;
       }
     }
+    FreeDIB(sheet);
+    file.Close();
   } catch (const std::bad_alloc&) {
     std::remove(temp.c_str());
     SetLastError(kErrNoMemory);
@@ -224,20 +275,9 @@ int CDIB::TextConvTiff_f(char* textPath, char* faxPath, _TEXT_FORMAT format) {
 }
 
 int CDIB::ImageFileMake(BITMAPINFOHEADER* sheet, double y, int bottomMargin, const std::string& faxPath) {
-  // The page is cut to its text and the bottom margin.
-  int height = kFaxHeight;
-  if (y > 0) height = static_cast<int>(std::clamp(std::trunc(y) + bottomMargin, 1.0, double{kFaxHeight}));
-  BITMAPINFOHEADER* pageImage = AllocDIB(1, kFaxWidth, height);
-  if (!pageImage) {
-    FreeDIB(sheet);
-    SetLastError(kErrNoMemory);
-    return 0;
-  }
-  DibColors(pageImage)[0] = RGBQUAD{255, 255, 255, 0};
-  DibColors(pageImage)[1] = RGBQUAD{0, 0, 0, 0};
-  uint32_t row = RowBytes(1, kFaxWidth);
-  for (int r = 0; r < height; ++r) std::memcpy(DibRowFromTop(pageImage, r), DibRowFromTop(sheet, r), row);
+  BITMAPINFOHEADER* pageImage = CutPage(sheet, y, bottomMargin);
   FreeDIB(sheet);
+  if (!pageImage) return 0;
   CDIB writer;
   _RESOLUTION res{200, 200, 2};
   writer.SetDIBPointer(pageImage, res);

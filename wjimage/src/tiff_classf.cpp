@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 #include "fax_codec.h"
+#include "fax_pages.h"
 #include "tiff_ifd.h"
 #include "tiff_ifd_writer.h"
 #include "wj_file.h"
@@ -75,8 +76,9 @@ std::vector<BYTE> BilevelRows(BITMAPINFOHEADER* img, size_t rowBytes) {
 }
 }  // namespace
 
-int CDIB::WriteTIFF_F(WjFile& file) {
-  BITMAPINFOHEADER* img = SelectedSlot();
+namespace wjimage {
+int AppendFaxPage(WjFile& file, BITMAPINFOHEADER* img, _RESOLUTION& res, const TextValue* doc,
+                  const TextValue* software, TiffLink& link, uint32_t total) {
   if (!img || img->biSize < 40) {
     SetLastError(kErrNoImage);
     return 0;
@@ -103,24 +105,17 @@ int CDIB::WriteTIFF_F(WjFile& file) {
     strip.insert(strip.end(), kRtc, kRtc + 9);
     ReverseBits(strip.data(), strip.size());
 
-    if (m_Resolution.x == 0) m_Resolution = _RESOLUTION{200, 200, 2};
+    if (res.x == 0) res = _RESOLUTION{200, 200, 2};
     char date[32] = "Invalid DateTime";
     std::time_t now = std::time(nullptr);
     std::tm tmNow;
     if (localtime_r(&now, &tmNow)) std::strftime(date, sizeof date, "%Y/%m/%d %H:%M:%S", &tmNow);
-
-    TiffLink link;
-    int found = FindTiffLink(file, &link);
-    if (found <= 0) return 0;
-    uint32_t pages = static_cast<uint32_t>(link.pages);
+    const uint32_t pages = static_cast<uint32_t>(link.pages);
 
     // The IFD comes first, then its values, then the strip.
     IfdBuilder ifd;
-    TextValue doc, software, when = MakeTextValue(date, std::strlen(date) + 1);
-    bool hasDoc = m_dwDocumentLen && m_pDocument, hasSoftware = m_dwSoftwareLen && m_pSoftware;
-    if (hasDoc) doc = MakeTextValue(m_pDocument, m_dwDocumentLen);
-    if (hasSoftware) software = MakeTextValue(m_pSoftware, m_dwSoftwareLen);
-    size_t entries = 17 + (hasDoc ? 1 : 0) + (hasSoftware ? 1 : 0);
+    TextValue when = MakeTextValue(date, std::strlen(date) + 1);
+    size_t entries = 17 + (doc ? 1 : 0) + (software ? 1 : 0);
     uint64_t ifdAt = link.newFile ? 8 : file.SeekToEnd();
     uint64_t pos = ifdAt + 2 + entries * 12 + 4;
     std::vector<uint8_t> values;
@@ -137,24 +132,29 @@ int CDIB::WriteTIFF_F(WjFile& file) {
     ifd.Short(259, 3);
     ifd.Short(262, 0);
     ifd.Short(266, 2);
-    if (hasDoc) AddText(ifd, 270, doc, doc.Inline() ? 0 : place(doc.bytes));
+    if (doc) AddText(ifd, 270, *doc, doc->Inline() ? 0 : place(doc->bytes));
     std::vector<uint8_t> rational;
-    PutLE32(rational, static_cast<uint32_t>(m_Resolution.x));
+    PutLE32(rational, static_cast<uint32_t>(res.x));
     PutLE32(rational, 1);
     ifd.AtOffset(282, kTiffRational, 1, place(rational));
     rational.clear();
-    PutLE32(rational, static_cast<uint32_t>(m_Resolution.y));
+    PutLE32(rational, static_cast<uint32_t>(res.y));
     PutLE32(rational, 1);
     ifd.AtOffset(283, kTiffRational, 1, place(rational));
-    if (hasSoftware) AddText(ifd, 305, software, software.Inline() ? 0 : place(software.bytes));
+    if (software) AddText(ifd, 305, *software, software->Inline() ? 0 : place(software->bytes));
     AddText(ifd, 306, when, place(when.bytes));
+    // The page's offsets are 32 bits: a file they cannot reach is refused.
+    if (pos + strip.size() > UINT32_MAX) {
+      SetLastError(kErrFormat);
+      return 0;
+    }
     ifd.Long(273, static_cast<uint32_t>(pos));
     ifd.Short(277, 1);
     ifd.Short(278, static_cast<uint16_t>(height));
     ifd.Long(279, static_cast<uint32_t>(strip.size()));
     ifd.Long(292, 4);
-    ifd.Short(296, static_cast<uint16_t>(m_Resolution.unit));
-    ifd.Short2(297, static_cast<uint16_t>(pages), static_cast<uint16_t>(pages + 1));
+    ifd.Short(296, static_cast<uint16_t>(res.unit));
+    ifd.Short2(297, static_cast<uint16_t>(pages), static_cast<uint16_t>(total));
 
     std::vector<uint8_t> ifdBytes = ifd.Serialize(0);
     file.Seek(ifdAt);
@@ -164,20 +164,51 @@ int CDIB::WriteTIFF_F(WjFile& file) {
     // Linked in last: a write that fails before leaves the file's pages
     // reachable as they were.
     WriteTiffLink(file, link, static_cast<uint32_t>(ifdAt));
+    link.newFile = false;
+    link.linkPos = ifdAt + 2 + entries * 12;
+    link.pages = pages + 1;
+    link.ifds.push_back(static_cast<uint32_t>(ifdAt));
+    return 1;
+  } catch (const FileError& e) {
+    SetLastError(e.Code());
+    return 0;
+  } catch (const std::bad_alloc&) {
+    SetLastError(kErrNoMemory);
+    return 0;
+  }
+}
+}  // namespace wjimage
 
+int CDIB::WriteTIFF_F(WjFile& file) {
+  BITMAPINFOHEADER* img = SelectedSlot();
+  if (!img || img->biSize < 40) {
+    SetLastError(kErrNoImage);
+    return 0;
+  }
+  try {
+    TiffLink link;
+    int found = FindTiffLink(file, &link);
+    if (found <= 0) return 0;
+    const uint32_t pages = static_cast<uint32_t>(link.pages);
+    const std::vector<uint32_t> earlier = link.ifds;
+    TextValue doc, software;
+    bool hasDoc = m_dwDocumentLen && m_pDocument, hasSoftware = m_dwSoftwareLen && m_pSoftware;
+    if (hasDoc) doc = MakeTextValue(m_pDocument, m_dwDocumentLen);
+    if (hasSoftware) software = MakeTextValue(m_pSoftware, m_dwSoftwareLen);
+    if (!AppendFaxPage(file, img, m_Resolution, hasDoc ? &doc : nullptr, hasSoftware ? &software : nullptr, link,
+                       pages + 1))
+      return 0;
     // Every earlier page learns the new page count.
-    if (!link.newFile) {
-      TiffStructure tiff(file);
-      for (uint32_t off : link.ifds) {
-        std::vector<TiffEntry> list;
-        if (!tiff.ReadIFD(off, &list, nullptr)) break;
-        for (size_t i = 0; i < list.size(); ++i) {
-          if (list[i].tag != 297) continue;
-          std::vector<uint8_t> total;
-          PutLE16(total, static_cast<uint16_t>(pages + 1));
-          file.Seek(uint64_t{off} + 2 + i * 12 + 8 + 2);
-          file.Write(total.data(), 2);
-        }
+    TiffStructure tiff(file);
+    for (uint32_t off : earlier) {
+      std::vector<TiffEntry> list;
+      if (!tiff.ReadIFD(off, &list, nullptr)) break;
+      for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].tag != 297) continue;
+        std::vector<uint8_t> total;
+        PutLE16(total, static_cast<uint16_t>(pages + 1));
+        file.Seek(uint64_t{off} + 2 + i * 12 + 8 + 2);
+        file.Write(total.data(), 2);
       }
     }
     file.SeekToEnd();

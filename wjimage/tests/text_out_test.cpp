@@ -189,20 +189,23 @@ TEST_F(TextOut, TabWidthAndSpacingOutOfRangeAreRefused) {
   }
 }
 
-// A text's bytes bound what it makes: 100,000 tabs at 256 columns (25.6
-// million spaces, thousands of fax pages) are refused with 2001 before a
-// page is written, and the file at the target is kept; drawn onto an image
-// they fill its one page, and the expanded text is not made. A text of
-// form feeds may make a page for every 64 bytes beyond 16 pages.
+// A text's bytes bound what it makes: 40,000 form feeds (a fax page for
+// each) are refused with 2001 before a page is written, and the file at
+// the target is kept; 100,000 tabs at 256 columns (25.6 million spaces)
+// drawn onto an image fill its one page, and their expanded text is not
+// made. A text may
+// make a page for every two of its bytes beyond 16 pages: short pages
+// split by form feeds and lines one to a page are converted.
 TEST_F(TextOut, TextsAreBoundedByTheirBytes) {
   Spit(Path("tabs.txt"), std::string(100000, '\t') + "end");
+  Spit(Path("feeds.txt"), std::string(40000, '\f'));
   Spit(Path("keep.tif"), "what was there");
   Spit(Path("ten.txt"), std::string(10, '\f'));
   Spit(Path("many.txt"), std::string(200, '\f'));
   CDIB dib;
   {
     MemoryWatch watch;
-    EXPECT_EQ(dib.TextConvTiff_f(C(Path("tabs.txt")), C(Path("keep.tif")), Format(0, 0, 256)), 0);
+    EXPECT_EQ(dib.TextConvTiff_f(C(Path("feeds.txt")), C(Path("keep.tif")), Format(0, 0)), 0);
     EXPECT_EQ(dib.GetErrorInformation(), 2001u);
     EXPECT_LT(watch.Largest(), size_t{1} << 20);
   }
@@ -221,6 +224,21 @@ TEST_F(TextOut, TextsAreBoundedByTheirBytes) {
   EXPECT_EQ(dib.TextConvTiff_f(C(Path("many.txt")), C(Path("many.tif")), Format(0, 0)), 0);
   EXPECT_EQ(dib.GetErrorInformation(), 2001u);
   EXPECT_FALSE(std::ifstream(Path("many.tif")).good());
+  std::string shortPages, lines;
+  for (int k = 1; k <= 20; ++k) shortPages += (k > 1 ? "\n\fPage " : "Page ") + std::to_string(k);
+  for (int k = 1; k <= 30; ++k) lines += (k > 1 ? "\nLine " : "Line ") + std::to_string(k);
+  Spit(Path("short.txt"), shortPages);
+  Spit(Path("lines.txt"), lines);
+  ASSERT_EQ(dib.TextConvTiff_f(C(Path("short.txt")), C(Path("short.tif")), Format(0, 0)), 1);
+  EXPECT_EQ(dib.GetTotalPage(C(Path("short.tif"))), 20u);
+  // Each page is linked after the one before and numbered of the whole.
+  const std::string info = RunText({"tiffinfo", Path("short.tif")});
+  for (const char* pn : {"Page Number: 0-20", "Page Number: 10-20", "Page Number: 19-20"})
+    EXPECT_NE(info.find(pn), std::string::npos) << pn;
+  _TEXT_FORMAT onePerPage = Format(0, 0);
+  onePerPage.linesPerPage = 1;
+  ASSERT_EQ(dib.TextConvTiff_f(C(Path("lines.txt")), C(Path("lines.tif")), onePerPage), 1);
+  EXPECT_EQ(dib.GetTotalPage(C(Path("lines.tif"))), 30u);
 }
 
 TEST_F(TextOut, OntoTheSelectedImage) {
