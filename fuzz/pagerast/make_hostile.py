@@ -9,10 +9,11 @@ one-bit image, 16384 x 16384 JPEGs of a few hundred bytes (grey and RGB,
 arithmetic-coded, made with libjpeg through the C compiler), a 16 x 16
 JPEG whose frame claims 16384 x 16384, an 8000 x 8000 progressive JPEG
 whose first AC scan is repeated 5,000 times, a 16384 x 16384 JPEG with
-megabytes of zeros after its end (both Flate-coded), and 6 pages that
-share one heavy content stream and image.
+megabytes of zeros after its end (both Flate-coded), 6 pages that share
+one heavy content stream and image, and a one-page file of under 1 KB.
 
-Usage: python3 fuzz/pagerast/make_hostile.py
+Usage: python3 fuzz/pagerast/make_hostile.py [--bench FOLDER]
+(--bench also writes files for measuring by hand into FOLDER.)
 """
 import os
 import sys
@@ -24,9 +25,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "common"))
 import hostile_builders as hb  # noqa: E402
 
 
-def pdf(objects, trailer="/Root 1 0 R /Info 2 0 R"):
+def pdf(objects, trailer="/Root 1 0 R /Info 2 0 R", padding=1100):
     """A PDF file of the object bodies (bytes), object n being objects[n - 1]."""
-    out = b"%PDF-1.4\n%" + b"x" * 1100 + b"\n"
+    out = b"%PDF-1.4\n%" + b"x" * padding + b"\n"
     offsets = []
     for i, body in enumerate(objects):
         offsets.append(len(out))
@@ -93,13 +94,24 @@ def shared_pages(pages, content, image):
     return pdf(objects)
 
 
+def small_file():
+    """One page of a 640 x 480 one-bit image under Flate, in under 1 KB."""
+    return pdf([
+        b"<< /Type /Catalog /Pages 3 0 R >>",
+        b"<< /Producer (pagerast small) >>",
+        b"<< /Type /Pages /Kids [4 0 R] /Count 1 /MediaBox [0 0 640 480] >>",
+        b"<< /Type /Page /Parent 3 0 R /Contents 5 0 R /Resources << /XObject << /Im0 6 0 R >> >> >>",
+        stream(b"", b"q 640 0 0 480 0 0 cm /Im0 Do Q"),
+        bilevel(640, 480, zlib.compress(b"\x0f" * (80 * 480), 9), b"/Filter /FlateDecode"),
+    ], padding=0)
+
+
 def flate_jpeg_image(side, data):
     return stream(b"/Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceGray /BitsPerComponent 8 "
                   b"/Filter [/FlateDecode /DCTDecode]" % (side, side), zlib.compress(data, 9))
 
 
 def main():
-    os.makedirs(CORPUS, exist_ok=True)
     full = b"q 612 0 0 792 0 0 cm /Im0 Do Q\n"
     small = bilevel(64, 64, b"\x0f" * 512)
     files = {
@@ -135,9 +147,25 @@ def main():
         "shared_pages.pdf": shared_pages(6, b"q 612 0 0 792 0 0 cm " + b"/Im0 Do " * 200 + b"Q\n",
                                          bilevel(2480, 3508, zlib.compress(b"\x00" * (310 * 3508), 9),
                                                  b"/Filter /FlateDecode")),
+        # A whole file shorter than the kilobyte its end is looked for in.
+        "small_file.pdf": small_file(),
     }
+    write(CORPUS, files)
+    if len(sys.argv) == 3 and sys.argv[1] == "--bench":
+        # Files for measuring by hand, too slow to replay under the
+        # sanitizers: 30 pages of one content stream of 4 million tokens,
+        # whose pages drawn one call a page are charged together as in a
+        # conversion.
+        write(sys.argv[2], {
+            "shared_content_30.pdf": shared_pages(30, b"q 612 0 0 792 0 0 cm /Im0 Do Q\n" + b"0 " * (4 << 20),
+                                                  bilevel(64, 64, b"\x0f" * 512)),
+        })
+
+
+def write(folder, files):
+    os.makedirs(folder, exist_ok=True)
     for name, data in files.items():
-        with open(os.path.join(CORPUS, name), "wb") as f:
+        with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
         print(name, len(data))
 

@@ -18,8 +18,11 @@ int CDIB::m_PDFRESY = 0;
 uint16_t CDIB::m_cfDraw = 0;
 uint16_t CDIB::m_cfObjectDescriptor = 0;
 
+namespace wjimage {
+extern const char kDefaultSoftware[35] = "R.Z.V. Talmure Image Library 4.006";
+}  // namespace wjimage
+
 namespace {
-const char kDefaultSoftware[] = "R.Z.V. Talmure Image Library 4.006";
 
 // A text block of its own (locked movable global memory), or null.
 char* NewTextBlock(const char* text, unsigned long len) {

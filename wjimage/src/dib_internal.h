@@ -22,4 +22,6 @@ inline unsigned PaletteIndexAt(const BYTE* row, unsigned bits, long x) {
 }
 // Converts unit 3 (dots per centimetre) to dots per inch in place.
 void NormalizeResolution(_RESOLUTION& res);
+// The software a new image object names in the files it writes.
+extern const char kDefaultSoftware[35];
 }  // namespace wjimage

@@ -116,7 +116,8 @@ bool AppendTextPage(WjFile& file, TiffLink& link, uint32_t total, BITMAPINFOHEAD
   BITMAPINFOHEADER* pageImage = CutPage(sheet, y, bottomMargin);
   if (!pageImage) return false;
   _RESOLUTION res{200, 200, 2};
-  const int done = AppendFaxPage(file, pageImage, res, nullptr, nullptr, link, total);
+  static const TextValue software = MakeTextValue(kDefaultSoftware, sizeof kDefaultSoftware);
+  const int done = AppendFaxPage(file, pageImage, res, nullptr, &software, link, total);
   FreeDIB(pageImage);
   return done == 1;
 }

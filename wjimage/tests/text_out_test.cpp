@@ -233,7 +233,8 @@ TEST_F(TextOut, TextsAreBoundedByTheirBytes) {
   EXPECT_EQ(dib.GetTotalPage(C(Path("short.tif"))), 20u);
   // Each page is linked after the one before and numbered of the whole.
   const std::string info = RunText({"tiffinfo", Path("short.tif")});
-  for (const char* pn : {"Page Number: 0-20", "Page Number: 10-20", "Page Number: 19-20"})
+  for (const char* pn : {"Page Number: 0-20", "Page Number: 10-20", "Page Number: 19-20",
+                         "Software: R.Z.V. Talmure Image Library 4.006"})
     EXPECT_NE(info.find(pn), std::string::npos) << pn;
   _TEXT_FORMAT onePerPage = Format(0, 0);
   onePerPage.linesPerPage = 1;
