@@ -46,8 +46,8 @@ inline std::vector<RenderedWord> RenderedWords(const std::string& pdf, int page)
 
 // The text printed in the area from (left, top) points, `reach` along and
 // `depth` down, line by line (words whose tops lie within a point of each
-// other), each line in order along it, lines joined by "/": a heading
-// that keeps to one line reads as itself, one that broke as "第1/章".
+// other), each line in order along it, lines joined by "|": a heading
+// that keeps to one line reads as itself, one that broke as "第1|章".
 inline std::string LinesIn(const std::vector<RenderedWord>& words, double left, double top, double reach,
                            double depth) {
   std::vector<const RenderedWord*> in;
@@ -60,7 +60,7 @@ inline std::string LinesIn(const std::vector<RenderedWord>& words, double left, 
     while (end < in.size() && in[end]->top <= in[first]->top + 1) ++end;
     std::sort(in.begin() + first, in.begin() + end,
               [](const RenderedWord* a, const RenderedWord* b) { return a->left < b->left; });
-    if (first > 0) text += "/";
+    if (first > 0) text += "|";
     for (size_t i = first; i < end; ++i) text += in[i]->text;
     first = end;
   }
