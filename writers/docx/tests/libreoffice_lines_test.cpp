@@ -44,9 +44,7 @@ PrintedTable AddAddressList(CZqDocDocument& doc, CZqDocPage* page, int dpi, doub
       "011-234-5678",
   };
   const double points = 10.5, px = dpi / 72.0, em = points * px, gap = 1.5 / 25.4 * dpi, ascii = 0.55;
-  const int font = doc.AddFont(new CZqDocFont(
-      platform::Utf8ToCp932("\xef\xbc\xad\xef\xbc\xb3 \xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf").c_str(), points,
-      0, 0, 0, 0, 0, 0, ZqDocFontAlign{}));  // ＭＳ ゴシック
+  const int font = AddFace(doc, kGothicFace, static_cast<float>(points));
   std::vector<int> widths(3, 0);
   for (size_t i = 0; i < printed.texts.size(); ++i) {
     double ink = 0;
@@ -59,8 +57,8 @@ PrintedTable AddAddressList(CZqDocDocument& doc, CZqDocPage* page, int dpi, doub
   for (int r = 0; r < 4; ++r) {
     double at = x;
     for (int c = 0; c < 3; ++c) {
-      AddPrintedLine(table->GetCell(c, r), printed.texts[r * 3 + c], at + gap - em * 0.025, y + r * height + gap, points,
-                     font, dpi, ascii);
+      const double left = at + gap - em * 0.025, top = y + r * height + gap;
+      AddPrintedLine(table->GetCell(c, r), printed.texts[r * 3 + c], left, top, points, font, dpi, ascii);
       at += widths[c];
     }
   }
@@ -79,15 +77,18 @@ TEST(WordLibreOffice, HeadingsAndTableCellsKeepToOneLine) {
   // The list at both resolutions of a scan.
   const int dpis[] = {300, 200};
   std::vector<PrintedTable> tables;
-  for (int dpi : dpis) tables.push_back(AddAddressList(doc, AddPage(&doc, 2480 * dpi / 300, 3508 * dpi / 300, dpi), dpi, 90, 120));
+  for (int dpi : dpis)
+    tables.push_back(AddAddressList(doc, AddPage(&doc, 2480 * dpi / 300, 3508 * dpi / 300, dpi), dpi, 90, 120));
   const std::string out = folder.File("lines.docx");
   ASSERT_EQ(SaveDocx(out, &doc), 0);
   EXPECT_EQ(CheckPackage(out), "");  // every part in the schemas' order
   // The columns keep their printed widths: 20 twips a point, cut.
   const std::string xml = DocumentXml(out);
   for (const PrintedTable& t : tables)
-    for (double w : t.widths)
-      EXPECT_NE(xml.find("<w:gridCol w:w=\"" + std::to_string(static_cast<int>(w * 20)) + "\"/>"), std::string::npos) << w;
+    for (double w : t.widths) {
+      const std::string column = "<w:gridCol w:w=\"" + std::to_string(static_cast<int>(w * 20)) + "\"/>";
+      EXPECT_NE(xml.find(column), std::string::npos) << column;
+    }
 
   ASSERT_EQ(PrintWithLibreOffice({out}, folder.Path()), "");
   const std::string pdf = folder.File("lines.pdf");

@@ -16,6 +16,17 @@
 
 namespace zqtest {
 
+// The faces the conversion driver names, in UTF-8: ＭＳ ゴシック and ＭＳ 明朝.
+inline constexpr const char* kGothicFace =
+    "\xef\xbc\xad\xef\xbc\xb3 \xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf";
+inline constexpr const char* kMinchoFace = "\xef\xbc\xad\xef\xbc\xb3 \xe6\x98\x8e\xe6\x9c\x9d";
+
+// A document font of the face (UTF-8) and size; its index.
+inline int AddFace(CZqDocDocument& doc, const char* face, float points) {
+  return doc.AddFont(
+      new CZqDocFont(platform::Utf8ToCp932(face).c_str(), points, 0, 0, 0, 0, 0, 0, ZqDocFontAlign{}));
+}
+
 struct PrintedHeading {
   std::string text;      // UTF-8
   double left, top;      // points: where the heading's box starts
@@ -74,14 +85,13 @@ inline constexpr double kHeadingReach = 170, kHeadingDepth = 40;
 // The headings in the Gothic and the Mincho face the driver names, at
 // 10.5, 11.6 and 20 points, in three columns of an A4 page at 300 dpi.
 inline std::vector<PrintedHeading> AddMixedHeadingPage(CZqDocDocument& doc, CZqDocPage* page) {
-  const std::string faces[] = {platform::Utf8ToCp932("\xef\xbc\xad\xef\xbc\xb3 \xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf"),   // ＭＳ ゴシック
-                               platform::Utf8ToCp932("\xef\xbc\xad\xef\xbc\xb3 \xe6\x98\x8e\xe6\x9c\x9d")};                        // ＭＳ 明朝
+  const char* const faces[] = {kGothicFace, kMinchoFace};
   const float sizes[] = {10.5f, 11.6f, 20.0f};
   std::vector<PrintedHeading> out;
   for (int s = 0; s < 3; ++s) {
     int row = 0;
-    for (const std::string& face : faces) {
-      const int font = doc.AddFont(new CZqDocFont(face.c_str(), sizes[s], 0, 0, 0, 0, 0, 0, ZqDocFontAlign{}));
+    for (const char* face : faces) {
+      const int font = AddFace(doc, face, sizes[s]);
       for (const std::string& heading : MixedHeadings()) {
         const double x = 150 + 750 * s, y = 150 + 180 * row++;
         AddPrintedHeading(page, heading, x, y, sizes[s], font, 300);

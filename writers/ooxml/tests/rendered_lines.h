@@ -16,8 +16,9 @@ namespace zqtest {
 // Prints each package as a PDF of the same name into `folder`, with a
 // LibreOffice profile of its own there; "" or LibreOffice's complaint.
 inline std::string PrintWithLibreOffice(const std::vector<std::string>& packages, const std::string& folder) {
-  std::vector<std::string> argv = {"/usr/bin/soffice", "--headless", "-env:UserInstallation=file://" + folder + "/profile",
-                                   "--convert-to", "pdf", "--outdir", folder};
+  std::vector<std::string> argv = {"/usr/bin/soffice", "--headless",
+                                   "-env:UserInstallation=file://" + folder + "/profile", "--convert-to", "pdf",
+                                   "--outdir", folder};
   argv.insert(argv.end(), packages.begin(), packages.end());
   const ToolResult r = RunTool(argv);
   return r.status == 0 ? "" : "soffice failed: " + r.output;
