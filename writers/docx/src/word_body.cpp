@@ -78,6 +78,7 @@ class CZqOOXMLWordBodyWriter {
   void Table(CZqOOXMLElement* parent, CZqOOXMLWordTable* table);
   void Cell(CZqOOXMLElement* tr, CZqOOXMLWordTableCell* cell);
   void SectionProperties(CZqOOXMLElement* parent, CZqOOXMLWordSection* section);
+  void Margins(CZqOOXMLElement* parent, const char* name, int left, int right);
 
   CZqOOXMLWordDocument* m_doc;
   CZqOOXMLWordPage* m_page = nullptr;
@@ -300,8 +301,25 @@ void CZqOOXMLWordBodyWriter::TextBox(CZqOOXMLElement* p, CZqOOXMLWordTextBox* bo
     Paragraphs(content, box->GetString(), vertical, false, nullptr);
 }
 
+// Left and right margins (twips) as the schema orders a margin element's
+// sides: top, left, bottom, right.
+void CZqOOXMLWordBodyWriter::Margins(CZqOOXMLElement* parent, const char* name, int left, int right) {
+  CZqOOXMLElement* margins = Child(parent, name);
+  const struct {
+    const char* side;
+    int width;
+  } sides[] = {{"w:left", left}, {"w:right", right}};
+  for (const auto& s : sides) {
+    if (CZqOOXMLElement* e = Child(margins, s.side)) {
+      e->SetAttribute("w:w", s.width);
+      e->SetAttribute("w:type", "dxa");
+    }
+  }
+}
+
 // The cell properties in the schema's order: width, grid span, vertical
-// merge, borders (top, left, bottom, right), shading, vertical alignment.
+// merge, borders (top, left, bottom, right), shading, margins, vertical
+// alignment.
 void CZqOOXMLWordBodyWriter::Cell(CZqOOXMLElement* tr, CZqOOXMLWordTableCell* cell) {
   CZqOOXMLElement* tc = Child(tr, "w:tc");
   CZqOOXMLElement* tcPr = Child(tc, "w:tcPr");
@@ -339,6 +357,8 @@ void CZqOOXMLWordBodyWriter::Cell(CZqOOXMLElement* tr, CZqOOXMLWordTableCell* ce
       e->SetAttribute("w:fill", OOXMLColorHex(cell->GetFillColor()).c_str());
     }
   }
+  if (cell->GetMarginLeft() >= 0 && cell->GetMarginRight() >= 0)
+    Margins(tcPr, "w:tcMar", cell->GetMarginLeft(), cell->GetMarginRight());
   static const char* const kVAlign[] = {"top", "center", "bottom"};
   if (cell->GetVAlign() >= 0 && cell->GetVAlign() <= 2)
     if (CZqOOXMLElement* e = Child(tcPr, "w:vAlign")) e->SetAttribute("w:val", kVAlign[cell->GetVAlign()]);
@@ -366,7 +386,9 @@ void CZqOOXMLWordBodyWriter::Cell(CZqOOXMLElement* tr, CZqOOXMLWordTableCell* ce
 }
 
 // The table properties in the schema's order: floating position, width,
-// indent, look.
+// indent, cell margins, look. The cells' text runs from rule to rule
+// unless a cell sets its own margins: the readers' default margins would
+// take some 11 points out of every printed column.
 void CZqOOXMLWordBodyWriter::Table(CZqOOXMLElement* parent, CZqOOXMLWordTable* table) {
   CZqOOXMLElement* tbl = Child(parent, "w:tbl");
   CZqOOXMLElement* tblPr = Child(tbl, "w:tblPr");
@@ -389,6 +411,7 @@ void CZqOOXMLWordBodyWriter::Table(CZqOOXMLElement* parent, CZqOOXMLWordTable* t
     e->SetAttribute("w:w", "0");
     e->SetAttribute("w:type", "dxa");
   }
+  Margins(tblPr, "w:tblCellMar", 0, 0);
   if (CZqOOXMLElement* e = Child(tblPr, "w:tblLook")) e->SetAttribute("w:val", "04A0");
   CZqOOXMLElement* grid = Child(tbl, "w:tblGrid");
   for (int c = 0; c < table->GetColumnCount(); ++c)

@@ -161,6 +161,22 @@ bool TextBoxFromRegion(PageContext& ctx, CZqDocRegionCharacter* region, const Tw
   return AddRegionText(ctx, region, box);
 }
 
+// A cell's margins keep its text where it was printed as far as its lines
+// allow: what the column has beyond the longest line written in its fonts
+// is shared between the sides in the measure of the printed gaps between
+// text and rules, so the line stays whole between the rules; a cell whose
+// line needs the whole column gets none. Columns keep their printed width.
+void SetCellMargins(PageContext& ctx, CZqDocRegionTableCell* cell, CZqOOXMLWordTableCell* out, double x, double w,
+                    const ZqOOXMLBox& text) {
+  const double leftGap = std::max(text.left - x, 0.0), rightGap = std::max(x + w - text.right, 0.0);
+  if (text.right <= text.left || leftGap + rightGap <= 0) return;  // the table's margins of 0
+  const double room = w / ctx.xDpi * 1440, need = LongestLineRoom(ctx.model, cell) * 20;
+  const double spare = std::clamp(room - need, 0.0, (leftGap + rightGap) / ctx.xDpi * 1440);
+  const int left = static_cast<int>(spare * leftGap / (leftGap + rightGap));
+  const int right = static_cast<int>(spare * rightGap / (leftGap + rightGap));
+  out->SetMargins(left, right);
+}
+
 // A model table cell by cell through the shared walk of merged areas: the
 // cell that starts an area carries its spans, borders, text and alignment
 // (measured against the area's own place), a cell below it continues the
@@ -206,6 +222,7 @@ bool TableFromRegion(PageContext& ctx, CZqDocRegionTable* model, const TwipsRect
         else
           out->SetHAlign(leftGap > rightGap ? 2 : 0);
       }
+      SetCellMargins(ctx, cell, out, x, w, box);
       const double d = (y + h * 0.5 - (box.top + (box.bottom - box.top) * 0.5)) / ctx.yDpi * 72;
       if (std::fabs(d) < 10)
         out->SetVAlign(1);

@@ -52,6 +52,15 @@ void CZqOOXMLWordTableCell::SetVMergeContinue(int on) {
   m_vMergeRestart = 0;
 }
 
+void CZqOOXMLWordTableCell::SetMargins(int left, int right) {
+  if (left < 0 || right < 0) {
+    ZQWORD_ERROR(this, ZQWORD_ERR_ARGUMENT, "");
+    return;
+  }
+  m_marginLeft = left;
+  m_marginRight = right;
+}
+
 void CZqOOXMLWordTableCell::SetFillColor(COLORREF color) {
   m_fill = color;
   m_hasFill = 1;

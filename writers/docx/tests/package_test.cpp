@@ -144,8 +144,17 @@ TEST(WordPackage, TablesAreTextBoxesWithMergedCellsLeftOut) {
   const std::string tbl = xml.substr(xml.find("<w:tbl>"), xml.find("</w:tbl>") - xml.find("<w:tbl>"));
   EXPECT_NE(tbl.find("<w:tblpPr w:vertAnchor=\"margin\" w:horzAnchor=\"margin\" w:tblpX=\"0\" w:tblpY=\"2400\"/>\n"
                      "<w:tblW w:w=\"8640\" w:type=\"dxa\"/>\n<w:tblInd w:w=\"0\" w:type=\"dxa\"/>\n"
-                     "<w:tblLook w:val=\"04A0\"/>"),
+                     "<w:tblCellMar>\n<w:left w:w=\"0\" w:type=\"dxa\"/>\n<w:right w:w=\"0\" w:type=\"dxa\"/>\n"
+                     "</w:tblCellMar>\n<w:tblLook w:val=\"04A0\"/>"),
             std::string::npos);
+  // A cell keeps the printed gaps beside its text in their measure, within
+  // what the column has beyond the line: "Item" (12 pt, 35.6 points
+  // written) lies 20 px from the left rule and 1060 px from the right one
+  // of its 1200 px (5760 twips) area.
+  EXPECT_NE(tbl.find("<w:tcMar>\n<w:left w:w=\"93\" w:type=\"dxa\"/>\n<w:right w:w=\"4954\" w:type=\"dxa\"/>\n"
+                     "</w:tcMar>\n<w:vAlign"),
+            std::string::npos)
+      << tbl;
   EXPECT_EQ(Count(tbl, "<w:gridCol w:w=\"2880\"/>"), 3);
   EXPECT_EQ(Count(tbl, "<w:tr>"), 2);
   EXPECT_EQ(Count(tbl, "<w:tc>"), 5);  // the cell under the span is left out

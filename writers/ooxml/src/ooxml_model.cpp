@@ -35,15 +35,17 @@ bool IsBlank(char16_t c) { return c == 0x20 || c == 0x3000; }
 
 // Advances of the ASCII characters 0x20 to 0x7E in hundredths of an em:
 // the widest of Times and Helvetica (their metric twins Nimbus Roman and
-// Nimbus Sans, regular and bold), and never less than the half em of the
-// Gothic faces.
+// Nimbus Sans, regular and bold) and of DejaVu Sans and Serif, in which
+// LibreOffice on Linux draws the Latin text of the Japanese faces it does
+// not have (figures a good tenth wider), and never less than the half em
+// of the Gothic faces.
 constexpr unsigned char kAsciiAdvance[95] = {
-    50, 50, 55, 55, 55, 100, 83, 50, 50, 50, 50, 58, 50, 50, 50, 50,  //  !"#$%&'()*+,-./
-    55, 55, 55, 55, 55, 55, 55, 55, 55, 55, 50, 50, 58, 58, 58, 61,   // 0-9 :;<=>?
-    101, 72, 72, 72, 72, 66, 61, 77, 77, 50, 55, 77, 66, 94, 72, 77,  // @A-O
-    66, 77, 72, 66, 66, 72, 72, 100, 72, 72, 66, 50, 50, 50, 58, 55,  // P-Z [\]^_
-    50, 55, 61, 55, 61, 55, 50, 61, 61, 50, 50, 55, 50, 88, 61, 61,   // `a-o
-    61, 61, 50, 55, 50, 61, 55, 77, 55, 55, 50, 50, 50, 50, 58,       // p-z {|}~
+    50, 50, 55, 84, 64, 100, 90, 50, 50, 50, 50, 84, 50, 50, 50, 50,  //  !"#$%&'()*+,-./
+    64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 50, 50, 84, 84, 84, 61,    // 0-9 :;<=>?
+    101, 73, 74, 77, 81, 73, 70, 80, 88, 50, 55, 77, 67, 103, 88, 82,  // @A-O
+    68, 82, 76, 69, 67, 85, 73, 103, 72, 72, 70, 50, 50, 50, 84, 55,   // P-Z [\]^_
+    50, 62, 65, 57, 65, 62, 50, 65, 65, 50, 50, 61, 50, 98, 65, 62,    // `a-o
+    65, 65, 50, 55, 50, 65, 60, 86, 60, 60, 53, 64, 50, 64, 84,        // p-z {|}~
 };
 
 }  // namespace
@@ -54,13 +56,23 @@ double CharAdvanceEm(char16_t code) {
   return 1.0;
 }
 
+// Readers set Asian text (ideographs, kana, full-width forms) apart from
+// Latin letters and figures: LibreOffice by a fifth of an em in text and a
+// quarter in presentations, Word by its default "adjust space between
+// Asian and Latin text". Each such boundary of a line is given this much
+// of the larger size beside it; blanks belong to neither side.
+constexpr double kScriptGapEm = 0.3;
+
+bool IsAsianScript(char16_t code) { return code >= 0x2E80; }
+
 double LongestLineRoom(CZqDocDocument* doc, CZqDocRegionCharacter* region) {
   if (doc == nullptr || region == nullptr) return 0;
   double longest = 0;
   for (int l = 0; l < region->GetLineCount(); ++l) {
     CZqDocLine* line = region->GetLine(l);
     if (line == nullptr) break;
-    double length = 0, largest = 0;
+    double length = 0, largest = 0, previousSize = 0;
+    int previousScript = -1;  // none yet: 0 Latin, 1 Asian
     for (int i = 0; i < line->GetCharacterCount(); ++i) {
       CZqDocCharacter* ch = line->GetCharacter(i);
       if (ch == nullptr) break;
@@ -71,6 +83,11 @@ double LongestLineRoom(CZqDocDocument* doc, CZqDocRegionCharacter* region) {
       const double size = std::max(font != nullptr ? double(font->GetFontSize()) : 10.5, 1.0) + 0.5;
       length += CharAdvanceEm(code) * size;
       largest = std::max(largest, size);
+      if (IsBlank(code)) continue;
+      const int script = IsAsianScript(code) ? 1 : 0;
+      if (previousScript >= 0 && script != previousScript) length += kScriptGapEm * std::max(size, previousSize);
+      previousScript = script;
+      previousSize = size;
     }
     if (length > 0) longest = std::max(longest, length + largest / 4);
   }

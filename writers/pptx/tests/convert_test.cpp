@@ -99,8 +99,8 @@ TEST(PowerPointConversion, TextBoxesHoldTheirLongestLine) {
     double longest;        // ems of the longest line as a reader sets it
   } cases[] = {
       {"a heading cut to its ink", {u"\u58F2\u4E0A\u306E\u96C6\u8A08\u8868"}, 90, 30, false, 6},
-      // In Helvetica, the widest of the faces that may set it.
-      {"figures and capitals", {u"1,234", u"TOTAL AMOUNT"}, 60, 60, false, 7.83},
+      // In DejaVu Serif, the widest of the faces that may set it.
+      {"figures and capitals", {u"1,234", u"TOTAL AMOUNT"}, 60, 60, false, 8.8},
       {"room to spare", {u"\u65E5\u672C"}, 300, 30, false, 0},
       {"a vertical column", {u"\u65E5\u672C\u8A9E", u"\u6F22"}, 60, 40, true, 3},
   };

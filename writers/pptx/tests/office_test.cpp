@@ -1,6 +1,7 @@
 // The save entry as the conversion driver calls it, through the shared
 // library, and the real consumer: LibreOffice opens the package and
-// prints it as a PDF of the slide size with the page's text.
+// prints it as a PDF of the slide size with the page's text, each short
+// heading that mixes kanji and figures on one line.
 #include <dlfcn.h>
 
 #include <cmath>
@@ -11,6 +12,8 @@
 
 #include "model_fixture.h"
 #include "package_checks.h"
+#include "printed_text.h"
+#include "rendered_lines.h"
 #include "test_support.h"
 #include "zq/zqcnvmng.h"
 
@@ -92,6 +95,28 @@ TEST(PowerPointEntry, LibreOfficePrintsTheSlideWithThePageText) {
   const std::string text = zqtest::RunTool({"pdftotext", pdf, "-"}).output;
   for (const char* word : {"Quarterly figures", "alpha", "omega"}) EXPECT_NE(text.find(word), std::string::npos) << text;
   EXPECT_NE(zqtest::RunTool({"pdfimages", "-list", pdf}).output.find("jpeg"), std::string::npos);
+}
+
+// Text boxes wrap their lines: each is long enough for its heading with
+// the space LibreOffice puts between kanji and figures.
+TEST(PowerPointEntry, LibreOfficeKeepsMixedHeadingsOnOneLine) {
+  if (!fs::exists("/usr/bin/soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  ZqCNVMNGSaveProc save = LoadEntry();
+  ASSERT_NE(save, nullptr) << ::dlerror();
+  zqtest::TestFolder folder;
+  CZqDocDocument doc;
+  const std::vector<zqtest::PrintedHeading> headings =
+      zqtest::AddMixedHeadingPage(doc, pptxtest::AddPage(doc, 2480, 3508, 300));
+  _ZqCNVMNGINFO info{};
+  const std::string out = folder.File("headings.pptx");
+  ASSERT_EQ(save(out.c_str(), &doc, &info, nullptr, 0), ZQCNVMNG_OK);
+  EXPECT_EQ(zqtest::CheckPackage(out), "");
+  EXPECT_EQ(zqtest::PackageEntry(out, "ppt/slides/slide1.xml").find("wrap=\"none\""), std::string::npos);
+  ASSERT_EQ(zqtest::PrintWithLibreOffice({out}, folder.Path()), "");
+  const std::vector<zqtest::RenderedWord> words = zqtest::RenderedWords(folder.File("headings.pdf"), 1);
+  for (const zqtest::PrintedHeading& h : headings)
+    EXPECT_EQ(zqtest::LinesIn(words, h.left, h.top, zqtest::kHeadingReach, zqtest::kHeadingDepth), h.text)
+        << h.points << " pt";
 }
 
 }  // namespace

@@ -212,8 +212,7 @@ int ConvertPages(CZqOOXMLExcelDocument* document, CZqDocDocument* doc, ZqCNVMNGP
 
 }  // namespace
 
-double StackedLength(CZqDocDocument* doc, CZqDocRegionCharacter* region, int yres) {
-  constexpr double kStackedLineEm = 1.5;
+double StackedLength(CZqDocDocument* doc, CZqDocRegionCharacter* region, int yres, double fixedSize) {
   double longest = 0;
   for (int l = 0; region != nullptr && l < region->GetLineCount(); ++l) {
     CZqDocLine* line = region->GetLine(l);
@@ -221,9 +220,11 @@ double StackedLength(CZqDocDocument* doc, CZqDocRegionCharacter* region, int yre
     for (int i = 0; line != nullptr && i < line->GetCharacterCount(); ++i) {
       CZqDocCharacter* ch = line->GetCharacter(i);
       if (ch == nullptr) break;
+      if (ch->GetCode() == 10 || ch->GetCode() == 13) continue;  // never written
       const int index = ch->GetFont() < 0 ? 0 : ch->GetFont();
       CZqDocFont* font = index < doc->GetFontCount() ? doc->GetFont(index) : nullptr;
-      length += kStackedLineEm * (font != nullptr ? font->GetFontSize() : 10.5) / 72 * yres;
+      const double size = fixedSize > 0 ? fixedSize : font != nullptr ? font->GetFontSize() : 10.5;
+      length += kStackedLineEm * size / 72 * yres;
     }
     longest = std::max(longest, length);
   }
@@ -231,9 +232,14 @@ double StackedLength(CZqDocDocument* doc, CZqDocRegionCharacter* region, int yre
 }
 
 void AddRegionRuns(CZqOOXMLExcelCell* cell, CZqDocRegionCharacter* region, CZqDocDocument* doc, int yres,
-                   uint32_t flags, float value) {
+                   uint32_t flags, float value, double scale) {
   if (cell == nullptr || region == nullptr || doc == nullptr) return;
   const bool fixed = (flags & kExcelFixedFontSize) != 0;
+  // The cell rounds sizes to half points (and takes 0 as 11): a smaller
+  // size is cut down to one, so that it stays within what the scale allows.
+  auto sized = [scale](double size) {
+    return scale < 1 ? std::max(std::floor((size > 0 ? size : 11) * scale * 2) / 2, 0.5) : size;
+  };
   const int lines = region->GetLineCount();
   if (lines > 1) cell->GetCellStyle()->SetChangeLine();
   for (int l = 0; l < lines; ++l) {
@@ -243,7 +249,7 @@ void AddRegionRuns(CZqOOXMLExcelCell* cell, CZqDocRegionCharacter* region, CZqDo
       double size = line->GetLineSpace() > 0 ? line->GetLineSpace() / yres * 72 : 10.5;
       if (fixed) size = value;
       CZqDocFont* font0 = doc->GetFontCount() > 0 ? doc->GetFont(0) : nullptr;
-      AddRun(cell, u"\n", font0, size);
+      AddRun(cell, u"\n", font0, sized(size));
     }
     std::u16string run;
     int runFont = -1;
@@ -255,7 +261,7 @@ void AddRegionRuns(CZqOOXMLExcelCell* cell, CZqDocRegionCharacter* region, CZqDo
       const int font = ch->GetFont() < 0 ? 0 : ch->GetFont();
       if (font != runFont && !run.empty()) {
         CZqDocFont* f = runFont < doc->GetFontCount() ? doc->GetFont(runFont) : nullptr;
-        AddRun(cell, run, f, fixed ? value : f != nullptr ? f->GetFontSize() : 0);
+        AddRun(cell, run, f, sized(fixed ? value : f != nullptr ? f->GetFontSize() : 0));
         run.clear();
       }
       runFont = font;
@@ -263,7 +269,7 @@ void AddRegionRuns(CZqOOXMLExcelCell* cell, CZqDocRegionCharacter* region, CZqDo
     }
     if (!run.empty()) {
       CZqDocFont* f = runFont < doc->GetFontCount() ? doc->GetFont(runFont) : nullptr;
-      AddRun(cell, run, f, fixed ? value : f != nullptr ? f->GetFontSize() : 0);
+      AddRun(cell, run, f, sized(fixed ? value : f != nullptr ? f->GetFontSize() : 0));
     }
   }
 }

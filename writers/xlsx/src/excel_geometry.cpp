@@ -61,7 +61,7 @@ int CZqOOXMLExcelCalculation::GetPixelFromPoint(double pt, double dpi) {
 void CZqOOXMLExcelSection::SetMargins(double l, double r, double t, double b, double h, double f) {
   const double given[6] = {l, r, t, b, h, f};
   const double fallback[6] = {0.7, 0.7, 0.75, 0.75, 0.3, 0.3};
-  for (int i = 0; i < 6; ++i) margin[i] = given[i] > 0 ? given[i] : fallback[i];
+  for (int i = 0; i < 6; ++i) margin[i] = given[i] >= 0 ? given[i] : fallback[i];
 }
 
 double CZqOOXMLExcelSection::GetWidthChars() const {

@@ -28,6 +28,7 @@ struct LayoutBlock {
   int height = 0;
   int row = 0;
   int column = 0;
+  double pageLength = 0;  // pixels: how far a vertical block's column runs down the page
 };
 
 struct Rect {
@@ -189,7 +190,8 @@ class PageLayout {
       auto* region = new (std::nothrow) CZqDocRegionCharacter;
       if (region == nullptr) return false;
       region->SetDirection(0);
-      NewBlock(region, nullptr);
+      const ZqOOXMLBox printed = UnionTextBox(line);
+      NewBlock(region, nullptr)->pageLength = printed.bottom - printed.top;
       CZqDocLine* out = region->GetLine(region->AddLine());
       if (out == nullptr) return false;
       double y = area.t, left = 0;
@@ -272,7 +274,9 @@ class PageLayout {
         const ZqOOXMLBox u = UnionRegionTextBox(b.region);
         b.region->SetRect(u.left, u.top - PtY(), u.right, rc.b);
         b.width = static_cast<int>(u.right - u.left);
-        b.height = static_cast<int>(std::max(u.bottom - u.top + 3 * PtY(), StackedLength(m_doc, b.region, m_yres)));
+        // The column's length on the page: the characters laid out again
+        // stand one on the other, without the space the page has between them.
+        b.height = static_cast<int>(std::max(u.bottom - u.top, b.pageLength) + 3 * PtY());
       }
     }
   }
@@ -375,6 +379,17 @@ class PageLayout {
     return span;
   }
 
+  // How much smaller a vertical block's text is written so that its rows,
+  // which span the column's height on the page, hold every character: a
+  // stacked cell spends a line's height on each (a good 1.4 em in the
+  // faces that stand in for the Japanese ones), where the page sets them
+  // an em apart. 1 when the text fits at its size.
+  double StackedScale(CZqDocRegionCharacter* region, double height) const {
+    const double fixed = (m_flags & kExcelFixedFontSize) == 0 ? 0 : m_value > 0 ? m_value : 11;  // a cell's 0 is 11
+    const double length = StackedLength(m_doc, region, m_yres, fixed);
+    return length > height && length > 0 ? height / length : 1;
+  }
+
   void WriteBlock(LayoutBlock* block) {
     int C = block->column + 1, R = block->row + 1;
     // A place that a cell or an earlier block's merged range holds is taken.
@@ -391,6 +406,7 @@ class PageLayout {
     if (vertical) style->SetTextRotation();
     auto col = [this](int k) { return ColLength(k); };
     auto row = [this](int k) { return RowLength(k); };
+    double scale = 1;
     if (vertical) {
       const int cs = Span(block->width, block->column, 2, m_xres, -1, col);
       const int rs = Span(block->height, block->row, 2, m_yres, -1, row);
@@ -400,10 +416,13 @@ class PageLayout {
       m_sheet->SetSpans(std::max(m_sheet->GetSpans().spanCol, lastCol), std::max(m_sheet->GetSpans().spanRow, lastRow));
       if (cs > 1 || rs > 1) m_sheet->SetMergeCell(C, R, C + cs - 1, R + rs - 1);
       style->SetHorizontal(1);
+      double height = 0;
+      for (int k = block->row; k < block->row + rs; ++k) height += RowLength(k);
+      scale = StackedScale(block->region, height);
     } else if (block->sourceCell != nullptr) {
       TableCell(block, cell, C, R);
     }
-    AddRegionRuns(cell, block->region, m_doc, m_yres, m_flags, m_value);
+    AddRegionRuns(cell, block->region, m_doc, m_yres, m_flags, m_value, scale);
     if ((m_flags & kExcelNumberCells) && block->region->GetLineCount() > 0) style->SetCellNumFmt();
   }
 
@@ -470,6 +489,11 @@ class PageLayout {
 int ConvertLayoutPage(CZqOOXMLExcelWorkSheet* sheet, CZqDocPage* page, CZqDocDocument* doc, uint32_t flags,
                       float value) {
   if (sheet == nullptr || page == nullptr || doc == nullptr) return 0;
+  // The grid holds the whole page, its margins included: printed without
+  // margins of its own, the sheet keeps to the page, and what stands near
+  // the page's foot (a stacked cell that a page break would cut) stays on
+  // it.
+  sheet->SetMargin(0, 0, 0, 0, 0, 0);
   PageLayout layout(sheet, page, doc, flags, value);
   return layout.Run();
 }

@@ -142,51 +142,66 @@ TEST(ExcelLayout, NarrowFirstTableColumnAndVerticalText) {
 
 // A vertical region of several columns: a stacked cell shows one column,
 // so each column of text is a cell of its own, the first at the right,
-// without a trailing line break, merged down over rows that hold its
-// characters at a good line's height each (LibreOffice stacks them so).
+// without a trailing line break, merged down over the rows the column
+// spans on the page, and written small enough that those rows hold its
+// characters at a good line's height each (LibreOffice stacks them so),
+// also when every run takes the fixed size of the options.
 TEST(ExcelLayout, EveryVerticalColumnIsAStackedCellOfItsOwn) {
-  auto doc = NewDocument(12);
-  CZqDocPage* page = NewPage(doc.get());
-  auto* vertical = new CZqDocRegionCharacter(1400, 600, 1540, 1000);
-  vertical->SetDirection(0);
-  // Columns from the right, 50 px characters (12 pt at 300 dpi) 70 px apart.
-  const std::vector<std::string> columns = {"\xe6\x98\xa5\xe3\x81\xae\xe6\x97\xa5",
-                                            "\xe5\xba\xad\xe3\x81\xae\xe6\xa1\x9c\xe3\x81\x8c"};
-  for (size_t i = 0; i < columns.size(); ++i) {
-    CZqDocLine* line = vertical->GetLine(vertical->AddLine());
-    double y = 600;
-    for (char16_t c : platform::Utf8ToUtf16(columns[i])) {
-      CZqDocCharacter* ch = line->GetCharacter(line->AddCharacter());
-      ch->SetCode(c);
-      ch->SetFont(0);
-      const double right = 1540 - 70.0 * static_cast<double>(i);
-      ch->SetRect(right - 50, y, right, y + 50);
-      y += 50;
+  for (const float fixed : {0.0f, 20.0f}) {
+    SCOPED_TRACE(fixed);
+    auto doc = NewDocument(12);
+    CZqDocPage* page = NewPage(doc.get());
+    auto* vertical = new CZqDocRegionCharacter(1400, 600, 1540, 1000);
+    vertical->SetDirection(0);
+    // Columns from the right 70 px apart, characters of 12 pt at 300 dpi set
+    // solid (50 px apart), their ink 40 px high.
+    const std::vector<std::string> columns = {
+        "\xe6\x98\xa5\xe3\x81\xae\xe6\x97\xa5",
+        "\xe5\xba\xad\xe3\x81\xae\xe6\xa1\x9c\xe3\x81\x8c\xe5\x92\xb2\xe3\x81\x8d\xe3\x81\xaf\xe3\x81\x98"
+        "\xe3\x82\x81\xe3\x81\x9f\xe9\xa0\x83\xe3\x81\xab"};
+    for (size_t i = 0; i < columns.size(); ++i) {
+      CZqDocLine* line = vertical->GetLine(vertical->AddLine());
+      double y = 600;
+      for (char16_t c : platform::Utf8ToUtf16(columns[i])) {
+        CZqDocCharacter* ch = line->GetCharacter(line->AddCharacter());
+        ch->SetCode(c);
+        ch->SetFont(0);
+        const double right = 1540 - 70.0 * static_cast<double>(i);
+        ch->SetRect(right - 50, y + 5, right, y + 45);
+        y += 50;
+      }
     }
+    vertical->AddLine();  // the empty line after the last line end
+    page->AddRegion(vertical);
+    CZqOOXMLExcelWorkSheet sheet("Page1");
+    const uint32_t flags = kExcelLayoutMode | (fixed > 0 ? kExcelFixedFontSize : 0);
+    ASSERT_EQ(ConvertLayoutPage(&sheet, page, doc.get(), flags, fixed), 0);
+    std::vector<std::pair<int, std::string>> cells;  // sheet column, text
+    for (int i = 0; i < sheet.GetCellCount(); ++i) {
+      CZqOOXMLExcelCell* cell = sheet.GetCell(i);
+      const std::string text = platform::Cp932ToUtf8(cell->GetCharString().str());
+      if (text.empty()) continue;
+      cells.emplace_back(cell->GetCellCol(), text);
+      EXPECT_EQ(cell->GetCellStyle()->GetTextRotation(), 1) << text;
+      // The rows the cell is merged over hold its characters stacked.
+      const int merge = sheet.FindMergeCell(cell->GetCellCol(), cell->GetCellRow());
+      ASSERT_GE(merge, 0) << text;
+      const std::vector<double> rows = RowPixels(&sheet);
+      double height = 0;
+      for (int r = sheet.GetMergeCell(merge)->GetMergeStartRow(); r <= sheet.GetMergeCell(merge)->GetMergeEndRow(); ++r)
+        height += r - 1 < static_cast<int>(rows.size()) && rows[r - 1] > 0 ? rows[r - 1] : 13.5 / 72 * 300;
+      const double length = static_cast<double>(platform::Utf8ToUtf16(text).size()) * 50 - 10;  // on the page
+      EXPECT_GE(height, length) << text;
+      EXPECT_LE(height, length + 3 * 300 / 72.0 + 13.5 / 72 * 300) << text;  // to the next row past the column
+      // Each character's line of 1.5 em within the rows.
+      EXPECT_LT(cell->GetFontSize(), fixed > 0 ? fixed : 12) << text;
+      EXPECT_LE(static_cast<double>(platform::Utf8ToUtf16(text).size()) * 1.5 * cell->GetFontSize() / 72 * 300, height)
+          << text;
+    }
+    std::sort(cells.begin(), cells.end());
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0].second, columns[1]);  // the second column lies left of the first
+    EXPECT_EQ(cells[1].second, columns[0]);
+    EXPECT_EQ(cells[1].first, cells[0].first + 1);
   }
-  vertical->AddLine();  // the empty line after the last line end
-  page->AddRegion(vertical);
-  CZqOOXMLExcelWorkSheet sheet("Page1");
-  ASSERT_EQ(ConvertLayoutPage(&sheet, page, doc.get(), kExcelLayoutMode, 0), 0);
-  std::vector<std::pair<int, std::string>> cells;  // sheet column, text
-  for (int i = 0; i < sheet.GetCellCount(); ++i) {
-    CZqOOXMLExcelCell* cell = sheet.GetCell(i);
-    const std::string text = platform::Cp932ToUtf8(cell->GetCharString().str());
-    if (text.empty()) continue;
-    cells.emplace_back(cell->GetCellCol(), text);
-    EXPECT_EQ(cell->GetCellStyle()->GetTextRotation(), 1) << text;
-    // The rows the cell is merged over hold its characters stacked.
-    const int merge = sheet.FindMergeCell(cell->GetCellCol(), cell->GetCellRow());
-    ASSERT_GE(merge, 0) << text;
-    const std::vector<double> rows = RowPixels(&sheet);
-    double height = 0;
-    for (int r = sheet.GetMergeCell(merge)->GetMergeStartRow(); r <= sheet.GetMergeCell(merge)->GetMergeEndRow(); ++r)
-      height += r - 1 < static_cast<int>(rows.size()) && rows[r - 1] > 0 ? rows[r - 1] : 13.5 / 72 * 300;
-    EXPECT_GE(height, platform::Utf8ToUtf16(text).size() * 1.45 * 50) << text;
-  }
-  std::sort(cells.begin(), cells.end());
-  ASSERT_EQ(cells.size(), 2u);
-  EXPECT_EQ(cells[0].second, columns[1]);  // the second column lies left of the first
-  EXPECT_EQ(cells[1].second, columns[0]);
-  EXPECT_EQ(cells[1].first, cells[0].first + 1);
 }

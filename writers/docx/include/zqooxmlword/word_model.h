@@ -155,6 +155,12 @@ class CZqOOXMLWordTableCell : public CZqOOXMLWordError {
   virtual int HasFillColor() { return m_hasFill; }
   virtual void SetFillColor(COLORREF color);
   virtual COLORREF GetFillColor() { return m_fill; }
+  // Left and right margins between the cell's rules and its text, in
+  // twips; -1 (the default) leaves the table's. A negative margin is
+  // refused with error 2.
+  virtual void SetMargins(int left, int right);
+  virtual int GetMarginLeft() { return m_marginLeft; }
+  virtual int GetMarginRight() { return m_marginRight; }
 
  private:
   int m_width = 0;
@@ -167,6 +173,8 @@ class CZqOOXMLWordTableCell : public CZqOOXMLWordError {
   CZqOOXMLWordString m_string;
   int m_hAlign = 0;
   int m_vAlign = 0;
+  int m_marginLeft = -1;
+  int m_marginRight = -1;
 };
 
 class CZqOOXMLWordTable : public CZqOOXMLWordObject {

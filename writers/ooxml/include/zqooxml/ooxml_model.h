@@ -31,8 +31,10 @@ double CharAdvanceEm(char16_t code);
 // the sum of its characters' advances at their fonts' sizes (a character
 // without a font takes font 0's), each size taken half a point larger, as
 // the writers round sizes to half points, and a quarter of the line's
-// largest size beyond, for the readers' own rounding. 0 for a region
-// without characters.
+// largest size beyond, for the readers' own rounding; and at every
+// boundary between Asian text and Latin letters or figures, the space that
+// readers put there (three tenths of an em). 0 for a region without
+// characters.
 double LongestLineRoom(CZqDocDocument* doc, CZqDocRegionCharacter* region);
 
 // The UTF-16 text in code page 932; empty for null.

@@ -62,6 +62,8 @@ struct CZqOOXMLExcelSection {
   int yres = 96;
   int spanCol = 0, spanRow = 0;
 
+  // A negative margin takes the default; 0 is kept (a sheet that prints
+  // as the page it was read from).
   void SetMargins(double l, double r, double t, double b, double h, double f);
   // Width in characters of 96-dpi pixels / 8 + 0.005; 8.38 when none.
   double GetWidthChars() const;

@@ -1,0 +1,71 @@
+// What LibreOffice draws of an Office package: the package printed as a
+// PDF by one headless run (several packages at once, so that a test pays
+// for one start), and the words of a printed page with where they stand
+// and whether they show whole (rendered_words.py), gathered into lines.
+#pragma once
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace zqtest {
+
+// Prints each package as a PDF of the same name into `folder`, with a
+// LibreOffice profile of its own there; "" or LibreOffice's complaint.
+inline std::string PrintWithLibreOffice(const std::vector<std::string>& packages, const std::string& folder) {
+  std::vector<std::string> argv = {"/usr/bin/soffice", "--headless",
+                                   "-env:UserInstallation=file://" + folder + "/profile", "--convert-to", "pdf",
+                                   "--outdir", folder};
+  argv.insert(argv.end(), packages.begin(), packages.end());
+  const ToolResult r = RunTool(argv);
+  return r.status == 0 ? "" : "soffice failed: " + r.output;
+}
+
+struct RenderedWord {
+  std::string text;
+  double left = 0, top = 0, right = 0, bottom = 0;  // points from the page's top left
+  bool whole = false;                               // ink in both halves of its box
+};
+
+inline std::vector<RenderedWord> RenderedWords(const std::string& pdf, int page) {
+  const ToolResult r = RunTool({"/usr/bin/python3",
+                                std::string(std::getenv("TYR_SOURCE_DIR")) + "/writers/ooxml/tests/rendered_words.py",
+                                pdf, std::to_string(page)});
+  std::vector<RenderedWord> words;
+  std::istringstream in(r.output);
+  RenderedWord w;
+  std::string state;
+  while (in >> w.text >> w.left >> w.top >> w.right >> w.bottom >> state) {
+    w.whole = state == "whole";
+    words.push_back(w);
+  }
+  return words;
+}
+
+// The text printed in the area from (left, top) points, `reach` along and
+// `depth` down, line by line (words whose tops lie within a point of each
+// other), each line in order along it, lines joined by "|": a heading
+// that keeps to one line reads as itself, one that broke as "第1|章".
+inline std::string LinesIn(const std::vector<RenderedWord>& words, double left, double top, double reach,
+                           double depth) {
+  std::vector<const RenderedWord*> in;
+  for (const RenderedWord& w : words)
+    if (w.left > left - 3 && w.left < left + reach && w.top > top - 3 && w.top < top + depth) in.push_back(&w);
+  std::sort(in.begin(), in.end(), [](const RenderedWord* a, const RenderedWord* b) { return a->top < b->top; });
+  std::string text;
+  for (size_t first = 0; first < in.size();) {
+    size_t end = first + 1;
+    while (end < in.size() && in[end]->top <= in[first]->top + 1) ++end;
+    std::sort(in.begin() + first, in.begin() + end,
+              [](const RenderedWord* a, const RenderedWord* b) { return a->left < b->left; });
+    if (first > 0) text += "|";
+    for (size_t i = first; i < end; ++i) text += in[i]->text;
+    first = end;
+  }
+  return text;
+}
+
+}  // namespace zqtest
