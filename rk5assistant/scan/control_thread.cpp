@@ -69,6 +69,14 @@ class Control {
       WriteErrorLog(c_->logModule, "ControlThread - Sheet ejected unread:sheet=%d", ejected);
     }
   }
+  // Records (and logs) a sheet that left the feeder but could not be read.
+  void TakeUnreadSheet() {
+    if (const int32_t unread = c_->read.unreadSheet) {
+      c_->read.unreadSheet = 0;
+      c_->unreadSheets.push_back(unread);
+      WriteErrorLog(c_->logModule, "ControlThread - Sheet not read:sheet=%d", unread);
+    }
+  }
   void CancelDevice() {
     if (c_->device) QdCd_ReqScan_Cancel(c_->device);
   }
@@ -101,7 +109,9 @@ class Control {
         c_->failedSheets.clear();
         c_->lostSheets.clear();
         c_->ejectedSheets.clear();
+        c_->unreadSheets.clear();
         c_->read.ejectedSheet = 0;
+        c_->read.unreadSheet = 0;
         for (int32_t& sheet : c_->slotSheet) sheet = 0;
       } else {  // the next batch after continuing
         c_->runActive = 1;
@@ -242,6 +252,7 @@ class Control {
     h.images = &c_->pageImages[first];
     h.work = c_->workImage;
     h.pendingPages = c_->pendingPagesOut;
+    h.sheet = c_->groupSheet[c_->processingGroup];
     Set(RK5_EV_PROCESS_NOW);
     c_->processing = 1;
   }
@@ -300,6 +311,7 @@ class Control {
     if (c_->read.moreSheets) c_->reading = 0;
     SetGroup(c_->readGroup, RK5_SLOT_FREE);
     TakeEjectedSheet();
+    TakeUnreadSheet();
     if (const int32_t lost = c_->read.lostSheet) {
       c_->read.lostSheet = 0;
       SheetLost(lost);

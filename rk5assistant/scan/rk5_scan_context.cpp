@@ -218,13 +218,15 @@ bool Rk5_GetScanStart(const RK5_SCAN_CONTEXT* context, RK5_SCAN_PARAM* param, in
 }
 
 void Rk5_GetRunFailures(const RK5_SCAN_CONTEXT* context, std::vector<int32_t>* failed, std::vector<int32_t>* lost,
-                        std::vector<int32_t>* ejected) {
+                        std::vector<int32_t>* ejected, std::vector<int32_t>* unread) {
   if (failed) failed->clear();
   if (lost) lost->clear();
   if (ejected) ejected->clear();
+  if (unread) unread->clear();
   if (!context) return;
   std::lock_guard<platform::CriticalSection> lock(context->lock);
   if (failed) *failed = context->failedSheets;
   if (lost) *lost = context->lostSheets;
   if (ejected) *ejected = context->ejectedSheets;
+  if (unread) *unread = context->unreadSheets;
 }

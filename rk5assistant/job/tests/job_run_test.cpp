@@ -312,7 +312,8 @@ TEST_F(JobRunTest, PagesKeptInTheTemporaryFolderAreToldToBeMoved) {
   ASSERT_FALSE(messages_.texts.empty());
   const std::string& text = messages_.texts.back();
   std::string temp = platform::GetPrivateTempFolder();
-  const std::string kept = "保存されなかった画像は次のフォルダに残してあります。\r\n" + temp + "/scans/kept-";
+  const std::string kept = "ファイルの保存に失敗しました。\r\n保存できたファイルはありません。\r\n"
+                           "保存されなかった画像は次のフォルダに残してあります。\r\n" + temp + "/scans/kept-";
   EXPECT_EQ(text.rfind(kept, 0), 0u) << text;
   EXPECT_NE(text.find("\r\n（状態フォルダ " + Path("state/lumidesk") + " に書き込めないため、一時フォルダに置いています。"),
             std::string::npos)
