@@ -167,6 +167,7 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   stopAsked_ = false;
   pageFailed_ = false;
   lostSheets_.clear();
+  writtenSheets_.clear();
   unheldSheets_.clear();
   if (!job || !profile) return LAUNCH_RETURN_NULL_PTR;
   // A page file that cannot be written says why (a full disk as such).
@@ -277,7 +278,10 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
         __atomic_fetch_sub(&pending, 1, __ATOMIC_SEQ_CST);  // the engine changes it too
         const int32_t sheet = Rk5_GetPageSheet(context_, slot);
         const PageFate fate = OutputPage(button, job, images[slot], sheet);
-        if (fate == PageFate::Written || fate == PageFate::InDocument) ++transferred_;
+        if (fate == PageFate::Written || fate == PageFate::InDocument) {
+          ++transferred_;
+          writtenSheets_.push_back(sheet);
+        }
         if (fate == PageFate::Lost) lostSheets_.push_back(sheet);
         // A page that was not written, or whose image could not be kept
         // while its document is open, ends the run as failed, before its
@@ -466,14 +470,21 @@ std::string CJobRunner::FailureCause() {
 }
 
 bool CJobRunner::ReportEarlyEnd(const std::string& keptLines, bool engineFailed) {
-  std::vector<int32_t> failed, lost, ejected, unread;
-  Rk5_GetRunFailures(context_, &failed, &lost, &ejected, &unread);
+  std::vector<int32_t> failed, lost, ejected, unread, cancelled;
+  Rk5_GetRunFailures(context_, &failed, &lost, &ejected, &unread, &cancelled);
+  // A page the job had taken when the cancel came was still written.
+  cancelled.erase(std::remove_if(cancelled.begin(), cancelled.end(),
+                                 [this](int32_t sheet) {
+                                   return std::find(writtenSheets_.begin(), writtenSheets_.end(), sheet) !=
+                                          writtenSheets_.end();
+                                 }),
+                  cancelled.end());
   lost.insert(lost.end(), lostSheets_.begin(), lostSheets_.end());
   std::sort(lost.begin(), lost.end());
   lost.erase(std::unique(lost.begin(), lost.end()), lost.end());
   const int signal = platform::TerminationSignal();
   // Every sheet that left the feeder and was not saved is named.
-  const bool unsaved = !lost.empty() || !ejected.empty() || !unread.empty();
+  const bool unsaved = !lost.empty() || !ejected.empty() || !unread.empty() || !cancelled.empty();
   if (signal == 0 && failed.empty() && !unsaved && !pageFailed_) return false;
   auto sheets = [](const std::vector<int32_t>& numbers) {
     std::string list;
@@ -491,6 +502,8 @@ bool CJobRunner::ReportEarlyEnd(const std::string& keptLines, bool engineFailed)
     lines.push_back(sheets(lost) + "枚目の原稿の画像は保持できなかったため、保存されていません。もう一度スキャンしてください。");
   if (!unread.empty())
     lines.push_back(sheets(unread) + "枚目の原稿は読み取りに失敗したため、保存されていません。もう一度スキャンしてください。");
+  if (!cancelled.empty())
+    lines.push_back(sheets(cancelled) + "枚目の原稿は、スキャンを中止したため保存されていません。");
   if (!ejected.empty())
     lines.push_back(sheets(ejected) + "枚目の原稿は、スキャナが読み取らずに排出しました。もう一度スキャンしてください。");
   std::string text;

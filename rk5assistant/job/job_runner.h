@@ -111,6 +111,7 @@ class CJobRunner {
   bool stopAsked_ = false;                // the engine was asked to end the run (StopRun)
   bool pageFailed_ = false;               // a page was not written: the run failed
   std::vector<int32_t> lostSheets_;       // sheets of pages that were neither written nor kept
+  std::vector<int32_t> writtenSheets_;    // sheets of pages that were written (or went into the document)
   std::vector<int32_t> unheldSheets_;     // sheets of pages in the open document without a kept image
   std::vector<std::string> heldImages_;  // images of the pages in the open document
   int autoRotate_ = 0;

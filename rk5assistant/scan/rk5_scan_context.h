@@ -185,9 +185,9 @@ struct RK5_SCAN_CONTEXT {
   // as they were processed) and sheets of which a page could not be kept;
   // cleared at the start of a run.
   std::vector<int32_t> failedSheets, lostSheets;
-  // Sheets of the run that left the feeder but were ejected unread, and
-  // those whose reading failed.
-  std::vector<int32_t> ejectedSheets, unreadSheets;
+  // Sheets of the run that left the feeder but were ejected unread, those
+  // whose reading failed, and those read but dropped by the user's cancel.
+  std::vector<int32_t> ejectedSheets, unreadSheets, cancelledSheets;
 
   // What WM_SCAN_START shows, taken under the lock when it is posted: the
   // window handles the message later, when the run's parameters and page
@@ -250,9 +250,11 @@ int32_t Rk5_FreeImageMem(const RK5_SCAN_PARAM* param, QD_IM_IMAGE** pageImages, 
 // page could not be kept (Rk5_GoScan then answered 1 at the run's end);
 // with ejected, those that left the feeder but were ejected unread (a
 // scanner feeding on its own that was cancelled or stopped); with unread,
-// those that left the feeder but whose reading failed.
+// those that left the feeder but whose reading failed; with cancelled,
+// those read but dropped by the user's cancel (each sheet once, in order).
 void Rk5_GetRunFailures(const RK5_SCAN_CONTEXT* context, std::vector<int32_t>* failed, std::vector<int32_t>* lost,
-                        std::vector<int32_t>* ejected = nullptr, std::vector<int32_t>* unread = nullptr);
+                        std::vector<int32_t>* ejected = nullptr, std::vector<int32_t>* unread = nullptr,
+                        std::vector<int32_t>* cancelled = nullptr);
 
 // The processing the image thread runs on each group: ExecImageGroup
 // unless replaced (a test puts a wrapper in its place to make a group

@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <mutex>
+#include <regex>
 #include <vector>
 
 #include "app/launch_app.h"
@@ -501,6 +503,52 @@ TEST_F(JobRunTest, EverySheetFedAndNotSavedIsNamedWithTheSaveFolder) {
     EXPECT_NE(told.find("次のフォルダに保存しました。\r\n" + Path("docs")), std::string::npos) << told;
     ASSERT_FALSE(host_.SavedFiles.empty());
     EXPECT_EQ(host_.SavedFiles[0].rfind(Path("docs/"), 0), 0u);
+  }
+}
+
+// The numbers of the sheets a message names ("2、3枚目の原稿は…").
+std::vector<int> SheetsNamed(const std::string& text) {
+  std::vector<int> sheets;
+  static const std::regex kLine("([0-9、]+)枚目の原稿");
+  for (std::sregex_iterator it(text.begin(), text.end(), kLine), end; it != end; ++it) {
+    const std::string list = (*it)[1];
+    for (size_t at = 0; at < list.size();) {
+      sheets.push_back(std::atoi(list.c_str() + at));
+      const size_t next = list.find("、", at);
+      at = next == std::string::npos ? list.size() : next + std::strlen("、");
+    }
+  }
+  return sheets;
+}
+
+// The user cancels once the first sheet is read, in single and continuous
+// feeding: every sheet that left the feeder is saved or named at the end.
+TEST_F(JobRunTest, ACancelNamesEverySheetFedThatWasNotSaved) {
+  if (!RenderSheet("a.png", "sheet")) GTEST_SKIP() << "no ImageMagick to print sheets";
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    sim_->WithScanner([](SimScanner& s) {
+      s.ClearFeeder();
+      s.feedCount = 0;
+    });
+    messages_.texts.clear();
+    host_.SavedFiles.clear();
+    for (int n = 0; n < 4; ++n) Feed("a.png");
+    CLaunchJobInfo* job = jobs_->GetJob(0);
+    job->FileFormat = FILE_FORMAT_JPEG;
+    job->AceFoldarPath = Path("docs");
+    profiles_->GetCurrentInfo(0)->TransferMode = mode;
+    ReducingWindow progress(&ctx_);
+    progress.onSheetRead = [this] { platform::SetEvent(ctx_->events[RK5_EV_USER_CANCEL]); };
+    EXPECT_EQ(RunJob(0, nullptr, &progress), LAUNCH_RETURN_CANCEL);
+    const int fed = static_cast<int>(sim_->WithScanner([](SimScanner& s) { return s.feedCount; }));
+    std::vector<int> named;
+    for (const std::string& text : messages_.texts)
+      for (int sheet : SheetsNamed(text)) named.push_back(sheet);
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(std::adjacent_find(named.begin(), named.end()), named.end());
+    EXPECT_EQ(static_cast<int>(host_.SavedFiles.size() + named.size()), fed)
+        << (messages_.texts.empty() ? std::string() : messages_.texts.back());
   }
 }
 
