@@ -410,6 +410,9 @@ void CJobRunner::DropPdfDocument(CLaunchJobInfo* job) {
   if (MakeTempFilePath(&document, 0, job) == 0) unlink(document.c_str());
   documentOpen_ = false;
   host_.FileCounter = 0;
+  // Its pages reached no file: the count of pages transferred leaves them out.
+  transferred_ = std::max(0, transferred_ - pdfPage_);
+  pdfPage_ = 0;
   heldImages_.clear();
   lostSheets_.insert(lostSheets_.end(), unheldSheets_.begin(), unheldSheets_.end());
   unheldSheets_.clear();

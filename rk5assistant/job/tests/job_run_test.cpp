@@ -296,6 +296,12 @@ TEST_F(JobRunTest, PagesOfAPdfThatCannotBeMadeAreKeptAsImages) {
   for (uint32_t n = 1; n <= fed; ++n) expected.push_back(folder + "page000" + std::to_string(n) + ".jpg");
   EXPECT_EQ(pages, expected);
   EXPECT_EQ(COcrCtrl::ConvertUsers(), 0);
+  // The run's count of pages transferred leaves out those of the document
+  // that was not made.
+  intptr_t counted = -1;
+  for (const RecordingWindow::Message& m : window_.Messages())
+    if (m.message == WM_SCAN_TRANSFER_COUNT) counted = m.wParam;
+  EXPECT_EQ(counted, 0);
 }
 
 // A state folder that cannot be written (its place is taken) puts the
