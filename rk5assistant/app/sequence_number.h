@@ -10,7 +10,6 @@
 #pragma once
 
 class CLaunchJobInfo;
-class QdIoLock;
 class CLaunchJobManager;
 
 // The number a name takes and the start stored after it: a start of 0
@@ -21,9 +20,10 @@ struct SequenceNumber {
 };
 SequenceNumber NextSequenceNumber(int start, int digits);
 
-// Holds the lock while it lives. It waits for another holder, a few
-// seconds at most; where there is no private runtime folder to lock in, it
-// holds nothing (Held() true, the numbers work within the process).
+// Holds the lock while it lives. It waits for another holder, ten seconds
+// at most (Held() false after that); where no lock file can be had (no
+// private runtime folder to lock in), it holds nothing and says Held()
+// true: the numbers then work as without it.
 class SequenceNumberLock {
  public:
   SequenceNumberLock();
@@ -33,7 +33,8 @@ class SequenceNumberLock {
   bool Held() const { return held_; }
 
  private:
-  QdIoLock* lock_ = nullptr;
+  bool turn_ = false;    // this thread's turn in the process
+  bool locked_ = false;  // the lock file is locked
   bool held_ = false;
 };
 

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "app/file_naming.h"
 #include "app/save_files.h"
 #include "app/tests/output_fixture.h"
 #include "platform/profile.h"
+#include "platform/sync.h"
 
 namespace {
 
@@ -109,6 +111,20 @@ TEST_F(SequenceNumbers, ANumberGivenBackNeverGoesBelowOneAnotherRunTook) {
   host_.FileCounter = 1;
   messages_.answers = {IDNO};  // the folder is not made
   EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), -1);
+  EXPECT_EQ(Stored(), "3");
+}
+
+// A number is taken only while nobody else holds the lock.
+TEST_F(SequenceNumbers, ANumberWaitsForTheLock) {
+  auto holder = std::make_unique<SequenceNumberLock>();
+  ASSERT_TRUE(holder->Held());
+  SequenceNumber n;
+  std::thread taker([&] { EXPECT_TRUE(TakeSequenceNumber(jobs_.get(), 0, job_, &n)); });
+  platform::Sleep(200);
+  EXPECT_EQ(Stored(), "2");
+  holder.reset();
+  taker.join();
+  EXPECT_EQ(n.number, 2);
   EXPECT_EQ(Stored(), "3");
 }
 
