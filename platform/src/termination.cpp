@@ -16,6 +16,8 @@ namespace {
 
 std::atomic<int> g_first{0};
 int g_pipe[2] = {-1, -1};
+// The handlers: 0 not yet installed, 1 installed, -1 they could not be.
+std::atomic<int> g_handlers{0};
 std::mutex g_mutex;
 TerminationCallback g_callback;  // under g_mutex
 int g_count = 0;                 // watcher thread only
@@ -48,6 +50,24 @@ void Watch() {
 
 }  // namespace
 
+void CatchTerminationRequests() {
+  // The first caller installs them; the process has one thread then, or
+  // WatchTermination calls under its once-flag.
+  if (g_handlers.load() != 0) return;
+  if (::pipe2(g_pipe, O_CLOEXEC) != 0) {
+    g_handlers = -1;
+    return;
+  }
+  ::fcntl(g_pipe[1], F_SETFL, O_NONBLOCK);
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &sa, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
+  g_handlers = 1;
+}
+
 bool WatchTermination(TerminationCallback callback) {
   static std::once_flag once;
   static bool started = false;
@@ -56,19 +76,13 @@ bool WatchTermination(TerminationCallback callback) {
     g_callback = std::move(callback);
   }
   std::call_once(once, [] {
-    if (::pipe2(g_pipe, O_CLOEXEC) != 0) return;
-    ::fcntl(g_pipe[1], F_SETFL, O_NONBLOCK);
+    CatchTerminationRequests();
+    if (g_handlers.load() != 1) return;
     try {
-      std::thread(Watch).detach();
+      std::thread(Watch).detach();  // it takes what came before it, too
     } catch (...) {
       return;
     }
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &sa, nullptr);
-    ::signal(SIGPIPE, SIG_IGN);
     started = true;
   });
   return started;

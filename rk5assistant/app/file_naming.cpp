@@ -10,6 +10,7 @@
 #include "app/app_utils.h"
 #include "app/launch_job_info.h"
 #include "app/launch_job_manager.h"
+#include "app/sequence_number.h"
 #include "platform/codepage.h"
 #include "settings/profile_manager.h"
 
@@ -76,15 +77,19 @@ int MakeDestinationBase(const CLaunchJobInfo* job, const ProfileInfo* profile, s
 
 std::string MakeNameSuffix(CLaunchJobInfo* job, PageOutputHost& host, int button, int fileNumber) {
   host.NameCounterFull = false;
+  host.SequenceUnavailable = false;
   if (!job) return "err";
   if (job->PrefixType == 1) {
-    int digits = job->PrefixNumberDigit < 1 ? 3 : job->PrefixNumberDigit;
-    int number = job->PrefixNumberStart == 0 ? 1 : job->PrefixNumberStart;
-    host.UsedSequenceNumber = number;
-    long long next = static_cast<long long>(number) + 1;
-    if (std::to_string(next).size() > static_cast<size_t>(digits) || next > INT32_MAX) next = 0;
-    job->PrefixNumberStart = static_cast<int>(next);  // the saving stores it once the file is written
-    return ZeroPadded(number, digits);
+    // Taken from the stored settings now, so that no other run or program
+    // of the job names a file with it.
+    SequenceNumber taken;
+    if (!TakeSequenceNumber(host.Jobs, button, job, &taken)) {
+      host.SequenceUnavailable = true;
+      return "err";
+    }
+    host.UsedSequenceNumber = taken.number;
+    host.UsedSequenceNext = taken.next;
+    return ZeroPadded(taken.number, job->PrefixNumberDigit < 1 ? 3 : job->PrefixNumberDigit);
   }
   if (job->PrefixType != 0) return {};
   std::string prefix;

@@ -4,10 +4,12 @@
 #include <new>
 
 #include "app/app_list.h"
+#include "app/sequence_number.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "settings/paper_size.h"
 #include "settings/profile_manager.h"
+#include "settings/settings_text.h"
 
 namespace {
 std::string DataSection(int slot) { return "ProgramData" + std::to_string(slot); }
@@ -41,6 +43,7 @@ int CLaunchJobManager::Load() {
     WriteDefaultApps(FileName);
     for (int slot = 0; slot < JOB_SLOT_COUNT; ++slot) {
       jobs_[slot]->LoadPreset(slot);
+      knownStart_[slot] = jobs_[slot]->PrefixNumberStart;
       SaveJob(slot);
     }
     return 0;
@@ -56,6 +59,7 @@ int CLaunchJobManager::Load() {
 void CLaunchJobManager::ReadJob(int slot) {
   CLaunchJobInfo* job = GetJob(slot);
   if (job && !ReadPresentSection(job, FileName, DataSection(slot), slot)) ResetJob(slot);
+  if (job) knownStart_[slot] = job->PrefixNumberStart;
 }
 
 void CLaunchJobManager::ResetJob(int slot) {
@@ -65,7 +69,48 @@ void CLaunchJobManager::ResetJob(int slot) {
 
 bool CLaunchJobManager::SaveJob(int slot) {
   CLaunchJobInfo* job = GetJob(slot);
-  return job && job->WriteSection(FileName, DataSection(slot));
+  if (!job) return false;
+  // A start that another program took numbers from meanwhile stays; one
+  // the user set here is written.
+  SequenceNumberLock lock;
+  RefreshSequenceStart(slot);
+  return WriteRecord(slot);
+}
+
+bool CLaunchJobManager::WriteRecord(int slot) {
+  CLaunchJobInfo* job = GetJob(slot);
+  if (!job || !job->WriteSection(FileName, DataSection(slot))) return false;
+  knownStart_[slot] = job->PrefixNumberStart;
+  return true;
+}
+
+int CLaunchJobManager::RefreshSequenceStart(int slot) {
+  CLaunchJobInfo* job = GetJob(slot);
+  if (!job) return 0;
+  // A start changed here since it was read or written is the user's.
+  const std::string section = DataSection(slot);
+  if (job->PrefixNumberStart == knownStart_[slot] && SectionExists(FileName, section)) {
+    job->PrefixNumberStart = ReadProfileInt(FileName, section, "PrefixNumberStart", job->PrefixNumberStart);
+    knownStart_[slot] = job->PrefixNumberStart;
+  }
+  return job->PrefixNumberStart;
+}
+
+bool CLaunchJobManager::StoreSequenceStart(int slot, int start) {
+  CLaunchJobInfo* job = GetJob(slot);
+  if (!job) return false;
+  const std::string section = DataSection(slot);
+  if (!SectionExists(FileName, section)) {
+    const int before = job->PrefixNumberStart;
+    job->PrefixNumberStart = start;
+    if (WriteRecord(slot)) return true;
+    job->PrefixNumberStart = before;
+    return false;
+  }
+  if (!platform::WriteProfileString(FileName, section, "PrefixNumberStart", std::to_string(start))) return false;
+  job->PrefixNumberStart = start;
+  knownStart_[slot] = start;
+  return true;
 }
 
 void CLaunchJobManager::SetJob(CLaunchJobInfo& source, int slot) {

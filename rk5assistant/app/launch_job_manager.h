@@ -30,8 +30,18 @@ class CLaunchJobManager {
   // The slot's default job: its "ProgramDefault" section, else its preset.
   void ResetJob(int slot);
   // Writes the slot's record whole; false when the file could not be
-  // written (or there is no record).
+  // written (or there is no record). A sequence start that another program
+  // or run stored since this store last read or wrote it is kept, unless
+  // the record's start was changed here (sequence_number.h).
   bool SaveJob(int slot);
+  // With the sequence-number lock held (sequence_number.h): reads the
+  // slot's stored sequence start into its record and returns it (the
+  // record's own while the file holds no record of the slot, or when it was
+  // changed here since this store last read or wrote it), and stores a
+  // new one (the whole record while the file holds none; false when it
+  // could not be written, the record keeping its start).
+  int RefreshSequenceStart(int slot);
+  bool StoreSequenceStart(int slot, int start);
   // Copies a record into the slot, clamped as a write clamps it.
   void SetJob(CLaunchJobInfo& source, int slot);
   // The slot's record; null for a slot outside 0..9 or an empty slot.
@@ -40,7 +50,11 @@ class CLaunchJobManager {
   std::string FileName;
 
  private:
+  bool WriteRecord(int slot);
+
   std::array<std::unique_ptr<CLaunchJobInfo>, JOB_SLOT_COUNT> jobs_;
+  // Each slot's sequence start as this store last read or wrote it.
+  std::array<int, JOB_SLOT_COUNT> knownStart_{};
 };
 
 // Writes one slot: its job, its current profile, then the paper-size list.

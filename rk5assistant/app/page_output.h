@@ -36,8 +36,12 @@ struct PageOutputHost {
   int FileCounter = 0;
   std::vector<std::string> DatePrefixes = std::vector<std::string>(kMaxRunFiles);
   std::vector<std::string> SavedFiles;
-  // The sequence number the last name used, given back for a skipped page.
+  // The sequence number the last name took and the start stored after it,
+  // given back for a page that is not saved; whether the last name could
+  // take none (the settings file could not be written).
   int UsedSequenceNumber = 0;
+  int UsedSequenceNext = 0;
+  bool SequenceUnavailable = false;
   // The last date-and-counter name had no free counter left (the name of
   // an existing file came back).
   bool NameCounterFull = false;

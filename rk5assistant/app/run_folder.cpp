@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <random>
 
 #include "app/message_service.h"
 #include "app/page_output.h"
@@ -121,14 +123,43 @@ void RemovePartialDocuments(const std::string& folder) {
   }
 }
 
+// Renames a folder to a name that nothing holds (never over another
+// folder, empty or not). 0, or the errno of the failure.
+int RenameFolderNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+  // No atomic form on this file system: the name is checked first.
+  struct stat st {};
+  if (lstat(to.c_str(), &st) == 0) return EEXIST;
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// A new "kept-..." name in the folder of `path`.
+std::string NewKeptName(const std::string& path) {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mutex mutex;
+  static std::mt19937 random{std::random_device{}()};
+  std::lock_guard<std::mutex> guard(mutex);
+  std::string name = kKeptPrefix;
+  for (int i = 0; i < 6; ++i) name += kChars[random() % (sizeof kChars - 1)];
+  return path.substr(0, path.rfind('/') + 1) + name;
+}
+
 // Renames a folder of pages whose name starts with `prefix` (its lock held,
-// or nobody's) to "kept-..." beside itself; its lock file goes once the new
-// name is taken. The new name is synced into the runs folder: a handed-over
-// folder whose rename a power cut undid would be emptied at the next start.
-// The kept folder's path with a trailing "/"; empty when the rename failed.
+// or nobody's) to "kept-..." beside itself: its own name's "kept-" form, or
+// a new one when that is taken (pages kept earlier under the same name);
+// its lock file goes once the new name is taken. The new name is synced
+// into the runs folder: a handed-over folder whose rename a power cut
+// undid would be emptied at the next start. The kept folder's path with a
+// trailing "/"; empty when no rename succeeded.
 std::string KeepAs(const std::string& path, const char* prefix) {
-  const std::string kept = Renamed(path, prefix, kKeptPrefix);
-  if (rename(path.c_str(), kept.c_str()) != 0) return {};
+  std::string kept = Renamed(path, prefix, kKeptPrefix);
+  int error = RenameFolderNoReplace(path, kept);
+  for (int attempt = 0; (error == EEXIST || error == ENOTEMPTY) && attempt < 16; ++attempt) {
+    kept = NewKeptName(path);
+    error = RenameFolderNoReplace(path, kept);
+  }
+  if (error != 0) return {};
   platform::SyncFolder(path.substr(0, path.rfind('/')));
   unlink(LockFile(kept).c_str());
   return kept + "/";
@@ -164,9 +195,10 @@ std::vector<std::string> MoveEarlierPages(const std::string& path, const std::st
 }
 
 // Empties a work folder but for the folders of running runs (and, in the
-// runs folder, of handed-over runs still going) and kept folders that
-// still hold pages.
-void ClearFolder(const std::string& folder, bool earlierVersion) {
+// runs folder, of handed-over runs still going), kept folders that still
+// hold pages, and the folders in `announced` (with a trailing "/": dead
+// runs whose pages the user is told of, whatever their name).
+void ClearFolder(const std::string& folder, bool earlierVersion, const std::vector<std::string>& announced) {
   for (const std::string& name : Entries(folder)) {
     const std::string path = platform::JoinPath(folder, name);
     if (!IsFolder(path)) {
@@ -174,6 +206,7 @@ void ClearFolder(const std::string& folder, bool earlierVersion) {
       continue;
     }
     if (StartsWith(name, kKeptPrefix) && HoldsFiles(path)) continue;  // the user was told of them
+    if (std::find(announced.begin(), announced.end(), path + "/") != announced.end()) continue;
     // A running run's folder stays; the lock is held while the rest goes.
     const bool locked = StartsWith(name, kRunPrefix) || (!earlierVersion && StartsWith(name, kAppPrefix));
     const int lock = locked ? LockRun(path, false, earlierVersion) : -2;
@@ -194,6 +227,12 @@ std::string BeginRunFolder() {
   for (int attempt = 0; attempt < 8 && lock < 0 && GetRunsFolder(&runs) == 0; ++attempt) {
     folder = platform::CreateUniqueFolder(runs, kRunPrefix);
     if (folder.empty()) break;
+    // The name it is kept under should the run be cut off is free too.
+    struct stat st {};
+    if (lstat(Renamed(folder, kRunPrefix, kKeptPrefix).c_str(), &st) == 0) {
+      rmdir(folder.c_str());
+      continue;
+    }
     lock = LockRun(folder, true, false);
   }
   if (lock < 0) folder.clear();
@@ -294,8 +333,8 @@ std::vector<std::string> RescueDeadRuns() {
 std::vector<std::string> ClearWorkFolders() {
   std::vector<std::string> rescued = RescueDeadRuns();
   std::string folder;
-  if (GetTempFolder(&folder) == 0) ClearFolder(folder, true);
-  if (GetRunsFolder(&folder) == 0) ClearFolder(folder, false);
+  if (GetTempFolder(&folder) == 0) ClearFolder(folder, true, rescued);
+  if (GetRunsFolder(&folder) == 0) ClearFolder(folder, false, rescued);
   return rescued;
 }
 

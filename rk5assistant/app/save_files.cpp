@@ -9,11 +9,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "app/file_naming.h"
 #include "app/launch_job_info.h"
 #include "app/launch_job_manager.h"
 #include "app/message_service.h"
+#include "app/sequence_number.h"
 #include "device/folder_helpers.h"
 #include "platform/files.h"
 #include "platform/termination.h"
@@ -27,25 +29,8 @@ const char* const kNoSequenceStore = "ファイル名の連番を設定ファイ
 
 int ClampSwitch(int value, int max) { return value < 0 || value > max ? 0 : value; }
 
-// A sequence number taken by a page that is not saved goes back to the job.
-void GiveSequenceNumberBack(CLaunchJobInfo* job, const PageOutputHost& host) {
-  if (job->PrefixType == 1) job->PrefixNumberStart = host.UsedSequenceNumber;
-}
-
-// Stores the job's sequence number (for jobs that number their files);
-// false when the settings file could not be written.
-bool StoreSequenceNumber(CLaunchJobInfo* job, PageOutputHost& host, int button, int number) {
-  if (job->PrefixType != 1) return true;
-  job->PrefixNumberStart = number;
-  if (!host.Jobs) return true;
-  if (host.Jobs->GetJob(button) != job) host.Jobs->SetJob(*job, button);
-  return host.Jobs->SaveJob(button);
-}
-
-void StopSaving(CLaunchJobInfo* job, PageOutputHost& host) {
-  GiveSequenceNumberBack(job, host);
-  if (host.RefreshFileNameExample) host.RefreshFileNameExample();
-}
+// The sequence number the last name took.
+SequenceNumber UsedSequence(const PageOutputHost& host) { return {host.UsedSequenceNumber, host.UsedSequenceNext}; }
 
 bool SaveAs(PageOutputHost& host, const std::string& initial, std::string* chosen) {
   return ShowSaveAsDialog(host.ProgressWindow, &host.ModalCount, &host.ModalOpen, initial, chosen);
@@ -222,11 +207,20 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
     return -1;
   }
 
-  // The store's sequence number moves on only past files that were
-  // written; pages that were not saved stay in the run's work folder.
-  int nextNumber = job->PrefixNumberStart;
+  // Each sequence number is taken from the store when its file is named.
+  // The numbers of the pages not written since the last one that was are
+  // given back at the end, the latest first, so that the stored number
+  // follows the files written (unless another run took numbers meanwhile);
+  // pages that were not saved stay in the run's work folder.
+  const bool numbered = job->PrefixType == 1;
+  std::vector<SequenceNumber> unwritten;
   auto finish = [&](int result) {
-    StoreSequenceNumber(job, host, button, nextNumber);  // a failure was told when a file was to be saved
+    for (auto it = unwritten.rbegin(); it != unwritten.rend(); ++it) GiveSequenceNumberBack(host.Jobs, button, job, *it);
+    return result;
+  };
+  auto stopSaving = [&] {
+    int result = finish(1);
+    if (host.RefreshFileNameExample) host.RefreshFileNameExample();
     return result;
   };
   bool failedMove = false;
@@ -236,7 +230,12 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
   int n = 0;
   for (; n < count; ++n) {
     std::string destination;
-    if (MakeDestinationPath(host, job, n, button, &destination) != 0) return finish(-1);
+    if (MakeDestinationPath(host, job, n, button, &destination) != 0) {
+      if (host.SequenceUnavailable)
+        host.ShowMessage(MB_OK | MB_ICONERROR, std::string(kNoSequenceStore) + "\r\n" + host.Jobs->FileName);
+      return finish(-1);
+    }
+    if (numbered) unwritten.push_back(UsedSequence(host));
     // A counter that ran out gives the name of an existing file, and a name
     // a page of this run already took may not take another: both are
     // resolved as a name that may not be overwritten.
@@ -250,14 +249,15 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
     if (answer == CONFIRM_USE && savedInRun(confirmed)) answer = CONFIRM_STOP;  // "overwrite" a page of this run
     std::string source;
     if (answer == CONFIRM_SKIP) {
+      // The page the user chose not to save: its number goes to the next.
       if (MakeTempFilePath(&source, n, job) == 0) unlink(source.c_str());
-      GiveSequenceNumberBack(job, host);
+      if (numbered) {
+        GiveSequenceNumberBack(host.Jobs, button, job, unwritten.back());
+        unwritten.pop_back();
+      }
       continue;
     }
-    if (answer == CONFIRM_STOP) {
-      StopSaving(job, host);
-      return finish(1);
-    }
+    if (answer == CONFIRM_STOP) return stopSaving();
     if (answer != CONFIRM_USE) return finish(-1);
     destination = confirmed;
     if (MakeTempFilePath(&source, n, job) != 0) {
@@ -284,18 +284,11 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
       if (reply == IDYES) {
         skip = true;
       } else if (reply != IDNO) {
-        StopSaving(job, host);
-        return finish(1);
+        return stopSaving();
       }
     }
     if (skip) continue;                                      // the page's temporary file stays
     if (PathChars(destination) >= kMaxSavePathChars) break;  // failure
-    // The number after this file is stored before the file is saved: a
-    // number that cannot be stored would be used again by the next run.
-    if (!StoreSequenceNumber(job, host, button, job->PrefixNumberStart)) {
-      host.ShowMessage(MB_OK | MB_ICONERROR, std::string(kNoSequenceStore) + "\r\n" + host.Jobs->FileName);
-      return finish(-1);
-    }
     // A name that was free when it was checked is taken only while it is:
     // a file that appears meanwhile is the user's, and this page stays.
     const bool existed = platform::FileExists(destination);
@@ -308,7 +301,7 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
       failedMove = true;  // not saved; the temporary file stays, the others go on
       continue;
     }
-    nextNumber = job->PrefixNumberStart;
+    unwritten.clear();
     listSaved(destination);
     if (lastPath) *lastPath = destination;
   }

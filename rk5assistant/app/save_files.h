@@ -28,9 +28,10 @@ inline constexpr int CONFIRM_SKIP = 7;
 // stopped by the user, -1 failure (shown, or left to the caller's "ファイル
 // の保存に失敗しました。" when a move failed), 2 without job or profile.
 // Pages that were not saved stay in the run's work folder (only a page the
-// user chose not to save is deleted); a numbered job's stored sequence
-// number moves on past the files that were written, and is stored before
-// each file is saved: when it cannot be stored nothing more is saved (-1).
+// user chose not to save is deleted); a numbered job takes each number
+// from its store when the file is named (sequence_number.h) and gives back
+// those of pages not saved: when none can be taken nothing more is saved
+// (-1).
 int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost& host, const ProfileInfo* profile,
                      int button);
 // Lets the user change a destination when the job asks for it, when the

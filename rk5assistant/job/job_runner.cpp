@@ -22,6 +22,7 @@
 #include "ocr/ocr_ctrl.h"
 #include "ocr/ocr_library.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/sync.h"
 #include "platform/termination.h"
@@ -166,6 +167,7 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   stopAsked_ = false;
   pageFailed_ = false;
   lostSheets_.clear();
+  writtenSheets_.clear();
   unheldSheets_.clear();
   if (!job || !profile) return LAUNCH_RETURN_NULL_PTR;
   // A page file that cannot be written says why (a full disk as such).
@@ -192,6 +194,7 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   QD_IM_IMAGE* images[RK5_PAGE_SLOTS] = {};
   QD_IM_IMAGE* work = nullptr;
   if (Rk5_InitImageMem(context_, &param, images, &work) != 1) {
+    Rk5_FreeImageMem(&param, images, &work);  // what was made before the failure
     CloseProgressWindow(context_);
     Rk5_CloseScanner(context_);
     return LAUNCH_RETURN_NG;
@@ -275,7 +278,10 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
         __atomic_fetch_sub(&pending, 1, __ATOMIC_SEQ_CST);  // the engine changes it too
         const int32_t sheet = Rk5_GetPageSheet(context_, slot);
         const PageFate fate = OutputPage(button, job, images[slot], sheet);
-        if (fate == PageFate::Written || fate == PageFate::InDocument) ++transferred_;
+        if (fate == PageFate::Written || fate == PageFate::InDocument) {
+          ++transferred_;
+          writtenSheets_.push_back(sheet);
+        }
         if (fate == PageFate::Lost) lostSheets_.push_back(sheet);
         // A page that was not written, or whose image could not be kept
         // while its document is open, ends the run as failed, before its
@@ -361,16 +367,23 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   }
   if (delivered_ > 0) Rk5_SetProgressStatusText(context_, kConverting);
   const int savedRc = SaveScannedFiles(&lastSaved_, job, host_, profile, button);
-  if (savedRc == -1)
-    host_.ShowMessage(MB_OK | MB_ICONERROR, "ファイルの保存に失敗しました。");
   // A built-in application takes its files from the work folder; for any
   // other job what is left there are pages that were not saved.
   std::string kept = EndRunFolder();
   if (job->GetStartUp() == 1 && job->IsBuiltInApp == 1 && !host_.SavedFiles.empty()) kept.clear();
-  const std::string keptLines = kept.empty() ? std::string() : KeptPagesLines(context_, kept);
-  // A run that stopped early says why and where everything is in one
-  // message; otherwise kept pages are named alone.
-  if (!ReportEarlyEnd(keptLines) && !keptLines.empty()) host_.ShowMessage(MB_OK | MB_ICONWARNING, keptLines);
+  std::string keptLines = kept.empty() ? std::string() : KeptPagesLines(context_, kept);
+  // A failed save says why (a full disk as such), which files were saved
+  // and where the others are kept.
+  if (savedRc == -1) {
+    host_.ShowMessage(MB_OK | MB_ICONERROR, SaveFailureText(job) + (keptLines.empty() ? "" : "\r\n" + keptLines));
+    keptLines.clear();
+  }
+  // A run that stopped early, or left a sheet fed unsaved, says why and
+  // where everything is in one message; otherwise kept pages are named
+  // alone.
+  const bool engineFailed = last == 1 && !stopAsked_;
+  if (!ReportEarlyEnd(keptLines, engineFailed) && !keptLines.empty())
+    host_.ShowMessage(MB_OK | MB_ICONWARNING, keptLines);
   OpenSaveFolder(job);
   Rk5_SetJobActive(context_, 0);
   if (delivered_ > 0) Rk5_PostTransferCount(context_, transferred_);
@@ -383,8 +396,8 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   Rk5_CloseScanner(context_);
   std::vector<int32_t> failed, lost;
   Rk5_GetRunFailures(context_, &failed, &lost);
-  const bool engineFailed = (last == 1 && !stopAsked_) || !failed.empty() || !lost.empty();
-  if (engineFailed || pageFailed_ || savedRc == -1 || pdfFailed_) return LAUNCH_RETURN_NG;
+  if (engineFailed || !failed.empty() || !lost.empty() || pageFailed_ || savedRc == -1 || pdfFailed_)
+    return LAUNCH_RETURN_NG;
   if (last == 2 || savedRc == 1 || platform::TerminationSignal() != 0) return LAUNCH_RETURN_CANCEL;
   return LAUNCH_RETURN_OK;
 }
@@ -397,6 +410,9 @@ void CJobRunner::DropPdfDocument(CLaunchJobInfo* job) {
   if (MakeTempFilePath(&document, 0, job) == 0) unlink(document.c_str());
   documentOpen_ = false;
   host_.FileCounter = 0;
+  // Its pages reached no file: the count of pages transferred leaves them out.
+  transferred_ = std::max(0, transferred_ - pdfPage_);
+  pdfPage_ = 0;
   heldImages_.clear();
   lostSheets_.insert(lostSheets_.end(), unheldSheets_.begin(), unheldSheets_.end());
   unheldSheets_.clear();
@@ -409,6 +425,22 @@ std::string CJobRunner::SavedFilesText() {
   const std::string folder = GetFolderOfPath(host_.SavedFiles.back());
   WriteErrorLog(context_->logModule, "%s %s", SettingsText("保存したファイルの場所:").c_str(), folder.c_str());
   return "\r\nスキャンした" + std::to_string(host_.SavedFiles.size()) + "個のファイルは次のフォルダに保存しました。\r\n" + folder;
+}
+
+std::string CJobRunner::SaveFailureText(CLaunchJobInfo* job) {
+  const std::string folder = job->GetSaveFolder();
+  std::string text = "ファイルの保存に失敗しました。";
+  if (!folder.empty() && platform::FolderExists(folder) && FolderDiskFull(folder))
+    text = "保存先のディスクの空き容量が不足したため、ファイルを保存できませんでした。\r\n"
+           "空きがないのは次のフォルダのあるディスクです。\r\n" + folder;
+  WriteErrorLog(context_->logModule, "ExecJob_Scan - %s", SettingsText(text).c_str());
+  if (host_.SavedFiles.empty()) return text + "\r\n保存できたファイルはありません。";
+  constexpr size_t kListed = 10;
+  text += "\r\n次のファイルは保存しました。";
+  for (size_t i = 0; i < host_.SavedFiles.size() && i < kListed; ++i) text += "\r\n" + host_.SavedFiles[i];
+  if (host_.SavedFiles.size() > kListed)
+    text += "\r\nほか" + std::to_string(host_.SavedFiles.size() - kListed) + "個のファイル";
+  return text;
 }
 
 // What made the run fail, as the first line of the message about it: a
@@ -440,14 +472,23 @@ std::string CJobRunner::FailureCause() {
   return std::string("エラー（コード ") + code + "）が発生したため、スキャンを中止しました。";
 }
 
-bool CJobRunner::ReportEarlyEnd(const std::string& keptLines) {
-  std::vector<int32_t> failed, lost, ejected;
-  Rk5_GetRunFailures(context_, &failed, &lost, &ejected);
+bool CJobRunner::ReportEarlyEnd(const std::string& keptLines, bool engineFailed) {
+  std::vector<int32_t> failed, lost, ejected, unread, cancelled;
+  Rk5_GetRunFailures(context_, &failed, &lost, &ejected, &unread, &cancelled);
+  // A page the job had taken when the cancel came was still written.
+  cancelled.erase(std::remove_if(cancelled.begin(), cancelled.end(),
+                                 [this](int32_t sheet) {
+                                   return std::find(writtenSheets_.begin(), writtenSheets_.end(), sheet) !=
+                                          writtenSheets_.end();
+                                 }),
+                  cancelled.end());
   lost.insert(lost.end(), lostSheets_.begin(), lostSheets_.end());
   std::sort(lost.begin(), lost.end());
   lost.erase(std::unique(lost.begin(), lost.end()), lost.end());
   const int signal = platform::TerminationSignal();
-  if (signal == 0 && failed.empty() && lost.empty() && !pageFailed_) return false;
+  // Every sheet that left the feeder and was not saved is named.
+  const bool unsaved = !lost.empty() || !ejected.empty() || !unread.empty() || !cancelled.empty();
+  if (signal == 0 && failed.empty() && !unsaved && !pageFailed_) return false;
   auto sheets = [](const std::vector<int32_t>& numbers) {
     std::string list;
     for (int32_t n : numbers) list += (list.empty() ? "" : "、") + std::to_string(n);
@@ -456,11 +497,16 @@ bool CJobRunner::ReportEarlyEnd(const std::string& keptLines) {
   std::vector<std::string> lines;
   if (signal != 0)
     lines.push_back("終了の指示（" + platform::TerminationSignalName(signal) + "）を受けたため、スキャンを中止しました。");
-  if (!failed.empty() || !lost.empty() || pageFailed_) lines.push_back(FailureCause());
+  if (!failed.empty() || !lost.empty() || !unread.empty() || pageFailed_ || (engineFailed && unsaved))
+    lines.push_back(FailureCause());
   if (!failed.empty())
     lines.push_back(sheets(failed) + "枚目の原稿は画像処理を最後まで行えなかったため、処理の途中の画像のまま出力しました。");
   if (!lost.empty())
     lines.push_back(sheets(lost) + "枚目の原稿の画像は保持できなかったため、保存されていません。もう一度スキャンしてください。");
+  if (!unread.empty())
+    lines.push_back(sheets(unread) + "枚目の原稿は読み取りに失敗したため、保存されていません。もう一度スキャンしてください。");
+  if (!cancelled.empty())
+    lines.push_back(sheets(cancelled) + "枚目の原稿は、スキャンを中止したため保存されていません。");
   if (!ejected.empty())
     lines.push_back(sheets(ejected) + "枚目の原稿は、スキャナが読み取らずに排出しました。もう一度スキャンしてください。");
   std::string text;

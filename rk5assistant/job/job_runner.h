@@ -83,12 +83,18 @@ class CJobRunner {
   void StopRun();
 
   void OpenSaveFolder(CLaunchJobInfo* job);
-  // After a run that stopped early (a termination request, a failure):
-  // what stopped it, which sheets were unfinished or not kept, and where
-  // the saved files and kept pages are (keptLines, empty when none were
-  // kept). False when the run did not stop early (nothing is said).
-  bool ReportEarlyEnd(const std::string& keptLines);
+  // After a run that stopped early (a termination request, a failure) or
+  // that left a sheet fed unsaved (its reading failed, it was ejected
+  // unread, its image was not kept): what stopped it, each such sheet and
+  // what became of it, and where the saved files and kept pages are
+  // (keptLines, empty when none were kept); engineFailed when the scan
+  // engine ended the run for a failure. False when there is nothing of the
+  // kind (nothing is said).
+  bool ReportEarlyEnd(const std::string& keptLines, bool engineFailed);
   std::string FailureCause();
+  // The message of a failed save: why (a full save folder as such) and
+  // which files were saved.
+  std::string SaveFailureText(CLaunchJobInfo* job);
   std::string SavedFilesText();
   void DropPdfDocument(CLaunchJobInfo* job);
 
@@ -105,6 +111,7 @@ class CJobRunner {
   bool stopAsked_ = false;                // the engine was asked to end the run (StopRun)
   bool pageFailed_ = false;               // a page was not written: the run failed
   std::vector<int32_t> lostSheets_;       // sheets of pages that were neither written nor kept
+  std::vector<int32_t> writtenSheets_;    // sheets of pages that were written (or went into the document)
   std::vector<int32_t> unheldSheets_;     // sheets of pages in the open document without a kept image
   std::vector<std::string> heldImages_;  // images of the pages in the open document
   int autoRotate_ = 0;

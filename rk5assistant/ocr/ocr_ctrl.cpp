@@ -8,6 +8,7 @@
 #include <new>
 
 #include "device/error_log.h"
+#include "device/folder_helpers.h"
 #include "platform/codepage.h"
 #include "scan/rk5_progress.h"
 #include "scan/rk5_scan_context.h"
@@ -34,7 +35,24 @@ _TYR_RECT PageRect(const QD_IM_IMAGE* image) {
 // engine's soft answers (no region found and the like).
 bool LayoutFailed(int code) { return code == 1 || code == 2 || code == 5 || code == 6; }
 
+// Whether memory is short: a block of the size a page step needs at least
+// cannot be had (it is never touched).
+bool MemoryShort() {
+  void* block = std::malloc(32u << 20);
+  std::free(block);
+  return block == nullptr;
+}
+
 }  // namespace
+
+int32_t StepStatus(int result, int32_t step) {
+  if (result == OCR_RESULT_MEMORY) return QDIM_STS_MEMORY_ERR;
+  std::string folder;
+  if ((GetRunsFolder(&folder) == 0 && FolderDiskFull(folder)) || (GetTempFolder(&folder) == 0 && FolderDiskFull(folder)))
+    return QDIM_STS_DISK_FULL;
+  if (result == ZQCNV_ERR_FOREIGN && MemoryShort()) return QDIM_STS_MEMORY_ERR;
+  return step;
+}
 
 void COcrCtrl::FillProcessMode(tagTYRProcMode* mode) {
   mode->size = 36;

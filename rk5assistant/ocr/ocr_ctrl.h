@@ -42,9 +42,13 @@ inline constexpr int32_t OCR_STS_ROTATE_FAILED = 0x20320019;
 inline constexpr int32_t OCR_STS_ENGINE_MISSING = 0x20400020;
 
 // The status a failed step reports: memory that ran short (the engine's or
-// the driver's answer 1) as the memory status of the error messages, so
-// that the user is told; otherwise the step's own status.
-inline int32_t StepStatus(int result, int32_t step) { return result == OCR_RESULT_MEMORY ? QDIM_STS_MEMORY_ERR : step; }
+// the driver's answer 1, or a failure the driver cannot name while memory
+// cannot be had) and a full disk under the folders the conversion writes
+// in (the runs folder, the driver's work folder in the temporary folder)
+// as the memory and disk statuses of the error messages, so that the user
+// is told the cause and not a failure of the OCR library; otherwise the
+// step's own status.
+int32_t StepStatus(int result, int32_t step);
 
 // The conversion format of the scanner utility's searchable PDF.
 inline constexpr int OCR_CONVERT_FORMAT = 10;

@@ -69,13 +69,30 @@ class Control {
       WriteErrorLog(c_->logModule, "ControlThread - Sheet ejected unread:sheet=%d", ejected);
     }
   }
+  // Records (and logs) a sheet that left the feeder but could not be read.
+  void TakeUnreadSheet() {
+    if (const int32_t unread = c_->read.unreadSheet) {
+      c_->read.unreadSheet = 0;
+      c_->unreadSheets.push_back(unread);
+      WriteErrorLog(c_->logModule, "ControlThread - Sheet not read:sheet=%d", unread);
+    }
+  }
+  // Records a sheet read but dropped by the user's cancel.
+  void SheetCancelled(int32_t sheet) {
+    if (sheet <= 0) return;
+    c_->cancelledSheets.push_back(sheet);
+    WriteErrorLog(c_->logModule, "ControlThread - Sheet dropped by cancel:sheet=%d", sheet);
+  }
   void CancelDevice() {
     if (c_->device) QdCd_ReqScan_Cancel(c_->device);
   }
-  // Frees a group whose first slot holds a page that was read or is ready.
-  void FreeIfWaiting(int group) {
+  // Frees a group whose first slot holds a page that was read or is ready;
+  // cancelled, the sheet is recorded as dropped.
+  void FreeIfWaiting(int group, bool cancelled = false) {
     const int32_t s = c_->slotState[First(group)];
-    if (s == RK5_SLOT_READ || s == RK5_SLOT_READY) SetGroup(group, RK5_SLOT_FREE);
+    if (s != RK5_SLOT_READ && s != RK5_SLOT_READY) return;
+    if (cancelled) SheetCancelled(s == RK5_SLOT_READ ? c_->groupSheet[group] : c_->slotSheet[First(group)]);
+    SetGroup(group, RK5_SLOT_FREE);
   }
   int Groups() const { return Batch() ? 2 : 1; }
 
@@ -101,7 +118,10 @@ class Control {
         c_->failedSheets.clear();
         c_->lostSheets.clear();
         c_->ejectedSheets.clear();
+        c_->unreadSheets.clear();
+        c_->cancelledSheets.clear();
         c_->read.ejectedSheet = 0;
+        c_->read.unreadSheet = 0;
         for (int32_t& sheet : c_->slotSheet) sheet = 0;
       } else {  // the next batch after continuing
         c_->runActive = 1;
@@ -202,6 +222,7 @@ class Control {
     // A cancel drops the sheet. After a failure the run ends, but a sheet
     // that was read whole is still processed and handed out.
     if (c_->cancelRequest || (c_->endRequest && c_->read.sheetPages <= 0)) {
+      if (c_->cancelRequest && c_->read.sheetPages > 0) SheetCancelled(c_->read.sheetRead);
       SetGroup(c_->readGroup, RK5_SLOT_FREE);
       return;
     }
@@ -242,6 +263,7 @@ class Control {
     h.images = &c_->pageImages[first];
     h.work = c_->workImage;
     h.pendingPages = c_->pendingPagesOut;
+    h.sheet = c_->groupSheet[c_->processingGroup];
     Set(RK5_EV_PROCESS_NOW);
     c_->processing = 1;
   }
@@ -251,6 +273,7 @@ class Control {
     const int group = c_->processingGroup;
     const int first = First(group);
     if (c_->cancelRequest) {
+      SheetCancelled(c_->groupSheet[group]);
       SetGroup(group, RK5_SLOT_FREE);
     } else {
       // Also after a failed read or processing: a sheet that was read whole
@@ -300,6 +323,7 @@ class Control {
     if (c_->read.moreSheets) c_->reading = 0;
     SetGroup(c_->readGroup, RK5_SLOT_FREE);
     TakeEjectedSheet();
+    TakeUnreadSheet();
     if (const int32_t lost = c_->read.lostSheet) {
       c_->read.lostSheet = 0;
       SheetLost(lost);
@@ -326,7 +350,7 @@ class Control {
 
   void UserCancel() {
     c_->cancelRequest = 1;
-    for (int g = 0; g < Groups(); ++g) FreeIfWaiting(g);
+    for (int g = 0; g < Groups(); ++g) FreeIfWaiting(g, true);
     if (c_->reading) {
       CancelDevice();
       c_->cancelSent = 1;

@@ -17,8 +17,10 @@ class ContextImagePort : public Rk5ImageThreadPort {
  public:
   explicit ContextImagePort(RK5_SCAN_CONTEXT* context) : c_(context) {}
 
+  // The sheet's number goes in the low 12 bits, as in the read thread's
+  // posts.
   void PostImageProgress(uint32_t wParam, int32_t lParam) override {
-    Rk5_PostImageProgress(c_, static_cast<int32_t>(wParam), lParam);
+    Rk5_PostImageProgress(c_, static_cast<int32_t>(wParam | (c_->image.sheet & 0xFFF)), lParam);
   }
   void Log(const std::string& line) override { WriteErrorLog(c_->logModule, "%s", line.c_str()); }
   void ProgressLog(const std::string& line) override { Rk5_PrintProgressLog(c_, "%s", line.c_str()); }

@@ -355,6 +355,10 @@ int32_t Sheet::Read(QdIoLink* link, int32_t* pages) {
     }
   }
   if (status_) {
+    // The sheet left the feeder (its scan request was taken, or the
+    // scanner said it follows) and was not read: named at the run's end
+    // unless its image was lost instead.
+    if (c_->read.lostSheet != sheet_) c_->read.unreadSheet = sheet_;
     const int level = GetStatusLevel(status_);
     if (level == STATUS_LEVEL_WARNING) QdDv_ReqClearError(device);
     if (level >= STATUS_LEVEL_WARNING) WriteErrorLog(c_->logModule, "ReadPage - ReadFile:0x%08x", status_);

@@ -1,6 +1,7 @@
 // The scan engine's context and its run entry points.
 #include "scan/rk5_scan_context.h"
 
+#include <algorithm>
 #include <csignal>
 #include <new>
 
@@ -218,13 +219,22 @@ bool Rk5_GetScanStart(const RK5_SCAN_CONTEXT* context, RK5_SCAN_PARAM* param, in
 }
 
 void Rk5_GetRunFailures(const RK5_SCAN_CONTEXT* context, std::vector<int32_t>* failed, std::vector<int32_t>* lost,
-                        std::vector<int32_t>* ejected) {
+                        std::vector<int32_t>* ejected, std::vector<int32_t>* unread,
+                        std::vector<int32_t>* cancelled) {
   if (failed) failed->clear();
   if (lost) lost->clear();
   if (ejected) ejected->clear();
+  if (unread) unread->clear();
+  if (cancelled) cancelled->clear();
   if (!context) return;
   std::lock_guard<platform::CriticalSection> lock(context->lock);
   if (failed) *failed = context->failedSheets;
   if (lost) *lost = context->lostSheets;
   if (ejected) *ejected = context->ejectedSheets;
+  if (unread) *unread = context->unreadSheets;
+  if (cancelled) {
+    *cancelled = context->cancelledSheets;
+    std::sort(cancelled->begin(), cancelled->end());
+    cancelled->erase(std::unique(cancelled->begin(), cancelled->end()), cancelled->end());
+  }
 }

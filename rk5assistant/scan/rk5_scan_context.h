@@ -86,6 +86,10 @@ struct Rk5ReadHandOver {
   // A sheet that left the feeder but was ejected unread (a cancel met it in
   // the paper path): set before the read is signalled; 0 none.
   int32_t ejectedSheet = 0;
+  // A sheet that left the feeder but whose reading failed (a jam, the
+  // scanner pulled, a stream cut short): set before the failed read is
+  // signalled; 0 none.
+  int32_t unreadSheet = 0;
   // The last read ended with the scanner's word that more sheets follow
   // (the read thread's own: it goes on reading after a failed sheet then).
   int32_t moreSheets = 0;
@@ -101,6 +105,10 @@ struct Rk5ImageHandOver {
   int32_t* pendingPages = nullptr;
   int32_t imageCounter = 0;
   int32_t* blankFlags = nullptr;  // the group's blank flags
+  // The number of the group's sheet (counted over the job): the image
+  // thread's progress posts carry it, so that the window names the sheet
+  // being processed, not the one being read meanwhile.
+  int32_t sheet = 0;
 };
 
 struct RK5_SCAN_CONTEXT {
@@ -177,8 +185,9 @@ struct RK5_SCAN_CONTEXT {
   // as they were processed) and sheets of which a page could not be kept;
   // cleared at the start of a run.
   std::vector<int32_t> failedSheets, lostSheets;
-  // Sheets of the run that left the feeder but were ejected unread.
-  std::vector<int32_t> ejectedSheets;
+  // Sheets of the run that left the feeder but were ejected unread, those
+  // whose reading failed, and those read but dropped by the user's cancel.
+  std::vector<int32_t> ejectedSheets, unreadSheets, cancelledSheets;
 
   // What WM_SCAN_START shows, taken under the lock when it is posted: the
   // window handles the message later, when the run's parameters and page
@@ -240,9 +249,12 @@ int32_t Rk5_FreeImageMem(const RK5_SCAN_PARAM* param, QD_IM_IMAGE** pageImages, 
 // The sheets of the last run whose processing failed, and those of which a
 // page could not be kept (Rk5_GoScan then answered 1 at the run's end);
 // with ejected, those that left the feeder but were ejected unread (a
-// scanner feeding on its own that was cancelled or stopped).
+// scanner feeding on its own that was cancelled or stopped); with unread,
+// those that left the feeder but whose reading failed; with cancelled,
+// those read but dropped by the user's cancel (each sheet once, in order).
 void Rk5_GetRunFailures(const RK5_SCAN_CONTEXT* context, std::vector<int32_t>* failed, std::vector<int32_t>* lost,
-                        std::vector<int32_t>* ejected = nullptr);
+                        std::vector<int32_t>* ejected = nullptr, std::vector<int32_t>* unread = nullptr,
+                        std::vector<int32_t>* cancelled = nullptr);
 
 // The processing the image thread runs on each group: ExecImageGroup
 // unless replaced (a test puts a wrapper in its place to make a group

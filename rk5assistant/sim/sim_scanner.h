@@ -65,6 +65,7 @@ class SimScanner {
   void LoadSheets(int count, int lengthMm = 297);
   void AddSheet(SimSheet sheet) { feeder_.push_back(std::move(sheet)); }
   int Sheets() const { return static_cast<int>(feeder_.size()); }
+  void ClearFeeder() { feeder_.clear(); }
   void PressButton() { buttonLatched_ = true; }  // seen by the next sensor read
   void SetCoverOpen(bool open) { coverOpen_ = open; }
   // The next sheet fed meets the fault.

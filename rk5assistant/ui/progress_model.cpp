@@ -69,6 +69,8 @@ void CProgressModel::OnReadProgress(intptr_t w, intptr_t position) {
 }
 
 void CProgressModel::OnImageProgress(intptr_t w, intptr_t position, int sheet) {
+  // The post names the sheet processed; without it, the sheet being read.
+  if ((w & 0xFFF) != 0) sheet = static_cast<int>(w & 0xFFF);
   processPos_ = position == -1 ? 100 : static_cast<int>(position < 0 ? 0 : (position > 100 ? 100 : position));
   if (!Has(w, PROGRESS_TEXT)) return;
   if (Has(w, PROGRESS_DONE)) {

@@ -56,7 +56,8 @@ class CProgressModel {
   void OnScanStart(const RK5_SCAN_PARAM* param, int64_t firstSlotBytes);
   // WM_SCAN_READ_PROGRESS: flags and sheet number, position (-1 full).
   void OnReadProgress(intptr_t wParam, intptr_t position);
-  // WM_SCAN_IMAGE_PROGRESS with the context's current sheet number.
+  // WM_SCAN_IMAGE_PROGRESS: flags and the processed sheet's number (low 12
+  // bits), or else the context's current sheet number.
   void OnImageProgress(intptr_t wParam, intptr_t position, int sheet);
   void OnTransferCount(int count);
   void OnLogText(const std::string& text);

@@ -11,10 +11,18 @@
 #include <cstring>
 
 #include "app/launch_job_manager.h"
+#include "platform/termination.h"
 #include "ui/headless_job.h"
 #include "ui/views/resident_program.h"
 
 namespace {
+// Termination requests are caught from the program's pre-initialisation
+// on, before the libraries it loads start (Qt's take a while): a request
+// that comes then ends the program with status 1 like any other, never by
+// the signal itself.
+void CatchEarly(int, char**, char**) { platform::CatchTerminationRequests(); }
+[[gnu::used, gnu::section(".preinit_array")]] void (*g_catchEarly)(int, char**, char**) = CatchEarly;
+
 int Usage() {
   std::fprintf(stderr, "usage: rk5assistant [--run-job <0..9>]\n");
   return 2;

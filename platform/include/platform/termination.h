@@ -19,6 +19,12 @@ using TerminationCallback = std::function<void(int signal, int count)>;
 // ignored as well, so that a closed output makes writes fail instead of
 // ending the program. False when the watcher cannot be started.
 bool WatchTermination(TerminationCallback callback);
+// Installs the handlers alone, before anything else of the program runs
+// (a program calls it from its pre-initialisation, ahead of the libraries'
+// start-up): a request that comes before the watcher starts is recorded,
+// and handed to the callback once WatchTermination starts it. Uses no
+// more than system calls; once per process.
+void CatchTerminationRequests();
 // The first signal that asked the program to end; 0 while none did.
 int TerminationSignal();
 // Records a request as a signal would (tests, and callers that end the

@@ -9,8 +9,8 @@ namespace {
 
 using FileNaming = OutputRun;
 
-// Names move the number on in memory only: the saving stores it.
-TEST_F(FileNaming, SequenceNumbersWrapAndAreNotStoredByTheName) {
+// Each name takes its number from the store and stores the one after it.
+TEST_F(FileNaming, SequenceNumbersWrapAndAreStoredByTheName) {
   job_->PrefixType = 1;
   job_->PrefixNumberDigit = 3;
   job_->PrefixNumberStart = 998;
@@ -22,7 +22,7 @@ TEST_F(FileNaming, SequenceNumbersWrapAndAreNotStoredByTheName) {
   }
   EXPECT_EQ(host_.UsedSequenceNumber, 2);
   EXPECT_EQ(job_->PrefixNumberStart, 3);
-  EXPECT_NE(platform::GetProfileString(app_.ProfileName, "ProgramData0", "PrefixNumberStart"), "3");
+  EXPECT_EQ(platform::GetProfileString(app_.ProfileName, "ProgramData0", "PrefixNumberStart"), "3");
 
   struct {
     int digits, start;

@@ -123,9 +123,11 @@ class JobRunTest : public SimTestEnv {
     ctx_->progressWindow = &window_;
     ctx_->errorWindow = &window_;
   }
-  // Runs the scan part of a job slot.
-  int RunJob(int slot, JobQuestions* questions = nullptr) {
+  // Runs the scan part of a job slot, its progress shown in the window
+  // (the recording one when none is given).
+  int RunJob(int slot, JobQuestions* questions = nullptr, Rk5MessageTarget* progress = nullptr) {
     OpenProgress();
+    if (progress) ctx_->progressWindow = ctx_->errorWindow = progress;
     CJobRunner runner(ctx_, host_, papers_.get(), questions);
     runner.SetFolderOpener([this](const std::string& folder) { openedFolders_.push_back(folder); });
     const int result = runner.ExecJob_Scan(profiles_->GetCurrentInfo(slot), slot, jobs_->GetJob(slot));

@@ -296,6 +296,12 @@ TEST_F(JobRunTest, PagesOfAPdfThatCannotBeMadeAreKeptAsImages) {
   for (uint32_t n = 1; n <= fed; ++n) expected.push_back(folder + "page000" + std::to_string(n) + ".jpg");
   EXPECT_EQ(pages, expected);
   EXPECT_EQ(COcrCtrl::ConvertUsers(), 0);
+  // The run's count of pages transferred leaves out those of the document
+  // that was not made.
+  intptr_t counted = -1;
+  for (const RecordingWindow::Message& m : window_.Messages())
+    if (m.message == WM_SCAN_TRANSFER_COUNT) counted = m.wParam;
+  EXPECT_EQ(counted, 0);
 }
 
 // A state folder that cannot be written (its place is taken) puts the
@@ -312,7 +318,8 @@ TEST_F(JobRunTest, PagesKeptInTheTemporaryFolderAreToldToBeMoved) {
   ASSERT_FALSE(messages_.texts.empty());
   const std::string& text = messages_.texts.back();
   std::string temp = platform::GetPrivateTempFolder();
-  const std::string kept = "保存されなかった画像は次のフォルダに残してあります。\r\n" + temp + "/scans/kept-";
+  const std::string kept = "ファイルの保存に失敗しました。\r\n保存できたファイルはありません。\r\n"
+                           "保存されなかった画像は次のフォルダに残してあります。\r\n" + temp + "/scans/kept-";
   EXPECT_EQ(text.rfind(kept, 0), 0u) << text;
   EXPECT_NE(text.find("\r\n（状態フォルダ " + Path("state/lumidesk") + " に書き込めないため、一時フォルダに置いています。"),
             std::string::npos)

@@ -8,10 +8,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <mutex>
+#include <regex>
+#include <vector>
 
 #include "app/launch_app.h"
 #include "app/app_utils.h"
@@ -258,6 +262,53 @@ TEST_F(MainDlgTest, StartUpSelectsASlotInRangeAndKeepsPagesOfEarlierRuns) {
   EXPECT_EQ(r.left, 724);
 }
 
+// A dead run whose "kept-" name already holds pages kept earlier is kept
+// under a new one; one that cannot be renamed at all (a runs folder that
+// may not be changed) stays a "run-" folder. Either way the folder the
+// start announces still holds the run's pages after the start, and the
+// pages kept earlier are still there.
+TEST_F(MainDlgTest, AnAnnouncedDeadRunIsKeptWhenItsKeptNameIsTaken) {
+  std::string runs;
+  ASSERT_EQ(GetRunsFolder(&runs), 0);
+  ASSERT_EQ(mkdir((runs + "kept-DEAD01").c_str(), 0700), 0);
+  ASSERT_TRUE(platform::WriteFileAtomic(runs + "kept-DEAD01/temp0.jpg", "kept earlier"));
+  const struct {
+    const char* run;
+    bool frozen;
+  } cases[] = {{"run-DEAD01", false}, {"run-DEAD02", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.run);
+    if (c.frozen && geteuid() == 0) continue;  // nothing is read-only to root
+    const std::string dead = runs + c.run + "/";
+    ASSERT_EQ(mkdir(dead.c_str(), 0700), 0);
+    ASSERT_TRUE(platform::WriteFileAtomic(dead + "temp0.jpg", "dead page"));
+    ASSERT_TRUE(platform::WriteFileAtomic(dead + ".lock", ""));
+    if (c.frozen) ASSERT_EQ(chmod(runs.c_str(), 0500), 0);
+    for (int start = 0; start < 2; ++start) {
+      messages_.texts.clear();
+      RecordingMainDlg dlg;
+      ASSERT_EQ(dlg.InitStores(), 0);
+      const std::string told = "前回のスキャンが途中で終了したため、保存されていない画像を次のフォルダに残してあります。\r\n";
+      if (start == 1 && !c.frozen) {
+        EXPECT_TRUE(messages_.texts.empty());  // told once, at the start that kept it
+        break;
+      }
+      ASSERT_EQ(messages_.texts.size(), 1u);
+      ASSERT_EQ(messages_.texts[0].rfind(told, 0), 0u) << messages_.texts[0];
+      const std::string named = messages_.texts[0].substr(told.size());
+      if (c.frozen) EXPECT_EQ(named, dead);
+      else EXPECT_EQ(named.rfind(runs + "kept-", 0), 0u) << named;
+      EXPECT_NE(named, runs + "kept-DEAD01/");
+      std::string page;
+      EXPECT_TRUE(platform::ReadWholeFile(named + "temp0.jpg", &page)) << named;
+      EXPECT_EQ(page, "dead page");
+      EXPECT_TRUE(platform::ReadWholeFile(runs + "kept-DEAD01/temp0.jpg", &page));
+      EXPECT_EQ(page, "kept earlier");
+    }
+    chmod(runs.c_str(), 0700);
+  }
+}
+
 TEST_F(MainDlgTest, UnusableSettingsFolderEndsStartUpWithItsMessage) {
   // The settings folder's place is taken by a file: nothing can be read or written there.
   const std::string folder = GetSettingsFolder();
@@ -303,7 +354,14 @@ class ReducingWindow : public Rk5MessageTarget {
       ++errorsShown;
     if (message == WM_SCAN_READ_PROGRESS) {
       readTexts.insert(model.Text(PROGRESS_ITEM_READ_TEXT));
+      if ((w & (PROGRESS_TEXT | PROGRESS_DONE)) == (PROGRESS_TEXT | PROGRESS_DONE)) lastRead = static_cast<int>(w & 0xFFF);
       if (onSheetRead && (w & (PROGRESS_TEXT | PROGRESS_DONE)) == (PROGRESS_TEXT | PROGRESS_DONE)) onSheetRead();
+    }
+    const std::string process = model.Text(PROGRESS_ITEM_PROCESS_TEXT);
+    if (!process.empty() && (processTexts.empty() || processTexts.back() != process)) {
+      processTexts.push_back(process);
+      // A sheet is processed only once it has been read.
+      if (std::atoi(process.c_str()) > lastRead) processedBeforeRead.push_back(process);
     }
     return 0;
   }
@@ -311,6 +369,9 @@ class ReducingWindow : public Rk5MessageTarget {
   std::mutex mutex;
   CProgressModel model{1};
   std::set<std::string> readTexts;
+  std::vector<std::string> processTexts;         // the processing line as it changed
+  std::vector<std::string> processedBeforeRead;  // processing lines of sheets not read yet
+  int lastRead = 0;                              // the last sheet the reading line called done
   int errorsShown = 0;
 
  private:
@@ -379,9 +440,136 @@ TEST_F(JobRunTest, ScannerVanishingMidJobIsReportedAndKeepsTheFirstPage) {
   EXPECT_EQ(GetStatusLevel(progress.model.LastError()), STATUS_LEVEL_ERROR);
   EXPECT_FALSE(progress.readTexts.count("2枚目 スキャン完了"));
   EXPECT_EQ(host_.SavedFiles.size(), 1u);
+  // The window says what became of each sheet: the first processed and
+  // transferred, the second not; the message at the end names the second
+  // as not saved, and where the first went.
+  EXPECT_EQ(progress.model.Text(PROGRESS_ITEM_PROCESS_TEXT), "1枚目 画像処理完了");
+  EXPECT_EQ(progress.model.Text(PROGRESS_ITEM_STATUS), "1 ページ転送完了");
+  EXPECT_TRUE(progress.processedBeforeRead.empty()) << progress.processedBeforeRead[0];
+  ASSERT_FALSE(messages_.texts.empty());
+  const std::string& told = messages_.texts.back();
+  EXPECT_NE(told.find("2枚目の原稿は読み取りに失敗したため、保存されていません。"), std::string::npos) << told;
+  EXPECT_NE(told.find("スキャンした1個のファイルは次のフォルダに保存しました。\r\n" + Path("docs")), std::string::npos)
+      << told;
   char code[16];
   std::snprintf(code, sizeof code, "0x%08x", static_cast<unsigned>(progress.model.LastError()));
   EXPECT_NE(ProgramLog().find(code), std::string::npos);
+}
+
+// The scanner feeds on by itself; the image stream of a sheet it pulls in
+// after the first was reported scanned comes short. That sheet's reading
+// fails, and the sheet the scanner had pulled in after it is ejected
+// unread: the message at the end names each sheet that left the feeder and
+// was not saved, with what became of it, and the folder of the pages saved.
+TEST_F(JobRunTest, EverySheetFedAndNotSavedIsNamedWithTheSaveFolder) {
+  if (!RenderSheet("a.png", "sheet")) GTEST_SKIP() << "no ImageMagick to print sheets";
+  std::string reason;
+  const bool engine = UseBuildEngine(&reason);
+  for (int format : {FILE_FORMAT_JPEG, FILE_FORMAT_PDF_MULTI}) {
+    SCOPED_TRACE(format);
+    if (format == FILE_FORMAT_PDF_MULTI && !engine) GTEST_SKIP() << "the OCR engine cannot serve the PDF output: " << reason;
+    sim_->WithScanner([](SimScanner& s) {
+      s.ClearFeeder();
+      s.feedCount = 0;
+    });
+    messages_.texts.clear();
+    host_.SavedFiles.clear();
+    for (int n = 0; n < 5; ++n) Feed("a.png");
+    CLaunchJobInfo* job = jobs_->GetJob(0);
+    job->FileFormat = format;
+    job->Extract = 0;
+    job->AceFoldarPath = Path("docs");
+    profiles_->GetCurrentInfo(0)->TransferMode = 1;
+    ReducingWindow progress(&ctx_);
+    bool injected = false;
+    progress.onSheetRead = [&] {
+      if (injected) return;
+      injected = true;
+      sim_->WithScanner([](SimScanner& s) { s.InjectSheetFault(SimSheetFault::ShortStream); });
+    };
+    EXPECT_EQ(RunJob(0, nullptr, &progress), LAUNCH_RETURN_NG);
+    const int fed = static_cast<int>(sim_->WithScanner([](SimScanner& s) { return s.feedCount; }));
+    ASSERT_FALSE(messages_.texts.empty());
+    const std::string& told = messages_.texts.back();
+    const int delivered = delivered_;
+    EXPECT_GE(delivered, 1);
+    EXPECT_GT(fed, delivered);
+    EXPECT_NE(told.find(std::to_string(delivered + 1) + "枚目の原稿は読み取りに失敗したため、保存されていません。"),
+              std::string::npos)
+        << told;
+    for (int sheet = delivered + 2; sheet <= fed; ++sheet)
+      EXPECT_NE(told.find(std::to_string(sheet) + "枚目の原稿は、スキャナが読み取らずに排出しました。"), std::string::npos)
+          << told;
+    EXPECT_NE(told.find("次のフォルダに保存しました。\r\n" + Path("docs")), std::string::npos) << told;
+    ASSERT_FALSE(host_.SavedFiles.empty());
+    EXPECT_EQ(host_.SavedFiles[0].rfind(Path("docs/"), 0), 0u);
+  }
+}
+
+// The numbers of the sheets a message names ("2、3枚目の原稿は…").
+std::vector<int> SheetsNamed(const std::string& text) {
+  std::vector<int> sheets;
+  static const std::regex kLine("([0-9、]+)枚目の原稿");
+  for (std::sregex_iterator it(text.begin(), text.end(), kLine), end; it != end; ++it) {
+    const std::string list = (*it)[1];
+    for (size_t at = 0; at < list.size();) {
+      sheets.push_back(std::atoi(list.c_str() + at));
+      const size_t next = list.find("、", at);
+      at = next == std::string::npos ? list.size() : next + std::strlen("、");
+    }
+  }
+  return sheets;
+}
+
+// The user cancels once the first sheet is read, in single and continuous
+// feeding: every sheet that left the feeder is saved or named at the end.
+TEST_F(JobRunTest, ACancelNamesEverySheetFedThatWasNotSaved) {
+  if (!RenderSheet("a.png", "sheet")) GTEST_SKIP() << "no ImageMagick to print sheets";
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    sim_->WithScanner([](SimScanner& s) {
+      s.ClearFeeder();
+      s.feedCount = 0;
+    });
+    messages_.texts.clear();
+    host_.SavedFiles.clear();
+    for (int n = 0; n < 4; ++n) Feed("a.png");
+    CLaunchJobInfo* job = jobs_->GetJob(0);
+    job->FileFormat = FILE_FORMAT_JPEG;
+    job->AceFoldarPath = Path("docs");
+    profiles_->GetCurrentInfo(0)->TransferMode = mode;
+    ReducingWindow progress(&ctx_);
+    progress.onSheetRead = [this] { platform::SetEvent(ctx_->events[RK5_EV_USER_CANCEL]); };
+    EXPECT_EQ(RunJob(0, nullptr, &progress), LAUNCH_RETURN_CANCEL);
+    const int fed = static_cast<int>(sim_->WithScanner([](SimScanner& s) { return s.feedCount; }));
+    std::vector<int> named;
+    for (const std::string& text : messages_.texts)
+      for (int sheet : SheetsNamed(text)) named.push_back(sheet);
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(std::adjacent_find(named.begin(), named.end()), named.end());
+    EXPECT_EQ(static_cast<int>(host_.SavedFiles.size() + named.size()), fed)
+        << (messages_.texts.empty() ? std::string() : messages_.texts.back());
+  }
+}
+
+// The processing line names the sheet being processed while the next one
+// is read: every sheet's lines in turn, none before the sheet was read.
+TEST_F(JobRunTest, ProcessingLineNamesTheSheetProcessedWhileTheNextIsRead) {
+  if (!RenderSheet("a.png", "sheet")) GTEST_SKIP() << "no ImageMagick to print sheets";
+  for (int n = 0; n < 4; ++n) Feed("a.png");
+  CLaunchJobInfo* job = jobs_->GetJob(0);
+  job->FileFormat = FILE_FORMAT_JPEG;
+  job->AceFoldarPath = Path("docs");
+  ReducingWindow progress(&ctx_);
+  EXPECT_EQ(RunJob(0, nullptr, &progress), LAUNCH_RETURN_OK);
+  std::lock_guard<std::mutex> lock(progress.mutex);
+  std::vector<std::string> expected;
+  for (int n = 1; n <= 4; ++n)
+    for (const char* text : {"枚目(表) 画像処理中...", "枚目(表) 画像処理完了", "枚目 画像処理完了"})
+      expected.push_back(std::to_string(n) + text);
+  EXPECT_EQ(progress.processTexts, expected);
+  EXPECT_TRUE(progress.processedBeforeRead.empty()) << progress.processedBeforeRead[0];
+  EXPECT_EQ(progress.model.Text(PROGRESS_ITEM_STATUS), "4 ページ転送完了");
 }
 
 // The window handles the start of a run when it gets to it: by then the

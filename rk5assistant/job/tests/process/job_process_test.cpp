@@ -434,8 +434,115 @@ TEST_F(JobProgram, AFullDiskUnderTheRunsFolderIsToldWithEverySheetItLost) {
     if (fed > scanned) EXPECT_NE(job.output.find(Ejected(fed)), std::string::npos) << job.output;
     EXPECT_LT(fed, 6);  // the run ended early
     EXPECT_TRUE(Files(P("docs")).empty());
+    EXPECT_EQ(job.output.find("OCRライブラリーエラー"), std::string::npos) << job.output;
     StopScanner();
   }
+}
+
+// A full save folder is told as a full disk, with the files that were saved
+// (none) and the folder that keeps the pages; a full temporary folder, where
+// the page images and the conversion driver's work live, fails a PDF job
+// with the full disk as its only cause, not as an error of the OCR
+// library.
+TEST_F(JobProgram, AFullSaveOrWorkFolderIsToldAsAFullDisk) {
+  const struct {
+    const char* folder;
+    int format;
+    std::string told;
+  } cases[] = {
+      {"docs", FILE_FORMAT_JPEG,
+       "保存先のディスクの空き容量が不足したため、ファイルを保存できませんでした。\r\n"
+       "空きがないのは次のフォルダのあるディスクです。\r\n" + P("docs") + "\r\n保存できたファイルはありません。\r\n"
+       "保存されなかった画像は次のフォルダに残してあります。\r\n" + P("state/lumidesk/scans/kept-")},
+      {"tmp", FILE_FORMAT_PDF_MULTI, "rk5assistant: ディスクの空き容量が不足しています。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    SetUpJob(c.format);
+    if (!StartScanner(3)) GTEST_SKIP() << "no ImageMagick to print sheets";
+    Child job;
+    const std::string script = "mount -t tmpfs -o size=256k tmpfs \"$1\" || exit 77; "
+                               "head -c 512k /dev/zero >\"$1/fill\" 2>/dev/null; exec \"$2\" --run-job 0";
+    ASSERT_TRUE(job.Start({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script, "sh",
+                           P(c.folder), BuiltProgram("rk5assistant")}));
+    const int status = job.Finish();
+    if (status == 77 || job.output.find("unshare:") != std::string::npos)
+      GTEST_SKIP() << "no file system can be mounted here";
+    EXPECT_EQ(status, 1) << job.output;
+    EXPECT_NE(job.output.find(c.told), std::string::npos) << job.output;
+    EXPECT_EQ(job.output.find("OCRライブラリーエラー"), std::string::npos) << job.output;
+    EXPECT_EQ(job.output.find("ファイルの保存に失敗しました。"), std::string::npos) << job.output;
+    // Every page scanned is kept.
+    std::vector<std::string> kept;
+    for (const std::string& folder : RunFolders())
+      for (const std::string& name : Files(folder)) kept.push_back(name);
+    EXPECT_EQ(static_cast<int>(kept.size()), ScannedSheets(job.output)) << job.output;
+    for (const std::string& folder : RunFolders()) platform::DeleteTree(folder);
+    StopScanner();
+  }
+}
+
+// A termination request that comes while the program is still starting,
+// before its main function runs (a library it loads starts slowly), ends
+// it with status 1 as any other does: the handlers are there before the
+// libraries start.
+TEST_F(JobProgram, ATerminationRequestAtTheStartEndsTheProgramWithStatusOne) {
+  SetUpJob(FILE_FORMAT_JPEG);
+  const std::string slow = std::string(std::getenv("TYR_BINARY_DIR")) + "/lib/librk5slowstart.so";
+  ASSERT_TRUE(platform::FileExists(slow));
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    setenv("LD_PRELOAD", slow.c_str(), 1);
+    Child job;
+    const bool started = StartJob(job);
+    unsetenv("LD_PRELOAD");
+    ASSERT_TRUE(started);
+    platform::Sleep(200);  // the slow library is starting
+    job.Signal(signal);
+    EXPECT_EQ(job.Finish(), 1) << job.output;
+    EXPECT_EQ(job.output.find("枚目"), std::string::npos) << job.output;  // no sheet was fed
+  }
+}
+
+// The resident program reads the job at its start; a run without windows
+// then saves two numbered files, and the scanner's button then runs the job
+// in the resident program, with overwriting on: its files take the numbers
+// that follow, no file is replaced, and the stored number ends past all.
+TEST_F(JobProgram, TheResidentProgramNumbersOnFromARunWithoutWindows) {
+  SetUpJob(FILE_FORMAT_JPEG);
+  CLaunchJobManager jobs(ini_);
+  jobs.GetJob(0)->UpdateFileName = 1;
+  ASSERT_TRUE(jobs.SaveJob(0));
+  if (!StartScanner(2)) GTEST_SKIP() << "no ImageMagick to print sheets";
+  Child resident;
+  ASSERT_TRUE(resident.Start({BuiltProgram("rk5assistant")}));
+  ASSERT_TRUE(platform::WriteProfileString(ini_, "WarningMessage", "EdgeSpecifications", "1"));
+  platform::Sleep(2 * kStatusTick);  // idle, with the job read
+  {
+    Child job;
+    ASSERT_TRUE(StartJob(job));
+    EXPECT_EQ(job.Finish(), 0) << job.output;
+  }
+  EXPECT_EQ(Files(P("docs")), (std::vector<std::string>{"scan001.jpg", "scan002.jpg"}));
+  const auto stamp = [this](const char* name) { return fs::last_write_time(P(std::string("docs/") + name)); };
+  const auto first = stamp("scan001.jpg");
+  for (int n = 1; n <= 2; ++n) {
+    Child add;
+    ASSERT_TRUE(add.Start({BuiltProgram("rk5scannersim"), "--socket", "jobs.sock", "--control", "sheet",
+                           P("sheets/" + std::to_string(n) + ".png")}));
+    ASSERT_EQ(add.Finish(), 0) << add.output;
+  }
+  for (int press = 0; press < 20 && Files(P("docs")).size() < 4; ++press) {
+    ASSERT_TRUE(PressScanButton());
+    for (int waited = 0; waited < 3 * kStatusTick && Files(P("docs")).size() < 4; waited += 10) platform::Sleep(10);
+  }
+  for (int waited = 0; waited < 60000 && Files(P("docs")).size() < 4; waited += 10) platform::Sleep(10);
+  EXPECT_EQ(Files(P("docs")), (std::vector<std::string>{"scan001.jpg", "scan002.jpg", "scan003.jpg", "scan004.jpg"}))
+      << resident.output;
+  EXPECT_EQ(stamp("scan001.jpg"), first);
+  EXPECT_EQ(platform::GetProfileString(ini_, "ProgramData0", "PrefixNumberStart"), "5");
+  resident.Signal(SIGTERM);
+  EXPECT_EQ(resident.Finish(), 1) << resident.output;
 }
 
 // A killed run's pages wait in its folder in the user's state folder: a
