@@ -12,6 +12,11 @@
 #include "wjimage/wj_types.h"
 
 namespace wjimage {
+// The most pixels a page may have: ImageMagick's pixel cache takes no
+// larger image under the control's limits (one that some coders, JBIG's,
+// have decoded whole by then).
+inline constexpr uint64_t kMagickMaxPixels = uint64_t{1} << 28;
+
 // What a read gives besides the pixels.
 struct MagickPageInfo {
   _RESOLUTION res{0, 0, 1};  // dots per inch (unit 2), or 0, 0, 1 unknown
