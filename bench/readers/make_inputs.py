@@ -162,6 +162,7 @@ def main():
         "arith-40000.jpg": hb.forged_frame(hb.white_jpeg(16, 16, 1, 2), 40000, 40000),
         # Item 3: 64 passes, each a few bytes of end-of-band runs.
         "passes-64-7000.jpg": hb.passes_at_the_limit(7000),
+        "passes-64-10000.jpg": hb.passes_at_the_limit(10000),
         "passes-64.pdf": one_image_pdf(zlib.compress(hb.passes_at_the_limit(8000), 9), 8000, 8000,
                                        b"[/FlateDecode /DCTDecode]"),
     }

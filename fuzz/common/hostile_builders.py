@@ -22,7 +22,7 @@ JPEG_C = r"""
    every argv[6] blocks' units when given. */
 int main(int argc, char** argv) {
   int w = atoi(argv[1]), h = atoi(argv[2]), comps = atoi(argv[4]), mode = atoi(argv[5]);
-  int restart = argc > 6 ? atoi(argv[6]) : 0;
+  int restart = argc > 6 ? atoi(argv[6]) : 0, fill = argc > 7 ? atoi(argv[7]) : 255;
   struct jpeg_compress_struct c;
   struct jpeg_error_mgr e;
   c.err = jpeg_std_error(&e);
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   c.restart_interval = restart;
   jpeg_start_compress(&c, TRUE);
   unsigned char* row = malloc((size_t)w * comps);
-  memset(row, 255, (size_t)w * comps);
+  memset(row, fill, (size_t)w * comps);
   while (c.next_scanline < c.image_height) jpeg_write_scanlines(&c, &row, 1);
   jpeg_finish_compress(&c);
   fclose(f);
@@ -51,16 +51,18 @@ int main(int argc, char** argv) {
 """
 
 
-def white_jpeg(width, height, comps=1, mode=0, restart=0):
+def white_jpeg(width, height, comps=1, mode=0, restart=0, fill=255):
     """A white JPEG made by libjpeg; mode 0 baseline, 1 progressive, 2
     arithmetic, 3 baseline with optimised tables (two bits a block of
-    valid all-zero data); restart markers every `restart` MCUs."""
+    valid all-zero data); restart markers every `restart` MCUs; samples
+    of `fill` (white)."""
     with tempfile.TemporaryDirectory() as tmp:
         src, exe, out = (os.path.join(tmp, n) for n in ("j.c", "j", "j.jpg"))
         with open(src, "w") as f:
             f.write(JPEG_C)
         subprocess.run(["cc", "-O2", src, "-o", exe, "-ljpeg"], check=True)
-        subprocess.run([exe, str(width), str(height), out, str(comps), str(mode), str(restart)], check=True)
+        subprocess.run([exe, str(width), str(height), out, str(comps), str(mode), str(restart), str(fill)],
+                       check=True)
         with open(out, "rb") as f:
             return f.read()
 
@@ -133,6 +135,17 @@ def extraneous_before_restarts(width, height, junk):
             return bytes(out)
         out += data[pos:at] + b"\x55" * junk + data[at:at + 2]
         pos = at + 2
+
+
+def zero_data_jpeg(width, height):
+    """A width x height grey page of valid all-zero data at two bits a
+    block (a mid-grey page's optimised tables give the zero difference and
+    the end of block a bit each): as blank as data can say, honestly."""
+    data = forged_frame(white_jpeg(16, 16, 1, 3, fill=128), width, height)
+    pieces = jpeg_segments(data)
+    head = b"".join(p[1] for p in pieces if p[0] not in (0, 0xD9))
+    blocks = ((width + 7) // 8) * ((height + 7) // 8)
+    return head + b"\0" * (blocks // 4 + 1) + b"\xff\xd9"
 
 
 def passes_at_the_limit(side):
