@@ -142,7 +142,9 @@ def main():
     os.makedirs(out, exist_ok=True)
     pages(out, [("a3-colour.jpg", 7016, 9921, 3, 0), ("a3-progressive.jpg", 7016, 9921, 3, 1),
                 ("a3-colour.png", 7016, 9921, 3, 2), ("a3-blank.jpg", 7016, 9921, 3, 3),
-                ("a3-blank-grey.jpg", 7016, 9921, 1, 3), ("a4-300.jpg", 2480, 3508, 3, 0)])
+                ("a3-blank-grey.jpg", 7016, 9921, 1, 3), ("a4-300.jpg", 2480, 3508, 3, 0),
+                # Past the plain page size: dense data backs it.
+                ("large-progressive.jpg", 12000, 9000, 3, 1)])
     with open(os.path.join(out, "a4-300.jpg"), "rb") as f:
         a4 = f.read()
     with open(os.path.join(out, "a3-blank.jpg"), "rb") as f:

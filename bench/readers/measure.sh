@@ -6,7 +6,7 @@
 set -uo pipefail
 probe=$1; folder=$2; shift 2
 files=("$@")
-[ ${#files[@]} -gt 0 ] || files=(a3-colour.jpg a3-progressive.jpg a3-blank.jpg a3-blank-grey.jpg a3-colour.png
+[ ${#files[@]} -gt 0 ] || files=(a3-colour.jpg a3-progressive.jpg a3-blank.jpg a3-blank-grey.jpg a3-colour.png large-progressive.jpg
   restart-junk-64502x10001.jpg zero-data-30000.jpg arith-40000.jpg passes-64-7000.jpg passes-64-10000.jpg
   a3-blank-flate.pdf restart-junk.pdf zero-data-flate.pdf passes-64.pdf scan-200-pages.pdf)
 for f in "${files[@]}"; do

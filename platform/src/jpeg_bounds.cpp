@@ -205,12 +205,14 @@ void JpegWorkBound::Charge(j_decompress_ptr cinfo) {
     first += std::min(compDone_[c] + scanCompBlocks_[c] * done / rows, compBlocks_[c]);
   pixelsOut_ = int64_t{cinfo->output_scanline} * cinfo->output_width;
   const int64_t data = DataBytes() + kJpegLentBytes;
-  // A large page is made as far as dense data backs it.
+  // A large page is put out as far as dense data backs it (a progressive
+  // page's rows come once all its scans are in).
   const int64_t backing = packedBytes_ >= 0 ? std::min(data, packedBytes_ + kJpegLentBytes) : data;
-  const double firstPixels = static_cast<double>(framePixels_) * first / std::max<int64_t>(frameBlocks_, 1);
+  const double shown = static_cast<double>(framePixels_) * cinfo->output_scanline /
+                       std::max<double>(cinfo->output_height, 1);
   if (first > kJpegBlocksPerByte * data || Work() > kJpegVisitsPerByte * data ||
       (maxWork_ > 0 && Work() > maxWork_) ||
-      (framePixels_ > kJpegPlainPagePixels && firstPixels > static_cast<double>(kJpegLargePagePixelsPerByte * backing)))
+      (framePixels_ > kJpegPlainPagePixels && shown > static_cast<double>(kJpegLargePagePixelsPerByte * backing)))
     Refuse(cinfo);
 }
 }  // namespace platform
