@@ -36,9 +36,11 @@ struct PngHeader {
   int width = 0, height = 0, bits = 0;
   _RESOLUTION res{0, 0, 1};
 };
-// Reads no further than the header, judged as DecodePNG judges it (a size
-// its bytes cannot hold is refused); the control's code.
-int ReadPNGHeader(const uint8_t* data, size_t size, PngHeader* header);
+// Reads no further than the header, from the first `size` bytes of a file
+// of fileSize, judged as DecodePNG judges it (a size the file's bytes
+// cannot hold is refused); the control's code (kCtlReadFailed also when
+// the bytes end before the header is in).
+int ReadPNGHeader(const uint8_t* data, size_t size, uint64_t fileSize, PngHeader* header);
 // Image frame (1-based) of the file; *frames the count of images read
 // (all of them unless the file is damaged). A frame past the last gives
 // kCtlBadParameter.

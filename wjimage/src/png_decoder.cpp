@@ -203,7 +203,8 @@ bool RowsDone(png_structp png, const Decode& d) {
 namespace {
 // Decodes the image, or with a header to fill reads no further than the
 // header (the image is then null and *code kCtlOk when it was judged).
-BITMAPINFOHEADER* Run(const uint8_t* data, size_t size, _RESOLUTION* res, int* code, PngHeader* header) {
+BITMAPINFOHEADER* Run(const uint8_t* data, size_t size, _RESOLUTION* res, int* code, PngHeader* header,
+                      uint64_t fileSize) {
   *code = kCtlBadFormat;
   if (!IsPNGData(data, size)) return nullptr;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Quiet);
@@ -214,7 +215,7 @@ BITMAPINFOHEADER* Run(const uint8_t* data, size_t size, _RESOLUTION* res, int* c
     return nullptr;
   }
   Decode d;
-  d.size = size;
+  d.size = static_cast<size_t>(fileSize);
   d.header = header;
   // The file goes in in pieces, so that feeding stops soon after the rows.
   constexpr size_t kPiece = 16384;
@@ -250,13 +251,13 @@ BITMAPINFOHEADER* Run(const uint8_t* data, size_t size, _RESOLUTION* res, int* c
 }  // namespace
 
 BITMAPINFOHEADER* DecodePNG(const uint8_t* data, size_t size, _RESOLUTION* res, int* code) {
-  return Run(data, size, res, code, nullptr);
+  return Run(data, size, res, code, nullptr, size);
 }
 
-int ReadPNGHeader(const uint8_t* data, size_t size, PngHeader* header) {
+int ReadPNGHeader(const uint8_t* data, size_t size, uint64_t fileSize, PngHeader* header) {
   _RESOLUTION res{0, 0, 1};
   int code = kCtlBadFormat;
-  Run(data, size, &res, &code, header);
+  Run(data, size, &res, &code, header, fileSize);
   return code;
 }
 }  // namespace wjimage

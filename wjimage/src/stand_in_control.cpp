@@ -288,20 +288,28 @@ int StandInControl::ReadInfo(const char* path, int page) {
 bool StandInControl::ReadHeaderInfo(const char* path, int* code) {
   WjFile file;
   int cause = 0;
-  uint8_t head[8] = {};
+  // The chunks before the image data are small (texts and profiles are
+  // passed over): the first 64 KB of the file hold them, or else the
+  // whole file is read.
+  std::vector<uint8_t> bytes(size_t{64} << 10);
+  uint64_t length = 0;
   if (!path || !file.Open(path, WjFile::kRead, &cause)) return false;
   try {
-    if (file.Read(head, sizeof head) != sizeof head || !IsPNGData(head, sizeof head)) return false;
+    length = file.GetLength();
+    bytes.resize(file.Read(bytes.data(), bytes.size()));
   } catch (const FileError&) {
     return false;
   }
+  if (!IsPNGData(bytes.data(), bytes.size())) return false;
   file.Close();
-  std::vector<uint8_t> bytes;
-  if (!ReadWhole(path, bytes, code)) return true;
   // Any page asked for answers with the one page's information, as a
   // decoding does.
   PngHeader header;
-  *code = ReadPNGHeader(bytes.data(), bytes.size(), &header);
+  *code = ReadPNGHeader(bytes.data(), bytes.size(), length, &header);
+  if (*code == kCtlReadFailed && bytes.size() < length) {
+    if (!ReadWhole(path, bytes, code)) return true;
+    *code = ReadPNGHeader(bytes.data(), bytes.size(), bytes.size(), &header);
+  }
   if (*code != kCtlOk) return true;
   format_ = 75;
   compression_ = CompressionName(75);

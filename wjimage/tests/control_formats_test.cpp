@@ -268,14 +268,19 @@ TEST_F(ControlFormats, PngReadingEndsWithTheLastRow) {
 // shows only when the page is loaded.
 TEST_F(ControlFormats, PngInformationComesFromItsHeader) {
   const std::string signature("\x89PNG\r\n\x1a\n", 8);
-  auto png = [&](uint32_t w, uint32_t h, const std::string& data) {
+  auto png = [&](uint32_t w, uint32_t h, const std::string& data, const std::string& text = "") {
     return signature + Chunk("IHDR", Be32(w) + Be32(h) + std::string("\x08\x02\x00\x00\x00", 5)) +
-           Chunk("pHYs", Be32(11811) + Be32(11811) + std::string(1, '\1')) + Chunk("IDAT", data) + Chunk("IEND", "");
+           Chunk("pHYs", Be32(11811) + Be32(11811) + std::string(1, '\1')) +
+           (text.empty() ? "" : Chunk("tEXt", std::string("Comment\0", 8) + text)) + Chunk("IDAT", data) +
+           Chunk("IEND", "");
   };
-  Spit(Path("page.png"), png(2048, 1536, Deflated(std::string(size_t{1536} * (1 + 3 * 2048), '\0'))));
+  const std::string rows = Deflated(std::string(size_t{1536} * (1 + 3 * 2048), '\0'));
+  Spit(Path("page.png"), png(2048, 1536, rows));
   Spit(Path("damaged.png"), png(2048, 1536, std::string(12000, '\x55')));
+  // (Its header is judged past the first 64 KB of the file.)
+  Spit(Path("long.png"), png(2048, 1536, rows, std::string(100000, 'a')));
   Spit(Path("huge.png"), png(60000, 60000, Deflated(std::string(100, '\0'))));
-  for (const char* name : {"page.png", "damaged.png"}) {
+  for (const char* name : {"page.png", "damaged.png", "long.png"}) {
     SCOPED_TRACE(name);
     CDIB dib;
     MemoryWatch watch;
