@@ -72,10 +72,7 @@ constexpr ControlFormat kFormats[] = {
     MagickFormat(4, "Sun raster", "SUN", 1024),
     MagickFormat(55, "SGI image", "SGI", 8192),
     MagickFormat(25, "Portable anymap", "PNM", 16),
-    // JBIG's typical prediction codes a blank row in a few bits: a blank A3
-    // page at 600 dpi as ImageMagick writes it takes 961 bytes, 72,000
-    // pixels a byte.
-    MagickFormat(99, "JBIG", "JBIG", 1u << 17, {.oneBit = true}),
+    MagickFormat(99, "JBIG", "JBIG", 1u << 20, {.oneBit = true}),
     MagickFormat(50, "CALS raster", "CALS", 1u << 16, {.oneBit = true}),
     MagickFormat(51, "MacPaint", "MAC", 4096, {.writes = false}),
     MagickFormat(53, "X bitmap", "XBM", 16, {.oneBit = true}),

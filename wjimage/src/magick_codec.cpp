@@ -29,7 +29,7 @@ constexpr const char kPolicy[] =
 // Pixel cache limits: in memory only (never spilled to disk), one thread.
 constexpr MagickSizeType kMemoryLimit = MagickSizeType{256} << 20;
 constexpr MagickSizeType kMapLimit = MagickSizeType{512} << 20;
-constexpr MagickSizeType kAreaLimit = kMagickMaxPixels;
+constexpr MagickSizeType kAreaLimit = MagickSizeType{1} << 28;
 constexpr MagickSizeType kSideLimit = 65535;
 constexpr MagickSizeType kListLimit = 4096;
 
