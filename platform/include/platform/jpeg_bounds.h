@@ -27,9 +27,9 @@ inline constexpr int64_t kJpegVisitsPerByte = 128;
 // ahead, a small image's few bytes).
 inline constexpr int64_t kJpegLentBytes = 512;
 // Pages up to this many pixels (an A3 page at 600 dpi and room to spare)
-// may be as blank as their data says; larger ones need this many bytes of
-// data for each pixel (half a bit a pixel: a smooth photograph's), so that
-// a stream of the fewest bits a block cannot make a page of gigabytes.
+// may be as blank as their data says; larger ones need a byte of data for
+// each this many pixels (half a bit a pixel: a smooth photograph's), so
+// that a stream of the fewest bits a block cannot make a page of gigabytes.
 inline constexpr int64_t kJpegPlainPagePixels = 100'000'000;
 inline constexpr int64_t kJpegLargePagePixelsPerByte = 16;
 
@@ -41,7 +41,7 @@ int64_t JpegFrameBlocks(const jpeg_decompress_struct& cinfo);
 int64_t JpegDataStart(const jpeg_decompress_struct& cinfo, FILE* file);
 
 // The entropy-coded bytes of a stream from `from` (the first scan's data,
-// with restart markers every restartInterval blocks' units, 0 for none) to
+// with restart markers every restartInterval MCUs, 0 for none) to
 // its end-of-image marker or the end of the file, read from the file
 // descriptor without moving its position: marker segments, fill bytes,
 // restart markers, what follows a restart marker in a scan that has none
@@ -140,7 +140,7 @@ class JpegWorkBound {
   // visits of each component's blocks.
   int scan_ = 0;
   int64_t visits_ = 0, doneVisits_ = 0, scanVisits_ = 0;
-  int64_t compVisits_[MAX_COMPONENTS] = {}, compDone_[MAX_COMPONENTS] = {}, compBlocks_[MAX_COMPONENTS] = {};
+  int64_t compDone_[MAX_COMPONENTS] = {}, compBlocks_[MAX_COMPONENTS] = {};
   int64_t scanCompBlocks_[MAX_COMPONENTS] = {};
   int64_t pixelsOut_ = 0;
 };
