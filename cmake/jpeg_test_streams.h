@@ -1,8 +1,10 @@
 // Shared helpers of the image readers' tests: JPEG streams made with
-// libjpeg in memory (a white page, grey or RGB, baseline, progressive or
-// arithmetic-coded) and hostile forms of them: a progressive stream whose
-// first AC scan is repeated (a few bytes that visit every block again), a
-// stream with bytes after its end.
+// libjpeg in memory (a white page, grey or RGB, baseline, progressive,
+// arithmetic-coded or with optimised tables) and hostile forms of them: a
+// progressive stream whose first AC scan is repeated (a few bytes that
+// visit every block again), a frame that says more than its data holds,
+// bytes libjpeg skips after a restart marker, valid all-zero data.
+// (fuzz/common/hostile_builders.py makes the same kinds for the corpora.)
 #pragma once
 #include <algorithm>
 #include <cstdio>
@@ -14,12 +16,14 @@
 #include <jpeglib.h>
 
 namespace jpegtest {
-enum class Coding { kBaseline, kProgressive, kArithmetic };
+enum class Coding { kBaseline, kProgressive, kArithmetic, kOptimised };
 
 // A width x height page with `comps` components (1 or 3) at `quality`,
 // its rows filled by `fill`(y, row).
+// Restart markers every restartInterval MCUs when above 0.
 inline std::string EncodeJpeg(int width, int height, int comps, Coding coding, int quality,
-                              const std::function<void(int, std::vector<unsigned char>&)>& fill) {
+                              const std::function<void(int, std::vector<unsigned char>&)>& fill,
+                              int restartInterval = 0) {
   jpeg_compress_struct c;
   jpeg_error_mgr e;
   c.err = jpeg_std_error(&e);
@@ -35,6 +39,8 @@ inline std::string EncodeJpeg(int width, int height, int comps, Coding coding, i
   jpeg_set_quality(&c, quality, TRUE);
   if (coding == Coding::kProgressive) jpeg_simple_progression(&c);
   if (coding == Coding::kArithmetic) c.arith_code = TRUE;
+  if (coding == Coding::kOptimised) c.optimize_coding = TRUE;
+  c.restart_interval = static_cast<unsigned>(restartInterval);
   jpeg_start_compress(&c, TRUE);
   std::vector<unsigned char> row(static_cast<size_t>(width) * comps);
   while (c.next_scanline < c.image_height) {
@@ -87,5 +93,48 @@ inline std::string RepeatFirstAcScan(const std::string& jpeg, int repeats) {
   const std::string scan = jpeg.substr(scans[1], ends[1] - scans[1]);
   for (int k = 0; k < repeats; ++k) repeated += scan;
   return jpeg.substr(0, ends.back()) + repeated + jpeg.substr(ends.back());
+}
+
+// The stream with its frame made to say width x height.
+inline std::string ForgeFrame(std::string jpeg, int width, int height) {
+  for (size_t i = 0; i + 9 < jpeg.size(); ++i) {
+    const unsigned char m = static_cast<unsigned char>(jpeg[i + 1]);
+    if (static_cast<unsigned char>(jpeg[i]) != 0xFF || !(m == 0xC0 || m == 0xC1 || m == 0xC2 || m == 0xC9)) continue;
+    jpeg[i + 5] = static_cast<char>(height >> 8), jpeg[i + 6] = static_cast<char>(height);
+    jpeg[i + 7] = static_cast<char>(width >> 8), jpeg[i + 8] = static_cast<char>(width);
+    break;
+  }
+  return jpeg;
+}
+
+// Where the (first) scan's data starts: after its header.
+inline size_t ScanDataStart(const std::string& jpeg) {
+  for (size_t i = 2; i + 4 <= jpeg.size();) {
+    const unsigned char m = static_cast<unsigned char>(jpeg[i + 1]);
+    const size_t length = static_cast<unsigned char>(jpeg[i + 2]) << 8 | static_cast<unsigned char>(jpeg[i + 3]);
+    i += 2 + length;
+    if (m == 0xDA) return i;
+  }
+  return jpeg.size();
+}
+
+// A small white grey page whose frame says width x height and whose scan
+// goes on after a restart marker (it sets no interval) with `junk` bytes:
+// libjpeg stops the scan at the marker, fills the page with zeros and
+// skips the junk as bytes before the next marker.
+inline std::string SkippedAfterRestart(int width, int height, size_t junk) {
+  const std::string small = ForgeFrame(WhiteJpeg(16, 16, 1, Coding::kBaseline), width, height);
+  return small.substr(0, small.size() - 2) + "\xFF\xD0" + std::string(junk, '\x55') + "\xFF\xD9";
+}
+
+// A width x height grey page of valid all-zero data at two bits a block
+// (a mid-grey page's optimised tables give the zero difference and the end
+// of block a bit each): as blank as data can say, honestly.
+inline std::string ZeroDataJpeg(int width, int height) {
+  const std::string grey = EncodeJpeg(16, 16, 1, Coding::kOptimised, 50,
+                                      [](int, std::vector<unsigned char>& row) { std::fill(row.begin(), row.end(), 128); });
+  const std::string forged = ForgeFrame(grey, width, height);
+  const size_t blocks = static_cast<size_t>((width + 7) / 8) * static_cast<size_t>((height + 7) / 8);
+  return forged.substr(0, ScanDataStart(forged)) + std::string(blocks / 4 + 1, '\0') + "\xFF\xD9";
 }
 }  // namespace jpegtest

@@ -1,13 +1,16 @@
 // Our codecs side by side with libtiff and libjpeg-turbo on the same files,
 // in one run: LZW (grey and RGB document pages with predictor 2), JPEG (baseline colour,
 // grey, progressive colour) and G4 (A4 at 200 and 300 dpi) decoding, and G4
-// encoding. The peers are called through their own APIs and write into an
+// encoding; and an RGB PNG loaded through CDIB::Load (the hosted control)
+// against zlib inflating its image data alone (the target: at most twice). The peers are called through their own APIs and write into an
 // uninitialised buffer of their own; ours make a packed DIB. At exit the program prints
 // each pair's processor-time ratio (ours / peer; at most 1.0 means at least
 // as fast). Ours and the peer take turns within every iteration.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
+#include <png.h>
 #include <tiffio.h>
+#include <zlib.h>
 #include <unistd.h>
 #include <ctime>
 #include <cmath>
@@ -349,4 +352,68 @@ void BM_JpegProgressive(benchmark::State& s) { JpegPair(s, "JPEG progressive col
 BENCHMARK(BM_JpegColour)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegGrey)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegProgressive)->Unit(benchmark::kMillisecond);
+
+// PNG: an RGB photo-like page written by libpng at its default level, and
+// the image data of its IDAT chunks put together for the peer.
+struct PngPage {
+  std::string path;
+  std::string idat;
+  size_t raw = 0;  // bytes the data inflates to
+};
+const PngPage& Png() {
+  static const PngPage page = [] {
+    PngPage p;
+    p.path = TempPath("page.png");
+    const int w = kA4W, h = kA4H;
+    std::vector<uint8_t> px = PhotoPage(w, h, 3);
+    FILE* out = std::fopen(p.path.c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, out);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) png_write_row(png, &px[static_cast<size_t>(y) * w * 3]);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(out);
+    Files().paths.push_back(p.path);
+    FILE* in = std::fopen(p.path.c_str(), "rb");
+    std::string file;
+    for (int c; (c = std::fgetc(in)) != EOF;) file += static_cast<char>(c);
+    std::fclose(in);
+    for (size_t at = 8; at + 12 <= file.size();) {
+      const size_t n = static_cast<size_t>(static_cast<uint8_t>(file[at])) << 24 |
+                       static_cast<size_t>(static_cast<uint8_t>(file[at + 1])) << 16 |
+                       static_cast<size_t>(static_cast<uint8_t>(file[at + 2])) << 8 |
+                       static_cast<uint8_t>(file[at + 3]);
+      if (file.compare(at + 4, 4, "IDAT") == 0) p.idat += file.substr(at + 8, n);
+      at += 12 + n;
+    }
+    p.raw = static_cast<size_t>(h) * (1 + static_cast<size_t>(w) * 3);
+    return p;
+  }();
+  return page;
+}
+
+void BM_PngRgb(benchmark::State& state) {
+  const PngPage& page = Png();
+  std::unique_ptr<uint8_t[]> raw(new uint8_t[page.raw]);
+  Paired(
+      state, "PNG RGB through Load / its inflate",
+      [&] {
+        CDIB dib;
+        std::string path = page.path;
+        if (dib.Load(path.data(), 1, 0) != 1) state.SkipWithError("PNG not loaded");
+        benchmark::DoNotOptimize(dib.GetOrgDIBPtr());
+      },
+      [&] {
+        uLongf size = static_cast<uLongf>(page.raw);
+        if (uncompress(raw.get(), &size, reinterpret_cast<const Bytef*>(page.idat.data()),
+                       static_cast<uLong>(page.idat.size())) != Z_OK)
+          state.SkipWithError("IDAT not inflated");
+        benchmark::DoNotOptimize(raw.get());
+      });
+}
+BENCHMARK(BM_PngRgb)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -17,9 +17,12 @@ JPEG_C = r"""
 #include <stdlib.h>
 #include <string.h>
 #include <jpeglib.h>
-/* A white JPEG of w x h pixels, grey or RGB, progressive or arithmetic-coded. */
+/* A white JPEG of w x h pixels, grey or RGB, progressive, arithmetic-coded
+   or with optimised tables (the fewest bits a block); restart markers
+   every argv[6] blocks' units when given. */
 int main(int argc, char** argv) {
   int w = atoi(argv[1]), h = atoi(argv[2]), comps = atoi(argv[4]), mode = atoi(argv[5]);
+  int restart = argc > 6 ? atoi(argv[6]) : 0, fill = argc > 7 ? atoi(argv[7]) : 255;
   struct jpeg_compress_struct c;
   struct jpeg_error_mgr e;
   c.err = jpeg_std_error(&e);
@@ -35,9 +38,11 @@ int main(int argc, char** argv) {
   jpeg_set_quality(&c, 10, TRUE);
   if (mode == 1) jpeg_simple_progression(&c);
   if (mode == 2) c.arith_code = TRUE;
+  if (mode == 3) c.optimize_coding = TRUE;
+  c.restart_interval = restart;
   jpeg_start_compress(&c, TRUE);
   unsigned char* row = malloc((size_t)w * comps);
-  memset(row, 255, (size_t)w * comps);
+  memset(row, fill, (size_t)w * comps);
   while (c.next_scanline < c.image_height) jpeg_write_scanlines(&c, &row, 1);
   jpeg_finish_compress(&c);
   fclose(f);
@@ -46,14 +51,18 @@ int main(int argc, char** argv) {
 """
 
 
-def white_jpeg(width, height, comps=1, mode=0):
-    """A white JPEG made by libjpeg; mode 0 baseline, 1 progressive, 2 arithmetic."""
+def white_jpeg(width, height, comps=1, mode=0, restart=0, fill=255):
+    """A white JPEG made by libjpeg; mode 0 baseline, 1 progressive, 2
+    arithmetic, 3 baseline with optimised tables (two bits a block of
+    valid all-zero data); restart markers every `restart` MCUs; samples
+    of `fill` (white)."""
     with tempfile.TemporaryDirectory() as tmp:
         src, exe, out = (os.path.join(tmp, n) for n in ("j.c", "j", "j.jpg"))
         with open(src, "w") as f:
             f.write(JPEG_C)
         subprocess.run(["cc", "-O2", src, "-o", exe, "-ljpeg"], check=True)
-        subprocess.run([exe, str(width), str(height), out, str(comps), str(mode)], check=True)
+        subprocess.run([exe, str(width), str(height), out, str(comps), str(mode), str(restart), str(fill)],
+                       check=True)
         with open(out, "rb") as f:
             return f.read()
 
@@ -96,6 +105,54 @@ def repeated_scans(width, height, repeats):
     scan = b"".join(p[1] for p in pieces[first_ac:first_ac + 2])
     body = b"".join(p[1] for p in pieces[:-1])
     return body + tables + scan * repeats + pieces[-1][1]
+
+
+def skipped_after_restart(width, height, junk=None):
+    """A small white grey page whose frame says width x height and whose
+    scan goes on after a restart marker (the file sets no restart
+    interval) with enough bytes to hold a bit a block: libjpeg stops the
+    scan at the marker, fills the rest of the page with zeros and skips
+    those bytes as bytes before the next marker."""
+    data = forged_frame(white_jpeg(16, 16, 1, 0), width, height)
+    blocks = ((width + 7) // 8) * ((height + 7) // 8)
+    junk = blocks // 8 + 4096 if junk is None else junk
+    assert data.endswith(b"\xff\xd9")
+    return data[:-2] + b"\xff\xd0" + b"\x55" * junk + data[-2:]
+
+
+def extraneous_before_restarts(width, height, junk):
+    """A white grey page with a restart marker after each row of blocks and
+    `junk` bytes before each marker, which libjpeg skips (the row's blocks
+    are whole before them)."""
+    data = white_jpeg(width, height, 1, 3, restart=(width + 7) // 8)
+    out, pos = bytearray(), 0
+    while True:
+        at = data.find(b"\xff", pos)
+        while at >= 0 and not (0xD0 <= data[at + 1] <= 0xD7 or data[at + 1] == 0xD9):
+            at = data.find(b"\xff", at + 1)
+        if at < 0 or data[at + 1] == 0xD9:
+            out += data[pos:]
+            return bytes(out)
+        out += data[pos:at] + b"\x55" * junk + data[at:at + 2]
+        pos = at + 2
+
+
+def zero_data_jpeg(width, height):
+    """A width x height grey page of valid all-zero data at two bits a
+    block (a mid-grey page's optimised tables give the zero difference and
+    the end of block a bit each): as blank as data can say, honestly."""
+    data = forged_frame(white_jpeg(16, 16, 1, 3, fill=128), width, height)
+    pieces = jpeg_segments(data)
+    head = b"".join(p[1] for p in pieces if p[0] not in (0, 0xD9))
+    blocks = ((width + 7) // 8) * ((height + 7) // 8)
+    return head + b"\0" * (blocks // 4 + 1) + b"\xff\xd9"
+
+
+def passes_at_the_limit(side):
+    """A white grey progressive page whose first AC scan is repeated up to
+    the 64 passes over its blocks any file may make: a few bytes of
+    end-of-band runs for each pass."""
+    return repeated_scans(side, side, 64 - 6)
 
 
 def padded_after_end(data, padding):
@@ -151,7 +208,7 @@ def interlaced_png(width, height, depth, colour=0, channels=1):
 def forged_frame(data, width, height):
     """A JPEG whose first frame is made to say width x height."""
     data = bytearray(data)
-    at = next(i for i in range(len(data) - 1) if data[i] == 0xFF and data[i + 1] in (0xC0, 0xC1, 0xC2))
+    at = next(i for i in range(len(data) - 1) if data[i] == 0xFF and data[i + 1] in (0xC0, 0xC1, 0xC2, 0xC9, 0xCA))
     data[at + 5:at + 9] = bytes((height >> 8, height & 0xFF, width >> 8, width & 0xFF))
     return bytes(data)
 

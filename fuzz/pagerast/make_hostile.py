@@ -9,8 +9,11 @@ one-bit image, 16384 x 16384 JPEGs of a few hundred bytes (grey and RGB,
 arithmetic-coded, made with libjpeg through the C compiler), a 16 x 16
 JPEG whose frame claims 16384 x 16384, an 8000 x 8000 progressive JPEG
 whose first AC scan is repeated 5,000 times, a 16384 x 16384 JPEG with
-megabytes of zeros after its end (both Flate-coded), 6 pages that share
-one heavy content stream and image, and a one-page file of under 1 KB.
+megabytes of zeros after its end, a 16384 x 16384 JPEG whose scan goes
+on after a restart marker with bytes libjpeg skips, valid all-zero data
+of a 12000 x 12000 page and 64 passes of a few bytes over an 8000 x 8000
+page (all Flate-coded), 6 pages that share one heavy content stream
+and image, and a one-page file of under 1 KB.
 
 Usage: python3 fuzz/pagerast/make_hostile.py [--bench FOLDER]
 (--bench also writes files for measuring by hand into FOLDER.)
@@ -142,6 +145,15 @@ def main():
         # A 16384 x 16384 white page of a few dozen bytes, then 4 MB of
         # zeros after its end.
         "jpeg_zeros_after_end.pdf": page_file(full, flate_jpeg_image(16384, hb.padded_after_end(jpeg(16384), 4 << 20))),
+        # A 16384 x 16384 frame whose scan goes on after a restart marker
+        # (no interval set) with the bytes a bit a block needs, under Flate:
+        # libjpeg skips them and fills the page with zeros.
+        "jpeg_restart_junk.pdf": page_file(full, flate_jpeg_image(16384, hb.skipped_after_restart(16384, 16384))),
+        # Valid all-zero data of a 12000 x 12000 page (two bits a block)
+        # under Flate: 562 KB of JPEG data from 600 bytes.
+        "jpeg_zero_data_flate.pdf": page_file(full, flate_jpeg_image(12000, hb.zero_data_jpeg(12000, 12000))),
+        # 64 passes over an 8000 x 8000 page, each a few bytes, under Flate.
+        "jpeg_passes_64.pdf": page_file(full, flate_jpeg_image(8000, hb.passes_at_the_limit(8000))),
         # 6 pages of one content stream drawing a page-sized image 200
         # times: each page within its own bound, the document not.
         "shared_pages.pdf": shared_pages(6, b"q 612 0 0 792 0 0 cm " + b"/Im0 Do " * 200 + b"Q\n",

@@ -28,7 +28,7 @@ struct Decoder {
   std::jmp_buf jump;
   FILE* file = nullptr;
   BITMAPINFOHEADER* image = nullptr;
-  platform::JpegScanBound scans;
+  platform::JpegWorkBound work;
   bool created = false;
   ~Decoder() {
     if (created) jpeg_destroy_decompress(&cinfo);
@@ -46,6 +46,7 @@ bool Open(Decoder& d, const std::string& path, JpegFrame* frame) {
   d.file = std::fopen(path.c_str(), "rb");
   if (!d.file) return false;
   jpeg_stdio_src(&d.cinfo, d.file);
+  d.work.Attach(&d.cinfo);
   if (jpeg_read_header(&d.cinfo, TRUE) != JPEG_HEADER_OK) return false;
   if (d.cinfo.jpeg_color_space != JCS_GRAYSCALE && d.cinfo.out_color_space != JCS_RGB) return false;
   frame->width = static_cast<int>(d.cinfo.image_width);
@@ -53,7 +54,7 @@ bool Open(Decoder& d, const std::string& path, JpegFrame* frame) {
   frame->blocks = platform::JpegFrameBlocks(d.cinfo);
   // The coded bytes of the scans up to the end of the image (nothing that
   // follows it).
-  frame->dataBytes = platform::JpegCodedBytes(fileno(d.file), platform::JpegDataStart(d.cinfo, d.file));
+  frame->dataBytes = platform::JpegStreamCodedBytes(d.cinfo, d.file);
   return frame->dataBytes >= 0;
 }
 
@@ -68,12 +69,14 @@ void Setup(Decoder& d) {
 }
 }  // namespace
 
-bool JpegDataFillsFrame(const JpegFrame& frame) {
-  return platform::JpegDataFillsBlocks(frame.blocks, frame.dataBytes);
+bool JpegDataFillsFrame(const JpegFrame& frame, int64_t packedBytes) {
+  const int64_t backing = packedBytes >= 0 ? std::min(frame.dataBytes, packedBytes) : frame.dataBytes;
+  return platform::JpegDataFillsBlocks(frame.blocks, frame.dataBytes) &&
+         platform::JpegPageBacked(int64_t{frame.width} * frame.height, backing);
 }
 
 BITMAPINFOHEADER* DecodeJpeg24(const std::string& path, int wantWidth, int wantHeight, int64_t workLeft,
-                               int64_t* work) {
+                               int64_t* work, int64_t packedBytes) {
   *work = 0;
   // On the heap: what the jump leaves behind is reached through a pointer
   // that does not change after setjmp.
@@ -84,13 +87,13 @@ BITMAPINFOHEADER* DecodeJpeg24(const std::string& path, int wantWidth, int wantH
   // Scans charge their blocks as they come: whatever they visited before a
   // failure is work done.
   if (setjmp(d.jump) != 0) {
-    *work = kJpegWorkPerBlock * d.scans.Visits();
+    *work = kJpegWorkPerBlock * d.work.Work();
     return nullptr;
   }
-  if (!Open(d, path, &frame) || !JpegDataFillsFrame(frame)) return nullptr;
+  if (!Open(d, path, &frame) || !JpegDataFillsFrame(frame, packedBytes)) return nullptr;
   if (frame.width > 65535 || frame.height > 65535) return nullptr;
-  d.scans.Install(&d.cinfo, std::min(platform::kJpegMaxPasses * frame.blocks,
-                                     std::max<int64_t>(workLeft, 0) / kJpegWorkPerBlock));
+  // (At least a unit: 0 would leave the work unbounded but for the data.)
+  d.work.Start(&d.cinfo, std::max<int64_t>(workLeft / kJpegWorkPerBlock, 1), packedBytes);
   // The smallest scale n/8 that covers the size wanted.
   jpeg_decompress_struct& c = d.cinfo;
   for (unsigned n = 1; n <= 8; ++n) {
@@ -120,7 +123,7 @@ BITMAPINFOHEADER* DecodeJpeg24(const std::string& path, int wantWidth, int wantH
     if (grey) ExpandGreyRow24(line, out, static_cast<long>(c.output_width));
   }
   jpeg_finish_decompress(&c);
-  *work = kJpegWorkPerBlock * d.scans.Visits() + static_cast<int64_t>(c.output_width) * c.output_height;
+  *work = kJpegWorkPerBlock * d.work.Visits() + static_cast<int64_t>(c.output_width) * c.output_height;
   BITMAPINFOHEADER* out = d.image;
   d.image = nullptr;
   return out;

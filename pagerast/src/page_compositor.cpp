@@ -231,8 +231,9 @@ Placed Compositor::DecodeImage(const std::string& name, const CPDFReference& ref
     // Decoded no larger than it is drawn (libjpeg's scales), straight into
     // 24-bit rows.
     int64_t work = 0;
+    // Data that came out of Flate backs a large image by its packed bytes.
     out.image.reset(DecodeJpeg24(m_workImage, std::min(block.w, out.width), std::min(block.h, out.height),
-                                 WorkLeft(), &work));
+                                 WorkLeft(), &work, image.m_inflated ? image.m_storedBytes : -1));
     if (!Spend(work)) return Placed::kPageFails;
     if (!out.image) return failed();
     // A Decode array running from 1 to 0 draws it inverted (the other

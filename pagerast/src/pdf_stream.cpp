@@ -35,7 +35,8 @@ void CPDFStream::DeleteWorkFile() {
 
 bool CPDFStream::Load(const std::string& body, int64_t dataPosition) {
   m_decodeParmsKind = 0;
-  m_work = 0;
+  m_work = m_storedBytes = 0;
+  m_inflated = false;
   m_filters.Clear();
   DeleteWorkFile();
   CPDFUtils* doc = GetThreadDocument();
@@ -78,11 +79,12 @@ bool CPDFStream::Load(const std::string& body, int64_t dataPosition) {
     remaining -= static_cast<int64_t>(got);
     m_work += static_cast<int64_t>(got);
   }
+  m_storedBytes = m_work;
   return out.Close();
 }
 
 bool CPDFStream::Decode(uint64_t limit) {
-  m_overLimit = m_unsupported = false;
+  m_overLimit = m_unsupported = m_inflated = false;
   if (m_workFile.empty() || !platform::FileExists(m_workFile)) return false;
   for (size_t i = 0; i < m_filters.GetSize(); ++i) {
     CPDFName name;
@@ -95,6 +97,7 @@ bool CPDFStream::Decode(uint64_t limit) {
         if (m_decodeParmsKind == 2) parms = &m_decodeParms;
         else if (m_decodeParmsKind == 1 && element.Parse(m_decodeParmsArray.GetAt(i))) parms = &element;
         if (!Inflate(limit, parms)) return false;
+        m_inflated = true;
         break;
       }
       case kFilterFax:

@@ -49,6 +49,11 @@ class CPDFStream : public CPDFDictionary {
   // bytes copied from the file, and eight for every byte inflated (a byte
   // of one-bit samples is eight pixels).
   int64_t m_work = 0;
+  // The stream's bytes as stored in the file (set by Load), and whether
+  // Decode inflated them: data that came out of Flate is worth no more
+  // than the bytes it was packed in.
+  int64_t m_storedBytes = 0;
+  bool m_inflated = false;
 
  protected:
   void DeleteWorkFile();

@@ -246,6 +246,34 @@ TEST_F(HostilePagesTest, AFileUnderAKilobyteHasItsPage) {
   EXPECT_EQ(page.Pixel(0, 479), 0u);
 }
 
+// What libjpeg skips or makes up draws no image: a 16384 x 16384 frame
+// whose scan goes on after a restart marker with the bytes a bit a block
+// needs, which libjpeg skips; and valid all-zero data of a 144-million-pixel
+// page under Flate, whose 1,300 packed bytes cannot back a page so large.
+// The all-zero data of an ordinary page under Flate is drawn.
+TEST_F(HostilePagesTest, JpegDataLibjpegSkipsOrFillsDrawsNothing) {
+  const std::string flate = "[/FlateDecode /DCTDecode]";
+  const std::string zeros = Deflate(jpegtest::ZeroDataJpeg(12000, 12000));
+  ASSERT_LT(zeros.size(), 4096u);
+  const std::map<std::string, std::string> images{
+      {"A", Image(64, 48, kRows)},
+      {"Restart", JpegImage(16384, 16384, jpegtest::SkippedAfterRestart(16384, 16384, 16384 * 16384 / 512 + 4096),
+                            "/DeviceGray")},
+      {"Zeros", JpegImage(12000, 12000, zeros, "/DeviceGray", flate.c_str())},
+      {"Blank", JpegImage(2048, 2048, Deflate(jpegtest::ZeroDataJpeg(2048, 2048)), "/DeviceGray", flate.c_str())}};
+  for (const char* name : {"Restart", "Zeros"}) {
+    SCOPED_TRACE(name);
+    const int64_t before = g_pagerastPixelsDecoded;
+    EXPECT_FALSE(Get(Document(std::string("q 64 0 0 48 0 0 cm /") + name + " Do Q", images)).ok);
+    const PageImage page = Get(Document(std::string("q 64 0 0 48 0 0 cm /A Do /") + name + " Do Q", images));
+    ASSERT_TRUE(page.ok);
+    EXPECT_EQ(g_pagerastPixelsDecoded - before, 64 * 48);
+  }
+  const PageImage blank = Get(Document("q 64 0 0 48 0 0 cm /Blank Do Q", images));
+  ASSERT_TRUE(blank.ok);
+  EXPECT_EQ(blank.Pixel(10, 10), 0x808080u);
+}
+
 TEST_F(HostilePagesTest, JpegImagesAreDecodedNoLargerThanTheyAreDrawn) {
   // A 2048 x 1536 picture drawn over a 512 x 384 page, and once more at a
   // quarter of that: decoded once, at a quarter of its size, which serves

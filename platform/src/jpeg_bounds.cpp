@@ -1,7 +1,11 @@
-// JPEG work bounds: the coded bytes of a stream and the scan monitor.
+// JPEG work bounds: the coded bytes of a stream, and the charge of
+// libjpeg's work against the coded bytes it takes as data.
 #include "platform/jpeg_bounds.h"
 
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include <jerror.h>
 
@@ -19,77 +23,196 @@ int64_t JpegDataStart(const jpeg_decompress_struct& cinfo, FILE* file) {
   return static_cast<int64_t>(at) - static_cast<int64_t>(cinfo.src->bytes_in_buffer);
 }
 
-int64_t JpegCodedBytes(int fd, int64_t from) {
-  if (from < 0) return -1;
-  // Inside a scan's data every byte counts but the markers; between the
-  // scans (after a marker segment other than a scan header) nothing does
-  // until the next scan header.
-  bool inData = true, afterFF = false;
-  int lengthBytes = 0;  // bytes of a marker's length still to come
-  int marker = 0;
-  uint32_t length = 0;
-  int64_t coded = 0, pos = from;
-  unsigned char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = pread(fd, buffer, sizeof buffer, pos);
-    if (got < 0) return -1;
-    if (got == 0) return coded;
-    int64_t next = pos + got;
-    for (ssize_t i = 0; i < got; ++i) {
-      const unsigned char b = buffer[i];
-      if (lengthBytes > 0) {
-        length = length << 8 | b;
-        if (--lengthBytes > 0) continue;
-        if (length < 2) return coded;  // libjpeg ends there too
-        // The rest of the segment is skipped; a scan header leads into data.
-        next = pos + i + 1 + (length - 2);
-        inData = marker == 0xDA;
+void JpegByteCounter::Feed(const unsigned char* bytes, size_t n) {
+  size_t i = 0;
+  while (i < n && !ended_) {
+    if (skip_ > 0) {
+      // A segment's payload: passed over, but for a restart interval's value.
+      if (driBytes_ > 0) {
+        driValue_ = driValue_ << 8 | bytes[i++];
+        --skip_;
+        if (--driBytes_ == 0) restart_ = driValue_;
+      } else {
+        const size_t take = static_cast<size_t>(std::min<uint64_t>(skip_, n - i));
+        i += take;
+        skip_ -= take;
+      }
+      // A scan's header leads into its data; any other segment out of it.
+      if (skip_ == 0) inData_ = marker_ == 0xDA;
+      continue;
+    }
+    const unsigned char b = bytes[i++];
+    if (lengthBytes_ > 0) {
+      length_ = length_ << 8 | b;
+      if (--lengthBytes_ > 0) continue;
+      if (length_ < 2) {  // libjpeg ends there too
+        ended_ = true;
         break;
       }
-      if (afterFF) {
-        afterFF = false;
-        if (b == 0xFF) {
-          afterFF = true;  // fill byte
-        } else if (b == 0x00) {
-          if (inData) coded += 2;  // a stuffed data byte
-        } else if (b == 0xD9) {
-          return coded;  // end of image
-        } else if ((b >= 0xD0 && b <= 0xD7) || b == 0x01 || b == 0xD8) {
-          // restart markers and markers without a length
-        } else {
-          marker = b;
-          length = 0;
-          lengthBytes = 2;
-        }
-      } else if (b == 0xFF) {
-        afterFF = true;
-      } else if (inData) {
-        ++coded;
-      }
+      skip_ = length_ - 2;
+      driBytes_ = marker_ == 0xDD ? static_cast<int>(std::min<uint64_t>(skip_, 2)) : 0;
+      driValue_ = 0;
+      if (skip_ == 0) inData_ = marker_ == 0xDA;
+      continue;
     }
-    pos = next;
+    if (afterFF_) {
+      afterFF_ = false;
+      if (b == 0xFF) {
+        afterFF_ = true;  // fill byte
+      } else if (b == 0x00) {
+        if (inData_) coded_ += 2;  // a stuffed data byte
+      } else if (b == 0xD9) {
+        ended_ = true;  // end of image
+      } else if (b >= 0xD0 && b <= 0xD7) {
+        // A restart marker: expected in a scan with an interval; in one
+        // without, libjpeg's decoder stops at it and skips what follows
+        // up to the next marker.
+        if (restart_ == 0) inData_ = false;
+      } else if (b != 0x01 && b != 0xD8) {
+        marker_ = b;
+        length_ = 0;
+        lengthBytes_ = 2;
+        inData_ = false;
+      }
+      continue;
+    }
+    if (b == 0xFF) {
+      afterFF_ = true;
+    } else if (inData_) {
+      // The run of data up to the next 0xFF at once.
+      const void* ff = std::memchr(bytes + i, 0xFF, n - i);
+      const size_t end = ff ? static_cast<size_t>(static_cast<const unsigned char*>(ff) - bytes) : n;
+      coded_ += 1 + static_cast<int64_t>(end - i);
+      i = end;
+    }
   }
 }
 
-void JpegScanBound::Install(jpeg_decompress_struct* cinfo, int64_t maxVisits) {
-  progress_.progress_monitor = &JpegScanBound::Monitor;
-  maxVisits_ = maxVisits;
-  visits_ = 0;
-  scan_ = 0;
-  exceeded_ = false;
-  cinfo->progress = &progress_;
+int64_t JpegCodedBytes(int fd, int64_t from, unsigned restartInterval) {
+  if (from < 0) return -1;
+  JpegByteCounter counter(true, restartInterval);
+  unsigned char buffer[1 << 16];
+  for (int64_t pos = from; !counter.Ended();) {
+    const ssize_t got = pread(fd, buffer, sizeof buffer, pos);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    counter.Feed(buffer, static_cast<size_t>(got));
+    pos += got;
+  }
+  return counter.Coded();
 }
 
-void JpegScanBound::Monitor(j_common_ptr common) {
+int64_t JpegStreamCodedBytes(const jpeg_decompress_struct& cinfo, FILE* file) {
+  return JpegCodedBytes(fileno(file), JpegDataStart(cinfo, file), cinfo.restart_interval);
+}
+
+JpegWorkBound* JpegWorkBound::Of(j_common_ptr cinfo) {
+  return reinterpret_cast<JpegWorkBound*>(cinfo->progress);
+}
+
+void JpegWorkBound::Attach(jpeg_decompress_struct* cinfo) {
+  progress_.progress_monitor = &JpegWorkBound::Monitor;
+  cinfo->progress = &progress_;
+  fill_ = cinfo->src->fill_input_buffer;
+  cinfo->src->fill_input_buffer = &JpegWorkBound::FillInput;
+  buffer_ = cinfo->src->next_input_byte;
+  followed_ = 0;
+  emit_ = cinfo->err->emit_message;
+  cinfo->err->emit_message = &JpegWorkBound::EmitMessage;
+}
+
+void JpegWorkBound::Start(jpeg_decompress_struct* cinfo, int64_t maxWork, int64_t packedBytes) {
+  frameBlocks_ = JpegFrameBlocks(*cinfo);
+  framePixels_ = int64_t{cinfo->image_width} * cinfo->image_height;
+  maxWork_ = maxWork;
+  packedBytes_ = packedBytes;
+  for (int c = 0; c < cinfo->num_components && c < MAX_COMPONENTS; ++c)
+    compBlocks_[c] = int64_t{cinfo->comp_info[c].width_in_blocks} * cinfo->comp_info[c].height_in_blocks;
+  started_ = true;
+}
+
+int64_t JpegWorkBound::Work() const { return visits_ + pixelsOut_ / 64; }
+
+void JpegWorkBound::Follow(j_decompress_ptr cinfo, int64_t upTo) {
+  const jpeg_source_mgr* src = cinfo->src;
+  if (!buffer_ || !src->next_input_byte || src->next_input_byte < buffer_) return;
+  const size_t taken = upTo >= 0 ? static_cast<size_t>(upTo) : static_cast<size_t>(src->next_input_byte - buffer_);
+  if (taken <= followed_) return;
+  counter_.Feed(buffer_ + followed_, taken - followed_);
+  followed_ = taken;
+}
+
+boolean JpegWorkBound::FillInput(j_decompress_ptr cinfo) {
+  JpegWorkBound* self = Of(reinterpret_cast<j_common_ptr>(cinfo));
+  // Every byte of the buffer is taken now (a skip passes over the rest).
+  const jpeg_source_mgr* src = cinfo->src;
+  if (self->buffer_ && src->next_input_byte >= self->buffer_)
+    self->Follow(cinfo, static_cast<int64_t>(src->next_input_byte + src->bytes_in_buffer - self->buffer_));
+  const boolean filled = self->fill_(cinfo);
+  self->buffer_ = cinfo->src->next_input_byte;
+  self->followed_ = 0;
+  return filled;
+}
+
+void JpegWorkBound::EmitMessage(j_common_ptr cinfo, int level) {
+  JpegWorkBound* self = Of(cinfo);
+  if (level < 0 && cinfo->is_decompressor && cinfo->err->msg_code == JWRN_EXTRANEOUS_DATA) {
+    // Bytes passed over before a marker (whose code was the last byte
+    // taken): not data, though they lay where a scan's data goes.
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (self->buffer_ && d->src->next_input_byte > self->buffer_)
+      self->Follow(d, static_cast<int64_t>(d->src->next_input_byte - self->buffer_) - 1);
+    if (self->counter_.InData()) self->skipped_ += std::max(cinfo->err->msg_parm.i[0], 0);
+  }
+  self->emit_(cinfo, level);
+}
+
+void JpegWorkBound::Monitor(j_common_ptr common) {
   if (!common->is_decompressor) return;
-  auto* self = reinterpret_cast<JpegScanBound*>(common->progress);
+  JpegWorkBound* self = Of(common);
+  if (!self->started_) return;
   auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
-  if (cinfo->input_scan_number == self->scan_) return;
-  // A new scan's header has been read; its data has not been decoded yet.
-  self->scan_ = cinfo->input_scan_number;
-  self->visits_ += int64_t{cinfo->MCUs_per_row} * cinfo->MCU_rows_in_scan * cinfo->blocks_in_MCU;
-  if (self->visits_ <= self->maxVisits_) return;
-  self->exceeded_ = true;
-  ERREXIT1(cinfo, JERR_BAD_SCAN_SCRIPT, self->scan_);
+  self->Follow(cinfo);
+  self->Charge(cinfo);
+}
+
+void JpegWorkBound::Refuse(j_decompress_ptr cinfo) {
+  exceeded_ = true;
+  ERREXIT1(cinfo, JERR_BAD_SCAN_SCRIPT, scan_);
+}
+
+void JpegWorkBound::Charge(j_decompress_ptr cinfo) {
+  if (cinfo->input_scan_number != scan_ && cinfo->input_scan_number > 0) {
+    // A new scan's header has been read, the one before it is finished;
+    // its data has not been decoded yet.
+    doneVisits_ += scanVisits_;
+    for (int c = 0; c < MAX_COMPONENTS; ++c) compDone_[c] += scanCompBlocks_[c], scanCompBlocks_[c] = 0;
+    scan_ = cinfo->input_scan_number;
+    scanVisits_ = int64_t{cinfo->MCUs_per_row} * cinfo->MCU_rows_in_scan * cinfo->blocks_in_MCU;
+    for (int i = 0; i < cinfo->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
+      const jpeg_component_info* comp = cinfo->cur_comp_info[i];
+      if (comp && comp->component_index >= 0 && comp->component_index < MAX_COMPONENTS)
+        scanCompBlocks_[comp->component_index] = int64_t{comp->width_in_blocks} * comp->height_in_blocks;
+    }
+    if (doneVisits_ + scanVisits_ > kJpegMaxPasses * frameBlocks_) Refuse(cinfo);
+  }
+  // The rows of blocks the current scan has decoded.
+  const int64_t rows = std::max<int64_t>(cinfo->total_iMCU_rows, 1);
+  const int64_t done = std::min<int64_t>(cinfo->input_iMCU_row, rows);
+  visits_ = doneVisits_ + scanVisits_ * done / rows;
+  int64_t first = 0;
+  for (int c = 0; c < MAX_COMPONENTS; ++c)
+    first += std::min(compDone_[c] + scanCompBlocks_[c] * done / rows, compBlocks_[c]);
+  pixelsOut_ = int64_t{cinfo->output_scanline} * cinfo->output_width;
+  const int64_t data = DataBytes() + kJpegLentBytes;
+  // A large page is put out as far as dense data backs it (a progressive
+  // page's rows come once all its scans are in).
+  const int64_t backing = packedBytes_ >= 0 ? std::min(data, packedBytes_ + kJpegLentBytes) : data;
+  const double shown = static_cast<double>(framePixels_) * cinfo->output_scanline /
+                       std::max<double>(cinfo->output_height, 1);
+  if (first > kJpegBlocksPerByte * data || Work() > kJpegVisitsPerByte * data ||
+      (maxWork_ > 0 && Work() > maxWork_) ||
+      (framePixels_ > kJpegPlainPagePixels && shown > static_cast<double>(kJpegLargePagePixelsPerByte * backing)))
+    Refuse(cinfo);
 }
 }  // namespace platform

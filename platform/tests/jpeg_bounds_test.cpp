@@ -1,9 +1,14 @@
-// The coded bytes of a JPEG stream: what a frame's blocks must fit in.
+// The coded bytes of a JPEG stream, what a frame's blocks must fit in, and
+// the charge of libjpeg's work against the bytes it takes as data.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csetjmp>
 #include <string>
+#include <vector>
+
+#include "jpeg_test_streams.h"
 
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -11,7 +16,7 @@
 
 namespace {
 // The coded bytes counted from the start of a stream written to a file.
-int64_t Coded(const std::string& stream) {
+int64_t Coded(const std::string& stream, unsigned restartInterval = 0) {
   const std::string dir = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "jpegbytes");
   const std::string path = platform::JoinPath(dir, "s.jpg");
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -19,7 +24,7 @@ int64_t Coded(const std::string& stream) {
   std::fwrite(stream.data(), 1, stream.size(), f);
   std::fclose(f);
   const int fd = open(path.c_str(), O_RDONLY);
-  const int64_t coded = platform::JpegCodedBytes(fd, 0);
+  const int64_t coded = platform::JpegCodedBytes(fd, 0, restartInterval);
   close(fd);
   platform::DeleteTree(dir);
   return coded;
@@ -34,8 +39,9 @@ std::string S(std::initializer_list<int> bytes) {
 
 // Counted: the data of every scan, a stuffed 0xFF as its two bytes.
 // Not counted: restart markers, fill bytes, the segments between scans
-// (tables, comments, the next scan's header) and whatever follows the end
-// of the image, also when the end is missing.
+// (tables, comments, the next scan's header), what follows a restart
+// marker in a scan without an interval, and whatever follows the end of
+// the image, also when the end is missing.
 TEST(JpegBounds, CodedBytesAreTheScansDataUpToTheEnd) {
   const std::string data = S({1, 2, 3, 0xFF, 0x00, 4});  // 6 bytes
   const std::string comment = S({0xFF, 0xFE, 0x00, 0x06}) + "abcd";
@@ -45,14 +51,134 @@ TEST(JpegBounds, CodedBytesAreTheScansDataUpToTheEnd) {
     const char* what;
     std::string stream;
     int64_t coded;
+    unsigned restartInterval = 0;
   } cases[] = {
       {"one scan", data + eoi, 6},
       {"zeros after the end", data + eoi + std::string(100000, '\0'), 6},
       {"no end", data + std::string(10, 'x'), 16},
-      {"restart markers and fill", data + S({0xFF, 0xD0}) + data + S({0xFF, 0xFF, 0xD7}) + eoi, 12},
+      {"restart markers and fill", data + S({0xFF, 0xD0}) + data + S({0xFF, 0xFF, 0xD7}) + eoi, 12, 4},
+      // Without a restart interval libjpeg ends the scan at a restart
+      // marker and skips what follows it up to the next marker.
+      {"a restart marker without an interval", data + S({0xFF, 0xD0}) + std::string(5000, 'j') + eoi, 6},
+      {"an interval set between scans", data + S({0xFF, 0xDD, 0, 4, 0, 9}) + sos + data + S({0xFF, 0xD1}) + data + eoi,
+       18},
       {"two scans with a comment between", data + comment + std::string(5, 'g') + sos + data + eoi, 12},
       {"a segment longer than the file", data + S({0xFF, 0xC4, 0xFF, 0xFF}) + "xy", 6},
       {"a length below two", data + S({0xFF, 0xC4, 0x00, 0x01}) + data + eoi, 6},
   };
-  for (const auto& c : cases) EXPECT_EQ(Coded(c.stream), c.coded) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(Coded(c.stream, c.restartInterval), c.coded) << c.what;
+}
+
+namespace {
+struct Outcome {
+  bool decoded = false, exceeded = false;
+  int64_t data = 0, coded = 0;
+};
+struct Err {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
+void Jump(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<Err*>(cinfo->err)->jump, 1); }
+void Quiet(j_common_ptr) {}
+
+// Decodes a stream through libjpeg with the work bound attached (and no
+// check of the frame before it, so that the charge alone decides).
+void DecodeBounded(const std::string& stream, Outcome* out) {
+  const std::string dir = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "jpegwork");
+  const std::string path = platform::JoinPath(dir, "s.jpg");
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(stream.data(), 1, stream.size(), f);
+  std::fclose(f);
+  f = std::fopen(path.c_str(), "rb");
+  jpeg_decompress_struct c;
+  Err err;
+  c.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = Jump;
+  err.mgr.output_message = Quiet;
+  platform::JpegWorkBound bound;
+  jpeg_create_decompress(&c);
+  jpeg_stdio_src(&c, f);
+  bound.Attach(&c);
+  std::vector<unsigned char> row;
+  if (setjmp(err.jump) == 0) {
+    jpeg_read_header(&c, TRUE);
+    out->coded = platform::JpegStreamCodedBytes(c, f);
+    bound.Start(&c);
+    jpeg_start_decompress(&c);
+    row.resize(size_t{c.output_width} * c.output_components);
+    while (c.output_scanline < c.output_height) {
+      JSAMPROW p = row.data();
+      jpeg_read_scanlines(&c, &p, 1);
+    }
+    jpeg_finish_decompress(&c);
+    out->decoded = true;
+  }
+  out->exceeded = bound.Exceeded();
+  out->data = bound.DataBytes();
+  jpeg_destroy_decompress(&c);
+  std::fclose(f);
+  platform::DeleteTree(dir);
+}
+
+// A grey page with restart markers after every row of blocks and `junk`
+// bytes before each, which libjpeg skips (the row is whole by then).
+std::string JunkBeforeRestarts(int side, size_t junk) {
+  const std::string page = jpegtest::EncodeJpeg(
+      side, side, 1, jpegtest::Coding::kOptimised, 75,
+      [](int y, std::vector<unsigned char>& row) {
+        for (size_t x = 0; x < row.size(); ++x) row[x] = static_cast<unsigned char>((x * 7 + y * 3) & 0xFF);
+      },
+      (side + 7) / 8);
+  std::string out;
+  for (size_t i = 0; i < page.size(); ++i) {
+    if (i + 1 < page.size() && static_cast<unsigned char>(page[i]) == 0xFF &&
+        (static_cast<unsigned char>(page[i + 1]) & 0xF8) == 0xD0)
+      out += std::string(junk, '\x55');
+    out += page[i];
+  }
+  return out;
+}
+}  // namespace
+
+// What libjpeg skips or makes up pays for nothing: a scan cut short (the
+// rest filled with zeros), the bytes after a restart marker in a scan with
+// no interval, a frame an arithmetic-coded stream's few bytes cannot fill,
+// and 64 passes of a few bytes each end the decoding; pages whose data
+// pays for them (valid all-zero data at two bits a block among them, and a
+// few repeated passes) decode, and bytes skipped before restart markers are
+// not counted as data.
+TEST(JpegBounds, WorkIsChargedToTheDataLibjpegTakes) {
+  const std::string white = jpegtest::WhiteJpeg(2048, 2048, 1, jpegtest::Coding::kBaseline);
+  const std::string cut = white.substr(0, jpegtest::ScanDataStart(white) + 50) + "\xFF\xD9";
+  const std::string progressive = jpegtest::WhiteJpeg(2048, 2048, 1, jpegtest::Coding::kProgressive);
+  const struct {
+    const char* what;
+    std::string stream;
+    bool decoded;
+  } cases[] = {
+      {"a scan cut short", cut, false},
+      {"bytes after a restart marker", jpegtest::SkippedAfterRestart(2048, 2048, 2048 * 2048 / 512 + 4096), false},
+      {"arithmetic coding", jpegtest::ForgeFrame(jpegtest::WhiteJpeg(16, 16, 1, jpegtest::Coding::kArithmetic), 2048,
+                                                 2048),
+       false},
+      {"64 passes of a few bytes", jpegtest::RepeatFirstAcScan(progressive, 58), false},
+      {"a few repeated passes", jpegtest::RepeatFirstAcScan(progressive, 16), true},
+      {"a white page", white, true},
+      {"a progressive page", progressive, true},
+      {"valid all-zero data", jpegtest::ZeroDataJpeg(2048, 2048), true},
+  };
+  for (const auto& c : cases) {
+    Outcome out;
+    DecodeBounded(c.stream, &out);
+    EXPECT_EQ(out.decoded, c.decoded) << c.what;
+    EXPECT_EQ(out.exceeded, !c.decoded) << c.what;
+  }
+  // 64 rows of 600 skipped bytes each: counted before decoding, not as
+  // data once libjpeg has skipped them.
+  Outcome junk;
+  DecodeBounded(JunkBeforeRestarts(512, 600), &junk);
+  EXPECT_TRUE(junk.decoded);
+  EXPECT_GT(junk.coded, 63 * 600);
+  EXPECT_LT(junk.data, junk.coded - 60 * 600);
 }

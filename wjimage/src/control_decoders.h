@@ -30,6 +30,17 @@ inline uint64_t MaxExpanded(size_t n, uint64_t ratio) { return static_cast<uint6
 bool IsPNGData(const uint8_t* data, size_t size);
 bool IsGIFData(const uint8_t* data, size_t size);
 BITMAPINFOHEADER* DecodePNG(const uint8_t* data, size_t size, _RESOLUTION* res, int* code);
+// What a PNG file's header says of its image: its size, the bits a pixel
+// DecodePNG gives it, and its resolution.
+struct PngHeader {
+  int width = 0, height = 0, bits = 0;
+  _RESOLUTION res{0, 0, 1};
+};
+// Reads no further than the header, from the first `size` bytes of a file
+// of fileSize, judged as DecodePNG judges it (a size the file's bytes
+// cannot hold is refused); the control's code (kCtlReadFailed also when
+// the bytes end before the header is in).
+int ReadPNGHeader(const uint8_t* data, size_t size, uint64_t fileSize, PngHeader* header);
 // Image frame (1-based) of the file; *frames the count of images read
 // (all of them unless the file is damaged). A frame past the last gives
 // kCtlBadParameter.

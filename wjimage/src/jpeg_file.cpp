@@ -1,7 +1,9 @@
 // JPEG files through libjpeg: baseline JFIF writing and reading of grey and
 // RGB images, with the codec's errors turned into the library's codes.
 // Reading is bounded by the file's coded bytes: the frame's blocks must fit
-// in them, and the scans may visit those blocks a fixed number of times.
+// in them, a page larger than an A3 page at 600 dpi needs dense data, and
+// libjpeg's work is charged against the bytes it takes as data
+// (platform/jpeg_bounds.h).
 #include <algorithm>
 #include <climits>
 #include <csetjmp>
@@ -22,8 +24,8 @@ namespace {
 struct ErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf recovery;
-  // Reading: the blocks the scans visit, bounded by passes over the frame.
-  platform::JpegScanBound scans;
+  // Reading: libjpeg's work, charged against the data it takes.
+  platform::JpegWorkBound work;
 };
 
 void ErrorExit(j_common_ptr cinfo) {
@@ -52,12 +54,12 @@ constexpr uint64_t kJpegWorkBytes = 32u << 20;
 
 // Whether the coded bytes of the scans, up to the end of the image, can
 // hold the image: every block of every component takes at least one bit of
-// Huffman-coded data. Arithmetic-coded data can be denser; only the memory
-// cap and the scan bound bound them.
+// Huffman-coded data (arithmetic-coded data is held to the same), and a
+// large page needs dense data.
 bool CanFill(const jpeg_decompress_struct& cinfo, FILE* in) {
-  if (cinfo.arith_code) return true;
-  const int64_t coded = platform::JpegCodedBytes(fileno(in), platform::JpegDataStart(cinfo, in));
-  return platform::JpegDataFillsBlocks(platform::JpegFrameBlocks(cinfo), coded);
+  const int64_t coded = platform::JpegStreamCodedBytes(cinfo, in);
+  return platform::JpegDataFillsBlocks(platform::JpegFrameBlocks(cinfo), coded) &&
+         platform::JpegPageBacked(int64_t{cinfo.image_width} * cinfo.image_height, coded);
 }
 
 unsigned long OpenFailure() { return 1000ul + static_cast<unsigned long>(WjFile::CauseOf(errno)); }
@@ -181,6 +183,7 @@ BITMAPINFOHEADER* ReadJPEGFile(const char* path, _RESOLUTION* res) {
   // into the system.
   std::setvbuf(in, nullptr, _IOFBF, 1 << 16);
   jpeg_stdio_src(&cinfo, in);
+  err.work.Attach(&cinfo);
   jpeg_read_header(&cinfo, TRUE);
   int bits;
   if (cinfo.out_color_space == JCS_GRAYSCALE) {
@@ -195,7 +198,7 @@ BITMAPINFOHEADER* ReadJPEGFile(const char* path, _RESOLUTION* res) {
   // The size is checked before libjpeg allocates anything for the image.
   if (cinfo.image_width > 0xFFFF || cinfo.image_height > 0xFFFF) return refuse(kErrFormat);
   if (!CanFill(cinfo, in)) return refuse(kErrDecode);
-  err.scans.Install(&cinfo, platform::kJpegMaxPasses * platform::JpegFrameBlocks(cinfo));
+  err.work.Start(&cinfo);
   uint64_t imageBytes = uint64_t{RowBytes(static_cast<unsigned>(bits), cinfo.image_width)} * cinfo.image_height;
   // libjpeg's own memory (the coefficients of a progressive image: two
   // bytes a sample) stays within twice the image it makes.

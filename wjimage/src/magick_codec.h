@@ -12,6 +12,12 @@
 #include "wjimage/wj_types.h"
 
 namespace wjimage {
+// The most pixels a page may have: ImageMagick's pixel cache (512 MiB
+// mapped at the most, 8 bytes a pixel) takes no larger image under the
+// control's limits, and refuses one only once its coder has decoded it
+// (JBIG's whole, even to read its size).
+inline constexpr uint64_t kMagickMaxPixels = uint64_t{1} << 26;
+
 // What a read gives besides the pixels.
 struct MagickPageInfo {
   _RESOLUTION res{0, 0, 1};  // dots per inch (unit 2), or 0, 0, 1 unknown

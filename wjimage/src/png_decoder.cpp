@@ -33,11 +33,24 @@ struct Decode {
   int bits = 0;  // of the image's pixels, as libpng hands the rows over
   // The code of a failure: a refusal's own, else damaged or cut-off data.
   int code = kCtlReadFailed;
+  // Only the header is wanted: reading ends once it has been judged.
+  PngHeader* header = nullptr;
 };
 
 void Refuse(png_structp png, Decode* d, int code) {
   d->code = code;
   png_error(png, "refused");
+}
+
+// The resolution of a pHYs chunk in metres (it comes before the image
+// data); unknown otherwise.
+_RESOLUTION ResolutionOf(png_structp png, png_infop info) {
+  png_uint_32 xppm = 0, yppm = 0;
+  int unit = 0;
+  if (png_get_pHYs(png, info, &xppm, &yppm, &unit) && unit == PNG_RESOLUTION_METER)
+    return _RESOLUTION{static_cast<int>((xppm * 254ull + 5000) / 10000), static_cast<int>((yppm * 254ull + 5000) / 10000),
+                       2};
+  return _RESOLUTION{0, 0, 1};
 }
 
 // The header is in: the depth the image gets, its size checked against the
@@ -60,6 +73,13 @@ void OnInfo(png_structp png, png_infop info) {
   // bytes there are (at most 1032 out for one in).
   uint64_t pixels = static_cast<uint64_t>(RowBytes(static_cast<unsigned>(bits), width)) * height;
   if (bits == 0 || width == 0 || height == 0 || pixels > MaxExpanded(d->size, 1032)) Refuse(png, d, kCtlBadSize);
+  if (d->header) {
+    d->header->width = static_cast<int>(width);
+    d->header->height = static_cast<int>(height);
+    d->header->bits = bits;
+    d->header->res = ResolutionOf(png, info);
+    Refuse(png, d, kCtlOk);
+  }
   if (depth == 16) png_set_scale_16(png);
   if (type == PNG_COLOR_TYPE_GRAY && depth > 1 && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
   if (type == PNG_COLOR_TYPE_PALETTE && depth == 2) png_set_packing(png);
@@ -180,7 +200,11 @@ bool RowsDone(png_structp png, const Decode& d) {
 }
 }  // namespace
 
-BITMAPINFOHEADER* DecodePNG(const uint8_t* data, size_t size, _RESOLUTION* res, int* code) {
+namespace {
+// Decodes the image, or with a header to fill reads no further than the
+// header (the image is then null and *code kCtlOk when it was judged).
+BITMAPINFOHEADER* Run(const uint8_t* data, size_t size, _RESOLUTION* res, int* code, PngHeader* header,
+                      uint64_t fileSize) {
   *code = kCtlBadFormat;
   if (!IsPNGData(data, size)) return nullptr;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Quiet);
@@ -191,7 +215,8 @@ BITMAPINFOHEADER* DecodePNG(const uint8_t* data, size_t size, _RESOLUTION* res, 
     return nullptr;
   }
   Decode d;
-  d.size = size;
+  d.size = static_cast<size_t>(fileSize);
+  d.header = header;
   // The file goes in in pieces, so that feeding stops soon after the rows.
   constexpr size_t kPiece = 16384;
   // A failure jumps back here (refused or damaged) with the code it left;
@@ -211,21 +236,28 @@ BITMAPINFOHEADER* DecodePNG(const uint8_t* data, size_t size, _RESOLUTION* res, 
       png_process_data(png, info, piece, n);
     }
   }
-  if (!RowsDone(png, d)) {
+  if (header || !RowsDone(png, d)) {
     png_destroy_read_struct(&png, &info, nullptr);
     FreeDIB(d.img);
     *code = d.code;
     return nullptr;
   }
   // The resolution chunk comes before the image data, so it is in.
-  png_uint_32 xppm = 0, yppm = 0;
-  int unit = 0;
-  *res = _RESOLUTION{0, 0, 1};
-  if (png_get_pHYs(png, info, &xppm, &yppm, &unit) && unit == PNG_RESOLUTION_METER)
-    *res = _RESOLUTION{static_cast<int>((xppm * 254ull + 5000) / 10000), static_cast<int>((yppm * 254ull + 5000) / 10000),
-                       2};
+  *res = ResolutionOf(png, info);
   png_destroy_read_struct(&png, &info, nullptr);
   *code = kCtlOk;
   return d.img;
+}
+}  // namespace
+
+BITMAPINFOHEADER* DecodePNG(const uint8_t* data, size_t size, _RESOLUTION* res, int* code) {
+  return Run(data, size, res, code, nullptr, size);
+}
+
+int ReadPNGHeader(const uint8_t* data, size_t size, uint64_t fileSize, PngHeader* header) {
+  _RESOLUTION res{0, 0, 1};
+  int code = kCtlBadFormat;
+  Run(data, size, &res, &code, header, fileSize);
+  return code;
 }
 }  // namespace wjimage

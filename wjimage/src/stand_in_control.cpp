@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -209,10 +210,11 @@ BITMAPINFOHEADER* StandInControl::Decode(const char* path, int page, int* code) 
       break;
     }
     case ControlFamily::kMagick: {
-      const uint64_t most = MaxExpanded(bytes.size(), format->pixelsPerByte);
+      const uint64_t most = std::min(MaxExpanded(bytes.size(), format->pixelsPerByte), kMagickMaxPixels);
       uint64_t w = 0, h = 0;
       // Where the header tells the size at a fixed place, it is judged
-      // before the library sees the file.
+      // before the library sees the file (libjbig decodes a whole page
+      // before ImageMagick can refuse its size, even for a ping).
       if (DeclaredSize(*format, bytes.data(), bytes.size(), &w, &h) &&
           (w == 0 || h == 0 || w > 0xFFFF || h > 0xFFFF || w * h > most)) {
         *code = kCtlBadSize;
@@ -273,6 +275,7 @@ int StandInControl::ReadInfo(const char* path, int page) {
       now[3] == loaded_.seconds && now[4] == loaded_.nanoseconds)
     return kCtlOk;
   int code = kCtlOk;
+  if (ReadHeaderInfo(path, &code)) return code;
   // The information comes from a decoded page (the first when the page is
   // past the end, which still answers with the page count).
   BITMAPINFOHEADER* img = Decode(path, page, &code);
@@ -280,6 +283,43 @@ int StandInControl::ReadInfo(const char* path, int page) {
   if (!img) return code;
   FreeDIB(img);
   return kCtlOk;
+}
+
+bool StandInControl::ReadHeaderInfo(const char* path, int* code) {
+  WjFile file;
+  int cause = 0;
+  // The chunks before the image data are small (texts and profiles are
+  // passed over): the first 64 KB of the file hold them, or else the
+  // whole file is read.
+  std::vector<uint8_t> bytes(size_t{64} << 10);
+  uint64_t length = 0;
+  if (!path || !file.Open(path, WjFile::kRead, &cause)) return false;
+  try {
+    length = file.GetLength();
+    bytes.resize(file.Read(bytes.data(), bytes.size()));
+  } catch (const FileError&) {
+    return false;
+  }
+  if (!IsPNGData(bytes.data(), bytes.size())) return false;
+  file.Close();
+  // Any page asked for answers with the one page's information, as a
+  // decoding does.
+  PngHeader header;
+  *code = ReadPNGHeader(bytes.data(), bytes.size(), length, &header);
+  if (*code == kCtlReadFailed && bytes.size() < length) {
+    if (!ReadWhole(path, bytes, code)) return true;
+    *code = ReadPNGHeader(bytes.data(), bytes.size(), bytes.size(), &header);
+  }
+  if (*code != kCtlOk) return true;
+  format_ = 75;
+  compression_ = CompressionName(75);
+  pages_ = 1;
+  res_ = header.res;
+  comment_.clear();
+  bits_ = header.bits;
+  width_ = header.width;
+  height_ = header.height;
+  return true;
 }
 
 BITMAPINFOHEADER* StandInControl::HandOut() {

@@ -60,6 +60,9 @@ class StandInControl {
  private:
   // Reads and decodes a page of a file; code set on failure.
   BITMAPINFOHEADER* Decode(const char* path, int page, int* code);
+  // The information of a file whose header says it all (PNG: one page),
+  // read without decoding it; false for other files.
+  bool ReadHeaderInfo(const char* path, int* code);
   // The image, a block of global memory as the decoders make it.
   BITMAPINFOHEADER* image_ = nullptr;
   // The file and page the image was loaded from (device, inode, size and

@@ -261,6 +261,51 @@ TEST_F(ControlFormats, PngReadingEndsWithTheLastRow) {
   }
 }
 
+// A PNG's header decides its file information and its page count: they
+// are read without decoding the page (nor inflating its data), and the own
+// readers refuse the file (2001) as quickly; a size its bytes cannot hold
+// is refused as a decoding refuses it, and data damaged past the header
+// shows only when the page is loaded.
+TEST_F(ControlFormats, PngInformationComesFromItsHeader) {
+  const std::string signature("\x89PNG\r\n\x1a\n", 8);
+  auto png = [&](uint32_t w, uint32_t h, const std::string& data, const std::string& text = "") {
+    return signature + Chunk("IHDR", Be32(w) + Be32(h) + std::string("\x08\x02\x00\x00\x00", 5)) +
+           Chunk("pHYs", Be32(11811) + Be32(11811) + std::string(1, '\1')) +
+           (text.empty() ? "" : Chunk("tEXt", std::string("Comment\0", 8) + text)) + Chunk("IDAT", data) +
+           Chunk("IEND", "");
+  };
+  const std::string rows = Deflated(std::string(size_t{1536} * (1 + 3 * 2048), '\0'));
+  Spit(Path("page.png"), png(2048, 1536, rows));
+  Spit(Path("damaged.png"), png(2048, 1536, std::string(12000, '\x55')));
+  // (Its header is judged past the first 64 KB of the file.)
+  Spit(Path("long.png"), png(2048, 1536, rows, std::string(100000, 'a')));
+  Spit(Path("huge.png"), png(60000, 60000, Deflated(std::string(100, '\0'))));
+  for (const char* name : {"page.png", "damaged.png", "long.png"}) {
+    SCOPED_TRACE(name);
+    CDIB dib;
+    MemoryWatch watch;
+    ASSERT_EQ(dib.GetFileInfo(C(Path(name)), 1), 0);
+    EXPECT_EQ(dib.GetInfoWidth(), 2048);
+    EXPECT_EQ(dib.GetInfoHeight(), 1536);
+    EXPECT_EQ(dib.GetInfoBits(), 24);
+    EXPECT_EQ(dib.GetInfoPage(), 1);
+    EXPECT_EQ(dib.GetInfoFormat(), 42);
+    EXPECT_EQ(dib.GetFileInfo(C(Path(name)), 0x7FFF), 0);
+    EXPECT_EQ(dib.GetInfoPage(), 1);
+    EXPECT_EQ(dib.GetTotalPage(C(Path(name))), 1u);
+    EXPECT_EQ(dib.LoadDIBObject(C(Path(name)), 1), 0);
+    EXPECT_EQ(dib.GetErrorInformation(), 2001u);
+    EXPECT_LT(watch.Largest(), size_t{1} << 20);
+  }
+  CDIB dib;
+  EXPECT_EQ(dib.Load(C(Path("damaged.png")), 1, 0), 0);
+  EXPECT_EQ(dib.GetErrorInformation(), 20007u);
+  ASSERT_EQ(dib.Load(C(Path("page.png")), 1, 0), 1);
+  EXPECT_EQ(dib.GetOrgDIBPtr()->biWidth, 2048);
+  EXPECT_EQ(dib.GetFileInfo(C(Path("huge.png")), 1), -1);
+  EXPECT_EQ(dib.GetErrorInformation(), 20011u);
+}
+
 // The ancillary chunks the control does not use are skipped unread: 30
 // zTXt chunks of 4 MB each (4 KB in the file) cost no inflating.
 // Interlaced pages are decoded once, straight into the image the object

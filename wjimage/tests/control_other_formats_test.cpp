@@ -373,6 +373,11 @@ TEST_F(OtherFormats, HugeDeclaredSizesAreRefused) {
                        std::string(492, '\0') + pad},
       {"huge.ppm", "P6\n60000 60000\n255\n" + pad},
       {"huge.jbg", std::string("\0\0\1\0", 4) + Be32(n) + Be32(n) + Be32(128) + std::string("\0\0\0\0", 4) + pad},
+      // A billion pixels in 2,368 bytes (JBIG codes a blank page in a few
+      // hundred): more than ImageMagick's cache takes, told before libjbig
+      // decodes them all.
+      {"wide.jbg", std::string("\0\0\1\0", 4) + Be32(n) + Be32(16973) + Be32(128) + std::string("\0\0\0\0", 4) +
+                       std::string(2368 - 20, '\0')},
       {"huge.cal", cals("srcdocid: NONE") + cals("rtype: 1") + cals("rorient: 000,270") +
                        cals("rpelcnt: 060000,060000") + cals("rdensty: 0300") + std::string(128 * 11, ' ') + pad},
       {"huge.xbm", "#define h_width 60000\n#define h_height 60000\nstatic char h_bits[] = {0x00};\n"},

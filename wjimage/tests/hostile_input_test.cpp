@@ -241,6 +241,35 @@ TEST_F(HostileInput, JpegScansBeyondTheirPassesAreRefused) {
   }
 }
 
+// What libjpeg skips or makes up pays for no page: a frame of 64502 x 10001
+// whose scan goes on after a restart marker with 1.26 MB that libjpeg
+// skips, a 40000 x 40000 arithmetic-coded frame of a few bytes, valid
+// all-zero data of a 144-million-pixel page (a page so large needs dense
+// data) and 64 passes of a few bytes each are refused (2003) with no large
+// allocation; the all-zero data of an ordinary page loads.
+TEST_F(HostileInput, JpegDataLibjpegSkipsOrFillsPaysForNothing) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    int result;
+  } cases[] = {
+      {"restart.jpg", jpegtest::SkippedAfterRestart(64502, 10001, 1265000), 0},
+      {"arith.jpg", jpegtest::ForgeFrame(jpegtest::WhiteJpeg(16, 16, 1, jpegtest::Coding::kArithmetic), 40000, 40000),
+       0},
+      {"zeros.jpg", jpegtest::ZeroDataJpeg(12000, 12000), 0},
+      {"passes.jpg",
+       jpegtest::RepeatFirstAcScan(jpegtest::WhiteJpeg(2048, 2048, 1, jpegtest::Coding::kProgressive), 58), 0},
+      {"blank.jpg", jpegtest::ZeroDataJpeg(2048, 2048), 1},
+  };
+  for (const auto& c : cases) {
+    Spit(c.name, c.bytes);
+    const Outcome o = Load(c.name);
+    EXPECT_EQ(o.result, c.result) << c.name;
+    EXPECT_EQ(o.code, c.result ? 0u : 2003u) << c.name;
+    EXPECT_LT(o.largest, c.result ? size_t{8} << 20 : kSmall) << c.name;
+  }
+}
+
 TEST_F(HostileInput, JpegPixelsAreLibjpegsInDibOrder) {
   // Baseline colour, grey and progressive colour: each pixel as libjpeg
   // decodes it, blue first in the DIB.

@@ -6,8 +6,10 @@
 // the whole page's coefficients), and the library's own memory is capped.
 // Coded data too short for the blocks the frame declares is refused then
 // too: libjpeg would make up the missing blocks, so a few hundred bytes
-// could cost a page of any size. Scans that would visit the frame's blocks
-// more than a fixed number of times in all end the decoding.
+// could cost a page of any size; so is a page larger than an A3 page at
+// 600 dpi whose data is sparse. While libjpeg decodes, its work is charged
+// against the coded bytes it takes as data (platform/jpeg_bounds.h), and
+// the decoding ends where they no longer pay for it.
 
 #include <csetjmp>
 #include <cstdio>
@@ -31,8 +33,8 @@ struct JpegError {
   // through pointers, so they are in memory when the jump lands.
   BITMAPINFOHEADER* dib = nullptr;
   unsigned char* line = nullptr;
-  // The blocks the scans visit, bounded by passes over the frame.
-  platform::JpegScanBound scans;
+  // libjpeg's work, charged against the data it takes.
+  platform::JpegWorkBound work;
 };
 
 void OnFatal(j_common_ptr cinfo) {
@@ -71,15 +73,18 @@ int32_t DensityPpm(int unit, int density) {
 
 // Whether the entropy-coded bytes of the scans, up to the end of the image,
 // can hold every 8 x 8 block of every component at one bit each (a Huffman
-// code takes at least that; arithmetic-coded data under it is refused too).
+// code takes at least that; arithmetic-coded data under it is refused too),
+// and back a page of its size.
 bool DataFillsBlocks(jpeg_decompress_struct* cinfo, FILE* file) {
-  const int64_t data = platform::JpegCodedBytes(fileno(file), platform::JpegDataStart(*cinfo, file));
-  return platform::JpegDataFillsBlocks(platform::JpegFrameBlocks(*cinfo), data);
+  const int64_t data = platform::JpegStreamCodedBytes(*cinfo, file);
+  return platform::JpegDataFillsBlocks(platform::JpegFrameBlocks(*cinfo), data) &&
+         platform::JpegPageBacked(int64_t{cinfo->image_width} * cinfo->image_height, data);
 }
 
 // The decoding steps; 0 on success, 1 for a colour space the engine does
 // not read, 2 when the image is too large, 3 for data too short for its
-// blocks or scans that would pass the bound (as for a library error), 4
+// blocks, a large page of sparse data or work its data does not pay for
+// (as for a library error), 4
 // when a side is longer than maxSide (above 0). Kept apart from the setjmp
 // frame.
 int Decode(IMem* mem, jpeg_decompress_struct* cinfo, JpegError* held, int maxSide, FILE* file) {
@@ -90,7 +95,7 @@ int Decode(IMem* mem, jpeg_decompress_struct* cinfo, JpegError* held, int maxSid
     return 4;
   if (!PageFits(cinfo->image_width, cinfo->image_height)) return 2;
   if (!DataFillsBlocks(cinfo, file)) return 3;
-  held->scans.Install(cinfo, platform::kJpegMaxPasses * platform::JpegFrameBlocks(*cinfo));
+  held->work.Start(cinfo);
   if (cinfo->jpeg_color_space == JCS_GRAYSCALE) {
     cinfo->out_color_space = JCS_GRAYSCALE;
   } else if (cinfo->jpeg_color_space == JCS_RGB || cinfo->jpeg_color_space == JCS_YCbCr) {
@@ -156,6 +161,7 @@ BITMAPINFOHEADER* TYRLoadJPG(IMem* mem, void* file, int maxSide) {
   jpeg_create_decompress(&cinfo);
   cinfo.mem->max_memory_to_use = kJpegWorkingMemory;
   jpeg_stdio_src(&cinfo, static_cast<FILE*>(file));
+  held.work.Attach(&cinfo);
   int rc;
   try {
     rc = DecodeGuarded(mem, &cinfo, &held, maxSide, static_cast<FILE*>(file));

@@ -314,16 +314,24 @@ TEST_F(HostileFiles, PagesTheirDataCannotFillAreRefusedWithoutASideBound) {
 // The work of a JPEG page is bounded by its coded data: a progressive page
 // whose first AC scan is repeated 200 times (a few bytes each that visit
 // every block again) is refused once its scans would pass the frame's
-// blocks 64 times, and a small page declaring 64502 x 10001 whose data
+// blocks 64 times, and with 58 repeats (64 passes) once they pass what
+// their bytes pay for; a small page declaring 64502 x 10001 whose data
 // would hold its blocks only with the 1.3 MB of zeros after its end
-// counted is refused before a page is allocated; the page with its own
-// scans, or with a few repeats, loads.
+// counted, or with 1.26 MB after a restart marker that libjpeg skips (a
+// 1.9 GB page before), and valid all-zero data of a 144-million-pixel page
+// (a page so large needs dense data) are refused before a page is
+// allocated; the page with its own scans, or with a few repeats, and an
+// ordinary page of all-zero data load.
 TEST_F(HostileFiles, JpegScansAndBytesAfterTheEndAreBoundedByTheData) {
   const std::string progressive = jpegtest::WhiteJpeg(2048, 2048, 1, jpegtest::Coding::kProgressive);
   auto bytes = [](const std::string& s) { return std::vector<unsigned char>(s.begin(), s.end()); };
   WriteAll(Path("progressive.jpg"), bytes(progressive));
   WriteAll(Path("few.jpg"), bytes(jpegtest::RepeatFirstAcScan(progressive, 20)));
+  WriteAll(Path("passes.jpg"), bytes(jpegtest::RepeatFirstAcScan(progressive, 58)));
   WriteAll(Path("repeated.jpg"), bytes(jpegtest::RepeatFirstAcScan(progressive, 200)));
+  WriteAll(Path("restart.jpg"), bytes(jpegtest::SkippedAfterRestart(64502, 10001, 1265000)));
+  WriteAll(Path("zeros.jpg"), bytes(jpegtest::ZeroDataJpeg(12000, 12000)));
+  WriteAll(Path("blank.jpg"), bytes(jpegtest::ZeroDataJpeg(2048, 2048)));
   ASSERT_TRUE(WriteSmallAndWideJpeg(mem, Path("b.jpg"), Path("wide.jpg")));
   auto padded = ReadAll(Path("wide.jpg"));
   padded.resize(padded.size() + 1300000, 0);
@@ -331,14 +339,17 @@ TEST_F(HostileFiles, JpegScansAndBytesAfterTheEndAreBoundedByTheData) {
   const struct {
     const char* name;
     int code;
-  } cases[] = {{"repeated.jpg", 1538}, {"padded.jpg", 1538}, {"progressive.jpg", 0}, {"few.jpg", 0}};
+  } cases[] = {{"repeated.jpg", 1538}, {"passes.jpg", 1538}, {"padded.jpg", 1538}, {"restart.jpg", 1538},
+               {"zeros.jpg", 1538},    {"progressive.jpg", 0}, {"few.jpg", 0},     {"blank.jpg", 0}};
   for (const auto& c : cases) {
     auto [peakMb, code] = PeakAndCode([&] {
       BITMAPINFOHEADER* dib = nullptr;
       const int thrown = RaisedCode([&] { dib = TYRLoadImage(mem, Path(c.name).c_str(), 0, nullptr); });
-      const bool white = dib == nullptr || (dib->biWidth == 2048 && GetDIBBitsPtr(dib)[3 * 1000] > 250);
+      // White pages, and the mid-grey one of all-zero data.
+      const unsigned char pixel = dib ? GetDIBBitsPtr(dib)[3 * 1000] : 0;
+      const bool drawn = dib == nullptr || (dib->biWidth == 2048 && (pixel > 250 || pixel == 128));
       TYR2MemFree(dib);
-      return thrown != 0 ? thrown : white ? 0 : 99;
+      return thrown != 0 ? thrown : drawn ? 0 : 99;
     });
     EXPECT_EQ(code, c.code & 0xFF) << c.name;
     EXPECT_LT(peakMb, 100) << c.name;

@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""Makes the files the readers are measured on (bench/readers/measure.sh):
+legitimate pages (an A3 page scanned at 600 dpi in colour as a baseline
+JPEG, a progressive JPEG and a PNG; blank A3 pages at 600 dpi; a 200-page
+PDF of A4 pages at 300 dpi) and the hostile kinds of fuzz/common's
+builders, into the folder given.
+
+Usage: python3 bench/readers/make_inputs.py FOLDER
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "fuzz", "common"))
+import hostile_builders as hb  # noqa: E402
+
+PAGE_C = r"""
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <jpeglib.h>
+#include <png.h>
+/* A scanned-looking page: paper shading, grain and lines of dark "words".
+   page W H COMPS KIND OUT; KIND 0 baseline JPEG, 1 progressive JPEG, 2 PNG,
+   3 blank JPEG with optimised tables. */
+static unsigned seed = 12345;
+static int grain(void) { seed = seed * 1103515245u + 12345u; return (int)((seed >> 16) % 13) - 6; }
+static void row_of(unsigned char* row, int w, int y, int comps, int blank) {
+  for (int x = 0; x < w; ++x) {
+    int v = 236 - (x + y) / 400;
+    int ink = !blank && (y % 90) > 60 && (y % 90) < 84 && (x % 300) < 220 && (x / 300 + y / 90) % 7 != 0;
+    for (int c = 0; c < comps; ++c) {
+      int s = blank ? 255 : ink ? 30 + grain() * 3 : v - 6 * c + grain();
+      row[x * comps + c] = (unsigned char)(s < 0 ? 0 : s > 255 ? 255 : s);
+    }
+  }
+}
+int main(int argc, char** argv) {
+  int w = atoi(argv[1]), h = atoi(argv[2]), comps = atoi(argv[3]), kind = atoi(argv[4]);
+  FILE* f = fopen(argv[5], "wb");
+  unsigned char* row = malloc((size_t)w * comps);
+  if (!f || !row) return 1;
+  if (kind == 2) {
+    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
+    png_infop i = png_create_info_struct(p);
+    png_init_io(p, f);
+    png_set_IHDR(p, i, w, h, 8, comps == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_pHYs(p, i, 23622, 23622, PNG_RESOLUTION_METER);
+    png_write_info(p, i);
+    for (int y = 0; y < h; ++y) { row_of(row, w, y, comps, 0); png_write_row(p, row); }
+    png_write_end(p, i);
+    png_destroy_write_struct(&p, &i);
+  } else {
+    struct jpeg_compress_struct c;
+    struct jpeg_error_mgr e;
+    c.err = jpeg_std_error(&e);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, f);
+    c.image_width = w; c.image_height = h; c.input_components = comps;
+    c.in_color_space = comps == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 85, TRUE);
+    c.density_unit = 1; c.X_density = c.Y_density = 600;
+    if (kind == 1) jpeg_simple_progression(&c);
+    if (kind == 3) c.optimize_coding = TRUE;
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) { row_of(row, w, c.next_scanline, comps, kind == 3); jpeg_write_scanlines(&c, &row, 1); }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+  }
+  fclose(f);
+  return 0;
+}
+"""
+
+
+def pages(out, specs):
+    with tempfile.TemporaryDirectory() as tmp:
+        src, exe = os.path.join(tmp, "page.c"), os.path.join(tmp, "page")
+        with open(src, "w") as f:
+            f.write(PAGE_C)
+        subprocess.run(["cc", "-O2", src, "-o", exe, "-ljpeg", "-lpng"], check=True)
+        for name, w, h, comps, kind in specs:
+            if os.path.exists(os.path.join(out, name)):
+                continue
+            subprocess.run([exe, str(w), str(h), str(comps), str(kind), os.path.join(out, name)], check=True)
+
+
+def pdf_of_jpegs(jpeg, count, width, height, comps):
+    """A PDF of `count` pages that each draw their own copy of the JPEG
+    (A4 at 300 dpi)."""
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", None]
+    kids = []
+    content = b"q 595 0 0 842 0 0 cm /I Do Q"
+    for _ in range(count):
+        image = len(objects) + 1
+        objects.append(b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /%s /BitsPerComponent 8 "
+                       b"/Filter /DCTDecode /Length %d >>\nstream\n" % (width, height, b"DeviceRGB" if comps == 3
+                                                                       else b"DeviceGray", len(jpeg)) +
+                       jpeg + b"\nendstream")
+        objects.append(b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream")
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents %d 0 R "
+                       b"/Resources << /XObject << /I %d 0 R >> >> >>" % (image + 1, image))
+        kids.append(b"%d 0 R" % len(objects))
+    objects[1] = b"<< /Type /Pages /Kids [" + b" ".join(kids) + b"] /Count %d >>" % count
+    return hb_pdf(objects)
+
+
+def hb_pdf(objects):
+    """A PDF of the object bodies, an information dictionary added last."""
+    objects = objects + [b"<< /Producer (reader measurements) >>"]
+    out, offsets = bytearray(b"%PDF-1.4\n"), []
+    for k, body in enumerate(objects):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % (k + 1) + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R /Info %d 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
+        len(objects) + 1, len(objects), xref)
+    return bytes(out)
+
+
+def one_image_pdf(data, width, height, filters, space=b"DeviceGray"):
+    content = b"q 842 0 0 1191 0 0 cm /I Do Q"
+    return hb_pdf([b"<< /Type /Catalog /Pages 2 0 R >>",
+                   b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                   b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 842 1191] /Contents 4 0 R "
+                   b"/Resources << /XObject << /I 5 0 R >> >> >>",
+                   b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+                   b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /%s /BitsPerComponent 8 "
+                   b"/Filter %s /Length %d >>\nstream\n" % (width, height, space, filters, len(data)) + data +
+                   b"\nendstream"])
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    pages(out, [("a3-colour.jpg", 7016, 9921, 3, 0), ("a3-progressive.jpg", 7016, 9921, 3, 1),
+                ("a3-colour.png", 7016, 9921, 3, 2), ("a3-blank.jpg", 7016, 9921, 3, 3),
+                ("a3-blank-grey.jpg", 7016, 9921, 1, 3), ("a4-300.jpg", 2480, 3508, 3, 0),
+                # Past the plain page size: dense data backs it.
+                ("large-progressive.jpg", 12000, 9000, 3, 1)])
+    with open(os.path.join(out, "a4-300.jpg"), "rb") as f:
+        a4 = f.read()
+    with open(os.path.join(out, "a3-blank.jpg"), "rb") as f:
+        blank = f.read()
+    files = {
+        "scan-200-pages.pdf": pdf_of_jpegs(a4, 200, 2480, 3508, 3),
+        "a3-blank-flate.pdf": one_image_pdf(zlib.compress(blank, 9), 7016, 9921, b"[/FlateDecode /DCTDecode]",
+                                            b"DeviceRGB"),
+        # Item 1: bytes after a restart marker in a scan without an interval.
+        "restart-junk-64502x10001.jpg": hb.skipped_after_restart(64502, 10001),
+        "restart-junk.pdf": one_image_pdf(hb.skipped_after_restart(16384, 16384), 16384, 16384, b"/DCTDecode"),
+        # Valid all-zero data, two bits a block: a large grey page.
+        "zero-data-30000.jpg": hb.white_jpeg(30000, 22000, 1, 3),
+        "zero-data-flate.pdf": one_image_pdf(zlib.compress(hb.white_jpeg(16384, 16384, 1, 3), 9), 16384, 16384,
+                                             b"[/FlateDecode /DCTDecode]"),
+        # Item 2: arithmetic coding, a 40000 x 40000 frame in a few bytes.
+        "arith-40000.jpg": hb.forged_frame(hb.white_jpeg(16, 16, 1, 2), 40000, 40000),
+        # Item 3: 64 passes, each a few bytes of end-of-band runs.
+        "passes-64-7000.jpg": hb.passes_at_the_limit(7000),
+        "passes-64-10000.jpg": hb.passes_at_the_limit(10000),
+        "passes-64.pdf": one_image_pdf(zlib.compress(hb.passes_at_the_limit(8000), 9), 8000, 8000,
+                                       b"[/FlateDecode /DCTDecode]"),
+    }
+    for name, data in files.items():
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(data)
+    for name in sorted(os.listdir(out)):
+        print(name, os.path.getsize(os.path.join(out, name)))
+
+
+if __name__ == "__main__":
+    main()
