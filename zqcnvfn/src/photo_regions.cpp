@@ -4,7 +4,7 @@
 // On the page image itself a photograph is one block of tone: a picture
 // region that lies on tone grows over all the tone that adjoins it,
 // pictures that then overlap become one, and what was read as text or
-// as a table within such a picture goes.
+// as a table on the tone of such a picture goes.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -175,12 +175,16 @@ _APL_REGN* Remove(_APL_REGN** head, _APL_REGN* before) {
   return link;
 }
 
-// Drops the characters of a text region whose box centre lies in a
-// photograph; true when any went.
-bool DropCharacters(_APL_REGN* record, const std::vector<Box>& photos) {
-  return KeepCharacters(record, [&photos](const _TYR_CandInf& c) {
+// Drops the characters of a text region that were read on a photograph:
+// their box centre lies in one and most of the cells about them are toned.
+// Type set on the paper within a picture's bounds (the labels of a chart)
+// stays.
+bool DropCharacters(const ToneCells& tone, _APL_REGN* record, const std::vector<Box>& photos) {
+  const int s = tone.cell();
+  return KeepCharacters(record, [&](const _TYR_CandInf& c) {
     const long x = c.x + c.width / 2, y = c.y + c.height / 2;
-    return std::none_of(photos.begin(), photos.end(), [x, y](const Box& b) { return b.Holds(x, y); });
+    if (std::none_of(photos.begin(), photos.end(), [x, y](const Box& b) { return b.Holds(x, y); })) return true;
+    return tone.Share(c.x / s - 1, c.y / s - 1, (c.x + c.width - 1) / s + 1, (c.y + c.height - 1) / s + 1) < kPhotoCells;
   });
 }
 
@@ -220,14 +224,16 @@ void KeepPhotosWhole(const BITMAPINFOHEADER* page, int dpi, _APL_REGN** head) {
     if (r->attr.kind == APL_KIND_PICTURE && IsPhoto(tone, BoxOf(*r))) photos.push_back(BoxOf(*r));
   if (photos.empty()) return;
 
-  // What was read within a photograph goes: the characters of text, tables
-  // that lie in it; a text region left without characters goes too.
+  // What was read on a photograph goes: the characters of text on its
+  // tone, tables that lie in it; a text region left without characters
+  // goes too.
   for (_APL_REGN *before = nullptr, *r = *head; r != nullptr;) {
     bool remove = false;
     if (r->attr.kind == APL_KIND_TABLE) {
       const Box box = BoxOf(*r);
-      for (const Box& p : photos) remove |= Overlap(box, p) * 100 >= box.Area() * kTableInside && box.Area() > 0;
-    } else if (r->attr.kind == APL_KIND_TEXT && DropCharacters(r, photos)) {
+      for (const Box& p : photos)
+        remove |= box.Area() > 0 && Overlap(box, p) * 100 >= box.Area() * kTableInside && IsPhoto(tone, box);
+    } else if (r->attr.kind == APL_KIND_TEXT && DropCharacters(tone, r, photos)) {
       remove = !RefitTextRecord(r);
     }
     if (remove) {

@@ -2,7 +2,7 @@
 // kept whole as one picture (its pale sky, its dark ground, a fade into
 // the paper included) in the Office formats, nothing of it is read as
 // text there or in the searchable PDF's text layer, and the captions
-// beside and under the photographs stay text.
+// beside (on a tinted box) and under the photographs stay text.
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -38,7 +38,7 @@ const std::vector<Photo>& Photos() {
 const std::vector<Text>& Texts() {
   static const std::vector<Text> texts{
       {{"駅前の写真"}, 12, 6, 14},
-      {{"図１　駅前の様子", "昨年の春に撮影"}, 100, 45, 11},  // beside the photograph
+      {{"図１　駅前の様子", "昨年の春に撮影"}, 100, 45, 11},  // beside the photograph, on a tint
       {{"図２　庭の花"}, 12, 131, 11},                        // under the photographs
       {{"図３　夕方の空"}, 85, 131, 11},
       {{"写真はいずれも当社の広報部が撮影しました。"}, 12, 150, 11},
@@ -91,6 +91,10 @@ bool DrawPhotoPage(const char* face, int dpi, zqtest::RenderedPage* page) {
         page->grey[size_t(y0 + y) * page->width + x0 + x] = uint8_t(shade);
       }
   }
+  // The caption beside the first photograph stands on a tinted box, a
+  // gutter of paper away from it.
+  for (int y = int(38 * mm); y < int(64 * mm); ++y)
+    for (int x = int(97 * mm); x < int(170 * mm); ++x) page->grey[size_t(y) * page->width + x] = 225;
   for (const Text& t : Texts()) {
     // The drawing puts the em square's top left two ems in.
     const double em = t.points * dpi / 72;
