@@ -87,6 +87,25 @@ TEST(SizeSplit, AHeadingOverTheBodyBecomesARecordOfItsOwn) {
   }
 }
 
+// A chain whose last line has no line end: each record's chain ends the
+// same way.
+TEST(SizeSplit, EachRecordEndsItsChainAsTheRegionDid) {
+  std::vector<zqtest::CharSpec> chars;
+  AddLine(&chars, 6, 16, 100, 100);
+  AddLine(&chars, 20, 11, 100, 200);
+  chars.pop_back();
+  zqtest::PageRecords records;
+  _APL_REGN* region = records.Text(90, 90, 2000, 200, kDpi, 110, records.Chain(chars));
+  zqcnv::SplitBySize(region);
+  ASSERT_NE(region->next, nullptr);
+  for (const _APL_REGN* r : {region, region->next}) {
+    const auto* c = static_cast<const _TYR_CandInf*>(r->recogPr);
+    while (c->next != nullptr) c = c->next;
+    EXPECT_EQ(c->cand[0].code, kHon);
+  }
+  FreePieces(region, nullptr);
+}
+
 // Vertical columns run from the right: the heading's column is the
 // rightmost record.
 TEST(SizeSplit, AVerticalHeadingColumnBecomesARecordOfItsOwn) {
