@@ -60,7 +60,8 @@ int Shade(Photo::Kind kind, double u, double v, uint32_t noise) {
       const double bud = std::hypot((u - 0.85) / 0.07, (v - 0.25) / 0.1);
       if (flower < 1) return 215 + 3 * grain;
       if (bud < 1) return 195 + 3 * grain;
-      return 40 + 2 * grain;
+      // Leaves in the shade: blotches from dark to mid grey.
+      return 80 + int(40 * std::sin(u * 23) * std::sin(v * 17 + u * 5)) + 5 * grain;
     }
     case Photo::kFade: return std::min(248, 50 + int(196 * u) + grain);
     case Photo::kMeadow: {
