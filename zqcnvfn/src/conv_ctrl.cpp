@@ -37,12 +37,13 @@ std::string Narrow(const char16_t* text, size_t units) {
 }
 
 // Photographs whole, headings apart from the body and lines of lower case
-// at the size of the page's face, before any back-end reads the records.
-// The photographs are looked for where the back-end keeps the page's
-// pixels (the PDF page image, the Office pictures); the text and CSV
-// back-ends never read them.
+// at the size of the page's face, before the back-end reads the records:
+// for the back-ends that keep the page's pixels and write type sizes (PDF
+// and Office). The text and CSV back-ends read neither, and their pages
+// stay as the engine gave them.
 void RefineRegions(const BITMAPINFOHEADER* image, int dpi, int format, _APL_REGN** head) {
-  if (IsPdf(format) || IsOffice(format)) KeepPhotosWhole(image, dpi, head);
+  if (!IsPdf(format) && !IsOffice(format)) return;
+  KeepPhotosWhole(image, dpi, head);
   SplitBySize(*head);
   MeasureLatinFace(*head);
 }
