@@ -114,10 +114,10 @@ TEST_F(OfficeLineSizesTest, AHeadingKeepsItsSizeOverTheBody) {
       // The other formats read the same records: the slide's and the
       // rebuilt workbook's runs come in the two sizes; the text layer's
       // words are as tall as the type; the text is the package's.
-      ASSERT_EQ(Convert(page, dpi, 29, true, name + ".pptx"), 0);
+      ASSERT_EQ(Convert(page, dpi, 29, true, name + "-slide.pptx"), 0);
       ASSERT_EQ(Convert(page, dpi, 28, false, name + ".xlsx"), 0);
       std::vector<double> slide, sheet;
-      const std::string xml = zqtest::PackageEntry(File(name + ".pptx"), "ppt/slides/slide1.xml");
+      const std::string xml = zqtest::PackageEntry(File(name + "-slide.pptx"), "ppt/slides/slide1.xml");
       const std::regex size("<a:rPr[^>]* sz=\"(\\d+)\"");
       for (auto m = std::sregex_iterator(xml.begin(), xml.end(), size); m != std::sregex_iterator(); ++m)
         slide.push_back(std::stod((*m)[1]) / 100);
@@ -131,7 +131,7 @@ TEST_F(OfficeLineSizesTest, AHeadingKeepsItsSizeOverTheBody) {
       ASSERT_EQ(cells.status, 0) << cells.output;
       std::istringstream read(cells.output);
       for (double points; read >> points;) sheet.push_back(points);
-      for (const auto& [file, sizes] : {std::pair{".pptx", slide}, std::pair{".xlsx", sheet}}) {
+      for (const auto& [file, sizes] : {std::pair{"-slide.pptx", slide}, std::pair{".xlsx", sheet}}) {
         EXPECT_EQ(zqtest::CheckPackage(File(name + file)), "") << file;
         int large = 0, small = 0;
         for (const double points : sizes) {
@@ -141,18 +141,32 @@ TEST_F(OfficeLineSizesTest, AHeadingKeepsItsSizeOverTheBody) {
         EXPECT_GE(large, 1) << file;
         EXPECT_GE(small, 1) << file;
       }
-      ASSERT_EQ(Convert(page, dpi, 10, true, name + ".pdf"), 0);
-      const std::string words = zqtest::RunTool({"pdftotext", "-bbox", File(name + ".pdf"), "-"}).output;
-      const std::regex word("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\">([^<]*)</word>");
+      // The text layer's words are as tall as their lines' type; those
+      // LibreOffice draws of the document and the slide stand to each
+      // other as the lines' sizes do (its words are as tall as the face's
+      // line, and a slide is drawn to its own scale).
+      ASSERT_EQ(Convert(page, dpi, 10, true, name + "-layer.pdf"), 0);
+      Print({name + ".docx", name + "-slide.pptx"});
       std::u32string layer;
-      for (auto w = std::sregex_iterator(words.begin(), words.end(), word); w != std::sregex_iterator(); ++w) {
-        const std::u32string letters = Folded((*w)[3]);
-        layer += letters;
-        const double tall = std::stod((*w)[2]) - std::stod((*w)[1]);
-        // The line the word belongs to, by its first letters.
-        for (const auto& [line, points] : c.lines)
-          if (letters.size() >= 3 && Folded(line).find(letters.substr(0, 3)) != std::u32string::npos)
-            EXPECT_NEAR(tall, points, points * 0.15) << (*w)[3];
+      for (const std::string pdf : {name + "-layer.pdf", name + ".pdf", name + "-slide.pdf"}) {
+        const std::string words = zqtest::RunTool({"pdftotext", "-bbox", File(pdf), "-"}).output;
+        const std::regex word("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\">([^<]*)</word>");
+        std::vector<std::vector<double>> heights(c.lines.size());
+        for (auto w = std::sregex_iterator(words.begin(), words.end(), word); w != std::sregex_iterator(); ++w) {
+          const std::u32string letters = Folded((*w)[3]);
+          if (pdf == name + "-layer.pdf") layer += letters;
+          // The line the word belongs to, by its first letters.
+          for (size_t i = 0; i < c.lines.size(); ++i)
+            if (letters.size() >= 3 && Folded(c.lines[i].first).find(letters.substr(0, 3)) != std::u32string::npos)
+              heights[i].push_back(std::stod((*w)[2]) - std::stod((*w)[1]));
+        }
+        ASSERT_FALSE(heights.back().empty()) << pdf << "\n" << words;
+        const double unit = pdf == name + "-layer.pdf" ? 1 : heights.back().front() / c.lines.back().second;
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+          EXPECT_FALSE(heights[i].empty()) << pdf << ": " << c.lines[i].first;
+          for (const double tall : heights[i])
+            EXPECT_NEAR(tall / unit, c.lines[i].second, c.lines[i].second * 0.15) << pdf << ": " << c.lines[i].first;
+        }
       }
       std::u32string package;
       for (const auto& [letters, runs] : zqtest::ParagraphSizes(zqtest::PackageEntry(File(name + ".docx"), "word/document.xml")))
