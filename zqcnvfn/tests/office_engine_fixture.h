@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -54,6 +55,20 @@ class OfficeEngineTest : public ::testing::Test {
     ASSERT_EQ(r.status, 0) << r.output;
   }
   std::string File(const std::string& name) const { return folder_.Path() + "/" + name; }
+  // Empty when the readers people script with take the package in the
+  // test's folder (python-docx a document, openpyxl a workbook), else what
+  // they said.
+  std::string ReadersRefuse(const std::string& name) const {
+    const bool document = name.size() > 5 && name.compare(name.size() - 5, 5, ".docx") == 0;
+    const bool workbook = name.size() > 5 && name.compare(name.size() - 5, 5, ".xlsx") == 0;
+    if (!document && !workbook) return "";
+    const char* source = std::getenv("TYR_SOURCE_DIR");
+    const ToolResult r =
+        document ? RunTool({"/usr/bin/python3", std::string(source != nullptr ? source : ".") + "/writers/docx/tests/read_docx.py",
+                            File(name)})
+                 : RunTool({"/usr/bin/python3", "-c", "import sys, openpyxl\nopenpyxl.load_workbook(sys.argv[1])\n", File(name)});
+    return r.status == 0 ? "" : r.output;
+  }
   // The name with its extension replaced.
   static std::string Renamed(const std::string& name, const std::string& extension) {
     return name.substr(0, name.rfind('.')) + extension;

@@ -55,6 +55,7 @@ class OfficeLineSizesTest : public zqtest::OfficeEngineTest {
              const std::vector<std::pair<std::string, double>>& lines, const std::string& what) {
     ASSERT_EQ(Convert(page, dpi, 26, true, name + ".docx"), 0);
     EXPECT_EQ(zqtest::CheckPackage(File(name + ".docx")), "");
+    EXPECT_EQ(ReadersRefuse(name + ".docx"), "");
     const auto sizes = zqtest::ParagraphSizes(zqtest::PackageEntry(File(name + ".docx"), "word/document.xml"));
     for (const auto& [line, points] : lines) {
       const std::u32string want = Folded(line);
@@ -133,6 +134,7 @@ TEST_F(OfficeLineSizesTest, AHeadingKeepsItsSizeOverTheBody) {
       for (double points; read >> points;) sheet.push_back(points);
       for (const auto& [file, sizes] : {std::pair{"-slide.pptx", slide}, std::pair{".xlsx", sheet}}) {
         EXPECT_EQ(zqtest::CheckPackage(File(name + file)), "") << file;
+        EXPECT_EQ(ReadersRefuse(name + file), "") << file;
         int large = 0, small = 0;
         for (const double points : sizes) {
           large += std::abs(points - 16) <= 1.6, small += std::abs(points - 11) <= 1.1;

@@ -156,6 +156,7 @@ TEST_F(OfficePhotoPageTest, PhotographsAreKeptWholeAndNotReadAsText) {
     for (const Job& j : jobs) {
       ASSERT_EQ(Convert(page, dpi, j.format, j.merge, j.name), 0) << j.name;
       EXPECT_EQ(zqtest::CheckPackage(File(j.name)), "") << j.name;
+      EXPECT_EQ(ReadersRefuse(j.name), "") << j.name;
       // One picture for each photograph, each as large as the photograph
       // (saved at half size) within a few per cent.
       std::vector<std::pair<int, int>> pictures = Pictures(File(j.name));
