@@ -36,6 +36,18 @@ std::string Narrow(const char16_t* text, size_t units) {
   return platform::Utf16ToCp932(std::u16string_view(text, n));
 }
 
+// Photographs whole, headings apart from the body and lines of lower case
+// at the size of the page's face, before the back-end reads the records:
+// for the back-ends that keep the page's pixels and write type sizes (PDF
+// and Office). The text and CSV back-ends read neither, and their pages
+// stay as the engine gave them.
+void RefineRegions(const BITMAPINFOHEADER* image, int dpi, int format, _APL_REGN** head) {
+  if (!IsPdf(format) && !IsOffice(format)) return;
+  KeepPhotosWhole(image, dpi, head);
+  SplitBySize(*head);
+  MeasureLatinFace(*head);
+}
+
 }  // namespace
 
 CConvCtrl::CConvCtrl()
@@ -75,6 +87,7 @@ int CConvCtrl::ConvertPage(const BITMAPINFOHEADER* image, const _TYR_FlatRegn* r
   } else if (int r = MakeRegionList(&list.head, regions, x, y, charSettings); r != 0) {
     return r;
   }
+  RefineRegions(image, y, format, &list.head);
   fontOverride = nullptr;
   return ExecConvert(image, list.head, page, x, y, format);
 }
@@ -90,6 +103,7 @@ int CConvCtrl::ConvertPageEx(const BITMAPINFOHEADER* image, const std::vector<Co
   } else if (int r = MakeRegionListEx(&list.head, *regions, x, y, charSettings); r != 0) {
     return r;
   }
+  RefineRegions(image, y, format, &list.head);
   fontOverride = nullptr;
   return ExecConvert(image, list.head, page, x, y, format);
 }

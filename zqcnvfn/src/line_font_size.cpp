@@ -96,9 +96,36 @@ Mark Median(const std::vector<Mark>& marks) {
   return {Median(page), Median(em)};
 }
 
+// A tall letter counts only where its ink stands above the short letters'
+// tops by this part (percent) of their height: a box that lost a part (an
+// i without its dot) or a short letter read as its capital (o as O, s as
+// S) stands no higher than they do, and must not make a line of lower case
+// a line of capitals. Capitals and ascenders stand 30 to 60 percent of the
+// x-height above it in the faces of Latin type.
+constexpr int kLeastRise = 15;
+// Lines that show the page's lower case against its capitals: at least
+// this many tall and short letters each.
+constexpr size_t kLeastShapeMarks = 2;
+
+// The tall letters' tops that stand clear of the short letters' tops.
+std::vector<Mark> ClearTallTops(const LineMeasure& line) {
+  if (line.tallTops.empty() || line.shortTops.empty() || line.feet.empty()) return line.tallTops;
+  const double shortTop = Median(line.shortTops).page, foot = Median(line.feet).page;
+  const double least = (foot - shortTop) * kLeastRise / 100;
+  std::vector<Mark> clear;
+  for (const Mark& m : line.tallTops)
+    if (shortTop - m.page >= least) clear.push_back(m);
+  return clear;
+}
+
 // The size, in pixels, from a line's marks across; 0 when they do not tell.
-double LatinSize(const LineMeasure& line) {
-  const std::vector<Mark>& tops = !line.tallTops.empty() ? line.tallTops : line.shortTops;
+// A line of short letters alone takes their tops where the page's face
+// has them (`shortTop`, percent of the em) when that is known.
+double LatinSize(const LineMeasure& line, double shortTop) {
+  const std::vector<Mark> tall = ClearTallTops(line);
+  std::vector<Mark> tops = !tall.empty() ? tall : line.shortTops;
+  if (tall.empty() && shortTop > 0)
+    for (Mark& m : tops) m.em = shortTop;
   if (!tops.empty() && !line.feet.empty()) {
     const Mark top = Median(tops), foot = Median(line.feet);
     if (foot.em - top.em >= kLeastLineCover && foot.page > top.page) return (foot.page - top.page) * 100 / (foot.em - top.em);
@@ -107,10 +134,7 @@ double LatinSize(const LineMeasure& line) {
   return ink.Cover() >= kLeastLineCover ? (ink.high - ink.low) * 100.0 / ink.Cover() : 0;
 }
 
-}  // namespace
-
-int LineHeightFontSize(const _TYR_CandInf* chain, bool horizontal, int dpi) {
-  if (dpi <= 0) return 0;
+std::vector<LineMeasure> MeasureLines(const _TYR_CandInf* chain, bool horizontal) {
   std::vector<LineMeasure> lines(1);
   size_t walked = 0;
   for (const _TYR_CandInf* c = chain; c != nullptr && walked < kMaxChainWalk; c = c->next, ++walked) {
@@ -132,6 +156,14 @@ int LineHeightFontSize(const _TYR_CandInf* chain, bool horizontal, int dpi) {
     }
     if ((IsIdeograph(code) || IsKana(code)) && extent >= kLeastGlyphCover) line.japanese.push_back(across * 100.0 / extent);
   }
+  return lines;
+}
+
+}  // namespace
+
+int LineHeightFontSize(const _TYR_CandInf* chain, bool horizontal, int dpi, double shortTop) {
+  if (dpi <= 0) return 0;
+  const std::vector<LineMeasure> lines = MeasureLines(chain, horizontal);
   // Japanese characters tell the size best, each by itself: the faces of
   // Japanese type set Latin letters and figures on baselines and at heights
   // of their own. Lines without them go by their ink as a whole.
@@ -139,13 +171,32 @@ int LineHeightFontSize(const _TYR_CandInf* chain, bool horizontal, int dpi) {
   for (const LineMeasure& line : lines) {
     if (!line.japanese.empty())
       japanese.push_back(Median(line.japanese));
-    else if (const double size = LatinSize(line); size > 0)
+    else if (const double size = LatinSize(line, shortTop); size > 0)
       others.push_back(size);
   }
   const std::vector<double>& sizes = !japanese.empty() ? japanese : others;
   if (sizes.empty()) return 0;
   // Pixels to tenths of a point.
   return static_cast<int>(Median(sizes) * 720.0 / dpi + 0.5);
+}
+
+double ShortLetterTop(const std::vector<const _TYR_CandInf*>& chains) {
+  // Each line of Latin letters with tall and short letters says where the
+  // face's short letters begin on the em that its tall letters and feet
+  // span: the x-height of the faces of Latin type runs from 45 to 55
+  // percent of the em, which no one height serves within a tenth.
+  std::vector<double> found;
+  for (const _TYR_CandInf* chain : chains) {
+    for (const LineMeasure& line : MeasureLines(chain, true)) {
+      if (!line.japanese.empty() || line.shortTops.size() < kLeastShapeMarks || line.feet.empty()) continue;
+      const std::vector<Mark> tall = ClearTallTops(line);
+      if (tall.size() < kLeastShapeMarks) continue;
+      const Mark top = Median(tall), low = Median(line.shortTops), foot = Median(line.feet);
+      if (!(top.page < low.page && low.page < foot.page)) continue;
+      found.push_back(foot.em - (foot.em - top.em) * (foot.page - low.page) / (foot.page - top.page));
+    }
+  }
+  return found.empty() ? 0 : Median(found);
 }
 
 }  // namespace zqcnv

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "zq/apl_regn.h"
@@ -79,12 +80,49 @@ _TYR_CandInf* ConvertCandidates(void* data);
 // by what its glyph covers of the em; else over the other lines of their
 // ink extent by what their characters cover together. 0 when no line has
 // a character to measure.
-int LineHeightFontSize(const _TYR_CandInf* chain, bool horizontal, int dpi);
+// Lines of short letters alone (lower case without ascenders) take the
+// tops of their letters at `shortTop` percent of the em where the page
+// tells it (ShortLetterTop), else where IPA Gothic has them.
+int LineHeightFontSize(const _TYR_CandInf* chain, bool horizontal, int dpi, double shortTop = 0);
+// Where the short letters of the page's Latin face begin, in percent of
+// the em, from the horizontal lines of the chains that have tall and short
+// letters both; 0 when no line tells.
+double ShortLetterTop(const std::vector<const _TYR_CandInf*>& chains);
+// Measures the horizontal text regions of a page again with what the
+// page's lines tell of its Latin face (ShortLetterTop).
+void MeasureLatinFace(_APL_REGN* head);
 // Gives every record of a chain the region's or cell's type size (tenths
 // of a point), the unit in which the grid rebuild and the region converter
 // read a character's size: the engine's own value, in its units, would
 // stay on the records that those leave alone, such as spaces.
 void SetChainFontSize(_TYR_CandInf* chain, int tenths);
+
+// Photographs kept whole: each picture region that lies on tone in the
+// page image grows over the tone that adjoins it (a photograph's pale or
+// dark edges, which the bi-level page lost or set apart), pictures that it
+// then overlaps join it, and the characters read within it (and tables
+// lying in it) go. Pages the image cannot tell about stay as they are.
+void KeepPhotosWhole(const BITMAPINFOHEADER* page, int dpi, _APL_REGN** head);
+// Text regions whose lines differ clearly in size (a heading joined to
+// the body under it) become one record for each run of lines of about one
+// size, each with its own size and its part of the region's rectangle.
+void SplitBySize(_APL_REGN* head);
+
+// Line ends in a chain.
+bool IsLineEnd(uint16_t code);
+// The lines of a chain in order, each with the line-end records that
+// close it.
+std::vector<std::vector<_TYR_CandInf*>> ChainLines(_TYR_CandInf* chain);
+// Links lines into one chain; without `closeLast` the last line's line
+// ends are freed. The head, or null.
+_TYR_CandInf* LinkLines(const std::vector<std::vector<_TYR_CandInf*>>& lines, bool closeLast);
+// Frees the characters of a text region that `keep` refuses (boxed
+// characters only), and the lines they leave without a character; the
+// chain ends as it did. True when any went.
+bool KeepCharacters(_APL_REGN* record, const std::function<bool(const _TYR_CandInf&)>& keep);
+// Fits a text region's rectangle to its characters' boxes and measures its
+// size again; false when no character with a box is left.
+bool RefitTextRecord(_APL_REGN* record);
 
 // Full-width and half-width conversion of a chain's candidate codes with
 // the job's settings (the record's own when job is null).

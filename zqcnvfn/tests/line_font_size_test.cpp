@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "region_list.h"
-#include "rendered_page.h"
+#include "rendered_pages.h"
 
 namespace {
 
@@ -98,6 +98,58 @@ TEST(LineFontSize, AMisreadLetterMovesALatinLineLittle) {
   }
   const int misread = zqcnv::LineHeightFontSize(records.Chain(page.chars), true, kDpi);
   EXPECT_NEAR(misread, clean, clean * 0.03);
+}
+
+// Lines of lower case without ascenders show only the x-height, which the
+// faces of Latin type set at 45 to 55 percent of the em: the page's lines
+// with capitals or ascenders tell where the face has it, and a letter
+// boxed without its dot or read as its capital look-alike does not make
+// the line one of capitals. Within about a tenth at 200 and 300 dpi (the
+// capitals' own lines come within 8 percent; a pixel of a 200-dpi x-height
+// is 7 percent of it).
+TEST(LineFontSize, LowerCaseLinesComeOutNearTheirSizeInEveryFace) {
+  const std::vector<std::string> lines = {"Quarterly Sales Report", "onerous summer sessions", "mini series arrive",
+                                          "some new ones"};
+  int drawn = 0;
+  for (const char* face : zqtest::kLatinFaces) {
+    if (access(face, R_OK) != 0) continue;
+    for (const int dpi : {200, 300}) {
+      zqtest::RenderedPage page;
+      ASSERT_TRUE(zqtest::RenderPage(lines, false, face, 11, dpi, 3000, 1000, &page)) << face;
+      ++drawn;
+      std::vector<std::vector<zqtest::CharSpec>> split(1);
+      for (const zqtest::CharSpec& c : page.chars) {
+        if (c.code == 0x0D) split.emplace_back();
+        else split.back().push_back(c);
+      }
+      ASSERT_EQ(split.size(), lines.size());
+      zqtest::PageRecords records;
+      std::vector<const _TYR_CandInf*> chains;
+      for (const auto& line : split) chains.push_back(records.Chain(line));
+      const double shortTop = zqcnv::ShortLetterTop(chains);
+      EXPECT_GT(shortTop, 0) << face;
+      for (size_t i = 1; i < split.size(); ++i) {
+        // The line as read, then with its first o read as O and every i
+        // boxed without its dot (as tall as the letters beside it).
+        std::vector<zqtest::CharSpec> strays = split[i];
+        const zqtest::CharSpec* shortLetter = nullptr;
+        for (const zqtest::CharSpec& c : strays)
+          if (c.code == 'n' || c.code == 'r') shortLetter = &c;
+        ASSERT_NE(shortLetter, nullptr);
+        const int top = shortLetter->y;
+        bool misread = false;
+        for (zqtest::CharSpec& c : strays) {
+          if (c.code == 'o' && !misread) c.code = 'O', misread = true;
+          if (c.code == 'i') c.h -= top - c.y, c.y = top;
+        }
+        for (const auto* line : {&split[i], &strays}) {
+          const int tenths = zqcnv::LineHeightFontSize(records.Chain(*line), true, dpi, shortTop);
+          EXPECT_NEAR(tenths / 10.0, 11, 11 * 0.12) << face << " " << dpi << " dpi: " << lines[i];
+        }
+      }
+    }
+  }
+  EXPECT_GE(drawn, 4);
 }
 
 struct Glyph {

@@ -5,36 +5,18 @@
 // LibreOffice draws them: every line shows, whole, on one line, at about
 // the size it was printed at; and a vertical block in a laid-out workbook
 // shows whole.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <map>
-#include <memory>
-#include <regex>
 #include <sstream>
 
-#include "engine/TYRFlat.h"
-#include "package_checks.h"
-#include "pdf_fixture.h"
-#include "platform/codepage.h"
-#include "rendered_pages.h"
-#include "writer_names.h"
-#include "zqcnvfn/zqcnvfn.h"
+#include "office_engine_fixture.h"
 
 namespace {
 
 constexpr int kDpi = 300;
 
-// Letters without blanks, full-width letters and figures as ASCII.
-std::u32string Folded(const std::string& utf8) {
-  std::u32string out = zqtest::Letters(utf8);
-  for (char32_t& c : out)
-    if (c >= 0xFF01 && c <= 0xFF5E) c -= 0xFEE0;
-  return out;
-}
+using zqtest::Folded;
+using zqtest::ParagraphSizes;
 
 // The printed lines of the mixed page, in order.
 std::vector<std::string> PrintedLines() {
@@ -43,61 +25,17 @@ std::vector<std::string> PrintedLines() {
   return lines;
 }
 
-class OfficeMixedPageTest : public ::testing::Test {
+class OfficeMixedPageTest : public zqtest::OfficeEngineTest {
  protected:
   void SetUp() override {
     if (access(zqtest::kNotoSans, R_OK) != 0) GTEST_SKIP() << "no Noto CJK faces";
-    if (access("/usr/bin/soffice", X_OK) != 0) GTEST_SKIP() << "LibreOffice is not installed";
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    for (const char* writer : {"libzqooxmlword.so", "libzqooxmlexcel.so", "libzqooxmlpowerpoint.so"})
-      if (!std::filesystem::exists(self / writer)) GTEST_SKIP() << writer << " is not built";
-    zqcnv::SetWriterNames({"libzqtxt.so", "libzqcsv.so"});
-    ASSERT_EQ(TYRGetEngine(&engine_, TYR_LANG_JAPANESE, 0, nullptr, nullptr), 0);
-    engineHeld_.reset(engine_);
+    OfficeEngineTest::SetUp();
   }
   // The page through the engine into a job of `format` writing `name`.
   int Convert(const zqtest::RenderedPage& page, int format, bool merge, const std::string& name) {
-    GlobalDib dib(zqtest::GreyDib(page, kDpi));
-    int handle = -1;
-    if (int r = TYRInitConvert(&handle, platform::Utf8ToUtf16(File(name)).c_str(), format, nullptr); r != 0) return r;
-    TYRSetCellMerge(handle, merge ? 1 : 0);
-    const int converted = zqtest::ConvertThroughEngine(handle, static_cast<TYR::TYREngine*>(engine_), dib.get());
-    const int finished = TYRTerminateConvert(handle, nullptr);
-    return converted != 0 ? converted : finished;
+    return OfficeEngineTest::Convert(page, kDpi, format, merge, name);
   }
-  // LibreOffice prints the packages as PDF files beside them, in one run.
-  void Print(const std::vector<std::string>& names) {
-    std::vector<std::string> argv = {"/usr/bin/soffice", "--headless", "-env:UserInstallation=file://" + File("profile"),
-                                     "--convert-to", "pdf", "--outdir", folder_.Path()};
-    for (const std::string& name : names) argv.push_back(File(name));
-    const zqtest::ToolResult r = zqtest::RunTool(argv);
-    ASSERT_EQ(r.status, 0) << r.output;
-  }
-  std::string File(const std::string& name) const { return folder_.Path() + "/" + name; }
-  struct Release {
-    void operator()(void* engine) const { TYRReleaseEngine(engine); }
-  };
-  zqtest::TestFolder folder_;
-  void* engine_ = nullptr;
-  std::unique_ptr<void, Release> engineHeld_;
 };
-
-// The sizes of the runs of each paragraph of a word-processing package's
-// body (text boxes included), by the paragraph's folded letters.
-std::map<std::u32string, std::vector<double>> ParagraphSizes(const std::string& documentXml) {
-  std::map<std::u32string, std::vector<double>> sizes;
-  const std::regex paragraph("<w:p>([\\s\\S]*?)</w:p>"), size("<w:sz w:val=\"(\\d+)\"/>"), text("<w:t>([^<]*)</w:t>");
-  for (auto p = std::sregex_iterator(documentXml.begin(), documentXml.end(), paragraph); p != std::sregex_iterator(); ++p) {
-    const std::string body = (*p)[1];
-    std::string letters;
-    for (auto t = std::sregex_iterator(body.begin(), body.end(), text); t != std::sregex_iterator(); ++t) letters += (*t)[1];
-    if (letters.empty()) continue;
-    std::vector<double>& found = sizes[Folded(letters)];
-    for (auto s = std::sregex_iterator(body.begin(), body.end(), size); s != std::sregex_iterator(); ++s)
-      found.push_back(std::stod((*s)[1]) / 2);
-  }
-  return sizes;
-}
 
 TEST_F(OfficeMixedPageTest, EveryLineShowsWholeOnOneLineAtItsPrintedSize) {
   zqtest::RenderedPage page;

@@ -15,6 +15,16 @@ namespace zqtest {
 
 inline constexpr const char* kNotoSans = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 inline constexpr const char* kNotoSerif = "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc";
+// Faces of Latin type whose x-heights span those of the faces in use (45
+// to 55 percent of the em), and IPA Gothic, whose glyph boxes the sizing
+// reads.
+inline constexpr const char* kLatinFaces[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+    "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
+    "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf",
+    kIpaGothic,
+};
 
 // A page to draw: its lines (columns when vertical) and a ruled grid
 // when `table` (the lines are its rows, cells two characters wide and

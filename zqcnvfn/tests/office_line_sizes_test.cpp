@@ -1,0 +1,184 @@
+// Every kind of line at the size it was printed at, through the real
+// engine into a word-processing package and the searchable PDF's text
+// layer: lines of lower case (with and without ascenders) in faces of
+// Latin and Japanese type at 200 and 300 dpi, and a heading that the
+// layout joins to the body under it.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "office_engine_fixture.h"
+
+namespace {
+
+using zqtest::Folded;
+
+// A page of the lines stacked from the top, each at its own size, the
+// a gap of a share of its em around each (a gap of 0.4 em keeps a heading with
+// the body under it in one region of the layout).
+bool DrawLines(const std::vector<std::pair<std::string, double>>& lines, const char* face, int dpi, double gap,
+               zqtest::RenderedPage* page) {
+  *page = zqtest::RenderedPage();
+  page->width = dpi * 7;
+  const int margin = dpi / 3;
+  std::vector<uint8_t> grey(size_t(page->width) * margin, 255);
+  for (const auto& [text, points] : lines) {
+    const double em = points * dpi / 72;
+    zqtest::RenderedPage piece;
+    if (!zqtest::RenderPage({text}, false, face, points, dpi, page->width, int(em * (4 + gap)), &piece)) return false;
+    // The drawing's em square starts two ems down: its rows and half the
+    // gap either side.
+    const size_t from = size_t(em * (2 - gap / 2)), to = size_t(em * (3 + gap / 2));
+    grey.insert(grey.end(), piece.grey.begin() + from * page->width, piece.grey.begin() + to * page->width);
+  }
+  grey.resize(grey.size() + size_t(page->width) * margin, 255);
+  page->grey = std::move(grey);
+  page->height = int(page->grey.size() / page->width);
+  return true;
+}
+
+std::string Dump(const std::map<std::u32string, std::vector<double>>& sizes) {
+  std::string out;
+  for (const auto& [letters, runs] : sizes) {
+    for (char32_t c : letters) out += c < 0x80 ? char(c) : '?';
+    out += "\n";
+  }
+  return out;
+}
+
+class OfficeLineSizesTest : public zqtest::OfficeEngineTest {
+ protected:
+  // The sizes of the lines as the package writes them (by the line's
+  // letters, read near enough) and as the text layer's word boxes are tall.
+  void Sizes(const zqtest::RenderedPage& page, int dpi, const std::string& name,
+             const std::vector<std::pair<std::string, double>>& lines, const std::string& what) {
+    ASSERT_EQ(Convert(page, dpi, 26, true, name + ".docx"), 0);
+    EXPECT_EQ(zqtest::CheckPackage(File(name + ".docx")), "");
+    EXPECT_EQ(ReadersRefuse(name + ".docx"), "");
+    const auto sizes = zqtest::ParagraphSizes(zqtest::PackageEntry(File(name + ".docx"), "word/document.xml"));
+    for (const auto& [line, points] : lines) {
+      const std::u32string want = Folded(line);
+      bool found = false;
+      for (const auto& [letters, runs] : sizes) {
+        if (zqtest::Distance(want, letters) > std::max<size_t>(2, want.size() / 5)) continue;
+        found = true;
+        for (double s : runs) {
+          std::printf("%s %d dpi: \"%s\" printed at %.1f, written at %.1f\n", what.c_str(), dpi, line.c_str(), points, s);
+          EXPECT_NEAR(s, points, points * 0.10) << what << " " << dpi << " dpi: " << line;
+        }
+      }
+      EXPECT_TRUE(found) << what << " " << dpi << " dpi: " << line << "\n" << Dump(sizes);
+    }
+  }
+};
+
+TEST_F(OfficeLineSizesTest, LowerCaseLinesAreWrittenAtTheirSize) {
+  const std::vector<std::pair<std::string, double>> lines = {
+      {"onerous summer sessions", 11}, {"mini series arrive", 11}, {"queue gray copy", 11}, {"Quarterly Sales Report", 11}};
+  int drawn = 0;
+  for (const char* face : zqtest::kLatinFaces) {
+    if (access(face, R_OK) != 0) continue;
+    for (const int dpi : {200, 300}) {
+      zqtest::RenderedPage page;
+      ASSERT_TRUE(DrawLines(lines, face, dpi, 4.0, &page)) << face;
+      ++drawn;
+      Sizes(page, dpi, "lower" + std::to_string(drawn), lines, std::filesystem::path(face).stem().string());
+    }
+  }
+  EXPECT_GE(drawn, 6);
+}
+
+// A heading set well above the body, close over it: the layout may take
+// them as one region; each is written at its own size, in the package and
+// in the searchable PDF's text layer.
+TEST_F(OfficeLineSizesTest, AHeadingKeepsItsSizeOverTheBody) {
+  struct Case {
+    const char* face;
+    std::vector<std::pair<std::string, double>> lines;
+  } cases[] = {
+      {zqtest::kNotoSans,
+       {{"売上の集計について", 16}, {"今月の売上は前年より一割ほど増えました。", 11}, {"資料は担当者から事前に配布します。", 11}}},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+       {{"Quarterly Report", 16}, {"Sales rose by a tenth over the year before.", 11}, {"The papers are handed out at the meeting.", 11}}},
+  };
+  int drawn = 0;
+  for (const Case& c : cases) {
+    if (access(c.face, R_OK) != 0) continue;
+    for (const int dpi : {300, 200}) {
+      zqtest::RenderedPage page;
+      ASSERT_TRUE(DrawLines(c.lines, c.face, dpi, 0.4, &page)) << c.face;
+      ++drawn;
+      const std::string name = "heading" + std::to_string(drawn);
+      Sizes(page, dpi, name, c.lines, std::filesystem::path(c.face).stem().string());
+      if (dpi != 300) continue;
+      // The other formats read the same records: the slide's and the
+      // rebuilt workbook's runs come in the two sizes; the text layer's
+      // words are as tall as the type; the text is the package's.
+      ASSERT_EQ(Convert(page, dpi, 29, true, name + "-slide.pptx"), 0);
+      ASSERT_EQ(Convert(page, dpi, 28, false, name + ".xlsx"), 0);
+      std::vector<double> slide, sheet;
+      const std::string xml = zqtest::PackageEntry(File(name + "-slide.pptx"), "ppt/slides/slide1.xml");
+      const std::regex size("<a:rPr[^>]* sz=\"(\\d+)\"");
+      for (auto m = std::sregex_iterator(xml.begin(), xml.end(), size); m != std::sregex_iterator(); ++m)
+        slide.push_back(std::stod((*m)[1]) / 100);
+      const zqtest::ToolResult cells = zqtest::RunTool(
+          {"/usr/bin/python3", "-c",
+           "import sys, openpyxl\n"
+           "for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows():\n"
+           "  for c in row:\n"
+           "    if isinstance(c.value, str) and c.value.strip(): print(c.font.sz)\n",
+           File(name + ".xlsx")});
+      ASSERT_EQ(cells.status, 0) << cells.output;
+      std::istringstream read(cells.output);
+      for (double points; read >> points;) sheet.push_back(points);
+      for (const auto& [file, sizes] : {std::pair{"-slide.pptx", slide}, std::pair{".xlsx", sheet}}) {
+        EXPECT_EQ(zqtest::CheckPackage(File(name + file)), "") << file;
+        EXPECT_EQ(ReadersRefuse(name + file), "") << file;
+        int large = 0, small = 0;
+        for (const double points : sizes) {
+          large += std::abs(points - 16) <= 1.6, small += std::abs(points - 11) <= 1.1;
+          EXPECT_TRUE(std::abs(points - 16) <= 1.6 || std::abs(points - 11) <= 1.1) << file << ": " << points;
+        }
+        EXPECT_GE(large, 1) << file;
+        EXPECT_GE(small, 1) << file;
+      }
+      // The text layer's words are as tall as their lines' type; those
+      // LibreOffice draws of the document and the slide stand to each
+      // other as the lines' sizes do (its words are as tall as the face's
+      // line, and a slide is drawn to its own scale).
+      ASSERT_EQ(Convert(page, dpi, 10, true, name + "-layer.pdf"), 0);
+      Print({name + ".docx", name + "-slide.pptx"});
+      std::u32string layer;
+      for (const std::string pdf : {name + "-layer.pdf", name + ".pdf", name + "-slide.pdf"}) {
+        const std::string words = zqtest::RunTool({"pdftotext", "-bbox", File(pdf), "-"}).output;
+        const std::regex word("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\">([^<]*)</word>");
+        std::vector<std::vector<double>> heights(c.lines.size());
+        for (auto w = std::sregex_iterator(words.begin(), words.end(), word); w != std::sregex_iterator(); ++w) {
+          const std::u32string letters = Folded((*w)[3]);
+          if (pdf == name + "-layer.pdf") layer += letters;
+          // The line the word belongs to, by its first letters.
+          for (size_t i = 0; i < c.lines.size(); ++i)
+            if (letters.size() >= 3 && Folded(c.lines[i].first).find(letters.substr(0, 3)) != std::u32string::npos)
+              heights[i].push_back(std::stod((*w)[2]) - std::stod((*w)[1]));
+        }
+        ASSERT_FALSE(heights.back().empty()) << pdf << "\n" << words;
+        const double unit = pdf == name + "-layer.pdf" ? 1 : heights.back().front() / c.lines.back().second;
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+          EXPECT_FALSE(heights[i].empty()) << pdf << ": " << c.lines[i].first;
+          for (const double tall : heights[i])
+            EXPECT_NEAR(tall / unit, c.lines[i].second, c.lines[i].second * 0.15) << pdf << ": " << c.lines[i].first;
+        }
+      }
+      std::u32string package;
+      for (const auto& [letters, runs] : zqtest::ParagraphSizes(zqtest::PackageEntry(File(name + ".docx"), "word/document.xml")))
+        package += letters;
+      std::sort(layer.begin(), layer.end());
+      std::sort(package.begin(), package.end());
+      EXPECT_EQ(layer, package);
+    }
+  }
+  EXPECT_GE(drawn, 2);
+}
+
+}  // namespace

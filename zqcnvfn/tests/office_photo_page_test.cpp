@@ -1,0 +1,210 @@
+// Photographs on a page through the real engine and the driver: each is
+// kept whole as one picture (its pale sky, its dark ground, a fade into
+// the paper included) in the Office formats, nothing of it is read as
+// text there or in the searchable PDF's text layer, and the captions
+// beside (on a tinted box) and under the photographs stay text.
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "office_engine_fixture.h"
+
+namespace {
+
+using zqtest::Folded;
+
+// A photograph drawn at a place of the page, in millimetres.
+struct Photo {
+  enum Kind { kPaleSky, kDarkGround, kFade, kMeadow } kind;
+  double x, y, w, h;
+};
+
+// Text at a place of the page, in millimetres.
+struct Text {
+  std::vector<std::string> lines;
+  double x, y, points;
+};
+
+const std::vector<Photo>& Photos() {
+  static const std::vector<Photo> photos{
+      {Photo::kPaleSky, 12, 25, 80, 53},      // a building under a pale sky
+      {Photo::kDarkGround, 12, 95, 50, 33},   // a flower and a bud on a dark ground
+      {Photo::kFade, 85, 95, 80, 33},         // dark at the left, fading into the paper
+      {Photo::kMeadow, 12, 160, 70, 35},      // letter-sized flowers on a pale meadow over a dark wood
+  };
+  return photos;
+}
+
+const std::vector<Text>& Texts() {
+  static const std::vector<Text> texts{
+      {{"駅前の写真"}, 12, 6, 14},
+      {{"図１　駅前の様子", "昨年の春に撮影"}, 100, 45, 11},  // beside the photograph, on a tint
+      {{"図２　庭の花"}, 12, 131, 11},                        // under the photographs
+      {{"図３　夕方の空"}, 85, 131, 11},
+      {{"写真はいずれも当社の広報部が撮影しました。"}, 12, 150, 11},
+      {{"図４　野原の花"}, 90, 175, 11},
+  };
+  return texts;
+}
+
+// The grey of a photograph at (u, v), both from 0 to 1 across it: fine
+// texture over each kind's shading.
+int Shade(Photo::Kind kind, double u, double v, uint32_t noise) {
+  const int grain = int(noise % 9) - 4;
+  switch (kind) {
+    case Photo::kPaleSky:
+      if (v < 0.45) return 236 + int(10 * v / 0.45) + grain / 2;  // sky, lightest at the horizon
+      return (std::fmod(u * 12, 1) < 0.35 && std::fmod(v * 9, 1) < 0.5 ? 150 : 70) + 4 * grain;
+    case Photo::kDarkGround: {
+      const double flower = std::hypot((u - 0.45) / 0.3, (v - 0.5) / 0.42);
+      const double bud = std::hypot((u - 0.85) / 0.07, (v - 0.25) / 0.1);
+      if (flower < 1) return 215 + 3 * grain;
+      if (bud < 1) return 195 + 3 * grain;
+      // Leaves in the shade: blotches from dark to mid grey.
+      return 80 + int(40 * std::sin(u * 23) * std::sin(v * 17 + u * 5)) + 5 * grain;
+    }
+    case Photo::kFade: return std::min(248, 50 + int(196 * u) + grain);
+    case Photo::kMeadow: {
+      // A dark wood under a pale meadow with a flower in each cell of a
+      // 9 x 3 grid, set off by the row.
+      if (v > 0.55) return 55 + int(30 * std::fmod(u * 7 + v * 3, 1)) + 3 * grain;
+      const double cu = std::fmod(u * 9 + 0.37 * std::floor(v / 0.55 * 3), 1), cv = std::fmod(v / 0.55 * 3, 1);
+      const double r = std::hypot(cu - 0.5, (cv - 0.5) * 0.9);
+      return r < 0.2 && r > 0.09 ? 60 + 2 * grain : 232 + int(10 * v) + grain / 2;
+    }
+  }
+  return 255;
+}
+
+// The page of the photographs and texts at `dpi`.
+bool DrawPhotoPage(const char* face, int dpi, zqtest::RenderedPage* page) {
+  const double mm = dpi / 25.4;
+  *page = zqtest::RenderedPage();
+  page->width = int(180 * mm), page->height = int(205 * mm);
+  page->grey.assign(size_t(page->width) * page->height, 255);
+  uint32_t seed = 2024;
+  for (const Photo& p : Photos()) {
+    const int x0 = int(p.x * mm), y0 = int(p.y * mm), w = int(p.w * mm), h = int(p.h * mm);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        const int shade = std::clamp(Shade(p.kind, double(x) / w, double(y) / h, seed >> 16), 0, 255);
+        page->grey[size_t(y0 + y) * page->width + x0 + x] = uint8_t(shade);
+      }
+  }
+  // The caption beside the first photograph stands on a tinted box, a
+  // gutter of paper away from it.
+  for (int y = int(38 * mm); y < int(64 * mm); ++y)
+    for (int x = int(97 * mm); x < int(170 * mm); ++x) page->grey[size_t(y) * page->width + x] = 225;
+  for (const Text& t : Texts()) {
+    // The drawing puts the em square's top left two ems in.
+    const double em = t.points * dpi / 72;
+    zqtest::RenderedPage piece;
+    const int w = page->width, h = int(em * (4 + 1.5 * t.lines.size()));
+    if (!zqtest::RenderPage(t.lines, false, face, t.points, dpi, w, h, &piece)) return false;
+    const int dx = int(t.x * mm - 2 * em), dy = int(t.y * mm - 2 * em);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int px = x + dx, py = y + dy;
+        if (px < 0 || py < 0 || px >= page->width || py >= page->height) continue;
+        uint8_t& to = page->grey[size_t(py) * page->width + px];
+        to = std::min(to, piece.grey[size_t(y) * w + x]);
+      }
+  }
+  return true;
+}
+
+// Width and height of each PNG picture of a package.
+std::vector<std::pair<int, int>> Pictures(const std::string& package) {
+  std::vector<std::pair<int, int>> sizes;
+  for (const std::string& name : zqtest::PackageEntries(package)) {
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".png") != 0) continue;
+    const std::string png = zqtest::PackageEntry(package, name);
+    if (png.size() < 24) continue;
+    auto big = [&png](size_t at) {
+      return int(uint8_t(png[at])) << 24 | int(uint8_t(png[at + 1])) << 16 | int(uint8_t(png[at + 2])) << 8 |
+             int(uint8_t(png[at + 3]));
+    };
+    sizes.push_back({big(16), big(20)});
+  }
+  return sizes;
+}
+
+// The printed text of the page in order, folded.
+std::u32string PrintedText() {
+  std::string all;
+  for (const Text& t : Texts())
+    for (const std::string& line : t.lines) all += line;
+  return Folded(all);
+}
+
+class OfficePhotoPageTest : public zqtest::OfficeEngineTest {};
+
+TEST_F(OfficePhotoPageTest, PhotographsAreKeptWholeAndNotReadAsText) {
+  if (access(zqtest::kNotoSans, R_OK) != 0) GTEST_SKIP() << "no Noto CJK faces";
+  for (const int dpi : {300, 200}) {
+    zqtest::RenderedPage page;
+    ASSERT_TRUE(DrawPhotoPage(zqtest::kNotoSans, dpi, &page));
+    const double mm = dpi / 25.4;
+    const std::string tag = std::to_string(dpi);
+    struct Job {
+      std::string name;
+      int format;
+      bool merge;
+    } jobs[] = {{"photos" + tag + ".docx", 26, true}, {"laid" + tag + ".xlsx", 28, true},
+                {"slide" + tag + ".pptx", 29, true}};
+    for (const Job& j : jobs) {
+      ASSERT_EQ(Convert(page, dpi, j.format, j.merge, j.name), 0) << j.name;
+      EXPECT_EQ(zqtest::CheckPackage(File(j.name)), "") << j.name;
+      EXPECT_EQ(ReadersRefuse(j.name), "") << j.name;
+      // One picture for each photograph, each as large as the photograph
+      // (saved at half size) within a few per cent.
+      std::vector<std::pair<int, int>> pictures = Pictures(File(j.name));
+      std::string found;
+      for (const auto& [w, h] : pictures) found += " " + std::to_string(w) + "x" + std::to_string(h);
+      std::printf("%s: pictures%s\n", j.name.c_str(), found.c_str());
+      EXPECT_EQ(pictures.size(), Photos().size()) << j.name << ":" << found;
+      for (const Photo& p : Photos()) {
+        const double w = p.w * mm / 2, h = p.h * mm / 2;
+        const bool kept = std::any_of(pictures.begin(), pictures.end(), [w, h](const std::pair<int, int>& s) {
+          return s.first >= 0.95 * w && s.first <= 1.05 * w + 4 && s.second >= 0.95 * h && s.second <= 1.05 * h + 4;
+        });
+        EXPECT_TRUE(kept) << j.name << ": a photograph of " << int(w) << "x" << int(h) << " among" << found;
+      }
+    }
+    // The text of the page and nothing more, in the package and in the
+    // searchable PDF's text layer alike.
+    std::u32string package;
+    for (const auto& [letters, runs] :
+         zqtest::ParagraphSizes(zqtest::PackageEntry(File(jobs[0].name), "word/document.xml")))
+      package += letters;
+    const std::u32string printed = PrintedText();
+    EXPECT_LE(package.size(), printed.size() + 2) << tag << " dpi: more was read than was printed";
+    ASSERT_EQ(Convert(page, dpi, 10, true, "layer" + tag + ".pdf"), 0);
+    const std::string layer = zqtest::RunTool({"pdftotext", "-enc", "UTF-8", File("layer" + tag + ".pdf"), "-"}).output;
+    std::u32string sortedLayer = Folded(layer), sortedPackage = package;
+    std::sort(sortedLayer.begin(), sortedLayer.end());
+    std::sort(sortedPackage.begin(), sortedPackage.end());
+    EXPECT_EQ(sortedLayer, sortedPackage) << tag << " dpi:\n" << layer;
+    // Captions beside and under the photographs are read.
+    for (const Text& t : Texts())
+      for (const std::string& line : t.lines) {
+        const std::u32string want = Folded(line);
+        size_t best = want.size();
+        for (size_t at = 0; at + want.size() <= package.size(); ++at)
+          best = std::min(best, zqtest::Distance(want, package.substr(at, want.size())));
+        EXPECT_LE(best, want.size() / 4) << tag << " dpi: " << line;
+      }
+    // LibreOffice places the pictures whole: as many images, as large.
+    Print({jobs[0].name});
+    const std::string images =
+        zqtest::RunTool({"pdfimages", "-list", File(Renamed(jobs[0].name, ".pdf"))}).output;
+    std::istringstream list(images);
+    int placed = 0;
+    for (std::string line; std::getline(list, line);)
+      if (line.find(" image ") != std::string::npos) ++placed;
+    EXPECT_EQ(placed, int(Photos().size())) << images;
+  }
+}
+
+}  // namespace
