@@ -10,6 +10,7 @@
 #include "jchar/charseg/TYRJCharSeg.h"
 #include "preproc/mono/RowHelpers.h"
 #include "velko/cand/TYRCandInf.h"
+#include "velko/cand/TYRFreeCandInf.h"
 #include "velko/core/TYRException.h"
 
 namespace {
@@ -119,6 +120,7 @@ int TYRJCharSeg::PartCharRecog(int* progress) {
     m_bInProgress = false;
     return characters;
   } catch (...) {
+    rs->ClearFrom(m_nLastRecord);  // the records of the line that was being read
     *progress = -1;
     m_bInProgress = false;
     throw;
@@ -135,21 +137,29 @@ TYR::tagITYRCandInf* TYRJCharSeg::TermPartCharRecog(bool keep, int correct) {
     return nullptr;
   }
   TYR::tagITYRCandInf* chain = nullptr;
+  bool memory = false;  // the result could not be had for want of memory
   try {
     chain = MakeResult(m_nLastRecord, correct != 0);
-  } catch (const TYR::ITYRException&) {
+  } catch (const TYR::ITYRException& e) {
     chain = nullptr;
+    memory = e.No() == 1;
   }
   if (chain != nullptr) {
     try {
       SetCandLineRect(chain, m_bHorizontal, &m_Area);
-    } catch (const TYR::ITYRException&) {
+    } catch (const TYR::ITYRException& e) {
+      if (e.No() == 1) {
+        TYR2FreeCandInf(chain);
+        chain = nullptr;
+        memory = true;
+      }
     }
   }
   m_pLineRecognizer->Reset();
   m_OutBoxes.FreeAll();
   UnbindImage();
   m_nLastRecord = -1;
+  if (memory) throw TYRException(1);
   return chain;
 }
 
