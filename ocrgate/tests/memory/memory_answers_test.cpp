@@ -250,6 +250,7 @@ void UserWords(Ctx& c) {
 }
 void Spare(Ctx& c) { TYRGetEngine(&c.spare, TYR_LANG_JAPANESE, 0, nullptr, nullptr); }
 
+// The engine's life cycle, settings, memory and logs.
 std::vector<Row> EngineRows() {
   return {
       // Life cycle, modes, versions, memory figures and logs.
@@ -306,7 +307,12 @@ std::vector<Row> EngineRows() {
       {"TYRDoMemAlloc", kStatus, [](Ctx& c) { return I(TYRDoMemAlloc(c.e, c.memBlock, 16)); }},
       {"TYRSetTrailerOfResult", kNone, [](Ctx& c) { return TYRSetTrailerOfResult(c.e, const_cast<char*>("\r\n")), Done(); }},
       {"TYRSetFileName", kStatus, [](Ctx& c) { return I(TYRSetFileName(c.e, u"result")); }},
+  };
+}
 
+// The engine's images and geometry.
+std::vector<Row> EngineImageRows() {
+  return {
       // Images and geometry.
       {"TYRSetBmp", kStatus, [](Ctx& c) { return I(TYRSetBmp(c.e, c.dib, c.bits)); }},
       {"TYRSetBmpFile", kStatus, [](Ctx& c) { return I(TYRSetBmpFile(c.e, c.bmp16.c_str(), 0)); }},
@@ -368,6 +374,12 @@ std::vector<Row> EngineRows() {
       {"TYRDeTrapezoidImageCS", kStatus,
        [](Ctx& c) { return I(TYRDeTrapezoidImageCS(c.e, &c.copy, c.dib, &c.corners, 600, 300)); }},
 
+  };
+}
+
+// The engine's recognition.
+std::vector<Row> EngineRecognitionRows() {
+  return {
       // Layout and recognition.
       {"TYRRecogLayout", kStatus, [](Ctx& c) { return I(TYRRecogLayout(c.e, &c.whole, &c.regions, tagTYRLayoutMode{})); }},
       {"TYRRecogLayoutCS", kStatus,
@@ -436,6 +448,12 @@ std::vector<Row> EngineRows() {
       {"TYRHandSetClassCS", kNone, [](Ctx& c) { return I(TYRHandSetClassCS(c.e, 4)); }},
       {"TYRHandInitRecogCS", kNone, [](Ctx& c) { return I(TYRHandInitRecogCS(c.e)); }},
 
+  };
+}
+
+// The engine's tables, restrictions and user dictionaries.
+std::vector<Row> EngineTableAndDictionaryRows() {
+  return {
       // Tables.
       {"TYRRecogTblStructure", kStatus, [](Ctx& c) { return I(TYRRecogTblStructure(c.e, &c.table, &c.tables)); }},
       {"TYRRecogTblStructureCS", kStatus,
@@ -653,6 +671,13 @@ std::vector<Row> GateRows() {
        [](Ctx& c) { return I(c.unitTest = Lib().Fn<ITYRUnitTest*()>("_Z18IDebugTestInstancev")()); }},
       {"IDebugTestTerm", kNone, [](Ctx&) { return GateVoid("_Z14IDebugTestTermP12ITYRUnitTest", static_cast<ITYRUnitTest*>(nullptr)); }},
 
+  };
+}
+
+// Ocrgate's recognition, classes, dictionaries and tables.
+std::vector<Row> GateRecognitionRows() {
+  using Text = const char*;
+  return {
       // Layout and recognition.
       {"TYRColorLayoutRecogEx", kStatus,
        [](Ctx& c) {
@@ -940,14 +965,33 @@ class MemoryAnswers : public ::testing::Test {
   Ctx c_;
 };
 
-TEST_F(MemoryAnswers, EveryEngineFunction) {
+// Every exported function of the engine, in parts run side by side.
+TEST_F(MemoryAnswers, EngineLifeAndSettings) {
   for (const Row& row : EngineRows()) Check(row);
 }
 
-TEST_F(MemoryAnswers, EveryOcrgateFunction) {
+TEST_F(MemoryAnswers, EngineImages) {
+  for (const Row& row : EngineImageRows()) Check(row);
+}
+
+TEST_F(MemoryAnswers, EngineRecognition) {
+  for (const Row& row : EngineRecognitionRows()) Check(row);
+}
+
+TEST_F(MemoryAnswers, EngineTablesAndDictionaries) {
+  for (const Row& row : EngineTableAndDictionaryRows()) Check(row);
+}
+
+// Every exported function of Ocrgate, in two parts.
+TEST_F(MemoryAnswers, OcrgateEnginesImagesAndFrame) {
   Gates();
   for (const Row& row : GateRows()) Check(row);
   for (const Row& row : UnsupportedRows()) Check(row);
+}
+
+TEST_F(MemoryAnswers, OcrgateRecognition) {
+  Gates();
+  for (const Row& row : GateRecognitionRows()) Check(row);
 }
 
 }  // namespace
