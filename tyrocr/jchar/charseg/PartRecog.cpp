@@ -11,6 +11,7 @@
 #include "preproc/mono/RowHelpers.h"
 #include "velko/cand/TYRCandInf.h"
 #include "velko/cand/TYRFreeCandInf.h"
+#include "velko/core/MemoryFailure.h"
 #include "velko/core/TYRException.h"
 
 namespace {
@@ -178,7 +179,13 @@ TYR::tagITYRCandInf* TYRJCharSeg::MakeResultOf(TYR::tagITYRCandInf* chain) {
       if (auto* first = dynamic_cast<_TYRCandInf*>(chain); first != nullptr) MarkHalfWidth(first);
     ClearCandMarks(chain);
     if (m_pDic != nullptr) chain = m_pDic->DeleteNotSpecifiedClass(chain);
-  } catch (const TYR::ITYRException&) {
+  } catch (...) {
+    try {
+      TYRRethrowMemoryFailure();
+    } catch (...) {
+      TYR2FreeCandInf(chain);
+      throw TYRException(1);
+    }
   }
   return chain;
 }
