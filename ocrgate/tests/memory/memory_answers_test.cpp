@@ -124,6 +124,7 @@ struct Ctx {
   // (made before the calls, which allocate nothing of their own).
   std::string dir, bmp, binary, saved, ptn, words;
   std::u16string bmp16, binary16, saved16, ptn16, words16;
+  std::u16string otherPtn16, otherWords16;  // second dictionaries, opened anew
   tagTYRProcMode mode{};
   _TYR_PROCMODE gateMode{};
   tagTYR_TrapeCoord corners{100, 100, 1100, 100, 1100, 600, 100, 600};
@@ -518,7 +519,7 @@ std::vector<Row> EngineTableAndDictionaryRows() {
          TYRAddWordDic(c.e, u"大阪", 2, 1);
          TYRGetFirstWordDic(c.e, c.entry, 0);
        }},
-      {"TYRSetUserPtnCS", kNone, [](Ctx& c) { return I(TYRSetUserPtnCS(c.e, c.ptn16.c_str())); }},
+      {"TYRSetUserPtnCS", kStatus, [](Ctx& c) { return I(TYRSetUserPtnCS(c.e, c.otherPtn16.c_str())); }},
       {"TYRAddUserPtnCS", kStatus, [](Ctx& c) { return I(TYRAddUserPtnCS(c.e, &c.glyph, u'京')); }, UserPatterns},
       {"TYRDelUserPtnCS", kNone, [](Ctx& c) { return I(TYRDelUserPtnCS(c.e, 0)); }, UserPatterns},
       {"TYRGetFirstPtnDicCS", kStatus, [](Ctx& c) { return I(TYRGetFirstPtnDicCS(c.e, c.entry, 0)); }, UserPatterns},
@@ -528,7 +529,7 @@ std::vector<Row> EngineTableAndDictionaryRows() {
          TYRAddUserPtn(c.e, &c.glyph, u'京');
          TYRGetFirstPtnDic(c.e, c.entry, 0);
        }},
-      {"TYRSetWordDicCS", kNone, [](Ctx& c) { return I(TYRSetWordDicCS(c.e, c.words16.c_str())); }},
+      {"TYRSetWordDicCS", kStatus, [](Ctx& c) { return I(TYRSetWordDicCS(c.e, c.otherWords16.c_str())); }},
       {"TYRAddWordDicCS", kNone, [](Ctx& c) { return I(TYRAddWordDicCS(c.e, u"大阪", 2, 1)); }, UserWords},
       {"TYRDelWordDicCS", kNone, [](Ctx& c) { return I(TYRDelWordDicCS(c.e, u"東京", 2, 1)); }, UserWords},
       {"TYRGetFirstWordDicCS", kStatus, [](Ctx& c) { return I(TYRGetFirstWordDicCS(c.e, c.entry, 0)); }, UserWords},
@@ -881,6 +882,8 @@ class MemoryAnswers : public ::testing::Test {
     for (auto [from, to] : {std::pair{&c_.bmp, &c_.bmp16}, {&c_.binary, &c_.binary16}, {&c_.saved, &c_.saved16},
                             {&c_.ptn, &c_.ptn16}, {&c_.words, &c_.words16}})
       *to = std::u16string(from->begin(), from->end());
+    c_.otherPtn16 = c_.ptn16 + u"2";
+    c_.otherWords16 = c_.words16 + u"2";
     c_.mode.size = sizeof(tagTYRProcMode);
     c_.gateMode.size = sizeof(_TYR_PROCMODE);
     c_.params.classMask = -1;
