@@ -222,10 +222,6 @@ struct Row {
   // one fails and answers its own failure (an initialisation error): only
   // the first allocation, the engine's, is made to fail.
   bool tesseract = false;
-  // Its last allocation is the characters' colour clustering, which leaves
-  // them their own colours when it cannot have its work arrays: the reading
-  // stands, and the last allocation is not made to fail.
-  bool colouredLast = false;
 };
 
 template <class T>
@@ -410,10 +406,9 @@ std::vector<Row> EngineRecognitionRows() {
          TYRPartCharRecog(c.e, &c.integer);
        }},
       {"TYRNameKanaRecog", kStatus, [](Ctx& c) { return I(TYRNameKanaRecog(c.e, &c.flat, &c.line, TYR_KANA_KATAKANA)); }},
-      {"TYRRecogPartImageCS", kStatus, [](Ctx& c) { return I(TYRRecogPartImageCS(c.e, &c.records, &c.line, 0, 0)); },
-       nullptr, false, true},
+      {"TYRRecogPartImageCS", kStatus, [](Ctx& c) { return I(TYRRecogPartImageCS(c.e, &c.records, &c.line, 0, 0)); }},
       {"TYRRecogPartImageExCS", kStatus,
-       [](Ctx& c) { return I(TYRRecogPartImageExCS(c.e, &c.records, &c.line, 0, 0, &c.params)); }, nullptr, false, true},
+       [](Ctx& c) { return I(TYRRecogPartImageExCS(c.e, &c.records, &c.line, 0, 0, &c.params)); }},
       {"TYRFreeCandCS", kNone, [](Ctx& c) { return I(TYRFreeCandCS(c.e, nullptr)); }},
       {"TYRCreateRecogCS", kNone, [](Ctx& c) { return I(TYRCreateRecogCS(nullptr, nullptr)); }},
       {"TYRCreateRecogNextCS", kNone, [](Ctx& c) { return I(TYRCreateRecogNextCS(nullptr, nullptr, nullptr)); }},
@@ -955,7 +950,7 @@ class MemoryAnswers : public ::testing::Test {
     }
     ASSERT_GT(allocations, 0) << "allocates nothing with these arguments";
     for (long at : {1L, allocations / 2, allocations}) {
-      if (at < 1 || at > allocations || (row.tesseract && at > 1) || (row.colouredLast && at == allocations)) continue;
+      if (at < 1 || at > allocations || (row.tesseract && at > 1)) continue;
       SCOPED_TRACE(at);
       if (run(at, &result, &lastError) == 0) continue;  // fewer allocations this time
       if (row.answer == kHook) continue;  // its answer is fixed; nothing left the library
