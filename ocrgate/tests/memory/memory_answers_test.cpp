@@ -15,16 +15,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
-#define LEAK_CHECKER 1
-#endif
-#endif
-#ifndef LEAK_CHECKER
-#define LEAK_CHECKER 0
-#endif
-
 #include "DrawnPage.h"
 #include "OcrgateLib.h"
 #include "engine/TYRFlat.h"
@@ -84,20 +74,6 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
 namespace {
 using drawnpage::kGothic;
 
-// Leak checking off for one scope (a sanitizer build's leak checker).
-struct LeakCheckOff {
-  explicit LeakCheckOff(bool on) : on_(on) {
-#if LEAK_CHECKER
-    if (on_) __lsan_disable();
-#endif
-  }
-  ~LeakCheckOff() {
-#if LEAK_CHECKER
-    if (on_) __lsan_enable();
-#endif
-  }
-  bool on_;
-};
 constexpr int kWidth = 760, kHeight = 600;
 
 // What a function answers a failed allocation with.
@@ -927,13 +903,7 @@ class MemoryAnswers : public ::testing::Test {
       if (row.before) row.before(c_);
       TYRResetLastExNo(nullptr);
       velko::FailAllocationAt(failAt);
-      {
-        // What the recogniser's inner steps had made when the allocation
-        // failed is not yet given back on every way out: the answers are
-        // checked here, not those leaks.
-        LeakCheckOff off(failAt != 0);
-        *result = row.call(c_);
-      }
+      *result = row.call(c_);
       const long counted = velko::AllocationsCounted();
       const bool met = velko::InjectedFailureMet();
       velko::FailAllocationAt(0);

@@ -66,7 +66,15 @@ TYR::tagITYRCandInf* IEngineORG::FinishChain(TYR::tagITYRCandInf* chain, const T
   m_pImage->ToOrg(records);
   try {
     records = SetAttribute(records, area, false, horizontal, slope);
-  } catch (const TYR::ITYRException&) {
+  } catch (const TYR::ITYRException& e) {
+    // The reading stands without its attributes, unless memory ran out.
+    if (e.No() == 1) {
+      TYR2FreeCandInf(records);
+      throw;
+    }
+  } catch (...) {
+    TYR2FreeCandInf(records);
+    throw;
   }
   WriteRecords(m_pResultXML, records);
   return records;

@@ -236,7 +236,13 @@ TYR::tagITYRCandInf* TYRJCharSeg::CandInfConv(RecogLineStr* rs, int lastRecord) 
   if (!complete && !tail->IsCR()) {
     // The chain always ends with a line end.
     if (tail->GetCode(0) != 0) {
-      auto* cr = rs->CandFactory()->Create(char16_t{10});
+      TYR::tagITYRCandInf* cr = nullptr;
+      try {
+        cr = rs->CandFactory()->Create(char16_t{10});
+      } catch (...) {
+        TYR2FreeCandInf(head);  // the records left the table already
+        throw;
+      }
       Unlink(cr);
       Append(tail, cr);
       tail = cr;
