@@ -4,6 +4,7 @@
 // (with each record's line rectangle). A whole area read as one line and a
 // single character have forms of their own.
 #include <algorithm>
+#include <memory>
 
 #include "jchar/char/IJOcr.h"
 #include "jchar/charseg/ResultServicesJP.h"
@@ -197,8 +198,14 @@ TYR::tagITYRCandInf* TYRJCharSegJP::MakeResult(int lastRecord, bool correct) {
   if (converted == nullptr) return nullptr;
   auto* chain = dynamic_cast<_TYRCandInf*>(converted);
   if (chain == nullptr) return TYRJCharSeg::MakeResultOf(converted);
-  JPResultServices services(*this);
-  return CorrectResult(services, chain, correct);
+  std::unique_ptr<JPResultServices> services;
+  try {
+    services = std::make_unique<JPResultServices>(*this);
+  } catch (...) {
+    TYR2FreeCandInf(chain);  // the records left the table already
+    throw;
+  }
+  return CorrectResult(*services, chain, correct);
 }
 
 TYR::tagITYRCandInf* TYRJCharSeg::CandInfConv(RecogLineStr* rs, int lastRecord) {
