@@ -7,6 +7,7 @@
 
 #include "calibration/tests/calib_env.h"
 #include "device/qd_dv_shade_rule.h"
+#include "platform/file_faults.h"
 #include "platform/files.h"
 
 namespace {
@@ -56,6 +57,19 @@ TEST_F(CalibFile, FailuresKeepThePreviousFile) {
   ASSERT_EQ(QdDv_OpenSingle(&dev_), 0);
   EXPECT_EQ(QdDv_SaveCalibData(dev_, Path("missing/calib.dat")), QDDV_STS_FILE_SAVE_ERR);
   EXPECT_TRUE(Read(path) == "previous");
+  for (const auto& entry : std::filesystem::directory_iterator(dir_))
+    EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+// A folder sync that fails after the new file took its name (an I/O error)
+// fails the save; the whole new file stays.
+TEST_F(CalibFile, AFailedFolderSyncFailsTheSaveAndKeepsTheFile) {
+  const std::string path = Path("calib.dat");
+  std::ofstream(path) << "previous";
+  platform::testing::FailFolderSyncs(EIO);
+  EXPECT_EQ(QdDv_SaveCalibData(dev_, path), QDDV_STS_FILE_SAVE_ERR);
+  platform::testing::FailFolderSyncs(0);
+  EXPECT_EQ(Read(path).size(), 112792u);
   for (const auto& entry : std::filesystem::directory_iterator(dir_))
     EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
 }

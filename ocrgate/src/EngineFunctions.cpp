@@ -2,6 +2,7 @@
 // engine and taken back.
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Conversions.h"
 #include "EngineCalls.h"
@@ -49,6 +50,7 @@ int GuardedTerminate(int line, void*& engine, unsigned* memSize) {
     return TerminateEngine(engine, memSize);
   } catch (...) {
     engine = nullptr;
+    if (FailedAllocation()) return MemoryFailure();
     ReportCaught(kInterface, line);
     return kCaught;
   }
@@ -282,7 +284,12 @@ DLL_EXPORT int TYRColor_TrapezoidImage(tagTYR_TrapeCoord* corners, int copy, int
     if (out == nullptr) return kBadArgument;
     if (int status = flat::TYRDeTrapezoidImage(g_pEngine, corners, width, height, out); status != 0) return status;
     // The copy becomes the engine's current image; the caller still owns it.
-    flat::TYRSetBmp(g_pEngine, *out, reinterpret_cast<const unsigned char*>(*out) + PixelOffset(**out));
+    // When it cannot become it (no memory), the caller gets no copy.
+    const int status = flat::TYRSetBmp(g_pEngine, *out, reinterpret_cast<const unsigned char*>(*out) + PixelOffset(**out));
+    if (status != 0) {
+      flat::TYR2MemFree(g_pEngine, std::exchange(*out, nullptr));
+      return status;
+    }
     return 0;
   });
 }

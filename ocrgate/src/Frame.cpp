@@ -120,6 +120,7 @@ DLL_EXPORT int TYRDoMemAlloc(char** block, int size) {
     block[2] = new char[static_cast<size_t>(size)];
     return flat::TYRDoMemAlloc(g_pEngine, block, size);
   } catch (...) {
+    if (FailedAllocation()) return MemoryFailure();
     ReportCaught(kInterface, 112);
     return kCaught;
   }
@@ -180,5 +181,12 @@ DLL_EXPORT int TYRThrowHDException(unsigned* a, unsigned* b) {
   });
 }
 
-DLL_EXPORT ITYRUnitTest* IDebugTestInstance() { return ITYRDebug::TestInstance(); }
+DLL_EXPORT ITYRUnitTest* IDebugTestInstance() {
+  try {
+    return ITYRDebug::TestInstance();
+  } catch (const std::bad_alloc&) {
+    MemoryFailure();
+    return nullptr;
+  }
+}
 DLL_EXPORT void IDebugTestTerm(ITYRUnitTest* test) { ITYRDebug::TermInstance(test); }

@@ -169,7 +169,7 @@ DLL_EXPORT int TYRHandSetUserDefineChar(uint16_t* chars, int count) {
     CodeBuffer codes = CharListToUnicode(chars, length);
     return flat::TYRHandSetTargetChar(g_pEngine, codes.get(), count);
   } catch (...) {
-    return kCaught;
+    return FailedAllocation() ? MemoryFailure() : kCaught;
   }
 }
 

@@ -117,10 +117,11 @@ extern "C" DLL_EXPORT int TYRRecognition(_TYR_RECOGREQ* request) {
         default: return kBadArgument;
       }
     } catch (...) {
-      ReportCaught(kInterface, kLine);
+      const bool memory = FailedAllocation();
+      if (!memory) ReportCaught(kInterface, kLine);
       if (r->result != nullptr) TYRFreeCand(g_pEngine, r->result);
       r->result = nullptr;
-      return kCaught;
+      return memory ? MemoryFailure() : kCaught;
     }
     if (status != 0) return status;
   }

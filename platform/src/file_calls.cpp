@@ -38,6 +38,8 @@ namespace {
 std::mutex g_mutex;
 std::string g_fatVolume;  // with a trailing "/"
 std::vector<std::string>* g_record = nullptr;
+int g_syncError = 0;
+int g_syncsBeforeFailing = 0;
 
 // The path with its folder's links resolved (the folder is there; the
 // last component may not be).
@@ -101,6 +103,10 @@ int RenameExclusive(const char* from, const char* to) {
 }
 
 int SyncFolder(int fd, const char* folder) {
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_syncError != 0 && g_syncsBeforeFailing-- <= 0) return Fail(g_syncError);
+  }
   const int rc = ::fsync(fd);
   if (rc == 0) Note(std::string("sync ") + folder);
   return rc;
@@ -123,6 +129,12 @@ void ActAsFatVolume(const std::string& folder) {
 void RecordPublishing(std::vector<std::string>* record) {
   std::lock_guard<std::mutex> lock(calls::g_mutex);
   calls::g_record = record;
+}
+
+void FailFolderSyncs(int error, int after) {
+  std::lock_guard<std::mutex> lock(calls::g_mutex);
+  calls::g_syncError = error;
+  calls::g_syncsBeforeFailing = after;
 }
 
 }  // namespace platform::testing

@@ -73,7 +73,9 @@ bool SyncFolder(const std::string& folder) {
   ::close(fd);
   // Some file systems (and FUSE mounts) keep nothing a folder sync could
   // write, and say so.
-  return error == 0 || error == EINVAL || error == ENOTSUP || error == ENOSYS || error == EROFS;
+  if (error == 0 || error == EINVAL || error == ENOTSUP || error == ENOSYS || error == EROFS) return true;
+  errno = error;
+  return false;
 }
 
 void RemoveStaleAtomicWrites(const std::string& path) {
@@ -106,17 +108,19 @@ bool WriteFileAtomic(const std::string& path, std::string_view data) {
   return false;
 }
 
+// The file is under its new name already: a failed sync of its folder
+// leaves it there, and says that it may not outlive a power cut.
+namespace {
+int Published(const std::string& to) { return SyncFolder(FolderOf(to)) ? 0 : kPublishedUnsynced; }
+}  // namespace
+
 int RenameReplace(const std::string& from, const std::string& to) {
   if (calls::Rename(from.c_str(), to.c_str()) != 0) return errno;
-  SyncFolder(FolderOf(to));  // the file is there already: the sync can only make it last
-  return 0;
+  return Published(to);
 }
 
 int RenameNoReplace(const std::string& from, const std::string& to) {
-  auto published = [&to] {
-    SyncFolder(FolderOf(to));
-    return 0;
-  };
+  auto published = [&to] { return Published(to); };
   if (calls::RenameExclusive(from.c_str(), to.c_str()) == 0) return published();
   int error = errno;
   if (error != EINVAL && error != ENOSYS && error != ENOTSUP) return error;

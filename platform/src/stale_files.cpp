@@ -1,8 +1,11 @@
 // Work files tagged with the process that made them, and the removal of
 // those whose process is gone: a process that is killed cannot clean up
 // after itself, so the next one does. A folder may be shared by several
-// machines (a home folder on a network share): the tag names the running
-// system too, and only that system's own dead writers are cleaned up.
+// machines (a home folder on a network share) and outlives a reboot (the
+// configuration folder): the tag names the host and its boot too. This
+// host's entries of an earlier boot are all gone with their writers; of
+// this boot only those of dead processes of this process-id space are;
+// another host's entries stay.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,6 +14,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <vector>
 
@@ -29,55 +33,111 @@ std::string ProcessSpace() {
   return stat("/proc/self/ns/pid", &st) == 0 ? std::to_string(st.st_ino) : std::string("0");
 }
 
-// The running system: its boot id (which differs from machine to machine
-// and from boot to boot), else its host name; letters and digits only.
-const std::string& SystemTag() {
+// Letters and digits of a text only ("0" when none), so that a tag's
+// fields never hold the "-" that ends them.
+std::string TagField(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (std::isalnum(static_cast<unsigned char>(c))) out += c;
+  return out.empty() ? std::string("0") : out;
+}
+
+const std::string& HostTag() {
   static const std::string tag = [] {
-    std::string id;
-    std::getline(std::ifstream("/proc/sys/kernel/random/boot_id"), id);
-    if (id.empty()) {
-      char host[256] = {};
-      if (gethostname(host, sizeof host - 1) == 0) id = host;
-    }
-    std::string out;
-    for (char c : id)
-      if (std::isalnum(static_cast<unsigned char>(c))) out += c;
-    return out.empty() ? std::string("0") : out;
+    char host[256] = {};
+    return TagField(gethostname(host, sizeof host - 1) == 0 ? host : "");
   }();
   return tag;
 }
 
-// The process id a tagged name of this system and process-id space carries
-// after the prefix, or 0.
-pid_t TaggedProcess(const std::string& name, const std::string& prefix, const std::string& owner) {
-  if (name.compare(0, prefix.size(), prefix) != 0) return 0;
-  size_t at = prefix.size();
-  long pid = 0;
-  while (at < name.size() && name[at] >= '0' && name[at] <= '9' && pid < 1L << 31) pid = pid * 10 + (name[at++] - '0');
-  if (at == prefix.size() || at >= name.size() || name[at] != '-') return 0;
-  if (name.compare(at + 1, owner.size(), owner) != 0) return 0;
-  return static_cast<pid_t>(pid);
+// The boot id differs from boot to boot.
+const std::string& BootTag() {
+  static const std::string tag = [] {
+    std::string id;
+    std::getline(std::ifstream("/proc/sys/kernel/random/boot_id"), id);
+    return TagField(id);
+  }();
+  return tag;
 }
 
-// "<process-id space>-<system>-": what follows the process id in the tags
-// of this system's processes.
-std::string Owner() { return ProcessSpace() + "-" + SystemTag() + "-"; }
+// The fields of a tag after the prefix: "<pid>-<space>-<host>-<boot>-", or
+// in the form of earlier versions "<pid>-<space>-<system>-" (boot id or
+// host name) without the host; the rest of a name (mkstemp's letters, a
+// suffix) holds no "-".
+struct Tag {
+  long pid = 0;
+  std::string space, host, boot;
+  bool earlierForm = false;
+};
+
+// Reads a field ended by "-" at `at`; false when there is none.
+bool Field(const std::string& name, size_t* at, std::string* field, bool digits) {
+  const size_t end = name.find('-', *at);
+  if (end == std::string::npos || end == *at || end - *at > 64) return false;
+  for (size_t i = *at; i < end; ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (digits ? !std::isdigit(c) : !std::isalnum(c)) return false;
+  }
+  *field = name.substr(*at, end - *at);
+  *at = end + 1;
+  return true;
+}
+
+bool ParseTag(const std::string& name, const std::string& prefix, Tag* tag) {
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  size_t at = prefix.size();
+  std::string pid;
+  if (!Field(name, &at, &pid, true) || pid.size() > 10 || !Field(name, &at, &tag->space, true) ||
+      !Field(name, &at, &tag->host, false))
+    return false;
+  tag->pid = std::stol(pid);
+  tag->earlierForm = !Field(name, &at, &tag->boot, false);
+  return true;
+}
+
+// A work file name made without a tag by earlier versions:
+// "<prefix>XXXXXX.tmp" (mkstemp's six letters or digits).
+bool UntaggedWorkFile(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + 10 || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - 4, 4, ".tmp") != 0)
+    return false;
+  for (size_t i = prefix.size(); i < prefix.size() + 6; ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+bool OlderThanADay(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && st.st_mtime < time(nullptr) - 24 * 60 * 60;
+}
 
 bool ProcessGone(pid_t pid) { return pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH; }
 
+// Whether an entry of the folder is a work file whose writer is gone.
+bool Stale(const std::string& folder, const std::string& name, const std::string& prefix) {
+  Tag tag;
+  if (!ParseTag(name, prefix, &tag)) return UntaggedWorkFile(name, prefix) && OlderThanADay(JoinPath(folder, name));
+  // The form without the host cannot tell this host's entries from
+  // another's: a day is longer than any write.
+  if (tag.earlierForm) return OlderThanADay(JoinPath(folder, name));
+  if (tag.host != HostTag()) return false;
+  if (tag.boot != BootTag()) return true;
+  return tag.space == ProcessSpace() && tag.pid > 0 && tag.pid < 1L << 31 && ProcessGone(static_cast<pid_t>(tag.pid));
+}
+
 }  // namespace
 
-std::string ProcessTag(const std::string& prefix) { return prefix + std::to_string(getpid()) + "-" + Owner(); }
+std::string ProcessTag(const std::string& prefix) {
+  return prefix + std::to_string(getpid()) + "-" + ProcessSpace() + "-" + HostTag() + "-" + BootTag() + "-";
+}
 
 void RemoveStaleTagged(const std::string& folder, const std::string& prefix) {
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return;
-  const std::string owner = Owner();
   std::vector<std::string> stale;
   while (dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
-    const pid_t pid = TaggedProcess(name, prefix, owner);
-    if (pid > 0 && ProcessGone(pid)) stale.push_back(name);
+    if (Stale(folder, name, prefix)) stale.push_back(name);
   }
   closedir(dir);
   for (const std::string& name : stale) DeleteTree(JoinPath(folder, name));

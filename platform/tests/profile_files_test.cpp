@@ -199,18 +199,25 @@ TEST_F(Files, DeleteTreeNeverFollowsLinks) {
   EXPECT_TRUE(DeleteTree(Path("never-there")));
 }
 
-// Work files of a process that is gone are removed; those of running
-// processes, untagged names and what links point at stay.
+// Work files of a process that is gone are removed: this host's of an
+// earlier boot, and of this boot those of dead processes; those of running
+// processes, of another process-id space or another host, untagged names
+// and what links point at stay. The earlier forms go once a day old.
 TEST_F(Files, StaleTaggedEntriesOfGoneProcessesAreRemoved) {
   const pid_t child = fork();
   if (child == 0) _exit(0);
   ASSERT_GT(child, 0);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  const std::string mine = ProcessTag("");  // "<own id>-<space>-<system>-"
-  const std::string owner = mine.substr(mine.find('-') + 1);
-  const std::string space = owner.substr(0, owner.find('-'));
+  const std::string mine = ProcessTag("");  // "<own id>-<space>-<host>-<boot>-"
+  std::vector<std::string> field;
+  for (size_t at = 0, end; (end = mine.find('-', at)) != std::string::npos; at = end + 1)
+    field.push_back(mine.substr(at, end - at));
+  ASSERT_EQ(field.size(), 4u);
+  const std::string &space = field[1], &host = field[2], &boot = field[3];
+  const std::string owner = space + "-" + host + "-" + boot + "-";
   const std::string gone = std::to_string(child) + "-" + owner, alive = std::to_string(getppid()) + "-" + owner;
+  const std::string earlierBoot = std::to_string(getppid()) + "-" + space + "-" + host + "-0ld8oot-";
   std::string outside = Path("outside");
   ASSERT_TRUE(MakePrivateFolder(outside));
   std::ofstream(JoinPath(outside, "keep.txt")) << "x";
@@ -218,33 +225,43 @@ TEST_F(Files, StaleTaggedEntriesOfGoneProcessesAreRemoved) {
   ASSERT_TRUE(MakePrivateFolder(work));
   struct Entry {
     std::string name;
-    bool folder, kept;
+    bool folder, dayOld, kept;
   };
   const Entry entries[] = {
-      {"pdf-" + gone + "a1.tmp", false, false},
-      {"pdf-" + gone + "a1.tmp_001", false, false},
-      {"pdf-" + alive + "b2.tmp", false, true},
-      {ProcessTag("pdf-") + "c3.tmp", false, true},
-      {"pdf-x" + gone + "d4.tmp", false, true},
-      {"pdf-" + std::to_string(child) + "-1-e5.tmp", false, true},  // another process-id space
+      {"pdf-" + gone + "a1.tmp", false, false, false},
+      {"pdf-" + gone + "a1.tmp_001", false, false, false},
+      {"pdf-" + alive + "b2.tmp", false, false, true},
+      {ProcessTag("pdf-") + "c3.tmp", false, false, true},
+      {"pdf-x" + gone + "d4.tmp", false, false, true},
+      {"pdf-" + std::to_string(child) + "-1-" + host + "-" + boot + "-e5.tmp", false, false, true},  // another space
+      // A running process's id of an earlier boot names another process.
+      {"pdf-" + earlierBoot + "k1.tmp", false, false, false},
+      {"ZqDoc-" + earlierBoot + "k2", true, false, true},  // another prefix
       // Another machine sharing the folder (a home on a network share),
-      // whose process ids say nothing here; and an earlier version's tag.
-      {"pdf-" + std::to_string(child) + "-" + space + "-0ther5ystem-g7.tmp", false, true},
-      {"pdf-" + std::to_string(child) + "-" + space + "-h8.tmp", false, true},
-      {"pdf-" + std::to_string(child) + "e5.tmp", false, true},
-      {"ZqDoc-" + gone + "f6", true, true},  // another prefix
-      {"other.tmp", false, true},
+      // whose process ids and boots say nothing here.
+      {"pdf-" + std::to_string(child) + "-" + space + "-0therH0st-" + boot + "-g7.tmp", false, true, true},
+      {"pdf-" + std::to_string(child) + "-" + space + "-0therH0st-0ld8oot-g8.tmp", false, true, true},
+      // Earlier versions' forms: without the host, and without a tag.
+      {"pdf-" + std::to_string(child) + "-" + space + "-" + boot + "-h8.tmp", false, false, true},
+      {"pdf-" + std::to_string(getppid()) + "-" + space + "-" + boot + "-h9.tmp", false, true, false},
+      {"pdf-Ab3xYz.tmp", false, false, true},
+      {"pdf-Ab3xY9.tmp", false, true, false},
+      {"pdf-" + std::to_string(child) + "e5.tmp", false, false, true},
+      {"other.tmp", false, true, true},
   };
+  const timespec dayOld[2] = {{time(nullptr) - 25 * 3600, 0}, {time(nullptr) - 25 * 3600, 0}};
   for (const Entry& e : entries) {
-    if (e.folder) ASSERT_TRUE(MakePrivateFolder(JoinPath(work, e.name)));
-    else std::ofstream(JoinPath(work, e.name)) << "x";
+    const std::string path = JoinPath(work, e.name);
+    if (e.folder) ASSERT_TRUE(MakePrivateFolder(path));
+    else std::ofstream(path) << "x";
+    if (e.dayOld) ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), dayOld, AT_SYMLINK_NOFOLLOW), 0);
   }
   ASSERT_EQ(symlink(outside.c_str(), JoinPath(work, "pdf-" + gone + "link").c_str()), 0);
   RemoveStaleTagged(work, "pdf-");
   for (const Entry& e : entries) EXPECT_EQ(FileExists(JoinPath(work, e.name)) || FolderExists(JoinPath(work, e.name)), e.kept) << e.name;
   EXPECT_FALSE(FolderExists(JoinPath(work, "pdf-" + gone + "link")));
   EXPECT_TRUE(FileExists(JoinPath(outside, "keep.txt")));
-  const std::string tree = JoinPath(work, "ZqDoc-" + gone + "f6");
+  const std::string tree = JoinPath(work, "ZqDoc-" + earlierBoot + "k2");
   std::ofstream(JoinPath(tree, "PDFTemp0000_001.jpg")) << "x";
   RemoveStaleTagged(work, "ZqDoc-");
   EXPECT_FALSE(FolderExists(tree));
@@ -392,6 +409,49 @@ TEST_F(Files, EveryPublishingRenameIsFollowedByASyncOfItsFolder) {
     EXPECT_EQ(record[0], "rename " + step.name);
     EXPECT_EQ(record[1], "sync " + dir_);
   }
+}
+
+// A folder sync that fails after the rename took effect (an I/O error)
+// is reported, and the published file stays: nothing is deleted or put
+// back, on a FAT volume's no-replace path as well.
+TEST_F(Files, AFailedFolderSyncIsReportedAndKeepsThePublishedFile) {
+  const std::string fat = Path("stick");
+  ASSERT_TRUE(MakePrivateFolder(fat));
+  std::ofstream(Path("old.ini")) << "[Old]\r\n";
+  platform::testing::ActAsFatVolume(fat);
+  platform::testing::FailFolderSyncs(EIO);
+  struct Reset {
+    ~Reset() {
+      platform::testing::FailFolderSyncs(0);
+      platform::testing::ActAsFatVolume("");
+    }
+  } reset;
+  struct Step {
+    const char* what;
+    std::string from, to;
+    std::function<int()> publish;
+  };
+  std::vector<Step> steps;
+  steps.push_back({"rewrite", "", Path("old.ini"), [&] {
+                     errno = 0;
+                     return WriteFileAtomic(Path("old.ini"), "new") ? 0 : errno;
+                   }});
+  steps.push_back({"no-replace rename", Path("a"), Path("A.pdf"), [&] { return RenameNoReplace(Path("a"), Path("A.pdf")); }});
+  steps.push_back({"replacing rename", Path("b"), Path("A.pdf"), [&] { return RenameReplace(Path("b"), Path("A.pdf")); }});
+  steps.push_back({"claimed name on FAT", JoinPath(fat, "c"), JoinPath(fat, "C.pdf"),
+                   [&] { return RenameNoReplace(JoinPath(fat, "c"), JoinPath(fat, "C.pdf")); }});
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (!step.from.empty()) std::ofstream(step.from) << "new";
+    EXPECT_EQ(step.publish(), step.from.empty() ? EIO : kPublishedUnsynced);
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(step.to, &text));
+    EXPECT_EQ(text, "new");
+    if (!step.from.empty()) EXPECT_FALSE(FileExists(step.from));
+  }
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_)) ++entries;
+  EXPECT_EQ(entries, 3u);  // old.ini, A.pdf, stick: no work file left
 }
 
 // A lock file removed, renamed away (as a network share keeps a removed

@@ -18,6 +18,7 @@
 #include "app/sequence_number.h"
 #include "device/folder_helpers.h"
 #include "platform/files.h"
+#include "platform/stale_files.h"
 #include "platform/termination.h"
 
 namespace {
@@ -26,6 +27,11 @@ const char* const kCounterFull = "ファイル名の番号が上限に達した�
 const char* const kSameRun = "このスキャンの別のページと同じファイル名になるため、この名前では保存できません。別の名前を指定してください。";
 const char* const kAppeared = "保存中に同じ名前のファイルが作られたため、このページは保存しませんでした。";
 const char* const kNoSequenceStore = "ファイル名の連番を設定ファイルに保存できないため、ファイルを保存しませんでした。";
+const char* const kNotSurelyOnDisk =
+    "保存したファイルがディスクに書き込まれたか確認できませんでした（書き込みエラー）。保存先の機器を確認してください。";
+const char* const kPageKept = "スキャンした画像は次の場所にも残してあります。";
+// The start of the name of a copy's work file beside its target.
+const char* const kCopyPrefix = ".save";
 
 int ClampSwitch(int value, int max) { return value < 0 || value > max ? 0 : value; }
 
@@ -39,12 +45,16 @@ bool SaveAs(PageOutputHost& host, const std::string& initial, std::string* chose
 std::function<void(const std::string&)> g_beforeMove;
 
 // Copies a file into a new file beside the target and renames it onto the
-// target once it is complete (over it only when it may be replaced).
+// target once it is complete (over it only when it may be replaced). The
+// work file carries the process's tag: those of copies that were cut off
+// (the program killed) go when the next copy goes into the folder.
 bool CopyOver(const std::string& from, const std::string& to, bool mayReplace, int* error) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (in < 0) return false;
+  const std::string folder = GetFolderOfPath(to);
+  platform::RemoveStaleTagged(folder, kCopyPrefix);
   std::string work;
-  int out = platform::CreateUniqueFile(GetFolderOfPath(to), ".save", ".tmp", &work);
+  int out = platform::CreateUniqueFile(folder, platform::ProcessTag(kCopyPrefix), ".tmp", &work);
   if (out < 0) {
     close(in);
     return false;
@@ -75,6 +85,7 @@ bool CopyOver(const std::string& from, const std::string& to, bool mayReplace, i
   if (ok) {
     *error = mayReplace ? platform::RenameReplace(work, to) : platform::RenameNoReplace(work, to);
     ok = *error == 0;
+    if (*error == platform::kPublishedUnsynced) return false;  // the copy is the target now
   }
   if (!ok) unlink(work.c_str());
   return ok;
@@ -92,7 +103,8 @@ int MoveSavedFile(const std::string& from, const std::string& to, bool mayReplac
   if (g_beforeMove) g_beforeMove(to);
   int error = mayReplace ? platform::RenameReplace(from, to) : platform::RenameNoReplace(from, to);
   if (error != EXDEV) return error;
-  if (!CopyOver(from, to, mayReplace, &error)) return error != 0 ? error : EIO;
+  error = 0;
+  if (!CopyOver(from, to, mayReplace, &error)) return error != 0 ? error : EIO;  // the source stays
   unlink(from.c_str());
   return 0;
 }
@@ -296,6 +308,18 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
     if (moved == EEXIST && !existed && platform::FileExists(destination)) {
       host.ShowMessage(MB_OK | MB_ICONERROR, std::string(kAppeared) + "\r\n" + destination);
       return finish(-1);
+    }
+    if (moved == platform::kPublishedUnsynced) {
+      // The file took the name but may not outlive a power cut: it stays,
+      // the name counts as taken, and a page that was copied stays in the
+      // run's folder (kept with the run's unsaved pages).
+      failedMove = true;
+      std::string text = std::string(kNotSurelyOnDisk) + "\r\n" + destination;
+      if (platform::FileExists(source)) text += "\r\n" + std::string(kPageKept) + "\r\n" + source;
+      host.ShowMessage(MB_OK | MB_ICONWARNING, text);
+      unwritten.clear();
+      listSaved(destination);
+      continue;
     }
     if (moved != 0) {
       failedMove = true;  // not saved; the temporary file stays, the others go on

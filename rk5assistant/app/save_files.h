@@ -31,7 +31,10 @@ inline constexpr int CONFIRM_SKIP = 7;
 // user chose not to save is deleted); a numbered job takes each number
 // from its store when the file is named (sequence_number.h) and gives back
 // those of pages not saved: when none can be taken nothing more is saved
-// (-1).
+// (-1). A file that took its name but whose folder could not be synced is
+// kept and listed, its name counts as taken, and the save fails (-1) after
+// a message naming it (and the page kept in the run's folder, when it was
+// copied) as not surely on the disk.
 int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost& host, const ProfileInfo* profile,
                      int button);
 // Lets the user change a destination when the job asks for it, when the
@@ -50,7 +53,9 @@ int RemoveTempFiles(int from, int to, const CLaunchJobInfo* job);
 // target renamed onto it and the source removed. An existing target is
 // replaced only with mayReplace (the caller checked it); otherwise a file
 // that appeared there is never touched and the move is refused with
-// EEXIST. 0, or the errno of the failure (the source then stays).
+// EEXIST. 0, the errno of the failure (the source then stays), or
+// platform::kPublishedUnsynced when the file took the name but its folder
+// could not be synced: the file stays there, and a copied source stays too.
 int MoveSavedFile(const std::string& from, const std::string& to, bool mayReplace);
 // Runs before every move with its target (tests widen the time between
 // the name check and the move with it); null removes it.

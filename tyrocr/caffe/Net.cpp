@@ -100,10 +100,12 @@ void Net::Init(const float* weights) {
     if (spec.num != 0) {
       std::unique_ptr<Blob> w(new Blob(spec.channels, read, spec.num, spec.height, spec.width));
       read += w->Length();
-      layer->AddBlob(w.release());
+      layer->AddBlob(w.get());  // the layer's list may fail to grow: held until it holds it
+      w.release();
       std::unique_ptr<Blob> b(new Blob(1, read, 1, 1, spec.biasWidth));
       read += b->Length();
-      layer->AddBlob(b.release());
+      layer->AddBlob(b.get());
+      b.release();
     }
     m_layers.push_back(layer.release());
     m_bottoms.push_back(current);

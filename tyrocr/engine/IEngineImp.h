@@ -181,7 +181,7 @@ class DLL_EXPORT IEngineImp : public TYRObject, public IEngineBase {
   // cannot be sampled.
   static bool SamplePixel(const CDib& page, int x, int y, unsigned* colour);
   // Gives the characters of a chain a few shared colours: 0, 2 for a null
-  // chain, 1 when the work arrays cannot be had.
+  // chain. It allocates nothing.
   int ClusterCharColors(TYR::tagITYRCandInf* chain, bool reverse);
 
   int GetImageSizeLimit() const { return m_nImageSize; }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <numeric>
-#include <vector>
 
 #include "engine/EngineColour.h"
 #include "engine/IEngineImp.h"
@@ -177,87 +176,85 @@ int IEngineImp::ClusterCharColors(TYR::tagITYRCandInf* chain, bool reverse) {
   if (chain == nullptr) return 2;
   const unsigned fallback = reverse ? kWhite : kBlack;
   constexpr int kCentres = 8;
-  try {
-    std::vector<TYR::tagITYRCandInf*> records;
-    std::vector<unsigned> colours;
-    unsigned centre[kCentres];
-    int centres = 1;
-    centre[0] = kBlack;
-    for (TYR::tagITYRCandInf* r = chain; r != nullptr; r = r->next) {
-      unsigned c = 0;
-      if (GetColorFromRect(this, r, &c, 0) != 0) c = fallback;
-      r->clr = static_cast<int32_t>(c);
-      records.push_back(r);
-      colours.push_back(c);
-      if (Red(c) + Green(c) + Blue(c) < 765) centre[0] = c;
-    }
-    const size_t n = records.size();
-
-    // Farthest-point seeding of up to seven further centres.
-    auto nearest = [&](unsigned c, int* which) {
-      int best = Distance(c, centre[0]), at = 0;
-      for (int k = 1; k < centres; ++k) {
-        const int d = Distance(c, centre[k]);
-        if (d < best) best = d, at = k;
-      }
-      if (which != nullptr) *which = at;
-      return best;
-    };
-    while (centres < kCentres) {
-      int far = 0;
-      size_t at = 0;
-      for (size_t i = 0; i < n; ++i) {
-        const int d = nearest(colours[i], nullptr);
-        if (d > far) far = d, at = i;
-      }
-      if (far == 0) break;
-      centre[centres++] = colours[at];
-    }
-
-    // Each record to its nearest centre; the centres' means.
-    std::vector<int> member(n);
-    Sums sums[kCentres];
-    for (size_t i = 0; i < n; ++i) {
-      nearest(colours[i], &member[i]);
-      sums[member[i]].Add(Red(colours[i]), Green(colours[i]), Blue(colours[i]));
-    }
-    unsigned mean[kCentres];
-    for (int k = 0; k < centres; ++k) mean[k] = sums[k].n == 0 ? 0 : sums[k].Mean();
-
-    // Centres whose means lie close join one group.
-    int group[kCentres];
-    std::iota(group, group + kCentres, 0);
-    auto root = [&](int k) {
-      while (group[k] != k) k = group[k];
-      return k;
-    };
-    for (bool joined = true; joined;) {
-      joined = false;
-      for (int a = 0; a < centres; ++a)
-        for (int b = a + 1; b < centres; ++b)
-          if (root(a) != root(b) && Distance(mean[a], mean[b]) < 61) {
-            group[root(b)] = root(a);
-            joined = true;
-          }
-    }
-    unsigned groupColour[kCentres];
-    for (int g = 0; g < centres; ++g) {
-      if (root(g) != g) continue;
-      Sums total;
-      for (int k = 0; k < centres; ++k)
-        if (root(k) == g) total.r += sums[k].r, total.g += sums[k].g, total.b += sums[k].b, total.n += sums[k].n;
-      groupColour[g] = SnapColor(total.n == 0 ? 0 : total.Mean(), reverse);
-    }
-    for (size_t i = 0; i < n; ++i) records[i]->clr = static_cast<int32_t>(groupColour[root(member[i])]);
-
-    // Spaces and line ends take the colour of the character before them.
-    int32_t previous = static_cast<int32_t>(fallback);
-    for (TYR::tagITYRCandInf* r : records) {
-      if (r->IsCR() || r->IsSpace()) r->clr = previous;
-      previous = r->clr;
-    }
-    return 0;
-  } catch (const std::bad_alloc&) {
-    return 1;
+  // The records' colour fields hold the work, so that nothing is allocated:
+  // each record's own colour (the low 24 bits) and, once the centres are
+  // chosen, the centre it is nearest (bits 24-27).
+  auto colourOf = [](const TYR::tagITYRCandInf* r) { return static_cast<unsigned>(r->clr) & 0xFFFFFFu; };
+  unsigned centre[kCentres];
+  int centres = 1;
+  centre[0] = kBlack;
+  for (TYR::tagITYRCandInf* r = chain; r != nullptr; r = r->next) {
+    unsigned c = 0;
+    if (GetColorFromRect(this, r, &c, 0) != 0) c = fallback;
+    r->clr = static_cast<int32_t>(c);
+    if (Red(c) + Green(c) + Blue(c) < 765) centre[0] = c;
   }
+
+  // Farthest-point seeding of up to seven further centres.
+  auto nearest = [&](unsigned c, int* which) {
+    int best = Distance(c, centre[0]), at = 0;
+    for (int k = 1; k < centres; ++k) {
+      const int d = Distance(c, centre[k]);
+      if (d < best) best = d, at = k;
+    }
+    if (which != nullptr) *which = at;
+    return best;
+  };
+  while (centres < kCentres) {
+    int far = 0;
+    unsigned farthest = 0;
+    for (const TYR::tagITYRCandInf* r = chain; r != nullptr; r = r->next) {
+      const int d = nearest(colourOf(r), nullptr);
+      if (d > far) far = d, farthest = colourOf(r);
+    }
+    if (far == 0) break;
+    centre[centres++] = farthest;
+  }
+
+  // Each record to its nearest centre; the centres' means.
+  Sums sums[kCentres];
+  for (TYR::tagITYRCandInf* r = chain; r != nullptr; r = r->next) {
+    const unsigned c = colourOf(r);
+    int member = 0;
+    nearest(c, &member);
+    sums[member].Add(Red(c), Green(c), Blue(c));
+    r->clr = static_cast<int32_t>(c | static_cast<unsigned>(member) << 24);
+  }
+  unsigned mean[kCentres];
+  for (int k = 0; k < centres; ++k) mean[k] = sums[k].n == 0 ? 0 : sums[k].Mean();
+
+  // Centres whose means lie close join one group.
+  int group[kCentres];
+  std::iota(group, group + kCentres, 0);
+  auto root = [&](int k) {
+    while (group[k] != k) k = group[k];
+    return k;
+  };
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (int a = 0; a < centres; ++a)
+      for (int b = a + 1; b < centres; ++b)
+        if (root(a) != root(b) && Distance(mean[a], mean[b]) < 61) {
+          group[root(b)] = root(a);
+          joined = true;
+        }
+  }
+  unsigned groupColour[kCentres];
+  for (int g = 0; g < centres; ++g) {
+    if (root(g) != g) continue;
+    Sums total;
+    for (int k = 0; k < centres; ++k)
+      if (root(k) == g) total.r += sums[k].r, total.g += sums[k].g, total.b += sums[k].b, total.n += sums[k].n;
+    groupColour[g] = SnapColor(total.n == 0 ? 0 : total.Mean(), reverse);
+  }
+  for (TYR::tagITYRCandInf* r = chain; r != nullptr; r = r->next)
+    r->clr = static_cast<int32_t>(groupColour[root((static_cast<unsigned>(r->clr) >> 24) & 0xF)]);
+
+  // Spaces and line ends take the colour of the character before them.
+  int32_t previous = static_cast<int32_t>(fallback);
+  for (TYR::tagITYRCandInf* r = chain; r != nullptr; r = r->next) {
+    if (r->IsCR() || r->IsSpace()) r->clr = previous;
+    previous = r->clr;
+  }
+  return 0;
 }

@@ -78,6 +78,10 @@ extern "C" int TYRGetEngineCS(void** out, tagTYRLanguageID lang) {
       if (engine != nullptr) TYR::TYREngineCreator::ReleaseEngine(engine);
       *out = nullptr;
       return e.No();
+    } catch (const std::bad_alloc&) {
+      if (engine != nullptr) TYR::TYREngineCreator::ReleaseEngine(engine);
+      *out = nullptr;
+      return MemoryFailure();
     } catch (...) {
       if (engine != nullptr) TYR::TYREngineCreator::ReleaseEngine(engine);
       *out = nullptr;
@@ -94,6 +98,8 @@ extern "C" int TYRReleaseEngineCS(void* handle) {
       TYR::TYREngineCreator::ReleaseEngine(Engine(handle));
     } catch (const TYR::ITYRException& e) {
       return e.No();
+    } catch (const std::bad_alloc&) {
+      return MemoryFailure();
     } catch (...) {
       return TYR_ERR_FOREIGN;
     }

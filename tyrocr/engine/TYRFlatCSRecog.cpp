@@ -157,7 +157,8 @@ void tyrflat::CopyRecogMessage(_TYR_RECOG_PARAM* params, const TYR::ITYRExceptio
 
 namespace {
 // Runs an "Ex" recognition: 514 (nothing recognised) counts as success when
-// allowEmpty, any other engine exception leaves its text in the message.
+// allowEmpty, any other engine exception leaves its text in the message. A
+// failed allocation is the memory exception (code 1).
 template <class MakeAndRun>
 int RunEx(_TYR_RECOG_PARAM* params, bool allowEmpty, MakeAndRun&& run) {
   try {
@@ -166,6 +167,10 @@ int RunEx(_TYR_RECOG_PARAM* params, bool allowEmpty, MakeAndRun&& run) {
     if (allowEmpty && e.No() == kNothingRecognised) return TYR_OK;
     CopyRecogMessage(params, e);
     return e.No();
+  } catch (const std::bad_alloc&) {
+    const TYRException memory(1);
+    CopyRecogMessage(params, memory);
+    return memory.No();
   }
   return TYR_OK;
 }

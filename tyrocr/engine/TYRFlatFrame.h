@@ -27,20 +27,37 @@ void TraceF(const char* format, int value);
 // location "TYRdotNetCS" and the caller's line, at levels above 1.
 void CSTrace(int line);
 
+// The memory code 1 for an allocation that failed outside the memory
+// manager (a container, the run-time's new), recorded as the thread's last
+// error as the manager's own failure is.
+inline int MemoryFailure() { return TYRException(1).No(); }
+
 // The frame of a managed-caller function: the trace line at its start, the
-// body, and a second trace line when the body gives 0.
+// body, and a second trace line when the body gives 0. A failed allocation
+// anywhere in the body answers the memory code.
 template <class F>
 int CSFrame(F&& body, int line = __builtin_LINE()) {
   CSTrace(line);
-  const int status = std::forward<F>(body)();
+  int status;
+  try {
+    status = std::forward<F>(body)();
+  } catch (const std::bad_alloc&) {
+    return MemoryFailure();
+  }
   if (status == 0) CSTrace(line);
   return status;
 }
-// The same for a function without a result: both lines unless it throws.
+// The same for a function without a result: both lines unless it throws; a
+// failed allocation leaves the memory code as the thread's last error.
 template <class F>
 void CSFrameVoid(F&& body, int line = __builtin_LINE()) {
   CSTrace(line);
-  std::forward<F>(body)();
+  try {
+    std::forward<F>(body)();
+  } catch (const std::bad_alloc&) {
+    MemoryFailure();
+    return;
+  }
   CSTrace(line);
 }
 
@@ -60,7 +77,7 @@ int Guard(F&& call) {
   } catch (const TYR::ITYRException& e) {
     return e.No();
   } catch (const std::bad_alloc&) {
-    return TYRException(1).No();
+    return MemoryFailure();
   }
 }
 

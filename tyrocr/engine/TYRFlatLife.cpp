@@ -108,6 +108,10 @@ extern "C" int TYRGetEngine(void** out, tagTYRLanguageID lang, int memSize, void
     if (engine != nullptr) TYR::TYREngineCreator::ReleaseEngine(engine);
     *out = nullptr;
     return e.No();
+  } catch (const std::bad_alloc&) {
+    if (engine != nullptr) TYR::TYREngineCreator::ReleaseEngine(engine);
+    *out = nullptr;
+    return MemoryFailure();
   } catch (...) {
     if (engine != nullptr) TYR::TYREngineCreator::ReleaseEngine(engine);
     *out = nullptr;

@@ -37,7 +37,12 @@ extern "C" int TYRRecogLayout(void* handle, _TYR_RECT* area, _TYR_REGN** out, ta
       throw;
     }
     engine->SetLayoutMode(previous);
-    *out = TYRMakeFlatRegions(engine, list);
+    try {
+      *out = TYRMakeFlatRegions(engine, list);
+    } catch (...) {
+      engine->FreeRegion(list);  // with the flat records made so far, which hang on its regions
+      throw;
+    }
   });
   if (status == 0) TimeLine("TYRColorLayoutRecog", 30, 1);
   return status;

@@ -32,13 +32,15 @@ extern "C" int TYRRecogCell(void* handle, TYR_Cell* cell, int type, _TYR_CandInf
   cell->direction = static_cast<int16_t>(type);
   *out = nullptr;
   _TYR_CandInfW* flat = nullptr;
-  const int status = Guard([&] { flat = ToCandInf(Base(handle)->RecogCell(cell)); });
+  const int status = Guard([&] {
+    flat = ToCandInf(Base(handle)->RecogCell(cell));
+    if (flat != nullptr) TYRShareCellList(cell, flat);
+  });
   if (status != 0 || flat == nullptr) {
     TYR2FreeCandInf(flat);
     cell->direction = keptType;
     return status;
   }
-  TYRShareCellList(cell, flat);
   *out = flat;
   TimeLine("TYRCellCharRecog", 30, 1);
   return TYR_OK;

@@ -4,11 +4,13 @@
 // cannot hold are refused before any pixel memory is taken, and a PNG
 // costs its page, not its text chunks or copies of the page.
 #include <zlib.h>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <fstream>
 #include <iterator>
 #include "file_fixture.h"
+#include "platform/file_faults.h"
 #include "memory_watch.h"
 #include "png_test_streams.h"
 #include "processing_fixture.h"
@@ -424,6 +426,24 @@ TEST_F(ControlFormats, PngAndGifSaveThroughTheControlAndOtherFormatsAreRefused) 
   EXPECT_EQ(back.GetErrorInformation(), 20009u);
   EXPECT_EQ(back.Load(C(Path("control.png")), 2, 0), 0);  // one page only
   EXPECT_EQ(back.GetErrorInformation(), 20013u);
+}
+
+// A folder sync that fails after the control's file took its name (an I/O
+// error) fails the save, over an old file and onto a new name; the whole
+// new file stays.
+TEST_F(ControlFormats, AFailedFolderSyncFailsTheSaveAndKeepsTheFile) {
+  CDIB dib;
+  Hold(dib, Grey24(20, 10, [](int x, int y) { return x * 12 + y; }));
+  Spit(Path("old.png"), "what was there");
+  platform::testing::FailFolderSyncs(EIO);
+  for (const char* name : {"old.png", "new.png"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(dib.Save(C(Path(name)), 42, 0, 1), 0);
+    CDIB back;
+    ASSERT_EQ(back.Load(C(Path(name)), 1, 0), 1);
+    EXPECT_EQ(OurRgb(back.GetOrgDIBPtr()), OurRgb(dib.GetOrgDIBPtr()));
+  }
+  platform::testing::FailFolderSyncs(0);
 }
 
 TEST_F(ControlFormats, SizesTheDataCannotHoldAreRefusedBeforeAllocation) {

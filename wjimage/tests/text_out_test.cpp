@@ -1,11 +1,13 @@
 // Text drawn into images: the font size, the cleaning of a text file, line
 // breaking by bytes, width and form feeds (tabs kept as runs of spaces),
 // fax files of several pages, and the bounds a text's bytes set.
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <QImage>
 #include <fstream>
 #include "file_fixture.h"
+#include "platform/file_faults.h"
 #include "memory_watch.h"
 #include "processing_fixture.h"
 #include "text_layout.h"
@@ -130,6 +132,20 @@ TEST_F(TextOut, FaxPagesByLinesPerPageAndFormFeed) {
   Spit(Path("feed.txt"), "first page\n\fsecond page\n");
   ASSERT_EQ(dib.TextConvTiff_f(C(Path("feed.txt")), C(Path("feed.tif")), Format(0, 0)), 1);
   EXPECT_EQ(dib.GetTotalPage(C(Path("feed.tif"))), 2u);
+}
+
+// A folder sync that fails after the fax pages took the target's name (an
+// I/O error) fails the fax text; the whole new file stays.
+TEST_F(TextOut, AFailedFolderSyncFailsTheFaxTextAndKeepsTheFile) {
+  Spit(Path("one.txt"), "one line");
+  Spit(Path("out.tif"), "an old file");
+  CDIB dib;
+  platform::testing::FailFolderSyncs(EIO);
+  EXPECT_EQ(dib.TextConvTiff_f(C(Path("one.txt")), C(Path("out.tif")), Format(0, 0)), 0);
+  platform::testing::FailFolderSyncs(0);
+  EXPECT_EQ(dib.GetErrorInformation(), 1005u);
+  EXPECT_EQ(dib.GetTotalPage(C(Path("out.tif"))), 1u);
+  EXPECT_FALSE(std::ifstream(Path("out.tif.part")).good());
 }
 
 TEST_F(TextOut, UnreadableTextFailsAndKeepsTheFile) {

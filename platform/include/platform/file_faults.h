@@ -3,7 +3,8 @@
 // cards): files in it take no permission bits (fchmod: EPERM) and no links
 // (EPERM), renames in it have no no-replace form (EINVAL), and a rename or
 // link between it and any other folder fails with EXDEV. The file helpers'
-// renames and folder syncs can be recorded in their order.
+// renames and folder syncs can be recorded in their order, and folder syncs
+// made to fail as a disk with an I/O error fails them.
 #pragma once
 #include <string>
 #include <vector>
@@ -16,5 +17,8 @@ void ActAsFatVolume(const std::string& folder);
 // publish a file: "rename <to>" for each rename or link that made a name,
 // "sync <folder>" for each folder synced.
 void RecordPublishing(std::vector<std::string>* record);
+// Makes the folder syncs of the file helpers after the first `after` fail
+// with `error` (EIO), after the rename each follows took effect; 0 ends it.
+void FailFolderSyncs(int error, int after = 0);
 
 }  // namespace platform::testing

@@ -16,22 +16,32 @@ std::string CreateUniqueFolder(const std::string& parent, const std::string& pre
 // Writes the whole file through a temporary file in the same folder and a
 // rename, so readers see the old or the new file, never half of one; the
 // folder is synced after the rename, so that the new file outlives a power
-// cut (false when that cannot be had). The temporary file's name carries
-// the writing process (see stale_files.h).
+// cut. False when the file was not written (the old one stays), and also
+// when the new file took the name but its folder could not be synced (errno
+// then holds the sync's error): the new file stays, not surely on the disk.
+// The temporary file's name carries the writing process (see stale_files.h).
 bool WriteFileAtomic(const std::string& path, std::string_view data);
 // Removes the temporary files that rewrites of the file by processes that
 // are gone (killed in the middle) left beside it.
 void RemoveStaleAtomicWrites(const std::string& path);
+// The result of a rename that published the file under its new name but
+// could not sync the name into its folder (an I/O error): the file stays
+// there, and may not outlive a power cut. Callers report the save as
+// failed, delete nothing (neither the published file nor a copy's source)
+// and count the name as taken.
+inline constexpr int kPublishedUnsynced = -1;
 // Renames a file onto a name that must still be free: a file that appears
-// there in the meantime is never replaced. 0, or the errno of the failure
-// (EEXIST when the name was taken, EXDEV across file systems). File systems
+// there in the meantime is never replaced. 0, the errno of the failure
+// (nothing renamed; EEXIST when the name was taken, EXDEV across file
+// systems), or kPublishedUnsynced. File systems
 // without an atomic no-replace rename get a hard link and an unlink, or
 // else (FAT, shares and FUSE mounts without links) an empty placeholder made
 // with O_EXCL that the rename then replaces. The new name is synced into
 // its folder.
 int RenameNoReplace(const std::string& from, const std::string& to);
 // Renames a file over `to`, replacing what is there, and syncs the new name
-// into its folder. 0, or the errno of the failed rename.
+// into its folder. 0, the errno of the failed rename (nothing renamed), or
+// kPublishedUnsynced.
 int RenameReplace(const std::string& from, const std::string& to);
 // Syncs a folder's entries (names made, renamed or removed in it) to the
 // disk. True when done, or when the file system keeps no such state to

@@ -10,6 +10,8 @@
 #include "app/file_naming.h"
 #include "app/tests/output_fixture.h"
 #include "platform/file_faults.h"
+#include "platform/files.h"
+#include "work_file_tags.h"
 
 namespace {
 
@@ -210,6 +212,71 @@ TEST_F(SaveFiles, ASaveFolderOnAFatVolumeTakesThePages) {
   EXPECT_EQ(MoveSavedFile(P("from"), P("out/Scan001.jpg"), false), EEXIST);
   EXPECT_EQ(Read(P("out/Scan001.jpg")), "page0");
   EXPECT_EQ(Read(P("from")), "new");
+}
+
+// A page that took its name but whose folder sync failed (an I/O error)
+// fails the save and is named as not surely on the disk; nothing is
+// deleted: the saved file stays and is listed, and a page copied onto
+// another file system (a USB stick) stays in the run's folder as well.
+TEST_F(SaveFiles, AFailedFolderSyncDeletesNothingAndIsReported) {
+  struct Reset {
+    ~Reset() {
+      platform::testing::FailFolderSyncs(0);
+      platform::testing::ActAsFatVolume("");
+    }
+  } reset;
+  const struct {
+    const char* what;
+    bool fat, existing;
+  } cases[] = {{"rename", false, false}, {"rename over a file", false, true},
+               {"copy", true, false},    {"copy over a file", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string saved = P("out/Scan.jpg");
+    unlink(saved.c_str());
+    if (c.existing) Touch(saved, "old");
+    platform::testing::ActAsFatVolume(c.fat ? P("out") : "");
+    job_->UpdateFileName = 1;
+    MakeRun(1);
+    host_.SavedFiles.clear();
+    messages_.texts.clear();
+    platform::testing::FailFolderSyncs(EIO);
+    EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), -1);
+    platform::testing::FailFolderSyncs(0);
+    EXPECT_EQ(Read(saved), "page0");
+    EXPECT_EQ(host_.SavedFiles, std::vector<std::string>{saved});
+    EXPECT_EQ(platform::FileExists(TempFile(0)), c.fat);
+    if (c.fat) EXPECT_EQ(Read(TempFile(0)), "page0");
+    ASSERT_EQ(messages_.texts.size(), 1u);
+    EXPECT_NE(messages_.texts[0].find("ディスクに書き込まれたか確認できませんでした"), std::string::npos);
+    EXPECT_NE(messages_.texts[0].find(saved), std::string::npos);
+    EXPECT_EQ(messages_.texts[0].find(TempFile(0)) != std::string::npos, c.fat);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(P("out"))) ++entries;
+    EXPECT_EQ(entries, 1u);  // no work file left
+    unlink(TempFile(0).c_str());
+  }
+}
+
+// A copy's work file beside its target carries its writer's tag: those of
+// copies that were cut off go when the next page is copied into that
+// folder; another host's (a folder shared over the network) stay.
+TEST_F(SaveFiles, WorkFilesOfDeadCopiesGoWithTheNextSave) {
+  platform::testing::ActAsFatVolume(P("out"));
+  struct Reset {
+    ~Reset() { platform::testing::ActAsFatVolume(""); }
+  } reset;
+  const pid_t gone = worktags::GoneProcess();
+  const std::string dead = P("out/" + worktags::TagOf(".save", gone) + "Ab12Cd.tmp");
+  const std::string earlierBoot = P("out/" + worktags::TagOf(".save", getpid(), "", "0ld8oot") + "Ab12Ce.tmp");
+  const std::string otherHost = P("out/" + worktags::TagOf(".save", gone, "0therH0st") + "Ef34Gh.tmp");
+  for (const std::string& path : {dead, earlierBoot, otherHost}) Touch(path, "cut");
+  MakeRun(1);
+  EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), 0);
+  EXPECT_EQ(Read(P("out/Scan.jpg")), "page0");
+  EXPECT_FALSE(platform::FileExists(dead));
+  EXPECT_FALSE(platform::FileExists(earlierBoot));
+  EXPECT_TRUE(platform::FileExists(otherHost));
 }
 
 TEST_F(SaveFiles, SaveFolderChecks) {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -185,6 +186,19 @@ TEST_F(QdImFile, AFolderOnAFatVolumeTakesTheFile) {
   EXPECT_EQ(QdIm_SaveImageFile(path.c_str(), 0, image, QDIM_TYPE_PNG), QDIM_STS_SUCCESS);
   platform::testing::ActAsFatVolume("");
   EXPECT_EQ(RunTool("ls -A '" + dir_ + "'"), "stick.png\n");
+  EXPECT_EQ(ReadRgb(path), RecordRgb(image));
+}
+
+// A folder sync that fails after the new file took the name (an I/O error)
+// fails the save; the whole new file stays.
+TEST_F(QdImFile, AFailedFolderSyncFailsTheSaveAndKeepsTheFile) {
+  QD_IM_IMAGE* image = Page(24);
+  const std::string path = dir_ + "/synced.png";
+  std::ofstream(path) << "old";
+  platform::testing::FailFolderSyncs(EIO);
+  EXPECT_EQ(QdIm_SaveImageFile(path.c_str(), 0, image, QDIM_TYPE_PNG), QDIM_STS_FILE_ERR);
+  platform::testing::FailFolderSyncs(0);
+  EXPECT_EQ(RunTool("ls -A '" + dir_ + "'"), "synced.png\n");
   EXPECT_EQ(ReadRgb(path), RecordRgb(image));
 }
 

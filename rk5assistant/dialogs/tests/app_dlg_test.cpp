@@ -9,8 +9,13 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
 #include "app/app_list.h"
 #include "app/tests/app_fixture.h"
+#include "platform/file_faults.h"
 #include "platform/profile.h"
 #include "settings/section_names.h"
 
@@ -178,6 +183,29 @@ TEST_F(AppList, AFieldThatCannotBeStoredKeepsTheRowWithItsMessage) {
   EXPECT_EQ(caret, 0);
   text = "a b";
   EXPECT_TRUE(logic.EditField(APP_FIELD_COMMAND, &text, &caret));
+}
+
+// A folder sync that fails fails the list's save: while the copy is being
+// written the settings file keeps what it held; once the copy took its
+// place (an I/O error in its last sync), the whole new file stays.
+TEST_F(AppList, AFailedFolderSyncFailsTheSaveAndKeepsWhatIsWhole) {
+  std::vector<std::string> record;
+  platform::testing::RecordPublishing(&record);
+  ASSERT_EQ(SaveAppList(file_, {}), 0);
+  platform::testing::RecordPublishing(nullptr);
+  const int syncs = static_cast<int>(std::count_if(record.begin(), record.end(),
+                                                   [](const std::string& r) { return r.rfind("sync ", 0) == 0; }));
+  ASSERT_GE(syncs, 1);
+  for (int after : {0, syncs - 1}) {
+    SCOPED_TRACE(after);
+    ASSERT_TRUE(platform::WriteProfileString(file_, "ListCount", "Count", "7"));
+    platform::testing::FailFolderSyncs(EIO, after);
+    EXPECT_EQ(SaveAppList(file_, {}), 2);
+    platform::testing::FailFolderSyncs(0);
+    EXPECT_EQ(platform::GetProfileInt(file_, "ListCount", "Count", -1), after == 0 ? 7 : 0);
+    for (const auto& entry : std::filesystem::directory_iterator(P("config")))
+      EXPECT_EQ(entry.path().filename().string().rfind(".Rk5Assistant.ini.", 0), std::string::npos) << entry.path();
+  }
 }
 
 TEST_F(AppList, TheListHoldsTwentyRows) {

@@ -15,6 +15,7 @@
 #include "preproc/velkocs/IVelkoCs.h"
 #include "velko/cand/TYRCandInf.h"
 #include "velko/cand/TYRFreeCandInf.h"
+#include "velko/core/MemoryFailure.h"
 #include "velko/core/TYRException.h"
 #include "velko/debug/ITYRDebug.h"
 #include "velko/image/ITYRImage.h"
@@ -65,7 +66,15 @@ TYR::tagITYRCandInf* IEngineORG::FinishChain(TYR::tagITYRCandInf* chain, const T
   m_pImage->ToOrg(records);
   try {
     records = SetAttribute(records, area, false, horizontal, slope);
-  } catch (const TYR::ITYRException&) {
+  } catch (const TYR::ITYRException& e) {
+    // The reading stands without its attributes, unless memory ran out.
+    if (e.No() == 1) {
+      TYR2FreeCandInf(records);
+      throw;
+    }
+  } catch (...) {
+    TYR2FreeCandInf(records);
+    throw;
   }
   WriteRecords(m_pResultXML, records);
   return records;
@@ -131,6 +140,12 @@ TYR::tagITYRCandInf* IEngineORG::RecogPartImage(const TYR::ITYRRect* rect, bool 
   } catch (CSEHException& e) {
     e.EventLog(false, __FILE__, __LINE__);
   } catch (...) {
+    try {
+      TYRRethrowMemoryFailure();  // no result for want of memory is a failure, not an empty reading
+    } catch (...) {
+      ITYRImage::FreeCopy(copy);
+      throw;
+    }
   }
   ITYRImage::FreeCopy(copy);
   if (angle != 0) engine::StraightFrame::ToPage(chain, angle, width, height);

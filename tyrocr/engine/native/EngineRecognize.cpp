@@ -14,6 +14,7 @@
 #include "jchar/layout/TYRRegn.h"
 #include "velko/cand/TYRCandInf.h"
 #include "velko/cand/TYRFreeCandInf.h"
+#include "velko/core/MemoryFailure.h"
 #include "velko/core/TYRException.h"
 #include "velko/debug/ITYRDebug.h"
 #include "velko/image/ITYRImage.h"
@@ -177,6 +178,15 @@ void IEngineRcg::RecognizePage(const TYR::ITYRRect* rect, bool rotate, tagTYRRot
 
   IResultXML* writer = m_pResultXML;
   bool regionOpen = false;
+  // What was read goes when the call fails.
+  auto abandon = [&] {
+    if (regionOpen) writer->CloseRegion();
+    TYR2FreeCandInf(chain);
+    if (firstLine != nullptr) {
+      DeleteLines(*firstLine);
+      *firstLine = nullptr;
+    }
+  };
   try {
     int number = 0;
     for (TYR::tagTYRRegn* r = regions.head; r != nullptr; r = r->next) {
@@ -225,6 +235,7 @@ void IEngineRcg::RecognizePage(const TYR::ITYRRect* rect, bool rotate, tagTYRRot
                 }
               }
             } catch (const TYR::ITYRException&) {
+              TYRRethrowMemoryFailure();
             }
           } else if (kind != 2 && kind != 4 && kind != 5) {
             if (ITYRDebug* log = TYRLoggerAbove(2)) log->FLog("Other Area\n");
@@ -233,6 +244,7 @@ void IEngineRcg::RecognizePage(const TYR::ITYRRect* rect, bool rotate, tagTYRRot
         } catch (const TYR::ITYRException& e) {
           traceError(e);
           dropRegion();
+          TYRRethrowMemoryFailure();  // a region left unread for want of memory fails the page
         } catch (...) {
           dropRegion();
           throw;
@@ -245,16 +257,15 @@ void IEngineRcg::RecognizePage(const TYR::ITYRRect* rect, bool rotate, tagTYRRot
       if (m_bCancel) break;
     }
   } catch (const TYR::ITYRException& e) {
+    if (e.No() == 1) {
+      abandon();
+      throw;
+    }
     // From the result writer: the page ends with what was read.
     if (regionOpen) writer->CloseRegion();
     traceError(e);
   } catch (...) {
-    if (regionOpen) writer->CloseRegion();
-    TYR2FreeCandInf(chain);
-    if (firstLine != nullptr) {
-      DeleteLines(*firstLine);
-      *firstLine = nullptr;
-    }
+    abandon();
     throw;
   }
   if (trace && rotate) std::printf("Rotation : %d\n", dir != nullptr ? static_cast<int>(*dir) : 0);

@@ -82,15 +82,20 @@ struct RegionTrials {
         characters += seg->PartCharRecog(&state);
         if (angle == 0 && characters > kFirstTrialCharacters) break;
       }
-    } catch (const TYR::ITYRException& e) {
+    } catch (...) {
+      // The segmenter lets go of what it read, on every way out.
       if (started) {
         try {
           TYR2FreeCandInf(seg->TermPartCharRecog(false, 1));
         } catch (...) {
         }
       }
-      if (e.No() == 514 || e.No() == 516) return t;
-      throw;
+      try {
+        throw;
+      } catch (const TYR::ITYRException& e) {
+        if (e.No() == 514 || e.No() == 516) return t;
+        throw;
+      }
     }
     chain = seg->TermPartCharRecog(true, 1);
     if (chain == nullptr) return t;

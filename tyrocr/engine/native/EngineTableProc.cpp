@@ -9,6 +9,7 @@
 #include "jchar/table/ITYRTableEngine.h"
 #include "velko/cand/TYRCandInf.h"
 #include "velko/cand/TYRFreeCandInf.h"
+#include "velko/core/MemoryFailure.h"
 #include "velko/core/TYRException.h"
 #include "velko/debug/ITYRDebug.h"
 
@@ -57,6 +58,7 @@ void IEngineRcg::TableLoop(const TYR::ITYRRect* region, bool decide, Take take) 
       try {
         cellChain = RecogCell(cell);
       } catch (const TYR::ITYRException& e) {
+        TYRRethrowMemoryFailure();  // a cell that could not be read for want of memory ends the table
         code = e.No();
       }
       if (ITYRDebug* log = TYRLoggerAbove(2)) log->FLog("Cell(%d,%d) : %d\n", i, j, code);
@@ -68,6 +70,9 @@ void IEngineRcg::TableLoop(const TYR::ITYRRect* region, bool decide, Take take) 
   } catch (const TYR::ITYRException& e) {
     FreeTblInf(table);
     if (e.No() == 514) return;
+    throw;
+  } catch (...) {
+    FreeTblInf(table);
     throw;
   }
   FreeTblInf(table);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "preproc/mono/TYRLabel.h"
+#include "velko/core/MemoryFailure.h"
 
 namespace rules {
 
@@ -24,6 +25,7 @@ inline Components Label(const tagTYR_IMAGE* image, const TYR::ITYRRect& area) {
     for (_OUTBOX* b = boxes; b != nullptr; b = b->next) out.boxes.push_back(*b);
     out.ok = true;
   } catch (...) {
+    TYRRethrowMemoryFailure();
     out.ok = false;
   }
   return out;

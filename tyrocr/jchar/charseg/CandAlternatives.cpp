@@ -192,14 +192,19 @@ RecogLineStr::Rec* RecogLineStr::MakeCandToBox(int k, int g0, int start, int lim
   const int m = std::min(GetMaxMergeRange(m_pLine != nullptr ? m_pLine->maxExtent : 0), limit);
   Rec* head = nullptr;
   Rec* last = nullptr;
-  for (int d = k; d <= m; ++d) {
-    int small = 0, setApart = 0;
-    if (!CheckRectSize(d, &small, &setApart)) continue;
-    Rec* p = NewCandAt(d, m, false, false, small, setApart);
-    if (m_nCurBox < g0) SetNextIndex(p, start + d + 1);
-    if (last == nullptr) head = p;
-    else SetAlt(last, p);
-    last = p;
+  try {
+    for (int d = k; d <= m; ++d) {
+      int small = 0, setApart = 0;
+      if (!CheckRectSize(d, &small, &setApart)) continue;
+      Rec* p = NewCandAt(d, m, false, false, small, setApart);
+      if (m_nCurBox < g0) SetNextIndex(p, start + d + 1);
+      if (last == nullptr) head = p;
+      else SetAlt(last, p);
+      last = p;
+    }
+  } catch (...) {
+    DeleteChain(head);
+    throw;
   }
   return head;
 }

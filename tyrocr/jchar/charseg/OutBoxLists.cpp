@@ -49,12 +49,7 @@ bool TYRJCharSeg::SpeckTest() {
   small.width = (m_pImage->width + 3) / 4;
   small.height = (m_pImage->height + 3) / 4;
   small.bytesPerRow = (small.width + 31) / 32 * 4;
-  std::vector<unsigned char> bits;
-  try {
-    bits.assign(static_cast<size_t>(small.bytesPerRow) * small.height, 0);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  std::vector<unsigned char> bits(static_cast<size_t>(small.bytesPerRow) * small.height, 0);
   small.bits = bits.data();
   TYRSmallQuarterFixed(&small, m_pImage);
   std::unique_ptr<TYRLabel> label(new (m_pMem) TYRLabel(&small, nullptr));

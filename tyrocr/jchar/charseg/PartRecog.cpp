@@ -4,12 +4,15 @@
 // (with each record's line rectangle). A whole area read as one line and a
 // single character have forms of their own.
 #include <algorithm>
+#include <memory>
 
 #include "jchar/char/IJOcr.h"
 #include "jchar/charseg/ResultServicesJP.h"
 #include "jchar/charseg/TYRJCharSeg.h"
 #include "preproc/mono/RowHelpers.h"
 #include "velko/cand/TYRCandInf.h"
+#include "velko/cand/TYRFreeCandInf.h"
+#include "velko/core/MemoryFailure.h"
 #include "velko/core/TYRException.h"
 
 namespace {
@@ -119,6 +122,7 @@ int TYRJCharSeg::PartCharRecog(int* progress) {
     m_bInProgress = false;
     return characters;
   } catch (...) {
+    rs->ClearFrom(m_nLastRecord);  // the records of the line that was being read
     *progress = -1;
     m_bInProgress = false;
     throw;
@@ -135,21 +139,29 @@ TYR::tagITYRCandInf* TYRJCharSeg::TermPartCharRecog(bool keep, int correct) {
     return nullptr;
   }
   TYR::tagITYRCandInf* chain = nullptr;
+  bool memory = false;  // the result could not be had for want of memory
   try {
     chain = MakeResult(m_nLastRecord, correct != 0);
-  } catch (const TYR::ITYRException&) {
+  } catch (const TYR::ITYRException& e) {
     chain = nullptr;
+    memory = e.No() == 1;
   }
   if (chain != nullptr) {
     try {
       SetCandLineRect(chain, m_bHorizontal, &m_Area);
-    } catch (const TYR::ITYRException&) {
+    } catch (const TYR::ITYRException& e) {
+      if (e.No() == 1) {
+        TYR2FreeCandInf(chain);
+        chain = nullptr;
+        memory = true;
+      }
     }
   }
   m_pLineRecognizer->Reset();
   m_OutBoxes.FreeAll();
   UnbindImage();
   m_nLastRecord = -1;
+  if (memory) throw TYRException(1);
   return chain;
 }
 
@@ -168,7 +180,13 @@ TYR::tagITYRCandInf* TYRJCharSeg::MakeResultOf(TYR::tagITYRCandInf* chain) {
       if (auto* first = dynamic_cast<_TYRCandInf*>(chain); first != nullptr) MarkHalfWidth(first);
     ClearCandMarks(chain);
     if (m_pDic != nullptr) chain = m_pDic->DeleteNotSpecifiedClass(chain);
-  } catch (const TYR::ITYRException&) {
+  } catch (...) {
+    try {
+      TYRRethrowMemoryFailure();
+    } catch (...) {
+      TYR2FreeCandInf(chain);
+      throw TYRException(1);
+    }
   }
   return chain;
 }
@@ -180,8 +198,14 @@ TYR::tagITYRCandInf* TYRJCharSegJP::MakeResult(int lastRecord, bool correct) {
   if (converted == nullptr) return nullptr;
   auto* chain = dynamic_cast<_TYRCandInf*>(converted);
   if (chain == nullptr) return TYRJCharSeg::MakeResultOf(converted);
-  JPResultServices services(*this);
-  return CorrectResult(services, chain, correct);
+  std::unique_ptr<JPResultServices> services;
+  try {
+    services = std::make_unique<JPResultServices>(*this);
+  } catch (...) {
+    TYR2FreeCandInf(chain);  // the records left the table already
+    throw;
+  }
+  return CorrectResult(*services, chain, correct);
 }
 
 TYR::tagITYRCandInf* TYRJCharSeg::CandInfConv(RecogLineStr* rs, int lastRecord) {
@@ -219,7 +243,13 @@ TYR::tagITYRCandInf* TYRJCharSeg::CandInfConv(RecogLineStr* rs, int lastRecord) 
   if (!complete && !tail->IsCR()) {
     // The chain always ends with a line end.
     if (tail->GetCode(0) != 0) {
-      auto* cr = rs->CandFactory()->Create(char16_t{10});
+      TYR::tagITYRCandInf* cr = nullptr;
+      try {
+        cr = rs->CandFactory()->Create(char16_t{10});
+      } catch (...) {
+        TYR2FreeCandInf(head);  // the records left the table already
+        throw;
+      }
       Unlink(cr);
       Append(tail, cr);
       tail = cr;

@@ -99,16 +99,21 @@ void RecogLineStr::ReopenGroup(int start, int k, int oldCount) {
       for (Rec* x = head; x != nullptr; x = Alt(x)) SetNextIndex(x, NextIndex(x) - start - 1);
   }
   bool failed = false;
-  for (int j = k - 1; j >= p; --j) {
-    if (m_RecordTable[start + j] == nullptr) break;
-    m_nCurBox = j;
-    Rec* made = MakeCandToBox(k, p, start, k + m_nBoxCount - oldCount - 1);
-    if (made == nullptr) {
-      failed = true;
-      break;
+  try {
+    for (int j = k - 1; j >= p; --j) {
+      if (m_RecordTable[start + j] == nullptr) break;
+      m_nCurBox = j;
+      Rec* made = MakeCandToBox(k, p, start, k + m_nBoxCount - oldCount - 1);
+      if (made == nullptr) {
+        failed = true;
+        break;
+      }
+      aside[j] = made;
+      for (Rec* x = made; x != nullptr; x = Alt(x)) RecogNow(x);
     }
-    for (Rec* x = made; x != nullptr; x = Alt(x)) RecogNow(x);
-    aside[j] = made;
+  } catch (...) {
+    for (Rec* made : aside) DeleteChain(made);
+    throw;
   }
   for (int j = 0; j < k; ++j) {
     if (aside[j] == nullptr) continue;
@@ -226,7 +231,12 @@ int RecogLineStr::RecogCand(int start) {
               Rec* made = MakeCandToBox(k, g0, start, k + m_nBoxCount - oldCount - 1);
               if (made == nullptr) break;
               Rec* tail = made;
-              for (Rec* x = made; x != nullptr; x = Alt(x)) RecogNow(x), tail = x;
+              try {
+                for (Rec* x = made; x != nullptr; x = Alt(x)) RecogNow(x), tail = x;
+              } catch (...) {
+                DeleteChain(made);
+                throw;
+              }
               SetAlt(tail, m_RecordTable[start + j]);
               made->SetState(m_RecordTable[start + j]->GetState());
               m_RecordTable[start + j] = made;

@@ -5,6 +5,7 @@
 // marks of their first candidate.
 #include "jchar/char/IJOcr.h"
 #include "jchar/charseg/RecogLineStrJP.h"
+#include "velko/core/MemoryFailure.h"
 #include "velko/core/TYRException.h"
 
 namespace {
@@ -51,6 +52,7 @@ void RecogLineStr::RecogRecord(Rec* r, bool horizontalMeasure) {
   try {
     m_pClassifier->Recog(r, m_pImage, size, d);
   } catch (const TYR::ITYRException&) {
+    TYRRethrowMemoryFailure();
     SpaceReading(r);
   }
   if (r->cand[0].value < 740) r->cand[0].value = 740;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "jchar/layout/TYRLayout.h"
+#include "velko/core/MemoryFailure.h"
 #include "velko/core/TYRException.h"
 #include "velko/geometry/ITYRRect.h"
 
@@ -181,6 +182,7 @@ bool TYRLayoutTbl::CheckTableBoxInDiag(_BOXLIS* d, _BOXLIS** h, _BOXLIS** v, tag
   try {
     t = m_pTables->RecogTblStructure(*image, TYR::ITYRRect(x, y, r, b), Dpi());
   } catch (const TYRException&) {
+    TYRRethrowMemoryFailure();
     return false;  // no table found in this diagram
   }
   const bool table = t && TableScore(*t, Dpi()).IsTable();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "jchar/revise/JudgeLog.h"
+#include "velko/core/MemoryFailure.h"
 #include "velko/text/ITYRUnicode.h"
 
 using namespace revise;
@@ -682,7 +683,11 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
       r = after;
     }
   } catch (...) {
-    // The chain keeps the runs replaced so far.
+    // The chain keeps the runs replaced so far; a lack of memory fails the
+    // reading all the same.
+    reader->EndPage();
+    TYRRethrowMemoryFailure();
+    return;
   }
   reader->EndPage();
 }

@@ -1,9 +1,13 @@
 #include "jchar/revise/ResultCorrection.h"
 
+#include <new>
+
 #include "jchar/revise/KanaWidth.h"
 #include "jchar/revise/LatinWords.h"
 #include "jchar/revise/ReviseByContext.h"
 #include "jchar/revise/SmallKana.h"
+#include "velko/cand/TYRFreeCandInf.h"
+#include "velko/core/MemoryFailure.h"
 #include "velko/core/TYRException.h"
 
 namespace {
@@ -13,6 +17,7 @@ void CharTypeStep(ResultServices& s, const ReviseEnv& env, _TYRCandInf* chain, b
   try {
     ReviseByCharType(env, s.IsEnglishMode(), s.Post(), chain, strict);
   } catch (const TYR::ITYRException&) {
+    TYRRethrowMemoryFailure();
   }
 }
 }  // namespace
@@ -78,8 +83,16 @@ _TYRCandInf* CorrectResult(ResultServices& s, _TYRCandInf* chain, bool correct) 
       s.RestoreModes();
     }
     s.DeleteNotSpecifiedClass(chain);
-  } catch (const TYR::ITYRException&) {
-    // The chain as the last finished step left it.
+  } catch (const TYR::ITYRException& e) {
+    // The chain as the last finished step left it; for want of memory
+    // there is no result.
+    if (e.No() == 1) {
+      TYR2FreeCandInf(chain);
+      throw;
+    }
+  } catch (const std::bad_alloc&) {
+    TYR2FreeCandInf(chain);
+    throw TYRException(1);
   }
   return chain;
 }

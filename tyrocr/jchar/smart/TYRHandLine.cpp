@@ -15,6 +15,7 @@
 #include "jchar/smart/TYRHand.h"
 #include "velko/cand/TYRCandInf.h"
 #include "velko/core/IMem.h"
+#include "velko/core/MemoryFailure.h"
 #include "velko/core/TYRException.h"
 
 namespace {
@@ -256,6 +257,7 @@ bool TYRHand::MergeTest(const _OUTBOX& a, const _OUTBOX& b) {
     const int vu = FirstValue(u, &missing);
     return !missing && UnionReadsBetter(va, vb, vu);
   } catch (...) {
+    TYRRethrowMemoryFailure();
     return false;
   }
 }

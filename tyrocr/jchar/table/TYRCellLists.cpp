@@ -17,12 +17,13 @@ std::map<const _TYR_CandInfW*, TYR_Cell*>& Shared() {
 
 void TYRShareCellList(TYR_Cell* cell, _TYR_CandInfW* list) {
   std::lock_guard<std::mutex> hold(g_lock);
+  // Registered first: a failed allocation leaves the cell as it was.
+  if (list != nullptr) Shared()[list] = cell;
   _TYR_CandInfW* old = cell->candidates;
   // An old list its caller still holds stays registered to the cell (freed
   // with it or by the caller); one the caller never had goes now.
   if (old != nullptr && old != list && Shared().count(old) == 0) TYR2FreeCandInf(old);
   cell->candidates = list;
-  if (list != nullptr) Shared()[list] = cell;
 }
 
 bool TYRFreeSharedCellList(_TYR_CandInfW* list) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "jchar/table/TableDirection.h"
+#include "velko/cand/TYRFreeCandInf.h"
 #include "velko/core/TYRException.h"
 #include "velko/debug/ITYRDebug.h"
 #include "velko/image/ITYRImage.h"
@@ -102,8 +103,13 @@ TYR::tagITYRCandInf* TYRCellRecog::CellCharRecogForField0(TYR_Cell* cell, bool l
     throw;
   }
   cell->boxes = 0;
-  if (ITYRDebug* log = TYRLoggerAbove(3)) log->FLog1(kCellJap, 322, "\n");
-  if (area.Width() > 0) SaveCellImage(m_pMem, m_pImage, area);
+  try {
+    if (ITYRDebug* log = TYRLoggerAbove(3)) log->FLog1(kCellJap, 322, "\n");
+    if (area.Width() > 0) SaveCellImage(m_pMem, m_pImage, area);
+  } catch (...) {
+    TYR2FreeCandInf(list);
+    throw;
+  }
   return list;
 }
 

@@ -10,6 +10,7 @@
 #include "jchar/table/ITYRTableEngine.h"
 #include "preproc/mono/RotateBinaryImage.h"
 #include "velko/core/IMem.h"
+#include "velko/core/MemoryFailure.h"
 #include "velko/core/TYRException.h"
 #include "velko/debug/ITYRDebug.h"
 
@@ -51,6 +52,7 @@ int TYRDetSkew::MeasureRegions(const tagTYR_IMAGE* image, const TYR::tagTYRRegn*
       try {
         m_pSeg->InitPartCharRecog(image, &area, kind == 0, nullptr);
       } catch (const TYRException& e) {
+        TYRRethrowMemoryFailure();  // a lack of memory is no measurement
         return e.No();
       }
       try {
@@ -67,6 +69,10 @@ int TYRDetSkew::MeasureRegions(const tagTYR_IMAGE* image, const TYR::tagTYRRegn*
           ++n;
         }
       } catch (const TYRException& e) {
+        if (e.No() == 1) {
+          m_pSeg->TermPartCharRecog(false, 0);
+          throw;
+        }
         status = e.No();
       } catch (...) {
         m_pSeg->TermPartCharRecog(false, 0);
@@ -81,6 +87,7 @@ int TYRDetSkew::MeasureRegions(const tagTYR_IMAGE* image, const TYR::tagTYRRegn*
       try {
         t = engine->RecogTblStructure(*image, TYR::ITYRRect(*r), dpi);
       } catch (const TYRException& e) {
+        TYRRethrowMemoryFailure();
         status = e.No();
       }
       if (t != nullptr) {

@@ -16,6 +16,9 @@ IMem* g_pMemoryMng = nullptr;
 
 namespace {
 thread_local int t_injectedFailures = 0;
+thread_local long t_failAt = 0;     // the allocation from now that fails; 0 none
+thread_local long t_allocations = 0;
+thread_local bool t_failureMet = false;
 std::atomic<int> g_reportCounter{0};
 
 [[noreturn]] void OutOfMemory() { throw TYRException(1); }
@@ -56,7 +59,16 @@ uint64_t ProcStatus(const char* key) {
 
 namespace velko {
 void InjectAllocationFailures(int count) { t_injectedFailures = count; }
+void FailAllocationAt(long nth) {
+  t_failAt = nth;
+  t_allocations = 0;
+  t_failureMet = false;
+}
+long AllocationsCounted() { return t_allocations; }
+bool InjectedFailureMet() { return t_failureMet; }
 bool TakeInjectedFailure() {
+  ++t_allocations;
+  if (t_failAt > 0 && --t_failAt == 0) return t_failureMet = true;
   if (t_injectedFailures <= 0) return false;
   --t_injectedFailures;
   return true;

@@ -1,9 +1,11 @@
 #include "velko/core/TYRException.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/codepage.h"
+#include "velko/core/MemoryFailure.h"
 #include "velko/core/ITYRConst.h"
 #include "velko/core/TYRThreadBlock.h"
 #include "velko/debug/ITYRDebug.h"
@@ -104,3 +106,14 @@ int TYRWarning::GetLevel() const { return 0; }
 
 TYRExceptionJump::~TYRExceptionJump() = default;
 int TYRExceptionJump::GetLevel() const { return -1; }
+
+void TYRRethrowMemoryFailure() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const TYR::ITYRException& e) {
+    if (e.No() == 1) throw;
+  } catch (...) {
+  }
+}

@@ -14,6 +14,9 @@
 namespace zqpdf {
 namespace {
 constexpr const char* kTempPrefix = "pdf-";
+// The staging copy beside the output (the scanner utility's run folders
+// know this start of its name).
+constexpr const char* kStagingPrefix = ".zqpdf";
 }  // namespace
 
 bool MakeParentFolders(const std::string& path) {
@@ -60,8 +63,10 @@ bool PublishFile(const std::string& from, const std::string& to) {
   if (!MakeParentFolders(to)) return false;
   size_t slash = to.find_last_of('/');
   std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : to.substr(0, slash));
+  // Staging copies of writers that were killed go first.
+  platform::RemoveStaleTagged(folder, kStagingPrefix);
   std::string staging;
-  int out = platform::CreateUniqueFile(folder, ".zqpdf", ".tmp", &staging);
+  int out = platform::CreateUniqueFile(folder, platform::ProcessTag(kStagingPrefix), ".tmp", &staging);
   if (out < 0) return false;
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   bool ok = in >= 0;
@@ -85,9 +90,10 @@ bool PublishFile(const std::string& from, const std::string& to) {
   if (ok) platform::SetModeWherePossible(out, 0644);
   if (ok) ok = ::fsync(out) == 0;
   if (::close(out) != 0) ok = false;
-  if (ok) ok = platform::RenameReplace(staging, to) == 0;
-  if (!ok) ::unlink(staging.c_str());
-  return ok;
+  const int published = ok ? platform::RenameReplace(staging, to) : EIO;
+  // A published copy whose folder sync failed stays: the output is whole.
+  if (published != 0 && published != platform::kPublishedUnsynced) ::unlink(staging.c_str());
+  return published == 0;
 }
 
 }  // namespace zqpdf

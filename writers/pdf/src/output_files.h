@@ -14,9 +14,12 @@ bool MakeParentFolders(const std::string& path);
 std::string MakeTempFile(const std::string& subFolder);
 // A sub-folder name the caller may give: no separator, no "..".
 bool IsSafeSubFolder(const std::string& name);
-// Copies `from` to a new file beside `to` and renames it over `to`, so the
-// output path holds either its old file or the whole new one. On failure
-// the new file is deleted and an existing file at `to` is left alone.
+// Copies `from` to a new file beside `to` (".zqpdf<process tag>….tmp"; those
+// of writers that are gone are removed first) and renames it over `to`, so
+// the output path holds either its old file or the whole new one. On
+// failure the new file is deleted and an existing file at `to` is left
+// alone; a new file published whose folder could not be synced stays, and
+// the result is a failure all the same.
 bool PublishFile(const std::string& from, const std::string& to);
 
 }  // namespace zqpdf

@@ -14,6 +14,7 @@
 #include "pdf_job.h"
 #include "platform/file_faults.h"
 #include "test_support.h"
+#include "work_file_tags.h"
 
 using namespace zqtest;
 
@@ -263,6 +264,36 @@ TEST(Jobs, AnOutputOnAFatVolumeIsPublished) {
   platform::testing::ActAsFatVolume("");
   EXPECT_TRUE(QpdfCheck(out));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(stick), {}), 1);  // no staging file left
+  EXPECT_TRUE(dir.TempFiles().empty());
+}
+
+// The staging copy beside the output carries its writer's tag: those of
+// killed writers go with the next document published into the folder,
+// another host's stay. A folder sync that fails after the copy took the
+// output's name fails the job, and the whole new document stays there.
+TEST(Jobs, StagingCopiesOfDeadWritersGoAndAFailedSyncKeepsTheDocument) {
+  TestFolder dir;
+  const std::string out = dir.File("scan.pdf");
+  WriteFile(out, "previous");
+  const pid_t gone = worktags::GoneProcess();
+  const std::string dead = dir.File(worktags::TagOf(".zqpdf", gone) + "Ab12Cd.tmp");
+  const std::string otherHost = dir.File(worktags::TagOf(".zqpdf", gone, "0therH0st") + "Ef34Gh.tmp");
+  WriteFile(dead, "%PDF-1.4 cut");
+  WriteFile(otherHost, "%PDF-1.4 cut");
+  platform::testing::FailFolderSyncs(EIO);
+  _APL_REGN region = MakeRegion(APL_KIND_PICTURE, 200);
+  ASSERT_EQ(TyrSavePdfInit(8, out.c_str(), 0, nullptr), 0);
+  ASSERT_EQ(TyrSavePdfFile4(8, nullptr, nullptr, &region, 1, 10, 10, 0, nullptr), 0);
+  _PROPERTYINFO p = EmptyProperties();
+  EXPECT_EQ(TyrSavePdfTerminate(8, &p), 120);
+  platform::testing::FailFolderSyncs(0);
+  EXPECT_TRUE(QpdfCheck(out));
+  EXPECT_FALSE(Exists(dead));
+  EXPECT_TRUE(Exists(otherHost));
+  int staging = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    staging += entry.path().filename().string().rfind(".zqpdf", 0) == 0;
+  EXPECT_EQ(staging, 1);  // the other host's
   EXPECT_TRUE(dir.TempFiles().empty());
 }
 

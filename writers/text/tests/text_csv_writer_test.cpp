@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -175,6 +176,24 @@ TEST_F(WriterTest, AnOutputOnAFatVolumeIsPublished) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);  // no staging file left
   }
   platform::testing::ActAsFatVolume("");
+}
+
+// A folder sync that fails after the document took the output's name (an
+// I/O error) fails the job; the whole new document stays.
+TEST_F(WriterTest, AFailedFolderSyncFailsTheJobAndKeepsTheDocument) {
+  platform::testing::FailFolderSyncs(EIO);
+  for (const WriterKind& w : kWriters) {
+    SCOPED_TRACE(w.name);
+    const std::string path = folder_ + "/out";
+    Page page;
+    page.Region(APL_KIND_TEXT, page.Chain("not surely on the disk"));
+    ASSERT_EQ(w.init(7, path.c_str()), 0);
+    EXPECT_EQ(w.page(7, page.First()), 0);
+    EXPECT_EQ(w.term(7), ZQTXT_EFILE);
+    EXPECT_NE(Read(path).find("not surely on the disk"), std::string::npos);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);  // no staging file left
+  }
+  platform::testing::FailFolderSyncs(0);
 }
 
 TEST_F(WriterTest, AnExistingFileIsReplacedOnlyByAWholeNewOne) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include <leptonica/allheaders.h>
@@ -81,17 +82,18 @@ class Bridge : public TessBridge {
   ~Bridge() override {
     DropPage();
     DropOther();
-    api_.End();
-    if (osd_ != nullptr) osd_->End();
+    Dispose(osd_);
+    Dispose(api_);
   }
 
   bool Init(const char* dataPath, const char* language, const char* blackList) {
-    if (api_.Init(dataPath, language, tesseract::OEM_DEFAULT) != 0) return false;
-    api_.SetVariable("tessedit_char_blacklist", blackList);
+    if (api_->Init(dataPath, language, tesseract::OEM_DEFAULT) != 0) return false;
+    api_->Clear();  // its block list, which its destructor would make otherwise
+    api_->SetVariable("tessedit_char_blacklist", blackList);
     return true;
   }
 
-  void SetVariable(const char* name, const char* value) override { api_.SetVariable(name, value); }
+  void SetVariable(const char* name, const char* value) override { api_->SetVariable(name, value); }
 
   bool SetPage(const BitImage& image) override {
     DropPage();
@@ -109,39 +111,39 @@ class Bridge : public TessBridge {
     if (other != nullptr) {
       other_ = PixOf(*other);
       if (other_ == nullptr) return false;
-      api_.SetImage(other_);
+      api_->SetImage(other_);
     } else {
       if (page_ == nullptr) return false;
       pixSetResolution(page_, dpi, dpi);
-      api_.SetImage(page_);
+      api_->SetImage(page_);
     }
-    api_.SetSourceResolution(dpi);
-    if (api_.GetPageSegMode() != pageSegMode) api_.SetPageSegMode(static_cast<tesseract::PageSegMode>(pageSegMode));
+    api_->SetSourceResolution(dpi);
+    if (api_->GetPageSegMode() != pageSegMode) api_->SetPageSegMode(static_cast<tesseract::PageSegMode>(pageSegMode));
     return true;
   }
 
   void SetRectangle(int left, int top, int width, int height) override {
-    api_.SetRectangle(left, top, width, height);
+    api_->SetRectangle(left, top, width, height);
   }
 
   int Recognize(bool oneThread, CancelFn cancel, void* context, int* alive) override {
     std::optional<OneOpenMpThread> single;
     if (oneThread) single.emplace();
     if (alive != nullptr) *alive = 0;
-    if (cancel == nullptr) return api_.Recognize(nullptr) < 0 ? -1 : 0;
+    if (cancel == nullptr) return api_->Recognize(nullptr) < 0 ? -1 : 0;
     Monitor monitor;
     monitor.cancel = cancel;
     monitor.context = context;
     monitor.desc.cancel = &CancelByCallback;
     monitor.desc.cancel_this = &monitor;
-    const int status = api_.Recognize(&monitor.desc);
+    const int status = api_->Recognize(&monitor.desc);
     if (alive != nullptr) *alive = monitor.desc.ocr_alive;
     return status < 0 ? -1 : 0;
   }
 
   bool Words(std::vector<Word>* words) override {
     words->clear();
-    std::unique_ptr<tesseract::ResultIterator> it(api_.GetIterator());
+    std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
     if (!it || it->Empty(tesseract::RIL_BLOCK)) return false;
     do {
       if (it->Empty(tesseract::RIL_WORD)) continue;
@@ -173,7 +175,7 @@ class Bridge : public TessBridge {
   }
 
   double Gradient() override {
-    std::unique_ptr<tesseract::ResultIterator> it(api_.GetIterator());
+    std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
     if (!it || it->Empty(tesseract::RIL_BLOCK)) return 0.0;
     double rise = 0, run = 0;
     do {
@@ -188,7 +190,7 @@ class Bridge : public TessBridge {
   }
 
   bool Deskew(float* angle) override {
-    std::unique_ptr<tesseract::PageIterator> it(api_.AnalyseLayout());
+    std::unique_ptr<tesseract::PageIterator> it(api_->AnalyseLayout());
     if (!it) return false;
     tesseract::Orientation orientation = tesseract::ORIENTATION_PAGE_UP;
     tesseract::WritingDirection direction = tesseract::WRITING_DIRECTION_LEFT_TO_RIGHT;
@@ -204,7 +206,11 @@ class Bridge : public TessBridge {
     // object does not load: a second object reads it, once.
     if (osd_ == nullptr) {
       auto osd = std::make_unique<tesseract::TessBaseAPI>();
-      if (osd->Init(dataPath, "osd", tesseract::OEM_TESSERACT_ONLY) != 0) return -2;
+      if (osd->Init(dataPath, "osd", tesseract::OEM_TESSERACT_ONLY) != 0) {
+        Dispose(osd);
+        return -2;
+      }
+      osd->Clear();
       osd->SetPageSegMode(tesseract::PSM_OSD_ONLY);
       osd_ = std::move(osd);
     }
@@ -218,8 +224,8 @@ class Bridge : public TessBridge {
     return result.best_result.orientation_id;
   }
 
-  int PageSegMode() const override { return api_.GetPageSegMode(); }
-  void* Native() override { return &api_; }
+  int PageSegMode() const override { return api_->GetPageSegMode(); }
+  void* Native() override { return api_.get(); }
 
  private:
   void DropOther() {
@@ -227,7 +233,22 @@ class Bridge : public TessBridge {
     other_ = nullptr;
   }
 
-  tesseract::TessBaseAPI api_;
+  // Tesseract's destructor makes a new block list when it has none, an
+  // allocation in a destructor, where a failure would end the process: the
+  // list is made first, where a failure can be caught (a recogniser that
+  // cannot have it is left as it is).
+  static void Dispose(std::unique_ptr<tesseract::TessBaseAPI>& api) {
+    if (api == nullptr) return;
+    try {
+      api->Clear();
+    } catch (const std::bad_alloc&) {
+      (void)api.release();
+      return;
+    }
+    api.reset();
+  }
+
+  std::unique_ptr<tesseract::TessBaseAPI> api_ = std::make_unique<tesseract::TessBaseAPI>();
   std::unique_ptr<tesseract::TessBaseAPI> osd_;
   Pix* page_ = nullptr;
   Pix* other_ = nullptr;

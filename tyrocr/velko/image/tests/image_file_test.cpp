@@ -2,7 +2,10 @@
 // libtiff's tools and ImageMagick where a real consumer exists.
 #include <tiffio.h>
 
+#include <cerrno>
+
 #include "image_fixture.h"
+#include "platform/file_faults.h"
 #include "velko/image/ITYRImage.h"
 #include "velko/imagelib/TYRImageFile.h"
 #include "velko/imagelib/TYRPdfPage.h"
@@ -371,6 +374,20 @@ TEST_F(ImageFiles, FailedWritesLeaveNoFile) {
   WriteAll(Path("keep.tif"), {'n', 'o', 't', ' ', 't', 'i', 'f', 'f'});
   EXPECT_EQ(RaisedCode([&] { dib.Save(Path("keep.tif").c_str(), TYR_IMAGE_TIFF, nullptr); }), 1537);
   EXPECT_EQ(ReadAll(Path("keep.tif")).size(), 8u);
+  EXPECT_EQ(Shell("ls -A '" + dir + "' | grep -c tmp"), "0\n");
+}
+
+// A folder sync that fails after the new file took its name (an I/O error)
+// fails the save (1544); the whole new file stays.
+TEST_F(ImageFiles, AFailedFolderSyncFailsTheSaveAndKeepsTheFile) {
+  DibGuard d(TYRCreateDIBArea(mem, 4, 4, 24));
+  TestDib dib;
+  dib.SetDIB(d.p, nullptr, false);
+  WriteAll(Path("synced.bmp"), {'o', 'l', 'd'});
+  platform::testing::FailFolderSyncs(EIO);
+  EXPECT_EQ(RaisedCode([&] { dib.Save(Path("synced.bmp").c_str(), TYR_IMAGE_BMP, nullptr); }), 1544);
+  platform::testing::FailFolderSyncs(0);
+  EXPECT_GT(ReadAll(Path("synced.bmp")).size(), 54u);
   EXPECT_EQ(Shell("ls -A '" + dir + "' | grep -c tmp"), "0\n");
 }
 

@@ -1,0 +1,8 @@
+// Fallbacks and failed allocations: an operation that takes a failure for
+// "nothing found" and goes on must not take a lack of memory for one.
+#pragma once
+#include "platform/export.h"
+
+// Inside a handler: rethrows the exception handled when it is a failed
+// allocation (std::bad_alloc, or the memory exception, code 1).
+DLL_EXPORT void TYRRethrowMemoryFailure();
