@@ -1,11 +1,12 @@
 // Any bytes as a file for the hosted imaging control: the PNG, GIF and TIFF
-// decoders straight from memory (a decoded image is walked end to end),
-// then the file loaded through CDIB::Load, whose own readers pass it to the
-// control, under each extension that picks a format without a signature
-// (Targa, JBIG, MacPaint, wireless bitmap). Sizes the bytes cannot hold
-// must be refused before allocation, and no input may take long: the work
-// is bounded by the bytes (a file whose image data runs on far past its
-// rows ends with the rows).
+// decoders straight from memory (a decoded image is walked end to end, and
+// a PNG's header is also read alone), then the file loaded through
+// CDIB::Load, whose own readers pass it to the control, under each
+// extension that picks a format without a signature (Targa, JBIG,
+// MacPaint, wireless bitmap). Sizes the bytes cannot hold must be refused
+// before allocation, and no input may take long: the work is bounded by
+// the bytes (a file whose image data runs on far past its rows ends with
+// the rows).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -46,6 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   _RESOLUTION res;
   int code = 0;
   Walk(wjimage::DecodePNG(data, size, &res, &code));
+  // A PNG's information from its header alone: from the whole file, and
+  // from its first half as from the start of a longer file.
+  wjimage::PngHeader header;
+  (void)wjimage::ReadPNGHeader(data, size, size, &header);
+  (void)wjimage::ReadPNGHeader(data, size / 2, size, &header);
   int frames = 0;
   Walk(wjimage::DecodeGIF(data, size, 1, &frames, &res, &code));
   // A later image, reached by passing over the coded data of the others.

@@ -70,9 +70,7 @@ void Setup(Decoder& d) {
 }  // namespace
 
 bool JpegDataFillsFrame(const JpegFrame& frame, int64_t packedBytes) {
-  const int64_t backing = packedBytes >= 0 ? std::min(frame.dataBytes, packedBytes) : frame.dataBytes;
-  return platform::JpegDataFillsBlocks(frame.blocks, frame.dataBytes) &&
-         platform::JpegPageBacked(int64_t{frame.width} * frame.height, backing);
+  return platform::JpegDataBacksFrame(frame.blocks, int64_t{frame.width} * frame.height, frame.dataBytes, packedBytes);
 }
 
 BITMAPINFOHEADER* DecodeJpeg24(const std::string& path, int wantWidth, int wantHeight, int64_t workLeft,

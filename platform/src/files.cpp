@@ -124,6 +124,13 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
   if (calls::RenameExclusive(from.c_str(), to.c_str()) == 0) return published();
   int error = errno;
   if (error != EINVAL && error != ENOSYS && error != ENOTSUP) return error;
+  // A folder can be neither linked nor claimed by a placeholder file: its
+  // new name is checked first.
+  struct stat st {};
+  if (::lstat(from.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    return calls::Rename(from.c_str(), to.c_str()) == 0 ? published() : errno;
+  }
   // No atomic form on this file system: a link fails on an existing name.
   if (calls::Link(from.c_str(), to.c_str()) == 0) {
     ::unlink(from.c_str());

@@ -106,6 +106,11 @@ int64_t JpegStreamCodedBytes(const jpeg_decompress_struct& cinfo, FILE* file) {
   return JpegCodedBytes(fileno(file), JpegDataStart(cinfo, file), cinfo.restart_interval);
 }
 
+bool JpegStreamBacksFrame(const jpeg_decompress_struct& cinfo, FILE* file) {
+  return JpegDataBacksFrame(JpegFrameBlocks(cinfo), int64_t{cinfo.image_width} * cinfo.image_height,
+                            JpegStreamCodedBytes(cinfo, file));
+}
+
 JpegWorkBound* JpegWorkBound::Of(j_common_ptr cinfo) {
   return reinterpret_cast<JpegWorkBound*>(cinfo->progress);
 }

@@ -379,6 +379,18 @@ TEST_F(Files, RenamesOnAFatVolumeWorkWithoutLinksOrModes) {
   size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(fat)) ++entries;
   EXPECT_EQ(entries, 3u);  // a.ini, Taken.pdf, Scan.pdf: no work file or claim left
+
+  // A folder is renamed there too, never over another folder, even an
+  // empty one.
+  const std::string run = JoinPath(fat, "run-A"), kept = JoinPath(fat, "kept-A");
+  ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(kept.c_str(), 0700), 0);
+  EXPECT_EQ(RenameNoReplace(run, kept), EEXIST);
+  EXPECT_TRUE(FolderExists(run));
+  ASSERT_EQ(rmdir(kept.c_str()), 0);
+  EXPECT_EQ(RenameNoReplace(run, kept), 0);
+  EXPECT_TRUE(FolderExists(kept));
+  EXPECT_FALSE(FolderExists(run));
 }
 
 // A file or setting published by a rename outlives a power cut only once

@@ -123,17 +123,6 @@ void RemovePartialDocuments(const std::string& folder) {
   }
 }
 
-// Renames a folder to a name that nothing holds (never over another
-// folder, empty or not). 0, or the errno of the failure.
-int RenameFolderNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
-  // No atomic form on this file system: the name is checked first.
-  struct stat st {};
-  if (lstat(to.c_str(), &st) == 0) return EEXIST;
-  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
 // A new "kept-..." name in the folder of `path`.
 std::string NewKeptName(const std::string& path) {
   static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -154,13 +143,12 @@ std::string NewKeptName(const std::string& path) {
 // trailing "/"; empty when no rename succeeded.
 std::string KeepAs(const std::string& path, const char* prefix) {
   std::string kept = Renamed(path, prefix, kKeptPrefix);
-  int error = RenameFolderNoReplace(path, kept);
+  int error = platform::RenameNoReplace(path, kept);
   for (int attempt = 0; (error == EEXIST || error == ENOTEMPTY) && attempt < 16; ++attempt) {
     kept = NewKeptName(path);
-    error = RenameFolderNoReplace(path, kept);
+    error = platform::RenameNoReplace(path, kept);
   }
   if (error != 0) return {};
-  platform::SyncFolder(path.substr(0, path.rfind('/')));
   unlink(LockFile(kept).c_str());
   return kept + "/";
 }

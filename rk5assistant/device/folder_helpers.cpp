@@ -109,6 +109,13 @@ bool FolderDiskFull(const std::string& folder) {
   return full;
 }
 
+std::string FullWorkFolder() {
+  std::string folder;
+  if (GetRunsFolder(&folder) == 0 && FolderDiskFull(folder)) return folder;
+  if (GetTempFolder(&folder) == 0 && FolderDiskFull(folder)) return folder;
+  return {};
+}
+
 std::string GetFolderOfPath(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos || slash == 0) return path;

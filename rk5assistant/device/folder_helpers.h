@@ -29,6 +29,9 @@ bool RunsFolderIsTemporary(const std::string& path);
 // True when the disk (or the user's quota) that holds the folder has no
 // room for a page: a file of 1 MB cannot be made there.
 bool FolderDiskFull(const std::string& folder);
+// The first of the folders a run writes its work in (the runs folder, the
+// temporary folder) whose disk is full; empty when neither's is.
+std::string FullWorkFolder();
 // Creates every missing folder of an absolute path from the top down. 0 or -1.
 int CreateFolderPath(const std::string& path);
 // Classifies a path by the file system it lies on (see the kinds above).

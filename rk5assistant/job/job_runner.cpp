@@ -460,9 +460,7 @@ std::string CJobRunner::FailureCause() {
   // A write that failed for want of space may have been reported as a
   // failure of the library that wrote: the folders the run writes in are
   // checked.
-  std::string full, folder;
-  if (GetRunsFolder(&folder) == 0 && FolderDiskFull(folder)) full = folder;
-  else if (GetTempFolder(&folder) == 0 && FolderDiskFull(folder)) full = folder;
+  const std::string full = FullWorkFolder();
   if (reported({QDIM_STS_DISK_FULL}) || !full.empty())
     return "ディスクの空き容量が不足したため、スキャンを中止しました。" +
            (full.empty() ? std::string() : "\r\n空きがないのは次のフォルダのあるディスクです。\r\n" + full);

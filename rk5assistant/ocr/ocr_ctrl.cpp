@@ -47,9 +47,7 @@ bool MemoryShort() {
 
 int32_t StepStatus(int result, int32_t step) {
   if (result == OCR_RESULT_MEMORY) return QDIM_STS_MEMORY_ERR;
-  std::string folder;
-  if ((GetRunsFolder(&folder) == 0 && FolderDiskFull(folder)) || (GetTempFolder(&folder) == 0 && FolderDiskFull(folder)))
-    return QDIM_STS_DISK_FULL;
+  if (!FullWorkFolder().empty()) return QDIM_STS_DISK_FULL;
   if (result == ZQCNV_ERR_FOREIGN && MemoryShort()) return QDIM_STS_MEMORY_ERR;
   return step;
 }

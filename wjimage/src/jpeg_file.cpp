@@ -52,16 +52,6 @@ unsigned long CodeOf(int msg, bool writing) {
 // a few block rows, tables and the input buffer).
 constexpr uint64_t kJpegWorkBytes = 32u << 20;
 
-// Whether the coded bytes of the scans, up to the end of the image, can
-// hold the image: every block of every component takes at least one bit of
-// Huffman-coded data (arithmetic-coded data is held to the same), and a
-// large page needs dense data.
-bool CanFill(const jpeg_decompress_struct& cinfo, FILE* in) {
-  const int64_t coded = platform::JpegStreamCodedBytes(cinfo, in);
-  return platform::JpegDataFillsBlocks(platform::JpegFrameBlocks(cinfo), coded) &&
-         platform::JpegPageBacked(int64_t{cinfo.image_width} * cinfo.image_height, coded);
-}
-
 unsigned long OpenFailure() { return 1000ul + static_cast<unsigned long>(WjFile::CauseOf(errno)); }
 }  // namespace
 
@@ -197,7 +187,7 @@ BITMAPINFOHEADER* ReadJPEGFile(const char* path, _RESOLUTION* res) {
   }
   // The size is checked before libjpeg allocates anything for the image.
   if (cinfo.image_width > 0xFFFF || cinfo.image_height > 0xFFFF) return refuse(kErrFormat);
-  if (!CanFill(cinfo, in)) return refuse(kErrDecode);
+  if (!platform::JpegStreamBacksFrame(cinfo, in)) return refuse(kErrDecode);
   err.work.Start(&cinfo);
   uint64_t imageBytes = uint64_t{RowBytes(static_cast<unsigned>(bits), cinfo.image_width)} * cinfo.image_height;
   // libjpeg's own memory (the coefficients of a progressive image: two

@@ -300,7 +300,8 @@ bool StandInControl::ReadHeaderInfo(const char* path, int* code) {
   } catch (const FileError&) {
     return false;
   }
-  if (!IsPNGData(bytes.data(), bytes.size())) return false;
+  const ControlFormat* format = DetectControlFormat(bytes.data(), bytes.size(), path);
+  if (!format || format->family != ControlFamily::kPng) return false;
   file.Close();
   // Any page asked for answers with the one page's information, as a
   // decoding does.
@@ -311,8 +312,8 @@ bool StandInControl::ReadHeaderInfo(const char* path, int* code) {
     *code = ReadPNGHeader(bytes.data(), bytes.size(), bytes.size(), &header);
   }
   if (*code != kCtlOk) return true;
-  format_ = 75;
-  compression_ = CompressionName(75);
+  format_ = format->number;
+  compression_ = CompressionName(format->number);
   pages_ = 1;
   res_ = header.res;
   comment_.clear();

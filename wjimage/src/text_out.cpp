@@ -16,6 +16,7 @@
 #include <vector>
 #include "dib_internal.h"
 #include "fax_pages.h"
+#include "geometry_internal.h"
 #include "last_error.h"
 #include "platform/files.h"
 #include "qimage_bridge.h"
@@ -231,37 +232,32 @@ int CDIB::TextConvTiff_f(char* textPath, char* faxPath, _TEXT_FORMAT format) {
     int64_t work = 0;
     page.work = &work;
     // One sheet serves every page: the rows a page inked are cleared after it.
-    BITMAPINFOHEADER* sheet = AllocDIB(1, kFaxWidth, kFaxHeight);
-    if (!sheet) {
-      file.Close();
-      std::remove(temp.c_str());
-      SetLastError(kErrNoMemory);
-      return 0;
-    }
+    const DibHolder sheet(AllocDIB(1, kFaxWidth, kFaxHeight));
+    bool written = sheet != nullptr;
+    if (!sheet) SetLastError(kErrNoMemory);
     int inkTop = kFaxHeight, inkBottom = -1;
-    for (int more = 1; more == 1;) {
+    for (int more = 1; written && more == 1;) {
       if (inkBottom >= inkTop)
-        for (int r = inkTop; r <= inkBottom; ++r) std::memset(DibRowFromTop(sheet, r), 0, RowBytes(1, kFaxWidth));
+        for (int r = inkTop; r <= inkBottom; ++r)
+          std::memset(DibRowFromTop(sheet.get(), r), 0, RowBytes(1, kFaxWidth));
       inkTop = kFaxHeight;
       inkBottom = -1;
       double y = page.margin[2];
       work = PageWork(kFaxWidth, kFaxHeight);
       more = TextImageOut(face, page, y, lines, index, [&](int x, int py) {
-        PutInk(sheet, x, py);
+        PutInk(sheet.get(), x, py);
         inkTop = std::min(inkTop, py);
         inkBottom = std::max(inkBottom, py);
       });
-      if (more == kTextStopped || !AppendTextPage(file, link, static_cast<uint32_t>(pages), sheet, y,
-                                                  page.margin[3])) {
-        if (more == kTextStopped) SetLastError(kErrFormat);
-        FreeDIB(sheet);
-        file.Close();
-        std::remove(temp.c_str());
-        return 0;
-      }
+      if (more == kTextStopped) SetLastError(kErrFormat);
+      written = more != kTextStopped &&
+                AppendTextPage(file, link, static_cast<uint32_t>(pages), sheet.get(), y, page.margin[3]);
     }
-    FreeDIB(sheet);
     file.Close();
+    if (!written) {
+      std::remove(temp.c_str());
+      return 0;
+    }
   } catch (const std::bad_alloc&) {
     std::remove(temp.c_str());
     SetLastError(kErrNoMemory);

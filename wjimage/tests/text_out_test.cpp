@@ -209,9 +209,8 @@ TEST_F(TextOut, TabWidthAndSpacingOutOfRangeAreRefused) {
 // each) are refused with 2001 before a page is written, and the file at
 // the target is kept; 100,000 tabs at 256 columns (25.6 million spaces)
 // drawn onto an image fill its one page, and their expanded text is not
-// made. A text may
-// make a page for every two of its bytes beyond 16 pages: short pages
-// split by form feeds and lines one to a page are converted.
+// made. A text may make a page for every two of its bytes beyond 16 pages:
+// short pages split by form feeds and lines one to a page are converted.
 TEST_F(TextOut, TextsAreBoundedByTheirBytes) {
   Spit(Path("tabs.txt"), std::string(100000, '\t') + "end");
   Spit(Path("feeds.txt"), std::string(40000, '\f'));

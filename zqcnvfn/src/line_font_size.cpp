@@ -23,8 +23,6 @@ constexpr int kLeastGlyphCover = 50;
 // A line whose characters together cover less than this (percent) is left
 // out: a line of dashes or dots alone.
 constexpr int kLeastLineCover = 30;
-// A chain longer than any page holds is cut there.
-constexpr size_t kMaxChainWalk = size_t(1) << 20;
 
 bool IsIdeograph(uint16_t code) { return (code >= 0x889F && code <= 0x9FFC) || (code >= 0xE040 && code <= 0xEAA4); }
 bool IsKana(uint16_t code) { return (code >= 0x829F && code <= 0x82F1) || (code >= 0x8340 && code <= 0x8396); }

@@ -22,6 +22,9 @@ struct TYR_TABLECTL;
 
 namespace zqcnv {
 
+// A candidate chain longer than any page holds is walked no further.
+inline constexpr size_t kMaxChainWalk = size_t(1) << 20;
+
 // A job's character settings: the seven of _TYRCONVINF 72..84, then ten
 // zeros. Index 3 Latin letters, 4 katakana, 5 symbols, 6 digits.
 using CharSettings = std::array<int16_t, 17>;
@@ -123,6 +126,10 @@ bool KeepCharacters(_APL_REGN* record, const std::function<bool(const _TYR_CandI
 // Fits a text region's rectangle to its characters' boxes and measures its
 // size again; false when no character with a box is left.
 bool RefitTextRecord(_APL_REGN* record);
+// Measures a text region's size again from its lines (LineHeightFontSize,
+// with `shortTop` as there) and gives it to every record of its chain; the
+// size stays where the lines do not tell.
+void MeasureTextSize(_APL_REGN* record, double shortTop = 0);
 
 // Full-width and half-width conversion of a chain's candidate codes with
 // the job's settings (the record's own when job is null).

@@ -139,9 +139,7 @@ void SplitBySize(_APL_REGN* head) {
       } else {
         piece->rect.x = int16_t(from), piece->rect.width = int16_t(to - from);
       }
-      auto* chain = static_cast<_TYR_CandInf*>(piece->recogPr);
-      if (const int size = LineHeightFontSize(chain, horizontal, dpi); size > 0) piece->dispAttr.fontSize = size;
-      SetChainFontSize(chain, piece->dispAttr.fontSize);
+      MeasureTextSize(piece);
       piece->next = k + 1 < pieces.size() ? pieces[k + 1] : after;
     }
     r = pieces.back();

@@ -10,9 +10,6 @@
 namespace zqcnv {
 namespace {
 
-// A chain longer than any page holds is cut there.
-constexpr size_t kMaxChainWalk = size_t(1) << 20;
-
 bool HasBox(const _TYR_CandInf* c) { return c->width > 0 && c->height > 0 && !IsLineEnd(c->cand[0].code); }
 
 void FreeRecords(const std::vector<_TYR_CandInf*>& records) {
@@ -109,12 +106,17 @@ bool RefitTextRecord(_APL_REGN* record) {
   }
   if (!any) return false;
   record->rect = _APL_RECT16{int16_t(left), int16_t(top), int16_t(right - left), int16_t(bottom - top)};
+  MeasureTextSize(record);
+  return true;
+}
+
+void MeasureTextSize(_APL_REGN* record, double shortTop) {
   const bool horizontal = record->attr.direction != 2;
   auto* chain = static_cast<_TYR_CandInf*>(record->recogPr);
-  if (const int size = LineHeightFontSize(chain, horizontal, horizontal ? record->yRes : record->xRes); size > 0)
+  if (const int size = LineHeightFontSize(chain, horizontal, horizontal ? record->yRes : record->xRes, shortTop);
+      size > 0)
     record->dispAttr.fontSize = size;
   SetChainFontSize(chain, record->dispAttr.fontSize);
-  return true;
 }
 
 void MeasureLatinFace(_APL_REGN* head) {
@@ -126,14 +128,8 @@ void MeasureLatinFace(_APL_REGN* head) {
     if (horizontalText(r)) chains.push_back(static_cast<const _TYR_CandInf*>(r->recogPr));
   const double shortTop = ShortLetterTop(chains);
   if (shortTop <= 0) return;
-  for (_APL_REGN* r = head; r != nullptr; r = r->next) {
-    if (!horizontalText(r)) continue;
-    auto* chain = static_cast<_TYR_CandInf*>(r->recogPr);
-    if (const int size = LineHeightFontSize(chain, true, r->yRes, shortTop); size > 0 && size != r->dispAttr.fontSize) {
-      r->dispAttr.fontSize = size;
-      SetChainFontSize(chain, size);
-    }
-  }
+  for (_APL_REGN* r = head; r != nullptr; r = r->next)
+    if (horizontalText(r)) MeasureTextSize(r, shortTop);
 }
 
 }  // namespace zqcnv

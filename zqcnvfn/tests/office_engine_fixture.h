@@ -18,6 +18,7 @@
 #include "package_checks.h"
 #include "pdf_fixture.h"
 #include "platform/codepage.h"
+#include "rendered_lines.h"
 #include "rendered_pages.h"
 #include "writer_names.h"
 #include "zqcnvfn/zqcnvfn.h"
@@ -48,11 +49,9 @@ class OfficeEngineTest : public ::testing::Test {
   }
   // LibreOffice prints the packages as PDF files beside them, in one run.
   void Print(const std::vector<std::string>& names) {
-    std::vector<std::string> argv = {"/usr/bin/soffice", "--headless", "-env:UserInstallation=file://" + File("profile"),
-                                     "--convert-to", "pdf", "--outdir", folder_.Path()};
-    for (const std::string& name : names) argv.push_back(File(name));
-    const ToolResult r = RunTool(argv);
-    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> packages;
+    for (const std::string& name : names) packages.push_back(File(name));
+    ASSERT_EQ(PrintWithLibreOffice(packages, folder_.Path()), "");
   }
   std::string File(const std::string& name) const { return folder_.Path() + "/" + name; }
   // Empty when the readers people script with take the package in the

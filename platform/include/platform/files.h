@@ -36,8 +36,8 @@ inline constexpr int kPublishedUnsynced = -1;
 // systems), or kPublishedUnsynced. File systems
 // without an atomic no-replace rename get a hard link and an unlink, or
 // else (FAT, shares and FUSE mounts without links) an empty placeholder made
-// with O_EXCL that the rename then replaces. The new name is synced into
-// its folder.
+// with O_EXCL that the rename then replaces; a folder there is renamed
+// once its new name was found free. The new name is synced into its folder.
 int RenameNoReplace(const std::string& from, const std::string& to);
 // Renames a file over `to`, replacing what is there, and syncs the new name
 // into its folder. 0, the errno of the failed rename (nothing renamed), or

@@ -8,6 +8,7 @@
 // for a page. Uses libjpeg's structures only: it adds no dependency on the
 // library itself.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -53,16 +54,19 @@ int64_t JpegCodedBytes(int fd, int64_t from, unsigned restartInterval = 0);
 // jpeg_read_header.
 int64_t JpegStreamCodedBytes(const jpeg_decompress_struct& cinfo, FILE* file);
 
-// Whether the coded bytes can hold every block of the frame at a bit each.
-inline bool JpegDataFillsBlocks(int64_t blocks, int64_t codedBytes) {
-  return codedBytes >= 0 && blocks <= kJpegBlocksPerByte * codedBytes;
+// Whether the coded bytes can hold every block of the frame at a bit each,
+// and back a page of so many pixels: any page up to the plain size, a
+// larger one only from dense data, counted as no more than packedBytes (0
+// or more) when the stream came out of a decompressor.
+inline bool JpegDataBacksFrame(int64_t blocks, int64_t pixels, int64_t codedBytes, int64_t packedBytes = -1) {
+  const int64_t backing = packedBytes >= 0 ? std::min(codedBytes, packedBytes) : codedBytes;
+  return codedBytes >= 0 && blocks <= kJpegBlocksPerByte * codedBytes &&
+         (pixels <= kJpegPlainPagePixels || pixels <= kJpegLargePagePixelsPerByte * backing);
 }
 
-// Whether a page of so many pixels may be made from so many coded bytes:
-// any page up to the plain size, a larger one only from dense data.
-inline bool JpegPageBacked(int64_t pixels, int64_t codedBytes) {
-  return pixels <= kJpegPlainPagePixels || pixels <= kJpegLargePagePixelsPerByte * codedBytes;
-}
+// The same for the stream libjpeg is reading from file, right after
+// jpeg_read_header.
+bool JpegStreamBacksFrame(const jpeg_decompress_struct& cinfo, FILE* file);
 
 // Follows a JPEG stream byte by byte and counts its entropy-coded bytes as
 // JpegCodedBytes describes.

@@ -71,16 +71,6 @@ int32_t DensityPpm(int unit, int density) {
   return TYRPlausiblePpm(static_cast<double>(density) * 100);
 }
 
-// Whether the entropy-coded bytes of the scans, up to the end of the image,
-// can hold every 8 x 8 block of every component at one bit each (a Huffman
-// code takes at least that; arithmetic-coded data under it is refused too),
-// and back a page of its size.
-bool DataFillsBlocks(jpeg_decompress_struct* cinfo, FILE* file) {
-  const int64_t data = platform::JpegStreamCodedBytes(*cinfo, file);
-  return platform::JpegDataFillsBlocks(platform::JpegFrameBlocks(*cinfo), data) &&
-         platform::JpegPageBacked(int64_t{cinfo->image_width} * cinfo->image_height, data);
-}
-
 // The decoding steps; 0 on success, 1 for a colour space the engine does
 // not read, 2 when the image is too large, 3 for data too short for its
 // blocks, a large page of sparse data or work its data does not pay for
@@ -94,7 +84,7 @@ int Decode(IMem* mem, jpeg_decompress_struct* cinfo, JpegError* held, int maxSid
                       cinfo->image_height > static_cast<unsigned>(maxSide)))
     return 4;
   if (!PageFits(cinfo->image_width, cinfo->image_height)) return 2;
-  if (!DataFillsBlocks(cinfo, file)) return 3;
+  if (!platform::JpegStreamBacksFrame(*cinfo, file)) return 3;
   held->work.Start(cinfo);
   if (cinfo->jpeg_color_space == JCS_GRAYSCALE) {
     cinfo->out_color_space = JCS_GRAYSCALE;
