@@ -188,12 +188,13 @@ TEST_F(LaunchTest, PagesOfABuiltInApplicationThatCannotBeStartedAreKept) {
   platform::testing::RecordPublishing(nullptr);
   std::string runs;
   ASSERT_EQ(GetRunsFolder(&runs), 0);
-  EXPECT_EQ(published, std::vector<std::string>{"sync " + runs.substr(0, runs.size() - 1)});
   std::vector<std::string> kept;
   for (const std::string& file : FilesIn(runs)) kept.push_back(file);
   ASSERT_EQ(kept.size(), 1u);
   const std::string folder = kept[0].substr(0, kept[0].rfind('/') + 1);
   EXPECT_EQ(folder.rfind(runs + "kept-", 0), 0u) << folder;
+  EXPECT_EQ(published, (std::vector<std::string>{"rename " + folder.substr(0, folder.size() - 1),
+                                                 "sync " + runs.substr(0, runs.size() - 1)}));
   EXPECT_EQ(kept[0].substr(folder.size()), "temp0.jpg");
   ASSERT_EQ(messages_.texts.size(), 1u);
   EXPECT_EQ(messages_.texts[0],
