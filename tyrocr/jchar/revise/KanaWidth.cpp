@@ -1,5 +1,8 @@
 #include "jchar/revise/KanaWidth.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace revise;
 
 namespace {
@@ -33,26 +36,34 @@ void ReviseKanaWidth(_TYRCandInf* chain) {
 }
 
 void ReviseEngCase(_TYRCandInf* chain, ITYRDicCore* dic) {
-  int sum = 0, n = 0;
-  for (_TYRCandInf* r = chain; r != nullptr; r = Next(r)) {
-    if (IsOneOf(Code(r), u"aemnr")) {
-      sum += r->Height();
-      ++n;
+  if (dic == nullptr) return;
+  // Line by line: a heading and its body text are set in other sizes, and
+  // the body's x-height would make the heading's small letters capitals.
+  // The line's x-height is the median height of its a e m n r: two letters
+  // the classifier read as one n (a ligature) stand as high as an f.
+  std::vector<int> heights;
+  for (_TYRCandInf* line = chain; line != nullptr;) {
+    _TYRCandInf* end = line;
+    heights.clear();
+    for (; end != nullptr && !end->IsCR(); end = Next(end))
+      if (IsOneOf(Code(end), u"aemnr")) heights.push_back(end->Height());
+    // Without a letter of x-height there is nothing to measure the case by:
+    // the case the classifier and the size revision chose stays.
+    if (!heights.empty()) {
+      std::sort(heights.begin(), heights.end());
+      const int xHeight = heights[(heights.size() - 1) / 2];
+      for (_TYRCandInf* r = line; r != end; r = Next(r)) {
+        const char16_t c = Code(r);
+        if (!IsLatin(c)) continue;
+        const char16_t lower = IsUpper(c) ? static_cast<char16_t>(c + 32) : c;
+        if (!IsOneOf(lower, u"cosuvwxz")) continue;
+        if (r->Height() * 100 > xHeight * 120) {
+          if (IsLower(c)) r->ChangeCode(static_cast<char16_t>(c - 32), dic);
+        } else if (IsUpper(c)) {
+          r->ChangeCode(static_cast<char16_t>(c + 32), dic);
+        }
+      }
     }
-  }
-  // Without a letter of x-height there is nothing to measure the case by:
-  // the case the classifier and the size revision chose stays.
-  if (n == 0 || dic == nullptr) return;
-  const int average = sum / n;
-  for (_TYRCandInf* r = chain; r != nullptr; r = Next(r)) {
-    const char16_t c = Code(r);
-    if (!IsLatin(c)) continue;
-    const char16_t lower = IsUpper(c) ? static_cast<char16_t>(c + 32) : c;
-    if (!IsOneOf(lower, u"cosuvwxz")) continue;
-    if (r->Height() * 100 > average * 120) {
-      if (IsLower(c)) r->ChangeCode(static_cast<char16_t>(c - 32), dic);
-    } else if (IsUpper(c)) {
-      r->ChangeCode(static_cast<char16_t>(c + 32), dic);
-    }
+    line = end != nullptr ? Next(end) : nullptr;
   }
 }
