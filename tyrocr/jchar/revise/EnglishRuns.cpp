@@ -161,7 +161,10 @@ void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess, bool word = 
       break;
     }
     const int cls = ITYRUnicode::GetAsciiCharClass(c);
-    if (cls == 0) run.latinOnly = false;
+    // A sign of a line that reads as Latin (an @, a colon, a bracket) is no
+    // kana or kanji: the engine reads the line whole and decides its word
+    // spaces, also where the classifier saw none (Mail info@example.jp).
+    if (cls == 0 && !(throughSpaces && IsAsciiSign(c))) run.latinOnly = false;
     if (cls == 1) ++run.letters;
     // Inside a Latin word (the only place the word form lets one in) a
     // kanji or sign is read again however surely the classifier read it.
@@ -302,16 +305,23 @@ bool TessGroup(ILatinReader* reader, const _TYRCandInf* first, const _TYRCandInf
   return false;
 }
 
-// An English record placed within the span of the classifier's record it
-// stands over: the engine's boxes are placed from its network's steps and
-// may reach over the next letters (a full stop's box over the word after
-// it), and the text layer sets each character in its box.
-_TYRCandInf* WithinItsRecord(_TYRCandInf* e, const _TYRCandInf* j) {
-  if (e->Width() <= 0 || j->Width() <= 0) return e;
-  const int left = std::max(e->Left(), j->Left()), right = std::min(e->Right(), j->Right());
-  if (left < right) e->Set2(left, e->Top(), right, e->Bottom());
-  else e->Set2(j->Left(), e->Top(), j->Right(), e->Bottom());
-  return e;
+// Sets the boxes of the English records of a word side by side: each ends
+// where the next begins. The engine's boxes are placed from its network's
+// steps and a full stop's box may cover the word after it, and at a fixed
+// pitch a narrow mark stands in white as wide as a word space; the text
+// layer sets each character in its box, and a reader of it finds the word
+// whole. Boxes on either side of a space keep their ends.
+void SetWordBoxesSideBySide(_TYRCandInf* reading) {
+  _TYRCandInf* before = nullptr;
+  for (_TYRCandInf* e = reading; e != nullptr; e = Next(e)) {
+    if (e->Width() <= 0) {
+      if (e->IsSpace()) before = nullptr;
+      continue;
+    }
+    if (before != nullptr && before->Left() < e->Left() && before->Right() != e->Left())
+      before->Set2(before->Left(), before->Top(), e->Left(), before->Bottom());
+    before = e;
+  }
 }
 
 // Builds the output of a run from the groups of the reading.
@@ -404,7 +414,13 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
         (IsDigit(Code(records[i + 1])) || IsOneOf(Code(records[i + 1]), u",.-")))
       adopt = false;
     const bool firstI = Code(j) == u'I' && IsOneOf(Code(records[i]), u"il") && (i == 0 || !IsLatin(Code(records[i - 1])));
-    if (adopt && end == i + 1 && (SamePlaceReading(Code(records[i]), Code(j)) || firstI || SureCapital(j, Code(records[i]))))
+    // So does a small letter the engine reads as its capital between two
+    // small letters (exampLe): the engine's words favour the capital of a
+    // tall stem with a foot, the classifier measured it against the line.
+    const char16_t ec = Code(records[i]);
+    const bool smallInWord = IsUpper(ec) && Code(j) == (ec | 0x20) && i > 0 && IsLower(Code(records[i - 1])) &&
+                             i + 1 < records.size() && IsLower(Code(records[i + 1]));
+    if (adopt && end == i + 1 && (SamePlaceReading(ec, Code(j)) || firstI || smallInWord || SureCapital(j, ec)))
       records[i]->ChangeCode(Code(j), nullptr);
     if (adopt) {
       log << u"☆採用文字☆\n";
@@ -420,7 +436,7 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
           --extraMarks;
           continue;
         }
-        out = AppendTo(out, WithinItsRecord(CopyOf(records[g]), j));
+        out = AppendTo(out, CopyOf(records[g]));
       }
       adopted = true;
     } else {
@@ -589,8 +605,14 @@ bool PrintSpaceBetween(ILatinReader* reader, const _TYRCandInf* a, const _TYRCan
                        const Spacing& spacing, const _TYRCandInf* ja = nullptr, const _TYRCandInf* jb = nullptr) {
   if (!spacing.known || a == nullptr || b == nullptr) return false;
   const int from = Middle(a), to = Middle(b);
-  if (spacing.fixed && (IsAddressMark(a) || IsAddressMark(b) || IsAddressMark(ja) || IsAddressMark(jb)))
-    return 2 * (Middle(jb != nullptr ? jb : b) - Middle(ja != nullptr ? ja : a)) >= 3 * spacing.pitch;
+  if (spacing.fixed && (IsAddressMark(a) || IsAddressMark(b) || IsAddressMark(ja) || IsAddressMark(jb))) {
+    // The middles of the cells at the near edges: a record of the
+    // classifier may hold two letters.
+    const _TYRCandInf *left = ja != nullptr ? ja : a, *right = jb != nullptr ? jb : b;
+    const int near = left->Right() - std::min(left->Width(), spacing.pitch) / 2;
+    const int far = right->Left() + std::min(right->Width(), spacing.pitch) / 2;
+    return 2 * (far - near) >= 3 * spacing.pitch;
+  }
   int widest = reader->WhiteColumns(run.rect, from, to);
   if (widest < 0) {
     const _TYRCandInf* before = nullptr;
@@ -802,7 +824,10 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
               log << u", ------>☆☆妥当性がある☆☆\n" << u"比較対象となる日本語を探す\n";
               try {
                 std::vector<_TYRCandInf*> matched = Match(log, reading, run, tess);
-                if (tess) DropUnprintedSpaces(reader, reading, matched, run);
+                if (tess) {
+                  DropUnprintedSpaces(reader, reading, matched, run);
+                  SetWordBoxesSideBySide(reading);
+                }
                 _TYRCandInf* out = Merge(log, reader, reading, matched, run, tess);
                 chain = ReplaceRun(chain, run.first, run.last, out);
               } catch (...) {

@@ -317,6 +317,8 @@ TEST_F(EnglishRuns, TesseractFormAgainstTheClassifiersRecords) {
       {"I and i", u"prInt", u"print", 0, "", u"print"},
       // A capital I that begins a word is the classifier's.
       {"word's first I", u"Info", u"info", 0, "", u"Info"},
+      // So is a small letter the engine reads as its capital inside a word.
+      {"small l inside a word", u"example", u"exampLe", 0, "", u"example"},
       // Three letters over one sign and the space after them.
       {"sign and space", u"stⅢap", u"still ap", 0, "01222-34", u"still ap"},
       // A full stop over a letter where the classifier found none.
@@ -575,6 +577,22 @@ TEST_F(EnglishRuns, WordSpacesOfALatinLineAreTheEnginesWhereThePrintHasThem) {
 }  // namespace
 
 namespace {
+TEST_F(EnglishRuns, TheBoxesOfAWordStandSideBySide) {
+  // The engine's box of a full stop reaches over the letters after it; the
+  // letters of the word it reads end where the next begins, so the text
+  // layer sets the word whole.
+  LatinStandIn reader;
+  reader.read = [&](const TYR::ITYRRect&) {
+    _TYRCandInf* r = Reading(u"ab.cd", 1, 700, true);
+    At(r, 2)->Set(At(r, 2)->Left(), 100, 30, 20);  // the full stop's box
+    return r;
+  };
+  _TYRCandInf* chain = Line(u"ab.cd", 900);
+  RecogEnglishRunsTess(&reader, chain);
+  EXPECT_EQ(Text(chain), u"漢ab.cd字");
+  for (int k : {1, 2, 3, 4}) EXPECT_EQ(At(chain, k)->Right(), At(chain, k + 1)->Left()) << k;
+}
+
 TEST_F(EnglishRuns, AWordsLastLetterBeforeANumberIsALetter) {
   // The classifier read the l of "April" as the digit one, surely; the
   // Latin engine reads the letter. The space after it ends the word: the
