@@ -8,7 +8,8 @@ text, and a page of English prose at 10.5 pt.
 usage: set_word_pages.py OUT_DIR SET
   SET "tuning": the tuning sentences in faces the dictionaries are made
   from (IPA Gothic and VL Gothic, whose Latin letters are set at a fixed
-  pitch; IPAex Gothic and M+ 1, proportional; M+ 1 Bold) and the unseen
+  pitch; IPAex Gothic and M+ 1, proportional; M+ 1 Medium and Bold, M+ 2
+  Bold) and the unseen
   tuning face Sawarabi Gothic, English lines in Nimbus Sans and Roman;
   "evaluation": other sentences in the held-out family (Noto Sans Mono CJK
   JP, fixed pitch; Noto Sans CJK JP regular and bold; Noto Serif CJK JP)
@@ -30,6 +31,8 @@ JAPANESE_FACES = {
                ("IPAexGothic", "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 0),
                ("Mplus1", "/usr/share/fonts/opentype/mplus/Mplus1-Regular.otf", 0),
                ("Mplus1Bold", "/usr/share/fonts/opentype/mplus/Mplus1-Bold.otf", 0),
+               ("Mplus2Bold", "/usr/share/fonts/opentype/mplus/Mplus2-Bold.otf", 0),
+               ("Mplus1Medium", "/usr/share/fonts/opentype/mplus/Mplus1-Medium.otf", 0),
                ("SawarabiGothic", "/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 0)],
     # The index of the face in the collection: 0 is JP, 5 the mono JP face.
     "evaluation": [("NotoSansMono", NOTO + "NotoSansCJK-Regular.ttc", 5),
@@ -70,6 +73,10 @@ NUMBERS = {
         "割合は37.5%でした。",
         "FAX 06-6543-2109",
         "合計 12,345円（税込）",
+        "口座 3301-7428-6650",
+        "送料は1,650円、手数料は2.8%です。",
+        "会員番号 1998-0531-2046",
+        "080-4417-9263 に連絡",
     ],
     "evaluation": [
         "電話 03-1234-5678 まで",

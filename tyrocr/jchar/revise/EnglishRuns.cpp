@@ -708,8 +708,9 @@ bool HoldsLatinWord(const Run& run, int areaHeight, int dpi) {
 // Whether a run of the Japanese engine's form is a word, number, address or
 // file name with something read inside it that no Latin word has (two
 // digits or a mark and a digit read as one kanji or sign, or a letter after
-// a mark left unread): at least three letters and digits of the line's
-// height (as for HoldsLatinWord) around it. Such a run is read again
+// a mark left unread), as high as a letter of the line (as for
+// HoldsLatinWord; a piece of a character is no such thing), and at least
+// three letters and digits of that height around it. Such a run is read again
 // whatever its mean distance, a number too, and the Latin engine is loaded
 // for it.
 constexpr int kTokenCharacters = 3;
@@ -717,11 +718,15 @@ bool HoldsBrokenToken(const Run& run, int areaHeight, int dpi) {
   if (!run.word || run.inside == 0) return false;
   const int common = LineCommonHeight(run, areaHeight);
   int characters = 0;
+  bool brokenCharacter = false;
   for (const _TYRCandInf* r = run.first; r != nullptr; r = Next(r)) {
-    if (IsAlnum(Code(r)) && OfWordHeight(r, common, dpi)) ++characters;
+    if (OfWordHeight(r, common, dpi)) {
+      if (IsAlnum(Code(r))) ++characters;
+      else brokenCharacter = brokenCharacter || !IsEngLikeChar(Code(r));
+    }
     if (r == run.last) break;
   }
-  return characters >= kTokenCharacters;
+  return characters >= kTokenCharacters && brokenCharacter;
 }
 
 // japaneseId: the form of the Japanese engine, which reads its lines
