@@ -9,8 +9,8 @@ usage: set_word_pages.py OUT_DIR SET
   SET "tuning": the tuning sentences in faces the dictionaries are made
   from (IPA Gothic and VL Gothic, whose Latin letters are set at a fixed
   pitch; IPAex Gothic and M+ 1, proportional; M+ 1 Medium and Bold, M+ 2
-  Bold) and the unseen
-  tuning face Sawarabi Gothic, English lines in Nimbus Sans and Roman;
+  Bold; Ume Gothic and Ume P Gothic) and the unseen tuning face Sawarabi
+  Gothic, English lines in Nimbus Sans and Roman;
   "evaluation": other sentences in the held-out family (Noto Sans Mono CJK
   JP, fixed pitch; Noto Sans CJK JP regular and bold; Noto Serif CJK JP)
   and English in DejaVu Sans and Serif, measured only. Pages are set at
@@ -33,6 +33,8 @@ JAPANESE_FACES = {
                ("Mplus1Bold", "/usr/share/fonts/opentype/mplus/Mplus1-Bold.otf", 0),
                ("Mplus2Bold", "/usr/share/fonts/opentype/mplus/Mplus2-Bold.otf", 0),
                ("Mplus1Medium", "/usr/share/fonts/opentype/mplus/Mplus1-Medium.otf", 0),
+               ("UmeGothic", "/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf", 0),
+               ("UmePGothic", "/usr/share/fonts/truetype/horai-umefont/ume-pgo4.ttf", 0),
                ("SawarabiGothic", "/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 0)],
     # The index of the face in the collection: 0 is JP, 5 the mono JP face.
     "evaluation": [("NotoSansMono", NOTO + "NotoSansCJK-Regular.ttc", 5),

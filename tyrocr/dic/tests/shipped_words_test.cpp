@@ -79,6 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
         WordsPage{"NumbersRegular", "IPAexGothic", "10.5",
                   {"電話 045-987-6543 まで", "価格は3,280円です。", "FAX 06-6543-2109", "割合は37.5%でした。"},
                   {u"045-987-6543", u"3,280円", u"06-6543-2109", u"37.5%"}},
+        // A hyphen and the digit after it read as one digit or kanji as wide
+        // as two, and a digit the classifier read surely.
+        WordsPage{"NumbersJoined", "Ume-Gothic", "10.5",
+                  {"番号 2024-1130-5566", "FAX 06-6543-2109", "口座 3301-7428-6650"},
+                  {u"2024-1130-5566", u"06-6543-2109", u"3301-7428-6650"}},
         WordsPage{"NumbersBold", "Noto-Sans-CJK-JP-Bold", "10.5",
                   {"電話 03-1234-5678 まで", "番号 2025-0420-7788", "税率は12.5%でした。"},
                   {u"03-1234-5678", u"2025-0420-7788", u"12.5%"}},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,28 @@ bool MayBeInWord(const _TYRCandInf* r) {
 // ends a word there too ("ABC-12皿で", "example.施を"): two letters or
 // digits the classifier took for one character. So does one after a sign
 // that a letter or digit follows (a path's first letter: "/?ar/scan").
+// From this distance on a reading is a poor one (a letter the classifier
+// read surely stands closer).
+constexpr int kPoorDistance = 850;
+
+// Whether r is as wide as two of the digits before it in its number: two
+// half-width characters read as one.
+bool TwoDigitsWide(const _TYRCandInf* r) {
+  const _TYRCandInf* digit = Prev(r);
+  while (digit != nullptr && digit->Width() > 0 && !IsDigit(Code(digit))) digit = Prev(digit);
+  return digit != nullptr && IsDigit(Code(digit)) && 5 * r->Width() >= 8 * digit->Width();
+}
+
+// Whether a small record sits on the baseline of the letter or digit
+// before it, in its lower half: a full stop or comma, not a piece of the
+// letter's top.
+bool OnTheBaseline(const _TYRCandInf* r) {
+  const _TYRCandInf* before = Prev(r);
+  if (before == nullptr || !IsAlnum(Code(before)) || before->Height() <= 0) return false;
+  return 4 * std::abs(r->Bottom() - before->Bottom()) <= before->Height() &&
+         2 * r->Top() >= before->Top() + before->Bottom();
+}
+
 // Whether a letter comes before r in its token (letters, digits, ASCII
 // signs and what may be read inside a word): a number alone ends in its
 // unit or counter, read weakly in a heavy face (3,280円).
@@ -150,11 +173,12 @@ void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess, bool word = 
                                 IsLatin(Code(after))));
     if (word && !IsEngLikeChar(c)) {
       if (!InsideLatinWord(x)) break;
-      // Inside a number only what the classifier hardly read joins it (two
-      // digits read as one sign); a counter or kanji numeral it read between
-      // digits is the number's unit (2026年4月).
-      if (!AfterLetter(Prev(x)) &&
-          (v < kWeakDistance || lookalike::IsCounter(c) || lookalike::IsKanjiNumeral(c)))
+      // Inside a number only what the classifier hardly read joins it, or
+      // read poorly and as wide as two of its digits (a hyphen or comma and
+      // a digit read as one kanji); a counter or kanji numeral it read
+      // between digits is the number's unit (2026年4月).
+      if (!AfterLetter(Prev(x)) && ((v < kWeakDistance && !(v >= kPoorDistance && TwoDigitsWide(x))) ||
+                                    lookalike::IsCounter(c) || lookalike::IsKanjiNumeral(c)))
         break;
       ++run.inside;
     } else if (tess && IsSettledJapanese(x) && !insideLatinLine) {
@@ -407,11 +431,14 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
     // So does a capital I that begins a word where the engine reads a small
     // i or l: the engine's words favour the small letter, the classifier
     // measured the stem against the line's capitals and ascenders.
-    // A digit the classifier read surely inside a number stays a digit where
-    // the engine reads a letter of its shape (06-6543 read Q6-6543).
-    if (adopt && end == i + 1 && IsDigit(Code(j)) && IsLatin(Code(records[i])) && j->IsFix() &&
-        j->GetValue(0) < kSureLetter && i + 1 < records.size() &&
-        (IsDigit(Code(records[i + 1])) || IsOneOf(Code(records[i + 1]), u",.-")))
+    // A digit the classifier read surely stays where the engine reads
+    // another digit, and inside a number where it reads a letter of the
+    // digit's shape (06-6543 read Q6-6543): the classifier compared the shape
+    // with every digit, the engine guesses from the run cut from its line.
+    if (adopt && end == i + 1 && IsDigit(Code(j)) && j->IsFix() && j->GetValue(0) < kSureLetter &&
+        (IsDigit(Code(records[i])) ||
+         (IsLatin(Code(records[i])) && i + 1 < records.size() &&
+          (IsDigit(Code(records[i + 1])) || IsOneOf(Code(records[i + 1]), u",.-")))))
       adopt = false;
     const bool firstI = Code(j) == u'I' && IsOneOf(Code(records[i]), u"il") && (i == 0 || !IsLatin(Code(records[i - 1])));
     // So does a small letter the engine reads as its capital between two
@@ -565,7 +592,7 @@ Spacing RunSpacing(const Run& run) {
   const int width = Median(widths);
   std::vector<int> narrow, wide;
   for (const auto& [a, b] : pairs) {
-    const bool thin = 2 * a->Width() < width || 2 * b->Width() < width;
+    const bool thin = 3 * a->Width() < 2 * width || 3 * b->Width() < 2 * width;
     (thin ? narrow : wide).push_back(Middle(b) - Middle(a));
   }
   if (narrow.size() >= 2 && wide.size() >= 2) {
@@ -715,7 +742,7 @@ bool HoldsLatinWord(const Run& run, int areaHeight, int dpi) {
 // for it.
 constexpr int kTokenCharacters = 3;
 bool HoldsBrokenToken(const Run& run, int areaHeight, int dpi) {
-  if (!run.word || run.inside == 0) return false;
+  if (!run.word) return false;
   const int common = LineCommonHeight(run, areaHeight);
   int characters = 0;
   bool brokenCharacter = false;
@@ -723,6 +750,10 @@ bool HoldsBrokenToken(const Run& run, int areaHeight, int dpi) {
     if (OfWordHeight(r, common, dpi)) {
       if (IsAlnum(Code(r))) ++characters;
       else brokenCharacter = brokenCharacter || !IsEngLikeChar(Code(r));
+      // A digit read poorly as wide as two: a hyphen and a digit (-6 read 4).
+      if (IsDigit(Code(r)) && r->GetValue(0) >= kWeakDistance && TwoDigitsWide(r)) brokenCharacter = true;
+    } else if (!IsEngLikeChar(Code(r)) && OnTheBaseline(r)) {
+      brokenCharacter = true;  // a full stop or comma read as a sign (12.5 read 12』5)
     }
     if (r == run.last) break;
   }
