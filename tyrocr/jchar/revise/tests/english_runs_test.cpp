@@ -627,6 +627,8 @@ TEST_F(EnglishRuns, TheJapaneseFormReadsANumberWithADigitLeftUnreadOrJoined) {
       {"after a comma", u"価格は3,?80円です", 5, u"3,280", u"価格は3,280円です", true},
       {"digit read as a sign", u"番号2024-¶130-5566", 7, u"2024-1130-5566", u"番号2024-1130-5566", true},
       {"a number read well", u"電話045-987-6543まで", -1, u"045-987-6543", u"電話045-987-6543まで", false},
+      // The engine misreads a digit the classifier read surely.
+      {"a sure digit stays", u"番号2024-1130-?566", 12, u"2024-1150-5566", u"番号2024-1130-5566", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
