@@ -11,8 +11,8 @@
 void ReviseKanaWidth(_TYRCandInf* chain);
 
 // c o s u v w x z: upper case when the record is more than 1.2 times the
-// median height of the a e m n r of its line (up to a line feed), else lower
-// case.
+// median height of the a e m n r of its line (up to a line feed; of the
+// lines of its size where it has none), else lower case.
 // Codes change only through the dictionary core; without one nothing
 // changes.
 void ReviseEngCase(_TYRCandInf* chain, ITYRDicCore* dic);

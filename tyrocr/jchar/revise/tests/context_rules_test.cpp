@@ -98,6 +98,19 @@ TEST_F(ContextRules, LatinCaseByHeightIsMeasuredLineByLine) {
   }
   ReviseEngCase(chain, &dic);
   EXPECT_EQ(Text(chain), u"Annual Out\nsome are more");
+  // A line of the body's size without a e m n r (a Japanese line with one
+  // Latin word) takes the body's x-height: the classifier's capital O of
+  // "Tokyo" is a small o.
+  _TYRCandInf* word = Chain(u"漢字漢字some漢字漢字\n漢TOkyO字");
+  line = 0;
+  for (_TYRCandInf* r = word; r != nullptr; r = r->GetNextCand()) {
+    if (r->IsCR()) ++line;
+    if (r->Width() == 0) continue;
+    const bool tall = r->GetCode(0) >= 0x4E00 || revise::IsOneOf(r->GetCode(0), u"Tky");
+    r->Set(r->Left(), 100 * (line + 1), r->Width(), tall ? 30 : 20);
+  }
+  ReviseEngCase(word, &dic);
+  EXPECT_EQ(Text(word), u"漢字漢字some漢字漢字\n漢Tokyo字");
 }
 
 TEST_F(ContextRules, LatinWordUprightsByHeightThenByTheirNeighbours) {
