@@ -167,10 +167,13 @@ void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess, bool word = 
     // In a line that reads as Latin, a kanji between letters is letters
     // the classifier read as one character (a ligature: ffi read 価).
     const _TYRCandInf* after = Next(x);
-    const bool insideLatinLine =
-        throughSpaces && !IsEngLikeChar(c) &&
-        (InsideLatinWord(x) || (x != from && Prev(x)->Width() < 1 && after != nullptr && after->Width() > 0 &&
-                                IsLatin(Code(after))));
+    // So is one that begins or ends a word (a letter on one side, a word
+    // space or the line's end on the other: "fi" read 旨, "ill" read Ⅲ).
+    const bool wordEdge =
+        x != from && MayBeInWord(x) &&
+        ((Prev(x)->Width() < 1 && after != nullptr && after->Width() > 0 && IsLatin(Code(after))) ||
+         (IsLatin(Code(Prev(x))) && (after == nullptr || after->Width() < 1)));
+    const bool insideLatinLine = throughSpaces && !IsEngLikeChar(c) && (InsideLatinWord(x) || wordEdge);
     if (word && !IsEngLikeChar(c)) {
       if (!InsideLatinWord(x)) break;
       // Inside a number only what the classifier hardly read joins it, or
@@ -192,7 +195,7 @@ void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess, bool word = 
     if (cls == 1) ++run.letters;
     // Inside a Latin word (the only place the word form lets one in) a
     // kanji or sign is read again however surely the classifier read it.
-    if (!IsEngLikeChar(c) && !word) {
+    if (!IsEngLikeChar(c) && !word && !insideLatinLine) {
       const int avg = run.count > 0 ? static_cast<int>(run.sum / run.count) : 0;
       if (x->IsFix() && v <= 850) {
         if (IsEndPunct(c)) {
