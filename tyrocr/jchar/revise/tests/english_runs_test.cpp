@@ -593,6 +593,31 @@ TEST_F(EnglishRuns, TheBoxesOfAWordStandSideBySide) {
   for (int k : {1, 2, 3, 4}) EXPECT_EQ(At(chain, k)->Right(), At(chain, k + 1)->Left()) << k;
 }
 
+TEST_F(EnglishRuns, ALigatureReadAsOneSignIsReadAgainInALatinLine) {
+  // Letters the classifier read surely as one sign (a ligature) inside a
+  // word, at its start or at its end, in a line that reads as Latin: the
+  // engine's letters replace the sign.
+  for (const auto& [line, seen] : {std::pair<std::u16string, std::u16string>{u"the o価e is here", u"the oxe is here"},
+                                   {u"the 旨rm is here", u"the firm is here"},
+                                   {u"we wⅢ go home", u"we wi go home"}}) {
+    SCOPED_TRACE(std::string(seen.begin(), seen.end()));
+    _TYRCandInf* chain = Chain(line, 900);
+    for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand())
+      if (r->GetCode(0) > 0x2000) {
+        r->cand[0].value = 700;
+        r->SetFix(true);
+      }
+    std::u16string one = seen;  // one English record over each of the classifier's
+    if (line.find(u'旨') != std::u16string::npos) one.replace(one.find(u"fi"), 2, u"f");
+    PrintedLine reader;
+    reader.Show(chain, one, [&](const std::u16string& text) { return Reading(text, 0, 700, true); });
+    _TYRCandInf* made = chain;
+    RecogEnglishRunsJapanese(&reader, chain);
+    Own(made, chain);
+    EXPECT_EQ(Text(chain), one);
+  }
+}
+
 TEST_F(EnglishRuns, AWordsLastLetterBeforeANumberIsALetter) {
   // The classifier read the l of "April" as the digit one, surely; the
   // Latin engine reads the letter. The space after it ends the word: the
