@@ -71,15 +71,6 @@ bool MayBeInWord(const _TYRCandInf* r) {
          !(c >= 0x3000 && c <= 0x303F && r->GetValue(0) < kWeakDistance) && c != u'・';
 }
 
-// Whether x, read as a kana, kanji or sign no Latin word has, lies inside a
-// Latin word: a letter or digit before it, and after it a letter, a digit or
-// an ASCII sign of the word (the full stop of an address), with at most
-// kMaxInsideWord such records from the one to the other (x among them).
-// A record the dictionaries hardly know (read at a weak distance) right
-// after a letter or digit, or after a sign of the word that follows one,
-// ends a word there too ("ABC-12皿で", "example.施を"): two letters or
-// digits the classifier took for one character. So does one after a sign
-// that a letter or digit follows (a path's first letter: "/?ar/scan").
 // From this distance on a reading is a poor one (a letter the classifier
 // read surely stands closer).
 constexpr int kPoorDistance = 850;
@@ -111,6 +102,15 @@ bool AfterLetter(const _TYRCandInf* r) {
   return false;
 }
 
+// Whether x, read as a kana, kanji or sign no Latin word has, lies inside a
+// Latin word: a letter or digit before it, and after it a letter, a digit or
+// an ASCII sign of the word (the full stop of an address), with at most
+// kMaxInsideWord such records from the one to the other (x among them).
+// A record the dictionaries hardly know (read at a weak distance) right
+// after a letter or digit, or after a sign of the word that follows one,
+// ends a word there too ("ABC-12皿で", "example.施を"): two letters or
+// digits the classifier took for one character. So does one after a sign
+// that a letter or digit follows (a path's first letter: "/?ar/scan").
 bool InsideLatinWord(const _TYRCandInf* x) {
   if (!MayBeInWord(x)) return false;
   const bool weak = x->GetValue(0) >= kWeakDistance;
@@ -424,6 +424,15 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
         adopt = adopt || letters;
       }
     }
+    // A digit the classifier read surely stays where the engine reads
+    // another digit, and inside a number where it reads a letter of the
+    // digit's shape (06-6543 read Q6-6543): the classifier compared the shape
+    // with every digit, the engine guesses from the run cut from its line.
+    if (adopt && end == i + 1 && IsDigit(Code(j)) && j->IsFix() && j->GetValue(0) < kSureLetter &&
+        (IsDigit(Code(records[i])) ||
+         (IsLatin(Code(records[i])) && i + 1 < records.size() &&
+          (IsDigit(Code(records[i + 1])) || IsOneOf(Code(records[i + 1]), u",.-")))))
+      adopt = false;
     // A letter the Latin engine reads in the other case than the classifier
     // keeps the classifier's case where both cases have one shape, and a
     // full stop or comma (colon or semicolon) read as the other keeps the
@@ -434,15 +443,6 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
     // So does a capital I that begins a word where the engine reads a small
     // i or l: the engine's words favour the small letter, the classifier
     // measured the stem against the line's capitals and ascenders.
-    // A digit the classifier read surely stays where the engine reads
-    // another digit, and inside a number where it reads a letter of the
-    // digit's shape (06-6543 read Q6-6543): the classifier compared the shape
-    // with every digit, the engine guesses from the run cut from its line.
-    if (adopt && end == i + 1 && IsDigit(Code(j)) && j->IsFix() && j->GetValue(0) < kSureLetter &&
-        (IsDigit(Code(records[i])) ||
-         (IsLatin(Code(records[i])) && i + 1 < records.size() &&
-          (IsDigit(Code(records[i + 1])) || IsOneOf(Code(records[i + 1]), u",.-")))))
-      adopt = false;
     const bool firstI = Code(j) == u'I' && IsOneOf(Code(records[i]), u"il") && (i == 0 || !IsLatin(Code(records[i - 1])));
     // So does a small letter the engine reads as its capital between two
     // small letters (exampLe): the engine's words favour the capital of a
