@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
+#include "jchar/charseg/JPLookAlikeStep.h"
 #include "jchar/revise/JudgeLog.h"
 #include "velko/core/MemoryFailure.h"
 #include "velko/text/ITYRUnicode.h"
@@ -46,6 +49,7 @@ struct Run {
   long sum = 0;
   bool latinOnly = true;
   bool word = false;  // a Latin word of a Japanese line (the Japanese engine's form)
+  int inside = 0;  // records of such a word read as something no Latin word has
   // A line that reads as Latin, read whole through its spaces: the Latin
   // engine decides its word spaces.
   bool throughSpaces = false;
@@ -60,11 +64,43 @@ bool IsAsciiSign(char16_t c) { return c > 0x20 && c < 0x7F && !IsAlnum(c); }
 // Whether a record read as something no Latin word has may belong to one: a
 // hiragana never does, nor a katakana the classifier settled on (Japanese
 // joins Latin words with kana: MacBookとiPhone), nor a Japanese
-// punctuation mark.
+// punctuation mark the dictionaries know (one they hardly know may be two
+// digits or a mark and a digit of a number read as one: 5,5 read 』).
 bool MayBeInWord(const _TYRCandInf* r) {
   const char16_t c = Code(r);
   return r->Width() > 0 && !r->IsCR() && !IsEngLikeChar(c) && !IsHira(c) && !(IsSettledJapanese(r) && IsKata(c)) &&
-         !(c >= 0x3000 && c <= 0x303F) && c != u'・';
+         !(c >= 0x3000 && c <= 0x303F && r->GetValue(0) < kWeakDistance) && c != u'・';
+}
+
+// From this distance on a reading is a poor one (a letter the classifier
+// read surely stands closer).
+constexpr int kPoorDistance = 850;
+
+// Whether r is as wide as two of the digits before it in its number: two
+// half-width characters read as one.
+bool TwoDigitsWide(const _TYRCandInf* r) {
+  const _TYRCandInf* digit = Prev(r);
+  while (digit != nullptr && digit->Width() > 0 && !IsDigit(Code(digit))) digit = Prev(digit);
+  return digit != nullptr && IsDigit(Code(digit)) && 5 * r->Width() >= 8 * digit->Width();
+}
+
+// Whether a small record sits on the baseline of the letter or digit
+// before it, in its lower half: a full stop or comma, not a piece of the
+// letter's top.
+bool OnTheBaseline(const _TYRCandInf* r) {
+  const _TYRCandInf* before = Prev(r);
+  if (before == nullptr || !IsAlnum(Code(before)) || before->Height() <= 0) return false;
+  return 4 * std::abs(r->Bottom() - before->Bottom()) <= before->Height() &&
+         2 * r->Top() >= before->Top() + before->Bottom();
+}
+
+// Whether a letter comes before r in its token (letters, digits, ASCII
+// signs and what may be read inside a word): a number alone ends in its
+// unit or counter, read weakly in a heavy face (3,280円).
+bool AfterLetter(const _TYRCandInf* r) {
+  for (; r != nullptr && r->Width() > 0 && (IsAlnum(Code(r)) || IsAsciiSign(Code(r)) || MayBeInWord(r)); r = Prev(r))
+    if (IsLatin(Code(r))) return true;
+  return false;
 }
 
 // Whether x, read as a kana, kanji or sign no Latin word has, lies inside a
@@ -74,7 +110,8 @@ bool MayBeInWord(const _TYRCandInf* r) {
 // A record the dictionaries hardly know (read at a weak distance) right
 // after a letter or digit, or after a sign of the word that follows one,
 // ends a word there too ("ABC-12皿で", "example.施を"): two letters or
-// digits the classifier took for one character.
+// digits the classifier took for one character. So does one after a sign
+// that a letter or digit follows (a path's first letter: "/?ar/scan").
 bool InsideLatinWord(const _TYRCandInf* x) {
   if (!MayBeInWord(x)) return false;
   const bool weak = x->GetValue(0) >= kWeakDistance;
@@ -83,11 +120,18 @@ bool InsideLatinWord(const _TYRCandInf* x) {
   for (; before != nullptr && between < kMaxInsideWord && MayBeInWord(before); before = Prev(before)) ++between;
   const bool afterSign = before == Prev(x) && before != nullptr && IsAsciiSign(Code(before)) &&
                          Prev(before) != nullptr && IsAlnum(Code(Prev(before)));
-  if (before == nullptr || !(IsAlnum(Code(before)) || (weak && afterSign))) return false;
+  const bool signBefore = weak && before == Prev(x) && before != nullptr && IsAsciiSign(Code(before));
+  if (before == nullptr || !(IsAlnum(Code(before)) || (weak && afterSign) || signBefore)) return false;
   const _TYRCandInf* r = Next(x);
   for (; r != nullptr && between < kMaxInsideWord && MayBeInWord(r); r = Next(r)) ++between;
-  if (r != nullptr && r->Width() > 0 && (IsAlnum(Code(r)) || IsAsciiSign(Code(r)))) return true;
-  return weak && before == Prev(x) && r == Next(x);
+  if (signBefore && !IsAlnum(Code(before)) && !afterSign) return r == Next(x) && r != nullptr && IsAlnum(Code(r));
+  // After a number, a sign after the record ends the number: the record
+  // is its unit or counter (12,345円 (税込)), unless the sign joins more of
+  // the number (45?7-65).
+  const bool numberEnds = r != nullptr && IsDigit(Code(before)) && IsAsciiSign(Code(r)) &&
+                          !(Next(r) != nullptr && IsAlnum(Code(Next(r))));
+  if (r != nullptr && r->Width() > 0 && (IsAlnum(Code(r)) || IsAsciiSign(Code(r))) && !numberEnds) return true;
+  return weak && before == Prev(x) && r == Next(x) && !(IsDigit(Code(before)) && !AfterLetter(before));
 }
 
 // word: the run of a Japanese line in the Japanese engine's form, which
@@ -121,17 +165,38 @@ void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess, bool word = 
       log << u", ------> end by スペルチェックで確定";
       break;
     }
+    // In a line that reads as Latin, a kanji between letters is letters
+    // the classifier read as one character (a ligature: ffi read 価).
+    const _TYRCandInf* after = Next(x);
+    // So is one that begins or ends a word (a letter on one side, a word
+    // space or the line's end on the other: "fi" read 旨, "ill" read Ⅲ).
+    const bool wordEdge =
+        x != from && MayBeInWord(x) &&
+        ((Prev(x)->Width() < 1 && after != nullptr && after->Width() > 0 && IsLatin(Code(after))) ||
+         (IsLatin(Code(Prev(x))) && (after == nullptr || after->Width() < 1)));
+    const bool insideLatinLine = throughSpaces && !IsEngLikeChar(c) && (InsideLatinWord(x) || wordEdge);
     if (word && !IsEngLikeChar(c)) {
       if (!InsideLatinWord(x)) break;
-    } else if (tess && IsSettledJapanese(x)) {
+      // Inside a number only what the classifier hardly read joins it, or
+      // read poorly and as wide as two of its digits (a hyphen or comma and
+      // a digit read as one kanji); a counter or kanji numeral it read
+      // between digits is the number's unit (2026年4月).
+      if (!AfterLetter(Prev(x)) && ((v < kWeakDistance && !(v >= kPoorDistance && TwoDigitsWide(x))) ||
+                                    lookalike::IsCounter(c) || lookalike::IsKanjiNumeral(c)))
+        break;
+      ++run.inside;
+    } else if (tess && IsSettledJapanese(x) && !insideLatinLine) {
       break;
     }
     const int cls = ITYRUnicode::GetAsciiCharClass(c);
-    if (cls == 0) run.latinOnly = false;
+    // A sign of a line that reads as Latin (an @, a colon, a bracket) is no
+    // kana or kanji: the engine reads the line whole and decides its word
+    // spaces, also where the classifier saw none (Mail info@example.jp).
+    if (cls == 0 && !(throughSpaces && IsAsciiSign(c))) run.latinOnly = false;
     if (cls == 1) ++run.letters;
     // Inside a Latin word (the only place the word form lets one in) a
     // kanji or sign is read again however surely the classifier read it.
-    if (!IsEngLikeChar(c) && !word) {
+    if (!IsEngLikeChar(c) && !word && !insideLatinLine) {
       const int avg = run.count > 0 ? static_cast<int>(run.sum / run.count) : 0;
       if (x->IsFix() && v <= 850) {
         if (IsEndPunct(c)) {
@@ -268,6 +333,25 @@ bool TessGroup(ILatinReader* reader, const _TYRCandInf* first, const _TYRCandInf
   return false;
 }
 
+// Sets the boxes of the English records of a word side by side: each ends
+// where the next begins. The engine's boxes are placed from its network's
+// steps and a full stop's box may cover the word after it, and at a fixed
+// pitch a narrow mark stands in white as wide as a word space; the text
+// layer sets each character in its box, and a reader of it finds the word
+// whole. Boxes on either side of a space keep their ends.
+void SetWordBoxesSideBySide(_TYRCandInf* reading) {
+  _TYRCandInf* before = nullptr;
+  for (_TYRCandInf* e = reading; e != nullptr; e = Next(e)) {
+    if (e->Width() <= 0) {
+      if (e->IsSpace()) before = nullptr;
+      continue;
+    }
+    if (before != nullptr && before->Left() < e->Left() && before->Right() != e->Left())
+      before->Set2(before->Left(), before->Top(), e->Left(), before->Bottom());
+    before = e;
+  }
+}
+
 // Builds the output of a run from the groups of the reading.
 _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, const std::vector<_TYRCandInf*>& matched,
                    const Run& run, bool tess) {
@@ -326,7 +410,11 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
       if (fix && (m + 10 >= avg || (fixAndSpell && m + 20 >= avg))) adopt = true;
       else adopt = IsAlnum(Code(j));
     } else {
-      const char16_t before = i > 0 ? Code(records[i - 1]) : 0, after = end < records.size() ? Code(records[end]) : 0;
+      // The group's spaces end its word: what follows them is no part of
+      // it (the l of "April 3" is no digit for the 3 after the space).
+      size_t ink = i + 1;
+      while (ink < end && records[ink]->Width() > 0) ++ink;
+      const char16_t before = i > 0 ? Code(records[i - 1]) : 0, after = ink < records.size() ? Code(records[ink]) : 0;
       const bool inWord = (IsLatin(before) || IsLatin(after)) && !IsDigit(before) && !IsDigit(after);
       adopt = TessGroup(reader, records[i], j, nonZero, fix, fixAndSpell, m, avg, inWord);
       // Inside a Latin word a kanji or sign is letters the classifier took
@@ -337,6 +425,15 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
         adopt = adopt || letters;
       }
     }
+    // A digit the classifier read surely stays where the engine reads
+    // another digit, and inside a number where it reads a letter of the
+    // digit's shape (06-6543 read Q6-6543): the classifier compared the shape
+    // with every digit, the engine guesses from the run cut from its line.
+    if (adopt && end == i + 1 && IsDigit(Code(j)) && j->IsFix() && j->GetValue(0) < kSureLetter &&
+        (IsDigit(Code(records[i])) ||
+         (IsLatin(Code(records[i])) && i + 1 < records.size() &&
+          (IsDigit(Code(records[i + 1])) || IsOneOf(Code(records[i + 1]), u",.-")))))
+      adopt = false;
     // A letter the Latin engine reads in the other case than the classifier
     // keeps the classifier's case where both cases have one shape, and a
     // full stop or comma (colon or semicolon) read as the other keeps the
@@ -348,7 +445,13 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
     // i or l: the engine's words favour the small letter, the classifier
     // measured the stem against the line's capitals and ascenders.
     const bool firstI = Code(j) == u'I' && IsOneOf(Code(records[i]), u"il") && (i == 0 || !IsLatin(Code(records[i - 1])));
-    if (adopt && end == i + 1 && (SamePlaceReading(Code(records[i]), Code(j)) || firstI || SureCapital(j, Code(records[i]))))
+    // So does a small letter the engine reads as its capital between two
+    // small letters (exampLe): the engine's words favour the capital of a
+    // tall stem with a foot, the classifier measured it against the line.
+    const char16_t ec = Code(records[i]);
+    const bool smallInWord = IsUpper(ec) && Code(j) == (ec | 0x20) && i > 0 && IsLower(Code(records[i - 1])) &&
+                             i + 1 < records.size() && IsLower(Code(records[i + 1]));
+    if (adopt && end == i + 1 && (SamePlaceReading(ec, Code(j)) || firstI || smallInWord || SureCapital(j, ec)))
       records[i]->ChangeCode(Code(j), nullptr);
     if (adopt) {
       log << u"☆採用文字☆\n";
@@ -450,31 +553,71 @@ namespace {
 // "suppor t"): the characters join one token.
 bool IsTokenMark(const _TYRCandInf* r) { return r != nullptr && (Code(r) == u'.' || Code(r) == u','); }
 bool IsTokenChar(const _TYRCandInf* r) { return r != nullptr && IsAlnum(Code(r)); }
+// The marks that join the parts of an address or a file name
+// (www.example.com, info@example.jp, scan-01, /home/user, report_1.pdf).
+bool IsAddressMark(const _TYRCandInf* r) { return r != nullptr && Code(r) != 0 && IsOneOf(Code(r), u".@-/_"); }
 
 // The letter spacing of a run in print: the median gap between neighbouring
 // letters and digits of the classifier's records, and the run's height.
+// fixed: the run's Latin letters are set at a fixed pitch, as Japanese
+// Gothic faces set them: the middles of neighbours where a narrow letter or
+// mark (i, l, a full stop) stands are as far apart as those of wide letters
+// (in a proportional face they are much nearer); pitch is then the distance
+// between the middles of neighbouring wide letters.
 struct Spacing {
-  int letterGap = 0, height = 0;
-  bool known = false;
+  int letterGap = 0, height = 0, pitch = 0;
+  bool known = false, fixed = false;
 };
+int Median(std::vector<int>& v) {
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+int Middle(const _TYRCandInf* r) { return r->Left() + r->Width() / 2; }
+bool IsPitchChar(const _TYRCandInf* r) { return IsTokenChar(r) || IsAddressMark(r); }
 Spacing RunSpacing(const Run& run) {
-  std::vector<int> gaps;
+  std::vector<int> gaps, widths;
+  std::vector<std::pair<const _TYRCandInf*, const _TYRCandInf*>> pairs;
   Spacing s;
   const _TYRCandInf* before = nullptr;
   for (const _TYRCandInf* r = run.first; r != nullptr; r = Next(r)) {
     if (r->Width() > 0) {
       s.height = std::max(s.height, r->Height());
+      if (IsTokenChar(r)) widths.push_back(r->Width());
       if (before != nullptr && Prev(r) == before && IsTokenChar(before) && IsTokenChar(r))
         gaps.push_back(std::max(0, r->Left() - before->Right()));
+      if (before != nullptr && Prev(r) == before && IsPitchChar(before) && IsPitchChar(r)) pairs.emplace_back(before, r);
       before = r;
     }
     if (r == run.last) break;
   }
   if (gaps.empty() || s.height <= 0) return s;
-  std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
-  s.letterGap = gaps[gaps.size() / 2];
+  s.letterGap = Median(gaps);
   s.known = true;
+  const int width = Median(widths);
+  std::vector<int> narrow, wide;
+  for (const auto& [a, b] : pairs) {
+    const bool thin = 3 * a->Width() < 2 * width || 3 * b->Width() < 2 * width;
+    (thin ? narrow : wide).push_back(Middle(b) - Middle(a));
+  }
+  if (narrow.size() >= 2 && wide.size() >= 2) {
+    s.pitch = Median(wide);
+    s.fixed = 100 * Median(narrow) >= 85 * s.pitch;
+  }
   return s;
+}
+
+// Whether the classifier set a space between the English records a and b.
+bool ClassifierSpaceBetween(const _TYRCandInf* a, const _TYRCandInf* b, const Run& run) {
+  const int from = Middle(a), to = Middle(b);
+  const _TYRCandInf* before = nullptr;
+  for (const _TYRCandInf* r = run.first; r != nullptr; r = Next(r)) {
+    if (r->Width() > 0) {
+      if (before != nullptr && before->Right() < to && r->Left() > from && Prev(r) != before) return true;
+      before = r;
+    }
+    if (r == run.last) break;
+  }
+  return false;
 }
 
 // Whether the print has a word space between the English records a and b
@@ -484,10 +627,23 @@ Spacing RunSpacing(const Run& run) {
 // widest gap between neighbouring characters of the classifier's run there,
 // or a space the classifier set there; where one of the classifier's
 // records lies over both middles, the gap between the engine's boxes.
+// Beside a mark that joins the parts of an address in a run set at a fixed
+// pitch, the pitch decides: the middles of the classifier's records there
+// (ja, jb; the engine's own where it has none) stand a cell apart without
+// a space and two with one, while the white around a full stop alone in
+// its cell is as wide as a word space of a proportional face.
 bool PrintSpaceBetween(ILatinReader* reader, const _TYRCandInf* a, const _TYRCandInf* b, const Run& run,
-                       const Spacing& spacing) {
+                       const Spacing& spacing, const _TYRCandInf* ja = nullptr, const _TYRCandInf* jb = nullptr) {
   if (!spacing.known || a == nullptr || b == nullptr) return false;
-  const int from = a->Left() + a->Width() / 2, to = b->Left() + b->Width() / 2;
+  const int from = Middle(a), to = Middle(b);
+  if (spacing.fixed && (IsAddressMark(a) || IsAddressMark(b) || IsAddressMark(ja) || IsAddressMark(jb))) {
+    // The middles of the cells at the near edges: a record of the
+    // classifier may hold two letters.
+    const _TYRCandInf *left = ja != nullptr ? ja : a, *right = jb != nullptr ? jb : b;
+    const int near = left->Right() - std::min(left->Width(), spacing.pitch) / 2;
+    const int far = right->Left() + std::min(right->Width(), spacing.pitch) / 2;
+    return 2 * (far - near) >= 3 * spacing.pitch;
+  }
   int widest = reader->WhiteColumns(run.rect, from, to);
   if (widest < 0) {
     const _TYRCandInf* before = nullptr;
@@ -507,7 +663,9 @@ bool PrintSpaceBetween(ILatinReader* reader, const _TYRCandInf* a, const _TYRCan
 }
 
 // Drops those spaces of the reading that join a token, and their entries of
-// matched (the classifier's record under each English record).
+// matched (the classifier's record under each English record). A space
+// between two letters or digits where the classifier set one too is a word
+// space of the print and stays.
 void DropUnprintedSpaces(ILatinReader* reader, _TYRCandInf* reading, std::vector<_TYRCandInf*>& matched, const Run& run) {
   const Spacing spacing = RunSpacing(run);
   const bool page = reader->WhiteColumns(run.rect, 0, 0) >= 0;
@@ -523,7 +681,10 @@ void DropUnprintedSpaces(ILatinReader* reader, _TYRCandInf* reading, std::vector
     if (r != reading && r->IsSpace() && inside) {
       const bool number = (afterMark && IsDigit(Code(Prev(before))) && IsDigit(Code(next))) ||
                           (beforeMark && IsDigit(Code(before)) && IsDigit(Code(Next(next))));
-      if (number || !PrintSpaceBetween(reader, before, next, run, spacing)) {
+      const bool wordGap = IsTokenChar(before) && IsTokenChar(next) && ClassifierSpaceBetween(before, next, run);
+      const _TYRCandInf* ja = i > 0 && i - 1 < matched.size() ? matched[i - 1] : nullptr;
+      const _TYRCandInf* jb = i + 1 < matched.size() ? matched[i + 1] : nullptr;
+      if (number || (!wordGap && !PrintSpaceBetween(reader, before, next, run, spacing, ja, jb))) {
         r->RemoveMe();
         ITYRCandInfBase::DestroyOne(r);
         if (i < matched.size()) matched.erase(matched.begin() + static_cast<std::ptrdiff_t>(i));
@@ -545,6 +706,16 @@ int CommonHeight(const _TYRCandInf* first, bool line) {
   return heights[heights.size() / 2];
 }
 
+// The height of a letter of a word in a run's line: two fifths of the
+// common height of the line's and the area's characters, and 0.9 mm.
+bool OfWordHeight(const _TYRCandInf* r, int common, int dpi) {
+  return 5 * r->Height() >= 2 * common && r->Height() >= dpi * 9 / 254;
+}
+int LineCommonHeight(const Run& run, int areaHeight) {
+  _TYRCandInf* start = run.first;
+  while (Prev(start) != nullptr && !Prev(start)->IsCR()) start = Prev(start);
+  return std::max(CommonHeight(start, true), areaHeight);
+}
 // Whether a run holds a Latin word: at least three letters in a row, each
 // at least two fifths as high as the characters of its line and of the
 // whole area commonly are, and, where the page's resolution is known, at
@@ -555,18 +726,42 @@ int CommonHeight(const _TYRCandInf* first, bool line) {
 // engine's form loads its Latin engine only for such a run.
 constexpr int kWordLetters = 3;
 bool HoldsLatinWord(const Run& run, int areaHeight, int dpi) {
-  _TYRCandInf* start = run.first;
-  while (Prev(start) != nullptr && !Prev(start)->IsCR()) start = Prev(start);
-  const int common = std::max(CommonHeight(start, true), areaHeight);
-  const int least = dpi * 9 / 254;
+  const int common = LineCommonHeight(run, areaHeight);
   int inRow = 0;
   for (const _TYRCandInf* r = run.first; r != nullptr; r = Next(r)) {
-    const bool letter = IsLatin(Code(r)) && 5 * r->Height() >= 2 * common && r->Height() >= least;
-    inRow = letter ? inRow + 1 : 0;
+    inRow = IsLatin(Code(r)) && OfWordHeight(r, common, dpi) ? inRow + 1 : 0;
     if (inRow >= kWordLetters) return true;
     if (r == run.last) break;
   }
   return false;
+}
+
+// Whether a run of the Japanese engine's form is a word, number, address or
+// file name with something read inside it that no Latin word has (two
+// digits or a mark and a digit read as one kanji or sign, or a letter after
+// a mark left unread), as high as a letter of the line (as for
+// HoldsLatinWord; a piece of a character is no such thing), and at least
+// three letters and digits of that height around it. Such a run is read again
+// whatever its mean distance, a number too, and the Latin engine is loaded
+// for it.
+constexpr int kTokenCharacters = 3;
+bool HoldsBrokenToken(const Run& run, int areaHeight, int dpi) {
+  if (!run.word) return false;
+  const int common = LineCommonHeight(run, areaHeight);
+  int characters = 0;
+  bool brokenCharacter = false;
+  for (const _TYRCandInf* r = run.first; r != nullptr; r = Next(r)) {
+    if (OfWordHeight(r, common, dpi)) {
+      if (IsAlnum(Code(r))) ++characters;
+      else brokenCharacter = brokenCharacter || !IsEngLikeChar(Code(r));
+      // A digit read poorly as wide as two: a hyphen and a digit (-6 read 4).
+      if (IsDigit(Code(r)) && r->GetValue(0) >= kWeakDistance && TwoDigitsWide(r)) brokenCharacter = true;
+    } else if (!IsEngLikeChar(Code(r)) && OnTheBaseline(r)) {
+      brokenCharacter = true;  // a full stop or comma read as a sign (12.5 read 12』5)
+    }
+    if (r == run.last) break;
+  }
+  return characters >= kTokenCharacters && brokenCharacter;
 }
 
 // japaneseId: the form of the Japanese engine, which reads its lines
@@ -625,11 +820,14 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
         log << u"\n実際に再認識を行うかの判定,abbyyExistNum：" << run.letters << u"、rectCnt：" << run.count
             << u"、abbyyFlag：" << (run.latinOnly ? 1 : 0) << u"、aveValue：" << aveValue << u", ------->";
         if (run.letters < 2) run.latinOnly = false;
-        if (wordsOnly && run.letters < 2) run.count = 0;
+        const bool broken = HoldsBrokenToken(run, areaHeight, reader->Dpi());
+        if (wordsOnly && run.letters < 2 && !broken) run.count = 0;
         if (run.count > 0) aveValue = static_cast<int>(run.sum / run.count);
         bool read = false;
         if (run.count < 2) {
           log << u"NG (英語エンジンでの再認識を行うための最小文字数(2文字)に達していない\n";
+        } else if (broken) {
+          read = true;
         } else if (run.latinOnly) {
           aveValue = 1000;
           log << u"OK (abbyyFlagはtrue && 2文字以上により)\n";
@@ -640,7 +838,8 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
         } else {
           log << u"NG (識別距離が低い(775以下)ので再認識しない\n";
         }
-        if (read && japaneseId && !reader->Loaded() && !HoldsLatinWord(run, areaHeight, reader->Dpi())) {
+        if (read && japaneseId && !reader->Loaded() && !HoldsLatinWord(run, areaHeight, reader->Dpi()) &&
+            !broken) {
           log << u"NG (英語エンジン未ロード && 英単語なし)\n";
           read = false;
         }
@@ -665,7 +864,10 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
               log << u", ------>☆☆妥当性がある☆☆\n" << u"比較対象となる日本語を探す\n";
               try {
                 std::vector<_TYRCandInf*> matched = Match(log, reading, run, tess);
-                if (tess) DropUnprintedSpaces(reader, reading, matched, run);
+                if (tess) {
+                  DropUnprintedSpaces(reader, reading, matched, run);
+                  SetWordBoxesSideBySide(reading);
+                }
                 _TYRCandInf* out = Merge(log, reader, reading, matched, run, tess);
                 chain = ReplaceRun(chain, run.first, run.last, out);
               } catch (...) {

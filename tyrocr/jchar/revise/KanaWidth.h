@@ -10,7 +10,9 @@
 // "ー" by their own count.
 void ReviseKanaWidth(_TYRCandInf* chain);
 
-// c o s u v w x z: upper case when the record is more than 1.2 times the mean
-// height of the run's a e m n r, else lower case. Codes change only through
-// the dictionary core; without one nothing changes.
+// c o s u v w x z: upper case when the record is more than 1.2 times the
+// median height of the a e m n r of its line (up to a line feed; of the
+// lines of its size where it has none), else lower case.
+// Codes change only through the dictionary core; without one nothing
+// changes.
 void ReviseEngCase(_TYRCandInf* chain, ITYRDicCore* dic);

@@ -82,6 +82,37 @@ TEST_F(ContextRules, LatinCaseByHeight) {
   EXPECT_EQ(Text(refused), u"s");
 }
 
+TEST_F(ContextRules, LatinCaseByHeightIsMeasuredLineByLine) {
+  // A heading set larger above its body text (x-heights 40 and 24, the
+  // capitals 50 and 30): each line's c o s u v w x z are measured against
+  // its own a e m n r, so the heading's small u is no capital.
+  RefusingDic dic;
+  _TYRCandInf* chain = Chain(u"Annual Out\nsome are more");
+  int line = 0;
+  for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand()) {
+    if (r->IsCR()) ++line;
+    if (r->Width() == 0) continue;
+    const bool tall = revise::IsOneOf(r->GetCode(0), u"AlOt");
+    const int h = line == 0 ? (tall ? 50 : 40) : 24;
+    r->Set(r->Left(), 100 * (line + 1), r->Width(), h);
+  }
+  ReviseEngCase(chain, &dic);
+  EXPECT_EQ(Text(chain), u"Annual Out\nsome are more");
+  // A line of the body's size without a e m n r (a Japanese line with one
+  // Latin word) takes the body's x-height: the classifier's capital O of
+  // "Tokyo" is a small o.
+  _TYRCandInf* word = Chain(u"漢字漢字some漢字漢字\n漢TOkyO字");
+  line = 0;
+  for (_TYRCandInf* r = word; r != nullptr; r = r->GetNextCand()) {
+    if (r->IsCR()) ++line;
+    if (r->Width() == 0) continue;
+    const bool tall = r->GetCode(0) >= 0x4E00 || revise::IsOneOf(r->GetCode(0), u"Tky");
+    r->Set(r->Left(), 100 * (line + 1), r->Width(), tall ? 30 : 20);
+  }
+  ReviseEngCase(word, &dic);
+  EXPECT_EQ(Text(word), u"漢字漢字some漢字漢字\n漢Tokyo字");
+}
+
 TEST_F(ContextRules, LatinWordUprightsByHeightThenByTheirNeighbours) {
   struct Case {
     std::u16string text;

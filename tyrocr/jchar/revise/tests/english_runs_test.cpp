@@ -317,6 +317,8 @@ TEST_F(EnglishRuns, TesseractFormAgainstTheClassifiersRecords) {
       {"I and i", u"prInt", u"print", 0, "", u"print"},
       // A capital I that begins a word is the classifier's.
       {"word's first I", u"Info", u"info", 0, "", u"Info"},
+      // So is a small letter the engine reads as its capital inside a word.
+      {"small l inside a word", u"example", u"exampLe", 0, "", u"example"},
       // Three letters over one sign and the space after them.
       {"sign and space", u"stⅢap", u"still ap", 0, "01222-34", u"still ap"},
       // A full stop over a letter where the classifier found none.
@@ -487,18 +489,50 @@ struct PrintedLine : LatinStandIn {
     }
     return widest;
   }
+  // Shows the inked records of the classifier's line as the page, and has
+  // the engine read `seen` (made by `make`) over them in order; its spaces
+  // have no ink.
+  void Show(const _TYRCandInf* chain, const std::u16string& seen,
+            std::function<_TYRCandInf*(const std::u16string&)> make) {
+    for (const _TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand())
+      if (r->Width() > 0) ink.push_back(*r);
+    read = [this, seen, make](const TYR::ITYRRect&) {
+      _TYRCandInf* e = make(seen);
+      size_t k = 0;
+      for (_TYRCandInf* r = e; r != nullptr; r = r->GetNextCand())
+        if (r->IsSpace()) r->Set(0, 0, 0, 0);
+        else r->Set(ink[k].Left(), 100, ink[k].Width(), 20), ++k;
+      return e;
+    };
+  }
 };
+
+// Latin letters set at a fixed pitch, as Japanese Gothic faces set them:
+// every character in a cell 22 pixels wide, a letter 16 pixels wide and a
+// mark 6, in the middle of its cell; a space is an empty cell.
+void SetAtFixedPitch(_TYRCandInf* chain) {
+  int x = 10;
+  for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand(), x += 22) {
+    if (r->IsSpace()) continue;
+    const int w = revise::IsOneOf(r->GetCode(0), u".@-/") ? 6 : 16;
+    r->Set(x + (22 - w) / 2, 100, w, 20);
+  }
+}
 
 TEST_F(EnglishRuns, WordSpacesOfALatinLineAreTheEnginesWhereThePrintHasThem) {
   // The classifier's line (its spaces where it saw word gaps), the print's
   // extra white after the first mark (pixels; the letters stand 2 apart),
   // what the Latin engine reads over the classifier's characters in order,
   // and the line both forms make of it.
+  // Set at a fixed pitch (SetAtFixedPitch), the white around a full stop,
+  // @, hyphen or slash in its cell is as wide as a word space, but the mark
+  // stands a cell from its neighbours and a word space makes two.
   struct Case {
     const char* what;
     std::u16string line;
     int wide;
     std::u16string seen, want;
+    bool fixedPitch = false;
   } cases[] = {
       {"a word space after a comma", u"Light,heavy thick", 14, u"Light, heavy thick", u"Light, heavy thick"},
       {"a full stop ends a sentence", u"dog.Then it ran", 14, u"dog. Then it ran", u"dog. Then it ran"},
@@ -508,26 +542,29 @@ TEST_F(EnglishRuns, WordSpacesOfALatinLineAreTheEnginesWhereThePrintHasThem) {
       {"an address spaced before its mark", u"see www.example now", 0, u"see www .example now",
        u"see www.example now"},
       {"a number", u"pay 1,980 yen", 14, u"pay 1, 980 yen", u"pay 1,980 yen"},
+      {"web address at a fixed pitch", u"see www.example.com now", 0, u"see www. example. com now",
+       u"see www.example.com now", true},
+      {"mail address at a fixed pitch", u"Mail info@example.jp now", 0, u"Mail info@ example. jp now",
+       u"Mail info@example.jp now", true},
+      {"path at a fixed pitch", u"in /home/user/scan-01/ now", 0, u"in / home/ user/ scan- 01/ now",
+       u"in /home/user/scan-01/ now", true},
+      {"file name at a fixed pitch", u"open report.pdf now", 0, u"open report. pdf now", u"open report.pdf now", true},
+      {"a sentence's full stop at a fixed pitch", u"the dog. Then it ran", 0, u"the dog. Then it ran",
+       u"the dog. Then it ran", true},
   };
+  const auto engine = [&](const std::u16string& text) { return Reading(text, 0, 700, true); };
   for (const Case& c : cases) {
     for (const bool japaneseId : {true, false}) {
       SCOPED_TRACE(std::string(c.what) + (japaneseId ? " (Japanese engine)" : " (Latin engine)"));
       _TYRCandInf* chain = Chain(c.line, 900);
       PrintedLine reader;
       bool after = false;
-      for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand()) {
+      if (c.fixedPitch) SetAtFixedPitch(chain);
+      for (_TYRCandInf* r = chain; r != nullptr && !c.fixedPitch; r = r->GetNextCand()) {
         if (after) r->Set(r->Left() + c.wide, r->Top(), r->Width(), r->Height());
         after = after || r->GetCode(0) == u',' || r->GetCode(0) == u'.';
-        if (r->Width() > 0) reader.ink.push_back(*r);
       }
-      reader.read = [&](const TYR::ITYRRect&) {
-        _TYRCandInf* e = Reading(c.seen, 0, 700, true);
-        size_t k = 0;
-        for (_TYRCandInf* r = e; r != nullptr; r = r->GetNextCand())
-          if (r->IsSpace()) r->Set(0, 0, 0, 0);
-          else r->Set(reader.ink[k].Left(), 100, reader.ink[k].Width(), 20), ++k;
-        return e;
-      };
+      reader.Show(chain, c.seen, engine);
       _TYRCandInf* made = chain;
       if (japaneseId) RecogEnglishRunsJapanese(&reader, chain);
       else RecogEnglishRunsTess(&reader, chain);
@@ -540,6 +577,109 @@ TEST_F(EnglishRuns, WordSpacesOfALatinLineAreTheEnginesWhereThePrintHasThem) {
 }  // namespace
 
 namespace {
+TEST_F(EnglishRuns, TheBoxesOfAWordStandSideBySide) {
+  // The engine's box of a full stop reaches over the letters after it; the
+  // letters of the word it reads end where the next begins, so the text
+  // layer sets the word whole.
+  LatinStandIn reader;
+  reader.read = [&](const TYR::ITYRRect&) {
+    _TYRCandInf* r = Reading(u"ab.cd", 1, 700, true);
+    At(r, 2)->Set(At(r, 2)->Left(), 100, 30, 20);  // the full stop's box
+    return r;
+  };
+  _TYRCandInf* chain = Line(u"ab.cd", 900);
+  RecogEnglishRunsTess(&reader, chain);
+  EXPECT_EQ(Text(chain), u"漢ab.cd字");
+  for (int k : {1, 2, 3, 4}) EXPECT_EQ(At(chain, k)->Right(), At(chain, k + 1)->Left()) << k;
+}
+
+TEST_F(EnglishRuns, ALigatureReadAsOneSignIsReadAgainInALatinLine) {
+  // Letters the classifier read surely as one sign (a ligature) inside a
+  // word, at its start or at its end, in a line that reads as Latin: the
+  // engine's letters replace the sign.
+  for (const auto& [line, seen] : {std::pair<std::u16string, std::u16string>{u"the o価e is here", u"the oxe is here"},
+                                   {u"the 旨rm is here", u"the firm is here"},
+                                   {u"we wⅢ go home", u"we wi go home"}}) {
+    SCOPED_TRACE(std::string(seen.begin(), seen.end()));
+    _TYRCandInf* chain = Chain(line, 900);
+    for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand())
+      if (r->GetCode(0) > 0x2000) {
+        r->cand[0].value = 700;
+        r->SetFix(true);
+      }
+    std::u16string one = seen;  // one English record over each of the classifier's
+    if (line.find(u'旨') != std::u16string::npos) one.replace(one.find(u"fi"), 2, u"f");
+    PrintedLine reader;
+    reader.Show(chain, one, [&](const std::u16string& text) { return Reading(text, 0, 700, true); });
+    _TYRCandInf* made = chain;
+    RecogEnglishRunsJapanese(&reader, chain);
+    Own(made, chain);
+    EXPECT_EQ(Text(chain), one);
+  }
+}
+
+TEST_F(EnglishRuns, AWordsLastLetterBeforeANumberIsALetter) {
+  // The classifier read the l of "April" as the digit one, surely; the
+  // Latin engine reads the letter. The space after it ends the word: the
+  // number after the space makes the letter no digit.
+  for (const std::u16string& line : {std::u16string(u"on Apri1 3 at noon"), std::u16string(u"the hote1 5 days")}) {
+    SCOPED_TRACE(std::string(line.begin(), line.end()));
+    std::u16string seen = line;
+    seen[seen.find(u'1')] = u'l';
+    _TYRCandInf* chain = Chain(line, 600);
+    PrintedLine reader;
+    reader.Show(chain, seen, [&](const std::u16string& text) { return Reading(text, 0, 700, true); });
+    _TYRCandInf* made = chain;
+    RecogEnglishRunsTess(&reader, chain);
+    Own(made, chain);
+    EXPECT_EQ(Text(chain), seen);
+  }
+}
+
+TEST_F(EnglishRuns, TheJapaneseFormReadsANumberWithADigitLeftUnreadOrJoined) {
+  // A number of a Japanese line where the classifier read a digit after a
+  // hyphen or comma not at all (code 0), or two digits as one sign: the
+  // Latin engine is loaded for it and its digits are kept. A number that
+  // reads well, and the counter after a number, are left alone.
+  struct Case {
+    const char* what;
+    std::u16string line;
+    int weak;  // the record read weakly or not at all (-1: none)
+    std::u16string seen, want;
+    bool read;
+  } cases[] = {
+      {"digit unread", u"電話045-?87-6543まで", 6, u"045-987-6543", u"電話045-987-6543まで", true},
+      {"after a comma", u"価格は3,?80円です", 5, u"3,280", u"価格は3,280円です", true},
+      {"digit read as a sign", u"番号2024-¶130-5566", 7, u"2024-1130-5566", u"番号2024-1130-5566", true},
+      {"a number read well", u"電話045-987-6543まで", -1, u"045-987-6543", u"電話045-987-6543まで", false},
+      // The engine misreads a digit the classifier read surely.
+      {"a sure digit stays", u"番号2024-1130-?566", 12, u"2024-1150-5566", u"番号2024-1130-5566", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LatinStandIn reader;
+    reader.loaded = false;
+    reader.read = [&](const TYR::ITYRRect& rect) {
+      const int first = (rect.Left() + 1 - 10) / 12;
+      return Reading(c.seen, first, 700, true);
+    };
+    std::u16string line = c.line;
+    for (char16_t& ch : line)
+      if (ch == u'?') ch = 0;
+    _TYRCandInf* chain = Chain(line, 760);
+    int i = 0;
+    for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand(), ++i) {
+      r->SetFix(true);
+      if (i == c.weak) r->cand[0].value = 1200;
+    }
+    _TYRCandInf* made = chain;
+    RecogEnglishRunsJapanese(&reader, chain);
+    Own(made, chain);
+    EXPECT_EQ(Text(chain), c.want);
+    EXPECT_EQ(reader.lines, c.read ? 1 : 0);
+  }
+}
+
 TEST_F(EnglishRuns, TheJapaneseFormLoadsItsLatinEngineForALatinWordOnly) {
   // Japanese lines with what reads as letters (height in pixels; the line's
   // characters are 20 high): the engine is loaded for a word of three
