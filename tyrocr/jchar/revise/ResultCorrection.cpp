@@ -2,6 +2,7 @@
 
 #include "jchar/revise/KanaWidth.h"
 #include "jchar/revise/LatinWords.h"
+#include "jchar/revise/MiddleDots.h"
 #include "jchar/revise/ReviseByContext.h"
 #include "jchar/revise/SmallKana.h"
 #include "velko/core/TYRException.h"
@@ -78,6 +79,7 @@ _TYRCandInf* CorrectResult(ResultServices& s, _TYRCandInf* chain, bool correct) 
       s.RestoreModes();
     }
     s.DeleteNotSpecifiedClass(chain);
+    WriteKatakanaMiddleDots(chain);
   } catch (const TYR::ITYRException&) {
     // The chain as the last finished step left it.
   }
