@@ -3,6 +3,7 @@
 #include "jchar/revise/KanaWidth.h"
 #include "jchar/revise/LatinWords.h"
 #include "jchar/revise/MiddleDots.h"
+#include "jchar/revise/NoiseLines.h"
 #include "jchar/revise/ReviseByContext.h"
 #include "jchar/revise/SmallKana.h"
 #include "velko/core/TYRException.h"
@@ -58,6 +59,10 @@ _TYRCandInf* CorrectResult(ResultServices& s, _TYRCandInf* chain, bool correct) 
     if (s.ZulDicMode()) {
       if (IClassReader* byClass = s.ClassReader()) RecogAgainByClass(env, *byClass, chain);
     }
+    // (after the re-readings: a slanted line reads as noise until it is
+    // read upright)
+    chain = DropNoiseLines(chain);
+    if (chain == nullptr) return nullptr;
     if (correct) {
       ReviseByContext(env, chain);
       ReviseByContext(env, chain);
