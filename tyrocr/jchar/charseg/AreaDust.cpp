@@ -9,7 +9,8 @@
 // that size of the text stands alone only as a middle dot or a dot of a
 // leader does: halfway between ink before and after it along the writing
 // direction, on the same row (column), or evenly spaced with two more
-// specks at its level; such a speck stays. Specks near
+// specks at its level; so do a dot over a stroke below it and a short thin
+// dash (dust is round and thicker). Specks near
 // characters are left to the line's dust test (LineDust.cpp), which knows
 // the line's band.
 #include <algorithm>
@@ -48,6 +49,7 @@ _OUTBOX* TYRJCharSeg::ClearAreaDust(_OUTBOX* chain) {
   const int limit = (m_nDpi * 45 + 1270) / 2540;               // 0.45 mm
   const int apart = (m_nDpi * 40 + 1270) / 2540;               // 0.4 mm from any box
   const int offText = (m_nDpi * 100 + 1270) / 2540;             // 1 mm: a Latin mark's letter
+  const int overStroke = (m_nDpi * 60 + 1270) / 2540;           // 0.6 mm: a dot's stroke below it
   const int reach = m_nDpi * 3 / 25;                           // 3 mm: a middle dot's neighbours
   if (m_nDpi < kLeastDpi) return chain;
   auto dust = [&](const _OUTBOX* b) { return b->x1 - b->x0 + 1 <= limit && b->y1 - b->y0 + 1 <= limit; };
@@ -72,6 +74,8 @@ _OUTBOX* TYRJCharSeg::ClearAreaDust(_OUTBOX* chain) {
       if (b->x1 >= s.x0 - apart && b->x0 <= s.x1 + apart && b->y0 <= s.y1 + apart && s.y0 <= b->y1 + apart)
         return false;
       if (dust(b)) continue;
+      // (a dot over a stroke 0.6 mm below it: of an i, or of 宀 and 亠 in either direction)
+      if (b->x0 <= s.x1 && s.x0 <= b->x1 && b->y0 > s.y1 && b->y0 - s.y1 <= overStroke) return false;
       if (m_bHorizontal) {
         const bool stem = b->x1 - b->x0 + 1 <= 3 * limit && b->x0 <= s.x1 && s.x0 <= b->x1 && b->y0 > s.y1 &&
                           b->y0 - s.y1 <= offText;
@@ -106,9 +110,16 @@ _OUTBOX* TYRJCharSeg::ClearAreaDust(_OUTBOX* chain) {
     }
     return false;
   };
+  // A short thin dash (at least twice as long as thick, 0.25 mm thick or
+  // less) is a mark: dust is round and thicker.
+  const int thin = (m_nDpi * 25 + 1270) / 2540;
+  auto dash = [&](const _OUTBOX& s) {
+    const int w = s.x1 - s.x0 + 1, h = s.y1 - s.y0 + 1;
+    return (w >= 2 * h || h >= 2 * w) && std::min(w, h) <= thin;
+  };
   std::vector<const _OUTBOX*> cleared;
   for (const _OUTBOX* b : boxes) {
-    if (!dust(b) || !alone(*b) || leader(*b)) continue;
+    if (!dust(b) || !alone(*b) || leader(*b) || dash(*b)) continue;
     const int before = WhiteTo(*m_pImage, *b, m_bHorizontal, -1, reach);
     const int after = WhiteTo(*m_pImage, *b, m_bHorizontal, 1, reach);
     if (before >= 0 && after >= 0 && std::abs(before - after) * 4 <= std::max(before + after, 8)) continue;

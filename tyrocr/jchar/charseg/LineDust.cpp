@@ -110,16 +110,20 @@ bool DropLineDust(TYRSegLine* line, bool horizontal, int dpi, std::vector<const 
     const _OUTBOX* after = nullptr;
     for (const _OUTBOX* b : boxes) {
       if (Apart(s, b) <= near) return true;  // a piece of a character
-      // over a narrow stem (the dot of an i or a j, an accent): beside it
-      // across a horizontal line, before it along a column of upright letters
-      const bool stem = horizontal ? a.Lo(b) <= a.Hi(s) && a.Lo(s) <= a.Hi(b) && a.Hi(b) - a.Lo(b) < 3 * limit
+      // over a stroke (the dot of an i or a j, of 宀, an accent): above it
+      // in a horizontal line, above a narrow stem along a column of upright letters
+      const bool stem = horizontal ? a.Lo(b) <= a.Hi(s) && a.Lo(s) <= a.Hi(b) && a.AcrossLo(b) > a.AcrossHi(s)
                                    : a.AcrossLo(b) <= a.AcrossHi(s) && a.AcrossLo(s) <= a.AcrossHi(b) &&
                                          a.AcrossHi(b) - a.AcrossLo(b) < 3 * limit && a.Lo(b) > a.Hi(s);
-      if (stem && Apart(s, b) * 4 <= band) return true;
+      if (stem && Apart(s, b) * 6 <= band) return true;
       if (a.Hi(b) < a.Lo(s) && (before == nullptr || a.Hi(b) > a.Hi(before))) before = b;
       if (a.Lo(b) > a.Hi(s) && (after == nullptr || a.Lo(b) < a.Lo(after))) after = b;
     }
     const int mid2 = a.AcrossLo(s) + a.AcrossHi(s);
+    // a short thin dash (a hyphen, the kanji one of a face that sets it
+    // short): dust is round and thicker
+    const int along = a.Hi(s) - a.Lo(s) + 1, across = a.AcrossHi(s) - a.AcrossLo(s) + 1;
+    if ((along >= 2 * across || across >= 2 * along) && std::min(along, across) <= near) return true;
     if (before != nullptr && after != nullptr && std::abs(mid2 - upper - lower) * 8 <= band * 2) {
       // (the white on either side, or the distances to their middles: the
       // characters' boxes differ in size, a flat one stands in the middle of its cell)
