@@ -3,7 +3,8 @@
 // records read as nothing the classifier knows (no record within the
 // distance of a character that reads well, and far from it on average),
 // where the worst worn line of text still reads some of its characters
-// well; such a line leaves the result before the rules of words read it,
+// well; so is a line of one or two characters that reads poorly on
+// average. Such a line leaves the result before the rules of words read it,
 // so a photograph gives no text. (A longer line is text however badly it
 // reads: a dictionary that knows few of its characters reads it so.)
 #pragma once
