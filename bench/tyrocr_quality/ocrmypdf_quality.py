@@ -6,7 +6,8 @@ every page that set_pages.py wrote into PAGE_DIR (pages.txt) is stored as a
 back with pdftotext. Prints one row a page: the character error rate in
 percent (edit distance over the page's characters, white space left out of
 both, full-width ASCII forms as ASCII, as tyrocr_quality_bench counts) and
-the seconds ocrmypdf took.
+the seconds ocrmypdf took (for a page without text, the number of
+characters its text layer holds in place of the rate).
 
 usage: ocrmypdf_quality.py PAGE_DIR [NAME_FILTER]
 """
@@ -57,7 +58,9 @@ def main():
             e = distance(want, plain(text))
             total += len(want)
             errors += e
-            print(f"{name:<34} {len(want):>6} {100.0 * e / len(want):>8.2f} {seconds:>7.2f}", flush=True)
+            # A page without text (a photograph): the characters written for it.
+            shown = 100.0 * e / len(want) if want else float(e)
+            print(f"{name:<34} {len(want):>6} {shown:>8.2f} {seconds:>7.2f}", flush=True)
     if total:
         print(f"{'all':<34} {total:>6} {100.0 * errors / total:>8.2f}")
 

@@ -8,7 +8,8 @@
 // pages `-l eng --psm 6`), one thread each. Prints one row a page: the
 // character error rates in percent (edit distance over the page's
 // characters, white space left out of both readings) and the seconds each
-// reader took. With --dump the readings are written there (NAME.tyr.txt
+// reader took. A page with no text (a photograph) shows instead the
+// number of characters each reader wrote for it. With --dump the readings are written there (NAME.tyr.txt
 // as compared, NAME.tyr.spaced.txt as read, spaces kept).
 #include <chrono>
 #include <cstdio>
@@ -98,7 +99,11 @@ int main(int argc, char** argv) {
     std::thread([&] { r = ReadThroughFlat(bmp, nullptr, 0, TYR_LANG_JAPANESE); }).join();
     const double tyrSeconds = Seconds(start);
     const std::u16string got = Narrow(WithoutSpace(r.text));
-    const double tyrRate = 100.0 * EditDistance(expected, got) / expected.size();
+    // The error rate in percent, or for a page without text the characters read.
+    const auto rate = [&](const std::u16string& read) {
+      return expected.empty() ? static_cast<double>(read.size()) : 100.0 * EditDistance(expected, read) / expected.size();
+    };
+    const double tyrRate = rate(got);
     double latinRate = -1, latinSeconds = 0;
     std::u16string gotLatin, rawLatin;
     if (latin) {
@@ -108,7 +113,7 @@ int main(int argc, char** argv) {
       latinSeconds = Seconds(start);
       rawLatin = l.text;
       gotLatin = Narrow(WithoutSpace(rawLatin));
-      latinRate = 100.0 * EditDistance(expected, gotLatin) / expected.size();
+      latinRate = rate(gotLatin);
     }
     double tessRate = -1, tessSeconds = 0;
     std::u16string tess;
@@ -118,7 +123,7 @@ int main(int argc, char** argv) {
       if (Tesseract(bmp, english ? "eng" : vertical ? "jpn_vert" : "jpn", vertical ? "5" : "6",
                     "/tmp/tyrquality-" + std::to_string(getpid()), &tess)) {
         tess = Narrow(WithoutSpace(tess));
-        tessRate = 100.0 * EditDistance(expected, tess) / expected.size();
+        tessRate = rate(tess);
       }
       tessSeconds = Seconds(start);
       std::remove(("/tmp/tyrquality-" + std::to_string(getpid()) + ".txt").c_str());

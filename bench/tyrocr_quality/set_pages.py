@@ -41,7 +41,15 @@ usage: set_pages.py OUT_DIR SET
   for the long-vowel mark against the kanji one, katakana words with the
   mark and the kanji one beginning a word after katakana, set horizontally
   and in both vertical styles at 300 and 200 dpi in every Mincho and Gothic
-  training face and the unseen tuning faces. Writes NAME.bmp (1 bit) and
+  training face and the unseen tuning faces; "dirt-tuning" (the unseen
+  tuning faces, tuning sentences) and "dirt-evaluation" (the evaluation
+  faces and weights, evaluation sentences, measured only): a worn 200-dpi
+  page with specks of 0.13-0.4 mm scanned again at 300 dpi, clean 300-dpi
+  pages with specks of 0.1-0.4 mm over about 1 % of the page, horizontal
+  and in vertical forms, pages of middle dots after katakana and of the
+  long-vowel mark before the kanji one, horizontal and vertical at 300 and
+  200 dpi, and two photo pages (dithered and thresholded) that hold no
+  text. Writes NAME.bmp (1 bit) and
   NAME.txt (the characters, one line of the page a line) for every page and
   pages.txt listing the names.
 """
@@ -167,6 +175,67 @@ LONG_VOWELS = [
     "ルールに従ってボールをゴールに入れる。",
     "コピー用紙とトナーをプリンターの横に置いた。",
 ]
+
+# Middle dots after katakana and the long-vowel mark before the kanji one,
+# for the dirt pages.
+DOTS = {
+    "tuning": [
+        "データ・ファイルの保存先を変更した。",
+        "コーヒー・紅茶・ジュースは無料です。",
+        "ホテル・レストランの予約を取った。",
+        "グループ一同でパン・ケーキを焼いた。",
+        "ユーザー一人ずつにカード・メモを配る。",
+        "テニス・ゴルフの大会がセンター一帯で開かれる。",
+    ],
+    "evaluation": [
+        "メールアドレス・電話番号を書いてください。",
+        "ガス・水道の点検があります。",
+        "ニュース・スポーツの番組を見た。",
+        "メンバー一同、イベント・セミナーに参加した。",
+        "サッカー一筋のコーチ・スタッフが集まる。",
+        "ピアノ・ギターの教室はビル一階にある。",
+    ],
+}
+
+
+def photo(w, h, seed):
+    """A grey photograph: blotches at several scales, a light sky and a dark
+    ground, a few round shapes; no text."""
+    rnd = numpy.random.default_rng(seed)
+    g = numpy.zeros((h, w), dtype=numpy.float32)
+    for scale, weight in ((64, 90.0), (16, 50.0), (4, 30.0)):
+        small = rnd.random((max(2, h // scale), max(2, w // scale))).astype(numpy.float32)
+        g += weight * (numpy.asarray(Image.fromarray((small * 255).astype(numpy.uint8)).resize((w, h), Image.BICUBIC),
+                                     dtype=numpy.float32) / 255 - 0.5)
+    g += numpy.linspace(200, 70, h, dtype=numpy.float32)[:, None]
+    img = Image.fromarray(numpy.clip(g, 0, 255).astype(numpy.uint8))
+    d = ImageDraw.Draw(img)
+    for _ in range(6):
+        x, y, r = int(rnd.integers(0, w)), int(rnd.integers(0, h)), int(rnd.integers(w // 30, w // 8))
+        d.ellipse((x - r, y - r, x + r, y + r), fill=int(rnd.integers(20, 230)))
+    return img.filter(ImageFilter.GaussianBlur(1.5))
+
+
+def fine_specks(grey, seed, dpi, share=0.01):
+    """Dust over a page: round specks from 0.1 to 0.4 mm across, as many as
+    cover about share of its pixels, anywhere on it."""
+    rnd = numpy.random.default_rng(seed + 200)
+    w, h = grey.size
+    out = grey.copy()
+    d = ImageDraw.Draw(out)
+    px = dpi / 25.4
+    mean_area = math.pi / 4 * (0.25 * px) ** 2
+    for _ in range(int(w * h * share / mean_area)):
+        x, y = float(rnd.uniform(0, w)), float(rnd.uniform(0, h))
+        r = float(rnd.uniform(0.1, 0.4)) * px / 2
+        d.ellipse((x - r, y - r, x + r, y + r), fill=int(rnd.integers(0, 90)))
+    return out
+
+
+def rescanned(grey, factor):
+    """A page scanned again at factor times its resolution."""
+    return grey.resize((round(grey.width * factor), round(grey.height * factor)), Image.BICUBIC)
+
 
 # Full-width amounts in cells, for the amounts tuning pages.
 AMOUNTS = [("品名", "金額"), ("用紙", "１，９８０円"), ("封筒", "５，５００円"), ("合計", "２４，８８０円"),
@@ -417,6 +486,16 @@ WORN_MORE = [
 ]
 
 
+def measured_or_unseen(measured):
+    """The sentences, faces, lines and columns of a measured set (the
+    evaluation faces and weights) or of its tuning twin (the unseen tuning
+    faces)."""
+    text = "evaluation" if measured else "tuning"
+    faces = FACES["evaluation"] + FACES["evaluation-weights"] if measured else FACES["unseen-tuning"]
+    prose = PROSE[text]
+    return text, faces, lines_of(prose, 30, 16), lines_of(prose[3:] + prose[:3], 24, 12)
+
+
 def main():
     out, which = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
@@ -489,11 +568,7 @@ def main():
         write_list()
         return
     if which in ("evaluation-wear", "unseen-wear"):
-        text = "evaluation" if which == "evaluation-wear" else "tuning"
-        faces = FACES["evaluation"] + FACES["evaluation-weights"] if text == "evaluation" else FACES["unseen-tuning"]
-        prose = PROSE[text]
-        h = lines_of(prose, 30, 16)
-        v = lines_of(prose[3:] + prose[:3], 24, 12)
+        text, faces, h, v = measured_or_unseen(which == "evaluation-wear")
         for label, path, index in faces:
             em = round(10.5 * 200 / 72)
             font = ImageFont.truetype(path, em, index=index)
@@ -502,6 +577,32 @@ def main():
             for dpi in (300, 200):
                 em = round(9 * dpi / 72)
                 page(f"{label}-hor-9pt-{dpi}", set_horizontal(ImageFont.truetype(path, em, index=index), em, h), h, dpi)
+        write_list()
+        return
+    if which in ("dirt-tuning", "dirt-evaluation"):
+        text, faces, h, v = measured_or_unseen(which == "dirt-evaluation")
+        dh = lines_of(DOTS[text], 30, 10)
+        dv = lines_of(DOTS[text][3:] + DOTS[text][:3], 24, 10)
+        for label, path, index in faces:
+            em = round(10.5 * 200 / 72)
+            font = ImageFont.truetype(path, em, index=index)
+            page(f"{label}-hor-worn200-specks-300",
+                 rescanned(fine_specks(worn(set_horizontal(font, em, h), 1), 7, 200), 1.5), h, 300)
+            for dpi in (300, 200):
+                em = round(10.5 * dpi / 72)
+                font = ImageFont.truetype(path, em, index=index)
+                tag = "" if dpi == 300 else f"-{dpi}"
+                page(f"{label}-hor-dots{tag}", set_horizontal(font, em, dh), dh, dpi)
+                page(f"{label}-vforms-dots{tag}", set_vertical(font, em, dv, True, 24), dv, dpi)
+                if dpi == 300:
+                    page(f"{label}-hor-finespecks", fine_specks(set_horizontal(font, em, h), 8, dpi), h, dpi)
+                    page(f"{label}-vforms-finespecks", fine_specks(set_vertical(font, em, v, True, 24), 9, dpi), v,
+                         dpi)
+        seed = 31 if text == "evaluation" else 41
+        w, hh = round(150 / 25.4 * 300), round(100 / 25.4 * 300)
+        pic = photo(w, hh, seed)
+        page(f"photo{seed}-dithered", pic.convert("1").convert("L"), [], 300)
+        page(f"photo{seed}-threshold", pic, [], 300)
         write_list()
         return
     if which == "long-vowels":

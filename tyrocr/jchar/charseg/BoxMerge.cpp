@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "jchar/charseg/LineDust.h"
 #include "jchar/charseg/LineSplit.h"
 #include "jchar/charseg/SegWork.h"
 #include "jchar/charseg/TYRJCharSeg.h"
@@ -122,7 +123,7 @@ static void DropBandSpecks(TYRSegLine* line, int across, std::vector<const _OUTB
   }
 }
 
-int TYRJCharSeg::BuildBaseBoxes(TYRSegLine* line, int pitch, int origin, int slope) {
+int TYRJCharSeg::BuildBaseBoxes(TYRSegLine* line, int pitch, int origin, int slope, bool dust) {
   const bool hor = m_bHorizontal;
   auto shift = [&](const _OUTBOX* b) { return SlopeShift((hor ? b->x0 : b->y0) - origin, slope); };
   auto lo = [&](const _OUTBOX* b) { return (hor ? b->y0 : b->x0) - shift(b); };
@@ -144,6 +145,9 @@ int TYRJCharSeg::BuildBaseBoxes(TYRSegLine* line, int pitch, int origin, int slo
   }
   const int bandAcross = upper <= lower ? lower - upper + 1 : 0;
   DropBandSpecks(line, bandAcross, m_pWork->bandBoxes);
+  m_pWork->dust.clear();
+  if (dust && !DropLineDust(line, hor, m_nDpi, m_pWork->bandBoxes, m_pWork->dust)) allSmall = true;
+  for (const _OUTBOX* b : m_pWork->dust) ClearDust(*b);
   line->baseBoxes = nullptr;
   // 2. Nothing but 4 x 4 specks: no base boxes.
   if (line->outBoxes == nullptr || allSmall) {

@@ -6,7 +6,7 @@
 // classifier marked it uncertain; a decision makes a code the first
 // candidate. The other look-alikes are in JPLookAlikeSigns.cpp and
 // JPLookAlikeKana.cpp, the worn marks of vertical lines in
-// JPLookAlikeVertical.cpp.
+// JPLookAlikeVertical.cpp, the middle dot in JPLookAlikeMiddleDot.cpp.
 #include <algorithm>
 
 #include "jchar/charseg/JPLookAlikeStep.h"
@@ -220,7 +220,9 @@ void RecogLineStrJP::ReviseLookAlike(Chain& chain, int threshold) {
                     k + 1 >= n || chain[k + 1]->GetCode(0) == 10,        m_bHorizontal,
                     lookPrev,  lookPrev2, lookNext, lookNext2,
                     m_pDicCore, &line};
-    if (const char16_t mark = WornMarkAcross(s)) {
+    if (const char16_t dot = MiddleDotByPlace(s)) {
+      s.Make(dot);
+    } else if (const char16_t mark = WornMarkAcross(s)) {
       s.Make(mark);
     } else if (FullStopSpeck(s)) {
       JoinIntoPrev(chain, k, s.s0);

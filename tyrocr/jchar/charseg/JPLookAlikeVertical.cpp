@@ -200,13 +200,16 @@ char16_t RecogLineStrJP::WornBracketDown(const LookAlikeStep& s) const {
 // or digit set in a column stands upright at its own width. So is the
 // mark set upright, a stroke across the column at least three times as
 // wide as high and half the character size wide, read as such a bracket,
-// a bar or a dash (the kanji one, as flat, is left to the words it makes).
+// a bar, a dash or an arrow, or at least five times as wide as high read as a
+// closing corner bracket, whose hook is higher (the kanji one, as flat, is
+// left to the words it makes).
 bool RecogLineStrJP::LongVowelStemDown(const LookAlikeStep& s) const {
   if (s.horizontal || !IsKataLong(s.P) || IsLetter(s.N) || IsDigit(s.N)) return false;
   const int size = std::max(m_nCharWidth, m_nCharHeight), w = s.c->Width(), h = s.c->Height();
   if (size <= 0) return false;
   const bool down = In(s.c0, u"tlIi1|!¶ι】〕]｜") && h >= 5 * w && h * 2 >= size;
-  const bool across = In(s.c0, u"】〕]｜[【〔-‐―_~") && w >= 3 * h && w * 2 >= size;
+  const bool across = ((In(s.c0, u"】〕]｜[【〔-‐―_~→←") && w >= 3 * h) || (In(s.c0, u"」』﹂") && w >= 5 * h)) &&
+                      w * 2 >= size;
   return down || across;
 }
 
@@ -223,8 +226,8 @@ bool RecogLineStrJP::LongVowelStemDown(const LookAlikeStep& s) const {
 // the brackets is told by the reading, F, Γ or r against J or j). In its
 // vertical form it is a flat hook across the middle of the column (at
 // least half the character size wide, at most half of it and three
-// quarters of its width high; read as a black bracket, more than a fifth
-// of its width high, which the long-vowel mark set upright is not; its
+// quarters of its width high; read as a black bracket or an arrow,
+// more than a fifth of its width high, which the long-vowel mark set upright is not; its
 // middle within a quarter of the character size of the column's), the closing one high in its cell (the white below
 // it at least twice the white above), the opening one low. A Latin letter
 // or digit set in a column stands across its middle, a kanji or kana fills
@@ -249,7 +252,7 @@ char16_t RecogLineStrJP::CornerBracketDown(const LookAlikeStep& s) const {
     const bool low = p.below >= 0 && (p.above < 0 || p.below < p.above);
     if (high && (right || In(s.c0, u"FΓr"))) bracket = u'「';
     else if (low && (left || In(s.c0, u"Jj"))) bracket = u'」';
-  } else if (!kana && w * 2 >= size && h * 2 <= size && 4 * h <= 3 * w && (5 * h > w || !In(s.c0, u"【】")) &&
+  } else if (!kana && w * 2 >= size && h * 2 <= size && 4 * h <= 3 * w && (5 * h > w || !In(s.c0, u"【】→←")) &&
              std::abs(2 * c->Left() + w - p.middle2) * 4 <= size * 2) {
     if (p.above >= 0 && p.below >= 2 * p.above) bracket = u'」';
     else if (p.below >= 0 && p.above >= 2 * p.below) bracket = u'「';

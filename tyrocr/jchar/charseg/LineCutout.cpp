@@ -49,6 +49,7 @@ int TYRJCharSeg::SegmentByLabels(TYRSegLineSet* lines, bool singleLine) {
   std::unique_ptr<TYRLabel> label(new (m_pMem) TYRLabel(m_pImage, &m_OutBoxes));
   _OUTBOX* chain = nullptr;
   if (!label->GetRect(m_Area, &chain)) return 2;
+  chain = ClearAreaDust(chain);
   if (m_bHorizontal) {
     InitBands(m_Area.Width(), m_Area.Height());
     HorSetOutBoxList(chain);

@@ -9,6 +9,7 @@
 #include "jchar/charseg/SegWork.h"
 #include "jchar/charseg/TYRJCharSeg.h"
 #include "jchar/layout/TYRLayout.h"
+#include "preproc/mono/MonoBits.h"
 #include "preproc/mono/PtrQuickSort.h"
 #include "preproc/mono/RowHelpers.h"
 #include "velko/core/IMem.h"
@@ -101,14 +102,28 @@ struct Filer {
   Filer { this, m_pBandLists, m_nBandCount, m_nBandWidth, m_nBreadth, m_bHorizontal ? m_Area.Left() : m_Area.Top(), \
           m_bHorizontal ? m_Area.Top() : m_Area.Left() }
 
+void TYRJCharSeg::KeepAreaRows() {
+  if (m_bSmeared) return;  // kept before the first change
+  const size_t from = static_cast<size_t>(m_Area.Top()) * m_pImage->bytesPerRow;
+  const size_t bytes = static_cast<size_t>(m_Area.Height()) * m_pImage->bytesPerRow;
+  m_SmearSave.assign(m_pImage->bits + from, m_pImage->bits + from + bytes);
+  m_bSmeared = true;
+}
+
+void TYRJCharSeg::ClearDust(const _OUTBOX& speck) {
+  if (m_pImage == nullptr || m_pImage->bits == nullptr || speck.y0 < m_Area.Top() || speck.y1 >= m_Area.Bottom())
+    return;
+  KeepAreaRows();
+  for (int y = speck.y0; y <= speck.y1; ++y)
+    for (int x = std::max<int>(0, speck.x0); x <= speck.x1 && x < m_pImage->width; ++x) mono::ClearPixel(*m_pImage, x, y);
+}
+
 void TYRJCharSeg::HorSetOutBoxList(_OUTBOX* chain) {
   if (SpeckTest()) {
     // The rows of the area are kept, so that the caller's page comes back
     // unsmeared when the recognition ends.
-    const size_t from = static_cast<size_t>(m_Area.Top()) * m_pImage->bytesPerRow;
-    const size_t bytes = static_cast<size_t>(m_Area.Height()) * m_pImage->bytesPerRow;
-    m_SmearSave.assign(m_pImage->bits + from, m_pImage->bits + from + bytes);
-    if (TyrSmearRectHori(m_pMem, m_pImage, &m_Area) != nullptr) m_bSmeared = true;
+    KeepAreaRows();
+    TyrSmearRectHori(m_pMem, m_pImage, &m_Area);
   }
   if (m_nBandCount <= 0) return;
   Filer f = TYR_FILER;

@@ -130,6 +130,9 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   char16_t StopByPlaceDown(const LookAlikeStep& s) const;
   enum class MarkShape { kUnknown, kRing, kDot, kHook };
   MarkShape ShapeOfMark(const Rec* c) const;
+  // The middle dot by its size, shape and place in its cell, across the
+  // line or down a column (0 when none).
+  char16_t MiddleDotByPlace(const LookAlikeStep& s) const;
   // The round bracket of the vertical forms that a flat mark stands for by
   // its place in its cell (0 when none), and the worn one read as a bar or
   // a dot that pairs with another bracket of the text.

@@ -15,6 +15,7 @@ struct TYRSegWork {
   std::vector<int> aspectHist;        // per line
   std::vector<int> projection;        // per line (underline rows)
   std::vector<const _OUTBOX*> bandBoxes;  // per line (speck removal)
+  std::vector<const _OUTBOX*> dust;       // per line: specks cleared from the page
   // Per area: shape class, aspect window and the window's count and
   // weighted sum of up to 400 lines; first line and size of up to 400
   // regions (the entry after the last region holds the line count).

@@ -140,7 +140,9 @@ class DLL_EXPORT TYRJCharSeg : public ITYRJCharSeg, public ITYRCellSegmenter {
                    bool hor);
   // Builds a line's base boxes from its out-boxes; the number of counted
   // base boxes (0: the line has none).
-  int BuildBaseBoxes(TYRSegLine* line, int linePitch, int origin, int slope);
+  // dust: the line's dust is taken out first (not when its boxes are
+  // built again, the underline gone).
+  int BuildBaseBoxes(TYRSegLine* line, int linePitch, int origin, int slope, bool dust = true);
   // Removes lines too small and short to be text (ruby).
   void RemoveRubyLines(TYRSegLineSet* lines);
   // Marks a line's base boxes; returns its pitch.
@@ -207,6 +209,14 @@ class DLL_EXPORT TYRJCharSeg : public ITYRJCharSeg, public ITYRCellSegmenter {
  protected:
   friend struct TYRSegWork;
   bool SpeckTest();
+  // Keeps the area's rows before its pixels first change (the smear, the
+  // dust clearing); they come back at the unbinding.
+  void KeepAreaRows();
+  // Clears a speck of dust from the page for the classifier.
+  void ClearDust(const _OUTBOX& speck);
+  // Clears the dust standing alone in the area (AreaDust.cpp) and returns
+  // the chain of out-boxes without it.
+  _OUTBOX* ClearAreaDust(_OUTBOX* chain);
   void SortBands(bool byBottom, const char16_t* where);
   void SetRegionCharSize(TYRSegLineSet* lines, int regions);
   void DeleteClassifier();
@@ -229,7 +239,7 @@ class DLL_EXPORT TYRJCharSeg : public ITYRJCharSeg, public ITYRCellSegmenter {
   int32_t m_nDpi = 300;
   tagTYR_IMAGE* m_pImage = nullptr;
   bool m_bSmeared = false;
-  std::vector<uint8_t> m_SmearSave;  // the area's rows before the smear
+  std::vector<uint8_t> m_SmearSave;  // the area's rows before the smear or the dust clearing
   TYRSegLineSet m_LineSet{};
   int32_t m_nWorkLength = 0;
   int32_t m_nBandCapacity = 0;

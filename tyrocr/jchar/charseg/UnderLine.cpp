@@ -262,7 +262,7 @@ void TYRJCharSeg::RelabelLine(TYRSegLine* line, int linePitch, int origin, int s
     Sort_x1_1(&line->outBoxes);
   else
     Sort_y1_1(&line->outBoxes);
-  BuildBaseBoxes(line, linePitch, origin, slope);
+  BuildBaseBoxes(line, linePitch, origin, slope, false);
 }
 
 namespace {

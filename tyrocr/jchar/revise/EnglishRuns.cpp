@@ -722,14 +722,19 @@ int LineCommonHeight(const Run& run, int areaHeight) {
 // least 0.9 mm high (the small letters of 6-point type). Specks of a worn
 // page read as letters are dots and strokes here and there, seldom three
 // letters of a word's height side by side, and a line or an area the
-// specks make by themselves is no higher than they are. The Japanese
-// engine's form loads its Latin engine only for such a run.
+// specks make by themselves is no higher than they are. A letter must also
+// read as one: within kLetterReading of the classifier's distance, which
+// printed letters of faces it does not know reach (740-940) and the
+// pieces of a worn kana or kanji taken for letters do not (1100 and more).
+// The Japanese engine's form loads its Latin engine only for such a run.
 constexpr int kWordLetters = 3;
+constexpr int kLetterReading = 1100;
 bool HoldsLatinWord(const Run& run, int areaHeight, int dpi) {
   const int common = LineCommonHeight(run, areaHeight);
   int inRow = 0;
   for (const _TYRCandInf* r = run.first; r != nullptr; r = Next(r)) {
-    inRow = IsLatin(Code(r)) && OfWordHeight(r, common, dpi) ? inRow + 1 : 0;
+    const bool letter = IsLatin(Code(r)) && OfWordHeight(r, common, dpi) && r->GetValue(0) <= kLetterReading;
+    inRow = letter ? inRow + 1 : 0;
     if (inRow >= kWordLetters) return true;
     if (r == run.last) break;
   }

@@ -61,13 +61,17 @@ void ReviseLongVowelByWords(const ReviseEnv& env, IWordLexicon& words, _TYRCandI
       runsOn = words.IsWord(withMark.data(), static_cast<int>(withMark.size()));
     }
     markWord = markWord || runsOn;
+    // A second flat dash after this one (ー一同, ー一覧) is the kanji one that
+    // begins the next word: two kanji ones begin no word, so this is the mark.
+    const bool dashAfter = next != nullptr && (n == u'一' || n == u'ー') && Flat(env, next);
     const char16_t one[3] = {u'一', n, n2};
-    const bool oneWord = !runsOn && n != 0 && (words.IsWord(one, 2) || (n2 != 0 && words.IsWord(one, 3)));
+    const bool oneWord =
+        !runsOn && !dashAfter && n != 0 && (words.IsWord(one, 2) || (n2 != 0 && words.IsWord(one, 3)));
     char16_t made = 0;
     if (oneWord && !markWord) made = u'一';
     else if (markWord && !oneWord) made = u'ー';
     else if (!markWord && !oneWord) {
-      const bool numberAfter = IsKanji(n) || (IsOneOf(n, u"かカヵケヶ") && IsCounter(n2));
+      const bool numberAfter = !dashAfter && (IsKanji(n) || (IsOneOf(n, u"かカヵケヶ") && IsCounter(n2)));
       made = numberAfter ? u'一' : u'ー';
     }
     if (made != 0 && made != c) r->ChangeCode(made, env.dic);

@@ -118,8 +118,8 @@ bool MostlyJapanese(const _TYRCandInf* r) {
 // Merges the statistical reading of a poorly read r among its candidates.
 // Only a record beside a kana or kanji is offered it, and only when its
 // first candidate is a kana or kanji in doubt, or a sign or letter (a worn
-// kana often reads as one). Digits, full stops, commas and brackets keep
-// their candidates: their size decides the marks, and a digit or a bracket
+// kana often reads as one). Digits, full stops, commas, middle dots and
+// brackets keep their candidates: their size and place decide the marks, and a digit or a bracket
 // stands in Japanese text as it is. Each new code whose scaled value lies
 // within a tenth of the first value goes after the candidates valued at or
 // below it; the last ones fall off.
@@ -129,7 +129,7 @@ void OfferOne(IClassReader& reader, _TYRCandInf* r, _TYRCandInf& scratch, int th
   const char16_t c0 = Code(r);
   if (v0 <= kPoorValue || c0 == 0 || r->Height() <= 3 || r->Width() <= 3) return;
   if ((r->eff & kItalicAttr) != 0 || (r->inf & kItalicReadBit) != 0 || IsDigit(c0) || (c0 >= u'０' && c0 <= u'９') ||
-      IsOneOf(c0, u"。、．，.,「」『』()（）〔〕【】[]{}"))
+      IsOneOf(c0, u"。、．，.,·「」『』()（）〔〕【】[]{}"))
     return;
   if ((IsJapanese(c0) && ClearLead(r)) || (!IsJapanese(Code(Prev(r))) && !IsJapanese(Code(Next(r))))) return;
   scratch.ResetClean();

@@ -4,6 +4,8 @@
 
 #include "jchar/revise/KanaWidth.h"
 #include "jchar/revise/LatinWords.h"
+#include "jchar/revise/MiddleDots.h"
+#include "jchar/revise/NoiseLines.h"
 #include "jchar/revise/ReviseByContext.h"
 #include "jchar/revise/SmallKana.h"
 #include "velko/cand/TYRFreeCandInf.h"
@@ -62,6 +64,10 @@ _TYRCandInf* CorrectResult(ResultServices& s, _TYRCandInf* chain, bool correct) 
     if (s.ZulDicMode()) {
       if (IClassReader* byClass = s.ClassReader()) RecogAgainByClass(env, *byClass, chain);
     }
+    // (after the re-readings: a slanted line reads as noise until it is
+    // read upright)
+    chain = DropNoiseLines(chain);
+    if (chain == nullptr) return nullptr;
     if (correct) {
       ReviseByContext(env, chain);
       ReviseByContext(env, chain);
@@ -83,6 +89,7 @@ _TYRCandInf* CorrectResult(ResultServices& s, _TYRCandInf* chain, bool correct) 
       s.RestoreModes();
     }
     s.DeleteNotSpecifiedClass(chain);
+    WriteKatakanaMiddleDots(chain);
   } catch (const TYR::ITYRException& e) {
     // The chain as the last finished step left it; for want of memory
     // there is no result.

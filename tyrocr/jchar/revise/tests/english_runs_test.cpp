@@ -684,13 +684,15 @@ TEST_F(EnglishRuns, TheJapaneseFormLoadsItsLatinEngineForALatinWordOnly) {
   // Japanese lines with what reads as letters (height in pixels; the line's
   // characters are 20 high): the engine is loaded for a word of three
   // letters of the line's height (and at least 0.9 mm high where the
-  // page's resolution is known), and once loaded it reads shorter runs too.
+  // page's resolution is known) that read as letters (the classifier's
+  // distance, `value`), and once loaded it reads shorter runs too.
   struct Case {
     const char* what;
     std::u16string line;
     int letterHeight;
     bool loaded, read;
     int dpi = 0;
+    uint16_t value = 900;
   } cases[] = {
       {"specks read as letters", u"漢字lil漢字", 5, false, false},
       {"two letters", u"漢字ll漢字", 20, false, false},
@@ -698,6 +700,7 @@ TEST_F(EnglishRuns, TheJapaneseFormLoadsItsLatinEngineForALatinWordOnly) {
       {"a word at 100 dpi", u"漢字abc漢字", 10, false, true, 100},
       {"specks below 0.9 mm at 300 dpi", u"漢字abc漢字", 9, false, false, 300},
       {"two letters once loaded", u"漢字ll漢字", 20, true, true},
+      {"pieces of a worn kana read as letters", u"漢字ial漢字", 20, false, false, 0, 1150},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -708,7 +711,7 @@ TEST_F(EnglishRuns, TheJapaneseFormLoadsItsLatinEngineForALatinWordOnly) {
       const int first = (rect.Left() + 1 - 10) / 12, last = (rect.Right() - 10) / 12;
       return Reading(c.line.substr(first, last - first + 1), first, 700, true);
     };
-    _TYRCandInf* chain = Chain(c.line, 900);
+    _TYRCandInf* chain = Chain(c.line, c.value);
     for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand())
       if (r->GetCode(0) < 0x80) r->Set(r->Left(), 100 + 20 - c.letterHeight, r->Width(), c.letterHeight);
     _TYRCandInf* made = chain;

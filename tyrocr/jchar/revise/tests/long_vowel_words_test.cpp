@@ -8,7 +8,7 @@
 namespace {
 
 struct Words : IWordLexicon {
-  std::set<std::u16string> words{u"一覧", u"一社", u"サーバー", u"ユーザー", u"ケーキ", u"一夕", u"コンピュータ"};
+  std::set<std::u16string> words{u"一覧", u"一社", u"サーバー", u"ユーザー", u"ケーキ", u"一夕", u"コンピュータ", u"一同"};
   bool IsWord(const char16_t* chars, int count) override { return words.count(std::u16string(chars, count)) != 0; }
 };
 
@@ -30,6 +30,9 @@ TEST_F(LongVowelWords, TheWordsTheyMakeTellTheMarkFromTheKanjiOne) {
       {"between katakana", u"ケXキ", u'一', u'ー'},
       {"a katakana word runs on through the mark, its next katakana read as the kanji of its shape",
        u"コンピュX夕の", u'一', u'ー'},
+      {"the mark before the kanji one that begins a word", u"メンバX一同で", u'一', u'ー'},
+      {"the mark before the kanji one of no listed word", u"チームX一丸で", u'一', u'ー'},
+      {"the mark before the kanji one, both read as the mark", u"グループXー同", u'一', u'ー'},
       {"at the end of the line", u"スーパX", u'一', u'ー'},
       {"a katakana word across a line's end", u"サーバ\nXの", u'一', u'ー'},
       {"after hiragana nothing changes", u"すごXい", u'ー', u'ー'},

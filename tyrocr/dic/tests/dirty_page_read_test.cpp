@@ -1,0 +1,197 @@
+// Small pages read end to end with the shipped dictionaries where marks
+// and dirt are small alike: the middle dot after katakana and the
+// long-vowel mark before the kanji one, across and down the page; a worn
+// 200-dpi page scanned again at 300 dpi with dust of 0.1 to 0.4 mm over
+// it; a clean page of marks under the same dust; and a photograph, which
+// holds no text. Skips when ImageMagick or a face is missing.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dic/tests/flat_page_reader.h"
+#include "dic/tests/rendered_page.h"
+
+namespace {
+using namespace renderedpage;
+
+// A scratch folder that goes with the test.
+struct Scratch {
+  std::string dir;
+  Scratch() {
+    char d[] = "/tmp/dirtypageXXXXXX";
+    dir = mkdtemp(d) != nullptr ? d : "";
+  }
+  ~Scratch() {
+    if (!dir.empty()) RunTool({"rm", "-rf", dir});
+  }
+};
+
+std::u16string Read(const std::string& bmp, bool horizontal) {
+  setenv("TYR_DICT_DIR", (std::string(std::getenv("TYR_BINARY_DIR")) + "/lib").c_str(), 1);
+  FlatReading r;
+  std::thread([&] { r = ReadThroughFlat(bmp, nullptr, 0, TYR_LANG_JAPANESE); }).join();
+  EXPECT_TRUE(r.error.empty()) << r.error;
+  std::u16string text;
+  for (char16_t c : r.text)
+    if (c != u'\n' && c != u'\r' && c != u' ' && c != u'\u3000') text += c;
+  (void)horizontal;
+  return text;
+}
+
+size_t Count(const std::u16string& s, char16_t c) {
+  size_t n = 0;
+  for (char16_t x : s) n += x == c;
+  return n;
+}
+
+// Middle dots between katakana words and between katakana and kanji, and
+// the long-vowel mark before a word that begins with the kanji one.
+const std::vector<std::string> kDots = {
+    "データ・ファイルと写真", "ガス・電気の料金を払う", "コーヒー・紅茶・ミルク", "サポーター一同で参加した",
+};
+
+struct DotCase {
+  const char* face;
+  bool vertical;
+};
+
+class MiddleDot : public ::testing::TestWithParam<DotCase> {};
+
+TEST_P(MiddleDot, ReadAfterKatakanaAcrossAndDownThePage) {
+  const DotCase& c = GetParam();
+  Scratch s;
+  const std::string bmp = s.dir + "/page.bmp";
+  if (s.dir.empty() || !SetPage(s.dir, c.face, "10.5", c.vertical, kDots, bmp))
+    GTEST_SKIP() << "ImageMagick or the face " << c.face << " is missing";
+  const std::u16string got = Read(bmp, !c.vertical);
+  const std::u16string want = Joined(kDots);
+  std::printf("%s %s: %s\n", c.face, c.vertical ? "vertical" : "horizontal", Utf8(got).c_str());
+  EXPECT_EQ(Count(got, u'・'), Count(want, u'・')) << Utf8(got);
+  EXPECT_NE(got.find(u"ー一同"), std::u16string::npos) << Utf8(got);
+  EXPECT_LE(EditDistance(want, got), 2) << Utf8(got);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, MiddleDot,
+                         ::testing::Values(DotCase{"IPAMincho", false}, DotCase{"Noto-Serif-CJK-JP", true},
+                                           DotCase{"Noto-Sans-CJK-JP", false}, DotCase{"Noto-Sans-CJK-JP", true}),
+                         [](const ::testing::TestParamInfo<DotCase>& i) {
+                           const std::string face = i.param.face;
+                           return std::string(face[0] == 'I'                              ? "IpaMincho"
+                                              : face.find("Serif") != std::string::npos ? "Serif"
+                                                                                        : "Sans") +
+                                  (i.param.vertical ? "Vertical" : "Horizontal");
+                         });
+
+// Dust for ImageMagick's -draw: round specks from 0.1 to 0.4 mm across at
+// dpi, about one for every `per` pixels of a w x h page, from a fixed seed.
+std::string Dust(int w, int h, int dpi, int per, uint32_t seed) {
+  std::string draw;
+  auto next = [&seed]() { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
+  const double mm = dpi / 25.4;
+  for (int i = 0; i < w * h / per; ++i) {
+    const double x = next() % w, y = next() % h, r = (0.05 + (next() % 1000) * 0.15 / 1000) * mm;
+    draw += "circle " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(x + r) + "," +
+            std::to_string(y) + " ";
+  }
+  return draw;
+}
+
+// The longest run of characters that are no kana, kanji, letter or digit
+// (signs, as a speck is read).
+size_t LongestSignRun(const std::u16string& s) {
+  size_t longest = 0, run = 0;
+  for (char16_t c : s) {
+    const bool sign = !IsJapanese(c) && !(c >= u'0' && c <= u'9') && !(c >= u'A' && c <= u'Z') &&
+                      !(c >= u'a' && c <= u'z');
+    run = sign ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+const std::vector<std::string> kDustyProse = {
+    "本日の会議では、新しい製品の計画について", "説明があり、参加者から多くの意見が出された。",
+    "来年の四月までに試作品を完成させ、工場での", "生産を始める予定である。価格は二万円程度と",
+    "し、データ・ファイルの形で販売店に送る。",
+};
+
+// Page width and height from the BMP (0 when unreadable).
+std::pair<int, int> SizeOf(const std::string& bmp) {
+  int w = 0, h = 0;
+  BmpSize(bmp, &w, &h);
+  return {w, h};
+}
+
+// A worn page scanned at 200 dpi (thin, broken strokes) with dust of 0.1 to
+// 0.4 mm, scanned again at 300 dpi as copiers do; and a clean 300-dpi page
+// of marks under the same dust. The text layer holds the text without runs
+// of signs and no longer than it (the characters dust lies on are still
+// misread: a third of them), and the clean page keeps most of its marks.
+TEST(DirtyPage, WornPageRescannedWithDustReadsItsText) {
+  Scratch s;
+  const std::string page200 = s.dir + "/page200.bmp", bmp = s.dir + "/page.bmp";
+  std::vector<std::string> set = CommonArgs("Noto-Serif-CJK-JP", "10.5");
+  set[2] = "200";
+  for (const char* a : {"-interline-spacing", "14"}) set.push_back(a);
+  const std::vector<std::string> lines(kDustyProse.begin(), kDustyProse.begin() + 3);
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  set.push_back("label:" + text);
+  set.insert(set.end(), {"-bordercolor", "white", "-border", "60", "-blur", "0x0.6", "-threshold", "42%"});
+  set.push_back("BMP3:" + page200);
+  if (s.dir.empty() || !RunTool(set)) GTEST_SKIP() << "ImageMagick or the face is missing";
+  const auto [w, h] = SizeOf(page200);
+  ASSERT_GT(w, 0);
+  ASSERT_TRUE(RunTool({"convert", page200, "-fill", "black", "-draw", Dust(w, h, 200, 400, 7), "-resize", "150%",
+                       "-threshold", "50%", "-units", "PixelsPerInch", "-density", "300", "-type", "bilevel",
+                       "BMP3:" + bmp}));
+  const std::u16string want = Joined(lines);
+  const std::u16string got = Read(bmp, true);
+  std::printf("worn, rescanned with dust: %s\n", Utf8(got).c_str());
+  // (read before as a text layer longer than the text, with runs of signs:
+  // 180 % of characters wrong)
+  EXPECT_LE(LongestSignRun(got), 3u) << Utf8(got);
+  EXPECT_LE(got.size(), want.size());
+  EXPECT_LE(EditDistance(want, got), static_cast<int>(want.size()) * 3 / 5) << Utf8(got);
+}
+
+TEST(DirtyPage, CleanPageUnderDustKeepsItsMarks) {
+  Scratch s;
+  const std::string bmp = s.dir + "/page.bmp";
+  if (s.dir.empty() || !SetPage(s.dir, "Noto-Sans-CJK-JP", "10.5", false, kDustyProse, bmp))
+    GTEST_SKIP() << "ImageMagick or the face is missing";
+  const auto [w, h] = SizeOf(bmp);
+  ASSERT_TRUE(RunTool({"convert", bmp, "-fill", "black", "-draw", Dust(w, h, 300, 700, 11), "-type", "bilevel",
+                       "BMP3:" + bmp}));
+  const std::u16string want = Joined(kDustyProse);
+  const std::u16string got = Read(bmp, true);
+  std::printf("clean under dust: %s\n", Utf8(got).c_str());
+  EXPECT_LE(LongestSignRun(got), 3u) << Utf8(got);
+  size_t marks = 0, read = 0;
+  for (char16_t mark : {u'、', u'。', u'・'}) marks += Count(want, mark), read += Count(got, mark);
+  EXPECT_GE(read * 2, marks) << Utf8(got);
+  EXPECT_LE(got.size(), want.size() * 11 / 10);
+  EXPECT_LE(EditDistance(want, got), static_cast<int>(want.size()) * 2 / 5) << Utf8(got);
+}
+
+// A photograph (blotches of grey at several scales, thresholded) holds no
+// text: nothing is read of it.
+TEST(DirtyPage, PhotographGivesNoText) {
+  Scratch s;
+  const std::string bmp = s.dir + "/photo.bmp";
+  if (s.dir.empty() ||
+      !RunTool({"convert", "-seed", "5", "-size", "900x600", "plasma:grey30-grey80", "-colorspace", "Gray", "-blur",
+                "0x2", "-threshold", "50%", "-units", "PixelsPerInch", "-density", "300", "-type", "bilevel",
+                "BMP3:" + bmp}))
+    GTEST_SKIP() << "ImageMagick is missing";
+  const std::u16string got = Read(bmp, true);
+  EXPECT_TRUE(got.empty()) << Utf8(got);
+}
+
+}  // namespace

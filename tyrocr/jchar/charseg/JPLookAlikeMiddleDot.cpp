@@ -1,0 +1,49 @@
+// Look-alike correction of the middle dot ・. Normalised to the classifier's
+// cell, the small round dot of ・ reads as whatever blob it resembles (テ,
+// イ, ミ, the Latin middle dot, a tilde down a column). Its place tells it:
+// the dot stands alone in the middle of a cell of its own, across the line
+// on the middle of the characters beside it and along the line halfway
+// between their middles. The comma and the full stop stand
+// low and left in a horizontal cell (high and right down a column), a voiced
+// mark touches its kana, and a small kana or a speck is larger or smaller
+// than a dot or stands off the middle.
+#include <algorithm>
+#include <cstdlib>
+
+#include "jchar/charseg/JPLookAlikeStep.h"
+
+using namespace lookalike;
+
+char16_t RecogLineStrJP::MiddleDotByPlace(const LookAlikeStep& s) const {
+  if (In(s.c0, u"·・、。\n ") || IsLetter(s.P) || IsDigit(s.P) || IsLetter(s.N) || IsDigit(s.N)) return 0;
+  if (!IsJapanese(s.P) && !IsJapanese(s.N)) return 0;
+  const int size = std::max(m_nCharWidth, m_nCharHeight);
+  const Rec* c = s.c;
+  const int w = c->Width(), h = c->Height();
+  // A dot: from a twelfth to three tenths of the character size both ways,
+  // about as wide as high.
+  if (size <= 0 || std::min(w, h) < 2 || std::min(w, h) * 12 < size || std::max(w, h) * 10 > size * 3 ||
+      std::max(w, h) > 2 * std::min(w, h) + 1)
+    return 0;
+  const Rec* before = CharAlongLine(s.chain, s.k, -1, size);
+  const Rec* after = CharAlongLine(s.chain, s.k, +1, size);
+  if (before == nullptr || after == nullptr) return 0;
+  // Along the line (x across a horizontal line, y down a column) and across it.
+  const bool hor = s.horizontal;
+  auto lo = [hor](const Rec* r) { return hor ? r->Left() : r->Top(); };
+  auto hi = [hor](const Rec* r) { return hor ? r->Right() : r->Bottom(); };
+  auto mid2 = [hor](const Rec* r) { return hor ? r->Top() + r->Bottom() : r->Left() + r->Right(); };
+  // Clear of both, and halfway between their middles (a flat long-vowel
+  // mark before it leaves more white than a kana does, its cell none).
+  auto along2 = [hor](const Rec* r) { return hor ? r->Left() + r->Right() : r->Top() + r->Bottom(); };
+  const int toBefore2 = along2(c) - along2(before), toAfter2 = along2(after) - along2(c);
+  if (lo(c) - hi(before) < 1 || lo(after) - hi(c) < 1 || toBefore2 * 5 < size * 4 || toAfter2 * 5 < size * 4 ||
+      std::abs(toBefore2 - toAfter2) * 3 > size)
+    return 0;
+  const int middle2 = (mid2(before) + mid2(after)) / 2;
+  if (std::abs(mid2(c) - middle2) * 4 > size) return 0;
+  const MarkShape shape = ShapeOfMark(c);
+  // (the dictionaries hold the dot as U+00B7; the result writes it as the
+  // katakana middle dot where it stands among Japanese text)
+  return shape == MarkShape::kDot || shape == MarkShape::kUnknown ? u'·' : 0;
+}

@@ -1,0 +1,29 @@
+// Dust of a dirty scan in a text line: specks of up to half a millimetre,
+// told from the marks of the text before anything is classified, so that
+// no speck is read as a sign.
+#pragma once
+#include <vector>
+
+#include "jchar/charseg/CharSegTypes.h"
+
+// Takes the dust out of the line's out-boxes. Dust is an out-box at most
+// half a millimetre both ways at dpi. Where the line holds nothing else,
+// or nothing of a millimetre or more (a line the layout made of specks
+// between text lines, some of them run together), all of it goes
+// and the result is false, unless the specks line up as a dotted leader
+// (four or more at one level, evenly spaced). In a line with characters
+// (at 250 dpi and above, the band 2.8 mm high or more), a speck goes when
+// it lies wholly above or below
+// their band (the extent across of the larger boxes), or stands where no
+// mark of its size stands: a piece of a character lies within 0.25 mm of
+// it, the strokes of a voiced mark or a colon within 0.5 mm of each other,
+// the dot of an i or of 宀 over its stroke (a sixth of the band); a short
+// dash of 0.25 mm or less thick (dust is round and thicker); a middle dot or an ellipsis on the middle
+// of the band about halfway between two characters (the white on either
+// side within a factor of one and a half); a dot of a leader, three or
+// more at one level evenly spaced; a full stop or a comma
+// close after a character (a quarter of the band), in the lowest third
+// of a horizontal band, anywhere across a column (a third of the band).
+// The specks taken out are added to dropped; boxes is scratch.
+bool DropLineDust(TYRSegLine* line, bool horizontal, int dpi, std::vector<const _OUTBOX*>& boxes,
+                  std::vector<const _OUTBOX*>& dropped);

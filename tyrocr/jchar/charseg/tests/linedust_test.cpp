@@ -1,0 +1,88 @@
+// The dust of a dirty scan taken out of a text line before anything is
+// classified: a line of specks alone goes (a dotted leader stays), and in
+// a line of characters a speck goes unless it stands where a mark of its
+// size does or beside a character or another speck. At 300 dpi: specks of
+// up to 6 pixels, characters 40 pixels high at y 100.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "jchar/charseg/LineDust.h"
+
+namespace {
+
+// A line of out-boxes {x, y, w, h}, linked in order.
+struct OutLine {
+  std::vector<_OUTBOX> boxes;
+  TYRSegLine line{};
+  explicit OutLine(std::vector<std::array<int, 4>> spec) {
+    boxes.reserve(spec.size());
+    for (const auto& s : spec)
+      boxes.push_back(_OUTBOX{-1, -1, static_cast<int16_t>(s[0]), static_cast<int16_t>(s[1]),
+                              static_cast<int16_t>(s[0] + s[2] - 1), static_cast<int16_t>(s[1] + s[3] - 1), nullptr,
+                              nullptr});
+    for (size_t i = 0; i + 1 < boxes.size(); ++i) boxes[i].next = &boxes[i + 1];
+    line.outBoxes = boxes.empty() ? nullptr : &boxes[0];
+  }
+  // The x of the boxes left, in order.
+  std::vector<int> Left() const {
+    std::vector<int> xs;
+    for (const _OUTBOX* b = line.outBoxes; b != nullptr; b = b->next) xs.push_back(b->x0);
+    return xs;
+  }
+};
+
+TEST(LineDust, ALineOfSpecksAloneGoesUnlessTheyLineUpAsALeader) {
+  std::vector<const _OUTBOX*> scratch, dropped;
+  OutLine specks({{10, 100, 4, 4}, {70, 93, 3, 5}, {90, 108, 5, 4}, {200, 99, 4, 4}});
+  EXPECT_FALSE(DropLineDust(&specks.line, true, 300, scratch, dropped));
+  EXPECT_EQ(specks.line.outBoxes, nullptr);
+  EXPECT_EQ(dropped.size(), 4u);
+  OutLine leader({{10, 130, 4, 4}, {32, 130, 4, 4}, {54, 131, 4, 4}, {76, 130, 4, 4}, {98, 130, 4, 4}});
+  dropped.clear();
+  EXPECT_TRUE(DropLineDust(&leader.line, true, 300, scratch, dropped));
+  EXPECT_EQ(leader.Left().size(), 5u);
+  EXPECT_TRUE(dropped.empty());
+}
+
+TEST(LineDust, ASpeckAmongCharactersStaysOnlyWhereAMarkStands) {
+  // Two characters at x 0 and 88 (40 x 40 at y 100) and the speck under test.
+  struct Case {
+    const char* what;
+    std::array<int, 4> speck;
+    bool horizontal, kept;
+  } cases[] = {
+      {"a middle dot halfway between them on the middle of the line", {61, 117, 6, 6}, true, true},
+      {"a speck off the middle", {61, 104, 5, 5}, true, false},
+      {"a speck nearer one of them on the middle", {46, 118, 5, 5}, true, false},
+      {"a full stop close after a character, low", {44, 133, 5, 5}, true, true},
+      {"a speck close after a character, high", {44, 101, 5, 5}, true, false},
+      {"a speck touching a character's box", {41, 110, 5, 5}, true, true},
+      {"a speck above the characters' band", {60, 85, 5, 5}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OutLine line({{0, 100, 40, 40}, c.speck, {88, 100, 40, 40}});
+    std::vector<const _OUTBOX*> scratch, dropped;
+    EXPECT_TRUE(DropLineDust(&line.line, c.horizontal, 300, scratch, dropped));
+    EXPECT_EQ(line.Left().size(), c.kept ? 3u : 2u);
+    EXPECT_EQ(dropped.size(), c.kept ? 0u : 1u);
+  }
+  // Two specks together (the strokes of a voiced mark) stay; alone, each goes.
+  OutLine pair({{0, 100, 40, 40}, {58, 104, 3, 5}, {63, 104, 3, 5}, {88, 100, 40, 40}});
+  std::vector<const _OUTBOX*> scratch, dropped;
+  EXPECT_TRUE(DropLineDust(&pair.line, true, 300, scratch, dropped));
+  EXPECT_EQ(pair.Left().size(), 4u);
+  // Down a column (characters at y 0 and 88, x 100): a speck close below a
+  // character stays wherever across the column it stands (the comma high
+  // and right of its cell); one on the far side of the gap goes.
+  for (const auto& [speck, kept] : {std::pair<std::array<int, 4>, bool>{{130, 44, 5, 5}, true}, {{101, 60, 5, 5}, false}}) {
+    OutLine column({{100, 0, 40, 40}, speck, {100, 88, 40, 40}});
+    dropped.clear();
+    EXPECT_TRUE(DropLineDust(&column.line, false, 300, scratch, dropped));
+    EXPECT_EQ(column.Left().size(), kept ? 3u : 2u);
+  }
+}
+
+}  // namespace

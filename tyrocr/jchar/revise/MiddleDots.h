@@ -1,0 +1,11 @@
+// The middle dot of Japanese text. The dictionaries hold ・ and the Latin
+// middle dot as one class, U+00B7; among Japanese text the dot is the
+// katakana middle dot U+30FB, the character a reader searches for
+// (メール・電話).
+#pragma once
+#include "jchar/revise/ReviseChain.h"
+
+// Every U+00B7 with a kana, kanji or long-vowel mark on one side and no
+// Latin letter or digit on either side (over a line's end, not over a
+// space) becomes U+30FB.
+void WriteKatakanaMiddleDots(_TYRCandInf* chain);

@@ -1,0 +1,15 @@
+// Lines of noise: the texture of a picture or a row of specks that the
+// layout took for a short line of text (eight characters at most). Its
+// records read as nothing the classifier knows (no record within the
+// distance of a character that reads well, and far from it on average),
+// where the worst worn line of text still reads some of its characters
+// well; so is a line of one or two characters that reads poorly on
+// average. Such a line leaves the result before the rules of words read it,
+// so a photograph gives no text. (A longer line is text however badly it
+// reads: a dictionary that knows few of its characters reads it so.)
+#pragma once
+#include "jchar/revise/ReviseChain.h"
+
+// Removes every such line (with its line feed) and returns the chain's
+// new first record (null when nothing is left).
+_TYRCandInf* DropNoiseLines(_TYRCandInf* chain);
