@@ -27,6 +27,10 @@ constexpr int kLeastLineCover = 30;
 bool IsIdeograph(uint16_t code) { return (code >= 0x889F && code <= 0x9FFC) || (code >= 0xE040 && code <= 0xEAA4); }
 bool IsKana(uint16_t code) { return (code >= 0x829F && code <= 0x82F1) || (code >= 0x8340 && code <= 0x8396); }
 bool IsBlank(uint16_t code) { return code == 0x20 || code == 0x8140 || code == 0x09 || code == 0x0D; }
+// Lower-case Latin letters, half and full width: the only characters whose
+// tops mark the x-height (a comma or full stop stands as low but says
+// nothing of it).
+bool IsLowerLatin(uint16_t code) { return (code >= 'a' && code <= 'z') || (code >= 0x8281 && code <= 0x829A); }
 
 // Where a character's ink lies across the line, in percent of the em from
 // the em's top (horizontal) or left (vertical); false without a glyph.
@@ -149,7 +153,7 @@ std::vector<LineMeasure> MeasureLines(const _TYR_CandInf* chain, bool horizontal
     line.all.Add(at, across, from, extent);
     if (horizontal) {
       if (from <= kTallTop) line.tallTops.push_back({double(at), double(from)});
-      else if (from >= kShortTop) line.shortTops.push_back({double(at), double(from)});
+      else if (from >= kShortTop && IsLowerLatin(code)) line.shortTops.push_back({double(at), double(from)});
       if (from + extent >= kFootLow && from + extent <= kFootHigh) line.feet.push_back({double(at + across), double(from + extent)});
     }
     if ((IsIdeograph(code) || IsKana(code)) && extent >= kLeastGlyphCover) line.japanese.push_back(across * 100.0 / extent);
