@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@
 #include "calibration/views/calib_about_dialog.h"
 #include "calibration/views/calib_edit_dialog.h"
 #include "calibration/views/calib_window.h"
+#include "rk5assistant/controls/box_caption.h"
 
 namespace {
 
@@ -165,6 +167,49 @@ TEST_F(CalibScreen, CommandLineNoticesOpenCentredOverTheDialog) {
   dlg.Open({"/Side:F", "/NoCheckBG"}, dir_);
   ASSERT_TRUE(WaitFor([&] { return dlg.startButton()->isEnabled(); }, 30000));
   EXPECT_EQ(texts, (std::vector<std::string>{"表面のみに指定されています。", "背景チェックが無効になっています。"}));
+}
+
+// A notice under a window manager that frames it: the box is as wide as
+// its caption and the title bar's buttons, so that the caption is shown
+// whole, and its picture is taken for a look.
+TEST_F(CalibScreen, NoticesShowTheirWholeCaption) {
+  QProcess wm;
+  wm.start("openbox", {"--sm-disable"});
+  if (!wm.waitForStarted(5000)) GTEST_SKIP() << "no window manager (openbox)";
+  QString out;
+  ASSERT_TRUE(WaitFor([&] { return RunTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, &out) && out.contains("window id"); },
+                      10000));
+  QdDv_Close(dev_);
+  dev_ = nullptr;
+  CCalibrationLogic logic;
+  CCalibrationAppDlg dlg(&logic);
+  bool seen = false;
+  int width = 0, needed = 0;
+  OnModal<QMessageBox>(&seen, [&](QMessageBox* box) {
+    // Framed by the window manager and drawn.
+    const bool framed = WaitFor(
+        [&] {
+          return box->windowHandle() && box->windowHandle()->isExposed() && box->windowHandle()->frameMargins().top() > 0;
+        },
+        10000);
+    EXPECT_TRUE(framed) << "the window manager framed no box";
+    QTest::qWait(300);
+    std::printf("notice at %d,%d %dx%d, frame top %d\n", box->frameGeometry().x(), box->frameGeometry().y(),
+                box->frameGeometry().width(), box->frameGeometry().height(),
+                box->windowHandle() ? box->windowHandle()->frameMargins().top() : -1);
+    width = box->width();
+    needed = CaptionWidth(*box);
+    const QRect frame = box->frameGeometry().adjusted(-10, -10, 10, 10);
+    box->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save("screens/notice-caption.png");
+    box->button(QMessageBox::Ok)->click();
+  });
+  dlg.Open({"/Side:F"}, dir_);
+  ASSERT_TRUE(WaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 30000));
+  EXPECT_GE(width, needed) << "the caption is cut in the title bar";
+  EXPECT_GT(needed, 300);
+  dlg.close();
+  wm.terminate();
+  wm.waitForFinished(5000);
 }
 
 // Every text of the dialog is shown whole, in the height it needs, and no
