@@ -49,7 +49,8 @@ bool MatchFile(const std::string& family, const TextStyle* style, std::string* f
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   if (style) {
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(style->weight > 0 ? std::min(style->weight, 1000) : 400));
+    const int weight = style->weight > 0 ? std::min(style->weight, 1000) : 400;
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
     FcPatternAddInteger(pattern, FC_SLANT, style->italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   }
   FcConfigSubstitute(config, pattern, FcMatchPattern);
@@ -74,7 +75,8 @@ bool MatchFile(const std::string& family, const TextStyle* style, std::string* f
       FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
       FcPatternGetInteger(match, FC_SLANT, 0, &slant);
       FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
-      const bool sheared = FcPatternGetMatrix(match, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix && matrix->xy != 0;
+      const bool sheared =
+          FcPatternGetMatrix(match, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix && matrix->xy != 0;
       synthesis->embolden = style->Bold() && (embolden || FcWeightToOpenType(weight) < 600);
       synthesis->slant = style->italic && (sheared || slant == FC_SLANT_ROMAN);
     }
