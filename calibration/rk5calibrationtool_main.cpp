@@ -30,6 +30,7 @@
 #include "device/qd_log.h"
 #include "platform/folders.h"
 #include "platform/termination.h"
+#include "rk5assistant/controls/qt_japanese.h"
 
 namespace {
 constexpr char kInstanceLock[] = "LumideskRD-K47 CalibrationApp";
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((x11 && *x11) || (wayland && *wayland)) {
     QApplication app(argc, argv);
+    LoadQtJapanese(&app);
     app.setWindowIcon(CalibAppIcon());
     CCalibrationAppDlg dialog(&logic);
     QTimer ending;  // asked to end: the dialog ends once a calibration has stopped

@@ -13,6 +13,7 @@ PACKAGES=(
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-jpn tesseract-ocr-eng
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
   libzip-dev qt6-base-dev libusb-1.0-0-dev libharfbuzz-dev
+  qt6-translations-l10n  # Qt's own dialogs (file dialogs, standard buttons) in Japanese in both programs
   libxcb1-dev  # the notification icon's menu while a box is modal reads the X connection's events
   libtiff-tools qpdf poppler-utils poppler-data img2pdf imagemagick libxml2-utils
   mupdf-tools  # pagerast benchmark: mutool draw, a peer on the same pages

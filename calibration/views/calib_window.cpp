@@ -20,6 +20,7 @@
 #include "calibration/views/calib_about_dialog.h"
 #include "calibration/views/calib_art.h"
 #include "calibration/views/calib_edit_dialog.h"
+#include "rk5assistant/controls/box_caption.h"
 #include "rk5assistant/controls/line_ends.h"
 
 namespace {
@@ -45,14 +46,17 @@ QGroupBox* Group(const char* title, const char* text, const QPixmap& picture = Q
   return box;
 }
 
-// A box centred on its shown owner, else on the screen. It takes its final
-// size as it is shown: it is placed then, before it appears.
+// A box centred on its shown owner, else on the screen, as wide as its
+// caption. It takes its final size as it is shown: it is placed then,
+// before it appears.
 class CentredBox : public QMessageBox {
  public:
   CentredBox(QMessageBox::Icon icon, const QString& text, QWidget* owner)
       : QMessageBox(icon, QString::fromUtf8(kCalibCaption), text, QMessageBox::Ok,
                     owner && owner->isVisible() ? owner : nullptr),
-        owner_(owner) {}
+        owner_(owner) {
+    KeepCaptionWhole(this);
+  }
 
  protected:
   void showEvent(QShowEvent* event) override {

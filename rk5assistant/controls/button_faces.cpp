@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "controls/draw_button.h"
 #include "controls/ui_font.h"
@@ -145,7 +147,25 @@ FittedText FitTextToWidth(const QString& text, const QFont& font, int width) {
   return {fitted, QFontMetrics(fitted).elidedText(text, Qt::ElideRight, width)};
 }
 
+int RoundEndInnerRight(const QRect& rect, int top, int bottom) {
+  // The end's arc as DrawRoundPanel draws it: a circle of diameter D at
+  // the right, its border a 2-pixel pen centred on it.
+  const int R = rect.x() + rect.width(), Y = rect.y() + 1, B = rect.y() + rect.height();
+  const double D = B - Y - 2, radius = D / 2 - 1, cx = (R - 2) - D / 2, cy = Y + D / 2;
+  // The row edge farthest from the centre decides.
+  const double dy = std::max(std::abs(top - cy), std::abs(bottom - cy));
+  if (radius <= 0 || dy >= radius) return static_cast<int>(std::floor(cx));
+  return static_cast<int>(std::floor(cx + std::sqrt(radius * radius - dy * dy)));
+}
+
 namespace {
+
+// The rows a text in a font takes when drawn vertically centred in a box.
+std::pair<int, int> TextRows(const QFont& font, const QRect& box) {
+  const int height = QFontMetrics(font).height();
+  const int top = box.y() + (box.height() - height) / 2;
+  return {top, top + height};
+}
 
 // The settings line (scan type to file format) when a text would be cut in
 // its box: the five texts in one size, each at its box or right after the
@@ -194,6 +214,10 @@ JobButtonPlaces PlaceJobButtonTexts(const QRect& rect, const JobButtonTexts& tex
     } else if (i >= 2 && i + 1 < boxes.size()) {
       right = std::min(right, boxes[i + 1].x() - kGap);
     }
+    // Not past the rounded end on the text's rows (at its largest size,
+    // whose rows hold those of every smaller one).
+    const auto [top, bottom] = TextRows(i < 2 ? heading : small, boxes[i]);
+    right = std::min(right, RoundEndInnerRight(rect, top, bottom));
     places[i].span = QRect(left, boxes[i].y(), std::max(right - left, 0), boxes[i].height());
     places[i].fitted = FitTextToWidth(texts[i], i < 2 ? heading : small, places[i].span.width());
   }

@@ -66,10 +66,16 @@ FittedText FitTextToWidth(const QString& text, const QFont& font, int width);
 // Where and how each text of a job button is drawn: its span (nothing is
 // drawn outside it) and the fitted text. The boxes of a line overlap by the
 // layout, so a text's span ends a little before the next box of its line
-// begins, and at the button's right edge; the name's span starts after the
+// begins, and before the inner edge of the button's rounded right end on
+// the rows the text takes (a text that would reach past it is made smaller
+// or cut with an ellipsis); the name's span starts after the
 // number as drawn. When a text of the settings line (scan type to file
 // format) would be cut in its box, the line's texts move right past the
 // longer one, all in one size, as long as that lets every one be whole.
+// The first column past the inner edge of the rounded right end of a panel
+// drawn over rect (DrawRoundPanel) on the rows top to bottom (exclusive):
+// ink of those rows left of it stays inside the end's arc.
+int RoundEndInnerRight(const QRect& rect, int top, int bottom);
 struct PlacedText {
   QRect span;
   FittedText fitted;

@@ -288,7 +288,11 @@ void CAnnDrawText::RenderText(CDC* dc, int client, int burnIn) {
     if (original > 0 && shown > 0) pixels = MulDiv(pixels, static_cast<int>(shown), static_cast<int>(original));
   }
   pixels = std::min(pixels, kMaxTextPixels);
-  wjimage::TextFace* face = pixels < 1 ? nullptr : scope.Face(m_strFace, pixels);
+  // The font in the object's style: weight, italic, underline, strikeout.
+  wjimage::TextStyle style;
+  style.weight = m_nWeight;
+  style.italic = m_bItalic != 0, style.underline = m_bUnderline != 0, style.strikeOut = m_bStrikeOut != 0;
+  wjimage::TextFace* face = pixels < 1 ? nullptr : scope.Face(m_strFace, pixels, style);
   if (!face) return;
   m_dY = 0.0;
   m_nChars = m_nRows = 0;
@@ -307,29 +311,45 @@ void CAnnDrawText::RenderText(CDC* dc, int client, int burnIn) {
   page.fixedPitch = m_nPitch;
   page.work = scope.Work();
   const uint64_t maxLines = wjimage::MaxTextLines(m_strText.size());
-  // Pixels are made only for the part of the frame the device shows; the
-  // lines are laid out only until the frame is full.
-  QPainter* p = dc->Painter();
-  QRect shown = QRect(n.left, n.top, n.Width(), n.Height()) & VisibleArea(p);
+  // The lines are laid out first, only until the frame is full: the rows
+  // they take (all of the frame when lines go upwards) bound the layer.
   size_t index = 0;
+  {
+    wjimage::TextLines lines(text, *face, page, maxLines);
+    wjimage::TextImageOut(*face, page, m_dY, lines, index, nullptr);
+  }
+  // What the object draws costs the drawing: the part of the frame its
+  // fill covers on the device, the band of rows its lines take there, and
+  // (in the layout) each line and each glyph's pixels.
+  QPainter* p = dc->Painter();
+  const QRect frame(n.left, n.top, n.Width(), n.Height()), shown = frame & VisibleArea(p);
+  const int bandRows = page.spacing < 0 || !(m_dY < page.height) ? page.height : static_cast<int>(std::max(m_dY, 0.0));
+  const QRect band = QRect(n.left, n.top, n.Width(), bandRows) & shown;
+  if (m_bBrush && !shown.isEmpty()) {
+    if (!scope.Spend(wjimage::kAnnFillWorkPerPixel * shown.width() * int64_t{shown.height()})) return;
+    p->fillRect(shown, Colour(m_logbrush.lbColor));
+  }
+  m_dY = 0.0;
+  index = 0;
   wjimage::TextLines lines(text, *face, page, maxLines);
-  if (shown.isEmpty()) {
+  if (band.isEmpty()) {
     wjimage::TextImageOut(*face, page, m_dY, lines, index, nullptr);
   } else {
-    const int left = shown.left() - n.left, top = shown.top() - n.top;
+    // Pixels are made only for the part of the lines' band the device
+    // shows.
+    const int left = band.left() - n.left, top = band.top() - n.top;
     page.visible[0] = left, page.visible[1] = top;
-    page.visible[2] = left + shown.width(), page.visible[3] = top + shown.height();
-    QImage layer(shown.size(), QImage::Format_ARGB32);
-    // The layer is made, filled and laid over the device: a few units a pixel.
-    if (layer.isNull() || !scope.Spend(wjimage::kAnnLayerWorkPerPixel * shown.width() * int64_t{shown.height()}))
-      return;
-    layer.fill(m_bBrush ? Colour(m_logbrush.lbColor) : QColor(0, 0, 0, 0));
+    page.visible[2] = left + band.width(), page.visible[3] = top + band.height();
+    if (!scope.Spend(wjimage::kAnnLayerWorkPerPixel * band.width() * int64_t{band.height()})) return;
+    QImage layer(band.size(), QImage::Format_ARGB32);
+    if (layer.isNull()) return;
+    layer.fill(QColor(0, 0, 0, 0));
     QRgb ink = Colour(m_logpen.lopnColor).rgb();
     wjimage::TextImageOut(*face, page, m_dY, lines, index, [&](int x, int y) {
       x -= left, y -= top;
       if (x >= 0 && y >= 0 && x < layer.width() && y < layer.height()) layer.setPixel(x, y, ink);
     });
-    p->drawImage(shown.topLeft(), layer);
+    p->drawImage(band.topLeft(), layer);
   }
   m_nLineIndex = static_cast<int>(std::min<size_t>(index, INT_MAX));
   KeepLayout(*this, text, *face, page, maxLines);

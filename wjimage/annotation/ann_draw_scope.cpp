@@ -43,22 +43,26 @@ bool AnnDrawScope::Spend(int64_t units) {
   return left_ >= 0;
 }
 
-TextFace* AnnDrawScope::Face(const std::string& faceCp932, int pixels) {
-  auto match = matches_.find(faceCp932);
+TextFace* AnnDrawScope::Face(const std::string& faceCp932, int pixels, const TextStyle& style) {
+  const auto name = std::make_tuple(faceCp932, style.Bold(), style.italic);
+  auto match = matches_.find(name);
   if (match == matches_.end()) {
     if (!Spend(kAnnFaceOpenWork)) return nullptr;
-    std::pair<std::string, int> found;
-    if (!TextFace::Match(faceCp932, &found.first, &found.second)) found.first.clear();
+    Found found;
+    if (!TextFace::Match(faceCp932, style, &found.file, &found.index, &found.synthesis)) found.file.clear();
     if (matches_.size() >= kMaxMatches) matches_.clear();
-    match = matches_.emplace(faceCp932, found).first;
+    match = matches_.emplace(name, found).first;
   }
-  if (match->second.first.empty()) return nullptr;
-  const auto key = std::make_tuple(match->second.first, match->second.second, pixels);
+  const Found& found = match->second;
+  if (found.file.empty()) return nullptr;
+  const int switches = found.synthesis.embolden | found.synthesis.slant << 1 | style.underline << 2 |
+                       style.strikeOut << 3;
+  const auto key = std::make_tuple(found.file, found.index, pixels, switches);
   auto face = faces_.find(key);
   if (face == faces_.end()) {
     if (!Spend(kAnnFaceOpenWork)) return nullptr;
     auto made = std::make_unique<TextFace>();
-    if (!made->OpenFile(match->second.first, match->second.second, pixels)) made.reset();
+    if (!made->OpenFile(found.file, found.index, pixels, style, found.synthesis)) made.reset();
     if (faces_.size() >= kMaxFaces) faces_.clear();
     face = faces_.emplace(key, std::move(made)).first;
   }

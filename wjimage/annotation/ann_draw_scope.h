@@ -35,9 +35,9 @@ class AnnDrawScope {
   // The pixels of a device context's drawable area.
   static int64_t DevicePixels(const CDC* dc);
 
-  // The face of a name at a character height, opened once in the scope;
-  // null when none can be had or the work is spent.
-  TextFace* Face(const std::string& faceCp932, int pixels);
+  // The face of a name at a character height in a style, opened once in
+  // the scope; null when none can be had or the work is spent.
+  TextFace* Face(const std::string& faceCp932, int pixels, const TextStyle& style = {});
   // Takes units of work; false once it is spent.
   bool Spend(int64_t units);
   bool Spent() const { return left_ < 0; }
@@ -59,15 +59,24 @@ class AnnDrawScope {
   void Start(int64_t storedBytes, int64_t devicePixels);
   AnnDrawScope* previous_;
   int64_t left_ = 0;
-  std::map<std::string, std::pair<std::string, int>> matches_;  // name -> file, face index
-  std::map<std::tuple<std::string, int, int>, std::unique_ptr<TextFace>> faces_;
+  // A face found: its file and index, and what it lacks of the style.
+  struct Found {
+    std::string file;
+    int index = 0;
+    TextSynthesis synthesis;
+  };
+  std::map<std::tuple<std::string, bool, bool>, Found> matches_;  // name, bold, italic
+  // file, index, pixels, and the style's four switches as bits
+  std::map<std::tuple<std::string, int, int, int>, std::unique_ptr<TextFace>> faces_;
 };
 
 // Work units of a drawing: what an object costs beyond its pixels, and
 // what opening a face costs.
 inline constexpr int64_t kAnnObjectWork = 256, kAnnFaceOpenWork = int64_t{1} << 16;
-// A text object's layer costs this much for each of its pixels.
-inline constexpr int64_t kAnnLayerWorkPerPixel = 4;
+// A text object's fill costs this much for each pixel of its frame that
+// is shown, and the layer that takes its lines' ink this much for each of
+// its pixels (the shown band of rows the lines take).
+inline constexpr int64_t kAnnFillWorkPerPixel = 1, kAnnLayerWorkPerPixel = 2;
 // The work a drawing may do: a base, the device's pixels kAnnWorkPerPixel
 // times over, and kAnnWorkPerByte for each stored byte of its objects.
 inline constexpr int64_t kAnnWorkBase = int64_t{1} << 24, kAnnWorkPerPixel = 32, kAnnWorkPerByte = 64;

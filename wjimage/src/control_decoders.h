@@ -53,6 +53,7 @@ bool IsTIFFData(const uint8_t* data, size_t size);
 struct TiffPageFacts {
   std::string description;
   int kind = 3;
+  int bits = 0;  // the page's depth as stored: bits a pixel (CMYK inks as 24)
 };
 BITMAPINFOHEADER* DecodeTIFF(const uint8_t* data, size_t size, int page, int* pages, _RESOLUTION* res, int* code,
                              TiffPageFacts* facts = nullptr);

@@ -37,6 +37,8 @@ constexpr uint16_t kNone = 1, kGroup3 = 3, kGroup4 = 4, kLzw = 5, kJpeg = 7, kDe
 constexpr ControlFormat kFormats[] = {
     {75, "PNG", ControlFamily::kPng, nullptr, true, false, 0, false, false, false, 0, false, TiffKind{}},
     {10, "GIF", ControlFamily::kGif, nullptr, true, false, 0, false, false, false, 0, false, TiffKind{}},
+    // PCX and DCX (the library's own readers; DCX pages read as PCX ones).
+    {1, "PCX", ControlFamily::kPcx, nullptr, false, false, 0, false, false, false, 0, false, TiffKind{}},
     TiffFormat(3, "TIFF", Tiff(kNone)),
     TiffFormat(17, "TIFF, LZW", Tiff(kLzw)),
     TiffFormat(2, "TIFF, LZW with horizontal differencing", Tiff(kLzw, true)),
@@ -204,6 +206,8 @@ const ControlFormat* DetectControlFormat(const uint8_t* d, size_t n, const char*
   if (n >= 100 && (Starts(d + 4, n - 4, "\x00\x00\x00\x07") || Starts(d + 4, n - 4, "\x07\x00\x00\x00")))
     return is(30);
   if (n >= 0x807 && std::memcmp(d + 0x800, "PCD_IPI", 7) == 0) return is(26);
+  if (n >= 4 && Le32(d) == 0x3ADE68B1) return is(1);  // DCX
+  if (n >= 128 && d[0] == 0x0A && d[1] <= 5 && d[2] == 1 && ext != "tga") return is(1);
   if (Starts(d, n, "srcdocid:") || Starts(d, n, "rtype:") || Starts(d, n, "version: MIL-STD-1840")) return is(50);
   if (n >= 3 && d[0] == 'P' && d[1] >= '1' && d[1] <= '6' && std::isspace(d[2])) return is(25);
   if (Starts(d, n, "#define ")) return is(53);

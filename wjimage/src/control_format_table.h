@@ -7,7 +7,7 @@
 #include <cstdint>
 
 namespace wjimage {
-enum class ControlFamily { kPng, kGif, kTiff, kMagick };
+enum class ControlFamily { kPng, kGif, kTiff, kMagick, kPcx };
 
 // How a TIFF kind is written (libtiff).
 struct TiffKind {

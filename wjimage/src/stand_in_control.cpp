@@ -17,6 +17,7 @@
 #include "control_format_table.h"
 #include "dib_internal.h"
 #include "image_files.h"
+#include "last_error.h"
 #include "magick_codec.h"
 #include "platform/files.h"
 #include "platform/global_memory.h"
@@ -98,6 +99,7 @@ const char* CompressionName(int format) {
     case 21: return "JPEG 2000";
     case 99: return "JBIG";
     case 50: return "CCITT Group 4";
+    case 1: return "RLE";
     default: return "None";
   }
 }
@@ -112,6 +114,53 @@ bool IsTiffFile(const char* path) {
   } catch (const FileError&) {
     return false;
   }
+}
+
+// A page of a PCX file, or of a DCX file (its pages counted), through the
+// library's own readers; the control's code on failure.
+BITMAPINFOHEADER* DecodePcx(const char* path, const uint8_t* data, size_t size, int page, int* pages,
+                            _RESOLUTION* res, int* code) {
+  WjFile file;
+  int cause = 0;
+  if (!file.Open(path, WjFile::kRead, &cause)) {
+    *code = kCtlCannotOpen;
+    return nullptr;
+  }
+  const bool dcx = size >= 4 && data[0] == 0xB1 && data[1] == 0x68 && data[2] == 0xDE && data[3] == 0x3A;
+  *pages = dcx ? GetDCXPageCount(&file) : 1;
+  if (*pages < 1) {
+    *code = kCtlReadFailed;
+    return nullptr;
+  }
+  if (page > *pages) {
+    *code = kCtlBadParameter;
+    return nullptr;
+  }
+  PCXError() = 0;
+  BITMAPINFOHEADER* img = dcx ? ReadDCXPage(&file, page, res) : ReadPCXImage(res, 0, &file, 0);
+  if (!img) *code = PCXError() == kErrNoMemory ? kCtlNoMemory : kCtlReadFailed;
+  return img;
+}
+
+// The depth a file holds its pages in where its header says it and the
+// decoded page may be deeper: a BMP's bits a pixel, a GIF's colour table
+// (2 colours 1 bit, up to 16 4 bits, else 8), 1 for the formats of black
+// and white only; 0 where the decoded page tells it.
+int StoredDepth(const ControlFormat& format, const uint8_t* d, size_t n) {
+  if (format.oneBit) return 1;
+  if (format.family == ControlFamily::kGif && n >= 13) {
+    if (!(d[10] & 0x80)) return 0;  // no global colour table
+    const int bits = (d[10] & 7) + 1;
+    return bits == 1 ? 1 : bits <= 4 ? 4 : 8;
+  }
+  const std::string coder = format.coder ? format.coder : "";
+  if (coder.rfind("BMP", 0) == 0 && n >= 30) {
+    const uint32_t header = d[14] | d[15] << 8 | d[16] << 16 | static_cast<uint32_t>(d[17]) << 24;
+    const size_t at = header == 12 ? 24 : 28;
+    const int bits = d[at] | d[at + 1] << 8;
+    return bits == 1 || bits == 4 || bits == 8 ? bits : bits >= 16 ? 24 : 0;
+  }
+  return 0;
 }
 
 // Whether path is still the file found before (same file, size and time).
@@ -181,7 +230,7 @@ BITMAPINFOHEADER* StandInControl::Decode(const char* path, int page, int* code) 
   _RESOLUTION res{0, 0, 1};
   std::string comment;
   BITMAPINFOHEADER* img = nullptr;
-  int number = format->number, pages = 1;
+  int number = format->number, pages = 1, depth = 0;
   switch (format->family) {
     case ControlFamily::kPng:
       if (page > 1) {
@@ -199,6 +248,7 @@ BITMAPINFOHEADER* StandInControl::Decode(const char* path, int page, int* code) 
       img = DecodeTIFF(bytes.data(), bytes.size(), page, &pages, &res, code, &facts);
       number = facts.kind;
       comment = facts.description;
+      depth = facts.bits;
       const ControlFormat* kind = FindControlFormat(number);
       if (img && kind && kind->tiff.cmyk) {
         // Inks turned into colour as ImageMagick turns them, the same
@@ -209,6 +259,7 @@ BITMAPINFOHEADER* StandInControl::Decode(const char* path, int page, int* code) 
       }
       break;
     }
+    case ControlFamily::kPcx: img = DecodePcx(path, bytes.data(), bytes.size(), page, &pages, &res, code); break;
     case ControlFamily::kMagick: {
       const uint64_t most = std::min(MaxExpanded(bytes.size(), format->pixelsPerByte), kMagickMaxPixels);
       uint64_t w = 0, h = 0;
@@ -238,12 +289,14 @@ BITMAPINFOHEADER* StandInControl::Decode(const char* path, int page, int* code) 
     if (*code == kCtlBadParameter) pages_ = pages;
     return nullptr;
   }
+  if (!depth) depth = StoredDepth(*format, bytes.data(), bytes.size());
   format_ = number;
   compression_ = format->family == ControlFamily::kTiff ? TiffCompressionName(number) : CompressionName(number);
   pages_ = pages;
   res_ = res;
   comment_ = comment;
-  bits_ = img->biBitCount;
+  // The depth the file holds the page in (TIFF pages decode to colour).
+  bits_ = depth > 0 ? depth : img->biBitCount;
   width_ = static_cast<int>(img->biWidth);
   height_ = static_cast<int>(std::labs(img->biHeight));
   return img;
@@ -378,6 +431,7 @@ int StandInControl::SavePage(const char* path, int number, int qualityFactor, bo
       if (!WritePNGFile(temp.c_str(), image_)) code = kCtlWriteFailed;
       break;
     case ControlFamily::kGif: code = EncodeGIF(image_, temp.c_str()); break;
+    case ControlFamily::kPcx: code = kCtlNoSaveFormat; break;
     case ControlFamily::kTiff:
       code = EncodeTIFFKind(image_, format->tiff, format->oneBit, quality, res_, comment_, temp.c_str(), append);
       break;

@@ -4,8 +4,9 @@
 // read a page's file information, hand out or take an image, comment and
 // resolution, save) with the control's 16-bit codes, 0 meaning success.
 // Its formats are those of control_format_table.h: PNG (libpng), GIF
-// (giflib), the TIFF kinds (libtiff) and the rest through ImageMagick;
-// anything else it refuses.
+// (giflib), the TIFF kinds (libtiff), PCX and DCX (read only, through the
+// library's own readers) and the rest through ImageMagick; anything else
+// it refuses.
 #pragma once
 #include <string>
 #include "platform/bitmap.h"

@@ -5,6 +5,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -35,14 +37,22 @@ FcConfig* Config() {
   return holder.config;
 }
 
-// The font file fontconfig matches to a family, and its face index.
-bool MatchFile(const std::string& family, std::string* file, int* index) {
+// The font file fontconfig matches to a family, and its face index; with
+// a style, the face nearest its weight and slant, and what that face lacks
+// of them.
+bool MatchFile(const std::string& family, const TextStyle* style, std::string* file, int* index,
+               TextSynthesis* synthesis) {
   FcConfig* config = Config();
   if (!config) return false;
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return false;
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  if (style) {
+    const int weight = style->weight > 0 ? std::min(style->weight, 1000) : 400;
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
+    FcPatternAddInteger(pattern, FC_SLANT, style->italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  }
   FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
@@ -54,6 +64,22 @@ bool MatchFile(const std::string& family, std::string* file, int* index) {
   if (found) {
     *file = reinterpret_cast<const char*>(path);
     if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
+    if (style && synthesis) {
+      // A face lighter than bold is emboldened for a bold style, an
+      // upright one slanted for an italic style. The configuration may
+      // already have marked the match for that (embolden, a sheared
+      // matrix), naming it bold or oblique.
+      int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+      FcBool embolden = FcFalse;
+      FcMatrix* matrix = nullptr;
+      FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+      FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+      FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
+      const bool sheared =
+          FcPatternGetMatrix(match, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix && matrix->xy != 0;
+      synthesis->embolden = style->Bold() && (embolden || FcWeightToOpenType(weight) < 600);
+      synthesis->slant = style->italic && (sheared || slant == FC_SLANT_ROMAN);
+    }
   }
   FcPatternDestroy(match);
   return found;
@@ -77,18 +103,58 @@ TextFace::~TextFace() {
   if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
 
-bool TextFace::Match(const std::string& faceCp932, std::string* file, int* index) {
+namespace {
+std::string Family(const std::string& faceCp932) {
   std::string family = faceCp932.empty() ? "ＭＳ 明朝" : platform::Cp932ToUtf8(faceCp932);
   for (const FaceName& f : kFaces)
     if (family == f.windows) family = f.packaged;
+  return family;
+}
+}  // namespace
+
+bool TextFace::Match(const std::string& faceCp932, std::string* file, int* index) {
   *index = 0;
-  return MatchFile(family, file, index);
+  return MatchFile(Family(faceCp932), nullptr, file, index, nullptr);
+}
+
+bool TextFace::Match(const std::string& faceCp932, const TextStyle& style, std::string* file, int* index,
+                     TextSynthesis* synthesis) {
+  *index = 0;
+  *synthesis = TextSynthesis{};
+  return MatchFile(Family(faceCp932), &style, file, index, synthesis);
 }
 
 bool TextFace::Open(const std::string& faceCp932, int pixels) {
   std::string file;
   int index = 0;
   return Match(faceCp932, &file, &index) && OpenFile(file, index, pixels);
+}
+
+bool TextFace::OpenFile(const std::string& file, int index, int pixels, const TextStyle& style,
+                        TextSynthesis synthesis) {
+  style_ = style;
+  synthesis_ = synthesis;
+  if (!OpenFile(file, index, pixels)) return false;
+  // The lines' places from the font's own (the OS/2 table's strikeout,
+  // else a third of the ascent), at least a pixel thick.
+  FT_Face face = static_cast<FT_Face>(face_);
+  auto pixelsOf = [&](long units) {
+    return static_cast<int>((FT_MulFix(units, face->size->metrics.y_scale) + 32) >> 6);
+  };
+  underline_.rows = std::max(1, pixelsOf(face->underline_thickness));
+  underline_.top = ascent_ - pixelsOf(face->underline_position) - underline_.rows / 2;
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  if (os2 && os2->version != 0xFFFF && os2->yStrikeoutSize > 0) {
+    strikeOut_.rows = std::max(1, pixelsOf(os2->yStrikeoutSize));
+    strikeOut_.top = ascent_ - pixelsOf(os2->yStrikeoutPosition);
+  } else {
+    strikeOut_.rows = underline_.rows;
+    strikeOut_.top = ascent_ - ascent_ / 3 - strikeOut_.rows / 2;
+  }
+  // The underline stays inside the line's cell, where the line's clip lets
+  // it be drawn.
+  underline_.top = std::max(0, std::min(underline_.top, lineHeight_ - underline_.rows));
+  return true;
 }
 
 bool TextFace::OpenFile(const std::string& file, int index, int pixels) {
@@ -111,7 +177,12 @@ bool TextFace::OpenFile(const std::string& file, int index, int pixels) {
 bool TextFace::Load(const std::string& ch) {
   FT_Face face = static_cast<FT_Face>(face_);
   FT_UInt glyph = FT_Get_Char_Index(face, CodePoint(ch));
-  return FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0;
+  if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) return false;
+  // What the face lacks of its style is made from the outline: slanted,
+  // then thickened (its advance grows with it).
+  if (synthesis_.slant) FT_GlyphSlot_Oblique(face->glyph);
+  if (synthesis_.embolden) FT_GlyphSlot_Embolden(face->glyph);
+  return true;
 }
 
 uint32_t TextFace::Key(const std::string& ch) {

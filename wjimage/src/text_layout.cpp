@@ -279,6 +279,7 @@ int TextImageOut(TextFace& face, const TextPageSetup& page, double& y, TextLines
     if (step >= 0) pitch = static_cast<int>(std::min<long long>(step, INT_MAX));
   }
   const int64_t spaceStep = pitch >= 0 ? pitch : face.Advance(" ");
+  const TextFace::Rule underline = face.UnderlineRule(), strikeOut = face.StrikeOutRule();
   for (TextLine line; lines.Next(line);) {
     if (line.formFeed) {
       ++index;
@@ -307,7 +308,8 @@ int TextImageOut(TextFace& face, const TextPageSetup& page, double& y, TextLines
       // Characters reach at most a few character heights beyond their cell:
       // one farther from the box is passed over without being loaded.
       const int64_t reach = 2 * int64_t{std::max(height, w)};
-      for (uint64_t pos = line.begin; box.left < box.right && box.top < box.bottom && pos < line.end;) {
+      uint64_t pos = line.begin;
+      for (; box.left < box.right && box.top < box.bottom && pos < line.end;) {
         if (x - reach >= box.right) break;  // the rest lies further right
         if (uint64_t run = std::min(text.SpacesAt(pos), line.end - pos)) {
           // A tab's spaces leave no mark: passed over at once.
@@ -323,6 +325,21 @@ int TextImageOut(TextFace& face, const TextPageSetup& page, double& y, TextLines
           return kTextStopped;
         x += pitch >= 0 ? int64_t{pitch} * static_cast<int64_t>(n) : face.Advance(ch);
         pos += n;
+      }
+      // Underline and strikeout: rows under and through the line's text,
+      // from its start to its end (the line's clip cuts them as the text).
+      // The characters passed over on the right reach past the box.
+      const int64_t end = pos < line.end ? int64_t{box.right} : x;
+      for (const TextFace::Rule* rule :
+           {face.Underline() ? &underline : nullptr, face.StrikeOut() ? &strikeOut : nullptr}) {
+        if (!rule) continue;
+        const int64_t r0 = std::max<int64_t>(int64_t{top} + rule->top, box.top);
+        const int64_t r1 = std::min<int64_t>(int64_t{top} + rule->top + rule->rows, box.bottom);
+        const int64_t c0 = std::max<int64_t>(page.margin[0], box.left), c1 = std::min<int64_t>(end, box.right);
+        if (r1 <= r0 || c1 <= c0) continue;
+        if (!spend(kTextCharWork + (r1 - r0) * (c1 - c0))) return kTextStopped;
+        for (int64_t r = r0; r < r1; ++r)
+          for (int64_t c = c0; c < c1; ++c) plot(static_cast<int>(c), static_cast<int>(r));
       }
     }
     y += static_cast<double>(height) + page.spacing;

@@ -53,6 +53,15 @@ void ReadFacts(TIFF* tiff, bool bigEndian, TiffPageFacts* facts) {
   TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
   TIFFGetFieldDefaulted(tiff, TIFFTAG_PREDICTOR, &predictor);
   TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+  // The depth of the stored pixels (extra samples such as alpha left out);
+  // CMYK inks load as colour.
+  uint16_t bitsPerSample = 1, samples = 1, extra = 0;
+  uint16_t* extraTypes = nullptr;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
+  const int colour = samples > extra ? samples - extra : samples;
+  facts->bits = photometric == PHOTOMETRIC_SEPARATED ? 24 : bitsPerSample * colour;
   if (compression == COMPRESSION_CCITTFAX3) TIFFGetField(tiff, TIFFTAG_GROUP3OPTIONS, &options);
   facts->kind = ClassifyTiff(compression, predictor == PREDICTOR_HORIZONTAL, photometric == PHOTOMETRIC_SEPARATED,
                              bigEndian, TIFFIsTiled(tiff) != 0, (options & GROUP3OPT_2DENCODING) != 0);

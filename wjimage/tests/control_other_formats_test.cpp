@@ -153,7 +153,9 @@ std::string Compare(const std::string& got, const std::string& want, Loss loss, 
 // Save refuses the pages the format cannot hold with its code and leaves
 // no file; otherwise Load, with and without the library's own readers,
 // and ImageMagick read the page back (the nearest the format holds, for
-// JPEG and fax pages), and the file information names the code's format.
+// JPEG and fax pages), and the file information, asked of an object that
+// has not loaded the file, names the code's format and the depth, size and
+// page count the file holds the page in.
 // Codes the table does not list are refused with 20016 whatever the page.
 TEST_F(OtherFormats, EveryCodeFromEveryPageReadsBackAsWritten) {
   struct Row {
@@ -180,7 +182,34 @@ TEST_F(OtherFormats, EveryCodeFromEveryPageReadsBackAsWritten) {
   auto infoFormat = [&](int code, PageKind page) {
     const bool palette = page == kOneBit || page == kFourBit || page == kEightBit;
     if (palette && (code == 12 || code == 15)) return code + 1;
-    return codes.FormatConvToWjI(codes.GetLeadFormat(code));
+    // The library's own writers: TIFF codes bilevel pages T.6 (group 4),
+    // a DCX file is PCX pages, its JPEG is baseline JPEG, its fax pages
+    // group 3 one-dimensional.
+    switch (code) {
+      case 1: return page == kOneBit ? 52 : 1;
+      case 2: case 3: case 42: return code;
+      case 4: return 3;
+      case 5: return 9;
+      case 6: return 50;
+      default: return codes.FormatConvToWjI(codes.GetLeadFormat(code));
+    }
+  };
+  // The depth a file holds a page in: the page's own, where its format
+  // has it; else the depth the format (as written) takes the page to.
+  auto storedBits = [&](int code, PageKind page) {
+    const int own = page == kOneBit ? 1 : page == kFourBit ? 4 : page == kColour ? 24 : 8;
+    const bool palette = page == kFourBit || page == kEightBit, greyish = page == kOneBit || page == kGrey;
+    switch (code) {
+      case 6: return 1;                                  // fax
+      case 5: case 10: return 24;                        // colour JPEG, JPEG 2000
+      case 9: case 11: return greyish ? 8 : 24;          // JPEG, grey or colour
+      case 17: case 18: case 20: case 23: case 24: return 24;  // CMYK inks, loaded as colour
+      case 29: case 30: return 24;                       // icons and cursors of colour
+      case 7: case 26: return page == kColour ? 24 : 8;  // 8-bit palettes at the least
+      case 43: return page == kFourBit ? 8 : own;        // Sun raster: 1, 8 or 24 bits
+      case 41: case 45: case 49: return palette ? 24 : page == kOneBit ? 8 : own;  // grey or colour only
+      default: return own;
+    }
   };
   // What ImageMagick should show of a file.
   struct Shown {
@@ -221,13 +250,19 @@ TEST_F(OtherFormats, EveryCodeFromEveryPageReadsBackAsWritten) {
     // and then shows them the other way round.
     if (!((code == 3 || code == 4) && kind == kOneBit))
       shown.push_back(Shown{file, page, loss, width, kPageNames[kind]});
-    if (code < 7 || code == 42) return;
     CDIB control;
     ASSERT_EQ(control.Load(C(file), 1, 1), 1) << control.GetErrorInformation();
     EXPECT_EQ(Compare(Rgb(control.GetOrgDIBPtr()), page, loss, width), "") << "the control";
-    ASSERT_EQ(control.GetFileInfo(C(file), 1), 0);
-    EXPECT_EQ(control.GetInfoFormat(), infoFormat(code, kind));
     EXPECT_EQ(control.GetTotalPage(C(file)), 1u);
+    // The file information, asked of an object that has not loaded it.
+    CDIB info;
+    ASSERT_EQ(info.GetFileInfo(C(file), 1), 0) << info.GetErrorInformation();
+    EXPECT_EQ(info.GetInfoFormat(), infoFormat(code, kind));
+    EXPECT_EQ(info.GetInfoBits(), storedBits(code, kind));
+    EXPECT_EQ(info.GetInfoWidth(), back.GetOrgDIBPtr()->biWidth);
+    EXPECT_EQ(info.GetInfoHeight(), std::labs(back.GetOrgDIBPtr()->biHeight));
+    EXPECT_EQ(info.GetInfoPage(), 1);
+    EXPECT_FALSE(info.GetInfoCompress().empty());
   };
   for (int code = 1; code <= 68; ++code) {
     const Row* row = nullptr;
@@ -342,6 +377,27 @@ TEST_F(OtherFormats, DocumentTextResolutionAndAppendedPages) {
   Hold(tga, MakeImage(24, 5, 5));
   ASSERT_EQ(tga.Save(C(Path("x.tga")), 7, 0, 0), 1);
   EXPECT_EQ(tga.GetFileFormat(C(Path("x.tga"))), 7);
+}
+
+// The file information of a multi-page DCX file of the library's own
+// writer: each page's size and depth, and the page count (also for a page
+// past the end).
+TEST_F(OtherFormats, DcxPagesHaveTheirInformation) {
+  const std::string file = Path("pages.dcx");
+  for (int page = 1; page <= 2; ++page) {
+    CDIB dib;
+    Hold(dib, MakeImage(page == 1 ? 1 : 8, 30 + page, 20, false, static_cast<unsigned>(page)));
+    ASSERT_EQ(dib.Save(C(file), 4, 0, 0), 1) << dib.GetErrorInformation();
+  }
+  CDIB info;
+  for (int page : {2, 1, 3}) {
+    SCOPED_TRACE(page);
+    ASSERT_EQ(info.GetFileInfo(C(file), page), 0) << info.GetErrorInformation();
+    EXPECT_EQ(info.GetInfoPage(), 2);
+    EXPECT_EQ(info.GetInfoWidth(), page == 2 ? 32 : 31);
+    EXPECT_EQ(info.GetInfoBits(), page == 2 ? 8 : 1);
+    EXPECT_EQ(info.GetInfoFormat(), 3);
+  }
 }
 
 // A file of each format read through the control whose header declares a

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@
 #include "calibration/views/calib_about_dialog.h"
 #include "calibration/views/calib_edit_dialog.h"
 #include "calibration/views/calib_window.h"
+#include "rk5assistant/controls/box_caption.h"
 
 namespace {
 
@@ -140,6 +142,65 @@ TEST_F(CalibScreen, TheWindowMenuOpensTheAboutBox) {
   ASSERT_TRUE(Click(dlg.windowMenu(), 1, dlg.windowMenu()->actionGeometry(item).center()));
   ASSERT_TRUE(WaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 30000));
   EXPECT_EQ(text, "Lumidesk W キャリブレーションツール  Version 1.03");
+}
+
+// A notice is as wide as its caption and the title bar's buttons, so that
+// the caption is shown whole; its picture, framed by a window manager, is
+// taken for a look.
+TEST_F(CalibScreen, NoticesShowTheirWholeCaption) {
+  QProcess wm;
+  wm.start("openbox", {"--sm-disable"});
+  if (!wm.waitForStarted(5000)) GTEST_SKIP() << "no window manager (openbox)";
+  QString out;
+  ASSERT_TRUE(WaitFor(
+      [&] { return RunTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, &out) && out.contains("window id"); },
+      10000));
+  QdDv_Close(dev_);
+  dev_ = nullptr;
+  CCalibrationLogic logic;
+  CCalibrationAppDlg dlg(&logic);
+  bool seen = false;
+  int width = 0, needed = 0;
+  OnModal<QMessageBox>(&seen, [&](QMessageBox* box) {
+    // Framed by the window manager (the frame it states on the box) and
+    // drawn.
+    QList<int> extents;  // left, right, top, bottom
+    const bool framed = WaitFor(
+        [&] {
+          QString stated;
+          if (!box->windowHandle() || !box->windowHandle()->isExposed() ||
+              !RunTool("xprop", {"-id", QString::number(box->winId()), "_NET_FRAME_EXTENTS"}, &stated))
+            return false;
+          extents.clear();
+          for (const QString& part : stated.section('=', 1).split(',', Qt::SkipEmptyParts))
+            extents << part.trimmed().toInt();
+          return extents.size() == 4 && extents[2] > 0;
+        },
+        10000);
+    // The width is what keeps the caption whole; the frame only puts the
+    // title bar in the picture (a window manager started late, after other
+    // windows' tests, does not always frame the box in time).
+    if (!framed) std::printf("the window manager framed no box: its picture has no title bar\n");
+    QTest::qWait(300);
+    width = box->width();
+    needed = CaptionWidth(*box);
+    const QRect inside(box->mapToGlobal(QPoint(0, 0)), box->size());
+    const QRect frame = framed ? inside.adjusted(-extents[0] - 10, -extents[2] - 10, extents[1] + 10, extents[3] + 10)
+                               : inside.adjusted(-10, -10, 10, 10);
+    std::printf("notice \"%s\" at %d,%d %dx%d, frame top %d, wm %d\n", box->text().toStdString().c_str(), inside.x(),
+                inside.y(), inside.width(), inside.height(), framed ? extents[2] : 0, int(wm.state()));
+    box->screen()
+        ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+        .save("screens/notice-caption.png");
+    box->button(QMessageBox::Ok)->click();
+  });
+  dlg.Open({"/Side:F"}, dir_);
+  ASSERT_TRUE(WaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 30000));
+  EXPECT_GE(width, needed) << "the caption is cut in the title bar";
+  EXPECT_GT(needed, 300);
+  dlg.close();
+  wm.terminate();
+  wm.waitForFinished(5000);
 }
 
 // The notices of the command line open one after the other centred over

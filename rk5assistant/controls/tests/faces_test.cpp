@@ -161,7 +161,8 @@ TEST_F(FacesTest, JobFacesCarryIconAndTexts) {
 
 // The texts of a job button, each drawn alone where the layout puts it,
 // leave ink only in their own place: none runs into another however long,
-// and each stays visible.
+// none reaches past the inner edge of the button's rounded right end on
+// its rows, and each stays visible.
 TEST_F(FacesTest, JobButtonTextsNeverRunIntoEachOther) {
   const QRect rect(0, 0, 290, 50);
   const JobButtonTexts longest = {"10.",    "請求書を毎月スキャンしてフォルダへ保存するジョブ",
@@ -192,17 +193,19 @@ TEST_F(FacesTest, JobButtonTextsNeverRunIntoEachOther) {
       DrawPlacedTexts(&ink[i], alone, kWhiteCaption);
     }
     for (size_t i = 0; i < texts.size(); ++i) {
-      int inked = 0, outside = 0;
+      int inked = 0, outside = 0, pastEnd = 0;
       for (int y = 0; y < rect.height(); ++y)
         for (int x = 0; x < rect.width(); ++x) {
           if (qGray(ink[i].pixel(x, y)) == 0) continue;
           ++inked;
           outside += places[i].span.contains(x, y) ? 0 : 1;
+          pastEnd += x >= RoundEndInnerRight(rect, y, y + 1) ? 1 : 0;
           for (size_t j = i + 1; j < texts.size(); ++j)
             EXPECT_EQ(qGray(ink[j].pixel(x, y)), 0) << texts[i].toStdString() << " meets " << texts[j].toStdString();
         }
       EXPECT_GT(inked, 20) << texts[i].toStdString();
       EXPECT_EQ(outside, 0) << texts[i].toStdString();
+      EXPECT_EQ(pastEnd, 0) << texts[i].toStdString() << " reaches into the rounded end";
     }
     // The number and the short texts are drawn whole.
     for (size_t i : {0, 2, 5}) EXPECT_EQ(places[i].fitted.text, texts[i]) << i;
@@ -217,6 +220,23 @@ TEST_F(FacesTest, JobButtonTextsNeverRunIntoEachOther) {
       painter.drawImage(0, 0, one);
     }
     EXPECT_EQ(whole, parts);
+  }
+}
+
+// The inner edge of the rounded right end is where the panel's border
+// begins: just left of it on every row the panel's fill shows, and the
+// border within a few pixels right of it.
+TEST_F(FacesTest, RoundEndInnerEdgeIsTheBordersInside) {
+  const QRect rect(0, 0, 290, 50);
+  QImage panel;
+  DrawRoundPanel(PanelScheme{Qt::white, Qt::white, Qt::white, Qt::white, Qt::black, Qt::black, Qt::white}, rect,
+                 &panel);
+  for (int y = 4; y < 46; ++y) {
+    const int edge = RoundEndInnerRight(rect, y, y + 1);
+    EXPECT_GT(qGray(panel.pixel(edge - 1, y)), 200) << y;
+    int darkest = 255;
+    for (int x = edge; x < std::min(edge + 4, rect.width()); ++x) darkest = std::min(darkest, qGray(panel.pixel(x, y)));
+    EXPECT_LT(darkest, 160) << y;
   }
 }
 

@@ -74,6 +74,9 @@ CBasicTabDlg::CBasicTabDlg(ProfileInfo* working, const ProfileInfo* resetTemplat
   join_ = new QButtonGroup(this);
   auto* horizontal = new QRadioButton(U8("水平"), scanner);
   auto* vertical = new QRadioButton(U8("垂直"), scanner);
+  horizontal->setIcon(PagePairIcon(kIconSideBySide));
+  vertical->setIcon(PagePairIcon(kIconOneAboveTheOther));
+  for (QRadioButton* radio : {horizontal, vertical}) radio->setIconSize(QSize(24, 24));
   join_->addButton(horizontal, 0);
   join_->addButton(vertical, 1);
   grid->addWidget(horizontal, row, 1);

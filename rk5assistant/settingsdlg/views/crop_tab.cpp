@@ -77,8 +77,17 @@ CCutoutTabDlg::CCutoutTabDlg(ProfileInfo* working, PaperSizeInfo* workingPaper, 
   auto* choices = new QHBoxLayout();
   orientation_ = new QButtonGroup(this);
   unit_ = new QButtonGroup(this);
-  auto pushRadio = [this](QButtonGroup* group, int id, const char* text, const char* tip) {
-    auto* button = new QPushButton(U8(text), this);
+  // A push-like radio: a picture (its text as the name a reader hears) or
+  // a text.
+  auto pushRadio = [this](QButtonGroup* group, int id, const char* text, const char* tip, int icon = 0) {
+    auto* button = new QPushButton(this);
+    if (icon) {
+      button->setIcon(PagePairIcon(icon));
+      button->setIconSize(QSize(24, 24));
+      button->setAccessibleName(U8(text));
+    } else {
+      button->setText(U8(text));
+    }
     button->setCheckable(true);
     button->setToolTip(U8(tip));
     button->setFixedWidth(48);
@@ -86,8 +95,8 @@ CCutoutTabDlg::CCutoutTabDlg(ProfileInfo* working, PaperSizeInfo* workingPaper, 
     return button;
   };
   choices->addWidget(new QLabel(U8("向き："), this));
-  choices->addWidget(pushRadio(orientation_, 0, "Port", "切り取りエリアを左右に表示します"));
-  choices->addWidget(pushRadio(orientation_, 1, "Land", "切り取りエリアを上下に表示します"));
+  choices->addWidget(pushRadio(orientation_, 0, "Port", "切り取りエリアを左右に表示します", kIconSideBySide));
+  choices->addWidget(pushRadio(orientation_, 1, "Land", "切り取りエリアを上下に表示します", kIconOneAboveTheOther));
   choices->addSpacing(16);
   choices->addWidget(new QLabel(U8("単位："), this));
   choices->addWidget(pushRadio(unit_, 0, "mm", "切り取りエリアをmm単位で表示します"));

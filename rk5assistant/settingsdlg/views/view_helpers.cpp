@@ -1,5 +1,7 @@
 #include "settingsdlg/views/view_helpers.h"
 
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -24,6 +26,32 @@ bool SettingsQuestion(QWidget* owner, const std::string& cp932) {
 bool SettingsQuestionOkCancel(QWidget* owner, const std::string& cp932) {
   return ShowMessageBox(MB_OKCANCEL | MB_ICONQUESTION, owner, nullptr, nullptr, platform::Cp932ToUtf8(cp932),
                         kAssistantCaption) == IDOK;
+}
+
+QIcon PagePairIcon(int id) {
+  if (id != kIconSideBySide && id != kIconOneAboveTheOther) return QIcon();
+  const bool sideBySide = id == kIconSideBySide;
+  QIcon icon;
+  for (int side : {16, 32}) {
+    QPixmap picture(side, side);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.scale(side / 32.0, side / 32.0);
+    // Two pages, each with lines of text; the front one darker ruled.
+    const QRect pages[2] = {sideBySide ? QRect(2, 5, 13, 22) : QRect(9, 1, 14, 14),
+                            sideBySide ? QRect(17, 5, 13, 22) : QRect(9, 17, 14, 14)};
+    for (int k = 0; k < 2; ++k) {
+      painter.setPen(QPen(QColor(40, 60, 90), 1));
+      painter.setBrush(QColor(255, 255, 255));
+      painter.drawRect(pages[k]);
+      painter.setPen(QPen(k == 0 ? QColor(30, 100, 200) : QColor(150, 150, 150), 1));
+      for (int y = pages[k].top() + 3; y < pages[k].bottom() - 1; y += 3)
+        painter.drawLine(pages[k].left() + 3, y, pages[k].right() - 3, y);
+    }
+    painter.end();
+    icon.addPixmap(picture);
+  }
+  return icon;
 }
 
 CDrawButton* StandardButton(const QString& caption, QSize size, QWidget* parent) {

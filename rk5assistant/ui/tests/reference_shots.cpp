@@ -10,6 +10,7 @@
 
 #include "app/launch_app.h"
 #include "app/launch_job_manager.h"
+#include "controls/qt_japanese.h"
 #include "scan/rk5_scan_context.h"
 #include "settings/paper_size.h"
 #include "settings/profile_manager.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qapp(argc, argv);
+  LoadQtJapanese(&qapp);  // as the program has Qt's own texts
   const QString out = QString::fromLocal8Bit(argv[1]);
   CLaunchAppApp app;
   app.ProfileName = GetSettingsFolder() + "/" + kAssistantIniName;

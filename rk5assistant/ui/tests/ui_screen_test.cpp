@@ -21,6 +21,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -45,7 +46,9 @@
 #include "cmake/x_screen_test.h"
 #include "app/launch_job_manager.h"
 #include "app/tests/app_fixture.h"
+#include "controls/button_faces.h"
 #include "controls/draw_button.h"
+#include "controls/qt_japanese.h"
 #include "controls/static_bmp.h"
 #include "controls/text_edit.h"
 #include "controls/window_fit.h"
@@ -239,6 +242,8 @@ class WindowsOnScreen : public AppFolders {
     static char name[] = "rk5ui_screen_tests";
     static char* argv[] = {name, nullptr};
     if (!QApplication::instance()) app_ = new QApplication(argc, argv);
+    // Qt's own texts in Japanese, as the program has them.
+    LoadQtJapanese(QCoreApplication::instance());
     QDir().mkpath("screens");
     if (QGuiApplication::platformName() != "xcb") return;
     wm_ = new QProcess();
@@ -294,6 +299,16 @@ class WindowsOnScreen : public AppFolders {
     return *window_;
   }
   QLineEdit* NameEdit() { return static_cast<QLineEdit*>(window_->JobPanel()->Control(IDC_NAME)); }
+  // The settings dialog of job 0 over the main window, shown expanded and
+  // framed; null when it did not open.
+  std::unique_ptr<CSettingsDlg> OpenSettings(CMainDlg& w) {
+    auto dialog = std::make_unique<CSettingsDlg>(w.ScanContext, 0, w.ProfileFile, nullptr, &w);
+    if (!dialog->Ready()) return nullptr;
+    dialog->show();
+    if (!WaitFor([&] { return Framed(dialog.get()); })) return nullptr;
+    dialog->OnExpand();
+    return dialog;
+  }
   // The frame lies whole on the screen, its title bar included.
   void ExpectOnScreen(QWidget* w, const char* what) {
     ASSERT_TRUE(WaitFor([&] { return Framed(w); })) << what << " not framed";
@@ -572,11 +587,9 @@ TEST_F(WindowsOnScreen, ADrawnButtonDisabledUnderThePointerLooksDisabled) {
 // The settings dialog keeps its width while a crop area is dragged.
 TEST_F(WindowsOnScreen, TheSettingsDialogKeepsItsWidthWhileACropAreaIsDragged) {
   CMainDlg& w = Open();
-  CSettingsDlg dialog(w.ScanContext, 0, w.ProfileFile, nullptr, &w);
-  ASSERT_TRUE(dialog.Ready());
-  dialog.show();
-  ASSERT_TRUE(WaitFor([&] { return Framed(&dialog); }));
-  dialog.OnExpand();
+  std::unique_ptr<CSettingsDlg> shown = OpenSettings(w);
+  ASSERT_TRUE(shown);
+  CSettingsDlg& dialog = *shown;
   dialog.Tabs()->setCurrentIndex(2);
   QComboBox* paper = dialog.PaperList();
   for (int i = 0; i < paper->count() && !dialog.CropPage()->FrontPreview()->Model().Editable(); ++i)
@@ -926,3 +939,164 @@ TEST_F(WindowsOnScreen, TheExpandedWindowFitsA1024By768Screen) {
 }
 
 }  // namespace
+
+namespace {
+// Qt's own English texts of its file dialogs: the labels, buttons, view
+// buttons' tips and the dialogs' default captions.
+const char* const kQtEnglish[] = {"Look in:",  "File name:", "File &name:", "Files of type:", "Directory:",
+                                  "&Save",     "Save",       "&Open",       "Open",           "&Choose",
+                                  "Choose",    "Cancel",     "Save As",     "Find Directory", "Back",
+                                  "Forward",   "Parent Directory", "Create New Folder", "List View", "Detail View"};
+
+// What a file dialog shows in words: its caption, labels, buttons, the
+// tips of its tool buttons and the filters offered.
+QStringList DialogTexts(QFileDialog* d) {
+  QStringList texts{d->windowTitle()};
+  for (QLabel* l : d->findChildren<QLabel*>())
+    if (l->isVisible()) texts << l->text();
+  for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+    if (b->isVisible()) texts << b->text() << b->toolTip();
+  texts << d->nameFilters();
+  texts.removeAll(QString());
+  return texts;
+}
+
+// The English texts of Qt among those a dialog shows.
+QStringList EnglishOf(const QStringList& texts) {
+  QStringList english;
+  for (const char* e : kQtEnglish)
+    if (texts.contains(QString::fromUtf8(e))) english << QString::fromUtf8(e);
+  return english;
+}
+}  // namespace
+
+// Qt's own dialogs speak Japanese: the Save As dialog after a name clash
+// with its caption and filter, the save-folder browser and the application
+// chooser; none shows an English text of Qt's.
+TEST_F(WindowsOnScreen, QtsOwnDialogsSpeakJapanese) {
+  ASSERT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Look in:"))
+      << "Qt's Japanese translations (qt6-translations-l10n) are not installed";
+  struct Seen {
+    bool shown = false;
+    QString title, filter;
+    QStringList texts;
+  };
+  // Looks at the next file dialog, takes its picture and closes it.
+  auto look = [&](Seen* seen, const QString& shot) {
+    WhenModal([seen, shot](QWidget* modal) {
+      auto* d = qobject_cast<QFileDialog*>(modal);
+      if (!d) return;
+      if (!WaitFor([&] { return Framed(d); })) ADD_FAILURE() << "the dialog was not framed";
+      seen->shown = true;
+      seen->title = d->windowTitle();
+      seen->filter = d->selectedNameFilter();
+      seen->texts = DialogTexts(d);
+      QTest::qWait(200);
+      Shot(shot, Frame(d));
+      d->reject();
+    });
+  };
+  QtMessages real;
+  Seen saveAs;
+  look(&saveAs, "save-as-japanese");
+  std::string chosen;
+  EXPECT_FALSE(real.AskSavePath(nullptr, folder_ + "/scan001.jpg", &chosen));
+  ASSERT_TRUE(saveAs.shown);
+  EXPECT_EQ(saveAs.title, U("名前を付けて保存"));
+  EXPECT_EQ(saveAs.filter, U("すべてのファイル (*.*)"));
+  EXPECT_EQ(EnglishOf(saveAs.texts), QStringList{}) << saveAs.texts.join(" | ").toStdString();
+  EXPECT_TRUE(saveAs.texts.contains(QCoreApplication::translate("QFileDialog", "Look in:")));
+
+  CMainDlg& w = Open();
+  w.SetWindowMode(1);
+  ASSERT_TRUE(WaitFor([&] { return Framed(&w) && w.JobPanel()->Control(IDC_BROWSE)->isVisible(); }));
+  Seen folder;
+  look(&folder, "save-folder-japanese");
+  ASSERT_TRUE(Click(w.JobPanel()->Control(IDC_BROWSE)));
+  ASSERT_TRUE(WaitFor([&] { return folder.shown && !QApplication::activeModalWidget(); }));
+  EXPECT_EQ(folder.title, U("保存フォルダの選択"));
+  EXPECT_EQ(EnglishOf(folder.texts), QStringList{}) << folder.texts.join(" | ").toStdString();
+
+  // A new row of the application list: its program is chosen by browsing.
+  CLaunchJobManager jobs(ini_);
+  AppRenames renames;
+  CAppDlg apps(ini_, "Filoquick", &renames);
+  ASSERT_TRUE(apps.Opened());
+  apps.show();
+  ASSERT_TRUE(WaitFor([&] { return Framed(&apps); }));
+  ASSERT_TRUE(Click(apps.NewButton()));
+  ASSERT_TRUE(WaitFor([&] { return apps.List()->count() == 5; }));
+  CDrawButton* browse = nullptr;
+  for (CDrawButton* b : apps.findChildren<CDrawButton*>())
+    if (b->text() == U("参照...") || b->accessibleName() == U("参照...")) browse = b;
+  ASSERT_NE(browse, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return browse->isEnabled(); }));
+  Seen chooser;
+  look(&chooser, "application-chooser-japanese");
+  ASSERT_TRUE(Click(browse));
+  ASSERT_TRUE(WaitFor([&] { return chooser.shown && !QApplication::activeModalWidget(); }));
+  EXPECT_EQ(chooser.title, U("アプリケーションの選択"));
+  EXPECT_EQ(EnglishOf(chooser.texts), QStringList{}) << chooser.texts.join(" | ").toStdString();
+  apps.close();
+}
+
+// The duplex-merge radios of the basic tab and the orientation buttons of
+// the crop tab show their pictures (two pages side by side, one above the
+// other); every text of every job button's faces lies inside the button,
+// left of its rounded end.
+TEST_F(WindowsOnScreen, RadiosShowTheirPicturesAndJobTextsStayInTheirButtons) {
+  CMainDlg& w = Open();
+  std::unique_ptr<CSettingsDlg> shown = OpenSettings(w);
+  ASSERT_TRUE(shown);
+  CSettingsDlg& dialog = *shown;
+  dialog.Tabs()->setCurrentIndex(0);
+  ASSERT_TRUE(WaitFor([&] { return Framed(&dialog); }));
+  int pictures = 0;
+  for (QRadioButton* r : dialog.findChildren<QRadioButton*>())
+    if (r->text() == U("水平") || r->text() == U("垂直")) {
+      EXPECT_FALSE(r->icon().isNull()) << r->text().toStdString();
+      EXPECT_TRUE(r->isVisible()) << r->text().toStdString();
+      EXPECT_GE(r->width(), r->sizeHint().width()) << r->text().toStdString();
+      ++pictures;
+    }
+  EXPECT_EQ(pictures, 2);
+  QTest::qWait(200);
+  Shot("settings-basic-merge-pictures", Frame(&dialog));
+  dialog.Tabs()->setCurrentIndex(2);
+  ASSERT_TRUE(WaitFor([&] { return Framed(&dialog); }));
+  pictures = 0;
+  for (QPushButton* b : dialog.findChildren<QPushButton*>())
+    if (b->accessibleName() == "Port" || b->accessibleName() == "Land") {
+      EXPECT_FALSE(b->icon().isNull()) << b->accessibleName().toStdString();
+      EXPECT_TRUE(b->isVisible());
+      ++pictures;
+    }
+  EXPECT_EQ(pictures, 2);
+  QTest::qWait(200);
+  Shot("settings-crop-orientation-pictures", Frame(&dialog));
+  dialog.done(0);
+
+  const FaceImages base = JobButtonBaseFaces();
+  QRect buttons;
+  for (int slot = 0; slot < 10; ++slot) {
+    auto* button = dynamic_cast<CDrawButton*>(w.JobButton(slot));
+    ASSERT_NE(button, nullptr);
+    buttons |= QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+    for (int face = 0; face < kButtonFaceCount; ++face) {
+      const QImage& drawn = button->Face(face);
+      if (drawn.isNull() || base[face].isNull()) continue;
+      const QImage plain = base[face].convertToFormat(drawn.format());
+      ASSERT_EQ(drawn.size(), plain.size());
+      int ink = 0, past = 0;
+      for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+          if (drawn.pixel(x, y) == plain.pixel(x, y)) continue;
+          ++ink;
+          past += x >= RoundEndInnerRight(drawn.rect(), y, y + 1) ? 1 : 0;
+        }
+      EXPECT_GT(ink, 100) << "job " << slot + 1 << " face " << face;
+      EXPECT_EQ(past, 0) << "job " << slot + 1 << " face " << face << ": text ink in the rounded end";
+    }
+  }
+  Shot("job-buttons", buttons.adjusted(-4, -4, 4, 4));
+}

@@ -3,22 +3,19 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
-#include <QSpacerItem>
 #include <QThread>
 #include <functional>
 #include <utility>
 #include <vector>
 
+#include "controls/box_caption.h"
 #include "scan/rk5_progress.h"
 
 namespace {
 QWidget* g_main = nullptr;
-// Room for the title bar's icon and buttons beside the caption.
-constexpr int kTitleBarButtons = 120;
 
 template <typename T>
 T OnUiThread(const std::function<T()>& call) {
@@ -73,14 +70,7 @@ int RunBox(QWidget* parent, int type, const std::string& text, const std::string
     if (b.answer == IDCANCEL) box.setEscapeButton(button);
     answers.emplace_back(button, b.answer);
   }
-  // A short text would make the box narrower than its caption, which the
-  // title bar then cuts: the box is kept as wide as the caption and the
-  // title bar's buttons.
-  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-    const int caption = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarButtons;
-    grid->addItem(new QSpacerItem(caption, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-                  grid->columnCount());
-  }
+  KeepCaptionWhole(&box);
   box.exec();
   for (const auto& [button, answer] : answers)
     if (box.clickedButton() == button) return answer;
@@ -107,7 +97,8 @@ int QtMessages::ShowMessage(int type, void*, const std::string& text, const std:
 
 bool QtMessages::AskSavePath(void*, const std::string& initialPath, std::string* chosen) {
   const QString path = OnUiThread<QString>([&] {
-    return QFileDialog::getSaveFileName(Parent(main_), QString(), QString::fromStdString(initialPath));
+    return QFileDialog::getSaveFileName(Parent(main_), QString::fromUtf8("名前を付けて保存"),
+                                        QString::fromStdString(initialPath), QString::fromUtf8("すべてのファイル (*.*)"));
   });
   if (path.isEmpty()) return false;
   if (chosen) *chosen = path.toStdString();

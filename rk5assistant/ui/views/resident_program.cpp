@@ -8,6 +8,7 @@
 
 #include "app/launch_app.h"
 #include "app/run_folder.h"
+#include "controls/qt_japanese.h"
 #include "device/error_log.h"
 #include "device/qd_io_settings.h"
 #include "job/scan_thread.h"
@@ -88,6 +89,7 @@ int RunResidentProgram(int argc, char** argv) {
   // on a termination request; until the window exists a request only counts.
   platform::WatchTermination(nullptr);
   QApplication qapp(argc, argv);
+  LoadQtJapanese(&qapp);
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName("rk5assistant");
   QtMessages messages;
