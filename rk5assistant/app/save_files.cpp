@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "app/file_naming.h"
@@ -48,6 +50,16 @@ std::function<void(const std::string&)> g_beforeMove;
 // target once it is complete (over it only when it may be replaced). The
 // work file carries the process's tag: those of copies that were cut off
 // (the program killed) go when the next copy goes into the folder.
+// The work file of the copy under way, which a program that ends at once
+// removes (RemoveCopyInProgress).
+std::mutex g_copyLock;
+std::string g_copyWork;
+
+void NoteCopyWork(const std::string& path) {
+  std::lock_guard<std::mutex> hold(g_copyLock);
+  g_copyWork = path;
+}
+
 bool CopyOver(const std::string& from, const std::string& to, bool mayReplace, int* error) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (in < 0) return false;
@@ -59,6 +71,7 @@ bool CopyOver(const std::string& from, const std::string& to, bool mayReplace, i
     close(in);
     return false;
   }
+  NoteCopyWork(work);
   // The usual permissions where the file system keeps them (FAT has none).
   mode_t mask = umask(0);
   umask(mask);
@@ -85,12 +98,22 @@ bool CopyOver(const std::string& from, const std::string& to, bool mayReplace, i
   if (ok) {
     *error = mayReplace ? platform::RenameReplace(work, to) : platform::RenameNoReplace(work, to);
     ok = *error == 0;
-    if (*error == platform::kPublishedUnsynced) return false;  // the copy is the target now
+    if (*error == platform::kPublishedUnsynced) {
+      NoteCopyWork("");
+      return false;  // the copy is the target now
+    }
   }
   if (!ok) unlink(work.c_str());
+  NoteCopyWork("");
   return ok;
 }
 }  // namespace
+
+void RemoveCopyInProgress() {
+  std::lock_guard<std::mutex> hold(g_copyLock);
+  if (!g_copyWork.empty()) unlink(g_copyWork.c_str());
+  g_copyWork.clear();
+}
 
 bool IsReadOnlyFile(const std::string& path) {
   struct stat st;

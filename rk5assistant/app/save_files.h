@@ -23,6 +23,11 @@ inline constexpr int CONFIRM_USE = 0;
 inline constexpr int CONFIRM_STOP = 2;
 inline constexpr int CONFIRM_SKIP = 7;
 
+// Removes the work file of a copy into a save folder on another file
+// system that is under way, for a program that ends at once (a second
+// termination request): the page stays in the run's folder, and no part
+// of it is left beside the user's files.
+void RemoveCopyInProgress();
 // Moves all temporary files of the run (0..FileCounter-1) to their
 // destinations and lists those that arrived in host.SavedFiles. 0 done, 1
 // stopped by the user, -1 failure (shown, or left to the caller's "ファイル

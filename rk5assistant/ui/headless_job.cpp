@@ -20,6 +20,7 @@
 
 #include "app/launch_app.h"
 #include "app/run_folder.h"
+#include "app/save_files.h"
 #include "app/launch_job_manager.h"
 #include "app/message_service.h"
 #include "device/qd_io_settings.h"
@@ -79,6 +80,7 @@ void OnTermination(int signal, int count) {
     g_stopper.Stop();
     return;
   }
+  RemoveCopyInProgress();
   std::string text = "rk5assistant: 終了の指示（" + platform::TerminationSignalName(signal) + "）を再び受けたため、直ちに終了します。";
   const std::string kept = CurrentRunKeptFolder();
   if (!kept.empty()) text += "スキャンした画像は次のフォルダに残ります: " + kept + KeptFolderWarning(kept);

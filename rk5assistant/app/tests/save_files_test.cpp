@@ -1,11 +1,14 @@
 #include "app/save_files.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <thread>
 
 #include "app/file_naming.h"
 #include "app/tests/output_fixture.h"
@@ -172,6 +175,43 @@ TEST_F(SaveFiles, MoveAcrossFileSystemsReplacesOnlyWhenComplete) {
   EXPECT_NE(MoveSavedFile(P("from"), system + "/to", true), 0);  // nothing to move: the old file stays
   EXPECT_EQ(Read(system + "/to"), "new");
   platform::DeleteTree(system);
+}
+
+// A program that ends at once while a page is being copied into a save
+// folder on another file system leaves no part of the page there: the
+// copy's work file goes, and the page stays in the run's folder.
+TEST_F(SaveFiles, AProgramEndingAtOnceLeavesNoPartOfACopy) {
+  platform::testing::ActAsFatVolume(P("out"));
+  struct Reset {
+    ~Reset() { platform::testing::ActAsFatVolume(""); }
+  } reset;
+  Touch(P("out/other.jpg"), "the user's");
+  // The page comes through a pipe, so that its copy waits half done.
+  const std::string page = P("page.fifo");
+  ASSERT_EQ(mkfifo(page.c_str(), 0600), 0);
+  int moved = 0;
+  std::thread copy([&] { moved = MoveSavedFile(page, P("out/Scan001.jpg"), false); });
+  const int writer = open(page.c_str(), O_WRONLY | O_CLOEXEC);
+  const bool wrote = writer >= 0 && write(writer, "part", 4) == 4;
+  auto workFiles = [this] {
+    size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(P("out")))
+      n += e.path().filename().string().rfind(".save", 0) == 0 ? 1 : 0;
+    return n;
+  };
+  for (int wait = 0; wait < 500 && workFiles() == 0; ++wait) usleep(10000);
+  const size_t during = workFiles();
+  RemoveCopyInProgress();
+  const size_t after = workFiles();
+  if (writer >= 0) close(writer);
+  copy.join();
+  EXPECT_TRUE(wrote);
+  EXPECT_EQ(during, 1u);
+  EXPECT_EQ(after, 0u);
+  EXPECT_NE(moved, 0);
+  EXPECT_FALSE(platform::FileExists(P("out/Scan001.jpg")));
+  EXPECT_EQ(Read(P("out/other.jpg")), "the user's");
+  EXPECT_EQ(workFiles(), 0u);
 }
 
 // A save folder on a FAT volume (a USB stick or an SD card) keeps no

@@ -8,6 +8,7 @@
 
 #include "app/launch_app.h"
 #include "app/run_folder.h"
+#include "app/save_files.h"
 #include "controls/qt_japanese.h"
 #include "device/error_log.h"
 #include "device/qd_io_settings.h"
@@ -69,6 +70,7 @@ class ResidentEnding {
   // Asked again while a job still runs: the program ends now; the run's
   // pages stay, and the next start keeps them in the folder named here.
   static void EndNow() {
+    RemoveCopyInProgress();
     const std::string kept = CurrentRunKeptFolder();
     const std::string where = kept.empty() ? "" : "スキャンした画像は次のフォルダに残ります: " + kept + KeptFolderWarning(kept);
     std::fprintf(stderr, "rk5assistant: 終了の指示を再び受けたため、直ちに終了します。%s\n", where.c_str());
