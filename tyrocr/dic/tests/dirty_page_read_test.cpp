@@ -131,8 +131,9 @@ std::pair<int, int> SizeOf(const std::string& bmp) {
 // A worn page scanned at 200 dpi (thin, broken strokes) with dust of 0.1 to
 // 0.4 mm, scanned again at 300 dpi as copiers do; and a clean 300-dpi page
 // of marks under the same dust. The text layer holds the text without runs
-// of signs and no longer than it (the characters dust lies on are still
-// misread: a third of them), and the clean page keeps most of its marks.
+// of signs and hardly longer than it (dust beside a character goes, as the
+// page is dusty; the characters dust touches are still misread: a quarter
+// of them), and the clean page keeps most of its marks.
 TEST(DirtyPage, WornPageRescannedWithDustReadsItsText) {
   Scratch s;
   const std::string page200 = s.dir + "/page200.bmp", bmp = s.dir + "/page.bmp";
@@ -155,10 +156,11 @@ TEST(DirtyPage, WornPageRescannedWithDustReadsItsText) {
   const std::u16string got = Read(bmp, true);
   std::printf("worn, rescanned with dust: %s\n", Utf8(got).c_str());
   // (read before as a text layer longer than the text, with runs of signs:
-  // 180 % of characters wrong)
+  // 180 % of characters wrong; then, with the dust beside characters kept,
+  // 52 %)
   EXPECT_LE(LongestSignRun(got), 3u) << Utf8(got);
-  EXPECT_LE(got.size(), want.size());
-  EXPECT_LE(EditDistance(want, got), static_cast<int>(want.size()) * 3 / 5) << Utf8(got);
+  EXPECT_LE(got.size(), want.size() * 21 / 20);
+  EXPECT_LE(EditDistance(want, got), static_cast<int>(want.size()) * 2 / 5) << Utf8(got);
 }
 
 TEST(DirtyPage, CleanPageUnderDustKeepsItsMarks) {

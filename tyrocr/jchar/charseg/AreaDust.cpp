@@ -12,7 +12,7 @@
 // specks at its level; so do a dot over a stroke below it and a short thin
 // dash (dust is round and thicker). Specks near
 // characters are left to the line's dust test (LineDust.cpp), which knows
-// the line's band.
+// the line's band; on a dusty area they are cleared here too.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -45,6 +45,7 @@ int WhiteTo(const tagTYR_IMAGE& im, const _OUTBOX& b, bool hor, int step, int re
 constexpr int kLeastDpi = 250;
 
 _OUTBOX* TYRJCharSeg::ClearAreaDust(_OUTBOX* chain) {
+  m_nAreaDust = 0;
   if (m_pImage == nullptr || m_pImage->bits == nullptr) return chain;
   const int limit = (m_nDpi * 45 + 1270) / 2540;               // 0.45 mm
   const int apart = (m_nDpi * 40 + 1270) / 2540;               // 0.4 mm from any box
@@ -65,15 +66,17 @@ _OUTBOX* TYRJCharSeg::ClearAreaDust(_OUTBOX* chain) {
   // 1 mm: the dot over a narrow stem, the full stop after a letter (its
   // foot on the letter's); down a column, where Latin lies turned a quarter
   // clockwise, the dot right of a short flat stem.
+  // On a dusty area (see below) nearness keeps no speck.
+  bool dusty = false;
   auto alone = [&](const _OUTBOX& s) {
     const auto from = std::lower_bound(boxes.begin(), boxes.end(), s.x0 - offText - widest,
                                        [](const _OUTBOX* b, int x) { return b->x0 < x; });
     for (auto it = from; it != boxes.end() && (*it)->x0 <= s.x1 + offText; ++it) {
       const _OUTBOX* b = *it;
       if (b == &s || b->x1 < s.x0 - offText || b->x0 > s.x1 + offText) continue;
-      if (b->x1 >= s.x0 - apart && b->x0 <= s.x1 + apart && b->y0 <= s.y1 + apart && s.y0 <= b->y1 + apart)
+      if (!dusty && b->x1 >= s.x0 - apart && b->x0 <= s.x1 + apart && b->y0 <= s.y1 + apart && s.y0 <= b->y1 + apart)
         return false;
-      if (dust(b)) continue;
+      if (dust(b) || dusty) continue;
       // (a dot over a stroke 0.6 mm below it: of an i, or of 宀 and 亠 in either direction)
       if (b->x0 <= s.x1 && s.x0 <= b->x1 && b->y0 > s.y1 && b->y0 - s.y1 <= overStroke) return false;
       if (m_bHorizontal) {
@@ -111,19 +114,52 @@ _OUTBOX* TYRJCharSeg::ClearAreaDust(_OUTBOX* chain) {
     return false;
   };
   // A short thin dash (at least twice as long as thick, 0.25 mm thick or
-  // less) is a mark: dust is round and thicker.
+  // less) is a mark: dust is round and thicker. On a dusty area it is
+  // 0.35 mm long at least: a speck of a pixel or two looks as thin.
   const int thin = (m_nDpi * 25 + 1270) / 2540;
   auto dash = [&](const _OUTBOX& s) {
     const int w = s.x1 - s.x0 + 1, h = s.y1 - s.y0 + 1;
+    if (dusty && std::max(w, h) * 2540 < m_nDpi * 35) return false;
     return (w >= 2 * h || h >= 2 * w) && std::min(w, h) <= thin;
   };
   std::vector<const _OUTBOX*> cleared;
-  for (const _OUTBOX* b : boxes) {
-    if (!dust(b) || !alone(*b) || leader(*b) || dash(*b)) continue;
-    const int before = WhiteTo(*m_pImage, *b, m_bHorizontal, -1, reach);
-    const int after = WhiteTo(*m_pImage, *b, m_bHorizontal, 1, reach);
-    if (before >= 0 && after >= 0 && std::abs(before - after) * 4 <= std::max(before + after, 8)) continue;
-    cleared.push_back(b);
+  auto clear = [&]() {
+    for (const _OUTBOX* b : boxes) {
+      if (!dust(b) || !alone(*b) || leader(*b) || dash(*b)) continue;
+      const int before = WhiteTo(*m_pImage, *b, m_bHorizontal, -1, reach);
+      const int after = WhiteTo(*m_pImage, *b, m_bHorizontal, 1, reach);
+      if (!dusty && before >= 0 && after >= 0 && std::abs(before - after) * 4 <= std::max(before + after, 8)) continue;
+      cleared.push_back(b);
+    }
+  };
+  clear();
+  // An area with a speck of dust standing alone for every square
+  // centimetre or more is dusty (a clean page, worn or not, has next to
+  // none). Only specks of 0.15 mm or more across count: dust is round,
+  // while a pixel or two of a scanner's noise tells nothing and such a
+  // page keeps its small marks. On a dusty area a speck beside a character
+  // is far likelier dust than a mark, so every speck of dust's size goes
+  // but a leader's dots and thin dashes; the marks of the text that are
+  // that small (the dot of an i, a Latin full stop) go with it, while
+  // those of Japanese text are larger. At twice that (very dusty) the
+  // line's dust test takes specks touching a character's box as well.
+  if (!cleared.empty()) {
+    int x0 = m_pImage->width, y0 = m_pImage->height, x1 = -1, y1 = -1;
+    for (const _OUTBOX* b : boxes) {
+      x0 = std::min<int>(x0, b->x0), y0 = std::min<int>(y0, b->y0);
+      x1 = std::max<int>(x1, b->x1), y1 = std::max<int>(y1, b->y1);
+    }
+    // (6.4516 square centimetres to the square inch)
+    const double squareCm = double(x1 - x0 + 1) * (y1 - y0 + 1) * 6.4516 / (double(m_nDpi) * m_nDpi);
+    const int fleck = (m_nDpi * 15 + 1270) / 2540;  // 0.15 mm
+    int specks = 0;
+    for (const _OUTBOX* b : cleared) specks += std::min(b->x1 - b->x0 + 1, b->y1 - b->y0 + 1) >= fleck;
+    if (specks >= 3 && specks >= squareCm) {
+      dusty = true;
+      m_nAreaDust = specks >= 2 * squareCm ? 2 : 1;
+      cleared.clear();
+      clear();
+    }
   }
   // (cleared only now, so that every speck was judged on the page as given)
   for (const _OUTBOX* b : cleared) ClearDust(*b);

@@ -146,7 +146,7 @@ int TYRJCharSeg::BuildBaseBoxes(TYRSegLine* line, int pitch, int origin, int slo
   const int bandAcross = upper <= lower ? lower - upper + 1 : 0;
   DropBandSpecks(line, bandAcross, m_pWork->bandBoxes);
   m_pWork->dust.clear();
-  if (dust && !DropLineDust(line, hor, m_nDpi, m_pWork->bandBoxes, m_pWork->dust)) allSmall = true;
+  if (dust && !DropLineDust(line, hor, m_nDpi, m_pWork->bandBoxes, m_pWork->dust, m_nAreaDust)) allSmall = true;
   for (const _OUTBOX* b : m_pWork->dust) ClearDust(*b);
   line->baseBoxes = nullptr;
   // 2. Nothing but 4 x 4 specks: no base boxes.

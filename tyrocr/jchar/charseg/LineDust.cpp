@@ -44,7 +44,7 @@ bool LinedUp(const std::vector<const _OUTBOX*>& dust, const Axes& a, int limit) 
 }  // namespace
 
 bool DropLineDust(TYRSegLine* line, bool horizontal, int dpi, std::vector<const _OUTBOX*>& boxes,
-                  std::vector<const _OUTBOX*>& dropped) {
+                  std::vector<const _OUTBOX*>& dropped, int dusty) {
   const Axes a{horizontal};
   const int limit = (dpi * 50 + 1270) / 2540;  // half a millimetre
   if (limit < 2) return true;
@@ -104,12 +104,16 @@ bool DropLineDust(TYRSegLine* line, bool horizontal, int dpi, std::vector<const 
   auto keep = [&](const _OUTBOX* s) {
     if (a.AcrossHi(s) < upper || a.AcrossLo(s) > lower) return false;  // off the band
     if (leader(s)) return true;
-    for (const _OUTBOX* o : specks)  // two specks together: a voiced mark, a colon
-      if (o != s && Apart(s, o) <= 2 * near) return true;
+    // (on a very dusty area specks lie beside characters and each other
+    // everywhere: nearness makes no mark there)
+    const bool nearMarks = dusty < 2;
+    if (nearMarks)
+      for (const _OUTBOX* o : specks)  // two specks together: a voiced mark, a colon
+        if (o != s && Apart(s, o) <= 2 * near) return true;
     const _OUTBOX* before = nullptr;
     const _OUTBOX* after = nullptr;
     for (const _OUTBOX* b : boxes) {
-      if (Apart(s, b) <= near) return true;  // a piece of a character
+      if (nearMarks && Apart(s, b) <= near) return true;  // a piece of a character
       // over a stroke (the dot of an i or a j, of 宀, an accent): above it
       // in a horizontal line, above a narrow stem along a column of upright letters
       const bool stem = horizontal ? a.Lo(b) <= a.Hi(s) && a.Lo(s) <= a.Hi(b) && a.AcrossLo(b) > a.AcrossHi(s)
@@ -136,6 +140,9 @@ bool DropLineDust(TYRSegLine* line, bool horizontal, int dpi, std::vector<const 
     }
     if (before == nullptr) return false;
     // a full stop or comma: close after a character, low in a horizontal band
+    // (on a dusty area only after a narrow letter: the full stop after a
+    // kanji or kana is larger than dust)
+    if (dusty > 0 && (a.Hi(before) - a.Lo(before)) * 3 > band * 2) return false;
     if (!horizontal) return (a.Lo(s) - a.Hi(before)) * 3 <= band;
     return (a.Lo(s) - a.Hi(before)) * 4 <= band && 3 * a.AcrossHi(s) >= upper + 2 * lower;
   };

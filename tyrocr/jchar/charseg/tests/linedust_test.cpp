@@ -85,4 +85,38 @@ TEST(LineDust, ASpeckAmongCharactersStaysOnlyWhereAMarkStands) {
   }
 }
 
+// On a dusty area (1) a full stop follows a narrow letter only; on a very
+// dusty one (2) a speck beside a character or another speck is dust too.
+// A middle dot and a leader stay on both.
+TEST(LineDust, OnADustyAreaNearnessKeepsNoSpeck) {
+  struct Case {
+    const char* what;
+    std::vector<std::array<int, 4>> specks;
+    int dusty;
+    size_t kept;
+  } cases[] = {
+      {"touching a character's box, clean", {{41, 110, 5, 5}}, 0, 1},
+      {"touching a character's box, dusty", {{41, 110, 5, 5}}, 1, 1},
+      {"touching a character's box, very dusty", {{41, 110, 5, 5}}, 2, 0},
+      {"two specks together, very dusty", {{58, 104, 3, 5}, {63, 104, 3, 5}}, 2, 0},
+      {"a full stop after a wide character, dusty", {{44, 133, 5, 5}}, 1, 0},
+      {"a middle dot, very dusty", {{61, 117, 6, 6}}, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::array<int, 4>> spec{{0, 100, 40, 40}};
+    spec.insert(spec.end(), c.specks.begin(), c.specks.end());
+    spec.push_back({88, 100, 40, 40});
+    OutLine line(spec);
+    std::vector<const _OUTBOX*> scratch, dropped;
+    EXPECT_TRUE(DropLineDust(&line.line, true, 300, scratch, dropped, c.dusty));
+    EXPECT_EQ(line.Left().size(), 2 + c.kept);
+  }
+  // A full stop after a narrow letter stays on a dusty area.
+  OutLine latin({{0, 100, 14, 40}, {17, 133, 5, 5}, {40, 100, 40, 40}});
+  std::vector<const _OUTBOX*> scratch, dropped;
+  EXPECT_TRUE(DropLineDust(&latin.line, true, 300, scratch, dropped, 1));
+  EXPECT_EQ(latin.Left().size(), 3u);
+}
+
 }  // namespace
