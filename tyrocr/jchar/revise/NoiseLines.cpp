@@ -34,3 +34,55 @@ _TYRCandInf* DropNoiseLines(_TYRCandInf* chain) {
   }
   return head;
 }
+
+namespace {
+constexpr int kLeastSignRun = 3;  // signs in a row that no text prints so badly
+
+// A sign: no letter, digit, kana or kanji, nor a mark of Japanese text.
+bool IsSign(char16_t c) {
+  if (IsHiraLike(c) || IsKata(c) || IsKanji(c) || IsAlnum(c)) return false;
+  if ((c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A)) return false;
+  return !IsOneOf(c, u"、。，．・「」『』（）\u00B7\u30FB");
+}
+
+bool IsPoorSign(const _TYRCandInf* r) { return IsSign(Code(r)) && r->GetValue(0) > kReadsWell; }
+
+// Whether the line from first on holds Latin letters or digits and no kana
+// or kanji: its signs are the Latin engine's to read again.
+bool IsLatinLine(const _TYRCandInf* first) {
+  bool alnum = false;
+  for (const _TYRCandInf* r = first; r != nullptr && !r->IsCR(); r = Next(r)) {
+    const char16_t c = Code(r);
+    if (IsHiraLike(c) || IsKata(c) || IsKanji(c)) return false;
+    alnum = alnum || IsAlnum(c);
+  }
+  return alnum;
+}
+}  // namespace
+
+_TYRCandInf* DropSignRuns(_TYRCandInf* chain) {
+  _TYRCandInf* head = chain;
+  bool latin = IsLatinLine(chain);
+  for (_TYRCandInf* r = chain; r != nullptr;) {
+    if (r->IsCR()) {
+      r = Next(r);
+      latin = IsLatinLine(r);
+      continue;
+    }
+    if (latin || r->IsSpace() || !IsPoorSign(r)) {
+      r = Next(r);
+      continue;
+    }
+    _TYRCandInf* last = r;
+    int n = 1;
+    for (_TYRCandInf* q = Next(r); q != nullptr && !q->IsCR(); q = Next(q)) {
+      if (q->IsSpace()) continue;
+      if (!IsPoorSign(q)) break;
+      last = q, ++n;
+    }
+    _TYRCandInf* next = Next(last);
+    if (n >= kLeastSignRun) head = ReplaceRun(head, r, last, nullptr);
+    r = next;
+  }
+  return head;
+}

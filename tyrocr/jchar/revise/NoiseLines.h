@@ -13,3 +13,10 @@
 // Removes every such line (with its line feed) and returns the chain's
 // new first record (null when nothing is left).
 _TYRCandInf* DropNoiseLines(_TYRCandInf* chain);
+
+// Runs of signs: three or more signs in a row (no letter, digit, kana,
+// kanji or mark of Japanese text), none of them read well, are specks or
+// worn strokes that no text prints; they leave a line that is not Latin
+// (a Latin line's signs are read again by the Latin engine). Returns the
+// chain's new first record.
+_TYRCandInf* DropSignRuns(_TYRCandInf* chain);

@@ -67,6 +67,7 @@ _TYRCandInf* CorrectResult(ResultServices& s, _TYRCandInf* chain, bool correct) 
     // (after the re-readings: a slanted line reads as noise until it is
     // read upright)
     chain = DropNoiseLines(chain);
+    if (chain != nullptr) chain = DropSignRuns(chain);
     if (chain == nullptr) return nullptr;
     if (correct) {
       ReviseByContext(env, chain);

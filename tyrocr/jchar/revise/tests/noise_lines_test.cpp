@@ -37,4 +37,29 @@ TEST_F(NoiseLines, ShortLinesReadAsNothingLeaveTheResult) {
   EXPECT_EQ(left, nullptr);
 }
 
+// Three signs or more in a row read poorly leave a Japanese line; two,
+// signs read well, and the signs of a Latin line stay.
+TEST_F(NoiseLines, RunsOfSignsReadPoorlyLeaveAJapaneseLine) {
+  struct Case {
+    const char* what;
+    std::u16string line;
+    uint16_t value;  // of every character but the first two and the last two
+    std::u16string left;
+  } cases[] = {
+      {"three signs read poorly", u"本日¶~≧会議", 1300, u"本日会議"},
+      {"signs with spaces between", u"本日¶ ~ ≧会議", 1300, u"本日会議"},
+      {"two signs read poorly", u"本日¶~会議", 1300, u"本日¶~会議"},
+      {"signs read well", u"本日※※※会議", 800, u"本日※※※会議"},
+      {"signs of a Latin line", u"ab(~)cd", 1300, u"ab(~)cd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    _TYRCandInf* chain = Chain(c.line, 700);
+    for (size_t i = 2; i + 2 < c.line.size(); ++i) At(chain, static_cast<int>(i))->cand[0].value = c.value;
+    _TYRCandInf* after = DropSignRuns(chain);
+    Own(chain, after);
+    EXPECT_EQ(Text(after), c.left);
+  }
+}
+
 }  // namespace
