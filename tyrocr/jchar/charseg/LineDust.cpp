@@ -119,7 +119,9 @@ bool DropLineDust(TYRSegLine* line, bool horizontal, int dpi, std::vector<const 
       const bool stem = horizontal ? a.Lo(b) <= a.Hi(s) && a.Lo(s) <= a.Hi(b) && a.AcrossLo(b) > a.AcrossHi(s)
                                    : a.AcrossLo(b) <= a.AcrossHi(s) && a.AcrossLo(s) <= a.AcrossHi(b) &&
                                          a.AcrossHi(b) - a.AcrossLo(b) < 3 * limit && a.Lo(b) > a.Hi(s);
-      if (stem && Apart(s, b) * 6 <= band) return true;
+      // (on a dusty area only over a narrow stem: the dot of an i or a j)
+      if (stem && Apart(s, b) * 6 <= band && (dusty == 0 || !horizontal || a.Hi(b) - a.Lo(b) < 3 * limit))
+        return true;
       if (a.Hi(b) < a.Lo(s) && (before == nullptr || a.Hi(b) > a.Hi(before))) before = b;
       if (a.Lo(b) > a.Hi(s) && (after == nullptr || a.Lo(b) < a.Lo(after))) after = b;
     }
@@ -140,9 +142,9 @@ bool DropLineDust(TYRSegLine* line, bool horizontal, int dpi, std::vector<const 
     }
     if (before == nullptr) return false;
     // a full stop or comma: close after a character, low in a horizontal band
-    // (on a dusty area only after a narrow letter: the full stop after a
-    // kanji or kana is larger than dust)
-    if (dusty > 0 && (a.Hi(before) - a.Lo(before)) * 3 > band * 2) return false;
+    // (not on a dusty area: dust stands there as often, and the full stop
+    // and comma of Japanese text are larger than dust)
+    if (dusty > 0) return false;
     if (!horizontal) return (a.Lo(s) - a.Hi(before)) * 3 <= band;
     return (a.Lo(s) - a.Hi(before)) * 4 <= band && 3 * a.AcrossHi(s) >= upper + 2 * lower;
   };

@@ -24,9 +24,10 @@
 // more at one level evenly spaced; a full stop or a comma
 // close after a character (a quarter of the band), in the lowest third
 // of a horizontal band, anywhere across a column (a third of the band).
-// On a dusty area (dusty 1, ClearAreaDust) a full stop follows a narrow
-// letter only; on a very dusty one (2) nearness to a character or another
-// speck keeps no speck.
+// On a dusty area (dusty 1, ClearAreaDust) no speck stands as a Latin
+// full stop or comma, and a dot stands only over a narrow stem (an i, a j);
+// on a very dusty one (2) nearness to a character or another speck keeps
+// no speck either.
 // The specks taken out are added to dropped; boxes is scratch.
 bool DropLineDust(TYRSegLine* line, bool horizontal, int dpi, std::vector<const _OUTBOX*>& boxes,
                   std::vector<const _OUTBOX*>& dropped, int dusty = 0);

@@ -85,9 +85,9 @@ TEST(LineDust, ASpeckAmongCharactersStaysOnlyWhereAMarkStands) {
   }
 }
 
-// On a dusty area (1) a full stop follows a narrow letter only; on a very
-// dusty one (2) a speck beside a character or another speck is dust too.
-// A middle dot and a leader stay on both.
+// On a dusty area (1) no speck stands as a full stop, nor as a dot but
+// over a narrow stem; on a very dusty one (2) a speck beside a character
+// or another speck is dust too. A middle dot stays on both.
 TEST(LineDust, OnADustyAreaNearnessKeepsNoSpeck) {
   struct Case {
     const char* what;
@@ -99,7 +99,10 @@ TEST(LineDust, OnADustyAreaNearnessKeepsNoSpeck) {
       {"touching a character's box, dusty", {{41, 110, 5, 5}}, 1, 1},
       {"touching a character's box, very dusty", {{41, 110, 5, 5}}, 2, 0},
       {"two specks together, very dusty", {{58, 104, 3, 5}, {63, 104, 3, 5}}, 2, 0},
-      {"a full stop after a wide character, dusty", {{44, 133, 5, 5}}, 1, 0},
+      {"a full stop after a character, dusty", {{44, 133, 5, 5}}, 1, 0},
+      // (a flat stroke 44-83 wide under a dot 0.4 mm above it: 宀)
+      {"a dot over a wide stroke, clean", {{44, 115, 40, 25}, {60, 105, 5, 5}}, 0, 2},
+      {"a dot over a wide stroke, dusty", {{44, 115, 40, 25}, {60, 105, 5, 5}}, 1, 1},
       {"a middle dot, very dusty", {{61, 117, 6, 6}}, 2, 1},
   };
   for (const Case& c : cases) {
@@ -112,11 +115,11 @@ TEST(LineDust, OnADustyAreaNearnessKeepsNoSpeck) {
     EXPECT_TRUE(DropLineDust(&line.line, true, 300, scratch, dropped, c.dusty));
     EXPECT_EQ(line.Left().size(), 2 + c.kept);
   }
-  // A full stop after a narrow letter stays on a dusty area.
-  OutLine latin({{0, 100, 14, 40}, {17, 133, 5, 5}, {40, 100, 40, 40}});
+  // The dot over a narrow stem (an i) stays on a dusty area.
+  OutLine latin({{0, 100, 40, 40}, {50, 99, 5, 5}, {50, 108, 5, 32}, {88, 100, 40, 40}});
   std::vector<const _OUTBOX*> scratch, dropped;
   EXPECT_TRUE(DropLineDust(&latin.line, true, 300, scratch, dropped, 1));
-  EXPECT_EQ(latin.Left().size(), 3u);
+  EXPECT_EQ(latin.Left().size(), 4u);
 }
 
 }  // namespace
