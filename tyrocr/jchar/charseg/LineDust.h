@@ -17,6 +17,8 @@
 // their band (the extent across of the larger boxes), or stands where no
 // mark of its size stands: a piece of a character lies within 0.25 mm of
 // it, the strokes of a voiced mark or a colon within 0.5 mm of each other,
+// the dots of a colon one over the other (within half the band; not on a
+// dusty area),
 // the dot of an i or of 宀 over its stroke (a sixth of the band); a short
 // dash of 0.25 mm or less thick (dust is round and thicker); a middle dot or an ellipsis on the middle
 // of the band about halfway between two characters (the white on either

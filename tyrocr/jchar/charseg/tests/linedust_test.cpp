@@ -74,6 +74,11 @@ TEST(LineDust, ASpeckAmongCharactersStaysOnlyWhereAMarkStands) {
   std::vector<const _OUTBOX*> scratch, dropped;
   EXPECT_TRUE(DropLineDust(&pair.line, true, 300, scratch, dropped));
   EXPECT_EQ(pair.Left().size(), 4u);
+  // The two dots of a colon, one over the other, stay (the upper alone
+  // would go: it stands off the line's middle).
+  OutLine colon({{0, 100, 40, 40}, {61, 108, 5, 5}, {61, 128, 5, 5}, {88, 100, 40, 40}});
+  EXPECT_TRUE(DropLineDust(&colon.line, true, 300, scratch, dropped));
+  EXPECT_EQ(colon.Left().size(), 4u);
   // Down a column (characters at y 0 and 88, x 100): a speck close below a
   // character stays wherever across the column it stands (the comma high
   // and right of its cell); one on the far side of the gap goes.
