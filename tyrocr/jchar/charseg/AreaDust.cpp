@@ -122,6 +122,27 @@ _OUTBOX* TYRJCharSeg::ClearAreaDust(_OUTBOX* chain) {
     if (dusty && std::max(w, h) * 2540 < m_nDpi * 35) return false;
     return (w >= 2 * h || h >= 2 * w) && std::min(w, h) <= thin;
   };
+  // A dot of a colon: another speck of its size (within half again) right
+  // over or under it within 1.5 mm, or beside it so (a colon turned down a
+  // column). Only on a clean area (below) is that told from dust.
+  const int colonGap = (m_nDpi * 150 + 1270) / 2540;
+  auto colon = [&](const _OUTBOX& s) {
+    const int w = s.x1 - s.x0 + 1, h = s.y1 - s.y0 + 1;
+    const auto like = [&](const _OUTBOX* o) {
+      const int ow = o->x1 - o->x0 + 1, oh = o->y1 - o->y0 + 1;
+      return 2 * std::max(w, ow) <= 3 * std::min(w, ow) && 2 * std::max(h, oh) <= 3 * std::min(h, oh);
+    };
+    for (auto it = std::lower_bound(boxes.begin(), boxes.end(), s.x0 - colonGap - limit,
+                                    [](const _OUTBOX* b, int x) { return b->x0 < x; });
+         it != boxes.end() && (*it)->x0 <= s.x1 + colonGap; ++it) {
+      const _OUTBOX* o = *it;
+      if (o == &s || !dust(o) || !like(o)) continue;
+      const bool overUnder = o->x0 <= s.x1 && s.x0 <= o->x1 && std::max(o->y0 - s.y1, s.y0 - o->y1) <= colonGap;
+      const bool side = o->y0 <= s.y1 && s.y0 <= o->y1 && std::max(o->x0 - s.x1, s.x0 - o->x1) <= colonGap;
+      if (overUnder || side) return true;
+    }
+    return false;
+  };
   std::vector<const _OUTBOX*> cleared;
   auto clear = [&]() {
     for (const _OUTBOX* b : boxes) {
@@ -159,6 +180,11 @@ _OUTBOX* TYRJCharSeg::ClearAreaDust(_OUTBOX* chain) {
       m_nAreaDust = specks >= 2 * squareCm ? 2 : 1;
       cleared.clear();
       clear();
+    } else if (10 * cleared.size() < 3 * squareCm) {
+      // (under a lone speck of any size for every three square
+      // centimetres, the area is clean: two lone specks paired are a colon)
+      cleared.erase(std::remove_if(cleared.begin(), cleared.end(), [&](const _OUTBOX* b) { return colon(*b); }),
+                    cleared.end());
     }
   }
   // (cleared only now, so that every speck was judged on the page as given)
