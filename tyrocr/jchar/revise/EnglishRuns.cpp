@@ -423,12 +423,14 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
     }
     // A digit the classifier read surely stays where the engine reads
     // another digit, and inside a number where it reads a letter of the
-    // digit's shape (06-6543 read Q6-6543): the classifier compared the shape
-    // with every digit, the engine guesses from the run cut from its line.
+    // digit's shape or a sign no number has (06-6543 read Q6-6543, 0570
+    // read @570): the classifier compared the shape with every digit, the
+    // engine guesses from the run cut from its line.
+    const char16_t first = Code(records[i]);
+    const bool notOfNumber = IsLatin(first) || (IsAsciiSign(first) && !IsOneOf(first, u",.-/"));
     if (adopt && end == i + 1 && IsDigit(Code(j)) && j->IsFix() && j->GetValue(0) < kSureLetter &&
-        (IsDigit(Code(records[i])) ||
-         (IsLatin(Code(records[i])) && i + 1 < records.size() &&
-          (IsDigit(Code(records[i + 1])) || IsOneOf(Code(records[i + 1]), u",.-")))))
+        (IsDigit(first) || (notOfNumber && i + 1 < records.size() &&
+                            (IsDigit(Code(records[i + 1])) || IsOneOf(Code(records[i + 1]), u",.-")))))
       adopt = false;
     // A letter the Latin engine reads in the other case than the classifier
     // keeps the classifier's case where both cases have one shape, and a

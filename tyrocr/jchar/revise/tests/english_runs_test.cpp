@@ -751,6 +751,7 @@ TEST_F(EnglishRuns, TheJapaneseFormReadsANumberWithADigitLeftUnreadOrJoined) {
       {"a number read well", u"電話045-987-6543まで", -1, u"045-987-6543", u"電話045-987-6543まで", false},
       // The engine misreads a digit the classifier read surely.
       {"a sure digit stays", u"番号2024-1130-?566", 12, u"2024-1150-5566", u"番号2024-1130-5566", true},
+      {"a sure digit stays against a sign", u"電話045-?87-0543まで", 6, u"045-987-@543", u"電話045-987-0543まで", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
