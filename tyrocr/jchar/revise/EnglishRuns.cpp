@@ -821,7 +821,7 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
         log << u", -------> ダブルクウォーター(識別距離：" << v << u")\n";
       } else if (c == u'「' || c == u'」') {
         log << u", -------> 括弧(識別距離：" << v << u")\n";
-      } else if (wordsOnly && !IsEngLikeChar(c) && !r->IsCR()) {
+      } else if (wordsOnly && !IsEngLikeChar(c) && !r->IsCR() && !InNumber(r)) {
       } else {
         Run run;
         Collect(log, r, run, tess, wordsOnly, latinLine);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "jchar/charseg/JPLookAlikeStep.h"
+#include "jchar/revise/EnglishRuns.h"
 #include "jchar/revise/ReviseChain.h"
 
 namespace revise {
@@ -51,13 +52,21 @@ bool WithinDigitHeight(const _TYRCandInf* r, const _TYRCandInf* d) {
          r->Height() <= d->Height() + tolerance;
 }
 
+// Whether r is a full stop or comma of digit d's number: at most half as
+// high as d, below its middle, and its tail no more than a quarter of d's
+// height below d's foot.
+bool MarkOfNumber(const _TYRCandInf* r, const _TYRCandInf* d) {
+  return 2 * r->Height() <= d->Height() && 2 * r->Top() >= d->Top() + d->Bottom() &&
+         4 * (r->Bottom() - d->Bottom()) <= d->Height();
+}
+
 // Whether r, next to the digit d of its number, is a piece of the number.
 bool NumberPiece(const _TYRCandInf* r, const _TYRCandInf* d) {
   if (BarOfHyphen(r, d)) return true;
   const char16_t c = Code(r);
   // A counter between digits is the number's unit (2026年4月).
   if (c != 0 && lookalike::IsCounter(c)) return false;
-  if (!WithinDigitHeight(r, d)) return false;
+  if (!WithinDigitHeight(r, d) && !MarkOfNumber(r, d)) return false;
   const int v = r->GetValue(0);
   return c == 0 || v >= kWeakDistance || (v >= kPoorDistance && TwoDigitsWide(r));
 }
@@ -98,7 +107,11 @@ bool StandsAsHyphen(const _TYRCandInf* r) {
   return before != nullptr && after != nullptr && BarOfHyphen(r, before);
 }
 
-bool InNumber(const _TYRCandInf* x) {
+namespace {
+const _TYRCandInf* Step(const _TYRCandInf* r, int step) { return step < 0 ? Prev(r) : Next(r); }
+
+// Whether x lies between digits of a number.
+bool InsideNumber(const _TYRCandInf* x) {
   if (!IsPieceCandidate(x)) return false;
   int pieces = 1;
   const _TYRCandInf* before = Prev(x);
@@ -116,6 +129,36 @@ bool InNumber(const _TYRCandInf* x) {
     if (IsPieceCandidate(r) && !NumberPiece(r, before)) return false;
   return true;
 }
+
+// Whether x, read as a kana, kanji or sign, begins or ends a number of two
+// digits or more (a sign may stand between them and x) and lies within the
+// height of its digits, read weakly (or poorly and not settled, beside a
+// digit read surely): two digits read as one kanji (6,540 read 6,5梱, 080
+// read 闘0), a digit read as a sign (7,001 read 7,00↓). The kana and kanji
+// a line holds before or after a number are taller than the digits and
+// read surely; a counter is the number's unit.
+bool EdgeOfNumber(const _TYRCandInf* x) {
+  if (!IsPieceCandidate(x) || IsEngLikeChar(Code(x))) return false;
+  const char16_t c = Code(x);
+  const int v = x->GetValue(0);
+  if (c != 0 && lookalike::IsCounter(c)) return false;
+  for (int step : {-1, 1}) {
+    const _TYRCandInf* digit = Step(x, step);
+    if (IsNumberSign(digit)) digit = Step(digit, step);
+    if (!IsDigitRecord(digit)) continue;
+    const _TYRCandInf* more = Step(digit, step);
+    if (IsNumberSign(more)) more = Step(more, step);
+    const _TYRCandInf* other = Step(x, -step);
+    const bool sureDigit = digit->IsFix() && digit->GetValue(0) < kPoorDistance;
+    if (IsDigitRecord(more) && !IsDigitRecord(other) && !IsNumberSign(other) && WithinDigitHeight(x, digit) &&
+        (c == 0 || v >= kWeakDistance || (v >= kPoorDistance && !x->IsFix() && sureDigit)))
+      return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool InNumber(const _TYRCandInf* x) { return InsideNumber(x) || EdgeOfNumber(x); }
 
 bool ReadsAsNumberPart(_TYRCandInf* const* first, _TYRCandInf* const* end) {
   bool any = false;

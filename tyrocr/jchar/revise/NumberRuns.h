@@ -31,14 +31,18 @@ bool WiderThanItsDigits(const _TYRCandInf* r);
 // stand elsewhere in their own print). Its code may be the hyphen itself.
 bool StandsAsHyphen(const _TYRCandInf* r);
 
-// Whether r, read as no digit and no sign of a number, lies between the
-// digits of a number (a hyphen, comma, full stop or slash may stand on
-// either side) with at most one more such record beside it, and every such
-// record there is a piece of the number: a bar where a hyphen stands, or a
-// record left unread or read weakly (or poorly and as wide as two digits)
-// that lies within the height of the number's digits. A kana or kanji the
-// line holds after a number (3つ, 5分, 4月一日, 2026年) is taller than the
-// digits or read surely, and has no digit after it in reach.
+// Whether r, read as no digit and no sign of a number, is a piece of one.
+// Either it lies between the digits of a number (a hyphen, comma, full stop
+// or slash may stand on either side) with at most one more such record
+// beside it, and every such record there is a piece of the number: a bar
+// where a hyphen stands, or a record left unread or read weakly (or poorly
+// and as wide as two digits) that lies within the height of the number's
+// digits or stands low as a full stop or comma does. Or, read as a kana,
+// kanji or sign weakly (or poorly and not settled, beside a digit read
+// surely) and within the height of the digits, it begins or ends a number
+// of two digits or more. A kana
+// or kanji the line holds around a number (3つ, 5分, 4月一日, 2026年) is
+// taller than the digits or read surely, and a counter is the number's unit.
 bool InNumber(const _TYRCandInf* r);
 
 // Whether the Latin engine's records [first, end) read as a number's

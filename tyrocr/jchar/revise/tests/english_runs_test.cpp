@@ -580,16 +580,18 @@ namespace {
 TEST_F(EnglishRuns, TheJapaneseFormReadsAHyphenOrDigitReadAsAKanaOrKanjiInANumber) {
   // The digits of the line are 10 x 20 at y 100. A piece of a number (a
   // hyphen and a digit read as a kana, a hyphen read as the kanji one or as
-  // a macron, a bold 1 read as a flag and a sign) takes the Latin engine's
-  // digits and hyphen. A kana or kanji taller than the digits or read
+  // a macron, a bold 1 read as a flag and a sign, a comma read as a kana,
+  // two digits read as one kanji at the number's end) takes the Latin
+  // engine's digits and signs. A kana or kanji taller than the digits or read
   // surely, a counter, a bar as wide as a kanji, and a piece the engine
   // reads as letters keep their reading. A space the engine reads beside a
   // hyphen between digits is none of the print (the white beside a narrow 1).
-  enum Shape { kDigit, kTall, kBar, kWideBar, kFlag, kStem, kNarrow };
+  enum Shape { kDigit, kTall, kBar, kWideBar, kFlag, kStem, kNarrow, kComma };
   struct Piece {
     int at;
     Shape shape;
     uint16_t value;
+    bool settled = true;
   };
   struct Case {
     const char* what;
@@ -614,6 +616,16 @@ TEST_F(EnglishRuns, TheJapaneseFormReadsAHyphenOrDigitReadAsAKanaOrKanjiInANumbe
        {u"0", u"4", u"5", u"-", u"9", u"8", u"7", u"ab", u"5", u"4", u"3"}, u"電話045-987ろ543まで", true},
       {"a space beside a hyphen", u"番号3021¯5569です", {{5, kNarrow, 760}, {6, kBar, 800}}, 2,
        {u"3", u"0", u"2", u"1 ", u"-", u"5", u"5", u"6", u"9"}, u"番号3021-5569です", true},
+      {"comma read as a kana", u"価格1や980円です", {{3, kComma, 1882}}, 2, {u"1", u",", u"9", u"8", u"0"},
+       u"価格1,980円です", true},
+      {"two digits read as a kanji at a number's end", u"代金は16,5梱円です", {{7, kDigit, 1348}}, 3,
+       {u"1", u"6", u",", u"5", u"40"}, u"代金は16,540円です", true},
+      {"two digits read as a kanji at a number's start", u"電話闘0-5571まで", {{2, kDigit, 1340}}, 2,
+       {u"08", u"0", u"-", u"5", u"5", u"7", u"1"}, u"電話080-5571まで", true},
+      {"a digit read poorly as a sign at a number's end", u"雑費7,00↓円", {{6, kDigit, 980, false}}, 2,
+       {u"7", u",", u"0", u"0", u"1"}, u"雑費7,001円", true},
+      {"a kanji after a number read poorly and settled", u"人数は120人です", {{6, kDigit, 900}}, 3, {},
+       u"人数は120人です", false},
       {"a kana taller than the digits", u"電話045-987ろ543まで", {{9, kTall, 1210}}, 2, {}, u"電話045-987ろ543まで",
        false},
       {"a kana read surely", u"会議は3つ4つの部屋", {}, 3, {}, u"会議は3つ4つの部屋", false},
@@ -631,6 +643,7 @@ TEST_F(EnglishRuns, TheJapaneseFormReadsAHyphenOrDigitReadAsAKanaOrKanjiInANumbe
     for (const Piece& p : c.pieces) {
       _TYRCandInf* r = At(chain, p.at);
       r->cand[0].value = p.value;
+      r->SetFix(p.settled);
       const int left = r->Left();
       switch (p.shape) {
         case kDigit: break;
@@ -640,6 +653,7 @@ TEST_F(EnglishRuns, TheJapaneseFormReadsAHyphenOrDigitReadAsAKanaOrKanjiInANumbe
         case kFlag: r->Set(left + 4, 100, 6, 6); break;
         case kStem: r->Set(left, 100, 4, 20); break;
         case kNarrow: r->Set(left + 3, 100, 4, 20); break;
+        case kComma: r->Set(left + 2, 113, 5, 9); break;
       }
     }
     PrintedLine reader;
