@@ -620,6 +620,8 @@ TEST_F(EnglishRuns, TheJapaneseFormReadsAHyphenOrDigitReadAsAKanaOrKanjiInANumbe
        u"価格1,980円です", true},
       {"two digits read as a kanji at a number's end", u"代金は16,5梱円です", {{7, kDigit, 1348}}, 3,
        {u"1", u"6", u",", u"5", u"40"}, u"代金は16,540円です", true},
+      {"two digits read as a sign in a short number", u"費用は3,Ⅱ0円です", {{5, kDigit, 1200}}, 3,
+       {u"3", u",", u"00", u"0"}, u"費用は3,000円です", true},
       {"two digits read as a kanji at a number's start", u"電話闘0-5571まで", {{2, kDigit, 1340}}, 2,
        {u"08", u"0", u"-", u"5", u"5", u"7", u"1"}, u"電話080-5571まで", true},
       {"a digit read poorly as a sign at a number's end", u"雑費7,00↓円", {{6, kDigit, 980, false}}, 2,
