@@ -1,9 +1,10 @@
-// Numbers of a Japanese line read badly in part: a hyphen, or a hyphen and
-// the digit after it, or a digit broken into pieces, that the classifier
-// read as a kana, a kanji or a sign ("1234-5" read 1234ろ, "0420-77" read
-// 0420一石, a bold 1 read as a flag and ¶). The English-run re-reading
-// takes such a piece into the number's run and keeps the Latin engine's
-// digits and signs for it.
+// Numbers of a Japanese line read badly in part: a hyphen, a hyphen and
+// the digit after it, a comma, two digits, or a digit broken into pieces,
+// that the classifier read as a kana, a kanji or a sign ("1234-5" read
+// 1234ろ, "0420-77" read 0420一石, "1,980" read 1や980, "6,540" read
+// 6,5梱, a bold 1 read as a flag and ¶). The English-run re-reading takes
+// such a piece into the number's run and keeps the Latin engine's digits
+// and signs for it.
 #pragma once
 #include "velko/cand/TYRCandInf.h"
 
