@@ -166,11 +166,13 @@ void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess, bool word = 
       if (!InNumber(x)) {
         if (!InsideLatinWord(x)) break;
         // Inside a number only what the classifier hardly read joins it, or
-        // read poorly and as wide as two of its digits (a hyphen or comma and
-        // a digit read as one kanji); a counter or kanji numeral it read
-        // between digits is the number's unit (2026年4月).
-        if (!AfterLetter(Prev(x)) && ((v < kWeakDistance && !(v >= kPoorDistance && TwoDigitsWide(x))) ||
-                                      lookalike::IsCounter(c) || lookalike::IsKanjiNumeral(c)))
+        // read poorly and as wide as two of its digits and no higher (a
+        // hyphen or comma and a digit read as one kanji); a counter or kanji
+        // numeral it read between digits is the number's unit (2026年4月), a
+        // kanji higher than the digits its own word (1冊500円).
+        if (!AfterLetter(Prev(x)) &&
+            ((v < kWeakDistance && !(v >= kPoorDistance && TwoDigitsWide(x) && !TallerThanItsDigits(x))) ||
+             lookalike::IsCounter(c) || lookalike::IsKanjiNumeral(c)))
           break;
       }
       ++run.inside;

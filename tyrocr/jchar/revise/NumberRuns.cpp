@@ -100,6 +100,12 @@ bool WiderThanItsDigits(const _TYRCandInf* r) {
   return widest > 0 && 4 * r->Width() >= 5 * widest;
 }
 
+bool TallerThanItsDigits(const _TYRCandInf* r) {
+  const _TYRCandInf* d = NearDigit(r, -1);
+  if (d == nullptr) d = NearDigit(r, 1);
+  return d != nullptr && 10 * r->Height() > 11 * d->Height();
+}
+
 bool StandsAsHyphen(const _TYRCandInf* r) {
   if (r == nullptr || r->Width() <= 0 || r->IsCR() || IsDigit(Code(r))) return false;
   const _TYRCandInf* before = NearDigit(r, -1);

@@ -26,6 +26,10 @@ bool TwoDigitsWide(const _TYRCandInf* r);
 // digit (-1 read 4).
 bool WiderThanItsDigits(const _TYRCandInf* r);
 
+// Whether r stands a tenth higher than the nearest digit beside it: a kana
+// or kanji of its own, not two digits or a hyphen and a digit read as one.
+bool TallerThanItsDigits(const _TYRCandInf* r);
+
 // Whether r is a short bar at the middle of the digits beside it, no wider
 // than about half a digit's height, read as something other than a digit:
 // a hyphen (the kanji one, the long vowel mark and a macron are wider or

@@ -586,7 +586,7 @@ TEST_F(EnglishRuns, TheJapaneseFormReadsAHyphenOrDigitReadAsAKanaOrKanjiInANumbe
   // surely, a counter, a bar as wide as a kanji, and a piece the engine
   // reads as letters keep their reading. A space the engine reads beside a
   // hyphen between digits is none of the print (the white beside a narrow 1).
-  enum Shape { kDigit, kTall, kBar, kWideBar, kFlag, kStem, kNarrow, kComma };
+  enum Shape { kDigit, kTall, kTallWide, kBar, kWideBar, kFlag, kStem, kNarrow, kComma };
   struct Piece {
     int at;
     Shape shape;
@@ -630,6 +630,8 @@ TEST_F(EnglishRuns, TheJapaneseFormReadsAHyphenOrDigitReadAsAKanaOrKanjiInANumbe
        u"人数は120人です", false},
       {"a kana taller than the digits", u"電話045-987ろ543まで", {{9, kTall, 1210}}, 2, {}, u"電話045-987ろ543まで",
        false},
+      {"a kanji higher than the digits, read poorly, between them", u"全部で1冊500円", {{4, kTallWide, 900}}, 3,
+       {u"1", u"48", u"5", u"0", u"0"}, u"全部で1冊500円", false},
       {"a kana read surely", u"会議は3つ4つの部屋", {}, 3, {}, u"会議は3つ4つの部屋", false},
       {"a counter read weakly", u"日付2026年4月", {{6, kDigit, 1200}}, 2, {}, u"日付2026年4月", false},
       {"a wave dash between numbers", u"人数は10〜20人", {{5, kWideBar, 1200}}, 3, {}, u"人数は10〜20人", false},
@@ -650,6 +652,7 @@ TEST_F(EnglishRuns, TheJapaneseFormReadsAHyphenOrDigitReadAsAKanaOrKanjiInANumbe
       switch (p.shape) {
         case kDigit: break;
         case kTall: r->Set(left, 97, 10, 24); break;
+        case kTallWide: r->Set(left - 4, 97, 18, 24); break;
         case kBar: r->Set(left + 2, 109, 6, 2); break;
         case kWideBar: r->Set(left - 4, 109, 18, 2); break;
         case kFlag: r->Set(left + 4, 100, 6, 6); break;
