@@ -84,9 +84,18 @@ INSTANTIATE_TEST_SUITE_P(
         WordsPage{"NumbersJoined", "Ume-Gothic", "10.5",
                   {"番号 2024-1130-5566", "FAX 06-6543-2109", "口座 3301-7428-6650"},
                   {u"2024-1130-5566", u"06-6543-2109", u"3301-7428-6650"}},
+        // A hyphen and the digit after it read as a kana, a hyphen read as
+        // the kanji one.
+        WordsPage{"NumbersHyphenAsKana", "Noto-Sans-CJK-JP", "10.5",
+                  {"電話 03-1234-5678 まで", "番号 2025-0420-7788"}, {u"03-1234-5678", u"2025-0420-7788"}},
         WordsPage{"NumbersBold", "Noto-Sans-CJK-JP-Bold", "10.5",
                   {"電話 03-1234-5678 まで", "番号 2025-0420-7788", "税率は12.5%でした。"},
                   {u"03-1234-5678", u"2025-0420-7788", u"12.5%"}},
+        // A bold 1 broken into its flag and its stem (read as a sign), and a
+        // hyphen read as a long bar, beside digits read well.
+        WordsPage{"NumbersBoldOne", "M-PLUS-2-Bold", "12",
+                  {"会員 5120-7704-1396", "番号 2024-1130-5566", "内線 0570-064-556"},
+                  {u"5120-7704-1396", u"2024-1130-5566", u"0570-064-556"}},
         WordsPage{"LBeforeNumbers", "DejaVu-Serif", "12",
                   {"The meeting is on April 3 at noon.", "Total 12 items were sent to Hall 7."},
                   {u"April 3", u"Total 12", u"Hall 7"}},

@@ -8,6 +8,7 @@
 
 #include "jchar/charseg/JPLookAlikeStep.h"
 #include "jchar/revise/JudgeLog.h"
+#include "jchar/revise/NumberRuns.h"
 #include "velko/core/MemoryFailure.h"
 #include "velko/text/ITYRUnicode.h"
 
@@ -16,10 +17,6 @@ using namespace revise;
 namespace {
 
 bool IsEndPunct(char16_t c) { return IsHira(c) || c == u'ー' || c == u'、' || c == u'·' || c == u'。'; }
-
-// From this distance on a reading is one of a shape the dictionaries hardly
-// know.
-constexpr int kWeakDistance = 1000;
 
 // A kana or kanji the classifier settled on: the Tesseract-backed form
 // keeps it out of English runs whatever its distance below a weak one. The
@@ -70,18 +67,6 @@ bool MayBeInWord(const _TYRCandInf* r) {
   const char16_t c = Code(r);
   return r->Width() > 0 && !r->IsCR() && !IsEngLikeChar(c) && !IsHira(c) && !(IsSettledJapanese(r) && IsKata(c)) &&
          !(c >= 0x3000 && c <= 0x303F && r->GetValue(0) < kWeakDistance) && c != u'・';
-}
-
-// From this distance on a reading is a poor one (a letter the classifier
-// read surely stands closer).
-constexpr int kPoorDistance = 850;
-
-// Whether r is as wide as two of the digits before it in its number: two
-// half-width characters read as one.
-bool TwoDigitsWide(const _TYRCandInf* r) {
-  const _TYRCandInf* digit = Prev(r);
-  while (digit != nullptr && digit->Width() > 0 && !IsDigit(Code(digit))) digit = Prev(digit);
-  return digit != nullptr && IsDigit(Code(digit)) && 5 * r->Width() >= 8 * digit->Width();
 }
 
 // Whether a small record sits on the baseline of the letter or digit
@@ -176,14 +161,20 @@ void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess, bool word = 
          (IsLatin(Code(Prev(x))) && (after == nullptr || after->Width() < 1)));
     const bool insideLatinLine = throughSpaces && !IsEngLikeChar(c) && (InsideLatinWord(x) || wordEdge);
     if (word && !IsEngLikeChar(c)) {
-      if (!InsideLatinWord(x)) break;
-      // Inside a number only what the classifier hardly read joins it, or
-      // read poorly and as wide as two of its digits (a hyphen or comma and
-      // a digit read as one kanji); a counter or kanji numeral it read
-      // between digits is the number's unit (2026年4月).
-      if (!AfterLetter(Prev(x)) && ((v < kWeakDistance && !(v >= kPoorDistance && TwoDigitsWide(x))) ||
-                                    lookalike::IsCounter(c) || lookalike::IsKanjiNumeral(c)))
-        break;
+      // A piece of a number (a hyphen, or a hyphen and a digit, read as a
+      // kana, kanji or sign) joins it whatever it was read as.
+      if (!InNumber(x)) {
+        if (!InsideLatinWord(x)) break;
+        // Inside a number only what the classifier hardly read joins it, or
+        // read poorly and as wide as two of its digits and no higher (a
+        // hyphen or comma and a digit read as one kanji); a counter or kanji
+        // numeral it read between digits is the number's unit (2026年4月), a
+        // kanji higher than the digits its own word (1冊500円).
+        if (!AfterLetter(Prev(x)) &&
+            ((v < kWeakDistance && !(v >= kPoorDistance && TwoDigitsWide(x) && !TallerThanItsDigits(x))) ||
+             lookalike::IsCounter(c) || lookalike::IsKanjiNumeral(c)))
+          break;
+      }
       ++run.inside;
     } else if (tess && IsSettledJapanese(x) && !insideLatinLine) {
       break;
@@ -424,15 +415,24 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
         for (size_t g = i; g < end; ++g) letters = letters && (records[g]->Width() == 0 || IsAlnum(Code(records[g])));
         adopt = adopt || letters;
       }
+      // A piece of a number takes the engine's digits and signs; a kana,
+      // kanji or sign there keeps its reading where the engine reads
+      // anything else.
+      if (run.word && InNumber(j)) {
+        const bool number = nonZero < 4 && ReadsAsNumberPart(records.data() + i, records.data() + end);
+        adopt = IsAlnum(Code(j)) || Code(j) == 0 ? adopt || number : number;
+      }
     }
     // A digit the classifier read surely stays where the engine reads
     // another digit, and inside a number where it reads a letter of the
-    // digit's shape (06-6543 read Q6-6543): the classifier compared the shape
-    // with every digit, the engine guesses from the run cut from its line.
+    // digit's shape or a sign no number has (06-6543 read Q6-6543, 0570
+    // read @570): the classifier compared the shape with every digit, the
+    // engine guesses from the run cut from its line.
+    const char16_t first = Code(records[i]);
+    const bool notOfNumber = IsLatin(first) || (IsAsciiSign(first) && !IsOneOf(first, u",.-/"));
     if (adopt && end == i + 1 && IsDigit(Code(j)) && j->IsFix() && j->GetValue(0) < kSureLetter &&
-        (IsDigit(Code(records[i])) ||
-         (IsLatin(Code(records[i])) && i + 1 < records.size() &&
-          (IsDigit(Code(records[i + 1])) || IsOneOf(Code(records[i + 1]), u",.-")))))
+        (IsDigit(first) || (notOfNumber && i + 1 < records.size() &&
+                            (IsDigit(Code(records[i + 1])) || IsOneOf(Code(records[i + 1]), u",.-")))))
       adopt = false;
     // A letter the Latin engine reads in the other case than the classifier
     // keeps the classifier's case where both cases have one shape, and a
@@ -679,7 +679,14 @@ void DropUnprintedSpaces(ILatinReader* reader, _TYRCandInf* reading, std::vector
     const bool inside = before != nullptr && before->Width() > 0 && next != nullptr && next->Width() > 0 &&
                         (page || afterMark || beforeMark);
     if (r != reading && r->IsSpace() && inside) {
-      const bool number = (afterMark && IsDigit(Code(Prev(before))) && IsDigit(Code(next))) ||
+      // So is one beside a hyphen or slash between digits in a run that
+      // holds no space of the classifier (2023 /11, 3021 -5569): the white
+      // beside a narrow 1 at a fixed pitch is as wide as a word space.
+      const auto joins = [](const _TYRCandInf* m) { return m != nullptr && (Code(m) == u'-' || Code(m) == u'/'); };
+      const bool joined = !run.throughSpaces &&
+                          ((joins(before) && IsDigit(Code(Prev(before))) && IsDigit(Code(next))) ||
+                           (IsDigit(Code(before)) && joins(next) && IsDigit(Code(Next(next)))));
+      const bool number = joined || (afterMark && IsDigit(Code(Prev(before))) && IsDigit(Code(next))) ||
                           (beforeMark && IsDigit(Code(before)) && IsDigit(Code(Next(next))));
       const bool wordGap = IsTokenChar(before) && IsTokenChar(next) && ClassifierSpaceBetween(before, next, run);
       const _TYRCandInf* ja = i > 0 && i - 1 < matched.size() ? matched[i - 1] : nullptr;
@@ -757,10 +764,17 @@ bool HoldsBrokenToken(const Run& run, int areaHeight, int dpi) {
   bool brokenCharacter = false;
   for (const _TYRCandInf* r = run.first; r != nullptr; r = Next(r)) {
     if (OfWordHeight(r, common, dpi)) {
-      if (IsAlnum(Code(r))) ++characters;
-      else brokenCharacter = brokenCharacter || !IsEngLikeChar(Code(r));
-      // A digit read poorly as wide as two: a hyphen and a digit (-6 read 4).
-      if (IsDigit(Code(r)) && r->GetValue(0) >= kWeakDistance && TwoDigitsWide(r)) brokenCharacter = true;
+      // A piece of a number counts as its digits do (6,540 read 6,5梱).
+      if (IsAlnum(Code(r)) || InNumber(r)) ++characters;
+      if (!IsAlnum(Code(r))) brokenCharacter = brokenCharacter || !IsEngLikeChar(Code(r));
+      // A digit read poorly as wide as two, or wider than the number's
+      // digits: a hyphen and a digit (-6 read 4, -1 read 4).
+      if (IsDigit(Code(r)) && r->GetValue(0) >= kWeakDistance && (TwoDigitsWide(r) || WiderThanItsDigits(r)))
+        brokenCharacter = true;
+      // A piece of a number read as a letter (-1 read d).
+      if (IsLatin(Code(r)) && InNumber(r)) brokenCharacter = true;
+    } else if (StandsAsHyphen(r) && Code(r) != u'-') {
+      brokenCharacter = true;  // a hyphen read as a sign (¯, ー, 一)
     } else if (!IsEngLikeChar(Code(r)) && OnTheBaseline(r)) {
       brokenCharacter = true;  // a full stop or comma read as a sign (12.5 read 12』5)
     }
@@ -810,7 +824,7 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
         log << u", -------> ダブルクウォーター(識別距離：" << v << u")\n";
       } else if (c == u'「' || c == u'」') {
         log << u", -------> 括弧(識別距離：" << v << u")\n";
-      } else if (wordsOnly && !IsEngLikeChar(c) && !r->IsCR()) {
+      } else if (wordsOnly && !IsEngLikeChar(c) && !r->IsCR() && !InNumber(r)) {
       } else {
         Run run;
         Collect(log, r, run, tess, wordsOnly, latinLine);

@@ -577,6 +577,122 @@ TEST_F(EnglishRuns, WordSpacesOfALatinLineAreTheEnginesWhereThePrintHasThem) {
 }  // namespace
 
 namespace {
+TEST_F(EnglishRuns, TheJapaneseFormReadsAHyphenOrDigitReadAsAKanaOrKanjiInANumber) {
+  // The digits of the line are 10 x 20 at y 100. A piece of a number (a
+  // hyphen and a digit read as a kana, a hyphen read as the kanji one or as
+  // a macron, a bold 1 read as a flag and a sign, a comma read as a kana,
+  // two digits read as one kanji at the number's end) takes the Latin
+  // engine's digits and signs. A kana or kanji taller than the digits or read
+  // surely, a counter, a bar as wide as a kanji, and a piece the engine
+  // reads as letters keep their reading. A space the engine reads beside a
+  // hyphen between digits is none of the print (the white beside a narrow 1).
+  enum Shape { kDigit, kTall, kTallWide, kBar, kWideBar, kFlag, kStem, kNarrow, kComma };
+  struct Piece {
+    int at;
+    Shape shape;
+    uint16_t value;
+    bool settled = true;
+  };
+  struct Case {
+    const char* what;
+    std::u16string line;
+    std::vector<Piece> pieces;
+    // What the engine reads over each record of the run from `first` on
+    // ("" for nothing).
+    int first;
+    std::vector<std::u16string> seen;
+    std::u16string want;
+    bool read;
+  } cases[] = {
+      {"hyphen and digit read as a kana", u"電話045-987ろ543まで", {{9, kDigit, 1210}}, 2,
+       {u"0", u"4", u"5", u"-", u"9", u"8", u"7", u"-5", u"5", u"4", u"3"}, u"電話045-987-5543まで", true},
+      {"hyphen read as the kanji one", u"番号2025-0420一石88です", {{11, kBar, 820}, {12, kDigit, 1100}}, 2,
+       {u"2", u"0", u"2", u"5", u"-", u"0", u"4", u"2", u"0", u"-", u"77", u"8", u"8"}, u"番号2025-0420-7788です", true},
+      {"hyphen read as a macron", u"電話045¯987-6543", {{5, kBar, 800}}, 2,
+       {u"0", u"4", u"5", u"-", u"9", u"8", u"7", u"-", u"6", u"5", u"4", u"3"}, u"電話045-987-6543", true},
+      {"a bold 1 read as a flag and a sign", u"番号2024-?¶130です", {{7, kFlag, 1200}, {8, kStem, 1106}}, 2,
+       {u"2", u"0", u"2", u"4", u"-", u"", u"1", u"1", u"3", u"0"}, u"番号2024-1130です", true},
+      {"the engine reads letters there", u"電話045-987ろ543まで", {{9, kDigit, 1210}}, 2,
+       {u"0", u"4", u"5", u"-", u"9", u"8", u"7", u"ab", u"5", u"4", u"3"}, u"電話045-987ろ543まで", true},
+      {"a space beside a hyphen", u"番号3021¯5569です", {{5, kNarrow, 760}, {6, kBar, 800}}, 2,
+       {u"3", u"0", u"2", u"1 ", u"-", u"5", u"5", u"6", u"9"}, u"番号3021-5569です", true},
+      {"comma read as a kana", u"価格1や980円です", {{3, kComma, 1882}}, 2, {u"1", u",", u"9", u"8", u"0"},
+       u"価格1,980円です", true},
+      {"two digits read as a kanji at a number's end", u"代金は16,5梱円です", {{7, kDigit, 1348}}, 3,
+       {u"1", u"6", u",", u"5", u"40"}, u"代金は16,540円です", true},
+      {"two digits read as a sign in a short number", u"費用は3,Ⅱ0円です", {{5, kDigit, 1200}}, 3,
+       {u"3", u",", u"00", u"0"}, u"費用は3,000円です", true},
+      {"two digits read as a kanji at a number's start", u"電話闘0-5571まで", {{2, kDigit, 1340}}, 2,
+       {u"08", u"0", u"-", u"5", u"5", u"7", u"1"}, u"電話080-5571まで", true},
+      {"a digit read poorly as a sign at a number's end", u"雑費7,00↓円", {{6, kDigit, 980, false}}, 2,
+       {u"7", u",", u"0", u"0", u"1"}, u"雑費7,001円", true},
+      {"a kanji after a number read poorly and settled", u"人数は120人です", {{6, kDigit, 900}}, 3, {},
+       u"人数は120人です", false},
+      {"a kana taller than the digits", u"電話045-987ろ543まで", {{9, kTall, 1210}}, 2, {}, u"電話045-987ろ543まで",
+       false},
+      {"a kanji higher than the digits, read poorly, between them", u"全部で1冊500円", {{4, kTallWide, 900}}, 3,
+       {u"1", u"48", u"5", u"0", u"0"}, u"全部で1冊500円", false},
+      {"a kana read surely", u"会議は3つ4つの部屋", {}, 3, {}, u"会議は3つ4つの部屋", false},
+      {"a counter read weakly", u"日付2026年4月", {{6, kDigit, 1200}}, 2, {}, u"日付2026年4月", false},
+      {"a wave dash between numbers", u"人数は10〜20人", {{5, kWideBar, 1200}}, 3, {}, u"人数は10〜20人", false},
+      {"the kanji one after a month", u"日付は4月一日に", {{5, kWideBar, 1200}}, 3, {}, u"日付は4月一日に", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::u16string line = c.line;
+    for (char16_t& ch : line)
+      if (ch == u'?') ch = 0;
+    _TYRCandInf* chain = Chain(line, 760);
+    for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand()) r->SetFix(true);
+    for (const Piece& p : c.pieces) {
+      _TYRCandInf* r = At(chain, p.at);
+      r->cand[0].value = p.value;
+      r->SetFix(p.settled);
+      const int left = r->Left();
+      switch (p.shape) {
+        case kDigit: break;
+        case kTall: r->Set(left, 97, 10, 24); break;
+        case kTallWide: r->Set(left - 4, 97, 18, 24); break;
+        case kBar: r->Set(left + 2, 109, 6, 2); break;
+        case kWideBar: r->Set(left - 4, 109, 18, 2); break;
+        case kFlag: r->Set(left + 4, 100, 6, 6); break;
+        case kStem: r->Set(left, 100, 4, 20); break;
+        case kNarrow: r->Set(left + 3, 100, 4, 20); break;
+        case kComma: r->Set(left + 2, 113, 5, 9); break;
+      }
+    }
+    PrintedLine reader;
+    for (const _TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand())
+      if (r->Width() > 0) reader.ink.push_back(*r);
+    reader.loaded = false;
+    reader.read = [&](const TYR::ITYRRect&) {
+      _TYRCandInf* reading = nullptr;
+      _TYRCandInf* r = At(chain, c.first);
+      for (const std::u16string& s : c.seen) {
+        const int n = static_cast<int>(std::count_if(s.begin(), s.end(), [](char16_t ch) { return ch != u' '; }));
+        int k = 0;
+        for (char16_t ch : s) {
+          auto* e = new _TYRCandInf(ch);
+          e->cand[0].value = 700;
+          e->SetFix(true);
+          const int w = std::max(1, r->Width() / std::max(1, n));
+          if (ch == u' ') e->Set(0, 0, 0, 0);
+          else e->Set(r->Left() + k++ * w, 100, w, 20);
+          if (reading == nullptr) reading = e;
+          else reading->Append(e);
+        }
+        r = r->GetNextCand();
+      }
+      return reading;
+    };
+    _TYRCandInf* made = chain;
+    RecogEnglishRunsJapanese(&reader, chain);
+    Own(made, chain);
+    EXPECT_EQ(Text(chain), c.want);
+    EXPECT_EQ(reader.lines, c.read ? 1 : 0);
+  }
+}
+
 TEST_F(EnglishRuns, TheBoxesOfAWordStandSideBySide) {
   // The engine's box of a full stop reaches over the letters after it; the
   // letters of the word it reads end where the next begins, so the text
@@ -654,6 +770,7 @@ TEST_F(EnglishRuns, TheJapaneseFormReadsANumberWithADigitLeftUnreadOrJoined) {
       {"a number read well", u"電話045-987-6543まで", -1, u"045-987-6543", u"電話045-987-6543まで", false},
       // The engine misreads a digit the classifier read surely.
       {"a sure digit stays", u"番号2024-1130-?566", 12, u"2024-1150-5566", u"番号2024-1130-5566", true},
+      {"a sure digit stays against a sign", u"電話045-?87-0543まで", 6, u"045-987-@543", u"電話045-987-0543まで", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
