@@ -4,7 +4,7 @@
 // and paths in a face that sets its Latin letters at a fixed pitch and in a
 // proportional one, numbers with hyphens, commas and full stops in regular
 // and bold Gothic, Latin words ending in l before a number, and an English
-// heading set close above its body text. Each page is set by ImageMagick at
+// heading set close above its body text, and colons. Each page is set by ImageMagick at
 // 300 dpi; every phrase must be read as printed, spaces included. Skips
 // when ImageMagick or a face is missing.
 #include <cstdlib>
@@ -96,6 +96,16 @@ INSTANTIATE_TEST_SUITE_P(
         WordsPage{"NumbersBoldOne", "M-PLUS-2-Bold", "12",
                   {"会員 5120-7704-1396", "番号 2024-1130-5566", "内線 0570-064-556"},
                   {u"5120-7704-1396", u"2024-1130-5566", u"0570-064-556"}},
+        // Decimal points in cells of their own (Latin set at a fixed pitch;
+        // at 9 points they were taken for dust).
+        WordsPage{"DecimalPointsFixedPitch", "VL-Gothic-Regular", "9",
+                  {"割合は48.5%でした。", "平均 3.14 と 0.5 の差"}, {u"48.5%", u"3.14", u"0.5"}},
+        // The dots of a colon, each standing apart from the characters
+        // (at 9 points a colon read as a full stop).
+        WordsPage{"Colons", "IPAexGothic", "9",
+                  {"詳しくは https://www.example.jp/ を見る。", "受付は 9:00～17:00 です。",
+                   "Meeting at 9:30, ratio 3:2:1."},
+                  {u"://www.example.jp/", u"9:00", u"17:00", u"9:30", u"3:2:1"}},
         WordsPage{"LBeforeNumbers", "DejaVu-Serif", "12",
                   {"The meeting is on April 3 at noon.", "Total 12 items were sent to Hall 7."},
                   {u"April 3", u"Total 12", u"Hall 7"}},

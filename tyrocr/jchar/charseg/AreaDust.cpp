@@ -180,11 +180,11 @@ _OUTBOX* TYRJCharSeg::ClearAreaDust(_OUTBOX* chain) {
       m_nAreaDust = specks >= 2 * squareCm ? 2 : 1;
       cleared.clear();
       clear();
-    } else if (10 * cleared.size() < 3 * squareCm) {
-      // (under a lone speck of any size for every three square
+    } else {
+      // (with under one other lone speck of any size for every three square
       // centimetres, the area is clean: two lone specks paired are a colon)
-      cleared.erase(std::remove_if(cleared.begin(), cleared.end(), [&](const _OUTBOX* b) { return colon(*b); }),
-                    cleared.end());
+      const auto dots = std::partition(cleared.begin(), cleared.end(), [&](const _OUTBOX* b) { return !colon(*b); });
+      if (10 * (dots - cleared.begin()) < 3 * squareCm) cleared.erase(dots, cleared.end());
     }
   }
   // (cleared only now, so that every speck was judged on the page as given)

@@ -155,7 +155,11 @@ bool DropLineDust(TYRSegLine* line, bool horizontal, int dpi, std::vector<const 
     // and comma of Japanese text are larger than dust)
     if (dusty > 0) return false;
     if (!horizontal) return (a.Lo(s) - a.Hi(before)) * 3 <= band;
-    return (a.Lo(s) - a.Hi(before)) * 4 <= band && 3 * a.AcrossHi(s) >= upper + 2 * lower;
+    if (3 * a.AcrossHi(s) < upper + 2 * lower) return false;
+    // (or in a cell of its own between two characters, as fixed-pitch
+    // Latin sets it: 12.5)
+    const int whiteBefore = a.Lo(s) - a.Hi(before);
+    return whiteBefore * 4 <= band || (after != nullptr && whiteBefore * 2 <= band && (a.Lo(after) - a.Hi(s)) * 2 <= band);
   };
   for (_OUTBOX** p = &line->outBoxes; *p != nullptr;) {
     if (dust(*p) && !keep(*p)) {

@@ -24,8 +24,9 @@
 // of the band about halfway between two characters (the white on either
 // side within a factor of one and a half); a dot of a leader, three or
 // more at one level evenly spaced; a full stop or a comma
-// close after a character (a quarter of the band), in the lowest third
-// of a horizontal band, anywhere across a column (a third of the band).
+// close after a character (a quarter of the band) or in a cell of its own
+// between two (half the band on either side), in the lowest third of a
+// horizontal band, anywhere across a column (a third of the band).
 // On a dusty area (dusty 1, ClearAreaDust) no speck stands as a Latin
 // full stop or comma, and a dot stands only over a narrow stem (an i, a j);
 // on a very dusty one (2) nearness to a character or another speck keeps

@@ -79,6 +79,11 @@ TEST(LineDust, ASpeckAmongCharactersStaysOnlyWhereAMarkStands) {
   OutLine colon({{0, 100, 40, 40}, {61, 108, 5, 5}, {61, 128, 5, 5}, {88, 100, 40, 40}});
   EXPECT_TRUE(DropLineDust(&colon.line, true, 300, scratch, dropped));
   EXPECT_EQ(colon.Left().size(), 4u);
+  // A full stop in a cell of its own between two narrow characters (a
+  // decimal point set at a fixed pitch: 12.5) stays.
+  OutLine decimal({{0, 100, 20, 40}, {33, 133, 5, 5}, {52, 100, 20, 40}});
+  EXPECT_TRUE(DropLineDust(&decimal.line, true, 300, scratch, dropped));
+  EXPECT_EQ(decimal.Left().size(), 3u);
   // Down a column (characters at y 0 and 88, x 100): a speck close below a
   // character stays wherever across the column it stands (the comma high
   // and right of its cell); one on the far side of the gap goes.
