@@ -42,7 +42,7 @@ constexpr int kLeastSignRun = 3;  // signs in a row that no text prints so badly
 bool IsSign(char16_t c) {
   if (IsHiraLike(c) || IsKata(c) || IsKanji(c) || IsAlnum(c)) return false;
   if ((c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A)) return false;
-  return !IsOneOf(c, u"、。，．・「」『』（）\u00B7\u30FB");
+  return !IsOneOf(c, u"、。，．・「」『』（）\u00B7");
 }
 
 bool IsPoorSign(const _TYRCandInf* r) { return IsSign(Code(r)) && r->GetValue(0) > kReadsWell; }
