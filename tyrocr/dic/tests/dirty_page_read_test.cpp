@@ -179,7 +179,9 @@ TEST(DirtyPage, CleanPageUnderDustKeepsItsMarks) {
   for (char16_t mark : {u'、', u'。', u'・'}) marks += Count(want, mark), read += Count(got, mark);
   EXPECT_GE(read * 2, marks) << Utf8(got);
   EXPECT_LE(got.size(), want.size() * 11 / 10);
-  EXPECT_LE(EditDistance(want, got), static_cast<int>(want.size()) * 2 / 5) << Utf8(got);
+  // (a third of the characters were read wrong while the dust beside them
+  // was kept)
+  EXPECT_LE(EditDistance(want, got), static_cast<int>(want.size()) / 5) << Utf8(got);
 }
 
 // A photograph (blotches of grey at several scales, thresholded) holds no
