@@ -462,7 +462,10 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
       for (size_t g = i; g < end; ++g)
         withLetter = withLetter || (records[g]->Width() > 0 && !IsSentenceMark(Code(records[g])));
       for (size_t g = i; g < end; ++g) {
-        if (extraMarks > 0 && withLetter && IsAlnum(Code(j)) && IsSentenceMark(Code(records[g])) &&
+        // (only where a word ends: a mark the engine reads between letters,
+        // as in www.example, is ink the classifier merged with a letter)
+        const bool endsWord = g + 1 >= records.size() || records[g + 1]->Width() == 0;
+        if (extraMarks > 0 && withLetter && IsAlnum(Code(j)) && IsSentenceMark(Code(records[g])) && endsWord &&
             (!run.throughSpaces || g == lastInk)) {
           --extraMarks;
           continue;

@@ -324,6 +324,9 @@ TEST_F(EnglishRuns, TesseractFormAgainstTheClassifiersRecords) {
       // A full stop over a letter where the classifier found none.
       {"added full stop", u"pushed", u"pushed.", 0, "0123455", u"pushed"},
       {"full stop under its letter", u"ab.", u"ab.", 0, "011", u"ab."},
+      // One between letters is ink the classifier merged with the letter
+      // before it (an address's www.).
+      {"full stop merged with a letter", u"wwwex", u"www.ex", 0, "012234", u"www.ex"},
       // A space the engine reads after a mark inside a number or an
       // address, where the classifier saw no word space, is none; one
       // after a mark that ends a word is kept.
