@@ -113,12 +113,12 @@ bool DropLineDust(TYRSegLine* line, bool horizontal, int dpi, std::vector<const 
     // the two dots of a colon, one over the other across the line within
     // half its band, of a size (within half again); not on a dusty area,
     // where dust lies so as often
-    for (const _OUTBOX* o : specks) {
-      if (dusty > 0) break;
-      if (o == s || a.Lo(o) > a.Hi(s) || a.Lo(s) > a.Hi(o) || 2 * Apart(s, o) > band) continue;
-      const int ss = a.AcrossHi(s) - a.AcrossLo(s) + 1, os = a.AcrossHi(o) - a.AcrossLo(o) + 1;
-      if (2 * std::max(ss, os) <= 3 * std::min(ss, os)) return true;
-    }
+    if (dusty == 0)
+      for (const _OUTBOX* o : specks) {
+        if (o == s || a.Lo(o) > a.Hi(s) || a.Lo(s) > a.Hi(o) || 2 * Apart(s, o) > band) continue;
+        const int ss = a.AcrossHi(s) - a.AcrossLo(s) + 1, os = a.AcrossHi(o) - a.AcrossLo(o) + 1;
+        if (2 * std::max(ss, os) <= 3 * std::min(ss, os)) return true;
+      }
     const _OUTBOX* before = nullptr;
     const _OUTBOX* after = nullptr;
     for (const _OUTBOX* b : boxes) {
