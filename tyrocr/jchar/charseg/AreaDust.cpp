@@ -164,7 +164,9 @@ _OUTBOX* TYRJCharSeg::ClearAreaDust(_OUTBOX* chain) {
   // that small (the dot of an i, a Latin full stop) go with it, while
   // those of Japanese text are larger. At twice that (very dusty) the
   // line's dust test takes specks touching a character's box as well.
-  if (!cleared.empty()) {
+  if (cleared.empty()) {
+    m_nAreaDust = -1;  // (no lone speck: clean)
+  } else {
     int x0 = m_pImage->width, y0 = m_pImage->height, x1 = -1, y1 = -1;
     for (const _OUTBOX* b : boxes) {
       x0 = std::min<int>(x0, b->x0), y0 = std::min<int>(y0, b->y0);
@@ -182,9 +184,14 @@ _OUTBOX* TYRJCharSeg::ClearAreaDust(_OUTBOX* chain) {
       clear();
     } else {
       // (with under one other lone speck of any size for every three square
-      // centimetres, the area is clean: two lone specks paired are a colon)
+      // centimetres, the area is clean: two lone specks paired are a
+      // colon, and the line's test takes a speck near a character for what
+      // wear left of it)
       const auto dots = std::partition(cleared.begin(), cleared.end(), [&](const _OUTBOX* b) { return !colon(*b); });
-      if (10 * (dots - cleared.begin()) < 3 * squareCm) cleared.erase(dots, cleared.end());
+      if (10 * (dots - cleared.begin()) < 3 * squareCm) {
+        cleared.erase(dots, cleared.end());
+        m_nAreaDust = -1;
+      }
     }
   }
   // (cleared only now, so that every speck was judged on the page as given)

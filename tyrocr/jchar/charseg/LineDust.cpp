@@ -85,7 +85,9 @@ bool DropLineDust(TYRSegLine* line, bool horizontal, int dpi, std::vector<const 
   // (so does a band under 2.8 mm, type of 8 points or less, whose thin
   // strokes break into pieces as small)
   if (band * 254 < dpi * 28) return true;
-  const int near = (dpi * 25 + 1270) / 2540;  // 0.25 mm: a piece of a stroke
+  // 0.25 mm: a piece of a stroke; on a clean area 0.6 mm, as far as wear
+  // breaks the end of a thin stroke off (a dusty one keeps nearer dust)
+  const int near = (dpi * (dusty < 0 ? 60 : 25) + 1270) / 2540;
   // Three specks or more at one level evenly spaced: a leader or an ellipsis.
   auto leader = [&](const _OUTBOX* s) {
     std::vector<int> at;
@@ -113,7 +115,7 @@ bool DropLineDust(TYRSegLine* line, bool horizontal, int dpi, std::vector<const 
     // the two dots of a colon, one over the other across the line within
     // half its band, of a size (within half again); not on a dusty area,
     // where dust lies so as often
-    if (dusty == 0)
+    if (dusty <= 0)
       for (const _OUTBOX* o : specks) {
         if (o == s || a.Lo(o) > a.Hi(s) || a.Lo(s) > a.Hi(o) || 2 * Apart(s, o) > band) continue;
         const int ss = a.AcrossHi(s) - a.AcrossLo(s) + 1, os = a.AcrossHi(o) - a.AcrossLo(o) + 1;
@@ -123,13 +125,16 @@ bool DropLineDust(TYRSegLine* line, bool horizontal, int dpi, std::vector<const 
     const _OUTBOX* after = nullptr;
     for (const _OUTBOX* b : boxes) {
       if (nearMarks && Apart(s, b) <= near) return true;  // a piece of a character
+      // (on a clean area, across the line from a character, over or under
+      // it: what wear left of a stroke that joined it, the end of 元's top)
+      if (dusty < 0 && a.Lo(b) <= a.Hi(s) && a.Lo(s) <= a.Hi(b)) return true;
       // over a stroke (the dot of an i or a j, of 宀, an accent): above it
       // in a horizontal line, above a narrow stem along a column of upright letters
       const bool stem = horizontal ? a.Lo(b) <= a.Hi(s) && a.Lo(s) <= a.Hi(b) && a.AcrossLo(b) > a.AcrossHi(s)
                                    : a.AcrossLo(b) <= a.AcrossHi(s) && a.AcrossLo(s) <= a.AcrossHi(b) &&
                                          a.AcrossHi(b) - a.AcrossLo(b) < 3 * limit && a.Lo(b) > a.Hi(s);
       // (on a dusty area only over a narrow stem: the dot of an i or a j)
-      if (stem && Apart(s, b) * 6 <= band && (dusty == 0 || !horizontal || a.Hi(b) - a.Lo(b) < 3 * limit))
+      if (stem && Apart(s, b) * 6 <= band && (dusty <= 0 || !horizontal || a.Hi(b) - a.Lo(b) < 3 * limit))
         return true;
       if (a.Hi(b) < a.Lo(s) && (before == nullptr || a.Hi(b) > a.Hi(before))) before = b;
       if (a.Lo(b) > a.Hi(s) && (after == nullptr || a.Lo(b) < a.Lo(after))) after = b;
@@ -156,10 +161,11 @@ bool DropLineDust(TYRSegLine* line, bool horizontal, int dpi, std::vector<const 
     if (dusty > 0) return false;
     if (!horizontal) return (a.Lo(s) - a.Hi(before)) * 3 <= band;
     if (3 * a.AcrossHi(s) < upper + 2 * lower) return false;
-    // (or in a cell of its own between two characters, as fixed-pitch
-    // Latin sets it: 12.5)
+    // (on a clean area within half the band after it: what wear left of a
+    // 、 or 。 low in its cell; or in a cell of its own between two
+    // characters, as fixed-pitch Latin sets it: 12.5)
     const int whiteBefore = a.Lo(s) - a.Hi(before);
-    return whiteBefore * 4 <= band || (after != nullptr && whiteBefore * 2 <= band && (a.Lo(after) - a.Hi(s)) * 2 <= band);
+    return whiteBefore * (dusty < 0 ? 2 : 4) <= band || (after != nullptr && whiteBefore * 2 <= band && (a.Lo(after) - a.Hi(s)) * 2 <= band);
   };
   for (_OUTBOX** p = &line->outBoxes; *p != nullptr;) {
     if (dust(*p) && !keep(*p)) {

@@ -27,7 +27,11 @@
 // close after a character (a quarter of the band) or in a cell of its own
 // between two (half the band on either side), in the lowest third of a
 // horizontal band, anywhere across a column (a third of the band).
-// On a dusty area (dusty 1, ClearAreaDust) no speck stands as a Latin
+// On a clean area (dusty -1, ClearAreaDust), where a speck is likelier
+// what wear left of a stroke than dust, a piece of a character lies
+// within 0.6 mm of it or anywhere over or under it, and a full stop or
+// comma within half the band after its character (the foot of a worn 、).
+// On a dusty area (dusty 1) no speck stands as a Latin
 // full stop or comma, and a dot stands only over a narrow stem (an i, a j);
 // on a very dusty one (2) nearness to a character or another speck keeps
 // no speck either.

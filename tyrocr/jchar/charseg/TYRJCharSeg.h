@@ -237,8 +237,8 @@ class DLL_EXPORT TYRJCharSeg : public ITYRJCharSeg, public ITYRCellSegmenter {
   RecogLineStr* m_pLineRecognizer = nullptr;
   void* m_pLatinEngine = nullptr;
   int32_t m_nDpi = 300;
-  // How dusty the area being read is: 0 clean, 1 dusty, 2 very dusty
-  // (ClearAreaDust).
+  // How dusty the area being read is: -1 clean, 0 a few specks, 1 dusty,
+  // 2 very dusty (ClearAreaDust).
   int m_nAreaDust = 0;
   tagTYR_IMAGE* m_pImage = nullptr;
   bool m_bSmeared = false;

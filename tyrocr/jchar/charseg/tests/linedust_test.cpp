@@ -132,4 +132,33 @@ TEST(LineDust, OnADustyAreaNearnessKeepsNoSpeck) {
   EXPECT_EQ(latin.Left().size(), 4u);
 }
 
+// On a clean area (-1) a speck is likelier what wear left of a stroke than
+// dust: it stays within 0.6 mm of a character, over or under one, and as
+// the foot of a worn 、 low within half the band after its character;
+// with a few specks about (0) or on a dusty area (1) each goes.
+TEST(LineDust, OnACleanAreaWhatWearLeftOfAStrokeStays) {
+  struct Case {
+    const char* what;
+    std::vector<std::array<int, 4>> boxes;  // between the characters at x 0 and 88
+    size_t clean, otherwise;                // boxes left in the line
+  } cases[] = {
+      {"0.5 mm after a character, high", {{46, 104, 5, 5}}, 3, 2},
+      // (a character whose top wore away, 1.2 mm under the end of its stroke)
+      {"over a character", {{44, 118, 40, 22}, {70, 101, 5, 3}}, 4, 3},
+      {"low, a third of the band after a character", {{52, 132, 5, 4}}, 3, 2},
+      {"in the open, off the middle", {{61, 104, 5, 5}}, 2, 2},
+  };
+  for (const Case& c : cases)
+    for (int dusty : {-1, 0, 1}) {
+      SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(dusty));
+      std::vector<std::array<int, 4>> spec{{0, 100, 40, 40}};
+      spec.insert(spec.end(), c.boxes.begin(), c.boxes.end());
+      spec.push_back({88, 100, 40, 40});
+      OutLine line(spec);
+      std::vector<const _OUTBOX*> scratch, dropped;
+      EXPECT_TRUE(DropLineDust(&line.line, true, 300, scratch, dropped, dusty));
+      EXPECT_EQ(line.Left().size(), dusty < 0 ? c.clean : c.otherwise);
+    }
+}
+
 }  // namespace
