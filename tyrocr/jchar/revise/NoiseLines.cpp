@@ -1,5 +1,8 @@
 #include "jchar/revise/NoiseLines.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace revise;
 
 namespace {
@@ -11,11 +14,42 @@ constexpr int kNoiseLength = 8;   // its characters at most
 // them reads well.
 constexpr int kFewChars = 2;
 constexpr int kFewMean = 950;
+// A line whose characters stand a third as high as those of the area's
+// tallest line or less (their median heights, of three characters or more) is
+// a row of pieces: the feet of one line's worn strokes and the heads of
+// the next one's, or specks, that the cut-out took for a line between
+// them. It is noise when it reads as poorly as a line of noise, however
+// long.
+constexpr int kSlim = 3;
+
+// The median height of the records of the line from first on (0 for under
+// three of them).
+int LineHeight(_TYRCandInf* first) {
+  std::vector<int> heights;
+  for (_TYRCandInf* r = first; r != nullptr && !r->IsCR(); r = Next(r))
+    if (!r->IsSpace() && Code(r) != 0) heights.push_back(r->Height());
+  if (heights.size() < 3) return 0;
+  std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+  return heights[heights.size() / 2];
+}
+
+// The record after the line feed that ends the line from first on.
+_TYRCandInf* NextLine(_TYRCandInf* first) {
+  while (first != nullptr && !first->IsCR()) first = Next(first);
+  return first != nullptr ? Next(first) : nullptr;
+}
 }  // namespace
 
 _TYRCandInf* DropNoiseLines(_TYRCandInf* chain) {
   _TYRCandInf* head = chain;
-  for (_TYRCandInf* first = chain; first != nullptr;) {
+  // (every line's height first: the chain is not changed while memory is
+  // still taken, so a lack of it leaves the chain whole)
+  std::vector<int> heights;
+  for (_TYRCandInf* first = chain; first != nullptr; first = NextLine(first)) heights.push_back(LineHeight(first));
+  const int tallest = heights.empty() ? 0 : *std::max_element(heights.begin(), heights.end());
+  size_t line = 0;
+  for (_TYRCandInf* first = chain; first != nullptr; ++line) {
+    const int height = line < heights.size() ? heights[line] : 0;
     int n = 0, well = 0;
     long sum = 0;
     _TYRCandInf* end = first;
@@ -27,7 +61,8 @@ _TYRCandInf* DropNoiseLines(_TYRCandInf* chain) {
       well += r->GetValue(0) <= kReadsWell ? 1 : 0;
     }
     _TYRCandInf* next = Next(end);
-    if ((n > 0 && n <= kNoiseLength && well == 0 && sum >= static_cast<long>(kNoiseMean) * n) ||
+    const bool poor = n > 0 && sum >= static_cast<long>(kNoiseMean) * n;
+    if ((poor && n <= kNoiseLength && well == 0) || (poor && height > 0 && height * kSlim <= tallest) ||
         (n > 0 && n <= kFewChars && sum >= static_cast<long>(kFewMean) * n))
       head = ReplaceRun(head, first, end, nullptr);
     first = next;

@@ -6,7 +6,10 @@
 // well; so is a line of one or two characters that reads poorly on
 // average. Such a line leaves the result before the rules of words read it,
 // so a photograph gives no text. (A longer line is text however badly it
-// reads: a dictionary that knows few of its characters reads it so.)
+// reads: a dictionary that knows few of its characters reads it so; but
+// not one whose characters stand a third as high as the area's tallest
+// line's or less, a row of the pieces of worn strokes or of specks
+// between two lines.)
 #pragma once
 #include "jchar/revise/ReviseChain.h"
 

@@ -37,6 +37,42 @@ TEST_F(NoiseLines, ShortLinesReadAsNothingLeaveTheResult) {
   EXPECT_EQ(left, nullptr);
 }
 
+// A long line a third as high as the area's tallest line or less, read
+// poorly, is a row of the pieces of worn strokes between two lines; read
+// well, or higher, it stays, and so does a line of small characters alone.
+TEST_F(NoiseLines, SlimLinesOfPiecesReadPoorlyLeaveTheResult) {
+  struct Case {
+    const char* what;
+    int height;      // of the middle line's characters (the others: 30)
+    uint16_t value;  // of its characters
+    bool kept;
+  } cases[] = {
+      {"pieces a quarter as high, read poorly", 7, 1400, false},
+      {"pieces a third as high, read poorly", 10, 1250, false},
+      {"pieces a quarter as high, read fairly", 7, 1100, true},
+      {"small characters half as high, read poorly", 15, 1400, true},
+  };
+  const std::u16string above = u"本日の会議では新しい製品の計画", pieces = u"″¯乃勺~』¨¨㎜¯二一丁",
+                       below = u"来年の四月までに試作品を完成";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    _TYRCandInf* chain = Chain(above + u"\n" + pieces + u"\n" + below, 800, 30, 30);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      _TYRCandInf* r = At(chain, static_cast<int>(above.size() + 1 + i));
+      r->cand[0].value = c.value;
+      r->Set(r->Left(), 130, 12, c.height);
+    }
+    _TYRCandInf* after = DropNoiseLines(chain);
+    Own(chain, after);
+    EXPECT_EQ(Text(after), c.kept ? above + u"\n" + pieces + u"\n" + below : above + u"\n" + below);
+  }
+  // A line of small characters alone in an area stays, however read.
+  _TYRCandInf* alone = Chain(pieces, 1400, 12, 7);
+  _TYRCandInf* left = DropNoiseLines(alone);
+  Own(alone, left);
+  EXPECT_EQ(Text(left), pieces);
+}
+
 // Three signs or more in a row read poorly leave a Japanese line; two,
 // signs read well, and the signs of a Latin line stay.
 TEST_F(NoiseLines, RunsOfSignsReadPoorlyLeaveAJapaneseLine) {
