@@ -49,7 +49,12 @@ usage: set_pages.py OUT_DIR SET
   and in vertical forms, pages of middle dots after katakana and of the
   long-vowel mark before the kanji one, horizontal and vertical at 300 and
   200 dpi, and two photo pages (dithered and thresholded) that hold no
-  text. Writes NAME.bmp (1 bit) and
+  text; "worn-heavy-tuning" (the unseen tuning faces, the training faces
+  IPAex Mincho and Gothic, IPA Mincho and Ume Mincho, tuning sentences)
+  and "worn-heavy-evaluation" (the evaluation faces and weights,
+  evaluation sentences, measured only): horizontal 300-dpi pages worn
+  through in places (fades of 90 and 100 grey levels), three wear
+  patterns each. Writes NAME.bmp (1 bit) and
   NAME.txt (the characters, one line of the page a line) for every page and
   pages.txt listing the names.
 """
@@ -577,6 +582,20 @@ def main():
             for dpi in (300, 200):
                 em = round(9 * dpi / 72)
                 page(f"{label}-hor-9pt-{dpi}", set_horizontal(ImageFont.truetype(path, em, index=index), em, h), h, dpi)
+        write_list()
+        return
+    if which in ("worn-heavy-tuning", "worn-heavy-evaluation"):
+        measured = which == "worn-heavy-evaluation"
+        faces = FACES["evaluation"] + FACES["evaluation-weights"] if measured else FACES["unseen-tuning"] + FACES[
+            "tuning"] + [("IPAMincho", "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 0),
+                         ("UmeMincho", "/usr/share/fonts/truetype/horai-umefont/ume-tmo3.ttf", 0)]
+        h = lines_of(PROSE["evaluation" if measured else "tuning"], 30, 16)
+        em = round(10.5 * 300 / 72)
+        for label, path, index in faces:
+            grey = set_horizontal(ImageFont.truetype(path, em, index=index), em, h)
+            for seed in (8, 9, 10):
+                for fade in (90, 100):
+                    page(f"{label}-hor-worn-f{fade}-s{seed}", worn(grey, seed * 10 + fade, fade), h, 300)
         write_list()
         return
     if which in ("dirt-tuning", "dirt-evaluation"):
