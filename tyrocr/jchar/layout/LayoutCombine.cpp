@@ -191,8 +191,12 @@ class RegionCombiner {
 
   // The one-pixel ring around rectangle q (the region itself is skipped in
   // the touch test). inward moves the touch test's right column and bottom
-  // row onto q's own last column and row. Sums the black pixels and lengths
-  // of the examined sides; with each, false ends the walk when `each` fails.
+  // row onto q's own last column and row; otherwise the touch test reaches
+  // one pixel beyond the ring, so that a region a pixel away counts as
+  // touching it (the other half of a line the regions split, whose strokes
+  // cross the pixel between them: its ink is no surrounding of this half).
+  // Sums the black pixels and lengths of the examined sides; with each,
+  // false ends the walk when `each` fails.
   template <class Each>
   bool Ring(const _REGN* self, const LayRect& q, bool inward, Each each) const {
     const LayRect& a = m_lay.Area();
@@ -205,15 +209,16 @@ class RegionCombiner {
           return true;
       return false;
     };
+    const int out = inward ? 0 : 1;  // the touch test's reach beyond the ring
     struct Side {
       bool border;
       int x0, y0, x1, y1;  // cells counted (inclusive)
       int tx0, ty0, tx1, ty1;  // cells of the touch test
     } sides[4] = {
-        {q.top - 1 < a.top, lc, tr, rc, tr, lc, tr, trc, tr},
-        {q.bottom >= a.bottom, lc, br, rc, br, lc, tbr, trc, tbr},
-        {q.left - 1 < a.left, lc, tr + 1, lc, br - 1, lc, tr + 1, lc, tbr - 1},
-        {q.right >= a.right, rc, tr + 1, rc, br - 1, trc, tr + 1, trc, tbr - 1},
+        {q.top - 1 < a.top, lc, tr, rc, tr, lc, tr - out, trc, tr},
+        {q.bottom >= a.bottom, lc, br, rc, br, lc, tbr, trc, tbr + out},
+        {q.left - 1 < a.left, lc, tr + 1, lc, br - 1, lc - out, tr + 1, lc, tbr - 1},
+        {q.right >= a.right, rc, tr + 1, rc, br - 1, trc, tr + 1, trc + out, tbr - 1},
     };
     for (const Side& s : sides) {
       if (s.border || s.x1 < s.x0 || s.y1 < s.y0) continue;

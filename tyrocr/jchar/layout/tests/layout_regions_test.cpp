@@ -328,6 +328,29 @@ TEST_F(RegionsTest, WrongTextRegionsAreDropped) {
   }
 }
 
+// A line the regions split in two, a pixel apart, with strokes crossing
+// that pixel: the ink there is the other half's, and the half stays; with
+// nothing beside it, the ink around it drops it.
+TEST_F(RegionsTest, AHalfLineBesideItsOtherHalfStays) {
+  for (bool otherHalf : {true, false}) {
+    SCOPED_TRACE(otherHalf);
+    Page p(512, 512);
+    for (int y : {102, 105, 108}) p.Set(140, y);  // strokes in the column between the halves
+    lay.PrepareWork(p.im, R(0, 0, 512, 512), 300, 4);
+    _REGN* list = nullptr;
+    _REGN* half = lay.SetAreaInformation(R(100, 100, 140, 112), nullptr);
+    half->kind = kKindHori;
+    ListAppend(list, half);
+    if (otherHalf) {
+      _REGN* other = lay.SetAreaInformation(R(141, 100, 200, 112), nullptr);
+      other->kind = kKindHori;
+      ListAppend(list, other);
+    }
+    lay.DeleteWrongCharReagion(list);
+    EXPECT_EQ(half->kind, otherHalf ? kKindHori : kKindNone);
+  }
+}
+
 TEST_F(RegionsTest, RuledTableIsATableOnlyWithTheTableEngine) {
   Page p(1200, 900);
   TextLine(p, 100, 60, 10);
