@@ -21,6 +21,14 @@ from ocrmypdf_quality import plain  # noqa: E402
 from page_cer import distance  # noqa: E402
 
 
+def page_dpi(bmp):
+    """The resolution a set's page was made at (its BMP header), 300 when it holds none."""
+    with open(bmp, "rb") as f:
+        head = f.read(42)
+    ppm = int.from_bytes(head[38:42], "little") if len(head) == 42 else 0
+    return round(ppm * 0.0254) if ppm > 0 else 300
+
+
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     peer, show = "--no-peer" not in sys.argv, "--show" in sys.argv
@@ -33,7 +41,8 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for name in names:
             tif = os.path.join(work, "page.tif")
-            subprocess.run(["convert", os.path.join(pages, name + ".bmp"), "-units", "PixelsPerInch", "-density", "300",
+            bmp = os.path.join(pages, name + ".bmp")
+            subprocess.run(["convert", bmp, "-units", "PixelsPerInch", "-density", str(page_dpi(bmp)),
                             "-compress", "group4", tif], check=True)
             out = os.path.join(work, "out")
             subprocess.run([demo, out, tif], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -9,6 +9,10 @@ using namespace layout;
 
 namespace {
 
+// The lead (|a - b| * 100 / (a + b)) one gap mode needs over the other to
+// decide the direction: 20 is one mode with 1.5 times the other's votes.
+constexpr int kGapModeLead = 20;
+
 // Sum of the histogram and of the three bins around the mode.
 void ModeShare(const int16_t* h, int len, int mode, int* sum, int* peak) {
   int s = 0;
@@ -52,11 +56,18 @@ _DOCINFO* TYRLayout::SetAutoDocInfo(_BOXLIS** list) {
     if (b->hgap == 0) b->hgap = static_cast<int16_t>(hd > 0 ? hd : 3);
   }
   int a, b;
-  if ((nH > nV ? nH : nV) > 50)
+  const bool byPieces = (nH > nV ? nH : nV) > 50;
+  if (byPieces)
     a = cH, b = cV;
   else
     a = hv, b = vv;
-  const int diff = a + b != 0 ? std::abs(a - b) * 100 / (a + b) : 0;
+  int diff = a + b != 0 ? std::abs(a - b) * 100 / (a + b) : 0;
+  // Two gap modes of near equal strength say nothing of the direction: on a
+  // page set in a square grid the line pitch is as regular as the character
+  // pitch, and either mode may win by a few votes. Unless one mode holds half
+  // as many votes again as the other, the shorter modal gap (the gap along
+  // the lines) decides.
+  if (!byPieces && diff < kGapModeLead) diff = 0;
   bool hori;
   if (m_eMode == 1)
     hori = true;

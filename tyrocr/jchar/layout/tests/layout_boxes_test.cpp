@@ -1,4 +1,6 @@
 // Black-pixel boxes, ruled-line extraction, box merges and pixel tests.
+#include <vector>
+
 #include "layout_fixture.h"
 #include "velko/geometry/ITYRRect.h"
 
@@ -393,6 +395,44 @@ TEST_F(BoxesTest, DirectionStatisticsDecideByPiecesOrGapModes) {
     }
     lay.EndWork();
     lay.SetLayoutMode(TYR_LAYOUT_AUTO);
+  }
+}
+
+TEST_F(BoxesTest, GapModesOfNearEqualStrengthLeaveTheDirectionToTheShorterGap) {
+  // Ten lines of twelve 10x10 characters set in a square grid: every line 8
+  // below the last, the characters of a line 2 to 5 (or 2 to 8) apart, the
+  // same in every line. The line pitch is the more regular, so its mode
+  // holds more votes; the gap along the lines is the shorter.
+  struct Case {
+    const char* name;
+    std::vector<int> gaps;  // cycled along a line
+    bool transposed;        // the same page set in columns
+    int direction;
+  } cases[] = {
+      {"lines: 90 votes against 108 is no lead, the shorter gap decides", {2, 3, 4, 5}, false, 0},
+      {"columns: the same", {2, 3, 4, 5}, true, 1},
+      {"a mode with 1.8 times the votes still decides", {2, 4, 6, 8}, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p(512, 512);
+    lay.PrepareWork(p.im, R(0, 0, 512, 512), 300, 4);
+    _BOXLIS* list = nullptr;
+    for (int line = 0; line < 10; ++line) {
+      int along = 4;
+      for (int i = 0; i < 12; ++i) {
+        const int across = 4 + line * 18;
+        const int x = c.transposed ? across : along, y = c.transposed ? along : across;
+        _BOXLIS* b = lay.SetPixboxData(x, x + 10, y, y + 10, nullptr);
+        b->count = 1;
+        b->black = 60;
+        ListPushHead(list, b);
+        along += 10 + c.gaps[i % c.gaps.size()];
+      }
+    }
+    _DOCINFO* doc = lay.SetAutoDocInfo(&list);
+    EXPECT_EQ(doc->direction, c.direction);
+    lay.EndWork();
   }
 }
 
