@@ -4,7 +4,8 @@
 // and paths in a face that sets its Latin letters at a fixed pitch and in a
 // proportional one, numbers with hyphens, commas and full stops in regular
 // and bold Gothic, Latin words ending in l before a number, and an English
-// heading set close above its body text, and colons. Each page is set by ImageMagick at
+// heading set close above its body text, colons, and a line of bold
+// characters run together. Each page is set by ImageMagick at
 // 300 dpi; every phrase must be read as printed, spaces included. Skips
 // when ImageMagick or a face is missing.
 #include <cstdlib>
@@ -96,6 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
         WordsPage{"NumbersBoldOne", "M-PLUS-2-Bold", "12",
                   {"会員 5120-7704-1396", "番号 2024-1130-5566", "内線 0570-064-556"},
                   {u"5120-7704-1396", u"2024-1130-5566", u"0570-064-556"}},
+        // Bold kanji at 9 points touch in the layout's reduced page: the
+        // first line, one run of ink wider than half the page, was taken
+        // for a picture and lost.
+        WordsPage{"BoldLineRunTogether", "M-PLUS-1-Bold", "9",
+                  {"調査報告書類の提出期限について", "参加者は10人、費用は3,000円です。"},
+                  {u"調査報告書類の提出期限について", u"参加者は10人、費用は3,000円です。"}},
         // Decimal points in cells of their own (Latin set at a fixed pitch;
         // at 9 points they were taken for dust).
         WordsPage{"DecimalPointsFixedPitch", "VL-Gothic-Regular", "9",

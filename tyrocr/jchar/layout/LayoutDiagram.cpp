@@ -2,7 +2,9 @@
 // drawn around text, character-like diagrams, and diagram and leftover boxes
 // turned into regions.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "jchar/layout/TYRLayout.h"
 
@@ -23,6 +25,30 @@ void DropInside(_BOXLIS*& rules, const _BOXLIS* boxes) {
       }
     r = n;
   }
+}
+
+// Whether the page's pixels under a reduced box (reduction factor f) look
+// like a line of characters: 15 to 75 percent black, and one column in
+// twenty or more (one row, down a column of text) white across the whole
+// line, as the gaps between characters are.
+bool GlyphRunOnThePage(const tagTYR_IMAGE& page, const LayRect& box, int f) {
+  const int l = std::clamp(box.left * f, 0, page.width), r = std::clamp(box.right * f, 0, page.width);
+  const int t = std::clamp(box.top * f, 0, page.height), b = std::clamp(box.bottom * f, 0, page.height);
+  if (r <= l || b <= t || !page.bits) return false;
+  const bool across = r - l >= b - t;  // a horizontal line: columns are the gaps
+  std::vector<uint8_t> inked(static_cast<size_t>(across ? r - l : b - t), 0);
+  int64_t black = 0;
+  for (int y = t; y < b; ++y) {
+    const unsigned char* row = page.bits + static_cast<size_t>(y) * page.bytesPerRow;
+    for (int x = l; x < r; ++x)
+      if ((row[x >> 3] >> (7 - (x & 7))) & 1) {
+        ++black;
+        inked[across ? x - l : y - t] = 1;
+      }
+  }
+  const int64_t area = static_cast<int64_t>(r - l) * (b - t);
+  const int64_t white = std::count(inked.begin(), inked.end(), 0);
+  return black * 100 >= area * 15 && black * 100 <= area * 75 && white * 20 >= static_cast<int64_t>(inked.size());
 }
 
 }  // namespace
@@ -166,9 +192,16 @@ void TYRLayout::DeleteDiagPixbox(tagTYR_IMAGE* image) {
       d = n;
       continue;
     }
+    // A big glyph returns to the characters; so does a run of glyphs that
+    // touch in the reduced image (bold type set close): as thick as a line
+    // of text and four times as long or more, whatever its length. Dense
+    // kanji run together black the reduced run almost wholly; the page
+    // itself then tells them from a bar or a strip of picture.
     const int s = std::min(d->width, d->height), l = std::max(d->width, d->height);
-    if (fill >= 15 && fill <= 75 && s > 0 &&
-        ((s <= m_nMaxChar && s >= 51 && l / s == 1) || (s < 51 && l <= m_nW / 2))) {
+    const bool run = s > 0 && s < 51 && l >= 4 * s && fill >= 15 &&
+                     (fill <= 75 || GlyphRunOnThePage(*image, *d, m_nFactor));
+    if (run || (fill >= 15 && fill <= 75 && s > 0 &&
+                ((s <= m_nMaxChar && s >= 51 && l / s == 1) || (s < 51 && l <= m_nW / 2)))) {
       ListUnlink(diags, d);
       d->kind = kKindNone;
       ListPushHead(m_rec.list[kListChar], d);

@@ -149,6 +149,64 @@ TEST_F(RegionsTest, DiagramsDissolveDropOrReturnToCharacters) {
   EXPECT_EQ(chars[0]->width, 40);
 }
 
+TEST_F(RegionsTest, ARunOfTouchingGlyphsReturnsToTheCharactersAtAnyLength) {
+  // Combs (a top stroke with a stem on every other column, half black) wider
+  // than half the 256-pixel area: a line of bold characters run together in
+  // the reduced image, against a band too thick for its length.
+  struct Case {
+    const char* name;
+    int w, h;
+    bool character;
+  } cases[] = {
+      {"160x9: a run of glyphs", 160, 9, true},
+      {"159x40: under four times as long as thick", 159, 40, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p(256, 256);
+    p.Fill(40, 100, c.w, 1);
+    for (int x = 40; x < 40 + c.w; x += 2) p.Fill(x, 100, 1, c.h);
+    lay.PrepareWork(p.im, R(0, 0, 256, 256), 300, 4);
+    ASSERT_TRUE(lay.GetRectOfBlackpix());
+    ASSERT_EQ(ListCount(lay.Lists().list[kListDiag]), 1);
+    lay.DeleteDiagPixbox(&lay.Reduced());
+    EXPECT_EQ(ListCount(lay.Lists().list[kListChar]), c.character ? 1 : 0);
+    EXPECT_EQ(ListCount(lay.Lists().list[kListDiag]), c.character ? 0 : 1);
+    lay.EndWork();
+  }
+}
+
+TEST_F(RegionsTest, ADenseRunOfGlyphsIsJudgedOnThePage) {
+  // Sixteen glyphs of 32x36 page pixels, striped half black, set `gap` apart:
+  // reduced by four they make one run, black but for the glyphs' counters,
+  // wider than half the area. Gaps between glyphs on the page make it characters; a striped
+  // bar without them stays a diagram.
+  for (int gap : {3, 0}) {
+    SCOPED_TRACE(gap);
+    Page page(1024, 1024);
+    for (int g = 0; g < 16; ++g) {
+      const int x0 = 100 + g * (32 + gap);
+      for (int y = 400; y < 436; y += 4)
+        for (int x = x0; x < x0 + 32 + (gap ? 0 : 1); ++x) {
+          // Two white counters of a reduced pixel's size or more in every
+          // glyph, so that no reduced row runs through as a rule.
+          const int a = ((x0 + 7) / 4) * 4, b = a + 12;
+          if ((x >= a && x < a + 8 && y >= 404 && y < 412) || (x >= b && x < b + 8 && y >= 420 && y < 428)) continue;
+          page.Fill(x, y, 1, 2);
+        }
+    }
+    Page small(256 + 32, 256 + 1);
+    tagTYR_IMAGE s = small.im;
+    TYRSmallQuarterFixed(&s, &page.im);
+    lay.PrepareWork(s, R(0, 0, 256, 256), 300, 4);
+    ASSERT_TRUE(lay.GetRectOfBlackpix());
+    ASSERT_EQ(ListCount(lay.Lists().list[kListDiag]), 1);
+    lay.DeleteDiagPixbox(&page.im);
+    EXPECT_EQ(ListCount(lay.Lists().list[kListChar]), gap ? 1 : 0);
+    lay.EndWork();
+  }
+}
+
 TEST_F(RegionsTest, NestingKeepsSmallFiguresAsParents) {
   struct Case {
     const char* name;
