@@ -30,21 +30,25 @@ int RecogLineStrJP::MarkSpan(const LookAlikeStep& s, int* upper, int* base) {
 // A worn full stop keeps a few specks of its ring: the arcs above and below
 // its centre read as a colon or as ニ (two short bars), an open ring as a
 // closing bracket or a ring sign, its lower half as a V (between Japanese
-// characters), and the specks at its sides stand apart or are lost. A
-// colon's dots stand about the middle of the line. So such a reading after
-// Japanese text in a horizontal line, at most two fifths of the line's
-// height both ways, wholly in the lower half of the line and reaching its
-// lowest quarter, is the full stop; read as a closing corner bracket while
+// characters), a whole ring run into a speck beside it as a sigma (not
+// before a Latin letter), and the specks at its sides stand apart or are
+// lost. A colon's dots stand about the middle of the line. So such a
+// reading after Japanese text in a horizontal line, at most two fifths of
+// the line's height both ways (the sigma half), wholly in the lower half of
+// the line and reaching its lowest quarter, is the full stop; read as a closing corner bracket while
 // an opening one stands open before it, it is that bracket's worn arm
 // (ClosingBracketOpen).
 bool RecogLineStrJP::BrokenFullStop(const LookAlikeStep& s) {
+  const bool sigma = s.c0 == u'σ';
   const bool letter = In(s.c0, u"Vv");
-  if (!s.horizontal || !In(s.c0, u":;ニ二」』⊃◯∨√Vv") || !IsJapanese(s.P)) return false;
+  if (!s.horizontal || !In(s.c0, u":;ニ二」』⊃◯∨√Vvσ") || !IsJapanese(s.P)) return false;
   if (letter && !IsJapanese(s.N)) return false;
+  if (sigma && IsLetter(s.N)) return false;
   int upper = 0, base = 0;
   const int h = MarkSpan(s, &upper, &base);
   const Rec* c = s.c;
-  return h > 0 && c->Width() * 5 <= h * 2 && c->Height() * 5 <= h * 2 && c->Top() * 2 >= upper + base &&
+  const int most = sigma ? 5 : 4;
+  return h > 0 && c->Width() * 10 <= h * most && c->Height() * 10 <= h * most && c->Top() * 2 >= upper + base &&
          c->Bottom() * 4 >= base * 4 - h && !ClosingBracketOpen(s);
 }
 

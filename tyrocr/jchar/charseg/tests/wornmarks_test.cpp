@@ -101,6 +101,9 @@ TEST_F(WornMarksTest, BrokenFullStopReadAsAColon) {
       {"V low before a Latin letter stays", u'る', {u'V', 52, 197, 8, 3}, u'A', u'V'},
       {"ring sign offering the comma and not the full stop", u'た', {u'』', 52, 190, 4, 5, u'、'}, u'本', u'、'},
       {"ring sign offering the full stop", u'た', {u'』', 52, 190, 4, 5, u'。'}, u'本', u'。'},
+      {"whole ring read as a sigma, low after kana", u'た', {u'σ', 52, 182, 16, 17}, u'本', u'。'},
+      {"sigma low before a Latin letter stays", u'た', {u'σ', 52, 182, 16, 17}, u'A', u'σ'},
+      {"sigma reaching the middle of the line stays", u'差', {u'σ', 52, 176, 16, 22}, u'本', u'σ'},
   });
 }
 
