@@ -52,6 +52,16 @@ bool WithinDigitHeight(const _TYRCandInf* r, const _TYRCandInf* d) {
          r->Height() <= d->Height() + tolerance;
 }
 
+// Whether r, standing before the digit d of its number, is a digit and the
+// comma after it read as one character (bold type: 9,999 read 乳999): as
+// high as the digits at the top, its foot reaching down to where a comma's
+// tail reaches, a quarter of d's height below d's foot at most.
+bool DigitWithItsComma(const _TYRCandInf* r, const _TYRCandInf* d) {
+  const int tolerance = std::max(1, d->Height() / 12);
+  return r->Top() >= d->Top() - tolerance && r->Bottom() > d->Bottom() + tolerance &&
+         4 * (r->Bottom() - d->Bottom()) <= d->Height() + 4 * tolerance;
+}
+
 // Whether r is a full stop or comma of digit d's number: at most half as
 // high as d, below its middle, and its tail no more than a quarter of d's
 // height below d's foot.
@@ -138,9 +148,10 @@ bool InsideNumber(const _TYRCandInf* x) {
 
 // Whether x, read as a kana, kanji or sign, begins or ends a number of two
 // digits or more (a sign may stand between them and x) and lies within the
-// height of its digits, read weakly (or poorly and not settled, beside a
-// digit read surely): two digits read as one kanji (6,540 read 6,5梱, 080
-// read 闘0), a digit read as a sign (7,001 read 7,00↓). The kana and kanji
+// height of its digits (before them, down to a comma's tail), read weakly
+// (or poorly and not settled, beside a digit read surely): two digits read
+// as one kanji (6,540 read 6,5梱, 080 read 闘0), a digit read as a sign
+// (7,001 read 7,00↓), a digit and its comma read as one kanji. The kana and kanji
 // a line holds before or after a number are taller than the digits and
 // read surely; a counter is the number's unit.
 bool EdgeOfNumber(const _TYRCandInf* x) {
@@ -156,7 +167,8 @@ bool EdgeOfNumber(const _TYRCandInf* x) {
     if (IsNumberSign(more)) more = Step(more, step);
     const _TYRCandInf* other = Step(x, -step);
     const bool sureDigit = digit->IsFix() && digit->GetValue(0) < kPoorDistance;
-    if (IsDigitRecord(more) && !IsDigitRecord(other) && !IsNumberSign(other) && WithinDigitHeight(x, digit) &&
+    const bool height = WithinDigitHeight(x, digit) || (step > 0 && DigitWithItsComma(x, digit));
+    if (IsDigitRecord(more) && !IsDigitRecord(other) && !IsNumberSign(other) && height &&
         (c == 0 || v >= kWeakDistance || (v >= kPoorDistance && !x->IsFix() && sureDigit)))
       return true;
   }

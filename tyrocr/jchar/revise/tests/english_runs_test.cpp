@@ -584,12 +584,13 @@ TEST_F(EnglishRuns, TheJapaneseFormReadsAHyphenOrDigitReadAsAKanaOrKanjiInANumbe
   // The digits of the line are 10 x 20 at y 100. A piece of a number (a
   // hyphen and a digit read as a kana, a hyphen read as the kanji one or as
   // a macron, a bold 1 read as a flag and a sign, a comma read as a kana,
-  // two digits read as one kanji at the number's end) takes the Latin
+  // two digits read as one kanji at the number's end, a digit and its comma
+  // read as one kanji at its start) takes the Latin
   // engine's digits and signs. A kana or kanji taller than the digits or read
   // surely, a counter, a bar as wide as a kanji, and a piece the engine
   // reads as letters keep their reading. A space the engine reads beside a
   // hyphen between digits is none of the print (the white beside a narrow 1).
-  enum Shape { kDigit, kTall, kTallWide, kBar, kWideBar, kFlag, kStem, kNarrow, kComma };
+  enum Shape { kDigit, kTall, kTallWide, kBar, kWideBar, kFlag, kStem, kNarrow, kComma, kDigitComma, kDeep };
   struct Piece {
     int at;
     Shape shape;
@@ -623,6 +624,10 @@ TEST_F(EnglishRuns, TheJapaneseFormReadsAHyphenOrDigitReadAsAKanaOrKanjiInANumbe
        u"価格1,980円です", true},
       {"two digits read as a kanji at a number's end", u"代金は16,5梱円です", {{7, kDigit, 1348}}, 3,
        {u"1", u"6", u",", u"5", u"40"}, u"代金は16,540円です", true},
+      {"a digit and its comma read as a kanji at a number's start", u"から乳999円まで", {{2, kDigitComma, 1622}}, 2,
+       {u"9,", u"9", u"9", u"9"}, u"から9,999円まで", true},
+      {"a kanji reaching farther below the digits than a comma", u"から乳999円まで", {{2, kDeep, 1622}}, 2, {},
+       u"から乳999円まで", false},
       {"two digits read as a sign in a short number", u"費用は3,Ⅱ0円です", {{5, kDigit, 1200}}, 3,
        {u"3", u",", u"00", u"0"}, u"費用は3,000円です", true},
       {"two digits read as a kanji at a number's start", u"電話闘0-5571まで", {{2, kDigit, 1340}}, 2,
@@ -662,6 +667,8 @@ TEST_F(EnglishRuns, TheJapaneseFormReadsAHyphenOrDigitReadAsAKanaOrKanjiInANumbe
         case kStem: r->Set(left, 100, 4, 20); break;
         case kNarrow: r->Set(left + 3, 100, 4, 20); break;
         case kComma: r->Set(left + 2, 113, 5, 9); break;
+        case kDigitComma: r->Set(left, 100, 16, 25); break;
+        case kDeep: r->Set(left, 100, 16, 28); break;
       }
     }
     PrintedLine reader;
