@@ -256,8 +256,9 @@ std::vector<_TYRCandInf*> Match(JudgeLog& log, _TYRCandInf* reading, const Run& 
     log.Char(Code(e)) << u" (文字中心x座標:" << cx << u")\n";
     _TYRCandInf* found = nullptr;
     for (_TYRCandInf* j = run.first; j != nullptr; j = Next(j)) {
-      // A space of the run (one read through its spaces) stands over no ink.
-      if (j->IsSpace() && j != run.last) continue;
+      // A space of the run (one read through its spaces) stands over no ink;
+      // a piece of ink the classifier read as a space is matched as any.
+      if (j->IsSpace() && j->Width() <= 0 && j != run.last) continue;
       log << u",             -> HikakuJPN: ";
       log.Char(Code(j)) << u" (x座標:" << j->Left() << u")";
       const _TYRCandInf* k = run.throughSpaces ? NonSpaceFrom(Next(j)) : Next(j);

@@ -147,7 +147,8 @@ bool InsideNumber(const _TYRCandInf* x) {
 }
 
 // Whether x, read as a kana, kanji or sign, begins or ends a number of two
-// digits or more (a sign may stand between them and x) and lies within the
+// digits or more (a sign may stand between them and x, and a sign or a
+// piece of a digit read weakly between its two digits) and lies within the
 // height of its digits (before them, down to a comma's tail), read weakly
 // (or poorly and not settled, beside a digit read surely): two digits read
 // as one kanji (6,540 read 6,5梱, 080 read 闘0), a digit read as a sign
@@ -164,7 +165,7 @@ bool EdgeOfNumber(const _TYRCandInf* x) {
     if (IsNumberSign(digit)) digit = Step(digit, step);
     if (!IsDigitRecord(digit)) continue;
     const _TYRCandInf* more = Step(digit, step);
-    if (IsNumberSign(more)) more = Step(more, step);
+    if (IsNumberSign(more) || (IsPieceCandidate(more) && NumberPiece(more, digit))) more = Step(more, step);
     const _TYRCandInf* other = Step(x, -step);
     const bool sureDigit = digit->IsFix() && digit->GetValue(0) < kPoorDistance;
     const bool height = WithinDigitHeight(x, digit) || (step > 0 && DigitWithItsComma(x, digit));

@@ -585,12 +585,13 @@ TEST_F(EnglishRuns, TheJapaneseFormReadsAHyphenOrDigitReadAsAKanaOrKanjiInANumbe
   // hyphen and a digit read as a kana, a hyphen read as the kanji one or as
   // a macron, a bold 1 read as a flag and a sign, a comma read as a kana,
   // two digits read as one kanji at the number's end, a digit and its comma
-  // read as one kanji at its start) takes the Latin
+  // read as one kanji at its start, pieces of digits run together read as
+  // digits and spaces) takes the Latin
   // engine's digits and signs. A kana or kanji taller than the digits or read
   // surely, a counter, a bar as wide as a kanji, and a piece the engine
   // reads as letters keep their reading. A space the engine reads beside a
   // hyphen between digits is none of the print (the white beside a narrow 1).
-  enum Shape { kDigit, kTall, kTallWide, kBar, kWideBar, kFlag, kStem, kNarrow, kComma, kDigitComma, kDeep };
+  enum Shape { kDigit, kTall, kTallWide, kBar, kWideBar, kFlag, kStem, kNarrow, kComma, kDigitComma, kDeep, kInk };
   struct Piece {
     int at;
     Shape shape;
@@ -628,6 +629,9 @@ TEST_F(EnglishRuns, TheJapaneseFormReadsAHyphenOrDigitReadAsAKanaOrKanjiInANumbe
        {u"9,", u"9", u"9", u"9"}, u"から9,999円まで", true},
       {"a kanji reaching farther below the digits than a comma", u"から乳999円まで", {{2, kDeep, 1622}}, 2, {},
        u"から乳999円まで", false},
+      {"two bold zeros run together, cut in four and read 0, space, 0, space", u"価格7,80 0 円",
+       {{5, kDigit, 1136, false}, {6, kInk, 1018, false}, {7, kDigit, 1136, false}, {8, kInk, 1018, false}}, 2,
+       {u"7", u",", u"8", u"", u"0", u"", u"0"}, u"価格7,800円", true},
       {"two digits read as a sign in a short number", u"費用は3,Ⅱ0円です", {{5, kDigit, 1200}}, 3,
        {u"3", u",", u"00", u"0"}, u"費用は3,000円です", true},
       {"two digits read as a kanji at a number's start", u"電話闘0-5571まで", {{2, kDigit, 1340}}, 2,
@@ -669,6 +673,7 @@ TEST_F(EnglishRuns, TheJapaneseFormReadsAHyphenOrDigitReadAsAKanaOrKanjiInANumbe
         case kComma: r->Set(left + 2, 113, 5, 9); break;
         case kDigitComma: r->Set(left, 100, 16, 25); break;
         case kDeep: r->Set(left, 100, 16, 28); break;
+        case kInk: r->Set(At(chain, p.at - 1)->Right() + 2, 100, 10, 20); break;
       }
     }
     PrintedLine reader;
