@@ -21,6 +21,9 @@ constexpr int kFewMean = 950;
 // them. It is noise when it reads as poorly as a line of noise, however
 // long.
 constexpr int kSlim = 3;
+// A short line reads as the area's text when its mean distance is within a
+// tenth of that of the area's long lines.
+constexpr int kAsTheText = 10;
 
 // The median height of the records of the line from first on (0 for under
 // three of them).
@@ -47,6 +50,18 @@ _TYRCandInf* DropNoiseLines(_TYRCandInf* chain) {
   std::vector<int> heights;
   for (_TYRCandInf* first = chain; first != nullptr; first = NextLine(first)) heights.push_back(LineHeight(first));
   const int tallest = heights.empty() ? 0 : *std::max_element(heights.begin(), heights.end());
+  // The mean distance of the area's long lines: where its text reads as
+  // poorly as noise throughout (a black face the classifier knows little),
+  // a short line that reads no worse than the rest is text.
+  long longSum = 0;
+  int longN = 0;
+  for (_TYRCandInf* first = chain; first != nullptr; first = NextLine(first)) {
+    int n = 0;
+    long sum = 0;
+    for (_TYRCandInf* r = first; r != nullptr && !r->IsCR(); r = Next(r))
+      if (!r->IsSpace() && Code(r) != 0) ++n, sum += r->GetValue(0);
+    if (n > kNoiseLength) longSum += sum, longN += n;
+  }
   size_t line = 0;
   for (_TYRCandInf* first = chain; first != nullptr; ++line) {
     const int height = line < heights.size() ? heights[line] : 0;
@@ -62,7 +77,8 @@ _TYRCandInf* DropNoiseLines(_TYRCandInf* chain) {
     }
     _TYRCandInf* next = Next(end);
     const bool poor = n > 0 && sum >= static_cast<long>(kNoiseMean) * n;
-    if ((poor && n <= kNoiseLength && well == 0) || (poor && height > 0 && height * kSlim <= tallest) ||
+    const bool likeTheText = longN > 0 && sum * kAsTheText * longN <= longSum * (kAsTheText + 1) * n;
+    if ((poor && n <= kNoiseLength && well == 0 && !likeTheText) || (poor && height > 0 && height * kSlim <= tallest) ||
         (n > 0 && n <= kFewChars && sum >= static_cast<long>(kFewMean) * n))
       head = ReplaceRun(head, first, end, nullptr);
     first = next;

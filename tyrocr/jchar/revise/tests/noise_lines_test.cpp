@@ -1,6 +1,7 @@
 // Lines of noise (picture texture, specks run together) leave a result;
 // lines of text stay however worn, and a long line stays however badly a
-// dictionary that hardly knows its characters reads it.
+// dictionary that hardly knows its characters reads it, and so does a short
+// one among long lines read as badly.
 #include "jchar/revise/NoiseLines.h"
 #include "revise_fixture.h"
 
@@ -35,6 +36,32 @@ TEST_F(NoiseLines, ShortLinesReadAsNothingLeaveTheResult) {
   _TYRCandInf* left = DropNoiseLines(photo);
   Own(photo, left);
   EXPECT_EQ(left, nullptr);
+}
+
+// In an area whose long lines read as poorly as noise (a black face the
+// dictionaries hardly know), a short line that reads no worse than they do
+// is text; one that reads worse still, or among lines read well, is noise.
+TEST_F(NoiseLines, AShortLineReadingAsTheAreasTextStays) {
+  struct Case {
+    const char* what;
+    uint16_t longLines, shortLine;  // distances of their characters
+    bool kept;
+  } cases[] = {
+      {"long lines at 1400, the short line at 1450", 1400, 1450, true},
+      {"long lines at 1400, the short line at 1600", 1400, 1600, false},
+      {"long lines read well, the short line at 1400", 800, 1400, false},
+  };
+  const std::u16string longLine = u"価格は七千八百円です。", shortLine = u"送料千二百円";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::u16string text = longLine + u"\n" + shortLine + u"\n" + longLine;
+    _TYRCandInf* chain = Chain(text, c.longLines);
+    for (size_t i = 0; i < shortLine.size(); ++i)
+      At(chain, static_cast<int>(longLine.size() + 1 + i))->cand[0].value = c.shortLine;
+    _TYRCandInf* after = DropNoiseLines(chain);
+    Own(chain, after);
+    EXPECT_EQ(Text(after), c.kept ? text : longLine + u"\n" + longLine);
+  }
 }
 
 // A long line a third as high as the area's tallest line or less, read
