@@ -768,8 +768,9 @@ bool HoldsBrokenToken(const Run& run, int areaHeight, int dpi) {
   bool brokenCharacter = false;
   for (const _TYRCandInf* r = run.first; r != nullptr; r = Next(r)) {
     if (OfWordHeight(r, common, dpi)) {
-      // A piece of a number counts as its digits do (6,540 read 6,5梱).
-      if (IsAlnum(Code(r)) || InNumber(r)) ++characters;
+      // A piece of a number counts as its digits do (6,540 read 6,5梱), and
+      // so does the percent sign after it (2.5% read 2』%).
+      if (IsAlnum(Code(r)) || InNumber(r) || Code(r) == u'%') ++characters;
       if (!IsAlnum(Code(r))) brokenCharacter = brokenCharacter || !IsEngLikeChar(Code(r));
       // A digit read poorly as wide as two, or wider than the number's
       // digits: a hyphen and a digit (-6 read 4, -1 read 4).

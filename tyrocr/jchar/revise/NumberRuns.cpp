@@ -138,9 +138,14 @@ bool InsideNumber(const _TYRCandInf* x) {
   if (IsNumberSign(before)) before = Prev(before);
   if (!IsDigitRecord(before)) return false;
   const _TYRCandInf* after = Next(x);
-  if (pieces < 2 && IsPieceCandidate(after)) after = Next(after);
-  if (IsNumberSign(after)) after = Next(after);
-  if (!IsDigitRecord(after)) return false;
+  // A percent sign right after x ends the number as a digit would (2.5%
+  // read 2』%).
+  const bool percent = after != nullptr && after->Width() > 0 && Code(after) == u'%';
+  if (!percent) {
+    if (pieces < 2 && IsPieceCandidate(after)) after = Next(after);
+    if (IsNumberSign(after)) after = Next(after);
+    if (!IsDigitRecord(after)) return false;
+  }
   for (const _TYRCandInf* r = Next(before); r != after; r = Next(r))
     if (IsPieceCandidate(r) && !NumberPiece(r, before)) return false;
   return true;
