@@ -52,6 +52,14 @@ class ContextPass {
   bool TwoDots();
   bool SmallKanaRule();
   bool WornDay() const;
+  // Whether cur follows a day written in kanji numerals after a month
+  // (四月一日, 十二月二十日): the day's counter stands there.
+  bool DayOfTheMonth() const {
+    const _TYRCandInf* r = prev_;
+    int numerals = 0;
+    for (; r != nullptr && numerals < 3 && IsOneOf(Code(r), u"〇一二三四五六七八九十"); r = Prev(r)) ++numerals;
+    return numerals > 0 && r != nullptr && Code(r) == u'月';
+  }
   bool AmountSign();
 
   const ReviseEnv& env_;
@@ -428,7 +436,7 @@ bool ContextPass::ApplyRule() {
       if (IsKataLike(p_) && IsKataLike(n_)) Arrow(u'キ');
       return false;
     case u'目':
-      if (IsDigit(p_)) Arrow(u'日');
+      if (IsDigit(p_) || DayOfTheMonth()) Arrow(u'日');
       return false;
     case u'統':
       if (IsOneOf(n_, u"いかきくけこ") && cur_->GetCode(1) == u'続' && cur_->GetValue(1) < cur_->GetValue(0) + 30)
