@@ -2,7 +2,8 @@
 // gets the half-width flag when its cell (its width and its share of the
 // gaps) is narrow against the area's character height; Latin runs between
 // Japanese characters and the brackets of the area are then decided by
-// majority.
+// majority, and a Japanese comma or full stop after full-width Japanese text
+// is full-width.
 #include <algorithm>
 #include <vector>
 
@@ -128,4 +129,12 @@ void MarkHalfWidth(_TYRCandInf* chain) {
     if (IsBracket(c->GetCode(0))) (c->IsHankaku() ? on : off)++;
   for (_TYRCandInf* c : all)
     if (IsBracket(c->GetCode(0))) SetHalf(c, on > off);
+  // 7. A Japanese comma or full stop after a full-width kana or kanji is
+  // full-width however narrow a proportional face sets it: only half-width
+  // katakana text takes the half-width forms.
+  for (size_t i = 1; i < all.size(); ++i) {
+    const char16_t c = all[i]->GetCode(0);
+    if ((c == 0x3001 || c == 0x3002) && IsCJK(all[i - 1]->GetCode(0)) && !all[i - 1]->IsHankaku())
+      SetHalf(all[i], false);
+  }
 }

@@ -144,3 +144,20 @@ TEST_F(StrLineTest, HalfWidthMarkingOfAnArea) {
   EXPECT_EQ(marks, u"ffhhhff|hf");
   TYRStrLine owner(chain);  // deletes the records
 }
+
+TEST_F(StrLineTest, AJapaneseCommaAfterFullWidthTextIsFullWidth) {
+  // 人、費 set by a proportional face (the comma 12 wide, close on both
+  // sides), then half-width katakana カ、カ and a last 日.
+  _TYRCandInf* chain = Chain({{u'人', 0, 0, 40, 40},
+                              {0x3001, 44, 28, 56, 40},
+                              {u'費', 58, 0, 98, 40},
+                              {u'カ', 102, 12, 122, 40},
+                              {0x3001, 124, 32, 132, 40},
+                              {u'カ', 134, 12, 154, 40},
+                              {u'日', 158, 0, 198, 40}});
+  MarkHalfWidth(chain);
+  std::u16string marks;
+  for (_TYRCandInf* c = chain; c != nullptr; c = c->GetNextCand()) marks += c->IsHankaku() ? u'h' : u'f';
+  EXPECT_EQ(marks, u"fffhhhf");
+  TYRStrLine owner(chain);
+}
