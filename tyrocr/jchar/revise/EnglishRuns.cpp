@@ -452,7 +452,14 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
     const char16_t ec = Code(records[i]);
     const bool smallInWord = IsUpper(ec) && Code(j) == (ec | 0x20) && i > 0 && IsLower(Code(records[i - 1])) &&
                              i + 1 < records.size() && IsLower(Code(records[i + 1]));
-    if (adopt && end == i + 1 && (SamePlaceReading(ec, Code(j)) || firstI || smallInWord || SureCapital(j, ec)))
+    // But a mark the engine reads as a full stop between two letters, with
+    // no space after it, is one (www.example, not www,example): no comma
+    // stands there, and the classifier takes a square dot that reaches below
+    // the baseline for one.
+    const auto letter = [&](size_t g) { return g < records.size() && (IsLower(Code(records[g])) || IsUpper(Code(records[g]))); };
+    const bool stopInWord = ec == u'.' && Code(j) == u',' && i > 0 && letter(i - 1) && letter(i + 1);
+    if (adopt && end == i + 1 &&
+        ((SamePlaceReading(ec, Code(j)) && !stopInWord) || firstI || smallInWord || SureCapital(j, ec)))
       records[i]->ChangeCode(Code(j), nullptr);
     if (adopt) {
       log << u"☆採用文字☆\n";

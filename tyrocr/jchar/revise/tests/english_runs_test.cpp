@@ -311,6 +311,10 @@ TEST_F(EnglishRuns, TesseractFormAgainstTheClassifiersRecords) {
       // A mark's tail and a letter's case are the classifier's, where the
       // engine cannot see them in the run cut from its line.
       {"full stop", u"week.", u"week,", 0, "", u"week."},
+      // Between two letters the engine's full stop is one: no comma stands
+      // there.
+      {"full stop between letters", u"desk,net", u"desk.net", 0, "", u"desk.net"},
+      {"comma between digits stays", u"1,980", u"1.980", 0, "", u"1,980"},
       {"semicolon", u"a;", u"a:", 0, "", u"a;"},
       {"case of o", u"oc", u"Oe", 0, "", u"oe"},
       // An i is no small I.
