@@ -3,6 +3,7 @@
 // kanji ten, punctuation, slashes, digits against letters and katakana,
 // letters whose case or alphabet the neighbours tell, and the signs that
 // stand for letters.
+#include "jchar/CJapanese.h"
 #include "jchar/charseg/JPLookAlikeStep.h"
 
 #include <algorithm>
@@ -353,6 +354,9 @@ bool RecogLineStrJP::SignRule(LookAlikeStep& s) {
   } else if (In(c0, u"°゜")) {
     if (a == u'·') s.Make(u'·');
     else if (IsLetter(P) || IsDigit(P)) s.Make(u'°');
+    // A ring after Japanese that takes no semi-voiced mark (まで゜) is
+    // the full stop: a free-standing ゜ belongs to no word.
+    else if (IsJapanese(P) && CJapanese::Handakutenable(P) == 0) s.Make(u'。');
     else s.Make(u'゜');
   } else if (c0 == u'±') {
     s.Make(IsLetter(N) || IsDigit(N) ? u'±' : u'土');
