@@ -411,8 +411,10 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
       adopt = TessGroup(reader, records[i], j, nonZero, fix, fixAndSpell, m, avg, inWord);
       // Inside a Latin word a kanji or sign is letters the classifier took
       // for one character: the engine's letters replace it.
-      if (run.word && !IsEngLikeChar(Code(j)) && nonZero < 4) {
-        bool letters = true;
+      // In a line that reads as Latin such a character may hold four
+      // letters (a ligature and the letters run into it: "firs" read 旨).
+      if ((run.word && nonZero < 4) || (run.throughSpaces && nonZero <= 4)) {
+        bool letters = !IsEngLikeChar(Code(j));
         for (size_t g = i; g < end; ++g) letters = letters && (records[g]->Width() == 0 || IsAlnum(Code(records[g])));
         adopt = adopt || letters;
       }

@@ -584,6 +584,52 @@ TEST_F(EnglishRuns, WordSpacesOfALatinLineAreTheEnginesWhereThePrintHasThem) {
 }  // namespace
 
 namespace {
+TEST_F(EnglishRuns, AKanjiOfALatinLineGivesWayToTheFourLettersItHolds) {
+  // "Read first now" whose f, i, r and s the classifier read as one kanji:
+  // the engine's four letters over it replace it, in both forms; five do not.
+  for (const std::u16string& held : {std::u16string(u"firs"), std::u16string(u"firsx")}) {
+    for (const bool japaneseId : {true, false}) {
+      SCOPED_TRACE(std::string(japaneseId ? "Japanese engine, " : "Latin engine, ") +
+                   std::to_string(held.size()) + " letters");
+      _TYRCandInf* chain = Chain(u"Read 旨t now\n", 900);
+      _TYRCandInf* kanji = At(chain, 5);
+      kanji->Set(kanji->Left(), 100, 40, 20);
+      for (_TYRCandInf* r = kanji->GetNextCand(); r != nullptr; r = r->GetNextCand())
+        if (r->Width() > 0) r->Set(r->Left() + 30, 100, r->Width(), 20);
+      PrintedLine reader;
+      for (const _TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand())
+        if (r->Width() > 0) reader.ink.push_back(*r);
+      reader.read = [&](const TYR::ITYRRect&) {
+        _TYRCandInf* reading = Reading(u"Read " + held + u"t now", 0, 700, true);
+        size_t k = 0;  // the classifier's record each engine record stands over
+        int inKanji = 0;
+        for (_TYRCandInf* e = reading; e != nullptr; e = e->GetNextCand()) {
+          if (e->IsSpace()) {
+            e->Set(0, 0, 0, 0);
+            continue;
+          }
+          const TYR::ITYRRect& under = reader.ink[k];
+          if (k == 4 && inKanji < static_cast<int>(held.size())) {
+            e->Set(under.Left() + inKanji * 40 / static_cast<int>(held.size()), 100, 6, 20);
+            if (++inKanji == static_cast<int>(held.size())) ++k;
+          } else {
+            e->Set(under.Left(), 100, under.Width(), 20);
+            ++k;
+          }
+        }
+        return reading;
+      };
+      _TYRCandInf* made = chain;
+      if (japaneseId) RecogEnglishRunsJapanese(&reader, chain);
+      else RecogEnglishRunsTess(&reader, chain);
+      Own(made, chain);
+      EXPECT_EQ(Text(chain), held.size() == 4 ? u"Read first now\n" : u"Read 旨t now\n");
+    }
+  }
+}
+}  // namespace
+
+namespace {
 TEST_F(EnglishRuns, TheJapaneseFormReadsAHyphenOrDigitReadAsAKanaOrKanjiInANumber) {
   // The digits of the line are 10 x 20 at y 100. A piece of a number (a
   // hyphen and a digit read as a kana, a hyphen read as the kanji one or as
