@@ -177,6 +177,9 @@ void TYRLayout::DeleteUndecidedRegion(_REGN** list) {
   }
 }
 
+// Tiny boxes per 10,000 reduced pixels of a region under which it is clean.
+constexpr int kCleanSpecks = 4;
+
 void TYRLayout::TakeInEndMarks(_REGN* list) {
   for (_REGN* r = list; r; r = r->next) {
     TakeInEndMarks(r->child);
@@ -188,6 +191,13 @@ void TYRLayout::TakeInEndMarks(_REGN* list) {
     // most a character at either end, so a row of specks cannot carry it
     // across the page.
     const int reach = r->charInf->charSize / 2, most = r->charInf->charSize;
+    // A mark may already reach into the region (the edge of its box is the
+    // reduced pixel its ink shares with the last character's); on a
+    // specked region such specks are mostly dust, and only marks wholly
+    // past the ends are taken in.
+    int64_t specks = 0;
+    for (const _BOXLIS* t = m_rec.list[kListTiny]; t; t = t->next) specks += r->Contains(*t) ? 1 : 0;
+    const bool clean = specks * 10000 < static_cast<int64_t>(kCleanSpecks) * r->width * r->height;
     const int first = vert ? r->top - most : r->left - most;
     const int last = vert ? r->bottom + most : r->right + most;
     for (bool grown = true; grown;) {
@@ -197,7 +207,10 @@ void TYRLayout::TakeInEndMarks(_REGN* list) {
         if (!within || (vert ? t->top < first || t->bottom > last : t->left < first || t->right > last)) continue;
         const int before = vert ? r->top - t->bottom : r->left - t->right;
         const int after = vert ? t->top - r->bottom : t->left - r->right;
-        if ((before >= 0 && before <= reach) || (after >= 0 && after <= reach)) {
+        const bool outBefore = vert ? t->top < r->top : t->left < r->left;
+        const bool outAfter = vert ? t->bottom > r->bottom : t->right > r->right;
+        const int least = clean ? -most : 0;
+        if ((outBefore && before >= least && before <= reach) || (outAfter && after >= least && after <= reach)) {
           r->Add(*t);
           grown = true;
         }

@@ -339,11 +339,18 @@ TEST_F(LayoutTest, AFullStopAfterTheLongestLineLiesInItsRegion) {
     int dot;  // side of the square dot
     int gap;  // from the last character to the dot
     bool inside;
+    int offset = 0;  // of the whole text along its lines
+    bool specked = false;  // a speck between the lines' first characters
   } cases[] = {
       {"horizontal, 4-pixel dot 6 after", false, 4, 6, true},
       {"horizontal, 5-pixel dot 10 after", false, 5, 10, true},
       {"horizontal, a speck 40 after stays out", false, 4, 40, false},
       {"vertical, 4-pixel dot 6 below", true, 4, 6, true},
+      // After an r the dot's first reduced pixel is the r's last one.
+      {"horizontal, a dot 2 after in the last character's reduced pixel", false, 4, 2, true, -3},
+      {"vertical, a dot 2 below in the last character's reduced pixel", true, 4, 2, true, -3},
+      // On a specked region such a speck is likelier dust.
+      {"specked, a dot 2 after in the last character's reduced pixel", false, 4, 2, false, -3, true},
   };
   constexpr int kSize = 28, kStep = 36, kChars = 10, kMargin = 40, kPitch = 60;
   for (const Case& c : cases) {
@@ -352,14 +359,19 @@ TEST_F(LayoutTest, AFullStopAfterTheLongestLineLiesInItsRegion) {
     int end = 0;  // the far edge of the longer line's last character
     for (int line = 0; line < 2; ++line)
       for (int i = 0; i < kChars + line; ++i) {
-        const int along = kMargin + i * kStep, across = kMargin + line * kPitch;
+        const int along = kMargin + c.offset + i * kStep, across = kMargin + line * kPitch;
         const int x = c.vertical ? 600 - across - kSize : along, y = c.vertical ? along : across;
         p.Fill(x, y, kSize, 3);
-        p.Fill(x, y + kSize - 3, kSize, 3);
         p.Fill(x, y, 3, kSize);
-        p.Fill(x + kSize - 3, y, 3, kSize);
+        // (with an offset the last character is an r: its far end the top
+        // arm alone, clear of the dot below it)
+        if (c.offset == 0 || i + 1 < kChars + line) {
+          p.Fill(x, y + kSize - 3, kSize, 3);
+          p.Fill(x + kSize - 3, y, 3, kSize);
+        }
         end = along + kSize;
       }
+    if (c.specked) p.Fill(kMargin + 12, kMargin + kSize + 12, 2, 2);
     // On the baseline (the column's middle) of the longer line.
     const int across = kMargin + kPitch;
     if (c.vertical)
@@ -376,7 +388,7 @@ TEST_F(LayoutTest, AFullStopAfterTheLongestLineLiesInItsRegion) {
     if (c.inside) {
       EXPECT_GE(reach, end + c.gap + c.dot);
     } else {
-      EXPECT_LT(reach, end + c.gap);
+      EXPECT_LT(reach, end + c.gap + c.dot);  // the dot is not wholly inside
     }
     TYR2FreeRegionInf(out);
   }
