@@ -82,7 +82,10 @@ _OUTBOX* TYRJCharSeg::ClearAreaDust(_OUTBOX* chain) {
       if (m_bHorizontal) {
         const bool stem = b->x1 - b->x0 + 1 <= 3 * limit && b->x0 <= s.x1 && s.x0 <= b->x1 && b->y0 > s.y1 &&
                           b->y0 - s.y1 <= offText;
-        const bool stop = s.x0 > b->x1 && std::abs(s.y1 - b->y1) <= limit && b->y0 < s.y0;
+        // (after a letter with a descender the full stop's foot stands in
+        // the letter's lower half, above the letter's own foot)
+        const bool stop = s.x0 > b->x1 && b->y0 < s.y0 &&
+                          (std::abs(s.y1 - b->y1) <= limit || (s.y1 < b->y1 && 2 * s.y1 >= b->y0 + b->y1));
         if (stem || stop) return false;
       } else if (b->y1 - b->y0 + 1 <= 3 * limit && b->x1 - b->x0 < 2 * offText && b->y0 <= s.y1 && s.y0 <= b->y1 &&
                  s.x0 > b->x1 && s.x0 - b->x1 <= offText) {

@@ -62,6 +62,31 @@ TEST_F(AreaDustTest, ACleanAreaLosesItsSpeckInTheOpen) {
   EXPECT_EQ(left.size(), 16u);
 }
 
+TEST_F(AreaDustTest, AFullStopAfterALetterStaysWhetherOrNotTheLetterDescends) {
+  // A letter 20 wide (24 high, or 33 with a descender) and a 4-pixel mark 8
+  // after it: at the letter's foot, or on the baseline of a letter that
+  // descends below it, a full stop; high beside the letter, a speck.
+  struct Case {
+    const char* what;
+    int letterHeight, markTop;
+    bool kept;
+  } cases[] = {
+    {"full stop at the foot of an n", 24, 460, true},
+    {"full stop on the baseline after a g", 33, 460, true},
+    {"speck high beside a g", 33, 442, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::fill(page.bits.begin(), page.bits.end(), 0);
+    auto spec = Page();
+    spec.push_back({120, 440, 20, c.letterHeight});
+    spec.push_back({148, c.markTop, 4, 4});
+    const auto left = Clear(spec);
+    EXPECT_EQ(seg.Level(), -1);
+    EXPECT_EQ(Holds(left, 148, c.markTop), c.kept);
+  }
+}
+
 TEST_F(AreaDustTest, AnAreaWithASpeckEverySquareCentimetreIsDusty) {
   // Dust: a speck in every cell of a 40-pixel grid clear of the characters
   // (over 200 specks on 21 square centimetres: very dusty).
