@@ -159,8 +159,12 @@ bool RecogLineStr::CheckRectSize(int last, int* small, int* setApart) {
   const int acrossSize = h ? m_nCharWidth : m_nCharHeight;
   const int acrossSmall = h ? m_nCharHeight : m_nCharWidth;
   const int d = pitch - size;
+  // (a lower mark that ends its line after a character is its full stop:
+  // the line's dust test kept it as one)
+  const bool endStop = after == -1 && before >= 0 && before < size / 2 && first == last &&
+                       (m_BaseBox[first]->flags & BSBOX_LOWERMARK) != 0;
   if (along < size / 10 && across < acrossSize / 10 && (before == -1 || before >= d / 3) &&
-      (after == -1 || after >= d / 3)) {
+      (after == -1 || after >= d / 3) && !endStop) {
     *setApart = 1;
     return true;
   }

@@ -110,6 +110,20 @@ TEST_F(CandCreateTest, SmallSpeckWithWideGapsIsSetApart) {
   EXPECT_FALSE(rs.CheckRectSize(1, &small, &apart));
   EXPECT_EQ(small, 1);
   EXPECT_EQ(apart, 0);
+  // Last on its line, a lower mark after a character is its full stop (the
+  // line's dust test kept it as one); a speck not marked so is set apart.
+  for (const bool lower : {true, false}) {
+    SCOPED_TRACE(lower ? "lower mark" : "speck");
+    BoxLine end({{0, 100, 40, 40}, {46, 136, 3, 3}});
+    if (lower) end.boxes[1].flags = BSBOX_LOWERMARK;
+    end.rec.widthVal = 40, end.rec.heightVal = 40, end.rec.pitch = 52;
+    rs.BindLine(&set, &end.rec, true);
+    rs.SetBox(end.rec.baseBoxes);
+    rs.SetCurBox(1);
+    small = apart = 0;
+    rs.CheckRectSize(1, &small, &apart);
+    EXPECT_EQ(apart, lower ? 0 : 1);
+  }
 }
 
 TEST_F(CandCreateTest, LowerMarkClearOfACharacterIsNotMergedWithIt) {
