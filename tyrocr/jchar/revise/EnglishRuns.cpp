@@ -458,7 +458,9 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
     // no space after it, is one (www.example, not www,example): no comma
     // stands there, and the classifier takes a square dot that reaches below
     // the baseline for one.
-    const auto letter = [&](size_t g) { return g < records.size() && (IsLower(Code(records[g])) || IsUpper(Code(records[g]))); };
+    const auto letter = [&](size_t g) {
+      return g < records.size() && (IsLower(Code(records[g])) || IsUpper(Code(records[g])));
+    };
     const bool stopInWord = ec == u'.' && Code(j) == u',' && i > 0 && letter(i - 1) && letter(i + 1);
     if (adopt && end == i + 1 &&
         ((SamePlaceReading(ec, Code(j)) && !stopInWord) || firstI || smallInWord || SureCapital(j, ec)))
