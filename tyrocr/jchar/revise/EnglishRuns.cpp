@@ -237,14 +237,25 @@ std::vector<_TYRCandInf*> Characters(_TYRCandInf* first, const _TYRCandInf* last
 
 // Matches each English record to the Japanese record under its centre;
 // null where none is. The Tesseract-backed form pairs them in order when
-// both readings have as many characters: that engine's character boxes are
-// placed from its network's steps and often lie half a letter off, so a
-// full stop fell under the letter before it.
+// both readings have as many characters and agree best so: that engine's
+// character boxes are placed from its network's steps and often lie half a
+// letter off, so a full stop fell under the letter before it.
 std::vector<_TYRCandInf*> Match(JudgeLog& log, _TYRCandInf* reading, const Run& run, bool tess) {
   std::vector<_TYRCandInf*> matched;
   if (tess) {
     const std::vector<_TYRCandInf*> english = Characters(reading, nullptr), japanese = Characters(run.first, run.last);
-    if (!english.empty() && english.size() == japanese.size()) {
+    // (unless the readings agree clearly better one character apart, over
+    // half their characters: a character one reading lost and another it
+    // added cancel out in the count)
+    const auto agree = [&](size_t shiftE, size_t shiftJ) {
+      size_t n = 0;
+      for (size_t k = 0; k + shiftE < english.size() && k + shiftJ < japanese.size(); ++k)
+        n += Code(english[k + shiftE]) == Code(japanese[k + shiftJ]) ? 1 : 0;
+      return n;
+    };
+    const size_t apart = std::max(agree(1, 0), agree(0, 1));
+    const bool inStep = english.size() == japanese.size() && (apart <= agree(0, 0) + 2 || 2 * apart <= english.size());
+    if (!english.empty() && inStep) {
       size_t k = 0;
       for (_TYRCandInf* e = reading; e != nullptr; e = Next(e)) matched.push_back(e->Width() > 0 ? japanese[k++] : nullptr);
       return matched;

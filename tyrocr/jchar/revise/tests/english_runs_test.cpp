@@ -305,6 +305,7 @@ TEST_F(EnglishRuns, TesseractFormAgainstTheClassifiersRecords) {
     int shift;
     std::string over;
     std::u16string want;
+    bool sure = false;  // the classifier read its characters surely (800)
   } cases[] = {
       // The engine's boxes half a letter off: paired in order.
       {"boxes off", u"wcek.", u"week.", 7, "", u"week."},
@@ -323,6 +324,10 @@ TEST_F(EnglishRuns, TesseractFormAgainstTheClassifiersRecords) {
       {"word's first I", u"Info", u"info", 0, "", u"Info"},
       // So is a small letter the engine reads as its capital inside a word.
       {"small l inside a word", u"example", u"exampLe", 0, "", u"example"},
+      // As many characters, but one lost and another added: the readings
+      // agree one character apart, and the engine's boxes tell its places.
+      {"a digit lost and a hyphen added", u"7719-02834461", u"719-0283-4461", 0, "1234567899:;<",
+       u"719-0283-4461", true},
       // Three letters over one sign and the space after them.
       {"sign and space", u"stⅢap", u"still ap", 0, "01222-34", u"still ap"},
       // A full stop over a letter where the classifier found none.
@@ -355,7 +360,8 @@ TEST_F(EnglishRuns, TesseractFormAgainstTheClassifiersRecords) {
       }
       return r;
     };
-    _TYRCandInf* chain = Line(c.line, 900);
+    _TYRCandInf* chain = Line(c.line, c.sure ? 800 : 900);
+    for (_TYRCandInf* r = chain; r != nullptr && c.sure; r = r->GetNextCand()) r->SetFix(true);
     RecogEnglishRunsTess(&reader, chain);
     EXPECT_EQ(Text(chain), u"漢" + c.want + u"字");
   }
