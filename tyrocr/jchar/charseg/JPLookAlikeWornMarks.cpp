@@ -35,9 +35,9 @@ int RecogLineStrJP::MarkSpan(const LookAlikeStep& s, int* upper, int* base) {
 // lost. A colon's dots stand about the middle of the line. So such a
 // reading after Japanese text in a horizontal line, at most two fifths of
 // the line's height both ways (the sigma half), wholly in the lower half of
-// the line and reaching its lowest quarter, is the full stop; read as a closing corner bracket while
-// an opening one stands open before it, it is that bracket's worn arm
-// (ClosingBracketOpen).
+// the line and reaching its lowest quarter, is the full stop; read as a
+// closing corner bracket while an opening one stands open before it, it is
+// that bracket's worn arm (ClosingBracketOpen).
 bool RecogLineStrJP::BrokenFullStop(const LookAlikeStep& s) {
   const bool sigma = s.c0 == u'σ';
   const bool letter = In(s.c0, u"Vv");

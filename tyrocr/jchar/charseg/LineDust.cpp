@@ -165,7 +165,8 @@ bool DropLineDust(TYRSegLine* line, bool horizontal, int dpi, std::vector<const 
     // 、 or 。 low in its cell; or in a cell of its own between two
     // characters, as fixed-pitch Latin sets it: 12.5)
     const int whiteBefore = a.Lo(s) - a.Hi(before);
-    return whiteBefore * (dusty < 0 ? 2 : 4) <= band || (after != nullptr && whiteBefore * 2 <= band && (a.Lo(after) - a.Hi(s)) * 2 <= band);
+    return whiteBefore * (dusty < 0 ? 2 : 4) <= band ||
+           (after != nullptr && whiteBefore * 2 <= band && (a.Lo(after) - a.Hi(s)) * 2 <= band);
   };
   for (_OUTBOX** p = &line->outBoxes; *p != nullptr;) {
     if (dust(*p) && !keep(*p)) {
