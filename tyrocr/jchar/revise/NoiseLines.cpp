@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "jchar/revise/NumberRuns.h"
+
 using namespace revise;
 
 namespace {
@@ -132,7 +134,7 @@ _TYRCandInf* DropSignRuns(_TYRCandInf* chain) {
       last = q, ++n;
     }
     _TYRCandInf* next = Next(last);
-    if (n >= kLeastSignRun) head = ReplaceRun(head, r, last, nullptr);
+    if (n >= kLeastSignRun && !PiecesBesideDigit(r, last)) head = ReplaceRun(head, r, last, nullptr);
     r = next;
   }
   return head;

@@ -124,7 +124,35 @@ bool StandsAsHyphen(const _TYRCandInf* r) {
 }
 
 namespace {
+constexpr int kMostPieces = 4;  // the pieces of two touching digits at most
+
 const _TYRCandInf* Step(const _TYRCandInf* r, int step) { return step < 0 ? Prev(r) : Next(r); }
+
+// Whether x is one of a row of three or four records next to a digit,
+// each a piece of that digit's number: touching bold digits the cut-out
+// parted into pieces that the classifier read as signs or left unread
+// (500 read 5(Ω). Fewer pieces are the rules below's to judge.
+bool InPieceRow(const _TYRCandInf* x) {
+  if (!IsPieceCandidate(x)) return false;
+  for (int step : {-1, 1}) {
+    const _TYRCandInf* digit = x;
+    int steps = 0;
+    do {
+      digit = Step(digit, step);
+      ++steps;
+    } while (IsPieceCandidate(digit) && steps <= kMostPieces);
+    if (!IsDigitRecord(digit)) continue;
+    int pieces = 0;
+    bool holdsX = false;
+    for (const _TYRCandInf* r = Step(digit, -step);
+         pieces <= kMostPieces && IsPieceCandidate(r) && NumberPiece(r, digit); r = Step(r, -step)) {
+      ++pieces;
+      holdsX = holdsX || r == x;
+    }
+    if (holdsX && pieces >= 3 && pieces <= kMostPieces) return true;
+  }
+  return false;
+}
 
 // Whether x lies between digits of a number.
 bool InsideNumber(const _TYRCandInf* x) {
@@ -171,10 +199,11 @@ bool EdgeOfNumber(const _TYRCandInf* x) {
     if (!IsDigitRecord(digit)) continue;
     const _TYRCandInf* more = Step(digit, step);
     if (IsNumberSign(more) || (IsPieceCandidate(more) && NumberPiece(more, digit))) more = Step(more, step);
+    const bool moreDigits = IsDigitRecord(more) || InPieceRow(more);
     const _TYRCandInf* other = Step(x, -step);
     const bool sureDigit = digit->IsFix() && digit->GetValue(0) < kPoorDistance;
     const bool height = WithinDigitHeight(x, digit) || (step > 0 && DigitWithItsComma(x, digit));
-    if (IsDigitRecord(more) && !IsDigitRecord(other) && !IsNumberSign(other) && height &&
+    if (moreDigits && !IsDigitRecord(other) && !IsNumberSign(other) && height &&
         (c == 0 || v >= kWeakDistance || (v >= kPoorDistance && !x->IsFix() && sureDigit)))
       return true;
   }
@@ -182,7 +211,21 @@ bool EdgeOfNumber(const _TYRCandInf* x) {
 }
 }  // namespace
 
-bool InNumber(const _TYRCandInf* x) { return InsideNumber(x) || EdgeOfNumber(x); }
+bool PiecesBesideDigit(const _TYRCandInf* first, const _TYRCandInf* last) {
+  for (const _TYRCandInf* digit : {Prev(first), Next(last)}) {
+    if (!IsDigitRecord(digit)) continue;
+    bool within = true;
+    for (const _TYRCandInf* r = first; within; r = Next(r)) {
+      if (r->Width() > 0 && !r->IsSpace())
+        within = WithinDigitHeight(r, digit) && 4 * r->Height() >= 3 * digit->Height();
+      if (r == last) break;
+    }
+    if (within) return true;
+  }
+  return false;
+}
+
+bool InNumber(const _TYRCandInf* x) { return InsideNumber(x) || EdgeOfNumber(x) || InPieceRow(x); }
 
 bool ReadsAsNumberPart(_TYRCandInf* const* first, _TYRCandInf* const* end) {
   bool any = false;

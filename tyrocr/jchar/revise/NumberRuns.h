@@ -50,6 +50,13 @@ bool StandsAsHyphen(const _TYRCandInf* r);
 // taller than the digits or read surely, and a counter is the number's unit.
 bool InNumber(const _TYRCandInf* r);
 
+// Whether the records first to last of a line (none of them a digit) lie
+// next to a digit, before or after them, and each of those with ink lies
+// within that digit's height and stands three quarters as high at least:
+// the pieces of touching digits that the cut-out parted and the classifier
+// read as signs (bold 500 read 5(Ω). Specks are smaller.
+bool PiecesBesideDigit(const _TYRCandInf* first, const _TYRCandInf* last);
+
 // Whether the Latin engine's records [first, end) read as a number's
 // characters only: digits and the signs , . - / (at least one of them).
 bool ReadsAsNumberPart(_TYRCandInf* const* first, _TYRCandInf* const* end);

@@ -642,7 +642,7 @@ TEST_F(EnglishRuns, TheJapaneseFormReadsAHyphenOrDigitReadAsAKanaOrKanjiInANumbe
   // a macron, a bold 1 read as a flag and a sign, a comma read as a kana,
   // two digits read as one kanji at the number's end, a digit and its comma
   // read as one kanji at its start, pieces of digits run together read as
-  // digits and spaces, a full stop and digit read as a sign before a percent
+  // digits, signs and spaces, a full stop and digit read as a sign before a percent
   // sign) takes the Latin
   // engine's digits and signs. A kana or kanji taller than the digits or read
   // surely, a counter, a bar as wide as a kanji, and a piece the engine
@@ -689,6 +689,11 @@ TEST_F(EnglishRuns, TheJapaneseFormReadsAHyphenOrDigitReadAsAKanaOrKanjiInANumbe
       {"two bold zeros run together, cut in four and read 0, space, 0, space", u"価格7,80 0 円",
        {{5, kDigit, 1136, false}, {6, kInk, 1018, false}, {7, kDigit, 1136, false}, {8, kInk, 1018, false}}, 2,
        {u"7", u",", u"8", u"", u"0", u"", u"0"}, u"価格7,800円", true},
+      {"a digit and its comma read as a kanji, and two bold zeros cut in three pieces read as signs",
+       u"代金は乳5(?Ω円です",
+       {{3, kDigitComma, 1516}, {4, kDigit, 1120, false}, {5, kDigit, 1026, false}, {6, kDigit, 1200, false},
+        {7, kDigit, 1278, false}},
+       3, {u"5,", u"5", u"0", u"", u"0"}, u"代金は5,500円です", true},
       {"a full stop and digit read as a sign before a percent sign", u"割引は2』%です", {{4, kDigit, 1708}}, 3,
        {u"2", u".5", u"%"}, u"割引は2.5%です", true},
       {"two digits read as a sign in a short number", u"費用は3,Ⅱ0円です", {{5, kDigit, 1200}}, 3,

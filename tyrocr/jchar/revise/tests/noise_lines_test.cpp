@@ -101,24 +101,30 @@ TEST_F(NoiseLines, SlimLinesOfPiecesReadPoorlyLeaveTheResult) {
 }
 
 // Three signs or more in a row read poorly leave a Japanese line; two,
-// signs read well, and the signs of a Latin line stay.
+// signs read well, the signs of a Latin line and the pieces of touching
+// digits (as high as the digit beside them) stay.
 TEST_F(NoiseLines, RunsOfSignsReadPoorlyLeaveAJapaneseLine) {
   struct Case {
     const char* what;
     std::u16string line;
     uint16_t value;  // of every character but the first two and the last two
     std::u16string left;
+    bool low = false;  // the signs stand in the lower half of the line, half as high
   } cases[] = {
       {"three signs read poorly", u"本日¶~≧会議", 1300, u"本日会議"},
       {"signs with spaces between", u"本日¶ ~ ≧会議", 1300, u"本日会議"},
       {"two signs read poorly", u"本日¶~会議", 1300, u"本日¶~会議"},
       {"signs read well", u"本日※※※会議", 800, u"本日※※※会議"},
       {"signs of a Latin line", u"ab(~)cd", 1300, u"ab(~)cd"},
+      {"pieces of digits beside a digit", u"代金5(~Ω円です", 1300, u"代金5(~Ω円です"},
+      {"specks beside a digit", u"代金5¶~≧円です", 1300, u"代金5円です", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     _TYRCandInf* chain = Chain(c.line, 700);
     for (size_t i = 2; i + 2 < c.line.size(); ++i) At(chain, static_cast<int>(i))->cand[0].value = c.value;
+    if (c.low)
+      for (int i = 3; i < 6; ++i) At(chain, i)->Set(At(chain, i)->Left(), 110, 10, 10);
     _TYRCandInf* after = DropSignRuns(chain);
     Own(chain, after);
     EXPECT_EQ(Text(after), c.left);
