@@ -55,6 +55,10 @@ struct Run {
 // Up to this many records read as something else may lie inside a Latin
 // word of a Japanese line (a ligature or two letters read as one kanji).
 constexpr int kMaxInsideWord = 2;
+// In a line that reads as Latin, up to this many (a ligature and the
+// letters and word space after it read as three kanji and signs: "office
+// supply" read o価㏄隔pβy).
+constexpr int kMaxInsideLatinLineWord = 4;
 
 bool IsAsciiSign(char16_t c) { return c > 0x20 && c < 0x7F && !IsAlnum(c); }
 
@@ -97,18 +101,18 @@ bool AfterLetter(const _TYRCandInf* r) {
 // ends a word there too ("ABC-12皿で", "example.施を"): two letters or
 // digits the classifier took for one character. So does one after a sign
 // that a letter or digit follows (a path's first letter: "/?ar/scan").
-bool InsideLatinWord(const _TYRCandInf* x) {
+bool InsideLatinWord(const _TYRCandInf* x, int most = kMaxInsideWord) {
   if (!MayBeInWord(x)) return false;
   const bool weak = x->GetValue(0) >= kWeakDistance;
   int between = 1;
   const _TYRCandInf* before = Prev(x);
-  for (; before != nullptr && between < kMaxInsideWord && MayBeInWord(before); before = Prev(before)) ++between;
+  for (; before != nullptr && between < most && MayBeInWord(before); before = Prev(before)) ++between;
   const bool afterSign = before == Prev(x) && before != nullptr && IsAsciiSign(Code(before)) &&
                          Prev(before) != nullptr && IsAlnum(Code(Prev(before)));
   const bool signBefore = weak && before == Prev(x) && before != nullptr && IsAsciiSign(Code(before));
   if (before == nullptr || !(IsAlnum(Code(before)) || (weak && afterSign) || signBefore)) return false;
   const _TYRCandInf* r = Next(x);
-  for (; r != nullptr && between < kMaxInsideWord && MayBeInWord(r); r = Next(r)) ++between;
+  for (; r != nullptr && between < most && MayBeInWord(r); r = Next(r)) ++between;
   if (signBefore && !IsAlnum(Code(before)) && !afterSign) return r == Next(x) && r != nullptr && IsAlnum(Code(r));
   // After a number, a sign after the record ends the number: the record
   // is its unit or counter (12,345円 (税込)), unless the sign joins more of
@@ -159,7 +163,13 @@ void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess, bool word = 
         x != from && MayBeInWord(x) &&
         ((Prev(x)->Width() < 1 && after != nullptr && after->Width() > 0 && IsLatin(Code(after))) ||
          (IsLatin(Code(Prev(x))) && (after == nullptr || after->Width() < 1)));
-    const bool insideLatinLine = throughSpaces && !IsEngLikeChar(c) && (InsideLatinWord(x) || wordEdge);
+    // So is a dot that the classifier read as a middle dot at the line's end
+    // after ink, in the lower half of the run: a full stop ("Tokyo." read
+    // Tokyo·); no word ends in a middle dot.
+    const bool stopAsDot = (c == u'·' || c == u'・') && x != from && Prev(x)->Width() > 0 &&
+                           (after == nullptr || after->IsCR()) && 2 * x->Top() >= run.rect.Top() + run.rect.Bottom();
+    const bool insideLatinLine = throughSpaces && !IsEngLikeChar(c) &&
+                                 (InsideLatinWord(x, kMaxInsideLatinLineWord) || wordEdge || stopAsDot);
     if (word && !IsEngLikeChar(c)) {
       // A piece of a number (a hyphen, or a hyphen and a digit, read as a
       // kana, kanji or sign) joins it whatever it was read as.
@@ -441,12 +451,16 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
     // another digit, and inside a number where it reads a letter of the
     // digit's shape or a sign no number has (06-6543 read Q6-6543, 0570
     // read @570): the classifier compared the shape with every digit, the
-    // engine guesses from the run cut from its line.
+    // engine guesses from the run cut from its line. (A letter that ends
+    // the engine's word before a comma or full stop is no digit's: officer,
+    // read office1,)
     const char16_t first = Code(records[i]);
     const bool notOfNumber = IsLatin(first) || (IsAsciiSign(first) && !IsOneOf(first, u",.-/"));
+    const bool endsWord = i > 0 && IsLatin(Code(records[i - 1])) && IsLatin(first);
     if (adopt && end == i + 1 && IsDigit(Code(j)) && j->IsFix() && j->GetValue(0) < kSureLetter &&
         (IsDigit(first) || (notOfNumber && i + 1 < records.size() &&
-                            (IsDigit(Code(records[i + 1])) || IsOneOf(Code(records[i + 1]), u",.-")))))
+                            (IsDigit(Code(records[i + 1])) ||
+                             (IsOneOf(Code(records[i + 1]), u",.-") && !endsWord)))))
       adopt = false;
     // A letter the Latin engine reads in the other case than the classifier
     // keeps the classifier's case where both cases have one shape, and a

@@ -48,6 +48,8 @@ bool StandsAsHyphen(const _TYRCandInf* r);
 // of two digits or more. A kana
 // or kanji the line holds around a number (3つ, 5分, 4月一日, 2026年) is
 // taller than the digits or read surely, and a counter is the number's unit.
+// Or it is one of a row of three or four records next to a digit, each
+// such a piece of its number: touching digits cut apart.
 bool InNumber(const _TYRCandInf* r);
 
 // Whether the records first to last of a line (none of them a digit) lie

@@ -791,10 +791,12 @@ TEST_F(EnglishRuns, TheBoxesOfAWordStandSideBySide) {
 TEST_F(EnglishRuns, ALigatureReadAsOneSignIsReadAgainInALatinLine) {
   // Letters the classifier read surely as one sign (a ligature) inside a
   // word, at its start or at its end, in a line that reads as Latin: the
-  // engine's letters replace the sign.
+  // engine's letters replace the sign, also where the ligature and the
+  // letters and word space after it read as three kanji and signs.
   for (const auto& [line, seen] : {std::pair<std::u16string, std::u16string>{u"the o価e is here", u"the oxe is here"},
                                    {u"the 旨rm is here", u"the firm is here"},
-                                   {u"we wⅢ go home", u"we wi go home"}}) {
+                                   {u"we wⅢ go home", u"we wi go home"},
+                                   {u"in the o価㏄隔pβy room", u"in the ofcsply room"}}) {
     SCOPED_TRACE(std::string(seen.begin(), seen.end()));
     _TYRCandInf* chain = Chain(line, 900);
     for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand())
@@ -816,18 +818,53 @@ TEST_F(EnglishRuns, ALigatureReadAsOneSignIsReadAgainInALatinLine) {
 TEST_F(EnglishRuns, AWordsLastLetterBeforeANumberIsALetter) {
   // The classifier read the l of "April" as the digit one, surely; the
   // Latin engine reads the letter. The space after it ends the word: the
-  // number after the space makes the letter no digit.
-  for (const std::u16string& line : {std::u16string(u"on Apri1 3 at noon"), std::u16string(u"the hote1 5 days")}) {
+  // number after the space makes the letter no digit. So does a comma
+  // after a word's last letter (officer, read office1,).
+  for (const auto& [line, letter] : {std::pair<std::u16string, char16_t>{u"on Apri1 3 at noon", u'l'},
+                                     {u"the hote1 5 days", u'l'},
+                                     {u"the chief office1, who", u'r'}}) {
     SCOPED_TRACE(std::string(line.begin(), line.end()));
     std::u16string seen = line;
-    seen[seen.find(u'1')] = u'l';
+    seen[seen.find(u'1')] = letter;
     _TYRCandInf* chain = Chain(line, 600);
+    At(chain, static_cast<int>(line.find(u'1')))->SetFix(true);
     PrintedLine reader;
     reader.Show(chain, seen, [&](const std::u16string& text) { return Reading(text, 0, 700, true); });
     _TYRCandInf* made = chain;
     RecogEnglishRunsTess(&reader, chain);
     Own(made, chain);
     EXPECT_EQ(Text(chain), seen);
+  }
+}
+
+TEST_F(EnglishRuns, AFullStopReadAsAMiddleDotAtTheEndOfALatinLineIsReadAgain) {
+  // The classifier read the full stop after "Toky" as a middle dot, surely,
+  // and the y before it as a kanji. Low in the line the dot is the engine's
+  // full stop; at the middle of the letters' height it stays.
+  for (const auto& [top, want] : {std::pair<int, std::u16string>{116, u"we met in Toky."}, {106, u"we met in Toky·"}}) {
+    SCOPED_TRACE(top);
+    _TYRCandInf* chain = Chain(u"we met in Tok戸·", 900);
+    _TYRCandInf* dot = At(chain, 14);
+    dot->Set(dot->Left(), top, 4, 4);
+    dot->cand[0].value = 740;
+    dot->SetFix(true);
+    PrintedLine reader;
+    reader.Show(chain, u"we met in Toky.", [&](const std::u16string& text) { return Reading(text, 0, 700, true); });
+    const auto whole = reader.read;  // the engine reads the dot only where the run holds it
+    reader.read = [&](const TYR::ITYRRect& rect) {
+      _TYRCandInf* e = whole(rect);
+      if (rect.Right() <= dot->Left()) {
+        _TYRCandInf* last = e;
+        while (last->GetNextCand() != nullptr) last = last->GetNextCand();
+        last->RemoveMe();
+        ITYRCandInfBase::DestroyOne(last);
+      }
+      return e;
+    };
+    _TYRCandInf* made = chain;
+    RecogEnglishRunsJapanese(&reader, chain);
+    Own(made, chain);
+    EXPECT_EQ(Text(chain), want);
   }
 }
 
