@@ -198,8 +198,11 @@ bool EdgeOfNumber(const _TYRCandInf* x) {
     if (IsNumberSign(digit)) digit = Step(digit, step);
     if (!IsDigitRecord(digit)) continue;
     const _TYRCandInf* more = Step(digit, step);
+    // (a percent sign after the digit ends a number as a digit would: 2.5%
+    // read Σ5%)
+    const bool percent = step > 0 && more != nullptr && more->Width() > 0 && Code(more) == u'%';
     if (IsNumberSign(more) || (IsPieceCandidate(more) && NumberPiece(more, digit))) more = Step(more, step);
-    const bool moreDigits = IsDigitRecord(more) || InPieceRow(more);
+    const bool moreDigits = IsDigitRecord(more) || InPieceRow(more) || percent;
     const _TYRCandInf* other = Step(x, -step);
     const bool sureDigit = digit->IsFix() && digit->GetValue(0) < kPoorDistance;
     const bool height = WithinDigitHeight(x, digit) || (step > 0 && DigitWithItsComma(x, digit));
