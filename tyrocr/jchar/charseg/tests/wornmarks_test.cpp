@@ -104,6 +104,10 @@ TEST_F(WornMarksTest, BrokenFullStopReadAsAColon) {
       {"whole ring read as a sigma, low after kana", u'た', {u'σ', 52, 182, 16, 17}, u'本', u'。'},
       {"sigma low before a Latin letter stays", u'た', {u'σ', 52, 182, 16, 17}, u'A', u'σ'},
       {"sigma reaching the middle of the line stays", u'差', {u'σ', 52, 176, 16, 22}, u'本', u'σ'},
+      {"heavy ring read as a small o, rejected, low after kana", u'す', {u'o', 52, 182, 16, 17, 0, true}, u'本', u'。'},
+      {"heavy ring read as り, rejected", u'す', {u'り', 52, 182, 16, 17, 0, true}, u'本', u'。'},
+      {"small o read surely stays", u'す', {u'o', 52, 182, 16, 17}, u'本', u'o'},
+      {"rejected o before a Latin letter stays", u'す', {u'o', 52, 182, 16, 17, 0, true}, u'A', u'o'},
   });
 }
 

@@ -645,10 +645,11 @@ TEST_F(EnglishRuns, TheJapaneseFormReadsAHyphenOrDigitReadAsAKanaOrKanjiInANumbe
   // digits, signs and spaces, a full stop and digit read as a sign before a percent
   // sign) takes the Latin
   // engine's digits and signs. A kana or kanji taller than the digits or read
-  // surely, a counter, a bar as wide as a kanji, and a piece the engine
-  // reads as letters keep their reading. A space the engine reads beside a
+  // surely, a counter, a bar as wide as a kanji, a kana a word space apart
+  // from the number and a piece the engine reads as letters keep their
+  // reading. A space the engine reads beside a
   // hyphen between digits is none of the print (the white beside a narrow 1).
-  enum Shape { kDigit, kTall, kTallWide, kBar, kWideBar, kFlag, kStem, kNarrow, kComma, kDigitComma, kDeep, kInk };
+  enum Shape { kDigit, kTall, kTallWide, kBar, kWideBar, kFlag, kStem, kNarrow, kComma, kDigitComma, kDeep, kInk, kApart };
   struct Piece {
     int at;
     Shape shape;
@@ -712,6 +713,8 @@ TEST_F(EnglishRuns, TheJapaneseFormReadsAHyphenOrDigitReadAsAKanaOrKanjiInANumbe
       {"a kanji higher than the digits, read poorly, between them", u"全部で1冊500円", {{4, kTallWide, 900}}, 3,
        {u"1", u"48", u"5", u"0", u"0"}, u"全部で1冊500円", false},
       {"a kana read surely", u"会議は3つ4つの部屋", {}, 3, {}, u"会議は3つ4つの部屋", false},
+      {"a kana as high as the digits a word space before a number", u"円から9,999円まで", {{2, kApart, 1330}}, 2, {},
+       u"円から9,999円まで", false},
       {"a counter read weakly", u"日付2026年4月", {{6, kDigit, 1200}}, 2, {}, u"日付2026年4月", false},
       {"a wave dash between numbers", u"人数は10〜20人", {{5, kWideBar, 1200}}, 3, {}, u"人数は10〜20人", false},
       {"the kanji one after a month", u"日付は4月一日に", {{5, kWideBar, 1200}}, 3, {}, u"日付は4月一日に", false},
@@ -741,6 +744,7 @@ TEST_F(EnglishRuns, TheJapaneseFormReadsAHyphenOrDigitReadAsAKanaOrKanjiInANumbe
         case kDigitComma: r->Set(left, 100, 16, 25); break;
         case kDeep: r->Set(left, 100, 16, 28); break;
         case kInk: r->Set(At(chain, p.at - 1)->Right() + 2, 100, 10, 20); break;
+        case kApart: r->Set(left - 8, 100, 10, 20); break;  // a word space after it
       }
     }
     PrintedLine reader;
