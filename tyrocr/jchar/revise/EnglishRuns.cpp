@@ -53,8 +53,9 @@ struct Run {
 };
 
 // Up to this many records read as something else may lie inside a Latin
-// word of a Japanese line (a ligature or two letters read as one kanji).
-constexpr int kMaxInsideWord = 2;
+// word of a Japanese line (a ligature or two letters read as one kanji; the
+// third only between letters read surely, see InsideLatinWord).
+constexpr int kMaxInsideWord = 3;
 // In a line that reads as Latin, up to this many (a ligature and the
 // letters and word space after it read as three kanji and signs: "office
 // supply" read o価㏄隔pβy).
@@ -101,8 +102,9 @@ bool AfterLetter(const _TYRCandInf* r) {
 // ends a word there too ("ABC-12皿で", "example.施を"): two letters or
 // digits the classifier took for one character. So does one after a sign
 // that a letter or digit follows (a path's first letter: "/?ar/scan").
-bool InsideLatinWord(const _TYRCandInf* x, int most = kMaxInsideWord) {
+bool InsideLatinWord(const _TYRCandInf* x, bool latinLine = false) {
   if (!MayBeInWord(x)) return false;
+  const int most = latinLine ? kMaxInsideLatinLineWord : kMaxInsideWord;
   const bool weak = x->GetValue(0) >= kWeakDistance;
   int between = 1;
   const _TYRCandInf* before = Prev(x);
@@ -119,6 +121,12 @@ bool InsideLatinWord(const _TYRCandInf* x, int most = kMaxInsideWord) {
   // the number (45?7-65).
   const bool numberEnds = r != nullptr && IsDigit(Code(before)) && IsAsciiSign(Code(r)) &&
                           !(Next(r) != nullptr && IsAlnum(Code(Next(r))));
+  // In a Japanese line a third such record lies inside a word only between
+  // letters or digits the classifier read surely (the middle of a
+  // hyphenated word: "north-offi" read 曲一岨); on a specked page the
+  // letters around a row of kanji are specks read poorly.
+  const bool sureSides = before->GetValue(0) < kPoorDistance && r != nullptr && r->GetValue(0) < kPoorDistance;
+  if (!latinLine && between > 2 && !sureSides) return false;
   if (r != nullptr && r->Width() > 0 && (IsAlnum(Code(r)) || IsAsciiSign(Code(r))) && !numberEnds) return true;
   return weak && before == Prev(x) && r == Next(x) && !(IsDigit(Code(before)) && !AfterLetter(before));
 }
@@ -169,7 +177,7 @@ void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess, bool word = 
     const bool stopAsDot = (c == u'·' || c == u'・') && x != from && Prev(x)->Width() > 0 &&
                            (after == nullptr || after->IsCR()) && 2 * x->Top() >= run.rect.Top() + run.rect.Bottom();
     const bool insideLatinLine = throughSpaces && !IsEngLikeChar(c) &&
-                                 (InsideLatinWord(x, kMaxInsideLatinLineWord) || wordEdge || stopAsDot);
+                                 (InsideLatinWord(x, true) || wordEdge || stopAsDot);
     if (word && !IsEngLikeChar(c)) {
       // A piece of a number (a hyphen, or a hyphen and a digit, read as a
       // kana, kanji or sign) joins it whatever it was read as.
@@ -432,9 +440,9 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
       adopt = TessGroup(reader, records[i], j, nonZero, fix, fixAndSpell, m, avg, inWord);
       // Inside a Latin word a kanji or sign is letters the classifier took
       // for one character: the engine's letters replace it.
-      // In a line that reads as Latin such a character may hold four
-      // letters (a ligature and the letters run into it: "firs" read 旨).
-      if ((run.word && nonZero < 4) || (run.throughSpaces && nonZero <= 4)) {
+      // Such a character may hold four letters (a ligature and the letters
+      // run into it: "firs" read 旨, "offi" read 岨).
+      if ((run.word || run.throughSpaces) && nonZero <= 4) {
         bool letters = !IsEngLikeChar(Code(j));
         for (size_t g = i; g < end; ++g) letters = letters && (records[g]->Width() == 0 || IsAlnum(Code(records[g])));
         adopt = adopt || letters;

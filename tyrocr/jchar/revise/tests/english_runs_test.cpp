@@ -432,7 +432,10 @@ TEST_F(EnglishRuns, JapaneseFormReadsLatinLinesAndLatinWords) {
   } words[] = {
       {"two kanji inside a word", u"のre卜匠intの", u"", u"のreprintの", u"のreprintの"},
       {"two surely read kanji inside a word", u"のre卜匠intの", u"...ss", u"のreprintの", u"のreprintの"},
-      {"three kanji are no word's", u"のre卜匠品ntの", u"", u"のreprintの", u"のre卜匠品ntの"},
+      {"three kanji between letters read poorly are no word's", u"のre卜匠品ntの", u"", u"のreprintの",
+       u"のre卜匠品ntの"},
+      {"three kanji between letters read surely are a word's middle", u"のre卜匠品ntの", u".ss...ss", u"のreprintの",
+       u"のreprintの"},
       {"a weak kanji ends a word before kana", u"はAB-1皿で", u".....w", u"はAB-10で", u"はAB-10で"},
       {"a weak kanji after an address's full stop", u"はab.施を", u"....w", u"はab.jを", u"はab.jを"},
       {"a sure kanji after a word stays", u"はAB-1皿で", u".....s", u"はAB-10で", u"はAB-1皿で"},
@@ -590,46 +593,60 @@ TEST_F(EnglishRuns, WordSpacesOfALatinLineAreTheEnginesWhereThePrintHasThem) {
 }  // namespace
 
 namespace {
-TEST_F(EnglishRuns, AKanjiOfALatinLineGivesWayToTheFourLettersItHolds) {
-  // "Read first now" whose f, i, r and s the classifier read as one kanji:
-  // the engine's four letters over it replace it, in both forms; five do not.
-  for (const std::u16string& held : {std::u16string(u"firs"), std::u16string(u"firsx")}) {
-    for (const bool japaneseId : {true, false}) {
-      SCOPED_TRACE(std::string(japaneseId ? "Japanese engine, " : "Latin engine, ") +
-                   std::to_string(held.size()) + " letters");
-      _TYRCandInf* chain = Chain(u"Read 旨t now\n", 900);
-      _TYRCandInf* kanji = At(chain, 5);
-      kanji->Set(kanji->Left(), 100, 40, 20);
-      for (_TYRCandInf* r = kanji->GetNextCand(); r != nullptr; r = r->GetNextCand())
-        if (r->Width() > 0) r->Set(r->Left() + 30, 100, r->Width(), 20);
-      PrintedLine reader;
-      for (const _TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand())
-        if (r->Width() > 0) reader.ink.push_back(*r);
-      reader.read = [&](const TYR::ITYRRect&) {
-        _TYRCandInf* reading = Reading(u"Read " + held + u"t now", 0, 700, true);
-        size_t k = 0;  // the classifier's record each engine record stands over
-        int inKanji = 0;
-        for (_TYRCandInf* e = reading; e != nullptr; e = e->GetNextCand()) {
-          if (e->IsSpace()) {
-            e->Set(0, 0, 0, 0);
-            continue;
+TEST_F(EnglishRuns, AKanjiInsideALatinWordGivesWayToTheFourLettersItHolds) {
+  // "Read first now" whose f, i, r and s the classifier read as one kanji,
+  // and "office" in a Japanese line whose f, f, i and c it read so: the
+  // engine's four letters over the kanji replace it, in both forms for the
+  // Latin line; five do not.
+  struct Line {
+    std::u16string line, before, after;  // the engine reads before + held + after
+    int kanji;                            // the kanji's place
+    std::u16string want;                  // with four letters held
+    bool japaneseOnly;
+  } lines[] = {{u"Read 旨t now\n", u"Read ", u"t now", 5, u"Read first now\n", false},
+               {u"資料はo旨eの\n", u"o", u"e", 4, u"資料はofficeの\n", true}};
+  for (const Line& l : lines) {
+    const std::u16string four = l.line == lines[0].line ? u"firs" : u"ffic";
+    for (const std::u16string& held : {four, four + u"x"}) {
+      for (const bool japaneseId : {true, false}) {
+        if (l.japaneseOnly && !japaneseId) continue;
+        SCOPED_TRACE(std::string(japaneseId ? "Japanese engine, " : "Latin engine, ") +
+                     std::to_string(held.size()) + " letters, kanji at " + std::to_string(l.kanji));
+        _TYRCandInf* chain = Chain(l.line, 900);
+        _TYRCandInf* kanji = At(chain, l.kanji);
+        kanji->Set(kanji->Left(), 100, 40, 20);
+        for (_TYRCandInf* r = kanji->GetNextCand(); r != nullptr; r = r->GetNextCand())
+          if (r->Width() > 0) r->Set(r->Left() + 30, 100, r->Width(), 20);
+        PrintedLine reader;
+        for (const _TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand())
+          if (r->Width() > 0) reader.ink.push_back(*r);
+        reader.read = [&](const TYR::ITYRRect& rect) {
+          _TYRCandInf* reading = Reading(l.before + held + l.after, 0, 700, true);
+          size_t k = 0;  // the classifier's record each engine record stands over
+          while (reader.ink[k].Right() <= rect.Left()) ++k;
+          int inKanji = 0;
+          for (_TYRCandInf* e = reading; e != nullptr; e = e->GetNextCand()) {
+            if (e->IsSpace()) {
+              e->Set(0, 0, 0, 0);
+              continue;
+            }
+            const TYR::ITYRRect& under = reader.ink[k];
+            if (under.Width() == 40 && inKanji < static_cast<int>(held.size())) {
+              e->Set(under.Left() + inKanji * 40 / static_cast<int>(held.size()), 100, 6, 20);
+              if (++inKanji == static_cast<int>(held.size())) ++k;
+            } else {
+              e->Set(under.Left(), 100, under.Width(), 20);
+              ++k;
+            }
           }
-          const TYR::ITYRRect& under = reader.ink[k];
-          if (k == 4 && inKanji < static_cast<int>(held.size())) {
-            e->Set(under.Left() + inKanji * 40 / static_cast<int>(held.size()), 100, 6, 20);
-            if (++inKanji == static_cast<int>(held.size())) ++k;
-          } else {
-            e->Set(under.Left(), 100, under.Width(), 20);
-            ++k;
-          }
-        }
-        return reading;
-      };
-      _TYRCandInf* made = chain;
-      if (japaneseId) RecogEnglishRunsJapanese(&reader, chain);
-      else RecogEnglishRunsTess(&reader, chain);
-      Own(made, chain);
-      EXPECT_EQ(Text(chain), held.size() == 4 ? u"Read first now\n" : u"Read 旨t now\n");
+          return reading;
+        };
+        _TYRCandInf* made = chain;
+        if (japaneseId) RecogEnglishRunsJapanese(&reader, chain);
+        else RecogEnglishRunsTess(&reader, chain);
+        Own(made, chain);
+        EXPECT_EQ(Text(chain), held.size() == 4 ? l.want : l.line);
+      }
     }
   }
 }
