@@ -139,3 +139,52 @@ _TYRCandInf* DropSignRuns(_TYRCandInf* chain) {
   }
   return head;
 }
+
+namespace {
+// A kana or kanji stands at least half as high or wide as the line's
+// characters (a small kana); a round record of a quarter of their size
+// both ways read as one, and poorly, is a speck. (A bar read as the kanji
+// one or the long vowel mark may be what a faint face leaves of it.)
+constexpr int kSpeckPart = 4;
+
+// The median of the records' larger side in the line from first on (0 for
+// under three of them), and the median of their middles across the line
+// (the middle of their tops and bottoms in a horizontal line, of their
+// left and right edges in a vertical one), twice over.
+int CharacterSize(_TYRCandInf* first, bool horizontal, int* middle2) {
+  std::vector<int> sizes, middles;
+  for (_TYRCandInf* r = first; r != nullptr && !r->IsCR(); r = Next(r))
+    if (!r->IsSpace() && Code(r) != 0) {
+      sizes.push_back(std::max(r->Width(), r->Height()));
+      middles.push_back(horizontal ? r->Top() + r->Bottom() : r->Left() + r->Right());
+    }
+  if (sizes.size() < 3) return 0;
+  std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+  std::nth_element(middles.begin(), middles.begin() + middles.size() / 2, middles.end());
+  *middle2 = middles[middles.size() / 2];
+  return sizes[sizes.size() / 2];
+}
+}  // namespace
+
+_TYRCandInf* DropSpeckCharacters(_TYRCandInf* chain, bool horizontal) {
+  _TYRCandInf* head = chain;
+  for (_TYRCandInf* first = chain; first != nullptr;) {
+    _TYRCandInf* next = NextLine(first);
+    int middle2 = 0;
+    const int size = CharacterSize(first, horizontal, &middle2);
+    for (_TYRCandInf* r = first; size > 0 && r != nullptr && !r->IsCR();) {
+      _TYRCandInf* after = Next(r);
+      const char16_t c = Code(r);
+      const bool round = r->Width() > 0 && r->Width() <= 2 * r->Height() && r->Height() <= 2 * r->Width();
+      // (a dot about the middle of the line is a middle dot's to read)
+      const int across2 = horizontal ? r->Top() + r->Bottom() : r->Left() + r->Right();
+      const bool middle = 3 * std::abs(across2 - middle2) <= size;
+      if ((IsHiraLike(c) || IsKata(c) || IsKanji(c)) && c != u'一' && c != u'ー' && r->GetValue(0) > kReadsWell &&
+          round && !middle && std::max(r->Width(), r->Height()) * kSpeckPart <= size)
+        head = ReplaceRun(head, r, r, nullptr);
+      r = after;
+    }
+    first = next;
+  }
+  return head;
+}

@@ -23,3 +23,12 @@ _TYRCandInf* DropNoiseLines(_TYRCandInf* chain);
 // (a Latin line's signs are read again by the Latin engine). Returns the
 // chain's new first record.
 _TYRCandInf* DropSignRuns(_TYRCandInf* chain);
+
+// Specks read as kana or kanji: a round record (neither side twice the
+// other) a quarter of the size of its line's characters or less, read
+// poorly as a kana or kanji (which stands half as high or wide as the line
+// at least), other than the kanji one and the long vowel mark (a faint
+// face may leave a short bar of them), away from the middle of the line
+// across (a sixth of the characters' size; a middle dot stands there).
+// Returns the chain's new first record.
+_TYRCandInf* DropSpeckCharacters(_TYRCandInf* chain, bool horizontal);

@@ -68,6 +68,7 @@ _TYRCandInf* CorrectResult(ResultServices& s, _TYRCandInf* chain, bool correct) 
     // read upright)
     chain = DropNoiseLines(chain);
     if (chain != nullptr) chain = DropSignRuns(chain);
+    if (chain != nullptr) chain = DropSpeckCharacters(chain, env.horizontal);
     if (chain == nullptr) return nullptr;
     if (correct) {
       ReviseByContext(env, chain);

@@ -131,4 +131,40 @@ TEST_F(NoiseLines, RunsOfSignsReadPoorlyLeaveAJapaneseLine) {
   }
 }
 
+// A speck read poorly as a kana or kanji: a round record a quarter of the
+// line's character size, away from the middle of the line, leaves it; one
+// read well, one at the middle (a middle dot's place), a short bar read as
+// the kanji one and a small kana half the size stay. The line's characters
+// are 40 x 40 at y 100; the record at place 3 is changed.
+TEST_F(NoiseLines, SpecksReadAsKanaOrKanjiLeaveTheLine) {
+  struct Case {
+    const char* what;
+    char16_t code;
+    int top, width, height;
+    uint16_t value;
+    bool stays;
+  } cases[] = {
+      {"speck at the top read as a kana", u'ぶ', 100, 9, 5, 1740, false},
+      {"speck at the foot read as a kanji", u'本', 132, 8, 8, 1300, false},
+      {"speck read well", u'ぶ', 100, 9, 5, 850, true},
+      {"dot at the middle of the line", u'テ', 116, 8, 8, 1394, true},
+      {"short bar read as the kanji one", u'一', 119, 8, 2, 1300, true},
+      {"small kana half the size", u'ゃ', 120, 20, 20, 1300, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::u16string line = u"参加者?らは\n";
+    line[3] = c.code;
+    _TYRCandInf* chain = Chain(line, 800, 40, 40);
+    _TYRCandInf* r = At(chain, 3);
+    r->Set(r->Left(), c.top, c.width, c.height);
+    r->cand[0].value = c.value;
+    _TYRCandInf* after = DropSpeckCharacters(chain, true);
+    Own(chain, after);
+    std::u16string want = line;
+    if (!c.stays) want.erase(3, 1);
+    EXPECT_EQ(Text(after), want);
+  }
+}
+
 }  // namespace
