@@ -472,14 +472,14 @@ bool CAccessAPL_REGN::GetBoxRun(TextRun* run) {
       if (mark && linePos_ != -1 && columnEnd_ >= 0 && first->y >= columnEnd_ - s / 4 &&
           int64_t{first->y} + first->height <= columnEnd_ + s + cs + s / 4)
         top = static_cast<int>(columnEnd_);
-      if (linePos_ == -1 || (!mark && std::abs(left - linePos_) > s / 2)) linePos_ = left;
+      if (linePos_ == -1) linePos_ = left;
       *run = TextRun{{}, linePos_, top, s, s + cs, 0, 0, s, false};
       runEnd = top + s + cs;
     } else {
       GlyphBox g = HorizontalBox(IndexOf(Code(first)), mincho);
       left = std::max(0, static_cast<int>(first->x - g.left * s / 100.0));
       top = std::max(0, static_cast<int>(first->y - g.top * s / 100.0));
-      if (linePos_ == -1 || std::abs(top - linePos_) > s / 2) linePos_ = top;
+      if (linePos_ == -1) linePos_ = top;
       *run = TextRun{{}, left, linePos_, s + cs, s, 0, 0, s, false};
       runEnd = left + s + cs;
     }

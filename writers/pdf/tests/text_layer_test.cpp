@@ -148,6 +148,29 @@ TEST(Walker, LeadingSpacesLineEndsAndStrayBoxes) {
   EXPECT_NE(runs[1].y, runs[2].y);
 }
 
+TEST(Walker, ALineTurnedOnThePageKeepsOnePlaceForAllItsRuns) {
+  // Kanji (each a run of its own) of a page turned by about 1.5 degrees:
+  // each stands two pixels further down (across, in a column) than the one
+  // before, so that none lies a font size (40) off the line's average, but
+  // the first and last half of one off it. A reader sets every run of the
+  // line on one line; runs on places half a font size apart read as lines
+  // of their own, out of order.
+  for (bool vertical : {false, true}) {
+    SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+    PageRecords page;
+    std::vector<CharSpec> chars;
+    for (int i = 0; i < 30; ++i) {
+      const int along = 200 + 42 * i, across = 200 + 2 * i;
+      chars.push_back(vertical ? CharSpec{kHon, across, along, 38, 38} : CharSpec{kHon, along, across, 38, 38});
+    }
+    auto runs = Runs(vertical ? page.Text(150, 150, 100, 1400, 400, 72, page.Chain(chars), true)
+                              : page.Text(150, 150, 1400, 100, 400, 72, page.Chain(chars)),
+                     1, 0);
+    ASSERT_EQ(runs.size(), 30u);
+    for (const TextRun& r : runs) EXPECT_EQ(vertical ? r.x : r.y, vertical ? runs[0].x : runs[0].y);
+  }
+}
+
 TEST(Walker, FlowLayoutExtentAndVerticalVoicedKana) {
   PageRecords page;
   std::vector<CharSpec> ten;
