@@ -438,6 +438,12 @@ bool ContextPass::ApplyRule() {
     case u'目':
       if (IsDigit(p_) || DayOfTheMonth()) Arrow(u'日');
       return false;
+    case u'ぺ':
+      // No word holds ぺ without kana beside it: standing alone (after a
+      // number, a noun or a space, before a kanji, a mark or the line's end)
+      // it is the particle へ, whose end the classifier took for a ring.
+      if (!IsHiraLike(p_) && !IsKataLike(p_) && !IsHiraLike(n_) && !IsKataLike(n_)) Arrow(u'へ');
+      return false;
     case u'統':
       if (IsOneOf(n_, u"いかきくけこ") && cur_->GetCode(1) == u'続' && cur_->GetValue(1) < cur_->GetValue(0) + 30)
         Arrow(u'続');
