@@ -93,12 +93,13 @@ TEST_F(CalibScreen, APersonStopsThenRunsTheCalibration) {
   ASSERT_TRUE(dlg.startButton()->isEnabled());
   ExpectLooksRendered(&dlg, "idle");
 
-  // Start, then stop with the same button once the run is under way.
+  // Start, then stop with the same button once the run is under way (at
+  // once: a loaded machine may finish the simulated run while the screen is
+  // read back, so the running window is looked at in the second run).
   ASSERT_TRUE(Click(dlg.startButton()));
   ASSERT_TRUE(WaitFor([&] { return dlg.progressBar()->value() > 0; }, 30000));
   EXPECT_FALSE(dlg.endButton()->isEnabled());
   EXPECT_EQ(dlg.startButton()->text().toStdString(), "キャリブレーション中止");
-  ExpectLooksRendered(&dlg, "running");
   ASSERT_TRUE(Click(dlg.startButton()));
   ASSERT_TRUE(WaitFor([&] { return dlg.endButton()->isEnabled(); }, 60000));
   EXPECT_EQ(dlg.stepText()->text().toStdString(), "キャンセルしました。");
@@ -107,6 +108,8 @@ TEST_F(CalibScreen, APersonStopsThenRunsTheCalibration) {
   // Start again and let it finish: the result, the full bar, no second run.
   ASSERT_TRUE(Click(dlg.startButton()));
   ASSERT_TRUE(WaitFor([&] { return !dlg.endButton()->isEnabled(); }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return dlg.progressBar()->value() > 0; }, 30000));
+  ExpectLooksRendered(&dlg, "running");
   ASSERT_TRUE(WaitFor([&] { return dlg.endButton()->isEnabled(); }, 180000));
   EXPECT_EQ(dlg.stepText()->text().toStdString(), "正常に終了しました。");
   EXPECT_EQ(dlg.progressBar()->value(), 100);
