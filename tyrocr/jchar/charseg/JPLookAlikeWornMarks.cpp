@@ -34,9 +34,9 @@ int RecogLineStrJP::MarkSpan(const LookAlikeStep& s, int* upper, int* base) {
 // before a Latin letter), and the specks at its sides stand apart or are
 // lost. A heavy face fills the ring in: read very poorly (rejected) as a
 // small o, e or り, before Japanese text or last on its line. A colon's dots
-// stand about the middle of the line. So such a
-// reading after Japanese text in a horizontal line, at most two fifths of
-// the line's height both ways (half for a sigma or a filled ring), wholly in the lower half of
+// stand about the middle of the line. So such a reading after Japanese
+// text in a horizontal line, at most two fifths of the line's height both
+// ways (half for a sigma or a filled ring), wholly in the lower half of
 // the line and reaching its lowest quarter, is the full stop; read as a
 // closing corner bracket while an opening one stands open before it, it is
 // that bracket's worn arm (ClosingBracketOpen).

@@ -124,13 +124,13 @@ bool StandsAsHyphen(const _TYRCandInf* r) {
 }
 
 namespace {
-constexpr int kMostPieces = 4;
+constexpr int kMostPieces = 4;  // the pieces of two touching digits at most
 
 // The white between r and its neighbour n after it (step 1) or before it
 // (step -1).
 int GapBetween(const _TYRCandInf* r, const _TYRCandInf* n, int step) {
   return step > 0 ? n->Left() - r->Right() : r->Left() - n->Right();
-}  // the pieces of two touching digits at most
+}
 
 const _TYRCandInf* Step(const _TYRCandInf* r, int step) { return step < 0 ? Prev(r) : Next(r); }
 
@@ -203,16 +203,16 @@ bool EdgeOfNumber(const _TYRCandInf* x) {
     const _TYRCandInf* digit = Step(x, step);
     if (IsNumberSign(digit)) digit = Step(digit, step);
     if (!IsDigitRecord(digit)) continue;
-    const _TYRCandInf* more = Step(digit, step);
+    const _TYRCandInf* inner = Step(digit, step);  // the number's record after its first digit
     // (a percent sign after the digit ends a number as a digit would: 2.5%
     // read Σ5%)
-    const bool percent = step > 0 && more != nullptr && more->Width() > 0 && Code(more) == u'%';
+    const bool percent = step > 0 && inner != nullptr && inner->Width() > 0 && Code(inner) == u'%';
+    const _TYRCandInf* more = inner;
     if (IsNumberSign(more) || (IsPieceCandidate(more) && NumberPiece(more, digit))) more = Step(more, step);
     const bool moreDigits = IsDigitRecord(more) || InPieceRow(more) || percent;
     // x stands as close to the number as its characters stand together: a
     // word space parts a kana or kanji from the number beside it (から 9,999
     // read か5 9,999 in a heavy face, whose kana stand as high as its digits).
-    const _TYRCandInf* inner = Step(digit, step);
     const int innerGap = inner != nullptr && inner->Width() > 0 ? std::max(0, GapBetween(digit, inner, step)) : 0;
     if (GapBetween(x, Step(x, step), step) > innerGap + std::max(2, digit->Height() / 8)) continue;
     const _TYRCandInf* other = Step(x, -step);

@@ -472,6 +472,10 @@ bool CAccessAPL_REGN::GetBoxRun(TextRun* run) {
       if (mark && linePos_ != -1 && columnEnd_ >= 0 && first->y >= columnEnd_ - s / 4 &&
           int64_t{first->y} + first->height <= columnEnd_ + s + cs + s / 4)
         top = static_cast<int>(columnEnd_);
+      // The line keeps the place measured over its characters: a turned
+      // page's drift, a speck or an upright digit placed by the table would
+      // set the rest of it elsewhere, and a reader takes the parts for lines
+      // of their own. (A character a font size off breaks the line.)
       if (linePos_ == -1) linePos_ = left;
       *run = TextRun{{}, linePos_, top, s, s + cs, 0, 0, s, false};
       runEnd = top + s + cs;
@@ -479,7 +483,7 @@ bool CAccessAPL_REGN::GetBoxRun(TextRun* run) {
       GlyphBox g = HorizontalBox(IndexOf(Code(first)), mincho);
       left = std::max(0, static_cast<int>(first->x - g.left * s / 100.0));
       top = std::max(0, static_cast<int>(first->y - g.top * s / 100.0));
-      if (linePos_ == -1) linePos_ = top;
+      if (linePos_ == -1) linePos_ = top;  // (as in a column)
       *run = TextRun{{}, left, linePos_, s + cs, s, 0, 0, s, false};
       runEnd = left + s + cs;
     }
