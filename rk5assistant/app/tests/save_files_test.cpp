@@ -300,7 +300,8 @@ TEST_F(SaveFiles, AFailedFolderSyncDeletesNothingAndIsReported) {
 
 // A copy's work file beside its target carries its writer's tag: those of
 // copies that were cut off go when the next page is copied into that
-// folder; another host's (a folder shared over the network) stay.
+// folder (of an earlier boot once a day old); another machine's (a folder
+// shared over the network) stay.
 TEST_F(SaveFiles, WorkFilesOfDeadCopiesGoWithTheNextSave) {
   platform::testing::ActAsFatVolume(P("out"));
   struct Reset {
@@ -309,8 +310,10 @@ TEST_F(SaveFiles, WorkFilesOfDeadCopiesGoWithTheNextSave) {
   const pid_t gone = worktags::GoneProcess();
   const std::string dead = P("out/" + worktags::TagOf(".save", gone) + "Ab12Cd.tmp");
   const std::string earlierBoot = P("out/" + worktags::TagOf(".save", getpid(), "", "0ld8oot") + "Ab12Ce.tmp");
-  const std::string otherHost = P("out/" + worktags::TagOf(".save", gone, "0therH0st") + "Ef34Gh.tmp");
+  const std::string otherHost = P("out/" + worktags::TagOf(".save", gone, worktags::kOtherMachine) + "Ef34Gh.tmp");
   for (const std::string& path : {dead, earlierBoot, otherHost}) Touch(path, "cut");
+  const timespec dayOld[2] = {{time(nullptr) - 25 * 3600, 0}, {time(nullptr) - 25 * 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, earlierBoot.c_str(), dayOld, 0), 0);
   MakeRun(1);
   EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), 0);
   EXPECT_EQ(Read(P("out/Scan.jpg")), "page0");
