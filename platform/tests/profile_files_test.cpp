@@ -22,7 +22,9 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
+#include "platform/settings_lock.h"
 #include "platform/stale_files.h"
+#include "platform/sync.h"
 
 using namespace platform;
 
@@ -283,6 +285,65 @@ TEST_F(Files, StaleTaggedEntriesOfGoneProcessesAreRemoved) {
   ASSERT_EQ(utimensat(AT_FDCWD, tree.c_str(), dayOld, AT_SYMLINK_NOFOLLOW), 0);
   RemoveStaleTagged(work, "ZqDoc-");
   EXPECT_FALSE(FolderExists(tree));
+}
+
+// A shared settings file is read, changed and written back under its lock
+// (a lock file that another program holds here through its own open): a
+// write waits while another program holds it, and is refused, with the
+// guard told, after the wait; a batch holds it from its opening to its
+// commit, its thread takes it again while other threads wait; where no
+// lock file can be made, nothing is written. The lock file stays.
+TEST_F(Profile, ASharedFileIsRewrittenUnderItsLock) {
+  const std::string ini = Path("shared.ini"), lockFile = Path(".shared.lock");
+  ASSERT_TRUE(WriteFileAtomic(ini, "[A]\r\nx=1\r\n"));
+  std::vector<int> refused;
+  GuardProfileFile(ini, {lockFile, 200, [&](const std::string& file, int error) {
+                           EXPECT_EQ(file, ini);
+                           refused.push_back(error);
+                         }});
+  const int other = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  EXPECT_FALSE(WriteProfileString(ini, "A", "x", "2"));
+  EXPECT_EQ(errno, ETIMEDOUT);
+  {
+    ProfileBatch batch(ini);
+    EXPECT_EQ(batch.Error(), ETIMEDOUT);
+    EXPECT_FALSE(WriteProfileString(ini, "A", "y", "3"));
+    EXPECT_FALSE(batch.Commit());
+  }
+  EXPECT_EQ(refused, (std::vector<int>{ETIMEDOUT, ETIMEDOUT}));
+  // Released while a write waits: the write is made.
+  std::thread release([&] {
+    Sleep(50);
+    flock(other, LOCK_UN);
+  });
+  EXPECT_TRUE(WriteProfileString(ini, "A", "x", "2"));
+  release.join();
+  {
+    ProfileBatch batch(ini);
+    EXPECT_EQ(batch.Error(), 0);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_TRUE(SettingsLock(lockFile, 0).Held());
+    std::thread elsewhere([&] { EXPECT_EQ(SettingsLock(lockFile, 50).Error(), ETIMEDOUT); });
+    elsewhere.join();
+    EXPECT_TRUE(WriteProfileString(ini, "A", "x", "3"));
+    EXPECT_TRUE(batch.Commit());
+    EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    flock(other, LOCK_UN);
+  }
+  close(other);
+  EXPECT_EQ(GetProfileString(ini, "A", "x"), "3");
+  EXPECT_EQ(GetProfileString(ini, "A", "y"), "");
+  EXPECT_TRUE(FileExists(lockFile));
+
+  const std::string blocked = Path("blocked.ini");
+  ASSERT_TRUE(WriteFileAtomic(blocked, "[A]\r\nx=1\r\n"));
+  ASSERT_TRUE(MakePrivateFolder(Path(".blocked.lock")));
+  GuardProfileFile(blocked, {Path(".blocked.lock"), 200, nullptr});
+  EXPECT_FALSE(WriteProfileString(blocked, "A", "x", "2"));
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_EQ(ProfileLock(blocked).Error(), EISDIR);
+  EXPECT_EQ(GetProfileString(blocked, "A", "x"), "1");
 }
 
 TEST_F(Files, AtomicWriteAndUniqueNames) {
