@@ -30,9 +30,10 @@ struct LockState {
 
 LockState& StateOf(const std::string& lockFile) {
   static std::mutex mutex;
-  static std::map<std::string, std::unique_ptr<LockState>> states;  // live as long as the process
+  // Never destroyed: a thread may still take a lock while the process ends.
+  static auto* states = new std::map<std::string, std::unique_ptr<LockState>>;
   std::lock_guard<std::mutex> guard(mutex);
-  std::unique_ptr<LockState>& state = states[lockFile];
+  std::unique_ptr<LockState>& state = (*states)[lockFile];
   if (!state) state = std::make_unique<LockState>();
   return *state;
 }

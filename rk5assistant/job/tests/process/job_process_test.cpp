@@ -136,6 +136,7 @@ class JobProgram : public ::testing::Test {
   }
   void TearDown() override {
     scanner_.reset();
+    otherScanners_.clear();
     for (size_t i = 0; i < saved_.size(); ++i) {
       if (saved_[i] == "\x01") unsetenv(kVariables[i]);
       else setenv(kVariables[i], saved_[i].c_str(), 1);
@@ -168,9 +169,10 @@ class JobProgram : public ::testing::Test {
     job->PrefixNumberStart = 1;
     ASSERT_TRUE(jobs.SaveJob(0));
   }
-  // Prints the sheets and starts the simulator with them in its feeder;
-  // false without ImageMagick.
-  bool StartScanner(int sheets) {
+  // Prints the sheets and starts the simulator with them in its feeder,
+  // its socket in the runtime folder given (else the test's own); false
+  // without ImageMagick.
+  bool StartScanner(int sheets, const std::string& runtime = "") {
     std::vector<std::string> args = {BuiltProgram("rk5scannersim"), "--socket", "jobs.sock", "--keep-parent",
                                      "--sheets"};
     for (int n = 1; n <= sheets; ++n) {
@@ -183,9 +185,14 @@ class JobProgram : public ::testing::Test {
       }
       args.push_back(sheet);
     }
-    scanner_ = std::make_unique<Child>();
-    if (!scanner_->Start(args)) return false;
-    const std::string socket = P("run/lumidesk/jobs.sock");
+    auto scanner = std::make_unique<Child>();
+    if (!runtime.empty()) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const bool started = scanner->Start(args);
+    setenv("XDG_RUNTIME_DIR", P("run").c_str(), 1);
+    if (runtime.empty()) scanner_ = std::move(scanner);
+    else otherScanners_.push_back(std::move(scanner));
+    if (!started) return false;
+    const std::string socket = (runtime.empty() ? P("run") : runtime) + "/lumidesk/jobs.sock";
     for (int waited = 0; waited < 20000 && access(socket.c_str(), F_OK) != 0; waited += 10) platform::Sleep(10);
     return access(socket.c_str(), F_OK) == 0;
   }
@@ -295,6 +302,7 @@ class JobProgram : public ::testing::Test {
   std::string dir_, settings_, ini_, profileFile_;
   std::vector<std::string> saved_;
   std::unique_ptr<Child> scanner_;
+  std::vector<std::unique_ptr<Child>> otherScanners_;  // with runtime folders of their own
 };
 
 // A termination request when the third sheet is reported read ends the
@@ -658,6 +666,42 @@ TEST_F(JobProgram, ResidentProgramStartedDuringARunLeavesTheRunAlone) {
   EXPECT_NE(resident.output.find("終了の指示（SIGTERM）を受けたため、終了しました。"), std::string::npos)
       << resident.output;
   EXPECT_TRUE(RunFolders().empty());
+}
+
+// Two runs without windows of one numbered job, each on a scanner of its
+// own, sharing the settings, save and state folders but each with its own
+// runtime folder (two machines sharing a home folder), overwriting on, and
+// with a settings file that holds no application list yet (each start
+// writes it): the settings lock lives beside the settings file, so they
+// never share a number: six files for six sheets, and the stored number
+// ends past all of them.
+TEST_F(JobProgram, TwoRunsWithRuntimeFoldersOfTheirOwnNeverShareANumber) {
+  SetUpJob(FILE_FORMAT_JPEG);
+  {
+    CLaunchJobManager jobs(ini_);
+    jobs.GetJob(0)->UpdateFileName = 1;
+    ASSERT_TRUE(jobs.SaveJob(0));
+  }
+  for (const char* section : {"ListCount", "APP_DATA"})
+    ASSERT_TRUE(WritePrivateProfileStringA(section, nullptr, nullptr, ini_.c_str()));
+  const std::string runtimes[2] = {P("run-a"), P("run-b")};
+  for (const std::string& runtime : runtimes) {
+    fs::create_directory(runtime);
+    if (!StartScanner(3, runtime)) GTEST_SKIP() << "no ImageMagick to print sheets";
+  }
+  Child jobs[2];
+  for (int n = 0; n < 2; ++n) {
+    setenv("XDG_RUNTIME_DIR", runtimes[n].c_str(), 1);
+    const bool started = StartJob(jobs[n]);
+    setenv("XDG_RUNTIME_DIR", P("run").c_str(), 1);
+    ASSERT_TRUE(started);
+  }
+  for (Child& job : jobs) EXPECT_EQ(job.Finish(), 0) << job.output;
+  EXPECT_EQ(Files(P("docs")), (std::vector<std::string>{"scan001.jpg", "scan002.jpg", "scan003.jpg", "scan004.jpg",
+                                                       "scan005.jpg", "scan006.jpg"}))
+      << jobs[0].output << jobs[1].output;
+  EXPECT_EQ(platform::GetProfileString(ini_, "ProgramData0", "PrefixNumberStart"), "7");
+  EXPECT_TRUE(platform::FileExists(platform::JoinPath(settings_, ".Rk5Assistant.lock")));
 }
 
 // Settings that cannot be written (their folder's place is taken) would
