@@ -139,8 +139,10 @@ std::string NewKeptName(const std::string& path) {
 // a new one when that is taken (pages kept earlier under the same name);
 // its lock file goes once the new name is taken. The new name is synced
 // into the runs folder: a handed-over folder whose rename a power cut
-// undid would be emptied at the next start. The kept folder's path with a
-// trailing "/"; empty when no rename succeeded.
+// undid would be emptied at the next start. A rename whose sync failed
+// took effect all the same: the pages are under the new name now, which
+// is the one given (and logged). The kept folder's path with a trailing
+// "/"; empty when no rename succeeded.
 std::string KeepAs(const std::string& path, const char* prefix) {
   std::string kept = Renamed(path, prefix, kKeptPrefix);
   int error = platform::RenameNoReplace(path, kept);
@@ -148,7 +150,11 @@ std::string KeepAs(const std::string& path, const char* prefix) {
     kept = NewKeptName(path);
     error = platform::RenameNoReplace(path, kept);
   }
-  if (error != 0) return {};
+  if (error == platform::kPublishedUnsynced)
+    WriteErrorLog(nullptr, "%s %s -> %s", SettingsText("名前の変更をディスクに書き込めませんでした（書き込みエラー）:").c_str(),
+                  path.c_str(), kept.c_str());
+  else if (error != 0)
+    return {};
   unlink(LockFile(kept).c_str());
   return kept + "/";
 }
