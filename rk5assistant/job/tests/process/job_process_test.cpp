@@ -704,6 +704,40 @@ TEST_F(JobProgram, TwoRunsWithRuntimeFoldersOfTheirOwnNeverShareANumber) {
   EXPECT_TRUE(platform::FileExists(platform::JoinPath(settings_, ".Rk5Assistant.lock")));
 }
 
+// A runs folder that cannot be written (a read-only file system here): the
+// run says why and where, and that no sheet was fed, and feeds none; a
+// dead run found there is announced as at any start, and left where it is.
+TEST_F(JobProgram, AReadOnlyRunsFolderIsToldAndItsDeadRunAnnounced) {
+  SetUpJob(FILE_FORMAT_JPEG);
+  if (!StartScanner(3)) GTEST_SKIP() << "no ImageMagick to print sheets";
+  const std::string runs = P("state/lumidesk/scans");
+  fs::create_directories(runs);
+  fs::permissions(P("state/lumidesk"), fs::perms::owner_all, fs::perm_options::replace);
+  Child job;
+  const std::string script = "mount -t tmpfs -o size=1m,mode=0700 tmpfs \"$1\" || exit 77; "
+                             "mkdir \"$1/run-dead\" && echo page >\"$1/run-dead/page0001.jpg\" && : >\"$1/run-dead/.lock\" "
+                             "&& mount -o remount,ro \"$1\" || exit 77; exec \"$2\" --run-job 0";
+  ASSERT_TRUE(job.Start({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script, "sh", runs,
+                         BuiltProgram("rk5assistant")}));
+  const int status = job.Finish();
+  if (status == 77 || job.output.find("unshare:") != std::string::npos)
+    GTEST_SKIP() << "no file system can be mounted here";
+  EXPECT_EQ(status, 1) << job.output;
+  EXPECT_NE(job.output.find("前回のスキャンが途中で終了したため、保存されていない画像を次のフォルダに残してあります。\r\n" +
+                            runs + "/run-dead/"),
+            std::string::npos)
+      << job.output;
+  EXPECT_NE(job.output.find("スキャンした画像を置くフォルダに書き込めないため、スキャンを開始しませんでした。"
+                            "原稿は送られていません。\r\n書き込めないのは次のフォルダです（読み取り専用のファイルシステムです）。\r\n" +
+                            runs + "/"),
+            std::string::npos)
+      << job.output;
+  EXPECT_EQ(ScannedSheets(job.output), 0) << job.output;
+  EXPECT_EQ(SheetsLeft(), 3);
+  EXPECT_TRUE(Files(P("docs")).empty());
+  StopScanner();
+}
+
 // Settings that cannot be written (their folder's place is taken) would
 // lose the sequence number and every change: the headless run checks them
 // as the resident program does, says so and scans nothing.
