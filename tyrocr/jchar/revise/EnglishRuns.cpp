@@ -373,6 +373,43 @@ void SetWordBoxesSideBySide(_TYRCandInf* reading) {
   }
 }
 
+// The run's records at its start (front) or end that the reading does not
+// reach: none of its records is matched to them and they lie wholly before
+// its first inked record, or after its last; two characters at least. The engine may read only part
+// of the picture it is given (a Japanese line read whole as Latin gives up
+// after an address: "資料はdocs." and no more); what it did not read keeps
+// the classifier's reading.
+std::vector<_TYRCandInf*> Unreached(_TYRCandInf* reading, const std::vector<_TYRCandInf*>& matched, const Run& run,
+                                    bool front) {
+  int inkLeft = 0, inkRight = 0;
+  bool ink = false;
+  for (const _TYRCandInf* e = reading; e != nullptr; e = Next(e))
+    if (e->Width() > 0) {
+      inkLeft = ink ? std::min(inkLeft, e->Left()) : e->Left();
+      inkRight = ink ? std::max(inkRight, e->Right()) : e->Right();
+      ink = true;
+    }
+  std::vector<_TYRCandInf*> v;
+  if (!ink) return v;
+  const auto reached = [&](const _TYRCandInf* j) {
+    if (std::find(matched.begin(), matched.end(), j) != matched.end()) return true;
+    return j->Width() > 0 && (front ? j->Right() > inkLeft : j->Left() < inkRight);
+  };
+  for (_TYRCandInf* j = front ? run.first : run.last; j != nullptr && !reached(j); j = front ? Next(j) : Prev(j)) {
+    v.push_back(j);
+    if (j == (front ? run.last : run.first)) break;
+  }
+  if (!front) std::reverse(v.begin(), v.end());
+  // (a space that no record of the classifier follows or precedes there is
+  // the reading's to set)
+  while (!v.empty() && v.back()->Width() <= 0 && front) v.pop_back();
+  while (!v.empty() && v.front()->Width() <= 0 && !front) v.erase(v.begin());
+  // (one record there is the engine's to drop: a speck, or a character the
+  // classifier read twice)
+  if (std::count_if(v.begin(), v.end(), [](const _TYRCandInf* j) { return j->Width() > 0; }) < 2) v.clear();
+  return v;
+}
+
 // Builds the output of a run from the groups of the reading.
 _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, const std::vector<_TYRCandInf*>& matched,
                    const Run& run, bool tess) {
@@ -380,6 +417,7 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
   bool adopted = false;
   std::vector<_TYRCandInf*> records;
   for (_TYRCandInf* e = reading; e != nullptr; e = Next(e)) records.push_back(e);
+  for (_TYRCandInf* j : Unreached(reading, matched, run, true)) out = AppendTo(out, CopyOf(j));
   // Marks the Latin engine reads beyond those the classifier found: a
   // full stop or comma is ink of its own, and the engine's network adds one
   // after a word that ends where its picture's white margin begins.
@@ -529,6 +567,7 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
     }
     i = end;
   }
+  for (_TYRCandInf* j : Unreached(reading, matched, run, false)) out = AppendTo(out, CopyOf(j));
   if (!adopted) {
     if (out != nullptr) ITYRCandInfBase::Destroy(out);
     out = nullptr;

@@ -937,6 +937,32 @@ TEST_F(EnglishRuns, TheJapaneseFormReadsANumberWithADigitLeftUnreadOrJoined) {
   }
 }
 
+// A Japanese line that reads as Latin is read whole; where the engine reads
+// only part of it ("資料はdocs." and nothing after), the rest keeps the
+// classifier's reading: no part of a line is lost to the re-reading.
+TEST_F(EnglishRuns, WhatTheEngineDoesNotReadOfALineKeepsItsReading) {
+  const std::u16string line = u"資料はdocs.example.co.jpのreport.pdfです。";
+  struct Case {
+    const char* what;
+    std::u16string seen;
+    int at;
+  } cases[] = {
+      {"the engine stops after an address's first full stop", u"資料はdocs.", 0},
+      {"the engine begins after the line's first characters", u"example.co.jpのreport.pdfです。", 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LatinStandIn reader;
+    reader.read = [&](const TYR::ITYRRect&) { return Reading(c.seen, c.at, 700, true); };
+    _TYRCandInf* chain = Chain(line + u"\n", 900);
+    _TYRCandInf* made = chain;
+    RecogEnglishRunsJapanese(&reader, chain);
+    Own(made, chain);
+    EXPECT_EQ(reader.lines, 1);
+    EXPECT_EQ(Text(chain), line + u"\n");
+  }
+}
+
 TEST_F(EnglishRuns, TheJapaneseFormLoadsItsLatinEngineForALatinWordOnly) {
   // Japanese lines with what reads as letters (height in pixels; the line's
   // characters are 20 high): the engine is loaded for a word of three
