@@ -805,6 +805,17 @@ int CommonHeight(const _TYRCandInf* first, bool line) {
 bool OfWordHeight(const _TYRCandInf* r, int common, int dpi) {
   return 5 * r->Height() >= 2 * common && r->Height() >= dpi * 9 / 254;
 }
+// Whether r has the shape of a letter or digit of its line: no more than a
+// third higher than the line's characters commonly are, and a digit no
+// wider than four fifths of that height. On a worn or specked page a
+// bracket or a stroke that reaches above and below the line reads as a
+// digit or letter (） read 3, a worn kanji's stroke b), and a kana as wide
+// as high as a digit (し read 6); the letters and digits of any face are
+// no higher than its kanji, its digits narrower than high.
+bool ShapedAsLetter(const _TYRCandInf* r, int common) {
+  if (3 * r->Height() > 4 * common) return false;
+  return !IsDigit(Code(r)) || 5 * r->Width() <= 4 * common;
+}
 int LineCommonHeight(const Run& run, int areaHeight) {
   _TYRCandInf* start = run.first;
   while (Prev(start) != nullptr && !Prev(start)->IsCR()) start = Prev(start);
@@ -820,14 +831,16 @@ int LineCommonHeight(const Run& run, int areaHeight) {
 // read as one: within kLetterReading of the classifier's distance, which
 // printed letters of faces it does not know reach (740-940) and the
 // pieces of a worn kana or kanji taken for letters do not (1100 and more).
-// The Japanese engine's form loads its Latin engine only for such a run.
+// The Japanese engine's form loads its Latin engine only for such a run,
+// whose letters also have a letter's shape (shaped).
 constexpr int kWordLetters = 3;
 constexpr int kLetterReading = 1100;
-bool HoldsLatinWord(const Run& run, int areaHeight, int dpi) {
+bool HoldsLatinWord(const Run& run, int areaHeight, int dpi, bool shaped = false) {
   const int common = LineCommonHeight(run, areaHeight);
   int inRow = 0;
   for (const _TYRCandInf* r = run.first; r != nullptr; r = Next(r)) {
-    const bool letter = IsLatin(Code(r)) && OfWordHeight(r, common, dpi) && r->GetValue(0) <= kLetterReading;
+    const bool letter = IsLatin(Code(r)) && OfWordHeight(r, common, dpi) && r->GetValue(0) <= kLetterReading &&
+                        (!shaped || ShapedAsLetter(r, common));
     inRow = letter ? inRow + 1 : 0;
     if (inRow >= kWordLetters) return true;
     if (r == run.last) break;
@@ -841,19 +854,27 @@ bool HoldsLatinWord(const Run& run, int areaHeight, int dpi) {
 // a mark left unread), as high as a letter of the line (as for
 // HoldsLatinWord; a piece of a character is no such thing), and at least
 // three letters and digits of that height around it. Such a run is read again
-// whatever its mean distance, a number too, and the Latin engine is loaded
-// for it.
+// whatever its mean distance, a number too. The Latin engine is loaded for
+// it where (shaped) its characters also have the shape of letters and
+// digits; a record higher than the line, or read as a digit and as wide as
+// a kana, counts for nothing, and the pieces of a number only beside a
+// letter or digit that counts: on a worn or specked Japanese page a bracket
+// read as a digit takes the kana and kanji beside it for pieces of its
+// number (） read 3: 3、水の).
 constexpr int kTokenCharacters = 3;
-bool HoldsBrokenToken(const Run& run, int areaHeight, int dpi) {
+bool HoldsBrokenToken(const Run& run, int areaHeight, int dpi, bool shaped = false) {
   if (!run.word) return false;
   const int common = LineCommonHeight(run, areaHeight);
-  int characters = 0;
+  int characters = 0, alnum = 0;
   bool brokenCharacter = false;
   for (const _TYRCandInf* r = run.first; r != nullptr; r = Next(r)) {
-    if (OfWordHeight(r, common, dpi)) {
+    if (shaped && (3 * r->Height() > 4 * common || (IsAlnum(Code(r)) && !ShapedAsLetter(r, common)))) {
+      // (no character of a token)
+    } else if (OfWordHeight(r, common, dpi)) {
       // A piece of a number counts as its digits do (6,540 read 6,5梱), and
       // so does the percent sign after it (2.5% read 2』%).
       if (IsAlnum(Code(r)) || InNumber(r) || Code(r) == u'%') ++characters;
+      if (IsAlnum(Code(r))) ++alnum;
       if (!IsAlnum(Code(r))) brokenCharacter = brokenCharacter || !IsEngLikeChar(Code(r));
       // A digit read poorly as wide as two, or wider than the number's
       // digits: a hyphen and a digit (-6 read 4, -1 read 4).
@@ -868,7 +889,7 @@ bool HoldsBrokenToken(const Run& run, int areaHeight, int dpi) {
     }
     if (r == run.last) break;
   }
-  return characters >= kTokenCharacters && brokenCharacter;
+  return characters >= kTokenCharacters && brokenCharacter && (!shaped || alnum > 0);
 }
 
 // japaneseId: the form of the Japanese engine, which reads its lines
@@ -945,8 +966,8 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
         } else {
           log << u"NG (識別距離が低い(775以下)ので再認識しない\n";
         }
-        if (read && japaneseId && !reader->Loaded() && !HoldsLatinWord(run, areaHeight, reader->Dpi()) &&
-            !broken) {
+        if (read && japaneseId && !reader->Loaded() && !HoldsLatinWord(run, areaHeight, reader->Dpi(), true) &&
+            !HoldsBrokenToken(run, areaHeight, reader->Dpi(), true)) {
           log << u"NG (英語エンジン未ロード && 英単語なし)\n";
           read = false;
         }

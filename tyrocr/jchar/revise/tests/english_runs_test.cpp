@@ -984,6 +984,12 @@ TEST_F(EnglishRuns, TheJapaneseFormLoadsItsLatinEngineForALatinWordOnly) {
       {"specks below 0.9 mm at 300 dpi", u"漢字abc漢字", 9, false, false, 300},
       {"two letters once loaded", u"漢字ll漢字", 20, true, true},
       {"pieces of a worn kana read as letters", u"漢字ial漢字", 20, false, false, 0, 1150},
+      // A number with something inside it that no number has loads it; a
+      // bracket of a worn page read as a digit higher than the line, with
+      // the kana after it taken for pieces of its number, does not.
+      {"a number broken inside", u"漢字12皿3", 20, false, true, 0, 1100},
+      {"a bracket read as a digit before kana", u"漢字3水の木", 32, false, false, 0, 1100},
+      {"the same once loaded", u"漢字3水の木", 32, true, true, 0, 1100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
