@@ -47,6 +47,7 @@ struct Run {
   bool latinOnly = true;
   bool word = false;  // a Latin word of a Japanese line (the Japanese engine's form)
   int inside = 0;  // records of such a word read as something no Latin word has
+  int cells = 0;   // of them, two letters read as one full-width character (LettersInOneCell)
   // A line that reads as Latin, read whole through its spaces: the Latin
   // engine decides its word spaces.
   bool throughSpaces = false;
@@ -60,8 +61,14 @@ constexpr int kMaxInsideWord = 3;
 // letters and word space after it read as three kanji and signs: "office
 // supply" read o価㏄隔pβy).
 constexpr int kMaxInsideLatinLineWord = 4;
+// The classifier's distance within which a record reads as a letter (see
+// HoldsLatinWord).
+constexpr int kLetterReading = 1100;
 
 bool IsAsciiSign(char16_t c) { return c > 0x20 && c < 0x7F && !IsAlnum(c); }
+// Whether c is a squared unit sign (㎜, ㎞, ㏄): Latin letters set in one
+// full-width cell.
+bool IsSquaredUnit(char16_t c) { return c >= 0x3371 && c <= 0x33DF; }
 
 // Whether a record read as something no Latin word has may belong to one: a
 // hiragana never does, nor a katakana the classifier settled on (Japanese
@@ -85,11 +92,12 @@ bool OnTheBaseline(const _TYRCandInf* r) {
 }
 
 // Whether a letter comes before r in its token (letters, digits, ASCII
-// signs and what may be read inside a word): a number alone ends in its
-// unit or counter, read weakly in a heavy face (3,280円).
+// signs and what may be read inside a word; a squared unit sign read weakly
+// is letters, see LettersInOneCell): a number alone ends in its unit or
+// counter, read weakly in a heavy face (3,280円).
 bool AfterLetter(const _TYRCandInf* r) {
   for (; r != nullptr && r->Width() > 0 && (IsAlnum(Code(r)) || IsAsciiSign(Code(r)) || MayBeInWord(r)); r = Prev(r))
-    if (IsLatin(Code(r))) return true;
+    if (IsLatin(Code(r)) || (IsSquaredUnit(Code(r)) && r->GetValue(0) >= kWeakDistance)) return true;
   return false;
 }
 
@@ -129,6 +137,43 @@ bool InsideLatinWord(const _TYRCandInf* x, bool latinLine = false) {
   if (!latinLine && between > 2 && !sureSides) return false;
   if (r != nullptr && r->Width() > 0 && (IsAlnum(Code(r)) || IsAsciiSign(Code(r))) && !numberEnds) return true;
   return weak && before == Prev(x) && r == Next(x) && !(IsDigit(Code(before)) && !AfterLetter(before));
+}
+
+// Whether r may be two letters read as one character: read weakly as
+// something no Latin word has.
+bool MayBeTwoLetters(const _TYRCandInf* r) {
+  return r != nullptr && MayBeInWord(r) && r->GetValue(0) >= kWeakDistance;
+}
+
+// Whether x holds two letters of a Latin word that the cut-out took for one
+// character. A fixed-pitch Japanese face sets a Latin letter in half a
+// cell, and at a low resolution two letters side by side are cut as one
+// full cell, which the classifier reads weakly as a squared unit sign of
+// their shape or as a kanji ("Windows" read W㎞血≦, "Info" ㎞茄, "Wi-Fi"
+// 桁-Fi). A row of up to three such records is letters where it holds a
+// squared unit sign, or where it begins a word: a letter the classifier
+// read as one (within kLetterReading) follows it, across a sign of the
+// word. (Kanji after a word or a number are Japanese text however weakly
+// a face the dictionaries do not know is read, Tokyo本社, 2皿; between
+// letters the rules of InsideLatinWord hold. A kanji that a worn page
+// leaves weak before a speck read as a letter is no squared unit sign, and
+// the speck reads poorly.)
+constexpr int kMostCells = 3;
+bool LettersInOneCell(const _TYRCandInf* x) {
+  if (!MayBeTwoLetters(x)) return false;
+  const _TYRCandInf* first = x;
+  const _TYRCandInf* last = x;
+  int n = 1;
+  while (n <= kMostCells && MayBeTwoLetters(Prev(first))) first = Prev(first), ++n;
+  while (n <= kMostCells && MayBeTwoLetters(Next(last))) last = Next(last), ++n;
+  if (n > kMostCells) return false;
+  for (const _TYRCandInf* r = first;; r = Next(r)) {
+    if (IsSquaredUnit(Code(r))) return true;
+    if (r == last) break;
+  }
+  const _TYRCandInf* after = Next(last);
+  if (after != nullptr && after->Width() > 0 && IsAsciiSign(Code(after))) after = Next(after);
+  return after != nullptr && after->Width() > 0 && IsLatin(Code(after)) && after->GetValue(0) <= kLetterReading;
 }
 
 // word: the run of a Japanese line in the Japanese engine's form, which
@@ -181,8 +226,9 @@ void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess, bool word = 
     if (word && !IsEngLikeChar(c)) {
       // A piece of a number (a hyphen, or a hyphen and a digit, read as a
       // kana, kanji or sign) joins it whatever it was read as.
+      const bool cell = !InNumber(x) && LettersInOneCell(x);
       if (!InNumber(x)) {
-        if (!InsideLatinWord(x)) break;
+        if (!InsideLatinWord(x) && !cell) break;
         // Inside a number only what the classifier hardly read joins it, or
         // read poorly and as wide as two of its digits and no higher (a
         // hyphen or comma and a digit read as one kanji); a counter or kanji
@@ -194,6 +240,10 @@ void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess, bool word = 
           break;
       }
       ++run.inside;
+      if (cell) {
+        ++run.cells;
+        run.letters += 2;
+      }
     } else if (tess && IsSettledJapanese(x) && !insideLatinLine) {
       break;
     }
@@ -487,8 +537,9 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
       }
       // A piece of a number takes the engine's digits and signs; a kana,
       // kanji or sign there keeps its reading where the engine reads
-      // anything else.
-      if (run.word && InNumber(j)) {
+      // anything else. (A squared unit sign read weakly is letters, beside
+      // a number or not: "Hall 7 on" read Ha117㎝.)
+      if (run.word && InNumber(j) && !(IsSquaredUnit(Code(j)) && j->GetValue(0) >= kWeakDistance)) {
         const bool number = nonZero < 4 && ReadsAsNumberPart(records.data() + i, records.data() + end);
         adopt = IsAlnum(Code(j)) || Code(j) == 0 ? adopt || number : number;
       }
@@ -834,7 +885,6 @@ int LineCommonHeight(const Run& run, int areaHeight) {
 // The Japanese engine's form loads its Latin engine only for such a run,
 // whose letters also have a letter's shape (shaped).
 constexpr int kWordLetters = 3;
-constexpr int kLetterReading = 1100;
 bool HoldsLatinWord(const Run& run, int areaHeight, int dpi, bool shaped = false) {
   const int common = LineCommonHeight(run, areaHeight);
   int inRow = 0;
@@ -901,6 +951,46 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
   log << u"\n\n";
   for (const _TYRCandInf* r = chain; r != nullptr; r = Next(r)) log.Char(Code(r));
   log << u"〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓\n";
+  // Reads a run again and puts what it keeps in its place.
+  const auto readRun = [&](const Run& run) {
+    _TYRCandInf* reading = reader->RecogLine(run.rect);
+    if (reading != nullptr) {
+      log << u"再認識結果を採用するかの判定,";
+      bool valid = tess, feed = false;
+      for (_TYRCandInf* e = reading; e != nullptr; e = Next(e)) {
+        if (e->IsCR()) {
+          feed = true;
+          valid = Next(e) == nullptr;
+          break;
+        }
+        log.Char(Code(e));
+      }
+      if (feed && !valid) log << u", ------>★★妥当性がない★★ (２行以上ある場合は横書き英文字でないと判断)\n";
+      if (valid) DropTrailingLineFeed(reading);
+      if (!valid || reading == nullptr) {
+        if (reading != nullptr) ITYRCandInfBase::Destroy(reading);
+      } else {
+        log << u", ------>☆☆妥当性がある☆☆\n" << u"比較対象となる日本語を探す\n";
+        try {
+          std::vector<_TYRCandInf*> matched = Match(log, reading, run, tess);
+          if (tess) {
+            DropUnprintedSpaces(reader, reading, matched, run);
+            SetWordBoxesSideBySide(reading);
+          }
+          _TYRCandInf* out = Merge(log, reader, reading, matched, run, tess);
+          chain = ReplaceRun(chain, run.first, run.last, out);
+        } catch (...) {
+          ITYRCandInfBase::Destroy(reading);
+          throw;
+        }
+        ITYRCandInfBase::Destroy(reading);
+      }
+    }
+  };
+  // Runs left unread only because the engine was not loaded yet: read once
+  // a later run of the page loads it (a page's first Latin word may hold
+  // nothing but letters read as one character: W㎞血≦).
+  std::vector<Run> passedOver;
   reader->BeginPage();
   try {
     int aveValue = 1000;
@@ -933,7 +1023,7 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
         log << u", -------> ダブルクウォーター(識別距離：" << v << u")\n";
       } else if (c == u'「' || c == u'」') {
         log << u", -------> 括弧(識別距離：" << v << u")\n";
-      } else if (wordsOnly && !IsEngLikeChar(c) && !r->IsCR() && !InNumber(r)) {
+      } else if (wordsOnly && !IsEngLikeChar(c) && !r->IsCR() && !InNumber(r) && !LettersInOneCell(r)) {
       } else {
         Run run;
         Collect(log, r, run, tess, wordsOnly, latinLine);
@@ -952,7 +1042,8 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
         if (wordsOnly && run.letters < 2 && !broken) run.count = 0;
         if (run.count > 0) aveValue = static_cast<int>(run.sum / run.count);
         bool read = false;
-        if (run.count < 2) {
+        // (one record holding two letters is a word of its own: ID read ㎜)
+        if (run.count < 2 && run.cells == 0) {
           log << u"NG (英語エンジンでの再認識を行うための最小文字数(2文字)に達していない\n";
         } else if (broken) {
           read = true;
@@ -970,48 +1061,17 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
             !HoldsBrokenToken(run, areaHeight, reader->Dpi(), true)) {
           log << u"NG (英語エンジン未ロード && 英単語なし)\n";
           read = false;
+          passedOver.push_back(run);
         }
-        if (read) {
-          _TYRCandInf* reading = reader->RecogLine(run.rect);
-          if (reading != nullptr) {
-            log << u"再認識結果を採用するかの判定,";
-            bool valid = tess, feed = false;
-            for (_TYRCandInf* e = reading; e != nullptr; e = Next(e)) {
-              if (e->IsCR()) {
-                feed = true;
-                valid = Next(e) == nullptr;
-                break;
-              }
-              log.Char(Code(e));
-            }
-            if (feed && !valid) log << u", ------>★★妥当性がない★★ (２行以上ある場合は横書き英文字でないと判断)\n";
-            if (valid) DropTrailingLineFeed(reading);
-            if (!valid || reading == nullptr) {
-              if (reading != nullptr) ITYRCandInfBase::Destroy(reading);
-            } else {
-              log << u", ------>☆☆妥当性がある☆☆\n" << u"比較対象となる日本語を探す\n";
-              try {
-                std::vector<_TYRCandInf*> matched = Match(log, reading, run, tess);
-                if (tess) {
-                  DropUnprintedSpaces(reader, reading, matched, run);
-                  SetWordBoxesSideBySide(reading);
-                }
-                _TYRCandInf* out = Merge(log, reader, reading, matched, run, tess);
-                chain = ReplaceRun(chain, run.first, run.last, out);
-              } catch (...) {
-                ITYRCandInfBase::Destroy(reading);
-                throw;
-              }
-              ITYRCandInfBase::Destroy(reading);
-            }
-          }
-        }
+        if (read) readRun(run);
         r = resume;
         continue;
       }
       prev = r;
       r = after;
     }
+    if (reader->Loaded())
+      for (const Run& run : passedOver) readRun(run);
   } catch (...) {
     // The chain keeps the runs replaced so far; a lack of memory fails the
     // reading all the same.
