@@ -140,9 +140,10 @@ bool InsideLatinWord(const _TYRCandInf* x, bool latinLine = false) {
 }
 
 // Whether r may be two letters read as one character: read weakly as
-// something no Latin word has.
+// something no Latin word has, and about as wide as high at least (a comma
+// or full stop read as a squared unit sign is narrow: 7，8 read 7㎝8).
 bool MayBeTwoLetters(const _TYRCandInf* r) {
-  return r != nullptr && MayBeInWord(r) && r->GetValue(0) >= kWeakDistance;
+  return r != nullptr && MayBeInWord(r) && r->GetValue(0) >= kWeakDistance && 10 * r->Width() >= 9 * r->Height();
 }
 
 // Whether x holds two letters of a Latin word that the cut-out took for one
@@ -341,7 +342,9 @@ std::vector<_TYRCandInf*> Match(JudgeLog& log, _TYRCandInf* reading, const Run& 
       log << u",             -> HikakuJPN: ";
       log.Char(Code(j)) << u" (x座標:" << j->Left() << u")";
       const _TYRCandInf* k = run.throughSpaces ? NonSpaceFrom(Next(j)) : Next(j);
-      if (j->Left() <= cx && k != nullptr && (cx < k->Left() || (k->Width() == 0 && cx < j->Right()))) {
+      // (the chain's last record, with no record after it, is matched by
+      // its own box: it was lost from the run)
+      if (j->Left() <= cx && (k != nullptr ? cx < k->Left() || (k->Width() == 0 && cx < j->Right()) : cx < j->Right())) {
         log << u",☆比較対象となる文字がみつかった☆\n";
         found = j;
         break;
@@ -537,9 +540,12 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
       }
       // A piece of a number takes the engine's digits and signs; a kana,
       // kanji or sign there keeps its reading where the engine reads
-      // anything else. (A squared unit sign read weakly is letters, beside
-      // a number or not: "Hall 7 on" read Ha117㎝.)
-      if (run.word && InNumber(j) && !(IsSquaredUnit(Code(j)) && j->GetValue(0) >= kWeakDistance)) {
+      // anything else. (A squared unit sign read weakly where the engine
+      // reads letters is those letters, beside a number or not: "Hall 7 on"
+      // read Ha117㎝.)
+      bool lettersOnly = IsSquaredUnit(Code(j)) && j->GetValue(0) >= kWeakDistance;
+      for (size_t g = i; g < end; ++g) lettersOnly = lettersOnly && (records[g]->Width() == 0 || IsLatin(Code(records[g])));
+      if (run.word && InNumber(j) && !lettersOnly) {
         const bool number = nonZero < 4 && ReadsAsNumberPart(records.data() + i, records.data() + end);
         adopt = IsAlnum(Code(j)) || Code(j) == 0 ? adopt || number : number;
       }

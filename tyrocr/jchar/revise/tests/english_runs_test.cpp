@@ -967,8 +967,9 @@ TEST_F(EnglishRuns, WhatTheEngineDoesNotReadOfALineKeepsItsReading) {
 // dpi two letters side by side are cut as one full cell and read weakly as
 // a squared unit sign or a kanji. Such records are the word's letters; a
 // kanji read weakly beside a letter read poorly (a worn page's speck), and
-// a squared unit sign read surely, are not. The classifier's line ('c'
-// marks a record read weakly, 1400; 'w' a letter read poorly, 1300; 's' a
+// a squared unit sign read surely, or a comma read as one (narrow), are
+// not. The classifier's line ('c' marks a record read weakly, 1400, as wide
+// as high; 'w' a letter read poorly, 1300; 's' a
 // record read surely, 700; the rest 900) and what the engine reads, each
 // English record over the classifier's record `over` names (its code less
 // '0').
@@ -989,6 +990,7 @@ TEST_F(EnglishRuns, TwoLettersReadAsOneCharacterAreTheWordsLetters) {
        u"会議はHall7onLevで"},
       {"a kanji read weakly beside a speck read as a letter", u"の漢l字の", ".cw..", u"ab", "12", u"の漢l字の"},
       {"a squared unit sign read surely", u"長さ10㎜の", "....s.", u"10mm", "2344", u"長さ10㎜の"},
+      {"a comma read as a squared unit sign", u"金額は7㎝8", "....w.", u"7qT;8", "34445", u"金額は7㎝8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1005,6 +1007,7 @@ TEST_F(EnglishRuns, TwoLettersReadAsOneCharacterAreTheWordsLetters) {
       _TYRCandInf* r = At(chain, static_cast<int>(i));
       if (c.marks[i] != '.') r->cand[0].value = c.marks[i] == 'c' ? 1400 : c.marks[i] == 'w' ? 1300 : 700;
       r->SetFix(c.marks[i] == 's');
+      if (c.marks[i] == 'c') r->Set(r->Left(), 109, 10, 11);  // two small letters: as wide as high
     }
     _TYRCandInf* made = chain;
     RecogEnglishRunsJapanese(&reader, chain);
@@ -1031,7 +1034,10 @@ TEST_F(EnglishRuns, TwoLettersReadAsOneCharacterAreTheWordsLetters) {
     return r;
   };
   _TYRCandInf* chain = Chain(line, 900);
-  for (int i = 1; i <= 3; ++i) At(chain, i)->cand[0].value = 1400;
+  for (int i = 1; i <= 3; ++i) {
+    At(chain, i)->cand[0].value = 1400;
+    At(chain, i)->Set(At(chain, i)->Left(), 109, 10, 11);
+  }
   _TYRCandInf* made = chain;
   RecogEnglishRunsJapanese(&reader, chain);
   Own(made, chain);
