@@ -138,7 +138,8 @@ TEST(LatinWords, FixedPitchFaceAt200DpiReadsItsWords) {
   std::string text;
   for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
   set.push_back("label:" + text);
-  set.insert(set.end(), {"-bordercolor", "white", "-border", "60", "-threshold", "60%", "-type", "bilevel", "BMP3:" + bmp});
+  set.insert(set.end(),
+             {"-bordercolor", "white", "-border", "60", "-threshold", "60%", "-type", "bilevel", "BMP3:" + bmp});
   if (s.dir.empty() || !RunTool(set)) GTEST_SKIP() << "ImageMagick or the face is missing";
   const std::u16string want = Joined(lines);
   const std::u16string got = Read(bmp, true);

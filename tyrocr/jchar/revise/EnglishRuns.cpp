@@ -344,7 +344,8 @@ std::vector<_TYRCandInf*> Match(JudgeLog& log, _TYRCandInf* reading, const Run& 
       const _TYRCandInf* k = run.throughSpaces ? NonSpaceFrom(Next(j)) : Next(j);
       // (the chain's last record, with no record after it, is matched by
       // its own box: it was lost from the run)
-      if (j->Left() <= cx && (k != nullptr ? cx < k->Left() || (k->Width() == 0 && cx < j->Right()) : cx < j->Right())) {
+      const bool under = k != nullptr ? cx < k->Left() || (k->Width() == 0 && cx < j->Right()) : cx < j->Right();
+      if (j->Left() <= cx && under) {
         log << u",☆比較対象となる文字がみつかった☆\n";
         found = j;
         break;
@@ -544,7 +545,8 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
       // reads letters is those letters, beside a number or not: "Hall 7 on"
       // read Ha117㎝.)
       bool lettersOnly = IsSquaredUnit(Code(j)) && j->GetValue(0) >= kWeakDistance;
-      for (size_t g = i; g < end; ++g) lettersOnly = lettersOnly && (records[g]->Width() == 0 || IsLatin(Code(records[g])));
+      for (size_t g = i; g < end; ++g)
+        lettersOnly = lettersOnly && (records[g]->Width() == 0 || IsLatin(Code(records[g])));
       if (run.word && InNumber(j) && !lettersOnly) {
         const bool number = nonZero < 4 && ReadsAsNumberPart(records.data() + i, records.data() + end);
         adopt = IsAlnum(Code(j)) || Code(j) == 0 ? adopt || number : number;
