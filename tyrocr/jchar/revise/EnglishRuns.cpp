@@ -93,11 +93,12 @@ bool OnTheBaseline(const _TYRCandInf* r) {
 
 // Whether a letter comes before r in its token (letters, digits, ASCII
 // signs and what may be read inside a word; a squared unit sign read weakly
-// is letters, see LettersInOneCell): a number alone ends in its unit or
+// outside a number is letters, see LettersInOneCell, and inside one two
+// bold digits: 3,000 read 3,㏄0): a number alone ends in its unit or
 // counter, read weakly in a heavy face (3,280円).
 bool AfterLetter(const _TYRCandInf* r) {
   for (; r != nullptr && r->Width() > 0 && (IsAlnum(Code(r)) || IsAsciiSign(Code(r)) || MayBeInWord(r)); r = Prev(r))
-    if (IsLatin(Code(r)) || (IsSquaredUnit(Code(r)) && r->GetValue(0) >= kWeakDistance)) return true;
+    if (IsLatin(Code(r)) || (IsSquaredUnit(Code(r)) && r->GetValue(0) >= kWeakDistance && !InNumber(r))) return true;
   return false;
 }
 
@@ -926,7 +927,10 @@ bool HoldsBrokenToken(const Run& run, int areaHeight, int dpi, bool shaped = fal
   int characters = 0, alnum = 0;
   bool brokenCharacter = false;
   for (const _TYRCandInf* r = run.first; r != nullptr; r = Next(r)) {
-    if (shaped && (3 * r->Height() > 4 * common || (IsAlnum(Code(r)) && !ShapedAsLetter(r, common)))) {
+    // (a digit as wide as two beside the number's digits is a hyphen and a
+    // digit read as one, no kana: the token's break itself)
+    const bool wideInNumber = IsDigit(Code(r)) && (TwoDigitsWide(r) || WiderThanItsDigits(r));
+    if (shaped && (3 * r->Height() > 4 * common || (IsAlnum(Code(r)) && !ShapedAsLetter(r, common) && !wideInNumber))) {
       // (no character of a token)
     } else if (OfWordHeight(r, common, dpi)) {
       // A piece of a number counts as its digits do (6,540 read 6,5梱), and
@@ -995,9 +999,10 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
       }
     }
   };
-  // Runs left unread only because the engine was not loaded yet: read once
-  // a later run of the page loads it (a page's first Latin word may hold
-  // nothing but letters read as one character: W㎞血≦).
+  // Runs of letters read as one character (LettersInOneCell) left unread
+  // only because the engine was not loaded yet: read once a later run of
+  // the page loads it (a page's first Latin word may hold nothing but such
+  // records and a letter: W㎞血≦). Other runs stay as the gate left them.
   std::vector<Run> passedOver;
   reader->BeginPage();
   try {
@@ -1069,7 +1074,7 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
             !HoldsBrokenToken(run, areaHeight, reader->Dpi(), true)) {
           log << u"NG (英語エンジン未ロード && 英単語なし)\n";
           read = false;
-          passedOver.push_back(run);
+          if (run.cells > 0) passedOver.push_back(run);
         }
         if (read) readRun(run);
         r = resume;
