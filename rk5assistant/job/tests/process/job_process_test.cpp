@@ -500,12 +500,18 @@ TEST_F(JobProgram, ATerminationRequestAtTheStartEndsTheProgramWithStatusOne) {
   ASSERT_TRUE(platform::FileExists(slow));
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
+    const std::string mark = P("slow-start-" + std::to_string(signal));
     setenv("LD_PRELOAD", slow.c_str(), 1);
+    setenv("RK5_SLOW_START_MARK", mark.c_str(), 1);
     Child job;
     const bool started = StartJob(job);
     unsetenv("LD_PRELOAD");
+    unsetenv("RK5_SLOW_START_MARK");
     ASSERT_TRUE(started);
-    platform::Sleep(200);  // the slow library is starting
+    // The slow library has begun to start (however long a busy machine took
+    // to map the program): the request comes while the libraries start.
+    for (int waited = 0; !platform::FileExists(mark) && waited < 20000; waited += 10) platform::Sleep(10);
+    ASSERT_TRUE(platform::FileExists(mark));
     job.Signal(signal);
     EXPECT_EQ(job.Finish(), 1) << job.output;
     EXPECT_EQ(job.output.find("枚目"), std::string::npos) << job.output;  // no sheet was fed
