@@ -31,17 +31,21 @@ struct RenderedWord {
   std::string text;
   double left = 0, top = 0, right = 0, bottom = 0;  // points from the page's top left
   bool whole = false;                               // ink in both halves of its box
+  double inkTop = 0, inkBottom = 0;                 // points: the ink inside its box, when asked for
 };
 
-inline std::vector<RenderedWord> RenderedWords(const std::string& pdf, int page) {
-  const ToolResult r = RunTool({"/usr/bin/python3",
-                                std::string(std::getenv("TYR_SOURCE_DIR")) + "/writers/ooxml/tests/rendered_words.py",
-                                pdf, std::to_string(page)});
+inline std::vector<RenderedWord> RenderedWords(const std::string& pdf, int page, bool ink = false) {
+  std::vector<std::string> argv = {"/usr/bin/python3",
+                                   std::string(std::getenv("TYR_SOURCE_DIR")) + "/writers/ooxml/tests/rendered_words.py",
+                                   pdf, std::to_string(page)};
+  if (ink) argv.push_back("ink");
+  const ToolResult r = RunTool(argv);
   std::vector<RenderedWord> words;
   std::istringstream in(r.output);
   RenderedWord w;
   std::string state;
   while (in >> w.text >> w.left >> w.top >> w.right >> w.bottom >> state) {
+    if (ink && !(in >> w.inkTop >> w.inkBottom)) break;
     w.whole = state == "whole";
     words.push_back(w);
   }

@@ -104,11 +104,13 @@ TEST(ExcelLayout, RowHeightsFollowTheFontSize) {
   ASSERT_GT(small, 0);
   ASSERT_GT(big, 0);
   // A row is the glyph height, 2 points of glyph margin and the block's 3
-  // points (1 above, 2 below): 10.5 + 5 and 21 + 5 points, within a point.
+  // points (1 above, 2 below), 10.5 + 5 and 21 + 5 points, within a point;
+  // and at least 1.4 times the size, which readers need to show the line
+  // whole: 29.4 points for the 21-point line.
   const double smallPt = rows[static_cast<size_t>(small - 1)] * 72 / 300;
   const double bigPt = rows[static_cast<size_t>(big - 1)] * 72 / 300;
   EXPECT_NEAR(smallPt, 15.5, 1.0);
-  EXPECT_NEAR(bigPt, 26, 1.0);
+  EXPECT_NEAR(bigPt, 29.4, 1.0);
   EXPECT_EQ(sheet.GetCell(2, big)->GetFontSize(), 21);
   EXPECT_EQ(sheet.GetCell(2, small)->GetFontSize(), 10.5);
 }
