@@ -30,17 +30,38 @@ const char* const kFaces[] = {
     "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc",
 };
 
-// The sizes each line of a page drawn in the face gives by itself.
-std::vector<int> Measure(const std::vector<std::string>& lines, const char* face, double points) {
-  zqtest::RenderedPage page;
-  if (!zqtest::RenderPage(lines, false, face, points, kDpi, 3000, 3000, &page)) return {};
+// The characters of each line of a drawn page.
+std::vector<std::vector<zqtest::CharSpec>> Lines(const zqtest::RenderedPage& page) {
   std::vector<std::vector<zqtest::CharSpec>> split(1);
   for (const zqtest::CharSpec& c : page.chars) {
     if (c.code == 0x0D) split.emplace_back();
     else split.back().push_back(c);
   }
+  return split;
+}
+
+// The lines drawn in the face, each line's characters and its chain in
+// `records`; no lines when the face cannot be drawn.
+struct DrawnLines {
+  std::vector<std::vector<zqtest::CharSpec>> lines;
+  std::vector<const _TYR_CandInf*> chains;
+};
+DrawnLines Draw(const std::vector<std::string>& lines, const char* face, double points, int dpi,
+                zqtest::PageRecords* records) {
+  zqtest::RenderedPage page;
+  DrawnLines drawn;
+  if (!zqtest::RenderPage(lines, false, face, points, dpi, 4000, 1200, &page)) return drawn;
+  drawn.lines = Lines(page);
+  for (const auto& line : drawn.lines) drawn.chains.push_back(records->Chain(line));
+  return drawn;
+}
+
+// The sizes each line of a page drawn in the face gives by itself.
+std::vector<int> Measure(const std::vector<std::string>& lines, const char* face, double points) {
+  zqtest::RenderedPage page;
+  if (!zqtest::RenderPage(lines, false, face, points, kDpi, 3000, 3000, &page)) return {};
   std::vector<int> sizes;
-  for (const auto& line : split) {
+  for (const auto& line : Lines(page)) {
     zqtest::PageRecords records;
     sizes.push_back(zqcnv::LineHeightFontSize(records.Chain(line), true, kDpi));
   }
@@ -114,18 +135,10 @@ TEST(LineFontSize, LowerCaseLinesComeOutNearTheirSizeInEveryFace) {
   for (const char* face : zqtest::kLatinFaces) {
     if (access(face, R_OK) != 0) continue;
     for (const int dpi : {200, 300}) {
-      zqtest::RenderedPage page;
-      ASSERT_TRUE(zqtest::RenderPage(lines, false, face, 11, dpi, 3000, 1000, &page)) << face;
-      ++drawn;
-      std::vector<std::vector<zqtest::CharSpec>> split(1);
-      for (const zqtest::CharSpec& c : page.chars) {
-        if (c.code == 0x0D) split.emplace_back();
-        else split.back().push_back(c);
-      }
-      ASSERT_EQ(split.size(), lines.size());
       zqtest::PageRecords records;
-      std::vector<const _TYR_CandInf*> chains;
-      for (const auto& line : split) chains.push_back(records.Chain(line));
+      const auto [split, chains] = Draw(lines, face, 11, dpi, &records);
+      ASSERT_EQ(split.size(), lines.size()) << face;
+      ++drawn;
       const double shortTop = zqcnv::ShortLetterTop(chains);
       EXPECT_GT(shortTop, 0) << face;
       for (size_t i = 1; i < split.size(); ++i) {
@@ -142,7 +155,8 @@ TEST(LineFontSize, LowerCaseLinesComeOutNearTheirSizeInEveryFace) {
           if (c.code == 'o' && !misread) c.code = 'O', misread = true;
           if (c.code == 'i') c.h -= top - c.y, c.y = top;
         }
-        for (const auto* line : {&split[i], &strays}) {
+        const std::vector<zqtest::CharSpec>&asRead = split[i], &withStrays = strays;
+        for (const auto* line : {&asRead, &withStrays}) {
           const int tenths = zqcnv::LineHeightFontSize(records.Chain(*line), true, dpi, shortTop);
           EXPECT_NEAR(tenths / 10.0, 11, 11 * 0.12) << face << " " << dpi << " dpi: " << lines[i];
         }
@@ -228,18 +242,10 @@ TEST(LineFontSize, LatinFacesOfTheirOwnProportionsComeOutNearTheirSize) {
     if (access(face, R_OK) != 0) continue;
     for (const int dpi : {200, 300}) {
       for (const double points : {10.0, 12.0}) {
-        zqtest::RenderedPage page;
-        ASSERT_TRUE(zqtest::RenderPage(lines, false, face, points, dpi, 4000, 1200, &page)) << face;
-        ++drawn;
-        std::vector<std::vector<zqtest::CharSpec>> split(1);
-        for (const zqtest::CharSpec& c : page.chars) {
-          if (c.code == 0x0D) split.emplace_back();
-          else split.back().push_back(c);
-        }
-        ASSERT_EQ(split.size(), lines.size());
         zqtest::PageRecords records;
-        std::vector<const _TYR_CandInf*> chains;
-        for (const auto& line : split) chains.push_back(records.Chain(line));
+        const auto [split, chains] = Draw(lines, face, points, dpi, &records);
+        ASSERT_EQ(split.size(), lines.size()) << face;
+        ++drawn;
         const zqcnv::LatinFace latin = zqcnv::PageLatinFace(chains);
         for (size_t i = 0; i < split.size(); ++i)
           EXPECT_NEAR(zqcnv::LineHeightFontSize(records.Chain(split[i]), true, dpi, latin) / 10.0, points,
