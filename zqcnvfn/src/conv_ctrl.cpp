@@ -36,7 +36,7 @@ std::string Narrow(const char16_t* text, size_t units) {
   return platform::Utf16ToCp932(std::u16string_view(text, n));
 }
 
-// Photographs whole, headings apart from the body and lines of lower case
+// Photographs whole, headings apart from the body and lines of Latin type
 // at the size of the page's face, before the back-end reads the records:
 // for the back-ends that keep the page's pixels and write type sizes (PDF
 // and Office). The text and CSV back-ends read neither, and their pages
@@ -44,8 +44,13 @@ std::string Narrow(const char16_t* text, size_t units) {
 void RefineRegions(const BITMAPINFOHEADER* image, int dpi, int format, _APL_REGN** head) {
   if (!IsPdf(format) && !IsOffice(format)) return;
   KeepPhotosWhole(image, dpi, head);
-  SplitBySize(*head);
-  MeasureLatinFace(*head);
+  std::vector<const _TYR_CandInf*> chains;
+  for (const _APL_REGN* r = *head; r != nullptr; r = r->next)
+    if (r->attr.kind == APL_KIND_TEXT && r->attr.direction != 2 && r->recogPr != nullptr)
+      chains.push_back(static_cast<const _TYR_CandInf*>(r->recogPr));
+  const LatinFace face = PageLatinFace(chains);
+  SplitBySize(*head, face);
+  MeasureLatinFace(*head, face);
 }
 
 }  // namespace

@@ -76,24 +76,41 @@ uint32_t GetRuledLineColor(int x, int y, bool vertical, const TYR_TABLECTL* tabl
 // engine list, which is freed again; class: from the engine list).
 _TYR_CandInf* ConvertCandidates(void* data);
 
+// What the page's lines tell of its Latin face, in percent of the em on
+// the scale of IPA Gothic's capitals and feet: where its short letters
+// (lower case without ascenders) and its ascenders begin; 0 where no line
+// tells.
+struct LatinFace {
+  LatinFace(double shortLetters = 0, double ascenders = 0) : shortTop(shortLetters), ascenderTop(ascenders) {}
+  double shortTop, ascenderTop;
+};
+
 // The type size, in tenths of a point, of a text region's or cell's
 // chain from the ink of its lines across (their height, or the width of
 // its columns when not horizontal) at the resolution: the median over the
-// lines with ideographs or kana of the sizes those characters give, each
-// by what its glyph covers of the em; else over the other lines of their
-// ink extent by what their characters cover together. 0 when no line has
-// a character to measure.
-// Lines of short letters alone (lower case without ascenders) take the
-// tops of their letters at `shortTop` percent of the em where the page
-// tells it (ShortLetterTop), else where IPA Gothic has them.
-int LineHeightFontSize(const _TYR_CandInf* chain, bool horizontal, int dpi, double shortTop = 0);
-// Where the short letters of the page's Latin face begin, in percent of
-// the em, from the horizontal lines of the chains that have tall and short
-// letters both; 0 when no line tells.
+// lines of ideographs or kana (a fifth of their characters or more) of the
+// sizes those characters give, each by what its glyph covers of the em;
+// else over the other lines of the size their capitals, tall letters and
+// feet give (their ink extent by what their characters cover together
+// where those do not tell), or their pitch where they are set at a fixed
+// pitch. 0 when no line has a character to measure.
+// Lines without capitals take the tops of their ascenders and of their
+// short letters where the page's face has them (`face`), else where IPA
+// Gothic has them.
+int LineHeightFontSize(const _TYR_CandInf* chain, bool horizontal, int dpi, const LatinFace& face = {});
+// The size of each line of the chain (as ChainLines cuts them) measured
+// as above, in tenths of a point; 0 for a line that tells nothing.
+std::vector<int> LineFontSizes(const _TYR_CandInf* chain, bool horizontal, int dpi, const LatinFace& face = {});
+// What the horizontal lines of the chains tell of the page's Latin face:
+// lines with capitals (or other tall letters) and short letters where its
+// short letters begin, lines with capitals and ascenders where its
+// ascenders do.
+LatinFace PageLatinFace(const std::vector<const _TYR_CandInf*>& chains);
+// Where the short letters of the page's Latin face begin (PageLatinFace).
 double ShortLetterTop(const std::vector<const _TYR_CandInf*>& chains);
 // Measures the horizontal text regions of a page again with what the
-// page's lines tell of its Latin face (ShortLetterTop).
-void MeasureLatinFace(_APL_REGN* head);
+// page's lines tell of its Latin face (PageLatinFace).
+void MeasureLatinFace(_APL_REGN* head, const LatinFace& face);
 // Gives every record of a chain the region's or cell's type size (tenths
 // of a point), the unit in which the grid rebuild and the region converter
 // read a character's size: the engine's own value, in its units, would
@@ -108,8 +125,9 @@ void SetChainFontSize(_TYR_CandInf* chain, int tenths);
 void KeepPhotosWhole(const BITMAPINFOHEADER* page, int dpi, _APL_REGN** head);
 // Text regions whose lines differ clearly in size (a heading joined to
 // the body under it) become one record for each run of lines of about one
-// size, each with its own size and its part of the region's rectangle.
-void SplitBySize(_APL_REGN* head);
+// size, each with its own size and its part of the region's rectangle;
+// the lines are measured with what the page tells of its Latin face.
+void SplitBySize(_APL_REGN* head, const LatinFace& face = {});
 
 // Line ends in a chain.
 bool IsLineEnd(uint16_t code);
@@ -127,9 +145,9 @@ bool KeepCharacters(_APL_REGN* record, const std::function<bool(const _TYR_CandI
 // size again; false when no character with a box is left.
 bool RefitTextRecord(_APL_REGN* record);
 // Measures a text region's size again from its lines (LineHeightFontSize,
-// with `shortTop` as there) and gives it to every record of its chain; the
+// with `face` as there) and gives it to every record of its chain; the
 // size stays where the lines do not tell.
-void MeasureTextSize(_APL_REGN* record, double shortTop = 0);
+void MeasureTextSize(_APL_REGN* record, const LatinFace& face = {});
 
 // Full-width and half-width conversion of a chain's candidate codes with
 // the job's settings (the record's own when job is null).

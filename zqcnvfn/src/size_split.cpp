@@ -13,9 +13,11 @@ namespace zqcnv {
 namespace {
 
 // Sizes that differ by this ratio (percent) or more differ clearly: a
-// heading is set a third or more above the body; the lines of one size
-// measure within a tenth of each other.
-constexpr int kClearRatio = 125;
+// heading is set a third or more above the body, a note a fifth or more
+// below it (9 points under 11); the lines of one size measure within
+// about a twentieth of each other, Latin lines against Japanese ones
+// within a tenth.
+constexpr int kClearRatio = 115;
 // A line with fewer characters than this neither starts a run nor counts
 // in its size.
 constexpr int kLeastCharacters = 2;
@@ -26,9 +28,11 @@ struct LineSize {
   long from = 0, to = 0;  // its ink across the lines' direction, pixels
 };
 
-// The size and extent of one line, measured alone.
-LineSize Measure(const std::vector<_TYR_CandInf*>& line, bool horizontal, int dpi) {
+// The extent of one line and its characters; its size is the chain's
+// measure of it.
+LineSize Measure(const std::vector<_TYR_CandInf*>& line, bool horizontal, int tenths) {
   LineSize size;
+  size.tenths = tenths;
   bool any = false;
   for (const _TYR_CandInf* c : line) {
     if (c->width <= 0 || c->height <= 0 || IsLineEnd(c->cand[0].code) || c->cand[0].code == 0x20 ||
@@ -40,11 +44,6 @@ LineSize Measure(const std::vector<_TYR_CandInf*>& line, bool horizontal, int dp
     any = true;
     ++size.characters;
   }
-  _TYR_CandInf* last = line.back();
-  _TYR_CandInf* following = last->next;
-  last->next = nullptr;  // the line alone
-  size.tenths = LineHeightFontSize(line.front(), horizontal, dpi);
-  last->next = following;
   return size;
 }
 
@@ -58,15 +57,17 @@ int Median(std::vector<int> values) {
 
 }  // namespace
 
-void SplitBySize(_APL_REGN* head) {
+void SplitBySize(_APL_REGN* head, const LatinFace& face) {
   for (_APL_REGN* r = head; r != nullptr; r = r->next) {
     if (r->attr.kind != APL_KIND_TEXT || r->recogPr == nullptr) continue;
     const bool horizontal = r->attr.direction != 2;
     const int dpi = horizontal ? r->yRes : r->xRes;
     std::vector<std::vector<_TYR_CandInf*>> lines = ChainLines(static_cast<_TYR_CandInf*>(r->recogPr));
     if (lines.size() < 2 || lines.back().back()->next != nullptr) continue;
+    const std::vector<int> tenths = LineFontSizes(static_cast<_TYR_CandInf*>(r->recogPr), horizontal, dpi, face);
+    if (tenths.size() != lines.size()) continue;
     std::vector<LineSize> sizes;
-    for (const auto& line : lines) sizes.push_back(Measure(line, horizontal, dpi));
+    for (size_t i = 0; i < lines.size(); ++i) sizes.push_back(Measure(lines[i], horizontal, tenths[i]));
 
     // Runs of lines: a line that tells its size clearly apart from the
     // run's starts the next run.
@@ -139,7 +140,7 @@ void SplitBySize(_APL_REGN* head) {
       } else {
         piece->rect.x = int16_t(from), piece->rect.width = int16_t(to - from);
       }
-      MeasureTextSize(piece);
+      MeasureTextSize(piece, face);
       piece->next = k + 1 < pieces.size() ? pieces[k + 1] : after;
     }
     r = pieces.back();

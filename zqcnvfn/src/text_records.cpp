@@ -110,26 +110,18 @@ bool RefitTextRecord(_APL_REGN* record) {
   return true;
 }
 
-void MeasureTextSize(_APL_REGN* record, double shortTop) {
+void MeasureTextSize(_APL_REGN* record, const LatinFace& face) {
   const bool horizontal = record->attr.direction != 2;
   auto* chain = static_cast<_TYR_CandInf*>(record->recogPr);
-  if (const int size = LineHeightFontSize(chain, horizontal, horizontal ? record->yRes : record->xRes, shortTop);
-      size > 0)
+  if (const int size = LineHeightFontSize(chain, horizontal, horizontal ? record->yRes : record->xRes, face); size > 0)
     record->dispAttr.fontSize = size;
   SetChainFontSize(chain, record->dispAttr.fontSize);
 }
 
-void MeasureLatinFace(_APL_REGN* head) {
-  auto horizontalText = [](const _APL_REGN* r) {
-    return r->attr.kind == APL_KIND_TEXT && r->attr.direction != 2 && r->recogPr != nullptr;
-  };
-  std::vector<const _TYR_CandInf*> chains;
-  for (const _APL_REGN* r = head; r != nullptr; r = r->next)
-    if (horizontalText(r)) chains.push_back(static_cast<const _TYR_CandInf*>(r->recogPr));
-  const double shortTop = ShortLetterTop(chains);
-  if (shortTop <= 0) return;
+void MeasureLatinFace(_APL_REGN* head, const LatinFace& face) {
+  if (face.shortTop <= 0 && face.ascenderTop <= 0) return;
   for (_APL_REGN* r = head; r != nullptr; r = r->next)
-    if (horizontalText(r)) MeasureTextSize(r, shortTop);
+    if (r->attr.kind == APL_KIND_TEXT && r->attr.direction != 2 && r->recogPr != nullptr) MeasureTextSize(r, face);
 }
 
 }  // namespace zqcnv

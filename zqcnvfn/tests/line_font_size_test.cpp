@@ -30,17 +30,38 @@ const char* const kFaces[] = {
     "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc",
 };
 
-// The sizes each line of a page drawn in the face gives by itself.
-std::vector<int> Measure(const std::vector<std::string>& lines, const char* face, double points) {
-  zqtest::RenderedPage page;
-  if (!zqtest::RenderPage(lines, false, face, points, kDpi, 3000, 3000, &page)) return {};
+// The characters of each line of a drawn page.
+std::vector<std::vector<zqtest::CharSpec>> Lines(const zqtest::RenderedPage& page) {
   std::vector<std::vector<zqtest::CharSpec>> split(1);
   for (const zqtest::CharSpec& c : page.chars) {
     if (c.code == 0x0D) split.emplace_back();
     else split.back().push_back(c);
   }
+  return split;
+}
+
+// The lines drawn in the face, each line's characters and its chain in
+// `records`; no lines when the face cannot be drawn.
+struct DrawnLines {
+  std::vector<std::vector<zqtest::CharSpec>> lines;
+  std::vector<const _TYR_CandInf*> chains;
+};
+DrawnLines Draw(const std::vector<std::string>& lines, const char* face, double points, int dpi,
+                zqtest::PageRecords* records) {
+  zqtest::RenderedPage page;
+  DrawnLines drawn;
+  if (!zqtest::RenderPage(lines, false, face, points, dpi, 4000, 1200, &page)) return drawn;
+  drawn.lines = Lines(page);
+  for (const auto& line : drawn.lines) drawn.chains.push_back(records->Chain(line));
+  return drawn;
+}
+
+// The sizes each line of a page drawn in the face gives by itself.
+std::vector<int> Measure(const std::vector<std::string>& lines, const char* face, double points) {
+  zqtest::RenderedPage page;
+  if (!zqtest::RenderPage(lines, false, face, points, kDpi, 3000, 3000, &page)) return {};
   std::vector<int> sizes;
-  for (const auto& line : split) {
+  for (const auto& line : Lines(page)) {
     zqtest::PageRecords records;
     sizes.push_back(zqcnv::LineHeightFontSize(records.Chain(line), true, kDpi));
   }
@@ -114,18 +135,10 @@ TEST(LineFontSize, LowerCaseLinesComeOutNearTheirSizeInEveryFace) {
   for (const char* face : zqtest::kLatinFaces) {
     if (access(face, R_OK) != 0) continue;
     for (const int dpi : {200, 300}) {
-      zqtest::RenderedPage page;
-      ASSERT_TRUE(zqtest::RenderPage(lines, false, face, 11, dpi, 3000, 1000, &page)) << face;
-      ++drawn;
-      std::vector<std::vector<zqtest::CharSpec>> split(1);
-      for (const zqtest::CharSpec& c : page.chars) {
-        if (c.code == 0x0D) split.emplace_back();
-        else split.back().push_back(c);
-      }
-      ASSERT_EQ(split.size(), lines.size());
       zqtest::PageRecords records;
-      std::vector<const _TYR_CandInf*> chains;
-      for (const auto& line : split) chains.push_back(records.Chain(line));
+      const auto [split, chains] = Draw(lines, face, 11, dpi, &records);
+      ASSERT_EQ(split.size(), lines.size()) << face;
+      ++drawn;
       const double shortTop = zqcnv::ShortLetterTop(chains);
       EXPECT_GT(shortTop, 0) << face;
       for (size_t i = 1; i < split.size(); ++i) {
@@ -142,7 +155,8 @@ TEST(LineFontSize, LowerCaseLinesComeOutNearTheirSizeInEveryFace) {
           if (c.code == 'o' && !misread) c.code = 'O', misread = true;
           if (c.code == 'i') c.h -= top - c.y, c.y = top;
         }
-        for (const auto* line : {&split[i], &strays}) {
+        const std::vector<zqtest::CharSpec>&asRead = split[i], &withStrays = strays;
+        for (const auto* line : {&asRead, &withStrays}) {
           const int tenths = zqcnv::LineHeightFontSize(records.Chain(*line), true, dpi, shortTop);
           EXPECT_NEAR(tenths / 10.0, 11, 11 * 0.12) << face << " " << dpi << " dpi: " << lines[i];
         }
@@ -187,6 +201,9 @@ TEST(LineFontSize, JapaneseLinesLeadAndEmptyLinesTellNothing) {
       {"a Latin line", {capital}, true, 120},
       // Lines with Japanese characters decide; the Latin line is not heard.
       {"Japanese and Latin lines", {capital, line, hon, line, capital}, true, 115},
+      // A letter of a Latin line misread as an ideograph (a sixth of its
+      // characters) does not make it a Japanese line.
+      {"a Latin line with a misread letter", {capital, capital, capital, capital, capital, hon}, true, 120},
       // Vertical columns are measured across: 本 covers 89 percent of the em
       // from left to right.
       {"vertical", {{0x967B, 0, 0, 42, 30}, {0x967B, 0, 40, 42, 20}}, false, 113},
@@ -201,6 +218,43 @@ TEST(LineFontSize, JapaneseLinesLeadAndEmptyLinesTellNothing) {
   const std::vector<_TYR_CandInf> chain = Chain({hon});
   EXPECT_EQ(zqcnv::LineHeightFontSize(chain.data(), true, 0), 0);  // no resolution
   EXPECT_EQ(zqcnv::LineHeightFontSize(chain.data(), true, 150), 229);
+}
+
+// Faces whose Latin type the IPA Gothic boxes do not describe, drawn at
+// 200 and 300 dpi, come out within a tenth of their size once the page's
+// lines tell of the face: a typewriter face of fixed pitch, whose
+// capitals and x-height stand a quarter lower (its size from its pitch), a
+// face whose ascenders stand a tenth above its capitals (its lines without
+// capitals by where the page shows its ascenders), and a face whose Latin
+// advances half an em. A line of wide capitals in a proportional face is
+// not taken for a line of fixed pitch.
+TEST(LineFontSize, LatinFacesOfTheirOwnProportionsComeOutNearTheirSize) {
+  const char* const faces[] = {
+      "/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Bold.otf",
+      zqtest::kNotoSerif,
+      "/usr/share/fonts/opentype/mplus/Mplus1Code-Regular.otf",
+      "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
+  };
+  const std::vector<std::string> lines = {"Annual Report 2026", "keep the folder in the top drawer", "TOTAL AMOUNT DUE",
+                                          "ocean Waves", "minutes of the board"};
+  int drawn = 0;
+  for (const char* face : faces) {
+    if (access(face, R_OK) != 0) continue;
+    for (const int dpi : {200, 300}) {
+      for (const double points : {10.0, 12.0}) {
+        zqtest::PageRecords records;
+        const auto [split, chains] = Draw(lines, face, points, dpi, &records);
+        ASSERT_EQ(split.size(), lines.size()) << face;
+        ++drawn;
+        const zqcnv::LatinFace latin = zqcnv::PageLatinFace(chains);
+        for (size_t i = 0; i < split.size(); ++i)
+          EXPECT_NEAR(zqcnv::LineHeightFontSize(records.Chain(split[i]), true, dpi, latin) / 10.0, points,
+                      points * 0.10)
+              << face << " " << dpi << " dpi, " << points << " pt: " << lines[i];
+      }
+    }
+  }
+  EXPECT_GE(drawn, 8);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ std::string Dump(const std::map<std::u32string, std::vector<double>>& sizes) {
   std::string out;
   for (const auto& [letters, runs] : sizes) {
     for (char32_t c : letters) out += c < 0x80 ? char(c) : '?';
+    for (double r : runs) out += " " + std::to_string(r);
     out += "\n";
   }
   return out;
@@ -179,6 +180,60 @@ TEST_F(OfficeLineSizesTest, AHeadingKeepsItsSizeOverTheBody) {
     }
   }
   EXPECT_GE(drawn, 2);
+}
+
+// Lines of each kind whose size the page's type once hid, in faces and at
+// sizes the sizing was not set on, at 300 and 200 dpi: a note a fifth
+// smaller than the body the layout joins it to (its own record, the body's
+// lines in one); lower case and capitals in a thin typewriter face of
+// fixed pitch, whose capitals stand a quarter lower than the faces of
+// Japanese type have them; lower case in a face whose ascenders stand a
+// tenth above its capitals; a line with one capital.
+TEST_F(OfficeLineSizesTest, LinesOfEveryKindAreWrittenWithinATenthOfTheirSize) {
+  struct Case {
+    const char* face;
+    std::vector<std::pair<std::string, double>> lines;
+    double gap;  // ems between the lines
+  } cases[] = {
+      {"/usr/share/fonts/truetype/motoya-l-cedar/MTLc3m.ttf",
+       {{"会議の議事録を来週までにまとめます。", 11}, {"出席者は各部署の代表者です。", 11}, {"※欠席者には後日送付します。", 9}},
+       0.4},
+      {"/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf",
+       {{"please keep one copy", 10}, {"Invoice No. 4417 Due Friday", 10}, {"ocean Waves", 10}},
+       4.0},
+      {zqtest::kNotoSerif, {{"the minutes are filed with the board", 11}, {"Board Meeting Notes", 11}, {"ocean Waves", 11}}, 4.0},
+  };
+  int drawn = 0;
+  for (const Case& c : cases) {
+    if (access(c.face, R_OK) != 0) continue;
+    for (const int dpi : {300, 200}) {
+      zqtest::RenderedPage page;
+      ASSERT_TRUE(DrawLines(c.lines, c.face, dpi, c.gap, &page)) << c.face;
+      const std::string name = "kinds" + std::to_string(++drawn);
+      Sizes(page, dpi, name, c.lines, std::filesystem::path(c.face).stem().string());
+      if (c.gap >= 1) continue;
+      // The lines of the body's size in one record, a text box of the
+      // placed layout; the note in another.
+      const std::string xml = zqtest::PackageEntry(File(name + ".docx"), "word/document.xml");
+      std::vector<std::u32string> boxes;
+      const std::regex box("<w:txbxContent>([\\s\\S]*?)</w:txbxContent>");
+      for (auto b = std::sregex_iterator(xml.begin(), xml.end(), box); b != std::sregex_iterator(); ++b) {
+        std::u32string letters;
+        for (const auto& [text, runs] : zqtest::ParagraphSizes((*b)[1])) letters += text;
+        boxes.push_back(letters);
+      }
+      auto boxOf = [&boxes](const std::string& line) {
+        const std::u32string want = Folded(line).substr(0, 4);
+        for (size_t i = 0; i < boxes.size(); ++i)
+          if (boxes[i].find(want) != std::u32string::npos) return int(i);
+        return -1;
+      };
+      EXPECT_NE(boxOf(c.lines[0].first), -1) << name;
+      EXPECT_EQ(boxOf(c.lines[0].first), boxOf(c.lines[1].first)) << name;
+      EXPECT_NE(boxOf(c.lines[0].first), boxOf(c.lines[2].first)) << name;
+    }
+  }
+  EXPECT_GE(drawn, 4);
 }
 
 }  // namespace

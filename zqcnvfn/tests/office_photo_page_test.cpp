@@ -2,7 +2,10 @@
 // kept whole as one picture (its pale sky, its dark ground, a fade into
 // the paper included) in the Office formats, nothing of it is read as
 // text there or in the searchable PDF's text layer, and the captions
-// beside (on a tinted box) and under the photographs stay text.
+// beside (on a tinted box) and under the photographs stay text. A second
+// page, in a face new to these tests: a photograph whose edges fade into
+// the paper is kept to its printed size, and text on even tints around
+// and under photographs (a box, a band touching one) stays text.
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -15,8 +18,14 @@ using zqtest::Folded;
 
 // A photograph drawn at a place of the page, in millimetres.
 struct Photo {
-  enum Kind { kPaleSky, kDarkGround, kFade, kMeadow } kind;
+  enum Kind { kPaleSky, kDarkGround, kFade, kMeadow, kVignette, kHarbour, kSkyline } kind;
   double x, y, w, h;
+};
+
+// An even tint printed under text, in millimetres.
+struct Tint {
+  double x, y, w, h;
+  int grey;
 };
 
 // Text at a place of the page, in millimetres.
@@ -72,46 +81,77 @@ int Shade(Photo::Kind kind, double u, double v, uint32_t noise) {
       const double r = std::hypot(cu - 0.5, (cv - 0.5) * 0.9);
       return r < 0.2 && r > 0.09 ? 60 + 2 * grain : 232 + int(10 * v) + grain / 2;
     }
+    case Photo::kVignette: {
+      // A tower against a sky that fades into the paper towards the top
+      // and the sides, a field, and foliage fading out at the foot.
+      const double edge = std::clamp(std::min({u, 1 - u, v}) / 0.18, 0.0, 1.0);
+      if (std::abs(u - 0.52) < 0.04 && v > 0.05 && v < 0.62) return 45 + 4 * grain;  // the tower, dark to its top
+      int grey;
+      if (v < 0.62) {
+        grey = 190 + int(30 * v) + grain;  // sky
+      } else if (v < 0.8) {
+        grey = 120 + int(25 * std::sin(u * 40)) + 4 * grain;  // field
+      } else {
+        grey = 70 + int(50 * std::sin(u * 61) * std::sin(v * 47)) + 6 * grain;  // foliage
+      }
+      const double keep = std::min(edge, std::clamp((1 - v) / 0.12, 0.0, 1.0));
+      return 255 - int((255 - grey) * keep);
+    }
+    case Photo::kHarbour:
+      // Boats on water under a hazy sky: mid greys with ripples.
+      return (v < 0.4 ? 200 - int(40 * v) : 110 + int(35 * std::sin(u * 30 + v * 12))) + 4 * grain;
+    case Photo::kSkyline: {
+      // A pale sky over the roofs of a town.
+      const double roof = 0.55 + 0.12 * std::sin(u * 9) * std::cos(u * 4);
+      return v < roof ? 228 + int(12 * v) + grain / 2 : 80 + int(30 * std::fmod(u * 13, 1)) + 3 * grain;
+    }
   }
   return 255;
 }
 
-// The page of the photographs and texts at `dpi`.
-bool DrawPhotoPage(const char* face, int dpi, zqtest::RenderedPage* page) {
+// A page of photographs, tints and texts, `w` x `h` millimetres at `dpi`.
+bool DrawPhotoPage(const std::vector<Photo>& photos, const std::vector<Tint>& tints, const std::vector<Text>& texts,
+                   double w, double h, const char* face, int dpi, zqtest::RenderedPage* page) {
   const double mm = dpi / 25.4;
   *page = zqtest::RenderedPage();
-  page->width = int(180 * mm), page->height = int(205 * mm);
+  page->width = int(w * mm), page->height = int(h * mm);
   page->grey.assign(size_t(page->width) * page->height, 255);
+  for (const Tint& t : tints)
+    for (int y = int(t.y * mm); y < int((t.y + t.h) * mm); ++y)
+      for (int x = int(t.x * mm); x < int((t.x + t.w) * mm); ++x) page->grey[size_t(y) * page->width + x] = uint8_t(t.grey);
   uint32_t seed = 2024;
-  for (const Photo& p : Photos()) {
-    const int x0 = int(p.x * mm), y0 = int(p.y * mm), w = int(p.w * mm), h = int(p.h * mm);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
+  for (const Photo& p : photos) {
+    const int x0 = int(p.x * mm), y0 = int(p.y * mm), pw = int(p.w * mm), ph = int(p.h * mm);
+    for (int y = 0; y < ph; ++y)
+      for (int x = 0; x < pw; ++x) {
         seed = seed * 1103515245u + 12345u;
-        const int shade = std::clamp(Shade(p.kind, double(x) / w, double(y) / h, seed >> 16), 0, 255);
+        const int shade = std::clamp(Shade(p.kind, double(x) / pw, double(y) / ph, seed >> 16), 0, 255);
         page->grey[size_t(y0 + y) * page->width + x0 + x] = uint8_t(shade);
       }
   }
-  // The caption beside the first photograph stands on a tinted box, a
-  // gutter of paper away from it.
-  for (int y = int(38 * mm); y < int(64 * mm); ++y)
-    for (int x = int(97 * mm); x < int(170 * mm); ++x) page->grey[size_t(y) * page->width + x] = 225;
-  for (const Text& t : Texts()) {
+  for (const Text& t : texts) {
     // The drawing puts the em square's top left two ems in.
     const double em = t.points * dpi / 72;
     zqtest::RenderedPage piece;
-    const int w = page->width, h = int(em * (4 + 1.5 * t.lines.size()));
-    if (!zqtest::RenderPage(t.lines, false, face, t.points, dpi, w, h, &piece)) return false;
+    const int pw = page->width, ph = int(em * (4 + 1.5 * t.lines.size()));
+    if (!zqtest::RenderPage(t.lines, false, face, t.points, dpi, pw, ph, &piece)) return false;
     const int dx = int(t.x * mm - 2 * em), dy = int(t.y * mm - 2 * em);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < ph; ++y)
+      for (int x = 0; x < pw; ++x) {
         const int px = x + dx, py = y + dy;
         if (px < 0 || py < 0 || px >= page->width || py >= page->height) continue;
         uint8_t& to = page->grey[size_t(py) * page->width + px];
-        to = std::min(to, piece.grey[size_t(y) * w + x]);
+        to = std::min(to, piece.grey[size_t(y) * pw + x]);
       }
   }
   return true;
+}
+
+// The first page: the photographs and texts at `dpi`. The caption beside
+// the first photograph stands on a tinted box, a gutter of paper away from
+// it.
+bool DrawPhotoPage(const char* face, int dpi, zqtest::RenderedPage* page) {
+  return DrawPhotoPage(Photos(), {{97, 38, 73, 26, 225}}, Texts(), 180, 205, face, dpi, page);
 }
 
 // Width and height of each PNG picture of a package.
@@ -130,81 +170,128 @@ std::vector<std::pair<int, int>> Pictures(const std::string& package) {
   return sizes;
 }
 
-// The printed text of the page in order, folded.
-std::u32string PrintedText() {
+// The printed text of a page in order, folded.
+std::u32string PrintedText(const std::vector<Text>& texts) {
   std::string all;
-  for (const Text& t : Texts())
+  for (const Text& t : texts)
     for (const std::string& line : t.lines) all += line;
   return Folded(all);
 }
 
-class OfficePhotoPageTest : public zqtest::OfficeEngineTest {};
+// A page of photographs, tints and texts.
+struct PhotoPage {
+  std::vector<Photo> photos;
+  std::vector<Tint> tints;
+  std::vector<Text> texts;  // those printed on a photograph's own tone last
+  size_t onPhotos = 0;      // how many of the texts are
+  double width, height;     // millimetres
+};
+
+class OfficePhotoPageTest : public zqtest::OfficeEngineTest {
+ protected:
+  // The page at 300 and 200 dpi through the engine into docx, layout xlsx
+  // and pptx: each photograph one picture as large as printed, no other
+  // picture; the text of the page read and nothing of it on a photograph
+  // (in the package and in the searchable PDF's text layer alike); and
+  // LibreOffice places every picture.
+  void Check(const PhotoPage& sheet, const char* face, const std::string& name) {
+    const std::vector<Text> read(sheet.texts.begin(), sheet.texts.end() - long(sheet.onPhotos));
+    for (const int dpi : {300, 200}) {
+      zqtest::RenderedPage page;
+      ASSERT_TRUE(DrawPhotoPage(sheet.photos, sheet.tints, sheet.texts, sheet.width, sheet.height, face, dpi, &page));
+      const double mm = dpi / 25.4;
+      const std::string tag = name + std::to_string(dpi);
+      struct Job {
+        std::string name;
+        int format;
+        bool merge;
+      } jobs[] = {{tag + ".docx", 26, true}, {tag + ".xlsx", 28, true}, {tag + ".pptx", 29, true}};
+      for (const Job& j : jobs) {
+        ASSERT_EQ(Convert(page, dpi, j.format, j.merge, j.name), 0) << j.name;
+        EXPECT_EQ(zqtest::CheckPackage(File(j.name)), "") << j.name;
+        EXPECT_EQ(ReadersRefuse(j.name), "") << j.name;
+        // One picture for each photograph, each as large as the photograph
+        // (saved at half size) within a few per cent.
+        std::vector<std::pair<int, int>> pictures = Pictures(File(j.name));
+        std::string found;
+        for (const auto& [w, h] : pictures) found += " " + std::to_string(w) + "x" + std::to_string(h);
+        std::printf("%s: pictures%s\n", j.name.c_str(), found.c_str());
+        EXPECT_EQ(pictures.size(), sheet.photos.size()) << j.name << ":" << found;
+        for (const Photo& p : sheet.photos) {
+          const double w = p.w * mm / 2, h = p.h * mm / 2;
+          const bool kept = std::any_of(pictures.begin(), pictures.end(), [w, h](const std::pair<int, int>& s) {
+            return s.first >= 0.95 * w && s.first <= 1.05 * w + 4 && s.second >= 0.95 * h && s.second <= 1.05 * h + 4;
+          });
+          EXPECT_TRUE(kept) << j.name << ": a photograph of " << int(w) << "x" << int(h) << " among" << found;
+        }
+      }
+      // The text of the page and nothing more, in the package and in the
+      // searchable PDF's text layer alike.
+      std::u32string package;
+      for (const auto& [letters, runs] :
+           zqtest::ParagraphSizes(zqtest::PackageEntry(File(jobs[0].name), "word/document.xml")))
+        package += letters;
+      const std::u32string printed = PrintedText(read);
+      EXPECT_LE(package.size(), printed.size() + 2) << tag << ": more was read than was printed";
+      ASSERT_EQ(Convert(page, dpi, 10, true, tag + "-layer.pdf"), 0);
+      const std::string layer = zqtest::RunTool({"pdftotext", "-enc", "UTF-8", File(tag + "-layer.pdf"), "-"}).output;
+      std::u32string sortedLayer = Folded(layer), sortedPackage = package;
+      std::sort(sortedLayer.begin(), sortedLayer.end());
+      std::sort(sortedPackage.begin(), sortedPackage.end());
+      EXPECT_EQ(sortedLayer, sortedPackage) << tag << ":\n" << layer;
+      // Captions and text beside and under the photographs are read.
+      for (const Text& t : read)
+        for (const std::string& line : t.lines) {
+          const std::u32string want = Folded(line);
+          size_t best = want.size();
+          for (size_t at = 0; at + want.size() <= package.size(); ++at)
+            best = std::min(best, zqtest::Distance(want, package.substr(at, want.size())));
+          EXPECT_LE(best, want.size() / 4) << tag << ": " << line;
+        }
+      // LibreOffice places the pictures whole: as many images, as large.
+      Print({jobs[0].name});
+      const std::string images = zqtest::RunTool({"pdfimages", "-list", File(tag + ".pdf")}).output;
+      std::istringstream list(images);
+      int placed = 0;
+      for (std::string line; std::getline(list, line);)
+        if (line.find(" image ") != std::string::npos) ++placed;
+      EXPECT_EQ(placed, int(sheet.photos.size())) << images;
+    }
+  }
+};
 
 TEST_F(OfficePhotoPageTest, PhotographsAreKeptWholeAndNotReadAsText) {
   if (access(zqtest::kNotoSans, R_OK) != 0) GTEST_SKIP() << "no Noto CJK faces";
-  for (const int dpi : {300, 200}) {
-    zqtest::RenderedPage page;
-    ASSERT_TRUE(DrawPhotoPage(zqtest::kNotoSans, dpi, &page));
-    const double mm = dpi / 25.4;
-    const std::string tag = std::to_string(dpi);
-    struct Job {
-      std::string name;
-      int format;
-      bool merge;
-    } jobs[] = {{"photos" + tag + ".docx", 26, true}, {"laid" + tag + ".xlsx", 28, true},
-                {"slide" + tag + ".pptx", 29, true}};
-    for (const Job& j : jobs) {
-      ASSERT_EQ(Convert(page, dpi, j.format, j.merge, j.name), 0) << j.name;
-      EXPECT_EQ(zqtest::CheckPackage(File(j.name)), "") << j.name;
-      EXPECT_EQ(ReadersRefuse(j.name), "") << j.name;
-      // One picture for each photograph, each as large as the photograph
-      // (saved at half size) within a few per cent.
-      std::vector<std::pair<int, int>> pictures = Pictures(File(j.name));
-      std::string found;
-      for (const auto& [w, h] : pictures) found += " " + std::to_string(w) + "x" + std::to_string(h);
-      std::printf("%s: pictures%s\n", j.name.c_str(), found.c_str());
-      EXPECT_EQ(pictures.size(), Photos().size()) << j.name << ":" << found;
-      for (const Photo& p : Photos()) {
-        const double w = p.w * mm / 2, h = p.h * mm / 2;
-        const bool kept = std::any_of(pictures.begin(), pictures.end(), [w, h](const std::pair<int, int>& s) {
-          return s.first >= 0.95 * w && s.first <= 1.05 * w + 4 && s.second >= 0.95 * h && s.second <= 1.05 * h + 4;
-        });
-        EXPECT_TRUE(kept) << j.name << ": a photograph of " << int(w) << "x" << int(h) << " among" << found;
-      }
-    }
-    // The text of the page and nothing more, in the package and in the
-    // searchable PDF's text layer alike.
-    std::u32string package;
-    for (const auto& [letters, runs] :
-         zqtest::ParagraphSizes(zqtest::PackageEntry(File(jobs[0].name), "word/document.xml")))
-      package += letters;
-    const std::u32string printed = PrintedText();
-    EXPECT_LE(package.size(), printed.size() + 2) << tag << " dpi: more was read than was printed";
-    ASSERT_EQ(Convert(page, dpi, 10, true, "layer" + tag + ".pdf"), 0);
-    const std::string layer = zqtest::RunTool({"pdftotext", "-enc", "UTF-8", File("layer" + tag + ".pdf"), "-"}).output;
-    std::u32string sortedLayer = Folded(layer), sortedPackage = package;
-    std::sort(sortedLayer.begin(), sortedLayer.end());
-    std::sort(sortedPackage.begin(), sortedPackage.end());
-    EXPECT_EQ(sortedLayer, sortedPackage) << tag << " dpi:\n" << layer;
-    // Captions beside and under the photographs are read.
-    for (const Text& t : Texts())
-      for (const std::string& line : t.lines) {
-        const std::u32string want = Folded(line);
-        size_t best = want.size();
-        for (size_t at = 0; at + want.size() <= package.size(); ++at)
-          best = std::min(best, zqtest::Distance(want, package.substr(at, want.size())));
-        EXPECT_LE(best, want.size() / 4) << tag << " dpi: " << line;
-      }
-    // LibreOffice places the pictures whole: as many images, as large.
-    Print({jobs[0].name});
-    const std::string images =
-        zqtest::RunTool({"pdfimages", "-list", File(Renamed(jobs[0].name, ".pdf"))}).output;
-    std::istringstream list(images);
-    int placed = 0;
-    for (std::string line; std::getline(list, line);)
-      if (line.find(" image ") != std::string::npos) ++placed;
-    EXPECT_EQ(placed, int(Photos().size())) << images;
-  }
+  Check({Photos(), {{97, 38, 73, 26, 225}}, Texts(), 0, 180, 205}, zqtest::kNotoSans, "photos");
+}
+
+// A photograph whose sky fades into the paper at its top and sides, a tower
+// standing dark into the faded sky and foliage fading out at its foot; a
+// grey box holding a small photograph and three lines of text beside it;
+// a caption on a grey band touching a photograph, and one on a band 2 mm
+// under another; a title over a photograph's own sky. Set in Sawarabi
+// Gothic, a face these tests have not used.
+TEST_F(OfficePhotoPageTest, FadingPhotographsAreKeptWholeAndTextOnTintsStaysText) {
+  const char* face = "/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf";
+  if (access(face, R_OK) != 0) GTEST_SKIP() << "no Sawarabi Gothic";
+  const PhotoPage sheet{
+      {{Photo::kVignette, 15, 20, 100, 66},
+       {Photo::kHarbour, 20, 110, 30, 30},
+       {Photo::kHarbour, 15, 160, 50, 33},
+       {Photo::kHarbour, 80, 160, 50, 33},
+       {Photo::kSkyline, 140, 155, 50, 45}},
+      {{15, 105, 160, 40, 215}, {15, 193, 50, 10, 205}, {80, 195, 50, 10, 205}},
+      {{{"図１　展望台と森"}, 15, 92, 11},
+       {{"港の朝は早く、漁船が次々と沖へ出ていきます。", "市場では水揚げされた魚がすぐに競りにかけられます。",
+         "見学の申し込みは観光案内所で受け付けています。"},
+        55, 112, 11},
+       {{"図２　港の船"}, 17, 195, 10},
+       {{"図３　桟橋"}, 82, 197, 10},
+       {{"夕暮れの町"}, 145, 158, 12}},
+      1,
+      200,
+      215};
+  Check(sheet, face, "faded");
 }
 
 }  // namespace

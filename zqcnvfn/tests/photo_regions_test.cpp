@@ -1,10 +1,13 @@
 // Photographs kept whole, on records and a grey page made by hand at 300
-// dpi (cells of 12 pixels): a picture grows over its pale part, a picture
-// it overlaps joins it, what was read on its tone goes and a caption on the
-// paper beside it stays; a chart's labels on the paper within its bounds
-// stay.
+// dpi (cells of 12 pixels): a picture grows over its pale part and out to
+// where its fade leaves paper, a picture it overlaps joins it, what was
+// read on its tone goes and a caption on the paper beside it stays; a
+// chart's labels on the paper within its bounds stay; an even tint beside
+// or around a photograph stops it, and the text on the tint stays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -38,13 +41,30 @@ class GreyPage {
     for (int i = 0; i < 256; ++i) std::memset(&bytes_[40 + 4 * i], i, 3);
   }
   void Fill(int x0, int y0, int x1, int y1, uint8_t grey) {
-    for (int y = y0; y < y1; ++y) std::memset(&bytes_[40 + 1024 + size_t(height_ - 1 - y) * Stride() + x0], grey, x1 - x0);
+    for (int y = y0; y < y1; ++y) std::memset(&At(x0, y), grey, x1 - x0);
+  }
+  // A photograph's tone over the area: `grey` (x, y) with a grain of up
+  // to `grain` levels either way, of which a fade into the paper keeps
+  // the share `keep` (x, y).
+  template <typename Grey, typename Keep>
+  void Photo(int x0, int y0, int x1, int y1, int grain, Grey grey, Keep keep) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        seed_ = seed_ * 1103515245u + 12345u;
+        const int noise = int(seed_ >> 16) % (2 * grain + 1) - grain;
+        At(x, y) = uint8_t(std::clamp(int(std::lround(255 - (255 - grey(x, y) - noise) * keep(x, y))), 0, 255));
+      }
+  }
+  void Photo(int x0, int y0, int x1, int y1, int grain, int grey) {
+    Photo(x0, y0, x1, y1, grain, [grey](int, int) { return grey; }, [](int, int) { return 1.0; });
   }
   const BITMAPINFOHEADER* get() const { return reinterpret_cast<const BITMAPINFOHEADER*>(bytes_.data()); }
 
  private:
   int Stride() const { return (width_ + 3) & ~3; }
+  uint8_t& At(int x, int y) { return bytes_[40 + 1024 + size_t(height_ - 1 - y) * Stride() + x]; }
   int width_, height_;
+  uint32_t seed_ = 7;
   std::vector<uint8_t> bytes_;
 };
 
@@ -61,9 +81,11 @@ _APL_REGN* Region(int16_t kind, int x, int y, int w, int h, _APL_REGN** head) {
   return r;
 }
 
-// A line of 本 (Shift-JIS 0x967B), 40 pixels a side, from (x, y).
+// A line of 本 (Shift-JIS 0x967B), 40 pixels a side, from (x, y), after
+// the region's lines so far.
 void Line(_APL_REGN* r, int x, int y, int count) {
-  _TYR_CandInf* last = nullptr;
+  _TYR_CandInf* last = static_cast<_TYR_CandInf*>(r->recogPr);
+  while (last != nullptr && last->next != nullptr) last = last->next;
   for (int i = 0; i <= count; ++i) {
     auto* c = static_cast<_TYR_CandInf*>(::GlobalLock(::GlobalAlloc(GHND, sizeof(_TYR_CandInf))));
     if (i < count) {
@@ -77,10 +99,16 @@ void Line(_APL_REGN* r, int x, int y, int count) {
   }
 }
 
+int Characters(const _APL_REGN* r) {
+  int count = 0;
+  for (auto* c = static_cast<const _TYR_CandInf*>(r->recogPr); c != nullptr; c = c->next) count += c->width > 0;
+  return count;
+}
+
 TEST(PhotoRegions, APhotographGrowsOverItsToneAndWhatWasReadOnItGoes) {
   ChainFreeingEngine engine;
   GreyPage page(1200, 800);
-  page.Fill(96, 96, 600, 240, 236);   // a pale sky
+  page.Photo(96, 96, 600, 240, 2, 236);  // a pale sky
   page.Fill(96, 240, 600, 480, 70);   // a dark building under it
   page.Fill(700, 96, 1100, 400, 150); // a chart's bars
   _APL_REGN* head = nullptr;
@@ -104,9 +132,86 @@ TEST(PhotoRegions, APhotographGrowsOverItsToneAndWhatWasReadOnItGoes) {
   EXPECT_EQ(photo->rect.width, 504);
   EXPECT_EQ(photo->rect.height, 384);
   EXPECT_EQ(chart->rect.y + chart->rect.height, 456);  // nothing grew on the paper
-  int labelCharacters = 0;
-  for (auto* c = static_cast<const _TYR_CandInf*>(labels->recogPr); c != nullptr; c = c->next) labelCharacters += c->width > 0;
-  EXPECT_EQ(labelCharacters, 5);
+  EXPECT_EQ(Characters(labels), 5);
+  zqcnv::FreeRegionList(head);
+}
+
+// A photograph whose sky fades into the paper at the top and the sides,
+// a dark tower standing up into the faded sky and foliage that fades out
+// at the foot: the layout found only its dark middle; it is kept to its
+// printed size, the tower's top inside.
+TEST(PhotoRegions, AFadingPhotographIsKeptWholeWithItsDarkParts) {
+  ChainFreeingEngine engine;
+  GreyPage page(1000, 800);
+  const int left = 100, top = 100, right = 900, bottom = 650;
+  // How much of the picture a fade keeps at (x, y): all of it 200 pixels
+  // in from the top and the sides; the foot fades from 560 down. The tower
+  // stays dark to its top.
+  auto tower = [](int x, int y) { return x >= 470 && x < 530 && y >= 112 && y < 450; };
+  auto kept = [&](int x, int y) {
+    if (tower(x, y)) return 1.0;
+    const double fromEdge = std::min({x - left, right - 1 - x, y - top}) / 200.0;
+    const double fromFoot = y < 560 ? 1 : (bottom - 1 - y) / 90.0;
+    return std::clamp(std::min(fromEdge, fromFoot), 0.0, 1.0);
+  };
+  page.Photo(left, top, right, bottom, 4, [&](int x, int y) {
+    if (tower(x, y)) return 50;
+    return y < 450 ? 225 : y < 560 ? 110 : 70 + int(40 * std::sin(x / 9.0) * std::sin(y / 7.0));  // sky, ground, leaves
+  }, kept);
+  _APL_REGN* head = nullptr;
+  _APL_REGN* photo = Region(APL_KIND_PICTURE, 180, 300, 640, 300, &head);
+  zqcnv::KeepPhotosWhole(page.get(), kDpi, &head);
+  ASSERT_EQ(head, photo);
+  EXPECT_LE(photo->rect.y, 112) << "the tower's top";
+  EXPECT_GE(photo->rect.width, 0.95 * (right - left));
+  EXPECT_GE(photo->rect.height, 0.95 * (bottom - top));
+  EXPECT_GE(photo->rect.x, left - 12);
+  EXPECT_LE(photo->rect.x + photo->rect.width, right + 12);
+  EXPECT_LE(photo->rect.y + photo->rect.height, bottom + 12);
+  zqcnv::FreeRegionList(head);
+}
+
+// An even tint printed around and under photographs (a box with text
+// beside the photograph, a caption band touching one) is no part of them:
+// the photographs keep their size and the text on the tint stays. A title
+// over a photograph's own sky goes with the picture.
+TEST(PhotoRegions, AnEvenTintStopsAPhotographAndTheTextOnItStays) {
+  ChainFreeingEngine engine;
+  GreyPage page(1200, 1000);
+  page.Fill(60, 40, 1140, 480, 225);  // a tinted box
+  page.Photo(96, 96, 396, 396, 20, 120);
+  page.Photo(96, 560, 396, 800, 20, 120);
+  page.Fill(96, 800, 520, 860, 200);  // a caption band under the second photograph
+  page.Photo(600, 564, 1100, 700, 2, 236);  // a pale sky
+  page.Photo(600, 700, 1100, 900, 20, 90);
+  _APL_REGN* head = nullptr;
+  _APL_REGN* boxed = Region(APL_KIND_PICTURE, 96, 96, 300, 300, &head);
+  _APL_REGN* beside = Region(APL_KIND_TEXT, 456, 120, 528, 200, &head);  // three lines on the tint
+  for (int y : {120, 200, 280}) Line(beside, 456, y, 12);
+  _APL_REGN* banded = Region(APL_KIND_PICTURE, 96, 560, 300, 240, &head);
+  _APL_REGN* caption = Region(APL_KIND_TEXT, 110, 810, 220, 40, &head);
+  Line(caption, 110, 810, 5);
+  _APL_REGN* sky = Region(APL_KIND_PICTURE, 600, 700, 500, 200, &head);
+  _APL_REGN* title = Region(APL_KIND_TEXT, 650, 600, 176, 40, &head);
+  Line(title, 650, 600, 4);
+
+  zqcnv::KeepPhotosWhole(page.get(), kDpi, &head);
+
+  std::vector<_APL_REGN*> left;
+  for (_APL_REGN* r = head; r != nullptr; r = r->next) left.push_back(r);
+  ASSERT_EQ(left, (std::vector<_APL_REGN*>{boxed, beside, banded, caption, sky}));
+  struct Want {
+    const _APL_REGN* picture;
+    int x, y, w, h;
+  } wants[] = {{boxed, 96, 96, 300, 300}, {banded, 96, 560, 300, 240}, {sky, 600, 564, 500, 336}};
+  for (const Want& w : wants) {
+    EXPECT_EQ(w.picture->rect.x, w.x);
+    EXPECT_EQ(w.picture->rect.y, w.y);
+    EXPECT_EQ(w.picture->rect.width, w.w);
+    EXPECT_EQ(w.picture->rect.height, w.h);
+  }
+  EXPECT_EQ(Characters(beside), 36);
+  EXPECT_EQ(Characters(caption), 5);
   zqcnv::FreeRegionList(head);
 }
 

@@ -57,6 +57,7 @@ TEST(SizeSplit, AHeadingOverTheBodyBecomesARecordOfItsOwn) {
       {"a heading over two lines of body", {{6, 16}, {20, 11}, {20, 11}}, {1, 2}},
       {"a heading between two bodies", {{20, 11}, {5, 16}, {20, 11}}, {1, 1, 1}},
       {"lines a tenth apart stay together", {{20, 12}, {20, 11}, {20, 11.5}}, {3}},
+      {"a note a fifth smaller under the body", {{20, 11}, {18, 11}, {14, 9}}, {2, 1}},
       {"a lone large character starts no run", {{20, 11}, {1, 20}, {20, 11}}, {3}},
       {"one line", {{6, 16}}, {1}},
   };

@@ -72,7 +72,6 @@ class CZqOOXMLWordBodyWriter {
   void LineParagraph(CZqOOXMLElement* p, CZqOOXMLWordLine* line, bool vertical, bool columnBreak);
   void Runs(CZqOOXMLElement* p, CZqOOXMLWordLine* line, bool columnBreak);
   CZqOOXMLElement* PictRun(CZqOOXMLElement* p);
-  RECT Shifted(RECT rect);
   void Picture(CZqOOXMLElement* p, CZqOOXMLWordImage* image);
   void TextBox(CZqOOXMLElement* p, CZqOOXMLWordTextBox* box, CZqOOXMLWordTable* table);
   void Table(CZqOOXMLElement* parent, CZqOOXMLWordTable* table);
@@ -189,18 +188,12 @@ CZqOOXMLElement* CZqOOXMLWordBodyWriter::PictRun(CZqOOXMLElement* p) {
   return Child(run, "w:pict");
 }
 
-RECT CZqOOXMLWordBodyWriter::Shifted(RECT rect) {
-  CZqOOXMLWordSection* section = m_page->GetDefaultSection();
-  if (section->GetTextDirection() == 1) {
-    const long shift = m_page->GetMarginLeft() + m_page->GetMarginRight() - m_page->GetPageWidth();
-    rect.left += shift;
-    rect.right += shift;
-  }
-  return rect;
-}
-
+// Pictures and text boxes stand where they were printed, measured from the
+// page's margins on a vertical page as on a horizontal one: moved left by
+// the width between the margins, as though measured from the right margin,
+// they lay beyond the page's edge where LibreOffice draws them.
 void CZqOOXMLWordBodyWriter::Picture(CZqOOXMLElement* p, CZqOOXMLWordImage* image) {
-  const RECT r = Shifted(image->GetRect());
+  const RECT r = image->GetRect();
   CZqOOXMLElement* pict = PictRun(p);
   if (pict == nullptr) return;
   if (m_picture == 0) {
@@ -244,7 +237,7 @@ void CZqOOXMLWordBodyWriter::Picture(CZqOOXMLElement* p, CZqOOXMLWordImage* imag
 }
 
 void CZqOOXMLWordBodyWriter::TextBox(CZqOOXMLElement* p, CZqOOXMLWordTextBox* box, CZqOOXMLWordTable* table) {
-  const RECT r = Shifted(box->GetRect());
+  const RECT r = box->GetRect();
   // The shape type stands in a picture run of its own, before the box's:
   // LibreOffice gives a text box that shares its picture with the shape
   // type the default insets in place of the box's own, so that box alone

@@ -143,6 +143,24 @@ void AlignCell(CZqOOXMLPowerPointTextBox* box, CZqDocRegionTableCell* cell, cons
   }
 }
 
+// A cell's text box is as wide as its cell, which is only as wide as the
+// ink of the cell's longest line: written in the slide's fonts the line is
+// longer and would break over the row below. The box is widened by what
+// the line lacks, away from the side its text keeps to (on both sides when
+// it is centred), so the text stays where it was printed, on one line.
+void WidenCellBox(CZqDocDocument* doc, CZqDocRegionTableCell* cell, CZqOOXMLPowerPointTextBox* text) {
+  CRect r = text->GetRect();
+  const double need = std::min(LongestLineRoom(doc, cell) * 12700, 51206400.0);
+  const auto lack = static_cast<LONG>(std::ceil(need - r.Width()));
+  if (lack <= 0) return;
+  switch (text->GetHAlign()) {
+    case HALIGN_RIGHT: r.left -= lack; break;
+    case HALIGN_CENTER: r.left -= lack / 2, r.right += lack - lack / 2; break;
+    default: r.right += lack; break;
+  }
+  text->SetRect(r);
+}
+
 // Sums of EMU lengths held inside the 32-bit range of shape positions.
 LONG Clamp32(long v) {
   return static_cast<LONG>(std::clamp<long>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
@@ -178,6 +196,7 @@ void AddTableRegion(CZqDocDocument* doc, CZqOOXMLPowerPointSlide* slide, CZqDocR
         text->SetMargins(0, 0, 0, 0);
         text->SetText(RegionText(doc, cell, yres, true));
         AlignCell(text, cell, box, xres, yres);
+        WidenCellBox(doc, cell, text);
       }
     }
   }

@@ -1,7 +1,8 @@
 // The save entry as the conversion driver calls it, through the shared
 // library, and the real consumer: LibreOffice opens the package and
 // prints it as a PDF of the slide size with the page's text, each short
-// heading that mixes kanji and figures on one line.
+// heading that mixes kanji and figures on one line, and each cell of a
+// tight table on one line in its row.
 #include <dlfcn.h>
 
 #include <cmath>
@@ -117,6 +118,104 @@ TEST(PowerPointEntry, LibreOfficeKeepsMixedHeadingsOnOneLine) {
   for (const zqtest::PrintedHeading& h : headings)
     EXPECT_EQ(zqtest::LinesIn(words, h.left, h.top, zqtest::kHeadingReach, zqtest::kHeadingDepth), h.text)
         << h.points << " pt";
+}
+
+// A list of members as printed: names, sections and extensions in a ruled
+// table whose columns are as wide as their longest text's ink and a gap
+// of half a millimetre either side, at the sizes of a small print; the
+// faces the conversion driver names for a slide.
+struct MemberList {
+  std::vector<std::string> texts;  // row by row
+  std::vector<double> lefts, widths;
+  double top = 0, rowHeight = 0;   // points
+};
+
+MemberList AddMemberList(CZqDocDocument& doc, CZqDocPage* page, int dpi, double points, double leftPt, double topPt) {
+  MemberList list;
+  list.texts = {
+      "\xe4\xb8\xad\xe6\x9d\x91\xe3\x81\x95\xe3\x81\x8f\xe3\x82\x89",  // 中村さくら
+      "\xe7\xb7\x8f\xe5\x8b\x99\xe8\xaa\xb2",                                // 総務課
+      "\xe5\x86\x85\xe7\xb7\x9a" "2041",                                      // 内線2041
+      "\xe4\xbd\x90\xe3\x80\x85\xe6\x9c\xa8\xe5\x81\xa5",                  // 佐々木健
+      "\xe5\x96\xb6\xe6\xa5\xad\xe9\x83\xa8",                                // 営業部
+      "\xe5\x86\x85\xe7\xb7\x9a" "3107",                                      // 内線3107
+      "\xe3\x81\xbf\xe3\x82\x84\xe3\x81\x96\xe3\x81\x8d\xe3\x81\x82\xe3\x82\x84",  // みやざきあや
+      "\xe7\xb5\x8c\xe7\x90\x86\xe8\xaa\xb2",                                // 経理課
+      "\xe5\x86\x85\xe7\xb7\x9a" "5520",                                      // 内線5520
+  };
+  const double px = dpi / 72.0, em = points * px, gap = 0.5 / 25.4 * dpi, ascii = 0.55;
+  auto* font = new CZqDocFont(platform::Utf8ToCp932(zqtest::kGothicFace).c_str(), static_cast<float>(points), 0, 0, 0,
+                              0, 0, 0, ZqDocFontAlign{});
+  font->SetFontNameE("Times New Roman");
+  const int index = doc.AddFont(font);
+  std::vector<int> widths(3, 0);
+  for (size_t i = 0; i < list.texts.size(); ++i) {
+    double ink = 0;
+    for (char16_t c : platform::Utf8ToUtf16(list.texts[i])) ink += c < 0x80 ? em * ascii : em;
+    widths[i % 3] = std::max(widths[i % 3], static_cast<int>(std::ceil(ink * 0.95 + 2 * gap)));
+  }
+  const int height = static_cast<int>(std::ceil(em * 1.2 + 2 * gap));
+  const double x = leftPt * px, y = topPt * px;
+  const int rows = static_cast<int>(list.texts.size() / 3);
+  CZqDocRegionTable* table = pptxtest::AddTable(page, x, y, 3, rows, 1, height);
+  table->SetRect(x, y, x + widths[0] + widths[1] + widths[2], y + rows * height);
+  for (int c = 0; c < 3; ++c) table->SetColumnWidth(c, widths[c]);
+  double at = x;
+  for (int c = 0; c < 3; ++c) {
+    for (int r = 0; r < rows; ++r) {
+      CZqDocRegionTableCell* cell = table->GetCell(c, r);
+      cell->SetRect(at, y + r * height, at + widths[c], y + (r + 1) * height);
+      for (int side = 0; side < 4; ++side)
+        cell->GetRuledLine(static_cast<CZqDocRegionTableCell::RuledLinePosition>(side))->SetType(CZqDocRuledLine::Solid);
+      zqtest::AddPrintedLine(cell, list.texts[r * 3 + c], at + gap, y + r * height + gap + em * 0.1, points, index,
+                             dpi, ascii);
+    }
+    list.lefts.push_back(static_cast<int>(at) / px);
+    list.widths.push_back(widths[c] / px);
+    at += widths[c];
+  }
+  list.top = static_cast<int>(y) / px;
+  list.rowHeight = height / px;
+  return list;
+}
+
+// Every cell of tight member lists keeps to one line in LibreOffice's
+// printing of the slide, however little its cell is wider than the ink
+// (at 300 and 200 dpi, 9.6 and 10.5 points).
+TEST(PowerPointEntry, LibreOfficeKeepsEveryCellOnOneLine) {
+  if (!fs::exists("/usr/bin/soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  ZqCNVMNGSaveProc save = LoadEntry();
+  ASSERT_NE(save, nullptr) << ::dlerror();
+  zqtest::TestFolder folder;
+  struct Case {
+    int dpi;
+    double points;
+  } cases[] = {{300, 9.6}, {300, 10.5}, {200, 9.6}, {200, 10.5}};
+  std::vector<std::string> outs;
+  std::vector<MemberList> lists;
+  for (const Case& c : cases) {
+    CZqDocDocument doc;
+    lists.push_back(AddMemberList(doc, pptxtest::AddPage(doc, 2480 * c.dpi / 300, 3508 * c.dpi / 300, c.dpi), c.dpi,
+                                  c.points, 60, 80));
+    _ZqCNVMNGINFO info{};
+    outs.push_back(folder.File("members" + std::to_string(outs.size()) + ".pptx"));
+    ASSERT_EQ(save(outs.back().c_str(), &doc, &info, nullptr, 0), ZQCNVMNG_OK);
+    EXPECT_EQ(zqtest::CheckPackage(outs.back()), "");
+  }
+  ASSERT_EQ(zqtest::PrintWithLibreOffice(outs, folder.Path()), "");
+  for (size_t i = 0; i < outs.size(); ++i) {
+    SCOPED_TRACE(std::to_string(cases[i].dpi) + " dpi, " + std::to_string(cases[i].points) + " pt");
+    const MemberList& list = lists[i];
+    const std::vector<zqtest::RenderedChar> chars =
+        zqtest::RenderedChars(outs[i].substr(0, outs[i].size() - 5) + ".pdf", 1);
+    for (size_t t = 0; t < list.texts.size(); ++t) {
+      const size_t r = t / 3, c = t % 3;
+      // The slide is printed at the page's size: points are the page's.
+      EXPECT_EQ(zqtest::CharLinesIn(chars, list.lefts[c], list.top + r * list.rowHeight, list.widths[c],
+                                    list.rowHeight),
+                list.texts[t]);
+    }
+  }
 }
 
 }  // namespace

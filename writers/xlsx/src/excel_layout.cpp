@@ -29,7 +29,15 @@ struct LayoutBlock {
   int row = 0;
   int column = 0;
   double pageLength = 0;  // pixels: how far a vertical block's column runs down the page
+  int rowSpan = 1;        // grid rows its cell covers, once written
 };
+
+// How high a row must be, in ems of its largest run, for a reader to show
+// the line whole: LibreOffice sets a cell's text at the top, below a
+// margin of its own, in faces whose line is 1.45 em (those it takes for
+// the Japanese faces), and cuts off whatever reaches past the row; the
+// glyphs' feet, Latin descenders too, end above 1.35 em.
+constexpr double kLineEm = 1.4;
 
 struct Rect {
   double l = 0, t = 0, r = 0, b = 0;
@@ -86,6 +94,7 @@ class PageLayout {
     Columns(Sorted([](const Rect& r) { return r.l; }));
     Frame();
     for (LayoutBlock* block : byTop) WriteBlock(block);
+    HoldLines();
     return 0;
   }
 
@@ -415,6 +424,7 @@ class PageLayout {
       if (lastRow + 1 > static_cast<int>(m_rowHeights.size())) m_rowHeights.resize(static_cast<size_t>(lastRow + 1), 0);
       m_sheet->SetSpans(std::max(m_sheet->GetSpans().spanCol, lastCol), std::max(m_sheet->GetSpans().spanRow, lastRow));
       if (cs > 1 || rs > 1) m_sheet->SetMergeCell(C, R, C + cs - 1, R + rs - 1);
+      block->rowSpan = rs;
       style->SetHorizontal(1);
       double height = 0;
       for (int k = block->row; k < block->row + rs; ++k) height += RowLength(k);
@@ -426,6 +436,53 @@ class PageLayout {
     if ((m_flags & kExcelNumberCells) && block->region->GetLineCount() > 0) style->SetCellNumFmt();
   }
 
+  // The size (points) of the largest run of a line as the cell writes it.
+  double LargestRun(CZqDocLine* line) const {
+    if ((m_flags & kExcelFixedFontSize) != 0) return m_value > 0 ? m_value : 11;  // a cell's 0 is 11
+    double largest = 0;
+    for (int i = 0; line != nullptr && i < line->GetCharacterCount(); ++i) {
+      CZqDocCharacter* ch = line->GetCharacter(i);
+      if (ch == nullptr) break;
+      if (ch->GetCode() == 10 || ch->GetCode() == 13) continue;
+      CZqDocFont* font = FontOf(m_doc, ch);
+      largest = std::max(largest, font != nullptr && font->GetFontSize() > 0 ? double(font->GetFontSize()) : 11.0);
+    }
+    return largest;
+  }
+
+  // A row is only as high as its lines' ink, some 1.1 em, where a reader
+  // sets a line higher and cuts off its foot: every row that holds the
+  // lines of a block of one row is made as high as they need (kLineEm of
+  // each line's largest run). The height it gains comes out of the gap row
+  // under it, where there is one, so that what follows stays where it was
+  // printed; merged ranges and stacked columns keep the rows they were
+  // measured on.
+  void HoldLines() {
+    const size_t rows = m_rowHeights.size();
+    std::vector<double> need(rows, 0);
+    std::vector<bool> taken(rows, false);
+    for (const LayoutBlock& b : m_blocks) {
+      for (int k = b.row; k < b.row + b.rowSpan && k >= 0 && size_t(k) < rows; ++k) taken[size_t(k)] = true;
+      const bool oneRow = b.rowSpan == 1 && !(b.region->GetDirection() == 0 && b.sourceCell == nullptr);
+      if (!oneRow || b.row < 0 || size_t(b.row) >= rows) continue;
+      double points = 0;
+      for (int l = 0; l < b.region->GetLineCount(); ++l) points += kLineEm * LargestRun(b.region->GetLine(l));
+      need[size_t(b.row)] = std::max(need[size_t(b.row)], points / 72 * m_yres);
+    }
+    std::vector<int> heights = m_rowHeights;
+    for (size_t k = 0; k < rows; ++k) {
+      const int lack = static_cast<int>(std::ceil(need[k])) - RowLength(static_cast<int>(k));
+      if (lack <= 0) continue;
+      heights[k] = RowLength(static_cast<int>(k)) + lack;
+      if (k + 1 < rows && !taken[k + 1]) {
+        const int gap = RowLength(static_cast<int>(k + 1));
+        heights[k + 1] = std::max(gap - lack, 1);
+      }
+    }
+    for (size_t k = 0; k < rows; ++k)
+      if (heights[k] != m_rowHeights[k]) m_sheet->SetRowHeight(static_cast<int>(k) + 1, heights[k], m_yres);
+  }
+
   void TableCell(LayoutBlock* block, CZqOOXMLExcelCell* cell, int C, int R) {
     CZqOOXMLExcelCellStyle* style = cell->GetCellStyle();
     style->SetChangeLine();
@@ -434,6 +491,7 @@ class PageLayout {
     const int cs = Span(block->width, block->column, 10, m_xres, static_cast<int>(m_colWidths.size()) - 1, col);
     const int rs = Span(block->height, block->row, 2, m_yres, static_cast<int>(m_rowHeights.size()) - 1, row);
     if (cs > 1 || rs > 1) m_sheet->SetMergeCell(C, R, C + cs - 1, R + rs - 1);
+    block->rowSpan = rs;
     CZqDocRegionTableCell* source = block->sourceCell;
     auto side = [&](int position) {
       CZqDocRuledLine* line = source->GetRuledLine(static_cast<CZqDocRegionTableCell::RuledLinePosition>(position));

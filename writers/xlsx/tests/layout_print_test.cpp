@@ -1,9 +1,11 @@
 // A layout-mode sheet as LibreOffice prints it: vertical columns near the
 // page's foot keep to the page, every character shown whole in its cell,
-// the rows no longer than the columns on the page.
+// the rows no longer than the columns on the page; lines of text in rows
+// that hold them whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "excel_convert.h"
 #include "excel_model.h"
@@ -88,6 +90,128 @@ TEST(ExcelLayoutPrint, VerticalColumnsNearTheFootPrintWholeOnThePage) {
   }
   EXPECT_EQ(text, kColumns[0] + kColumns[1]);
   EXPECT_EQ(zqtest::GetPdfInfo(pdf).pages, 1);
+}
+
+// A notice as printed: a title, a heading, paragraphs of body text and a
+// small note, each line at 1.15 em from the last and a blank between the
+// pieces, in the faces the driver names.
+struct NoticeLine {
+  std::string text;
+  double points;
+};
+
+const std::vector<std::vector<NoticeLine>>& Notice() {
+  static const std::vector<std::vector<NoticeLine>> pieces = {
+      {{"\xe7\xa4\xbe\xe5\x86\x85\xe3\x81\x8a\xe7\x9f\xa5\xe3\x82\x89\xe3\x81\x9b", 20}},  // 社内お知らせ
+      {{"\xe5\xb9\xb4\xe6\x9c\xab\xe3\x81\xae\xe4\xbc\x91\xe6\x97\xa5\xe3\x81\xab\xe3\x81\xa4\xe3"
+        "\x81\x84\xe3\x81\xa6", 14}},                                                                    // 年末の休日について
+      {{"\xe5\xb9\xb4\xe6\x9c\xab\xe3\x81\xaf\xe4\xba\x8c\xe5\x8d\x81\xe5\x85\xab\xe6\x97\xa5\xe3"
+        "\x81\xbe\xe3\x81\xa7\xe5\x96\xb6\xe6\xa5\xad\xe3\x81\x97\xe3\x81\xbe\xe3\x81\x99\xe3\x80\x82", 11},
+       {"\xe6\x80\xa5\xe3\x81\x8e\xe3\x81\xae\xe7\x94\xa8\xe4\xbb\xb6\xe3\x81\xaf\xe6\x8b\x85\xe5"
+        "\xbd\x93\xe8\x80\x85\xe3\x81\xbe\xe3\x81\xa7\xe3\x80\x82", 11},
+       {"Office closed 12/29-1/3", 11},
+       {"\xe4\xbc\x9a\xe8\xad\xb0\xe3\x81\xaf Meeting Room \xe3\x81\xa7", 11}},  // 会議は Meeting Room で                                            // 年末は二十八日まで営業します。…
+      {{"\xe8\xa9\xb3\xe3\x81\x97\xe3\x81\x8f\xe3\x81\xaf\xe7\xb7\x8f\xe5\x8b\x99\xe8\xaa\xb2\xe3"
+        "\x81\xb8", 9}},                                                                   // 詳しくは総務課へ
+  };
+  return pieces;
+}
+
+// The notice on a page at `dpi` from 25 mm down, each piece a region.
+void AddNotice(CZqDocDocument* doc, CZqDocPage* page, int dpi, const char* face) {
+  double y = 25 / 25.4 * dpi;
+  for (const auto& piece : Notice()) {
+    auto* region = new CZqDocRegionCharacter;
+    double right = 0;
+    const double top = y;
+    for (const NoticeLine& line : piece) {
+      const int font = zqtest::AddFace(*doc, face, static_cast<float>(line.points));
+      const double em = line.points / 72 * dpi;
+      right = std::max(right, zqtest::AddPrintedLine(region, line.text, 0.1 * dpi, y, line.points, font, dpi, 0.55));
+      y += 1.15 * em;
+    }
+    region->SetRect(0.1 * dpi, top, right, y);
+    page->AddRegion(region);
+    y += 1.5 * piece.back().points / 72 * dpi;
+  }
+}
+
+// Each line of a layout-mode sheet keeps its whole height: every row with
+// text is at least 1.2 times as high as its cell's largest run, and
+// LibreOffice prints every line's characters whole, as they print in rows
+// with room to spare (at 300 and 200 dpi, Gothic and Mincho).
+TEST(ExcelLayoutPrint, LinesPrintWholeInTheirRows) {
+  if (!zqtest::Exists("/usr/bin/soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  zqtest::TestFolder folder;
+  struct Case {
+    int dpi;
+    const char* face;
+  } cases[] = {{300, zqtest::kGothicFace}, {200, zqtest::kMinchoFace}};
+  std::vector<std::string> outs;
+  for (const Case& c : cases) {
+    auto doc = NewDocument();
+    AddNotice(doc.get(), NewPage(doc.get(), 2480 * c.dpi / 300, 3508 * c.dpi / 300, c.dpi), c.dpi, c.face);
+    _ZqCNVMNGINFO info{};
+    info.flags = kExcelLayoutMode;
+    outs.push_back(folder.File("notice" + std::to_string(c.dpi) + ".xlsx"));
+    ASSERT_EQ(ZqCNVMNGSaveXLSXFromZqDoc(outs.back().c_str(), doc.get(), &info, nullptr, 0), ZQCNVMNG_OK);
+    EXPECT_EQ(zqtest::CheckPackage(outs.back()), "");
+    // Row heights against the sizes of the cells' text (points), as
+    // openpyxl reads them (each line here is in one font, the cell's).
+    const zqtest::ToolResult rows = zqtest::RunTool(
+        {"/usr/bin/python3", "-c",
+         "import sys, openpyxl\n"
+         "sheet = openpyxl.load_workbook(sys.argv[1]).active\n"
+         "for row in sheet.iter_rows():\n"
+         "  for c in row:\n"
+         "    if c.value is not None: print(c.row, sheet.row_dimensions[c.row].height, c.font.sz)\n",
+         outs.back()});
+    ASSERT_EQ(rows.status, 0) << rows.output;
+    std::istringstream read(rows.output);
+    int lines = 0;
+    for (double row, height, size; read >> row >> height >> size; ++lines)
+      EXPECT_GE(height, 1.2 * size - 0.01) << c.dpi << " dpi, row " << row << ": " << size << " pt";
+    EXPECT_EQ(lines, 7) << rows.output;
+  }
+  // The same sheets with every row twice as high, where nothing is cut,
+  // show how high each line's glyphs stand: LibreOffice prints each line
+  // of the sheets as high (its ink as far down from its box's top).
+  std::vector<std::string> roomy, all = outs;
+  for (const std::string& out : outs) {
+    roomy.push_back(out.substr(0, out.size() - 5) + "-roomy.xlsx");
+    const zqtest::ToolResult copy = zqtest::RunTool(
+        {"/usr/bin/python3", "-c",
+         "import re, sys, zipfile\n"
+         "src, dst = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED)\n"
+         "for item in src.infolist():\n"
+         "  data = src.read(item.filename)\n"
+         "  if item.filename.startswith('xl/worksheets/'):\n"
+         "    data = re.sub(rb'ht=\"([0-9.]+)\"', lambda m: b'ht=\"%.3f\"' % (2 * float(m.group(1))), data)\n"
+         "  dst.writestr(item, data)\n"
+         "dst.close()\n",
+         out, roomy.back()});
+    ASSERT_EQ(copy.status, 0) << copy.output;
+    all.push_back(roomy.back());
+  }
+  ASSERT_EQ(zqtest::PrintWithLibreOffice(all, folder.Path()), "");
+  std::string printed;
+  for (const auto& piece : Notice())
+    for (const NoticeLine& line : piece) printed += line.text;
+  printed.erase(std::remove(printed.begin(), printed.end(), ' '), printed.end());
+  for (size_t i = 0; i < outs.size(); ++i) {
+    SCOPED_TRACE(outs[i]);
+    auto pdf = [](const std::string& xlsx) { return xlsx.substr(0, xlsx.size() - 5) + ".pdf"; };
+    const std::vector<zqtest::RenderedWord> words = zqtest::RenderedWords(pdf(outs[i]), 1, true),
+                                            room = zqtest::RenderedWords(pdf(roomy[i]), 1, true);
+    ASSERT_EQ(words.size(), room.size());
+    std::string text;
+    for (size_t w = 0; w < words.size(); ++w) {
+      EXPECT_NEAR(words[w].inkTop - words[w].top, room[w].inkTop - room[w].top, 0.5) << words[w].text;
+      EXPECT_NEAR(words[w].inkBottom - words[w].top, room[w].inkBottom - room[w].top, 0.5) << words[w].text;
+      text += words[w].text;
+    }
+    EXPECT_EQ(text, printed);
+  }
 }
 
 }  // namespace

@@ -55,9 +55,12 @@ TEST(ExcelLayout, APageOfRegionsOnOneGrid) {
   // Rows: a gap of 95 px (one default row plus 39 px), the title's 52 px,
   // a gap of 247 px (four rows, the last 56 + 23), the row of "Left" and
   // "Right", a gap of 351 px (six rows, the last 56 + 15) and the table's
-  // rows; one row past the last block.
+  // rows; one row past the last block. A row that holds a line is made 1.4
+  // times as high as the line's 10.5 points (62 px), the height taken from
+  // the gap row under it: the title's row and its first gap row, "Left"'s
+  // row, and "Twin"'s, moved into the gap row under it, with the next.
   const std::vector<double> rows = RowPixels(&sheet);
-  EXPECT_EQ(rows, (std::vector<double>{95, 52, 56, 56, 56, 79, 52, 56, 56, 56, 56, 56, 71, 100, 100, 0})) << rows.size();
+  EXPECT_EQ(rows, (std::vector<double>{95, 62, 46, 56, 56, 79, 62, 62, 50, 56, 56, 56, 71, 100, 100, 0})) << rows.size();
 
   EXPECT_EQ(TextAt(&sheet, 2, 2), "Title");
   EXPECT_EQ(TextAt(&sheet, 2, 7), "Left");
@@ -104,11 +107,13 @@ TEST(ExcelLayout, RowHeightsFollowTheFontSize) {
   ASSERT_GT(small, 0);
   ASSERT_GT(big, 0);
   // A row is the glyph height, 2 points of glyph margin and the block's 3
-  // points (1 above, 2 below): 10.5 + 5 and 21 + 5 points, within a point.
+  // points (1 above, 2 below), 10.5 + 5 and 21 + 5 points, within a point;
+  // and at least 1.4 times the size, which readers need to show the line
+  // whole: 29.4 points for the 21-point line.
   const double smallPt = rows[static_cast<size_t>(small - 1)] * 72 / 300;
   const double bigPt = rows[static_cast<size_t>(big - 1)] * 72 / 300;
   EXPECT_NEAR(smallPt, 15.5, 1.0);
-  EXPECT_NEAR(bigPt, 26, 1.0);
+  EXPECT_NEAR(bigPt, 29.4, 1.0);
   EXPECT_EQ(sheet.GetCell(2, big)->GetFontSize(), 21);
   EXPECT_EQ(sheet.GetCell(2, small)->GetFontSize(), 10.5);
 }
