@@ -63,4 +63,48 @@ TEST_F(LongVowelWords, TheWordsTheyMakeTellTheMarkFromTheKanjiOne) {
   }
 }
 
+TEST_F(LongVowelWords, AnUprightMarkAndTheKanjiOneUnderItCutAsOneAreSplit) {
+  // Down a column of 40-pixel characters; X is read as `reading` in a box
+  // of w x h.
+  struct Case {
+    const char* what;
+    std::u16string line;
+    char16_t reading;
+    int w, h;
+    bool horizontal;
+    std::u16string expected;
+  } cases[] = {
+      {"the two strokes read as the katakana", u"メーカX社だ", u'ニ', 36, 70, false, u"メーカー一社だ"},
+      {"the two strokes read as the kanji", u"メンバX同で", u'二', 36, 66, false, u"メンバー一同で"},
+      {"a printed ニ, lower than wide", u"テXスの", u'ニ', 30, 24, false, u"テニスの"},
+      {"no higher than the katakana before it", u"ミXの", u'ニ', 30, 40, false, u"ミニの"},
+      {"after a kanji", u"第X回", u'二', 36, 70, false, u"第二回"},
+      {"along a line", u"メーカX社", u'ニ', 36, 70, true, u"メーカニ社"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::u16string text = c.line;
+    const size_t at = text.find(u'X');
+    text[at] = c.reading;
+    _TYRCandInf* chain = Chain(text, 800, 40, 40);
+    _TYRCandInf* x = At(chain, static_cast<int>(at));
+    x->Set(x->Left(), 100, c.w, c.h);
+    const int top = x->Top(), height = x->Height();
+    ReviseEnv env;
+    env.horizontal = c.horizontal;
+    _TYRCandInf* made = chain;
+    chain = SplitMarkAndOne(env, chain);
+    Own(made, chain);
+    EXPECT_EQ(Text(chain), c.expected);
+    if (c.expected.size() > c.line.size()) {
+      // each in its half of the box
+      const _TYRCandInf* mark = At(chain, static_cast<int>(at));
+      const _TYRCandInf* one = mark->GetNextCand();
+      EXPECT_EQ(mark->Top(), top);
+      EXPECT_EQ(one->Top() + one->Height(), top + height);
+      EXPECT_EQ(mark->Height() + one->Height(), height);
+    }
+  }
+}
+
 }  // namespace
