@@ -82,7 +82,7 @@ void ReviseLongVowelByWords(const ReviseEnv& env, IWordLexicon& words, _TYRCandI
 _TYRCandInf* SplitMarkAndOne(const ReviseEnv& env, _TYRCandInf* chain) {
   if (env.horizontal) return chain;
   for (_TYRCandInf* r = NonBlankFrom(chain); r != nullptr; r = NextNonBlank(r)) {
-    if (Code(r) != u'ニ' && Code(r) != u'二') continue;
+    if (!IsOneOf(Code(r), u"ニ二エ工")) continue;
     const _TYRCandInf* before = Prev(r);
     if (before == nullptr || before->IsSpace() || !IsKata(Code(before))) continue;
     if (r->Height() <= r->Width() || r->Height() <= before->Height()) continue;

@@ -27,8 +27,8 @@ void ReviseLongVowelByWords(const ReviseEnv& env, IWordLexicon& words, _TYRCandI
 
 // In a column, an upright long-vowel mark after katakana and the kanji one
 // under it (メーカー一社) may be cut as one character: two flat strokes one
-// above the other read as ニ or 二, taller than wide and taller than the
-// katakana before it (a printed ニ is lower than wide and than a katakana).
-// Such a record becomes ー and 一, each in its half of the box. Returns the
-// chain's head.
+// above the other read as ニ or 二 (as エ or 工 where a Mincho face's stroke
+// ends join them), taller than wide and taller than the katakana before it
+// (a printed ニ or エ is lower than wide, or than a katakana). Such a record
+// becomes ー and 一, each in its half of the box. Returns the chain's head.
 _TYRCandInf* SplitMarkAndOne(const ReviseEnv& env, _TYRCandInf* chain);

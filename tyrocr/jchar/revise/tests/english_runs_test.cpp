@@ -1067,9 +1067,9 @@ TEST_F(EnglishRuns, LatinWordsOfAFixedPitchFaceAtALowResolution) {
   } cases[] = {
       {"two capitals read as a kanji after a capital", u"いP冊形式", ".LC..", u"PDF", "122", u"いPDF形式"},
       {"a wide kanji higher than the capital before it", u"いP冊形式", ".LK..", u"PDF", "122", u"いP冊形式"},
-      {"a digit and a letter read as a kanji before a digit", u"を拓6Bに", ".CLL.", u"16GB", "0023", u"を16GBに"},
+      {"a digit and a letter read as a kanji before a digit", u"を拓6Bに", ".CLL.", u"16GB", "1123", u"を16GBに"},
       {"two letters read as a counter after a number", u"を16冊に", ".LLC.", u"16GB", "1233", u"を16GBに"},
-      {"counters of a date read surely stay", u"は2Q25年3月1", ".LLLL.L.L", u"20254631", "12345678",
+      {"counters of a date read surely stay", u"は2Q25年3月1", ".LLLL.L.L", u"20254331", "12345678",
        u"は2025年3月1"},
       {"an i read as a digit before a letter", u"は1nで", ".LL.", u"in", "12", u"はinで"},
       {"a word passed over before the engine loads", u"はHa11のabcと", ".LLLL.LLL.", u"Hall abc", "1234 678",
