@@ -54,7 +54,13 @@ usage: set_pages.py OUT_DIR SET
   and "worn-heavy-evaluation" (the evaluation faces and weights,
   evaluation sentences, measured only): horizontal 300-dpi pages worn
   through in places (fades of 90 and 100 grey levels), three wear
-  patterns each. Writes NAME.bmp (1 bit) and
+  patterns each; "latin200-tuning" (fixed-pitch faces the dictionaries
+  are made from or not: Motoya Cedar and Maruberi, IPA Gothic and Mincho,
+  VL Gothic, Ume Gothic and Mincho, Hanazono Mincho) and
+  "latin200-evaluation" (Noto Sans Mono CJK JP regular and bold, other
+  sentences, measured only): Japanese lines with Latin words, numbers and
+  addresses in faces that set a Latin letter in half a cell, at 200 dpi
+  and at 300 dpi. Writes NAME.bmp (1 bit) and
   NAME.txt (the characters, one line of the page a line) for every page and
   pages.txt listing the names.
 """
@@ -167,6 +173,41 @@ MIXED_MORE = [
     "Linuxサーバーのmemoryを16GBに増やした。",
     "Room 302の会議にはJohn Smithが出席する。",
 ]
+
+# Japanese lines with Latin words, numbers and an address, for the latin200
+# pages: set in a fixed-pitch face at 200 dpi, two half-width letters are
+# easily cut as one full-width cell.
+LATIN_WORDS = {
+    "tuning": [
+        "Windowsの設定を変更し、Infoの欄を確認する。",
+        "会議はat 10:30 in Hall 7 on Level 4で行う。",
+        "2025年3月15日に新しいPDF形式の資料を配布した。",
+        "新製品のXR-500はBluetoothとWi-Fiに対応する。",
+        "メールはinfo@example.comまで、件名にIDを書くこと。",
+        "Linuxサーバーのmemoryを16GBに増やした。",
+    ],
+    "evaluation": [
+        "新しいPrinterの設定はControl Panelから変更する。",
+        "受付時間はMonday to Fridayの9:00から17:30まで。",
+        "Fileメニューを開いてSave Asを選んでください。",
+        "容量は512GBで、USB 3.2とHDMIに対応している。",
+        "担当のKimuraさんからEmailで返事が届いた。",
+        "Office 2021のLicenseを5台分購入した。",
+    ],
+}
+LATIN_WORD_FACES = {
+    "tuning": [("MotoyaCedar", "/usr/share/fonts/truetype/motoya-l-cedar/MTLc3m.ttf", 0),
+               ("MotoyaMaruberi", "/usr/share/fonts/truetype/motoya-l-maruberi/MTLmr3m.ttf", 0),
+               ("IPAGothic", "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 0),
+               ("IPAMincho", "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 0),
+               ("VLGothic", "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 0),
+               ("UmeGothic", "/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf", 0),
+               ("UmeMincho", "/usr/share/fonts/truetype/horai-umefont/ume-tmo3.ttf", 0),
+               ("HanaMinA", "/usr/share/fonts/truetype/hanazono/HanaMinA.ttf", 0)],
+    # The index of the mono JP face in the collections is 5.
+    "evaluation": [("NotoSansMono", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 5),
+                   ("NotoSansMonoBold", "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 5)],
+}
 
 # Katakana words with the long-vowel mark, and the kanji one after katakana
 # where it begins a word, for the long-vowels tuning pages.
@@ -533,6 +574,16 @@ def main():
         m = MIXED["tuning"] + MIXED_MORE
         for label, path in TRAINING_FACES:
             page(f"{label}-mixed", set_horizontal(ImageFont.truetype(path, em), em, m), m, dpi)
+        write_list()
+        return
+    if which in ("latin200-tuning", "latin200-evaluation"):
+        text = which.split("-")[1]
+        lines = LATIN_WORDS[text]
+        for label, path, index in LATIN_WORD_FACES[text]:
+            for dpi in (200, 300):
+                em = round(10.5 * dpi / 72)
+                font = ImageFont.truetype(path, em, index=index)
+                page(f"{label}-latin-{dpi}", set_horizontal(font, em, lines), lines, dpi)
         write_list()
         return
     if which == "amounts":

@@ -175,7 +175,34 @@ bool LettersInOneCell(const _TYRCandInf* x) {
   }
   const _TYRCandInf* after = Next(last);
   if (after != nullptr && after->Width() > 0 && IsAsciiSign(Code(after))) after = Next(after);
+  // So is a row right after a capital or digit, or right before one,
+  // that stands within that character's height (PDF read P冊, 16GB read
+  // 拓6B): a kanji stands higher than the Latin capitals and digits of its
+  // face.
+  const _TYRCandInf* before = Prev(first);
+  const auto capitalOrDigit = [](const _TYRCandInf* r) {
+    return r != nullptr && r->Width() > 0 && (IsUpper(Code(r)) || IsDigit(Code(r)));
+  };
+  const _TYRCandInf* beside = capitalOrDigit(before) ? before : capitalOrDigit(after) ? after : nullptr;
+  if (beside != nullptr) {
+    const int tolerance = std::max(1, beside->Height() / 12);
+    bool within = true;
+    for (const _TYRCandInf* r = first;; r = Next(r)) {
+      within = within && r->Top() >= beside->Top() - tolerance && r->Bottom() <= beside->Bottom() + tolerance &&
+               r->Height() <= beside->Height();
+      if (r == last) break;
+    }
+    if (within) return true;
+  }
   return after != nullptr && after->Width() > 0 && IsLatin(Code(after)) && after->GetValue(0) <= kLetterReading;
+}
+
+// Whether a run is a letter and a digit, nothing else: a word of two
+// letters, one read as a digit of its shape (in read 1n), or a number and
+// its unit (5m), which the engine reads as printed.
+bool LetterAndDigit(const Run& run) {
+  if (run.count != 2 || run.letters != 1 || run.first == nullptr || Next(run.first) != run.last) return false;
+  return IsDigit(Code(run.first)) || IsDigit(Code(run.last));
 }
 
 // word: the run of a Japanese line in the Japanese engine's form, which
@@ -545,9 +572,19 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
       // anything else. (A squared unit sign read weakly where the engine
       // reads letters is those letters, beside a number or not: "Hall 7 on"
       // read Ha117㎝.)
-      bool lettersOnly = IsSquaredUnit(Code(j)) && j->GetValue(0) >= kWeakDistance;
+      // So is a record read weakly as wide as two digits and no higher than
+      // them where the engine reads two letters or more: two letters after
+      // the number, cut as one cell (16GB read 16冊); a counter of the
+      // number stands higher than its digits.
+      bool lettersOnly = j->GetValue(0) >= kWeakDistance &&
+                         (IsSquaredUnit(Code(j)) || (nonZero >= 2 && TwoDigitsWide(j) && !TallerThanItsDigits(j)));
       for (size_t g = i; g < end; ++g)
         lettersOnly = lettersOnly && (records[g]->Width() == 0 || IsLatin(Code(records[g])));
+      // A kanji read better than weakly and higher than the digits beside
+      // it is the number's counter, whatever the engine reads there (a
+      // letter read for a digit took 年 and 月 of a date into a word:
+      // 2025年3月 read 2025463).
+      if (run.word && IsKanji(Code(j)) && j->GetValue(0) < kWeakDistance && TallerThanItsDigits(j)) adopt = false;
       if (run.word && InNumber(j) && !lettersOnly) {
         const bool number = nonZero < 4 && ReadsAsNumberPart(records.data() + i, records.data() + end);
         adopt = IsAlnum(Code(j)) || Code(j) == 0 ? adopt || number : number;
@@ -999,10 +1036,10 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
       }
     }
   };
-  // Runs of letters read as one character (LettersInOneCell) left unread
-  // only because the engine was not loaded yet: read once a later run of
-  // the page loads it (a page's first Latin word may hold nothing but such
-  // records and a letter: W㎞血≦). Other runs stay as the gate left them.
+  // Runs left unread only because the engine was not loaded yet: read once
+  // a later run of the page loads it (a page's first Latin words may hold
+  // letters read as one character, W㎞血≦, or as digits, Ha11, and never
+  // three letters in a row). Where no run loads it they stay as read.
   std::vector<Run> passedOver;
   reader->BeginPage();
   try {
@@ -1052,7 +1089,7 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
             << u"、abbyyFlag：" << (run.latinOnly ? 1 : 0) << u"、aveValue：" << aveValue << u", ------->";
         if (run.letters < 2) run.latinOnly = false;
         const bool broken = HoldsBrokenToken(run, areaHeight, reader->Dpi());
-        if (wordsOnly && run.letters < 2 && !broken) run.count = 0;
+        if (wordsOnly && run.letters < 2 && !broken && !LetterAndDigit(run)) run.count = 0;
         if (run.count > 0) aveValue = static_cast<int>(run.sum / run.count);
         bool read = false;
         // (one record holding two letters is a word of its own: ID read ㎜)
@@ -1074,7 +1111,7 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
             !HoldsBrokenToken(run, areaHeight, reader->Dpi(), true)) {
           log << u"NG (英語エンジン未ロード && 英単語なし)\n";
           read = false;
-          if (run.cells > 0) passedOver.push_back(run);
+          passedOver.push_back(run);
         }
         if (read) readRun(run);
         r = resume;

@@ -1,5 +1,6 @@
 #include "jchar/revise/LongVowelWords.h"
 
+#include <memory>
 #include <string>
 
 using namespace revise;
@@ -76,4 +77,25 @@ void ReviseLongVowelByWords(const ReviseEnv& env, IWordLexicon& words, _TYRCandI
     }
     if (made != 0 && made != c) r->ChangeCode(made, env.dic);
   }
+}
+
+_TYRCandInf* SplitMarkAndOne(const ReviseEnv& env, _TYRCandInf* chain) {
+  if (env.horizontal) return chain;
+  for (_TYRCandInf* r = NonBlankFrom(chain); r != nullptr; r = NextNonBlank(r)) {
+    if (!IsOneOf(Code(r), u"ニ二エ工")) continue;
+    const _TYRCandInf* before = Prev(r);
+    if (before == nullptr || before->IsSpace() || !IsKata(Code(before))) continue;
+    if (r->Height() <= r->Width() || r->Height() <= before->Height()) continue;
+    std::unique_ptr<_TYRCandInf> mark(new _TYRCandInf(*r));
+    std::unique_ptr<_TYRCandInf> one(new _TYRCandInf(*r));
+    mark->Set(r->Left(), r->Top(), r->Width(), r->Height() / 2);
+    one->Set(r->Left(), r->Top() + r->Height() / 2, r->Width(), r->Height() - r->Height() / 2);
+    mark->ChangeCode(u'ー', env.dic);
+    one->ChangeCode(u'一', env.dic);
+    _TYRCandInf* second = one.release();
+    mark->Append(second);
+    chain = ReplaceRun(chain, r, r, mark.release());
+    r = second;
+  }
+  return chain;
 }

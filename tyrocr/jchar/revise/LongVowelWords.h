@@ -24,3 +24,11 @@ class IWordLexicon {
 // or before a small ka or ke and a counter, ー before anything else; where
 // both are, it stays as read.
 void ReviseLongVowelByWords(const ReviseEnv& env, IWordLexicon& words, _TYRCandInf* chain);
+
+// In a column, an upright long-vowel mark after katakana and the kanji one
+// under it (メーカー一社) may be cut as one character: two flat strokes one
+// above the other read as ニ or 二 (as エ or 工 where a Mincho face's stroke
+// ends join them), taller than wide and taller than the katakana before it
+// (a printed ニ or エ is lower than wide, or than a katakana). Such a record
+// becomes ー and 一, each in its half of the box. Returns the chain's head.
+_TYRCandInf* SplitMarkAndOne(const ReviseEnv& env, _TYRCandInf* chain);

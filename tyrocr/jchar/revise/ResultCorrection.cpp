@@ -71,6 +71,7 @@ _TYRCandInf* CorrectResult(ResultServices& s, _TYRCandInf* chain, bool correct) 
     if (chain != nullptr) chain = DropSpeckCharacters(chain, env.horizontal);
     if (chain == nullptr) return nullptr;
     if (correct) {
+      chain = SplitMarkAndOne(env, chain);
       ReviseByContext(env, chain);
       ReviseByContext(env, chain);
       if (IWordLexicon* words = s.Words()) ReviseLongVowelByWords(env, *words, chain);

@@ -1045,6 +1045,69 @@ TEST_F(EnglishRuns, TwoLettersReadAsOneCharacterAreTheWordsLetters) {
   EXPECT_EQ(reader.lines, 2);
 }
 
+TEST_F(EnglishRuns, LatinWordsOfAFixedPitchFaceAtALowResolution) {
+  // A fixed-pitch face at 200 dpi: two half-width letters or digits cut as
+  // one full-width cell and read weakly as a kanji, a letter or digit read
+  // as its look-alike, a word passed over before the engine loads. The
+  // classifier's line: 'L' a letter or digit read at 900, as high as the
+  // Latin capitals (16 of the line's 20 pixels, on its foot); 'C' a record
+  // read weakly (1400) as wide as two of them and as high; 'K' one as wide,
+  // read weakly, standing as high as a kanji; the rest kanji and kana read
+  // at 900. The engine reads `seen` over the records `over` names (its code
+  // less '0'), as much of it as the picture it is given holds.
+  struct Case {
+    const char* what;
+    std::u16string line;
+    std::string marks;
+    std::u16string seen;
+    std::string over;
+    std::u16string want;
+    bool loaded = true;
+    int lines = -1;
+  } cases[] = {
+      {"two capitals read as a kanji after a capital", u"いP冊形式", ".LC..", u"PDF", "122", u"いPDF形式"},
+      {"a wide kanji higher than the capital before it", u"いP冊形式", ".LK..", u"PDF", "122", u"いP冊形式"},
+      {"a digit and a letter read as a kanji before a digit", u"を拓6Bに", ".CLL.", u"16GB", "1123", u"を16GBに"},
+      {"two letters read as a counter after a number", u"を16冊に", ".LLC.", u"16GB", "1233", u"を16GBに"},
+      {"counters of a date read surely stay", u"は2Q25年3月1", ".LLLL.L.L", u"20254331", "12345678",
+       u"は2025年3月1"},
+      {"an i read as a digit before a letter", u"は1nで", ".LL.", u"in", "12", u"はinで"},
+      {"a word passed over before the engine loads", u"はHa11のabcと", ".LLLL.LLL.", u"Hall abc", "1234 678",
+       u"はHallのabcと", false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LatinStandIn reader;
+    reader.loaded = c.loaded;
+    reader.read = [&](const TYR::ITYRRect& rect) {
+      std::u16string part;
+      std::string at;
+      for (size_t i = 0; i < c.seen.size(); ++i) {
+        const int x = 10 + (c.over[i] - '0') * 12 + 1;
+        if (c.seen[i] != u' ' && x >= rect.Left() && x < rect.Right()) part += c.seen[i], at += c.over[i];
+      }
+      _TYRCandInf* r = Reading(part, 0, 700, true);
+      int i = 0;
+      for (_TYRCandInf* e = r; e != nullptr; e = e->GetNextCand(), ++i)
+        e->Set(10 + (at[i] - '0') * 12 + 1 + i % 2 * 4, 104, 3, 16);
+      return r;
+    };
+    _TYRCandInf* chain = Chain(c.line, 900);
+    for (size_t i = 0; i < c.marks.size(); ++i) {
+      _TYRCandInf* r = At(chain, static_cast<int>(i));
+      if (c.marks[i] == 'L') r->Set(r->Left(), 104, 10, 16);
+      if (c.marks[i] == 'C') r->Set(r->Left(), 104, 16, 16);
+      if (c.marks[i] == 'K') r->Set(r->Left(), 100, 20, 20);
+      if (c.marks[i] == 'C' || c.marks[i] == 'K') r->cand[0].value = 1400;
+    }
+    _TYRCandInf* made = chain;
+    RecogEnglishRunsJapanese(&reader, chain);
+    Own(made, chain);
+    EXPECT_EQ(Text(chain), c.want);
+    if (c.lines >= 0) EXPECT_EQ(reader.lines, c.lines);
+  }
+}
+
 TEST_F(EnglishRuns, TheJapaneseFormLoadsItsLatinEngineForALatinWordOnly) {
   // Japanese lines with what reads as letters (height in pixels; the line's
   // characters are 20 high): the engine is loaded for a word of three
