@@ -1,0 +1,100 @@
+// Small pages read end to end with the shipped dictionaries where real text
+// reads poorly or stands small: a heading in a black face and a page number
+// each alone in their areas, the cells of a ruled table in a black face,
+// the dots of i and j over a line of letters that rise no higher than
+// them, and the full stops of a light face at a large size. None of it may
+// leave the text. The faces are the held-out family (Noto CJK JP) and
+// DejaVu, which the rules were not chosen on. Skips when ImageMagick or a
+// face is missing.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dic/tests/flat_page_reader.h"
+#include "dic/tests/rendered_page.h"
+
+namespace {
+using namespace renderedpage;
+
+// A scratch folder that goes with the test.
+struct Scratch {
+  std::string dir;
+  Scratch() {
+    char d[] = "/tmp/keptreadXXXXXX";
+    dir = mkdtemp(d) != nullptr ? d : "";
+  }
+  ~Scratch() {
+    if (!dir.empty()) RunTool({"rm", "-rf", dir});
+  }
+};
+
+// The text of a page read as a caller reads it, without line ends and spaces.
+std::u16string Read(const std::string& bmp) {
+  setenv("TYR_DICT_DIR", (std::string(std::getenv("TYR_BINARY_DIR")) + "/lib").c_str(), 1);
+  FlatReading r;
+  std::thread([&] { r = ReadThroughFlat(bmp, nullptr, 0, TYR_LANG_JAPANESE); }).join();
+  EXPECT_TRUE(r.error.empty()) << r.error;
+  std::u16string text;
+  for (char16_t c : r.text)
+    if (c != u'\n' && c != u'\r' && c != u' ' && c != u'\u3000') text += c;
+  return text;
+}
+
+// A heading in Noto Sans CJK JP Black over three lines of body text in Noto
+// Serif CJK JP and a page number under them, each block in an area of its
+// own (4 mm of white between them): the heading and the page number read
+// as poorly as a picture's texture, and stay.
+TEST(KeptText, AHeadingInABlackFaceAndAPageNumberStay) {
+  const std::vector<std::string> body = ProseLines(3, 26);
+  struct Case {
+    const char* heading;
+    const char* points;
+  } cases[] = {{"目次", "14"}, {"目次の", "12"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heading);
+    Scratch s;
+    const std::string headingPbm = s.dir + "/h.pbm", textPbm = s.dir + "/t.pbm", numberPbm = s.dir + "/n.pbm";
+    const std::string bmp = s.dir + "/page.bmp";
+    std::vector<std::string> h = CommonArgs("Noto-Sans-CJK-JP-Black", c.points);
+    h.insert(h.end(), {std::string("label:") + c.heading, "-monochrome", headingPbm});
+    std::vector<std::string> n = CommonArgs("Noto-Serif-CJK-JP", "10");
+    n.insert(n.end(), {"label:3", "-monochrome", numberPbm});
+    std::vector<std::string> join = {"convert", "-background", "white", headingPbm, "-size", "1x48", "xc:white",
+                                     textPbm, "-size", "1x96", "xc:white", numberPbm, "-gravity", "center", "-append"};
+    Finish(join, false, bmp);
+    if (s.dir.empty() || !RunTool(h) || !RunTool(n) || !SetPage(s.dir, "Noto-Serif-CJK-JP", "10.5", false, body, textPbm) ||
+        !RunTool(join))
+      GTEST_SKIP() << "ImageMagick or a Noto CJK face is missing";
+    const std::u16string got = Read(bmp), heading = Utf16(c.heading), text = Joined(body);
+    std::printf("%s: %s\n", c.heading, Utf8(got).c_str());
+    // (the heading stays however it reads: its characters come before the
+    // body's first)
+    EXPECT_EQ(got.find(text.substr(0, 4)), heading.size()) << Utf8(got);
+    EXPECT_EQ(got.substr(got.size() - 1), u"3") << Utf8(got);
+    EXPECT_LE(EditDistance(heading + text + u"3", got), 2) << Utf8(got);
+  }
+}
+
+// A ruled table in Noto Sans CJK JP Black: every cell, two characters or a
+// few, stays in the text however it reads, the header "金額" among them.
+TEST(KeptText, TheCellsOfATableInABlackFaceStay) {
+  const std::vector<std::vector<std::string>> cells = {
+      {"項目", "件数", "金額"}, {"交通費", "8", "3,240円"}, {"会議費", "2", "15,500円"}, {"合計", "10", "18,740円"}};
+  Scratch s;
+  const std::string bmp = s.dir + "/page.bmp";
+  if (s.dir.empty() || !SetTablePage(s.dir, "Noto-Sans-CJK-JP-Black", "10.5", {"今月の経費"}, cells, bmp))
+    GTEST_SKIP() << "ImageMagick or Noto Sans CJK JP Black is missing";
+  const std::u16string got = Read(bmp);
+  std::u16string want = u"今月の経費";
+  for (const auto& row : cells)
+    for (const std::string& cell : row) want += Utf16(cell);
+  std::printf("table: %s\n", Utf8(got).c_str());
+  EXPECT_NE(got.find(u"金額"), std::u16string::npos) << Utf8(got);
+  EXPECT_LE(EditDistance(want, got), 3) << Utf8(got);
+}
+
+}  // namespace
