@@ -97,4 +97,22 @@ TEST(KeptText, TheCellsOfATableInABlackFaceStay) {
   EXPECT_LE(EditDistance(want, got), 3) << Utf8(got);
 }
 
+// A line of DejaVu Sans at 11 points and 300 dpi whose letters rise no
+// higher than the dots of its i and j (the line cut-out takes the dots for
+// a line of their own): the i and j keep their dots, none reads as the l,
+// t or y it looks like without one. (A tight "ij j" may still be read as
+// one sign: another cause.)
+TEST(KeptText, TheDotsOfIAndJStayWithTheirLetters) {
+  const std::string line = "ijij jinji mini ijo nun jiji mini e is 2.71.";
+  Scratch s;
+  const std::string bmp = s.dir + "/page.bmp";
+  if (s.dir.empty() || !SetPage(s.dir, "DejaVu-Sans", "11", false, {line}, bmp))
+    GTEST_SKIP() << "ImageMagick or DejaVu Sans is missing";
+  const std::u16string got = Read(bmp);
+  std::printf("i and j: %s\n", Utf8(got).c_str());
+  EXPECT_EQ(got.find_first_of(u"ltyI|"), std::u16string::npos) << Utf8(got);
+  for (const char16_t* word : {u"mini", u"ijonun", u"jijimini", u"eis2.71."})
+    EXPECT_NE(got.find(word), std::u16string::npos) << Utf8(got);
+}
+
 }  // namespace

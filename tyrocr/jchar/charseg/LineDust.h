@@ -38,3 +38,10 @@
 // The specks taken out are added to dropped; boxes is scratch.
 bool DropLineDust(TYRSegLine* line, bool horizontal, int dpi, std::vector<const _OUTBOX*>& boxes,
                   std::vector<const _OUTBOX*>& dropped, int dusty = 0);
+
+// The dots of i and j that the line cut-out took for a line of their own
+// (horizontal lines; the line holds specks of dust's size alone): each that
+// stands over a narrow stem of the next line, as close above it as
+// DropLineDust keeps a dot over a stroke (a sixth of that line's band),
+// joins that line. Returns the number of dots joined.
+int JoinDotsToNextLine(TYRSegLine* line, TYRSegLine* next, int dpi);
