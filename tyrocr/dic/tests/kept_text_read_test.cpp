@@ -115,4 +115,18 @@ TEST(KeptText, TheDotsOfIAndJStayWithTheirLetters) {
     EXPECT_NE(got.find(word), std::u16string::npos) << Utf8(got);
 }
 
+// DejaVu Sans ExtraLight at 16 points sets its full stop 1.2 mm after the
+// letter: the stops stay.
+TEST(KeptText, ALightFaceAtALargeSizeKeepsItsFullStops) {
+  const std::vector<std::string> lines = {"The new cuisine. more tables.", "It is open. Come in."};
+  Scratch s;
+  const std::string bmp = s.dir + "/page.bmp";
+  if (s.dir.empty() || !SetPage(s.dir, "DejaVu-Sans-ExtraLight", "16", false, lines, bmp))
+    GTEST_SKIP() << "ImageMagick or DejaVu Sans ExtraLight is missing";
+  const std::u16string got = Read(bmp);
+  std::printf("light: %s\n", Utf8(got).c_str());
+  EXPECT_NE(got.find(u"cuisine.more"), std::u16string::npos) << Utf8(got);
+  EXPECT_NE(got.find(u"open.Come"), std::u16string::npos) << Utf8(got);
+}
+
 }  // namespace
