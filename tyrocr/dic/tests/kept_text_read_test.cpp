@@ -2,8 +2,8 @@
 // reads poorly or stands small: a heading in a black face and a page number
 // each alone in their areas, the cells of a ruled table in a black face,
 // the dots of i and j over a line of letters that rise no higher than
-// them, and the full stops of a light face at a large size. None of it may
-// leave the text. The faces are the held-out family (Noto CJK JP) and
+// them, the full stops of a light face at a large size, and the lines a
+// thin scratch crosses. None of it may leave the text. The faces are the held-out family (Noto CJK JP) and
 // DejaVu, which the rules were not chosen on. Skips when ImageMagick or a
 // face is missing.
 #include <cstdio>
@@ -127,6 +127,27 @@ TEST(KeptText, ALightFaceAtALargeSizeKeepsItsFullStops) {
   std::printf("light: %s\n", Utf8(got).c_str());
   EXPECT_NE(got.find(u"cuisine.more"), std::u16string::npos) << Utf8(got);
   EXPECT_NE(got.find(u"open.Come"), std::u16string::npos) << Utf8(got);
+}
+
+// A scratch a pixel wide across a clean page of Noto Sans CJK JP at 300
+// dpi, along a line and through the next, slanting down through several
+// lines, and steeply down through all of them: no line is lost or split,
+// only characters the scratch crosses may read wrong. (A line was lost to
+// the first, most of a page to the second.)
+TEST(KeptText, AThinScratchCostsOnlyWhatItCrosses) {
+  const std::vector<std::string> lines = ProseLines(8, 26);
+  for (const char* scratch : {"line 100,300 1300,340", "line 100,200 1300,600", "line 500,100 700,1000"}) {
+    SCOPED_TRACE(scratch);
+    Scratch s;
+    const std::string bmp = s.dir + "/page.bmp";
+    if (s.dir.empty() || !SetPage(s.dir, "Noto-Sans-CJK-JP", "10.5", false, lines, bmp) ||
+        !RunTool({"convert", bmp, "-fill", "none", "-stroke", "black", "-strokewidth", "1", "+antialias", "-draw",
+                  scratch, "-threshold", "50%", "-type", "bilevel", "BMP3:" + bmp}))
+      GTEST_SKIP() << "ImageMagick or Noto Sans CJK JP is missing";
+    const std::u16string got = Read(bmp);
+    std::printf("scratch %s: %s\n", scratch, Utf8(got).c_str());
+    EXPECT_LE(EditDistance(Joined(lines), got), 6) << Utf8(got);
+  }
 }
 
 }  // namespace
