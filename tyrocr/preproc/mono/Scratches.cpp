@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "preproc/mono/MonoBits.h"
 
@@ -30,32 +31,55 @@ struct Run {
   double Centre() const { return (v0 + v1) / 2.0; }
 };
 
+// The first black pixel of the row in [x, end), end when none; white runs
+// of eight bytes are passed at once.
+int NextBlack(const uint8_t* row, int x, int end) {
+  while (x < end) {
+    for (uint64_t word; (x & 7) == 0 && x + 64 <= end; x += 64) {
+      std::memcpy(&word, row + (x >> 3), 8);
+      if (word != 0) break;
+    }
+    const int byteEnd = std::min(end, (x | 7) + 1);
+    const int found = mono::NextChange(row, x, byteEnd, false);
+    if (found < byteEnd) return found;
+    x = byteEnd;
+  }
+  return end;
+}
+
 // The runs across the axis of at most `thin` pixels, for every u.
 std::vector<std::vector<Run>> ThinRuns(const Axis& a, int thin) {
   const tagTYR_IMAGE& im = a.im;
   std::vector<std::vector<Run>> runs(a.U());
   if (a.rows) {
     // (down every column at once, row by row: a column's open run ends at
-    // the first white pixel under it)
+    // the first white pixel under it; only the bits that change are visited)
     std::vector<int> open(im.width, -1);
-    std::vector<uint8_t> openBits((im.width + 7) / 8, 0);
+    const size_t bytes = (im.width + 7) / 8, words = (bytes + 7) / 8;
+    std::vector<uint8_t> openBits(words * 8, 0), cur(words * 8, 0);
     for (int y = 0; y <= im.height; ++y) {
-      const uint8_t* row = y < im.height ? mono::Row(im, y) : nullptr;
-      for (size_t i = 0; i < openBits.size(); ++i) {
-        const uint8_t cur = row != nullptr ? row[i] : 0;
-        if (cur == 0 && openBits[i] == 0) continue;
-        for (int bit = 0; bit < 8; ++bit) {
-          const int x = static_cast<int>(i) * 8 + bit;
-          if (x >= im.width) break;
-          const uint8_t mask = static_cast<uint8_t>(0x80 >> bit);
-          if ((cur & mask) != 0 && open[x] < 0) {
-            open[x] = y;
-            openBits[i] |= mask;
-          } else if ((cur & mask) == 0 && open[x] >= 0) {
-            if (y - open[x] <= thin) runs[x].push_back({open[x], y - 1});
-            open[x] = -1;
-            openBits[i] &= static_cast<uint8_t>(~mask);
+      if (y < im.height) std::memcpy(cur.data(), mono::Row(im, y), bytes);
+      else std::fill(cur.begin(), cur.end(), 0);
+      for (size_t w = 0; w < words; ++w) {
+        // (eight bytes at a time: most of a page changes nowhere)
+        uint64_t a, b;
+        std::memcpy(&a, &cur[w * 8], 8);
+        std::memcpy(&b, &openBits[w * 8], 8);
+        if (a == b) continue;
+        for (size_t i = w * 8; i < w * 8 + 8; ++i) {
+          for (unsigned change = cur[i] ^ openBits[i]; change != 0;) {
+            const int bit = __builtin_clz(change) - 24;
+            change &= ~(0x80u >> bit);
+            const int x = static_cast<int>(i) * 8 + bit;
+            if (x >= im.width) break;
+            if ((cur[i] & (0x80 >> bit)) != 0) {
+              open[x] = y;
+            } else {
+              if (y - open[x] <= thin) runs[x].push_back({open[x], y - 1});
+              open[x] = -1;
+            }
           }
+          openBits[i] = cur[i];
         }
       }
     }
@@ -63,18 +87,10 @@ std::vector<std::vector<Run>> ThinRuns(const Axis& a, int thin) {
   }
   for (int y = 0; y < im.height; ++y) {
     const uint8_t* row = mono::Row(im, y);
-    for (int x = 0; x < im.width;) {
-      if ((x & 7) == 0 && row[x >> 3] == 0) {
-        x += 8;
-        continue;
-      }
-      if (!mono::GetPixel(im, x, y)) {
-        ++x;
-        continue;
-      }
-      const int start = x;
-      while (x < im.width && mono::GetPixel(im, x, y)) ++x;
-      if (x - start <= thin) runs[y].push_back({start, x - 1});
+    for (int x = NextBlack(row, 0, im.width); x < im.width;) {
+      const int end = mono::NextChange(row, x, im.width, true);
+      if (end - x <= thin) runs[y].push_back({x, end - 1});
+      x = NextBlack(row, end, im.width);
     }
   }
   return runs;
@@ -110,6 +126,7 @@ struct Limits {
   int cover;       // the widest ink it may run through
   int window;      // the stretch its slope is measured over
   int strokeWidth; // ink this wide along, or more, is a stroke it crosses
+  int start;       // the thin runs it begins with, at the least
 };
 
 void FollowAxis(const Axis& a, const Limits& k, std::vector<uint32_t>& out) {
@@ -170,6 +187,12 @@ void FollowAxis(const Axis& a, const Limits& k, std::vector<uint32_t>& out) {
         ++i;
         continue;
       }
+      // (a scratch begins with 1 mm of thin runs: the tips of strokes go)
+      if (static_cast<int>(t.runs.size()) < k.start) {
+        open[i] = std::move(open.back());
+        open.pop_back();
+        continue;
+      }
       const int v = static_cast<int>(std::lround(p));
       if (a.Black(u, v) || a.Black(u, v - 1) || a.Black(u, v + 1)) ++t.cover;
       else ++t.miss;
@@ -203,7 +226,7 @@ std::vector<uint32_t> FindScratches(const tagTYR_IMAGE& image, int dpi) {
   if (image.bits == nullptr || image.width <= 0 || image.height <= 0 || dpi <= 0) return out;
   const int one = std::max(1, (dpi + 150) / 300);
   const Limits k{one, 2 * one, Mm100(dpi, 2000), Mm100(dpi, 1000), std::max(2, Mm100(dpi, 50)),
-                 Mm100(dpi, 500),           Mm100(dpi, 1000), 3};
+                 Mm100(dpi, 500),           Mm100(dpi, 1000), 3,    Mm100(dpi, 100)};
   FollowAxis(Axis{image, true}, k, out);
   FollowAxis(Axis{image, false}, k, out);
   std::sort(out.begin(), out.end());
