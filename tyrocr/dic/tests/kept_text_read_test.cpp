@@ -9,40 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "dic/tests/flat_page_reader.h"
-#include "dic/tests/rendered_page.h"
+#include "dic/tests/page_read_helpers.h"
 
 namespace {
 using namespace renderedpage;
-
-// A scratch folder that goes with the test.
-struct Scratch {
-  std::string dir;
-  Scratch() {
-    char d[] = "/tmp/keptreadXXXXXX";
-    dir = mkdtemp(d) != nullptr ? d : "";
-  }
-  ~Scratch() {
-    if (!dir.empty()) RunTool({"rm", "-rf", dir});
-  }
-};
-
-// The text of a page read as a caller reads it, without line ends and spaces.
-std::u16string Read(const std::string& bmp) {
-  setenv("TYR_DICT_DIR", (std::string(std::getenv("TYR_BINARY_DIR")) + "/lib").c_str(), 1);
-  FlatReading r;
-  std::thread([&] { r = ReadThroughFlat(bmp, nullptr, 0, TYR_LANG_JAPANESE); }).join();
-  EXPECT_TRUE(r.error.empty()) << r.error;
-  std::u16string text;
-  for (char16_t c : r.text)
-    if (c != u'\n' && c != u'\r' && c != u' ' && c != u'\u3000') text += c;
-  return text;
-}
 
 // A heading in Noto Sans CJK JP Black over three lines of body text in Noto
 // Serif CJK JP and a page number under them, each block in an area of its
@@ -69,7 +43,7 @@ TEST(KeptText, AHeadingInABlackFaceAndAPageNumberStay) {
     if (s.dir.empty() || !RunTool(h) || !RunTool(n) || !SetPage(s.dir, "Noto-Serif-CJK-JP", "10.5", false, body, textPbm) ||
         !RunTool(join))
       GTEST_SKIP() << "ImageMagick or a Noto CJK face is missing";
-    const std::u16string got = Read(bmp), heading = Utf16(c.heading), text = Joined(body);
+    const std::u16string got = ReadPageText(bmp), heading = Utf16(c.heading), text = Joined(body);
     std::printf("%s: %s\n", c.heading, Utf8(got).c_str());
     // (the heading stays however it reads: its characters come before the
     // body's first)
@@ -88,7 +62,7 @@ TEST(KeptText, TheCellsOfATableInABlackFaceStay) {
   const std::string bmp = s.dir + "/page.bmp";
   if (s.dir.empty() || !SetTablePage(s.dir, "Noto-Sans-CJK-JP-Black", "10.5", {"今月の経費"}, cells, bmp))
     GTEST_SKIP() << "ImageMagick or Noto Sans CJK JP Black is missing";
-  const std::u16string got = Read(bmp);
+  const std::u16string got = ReadPageText(bmp);
   std::u16string want = u"今月の経費";
   for (const auto& row : cells)
     for (const std::string& cell : row) want += Utf16(cell);
@@ -108,7 +82,7 @@ TEST(KeptText, TheDotsOfIAndJStayWithTheirLetters) {
   const std::string bmp = s.dir + "/page.bmp";
   if (s.dir.empty() || !SetPage(s.dir, "DejaVu-Sans", "11", false, {line}, bmp))
     GTEST_SKIP() << "ImageMagick or DejaVu Sans is missing";
-  const std::u16string got = Read(bmp);
+  const std::u16string got = ReadPageText(bmp);
   std::printf("i and j: %s\n", Utf8(got).c_str());
   EXPECT_EQ(got.find_first_of(u"ltyI|"), std::u16string::npos) << Utf8(got);
   for (const char16_t* word : {u"mini", u"ijonun", u"jijimini", u"eis2.71."})
@@ -123,7 +97,7 @@ TEST(KeptText, ALightFaceAtALargeSizeKeepsItsFullStops) {
   const std::string bmp = s.dir + "/page.bmp";
   if (s.dir.empty() || !SetPage(s.dir, "DejaVu-Sans-ExtraLight", "16", false, lines, bmp))
     GTEST_SKIP() << "ImageMagick or DejaVu Sans ExtraLight is missing";
-  const std::u16string got = Read(bmp);
+  const std::u16string got = ReadPageText(bmp);
   std::printf("light: %s\n", Utf8(got).c_str());
   EXPECT_NE(got.find(u"cuisine.more"), std::u16string::npos) << Utf8(got);
   EXPECT_NE(got.find(u"open.Come"), std::u16string::npos) << Utf8(got);
@@ -144,7 +118,7 @@ TEST(KeptText, AThinScratchCostsOnlyWhatItCrosses) {
         !RunTool({"convert", bmp, "-fill", "none", "-stroke", "black", "-strokewidth", "1", "+antialias", "-draw",
                   scratch, "-threshold", "50%", "-type", "bilevel", "BMP3:" + bmp}))
       GTEST_SKIP() << "ImageMagick or Noto Sans CJK JP is missing";
-    const std::u16string got = Read(bmp);
+    const std::u16string got = ReadPageText(bmp);
     std::printf("scratch %s: %s\n", scratch, Utf8(got).c_str());
     EXPECT_LE(EditDistance(Joined(lines), got), 6) << Utf8(got);
   }
