@@ -1,5 +1,5 @@
 // Tests' names of work files as other writers tag them: a process that is
-// gone, another host, an earlier boot (see platform/stale_files.h).
+// gone, another machine, an earlier boot (see platform/stale_files.h).
 #pragma once
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,17 +20,20 @@ inline pid_t GoneProcess() {
   return child;
 }
 
-// ProcessTag(prefix) with the process id, and where given the host or the
-// boot, replaced.
-inline std::string TagOf(const std::string& prefix, pid_t pid, const std::string& host = "",
+// Another machine's id.
+inline const char* const kOtherMachine = "0123456789abcdef0123456789abcdef";
+
+// ProcessTag(prefix) with the process id, and where given the machine or
+// the boot, replaced.
+inline std::string TagOf(const std::string& prefix, pid_t pid, const std::string& machine = "",
                          const std::string& boot = "") {
   const std::string mine = platform::ProcessTag(prefix);
-  std::vector<std::string> field;  // pid, space, host, boot
+  std::vector<std::string> field;  // pid, space, machine, boot
   for (size_t at = prefix.size(), end; (end = mine.find('-', at)) != std::string::npos; at = end + 1)
     field.push_back(mine.substr(at, end - at));
   field.resize(4);
   field[0] = std::to_string(pid);
-  if (!host.empty()) field[2] = host;
+  if (!machine.empty()) field[2] = machine;
   if (!boot.empty()) field[3] = boot;
   return prefix + field[0] + "-" + field[1] + "-" + field[2] + "-" + field[3] + "-";
 }

@@ -40,6 +40,8 @@ std::string g_fatVolume;  // with a trailing "/"
 std::vector<std::string>* g_record = nullptr;
 int g_syncError = 0;
 int g_syncsBeforeFailing = 0;
+std::string g_refusing;  // the folder whose renames fail, resolved
+int g_refusal = 0;
 
 // The path with its folder's links resolved (the folder is there; the
 // last component may not be).
@@ -75,11 +77,25 @@ void Note(const std::string& what) {
 // EXDEV when exactly one of the two paths lies on the volume.
 bool AcrossVolume(const char* from, const char* to) { return OnFatVolume(from) != OnFatVolume(to); }
 
+// The error of a rename or link that touches an entry of the folder that
+// refuses them; 0 for any other.
+int Refusal(const char* from, const char* to) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_refusing.empty()) return 0;
+  for (const char* path : {from, to}) {
+    const std::string resolved = Resolved(path);
+    const size_t slash = resolved.rfind('/');
+    if (slash != std::string::npos && resolved.substr(0, slash == 0 ? 1 : slash) == g_refusing) return g_refusal;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int ChangeMode(int fd, mode_t mode) { return OnFatVolume(PathOf(fd)) ? Fail(EPERM) : ::fchmod(fd, mode); }
 
 int Link(const char* from, const char* to) {
+  if (const int refused = Refusal(from, to)) return Fail(refused);
   if (AcrossVolume(from, to)) return Fail(EXDEV);
   if (OnFatVolume(to)) return Fail(EPERM);
   const int rc = ::link(from, to);
@@ -88,6 +104,7 @@ int Link(const char* from, const char* to) {
 }
 
 int Rename(const char* from, const char* to) {
+  if (const int refused = Refusal(from, to)) return Fail(refused);
   if (AcrossVolume(from, to)) return Fail(EXDEV);
   const int rc = ::rename(from, to);
   if (rc == 0) Note(std::string("rename ") + to);
@@ -95,6 +112,7 @@ int Rename(const char* from, const char* to) {
 }
 
 int RenameExclusive(const char* from, const char* to) {
+  if (const int refused = Refusal(from, to)) return Fail(refused);
   if (AcrossVolume(from, to)) return Fail(EXDEV);
   if (OnFatVolume(to)) return Fail(EINVAL);
   const int rc = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
@@ -135,6 +153,15 @@ void FailFolderSyncs(int error, int after) {
   std::lock_guard<std::mutex> lock(calls::g_mutex);
   calls::g_syncError = error;
   calls::g_syncsBeforeFailing = after;
+}
+
+void FailRenamesIn(const std::string& folder, int error) {
+  std::string resolved = folder;
+  char buf[PATH_MAX];
+  if (!folder.empty() && realpath(folder.c_str(), buf) != nullptr) resolved = buf;
+  std::lock_guard<std::mutex> lock(calls::g_mutex);
+  calls::g_refusing = resolved;
+  calls::g_refusal = error;
 }
 
 }  // namespace platform::testing

@@ -3,9 +3,11 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -191,11 +193,13 @@ std::shared_ptr<const Profile> Load(const char* file) {
   return profile;
 }
 
-// The calling thread's open batch: the file's text with its gathered writes.
+// The calling thread's open batch: the file's text with its gathered
+// writes, or the error that keeps it from writing.
 struct BatchState {
   std::string path;
   Profile profile;
   bool dirty = false;
+  int error = 0;
 };
 thread_local BatchState* t_batch = nullptr;
 
@@ -307,7 +311,36 @@ std::optional<std::string> Lookup(const char* section, const char* key, const ch
   return Unquote(e->value);
 }
 
+// The guarded files and their guards.
+std::mutex g_guardMutex;
+std::map<std::string, ProfileGuard> g_guards;  // under g_guardMutex
+
+bool GuardOf(const std::string& file, ProfileGuard* guard) {
+  std::lock_guard<std::mutex> lock(g_guardMutex);
+  const auto it = g_guards.find(file);
+  if (it == g_guards.end()) return false;
+  *guard = it->second;
+  return true;
+}
+
 }  // namespace
+
+void GuardProfileFile(const std::string& file, const ProfileGuard& guard) {
+  std::lock_guard<std::mutex> lock(g_guardMutex);
+  g_guards[file] = guard;
+}
+
+ProfileLock::ProfileLock(const std::string& file) {
+  ProfileGuard guard;
+  if (!GuardOf(file, &guard)) return;
+  lock_ = std::make_unique<SettingsLock>(guard.lockFile, guard.waitMs);
+  error_ = lock_->Error();
+  if (error_ == 0) return;
+  lock_.reset();
+  if (guard.refused) guard.refused(file, error_);
+}
+
+ProfileLock::~ProfileLock() = default;
 
 std::vector<std::string> GetProfileSectionNames(const std::string& file) {
   std::lock_guard<std::mutex> lock(g_profileMutex);
@@ -432,33 +465,63 @@ bool Store(const std::string& fileName, std::shared_ptr<Profile> p, bool readsBa
 }  // namespace
 
 ProfileBatch::ProfileBatch(const std::string& file) {
-  if (t_batch || file.empty()) return;  // joins the open batch (or writes on its own)
+  if (t_batch || file.empty()) {
+    // Joins the open batch of the file (or writes on its own).
+    if (t_batch && t_batch->path == file) error_ = t_batch->error;
+    return;
+  }
+  // The file is read under its lock: what the batch writes back is what
+  // nobody changed meanwhile.
+  lock_ = std::make_unique<ProfileLock>(file);
+  error_ = lock_->Error();
   std::lock_guard<std::mutex> lock(g_profileMutex);
-  t_batch = new BatchState{file, *Load(file.c_str()), false};
+  t_batch = new BatchState{file, *Load(file.c_str()), false, error_};
   owner_ = true;
 }
 
 ProfileBatch::~ProfileBatch() { Commit(); }
 
 bool ProfileBatch::Commit() {
-  if (!owner_ || committed_) return true;
+  if (!owner_ || committed_) {
+    if (error_ != 0) errno = error_;
+    return error_ == 0;
+  }
   committed_ = true;
   std::unique_ptr<BatchState> batch(t_batch);
   t_batch = nullptr;
-  if (!batch->dirty) return true;
-  std::lock_guard<std::mutex> lock(g_profileMutex);
-  return Store(batch->path, std::make_shared<Profile>(std::move(batch->profile)), false);
+  bool ok = true;
+  if (error_ != 0) {
+    ok = false;
+  } else if (batch->dirty) {
+    std::lock_guard<std::mutex> lock(g_profileMutex);
+    ok = Store(batch->path, std::make_shared<Profile>(std::move(batch->profile)), false);
+  }
+  const int error = errno;
+  lock_.reset();
+  errno = error_ != 0 ? error_ : error;
+  return ok;
 }
 }  // namespace platform
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
   if (!section || !fileName || !*fileName) return FALSE;
-  std::lock_guard<std::mutex> lock(g_profileMutex);
   if (Profile* batch = BatchFor(fileName)) {
+    if (t_batch->error != 0) {
+      errno = t_batch->error;
+      return FALSE;
+    }
+    std::lock_guard<std::mutex> lock(g_profileMutex);
     Apply(*batch, section, key, value);
     t_batch->dirty = true;
     return TRUE;
   }
+  // A shared file is read, changed and written back under its lock.
+  const ProfileLock shared(fileName);
+  if (shared.Error() != 0) {
+    errno = shared.Error();
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> lock(g_profileMutex);
   const std::shared_ptr<Profile> changed = LoadForChange(fileName);
   // Removing lines leaves the others as they read; a new line must read back.
   const bool readsBack = !key || !value || ReadsBack(section, key, value);

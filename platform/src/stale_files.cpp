@@ -2,10 +2,12 @@
 // those whose process is gone: a process that is killed cannot clean up
 // after itself, so the next one does. A folder may be shared by several
 // machines (a home folder on a network share) and outlives a reboot (the
-// configuration folder): the tag names the host and its boot too. This
-// host's entries of an earlier boot are all gone with their writers; of
-// this boot only those of dead processes of this process-id space are;
-// another host's entries stay.
+// configuration folder): the tag names the machine (its machine id) and
+// its boot too. Entries of this boot are gone with their writers when they
+// were made by dead processes of this process-id space; entries of another
+// boot of this machine once they are a day old (a machine id may be shared
+// by copies of one installation, a day is longer than any write); another
+// machine's entries stay.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -42,10 +44,24 @@ std::string TagField(const std::string& text) {
   return out.empty() ? std::string("0") : out;
 }
 
-const std::string& HostTag() {
+// A machine id: 32 hexadecimal digits.
+bool IsMachineId(const std::string& text) {
+  if (text.size() != 32) return false;
+  for (char c : text)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// The machine id ("0" when none can be read), which differs from machine
+// to machine where host names may not ("localhost", "debian").
+const std::string& MachineTag() {
   static const std::string tag = [] {
-    char host[256] = {};
-    return TagField(gethostname(host, sizeof host - 1) == 0 ? host : "");
+    for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+      std::string id;
+      std::getline(std::ifstream(file), id);
+      if (IsMachineId(id)) return id;
+    }
+    return std::string("0");
   }();
   return tag;
 }
@@ -60,13 +76,14 @@ const std::string& BootTag() {
   return tag;
 }
 
-// The fields of a tag after the prefix: "<pid>-<space>-<host>-<boot>-", or
-// in the form of earlier versions "<pid>-<space>-<system>-" (boot id or
-// host name) without the host; the rest of a name (mkstemp's letters, a
-// suffix) holds no "-".
+// The fields of a tag after the prefix: "<pid>-<space>-<machine>-<boot>-"
+// (earlier versions wrote the host name's letters and digits in place of
+// the machine id), or in the form of older versions
+// "<pid>-<space>-<system>-" (boot id or host name) without the machine;
+// the rest of a name (mkstemp's letters, a suffix) holds no "-".
 struct Tag {
   long pid = 0;
-  std::string space, host, boot;
+  std::string space, machine, boot;
   bool earlierForm = false;
 };
 
@@ -88,7 +105,7 @@ bool ParseTag(const std::string& name, const std::string& prefix, Tag* tag) {
   size_t at = prefix.size();
   std::string pid;
   if (!Field(name, &at, &pid, true) || pid.size() > 10 || !Field(name, &at, &tag->space, true) ||
-      !Field(name, &at, &tag->host, false))
+      !Field(name, &at, &tag->machine, false))
     return false;
   tag->pid = std::stol(pid);
   tag->earlierForm = !Field(name, &at, &tag->boot, false);
@@ -117,18 +134,26 @@ bool ProcessGone(pid_t pid) { return pid != getpid() && kill(pid, 0) != 0 && err
 bool Stale(const std::string& folder, const std::string& name, const std::string& prefix) {
   Tag tag;
   if (!ParseTag(name, prefix, &tag)) return UntaggedWorkFile(name, prefix) && OlderThanADay(JoinPath(folder, name));
-  // The form without the host cannot tell this host's entries from
+  // The form without the machine cannot tell this machine's entries from
   // another's: a day is longer than any write.
   if (tag.earlierForm) return OlderThanADay(JoinPath(folder, name));
-  if (tag.host != HostTag()) return false;
-  if (tag.boot != BootTag()) return true;
-  return tag.space == ProcessSpace() && tag.pid > 0 && tag.pid < 1L << 31 && ProcessGone(static_cast<pid_t>(tag.pid));
+  // Another machine's entry stays.
+  if (IsMachineId(tag.machine) && MachineTag() != "0" && tag.machine != MachineTag()) return false;
+  // A boot id is drawn anew at every boot: the same one means this running
+  // system, whose process ids tell (in this process-id space; containers
+  // sharing the folder have their own).
+  if (tag.boot == BootTag() && BootTag() != "0")
+    return tag.space == ProcessSpace() && tag.pid > 0 && tag.pid < 1L << 31 &&
+           ProcessGone(static_cast<pid_t>(tag.pid));
+  // One of another boot of this machine, or whose machine cannot be told (a
+  // host name, no machine id here), goes once it is a day old.
+  return OlderThanADay(JoinPath(folder, name));
 }
 
 }  // namespace
 
 std::string ProcessTag(const std::string& prefix) {
-  return prefix + std::to_string(getpid()) + "-" + ProcessSpace() + "-" + HostTag() + "-" + BootTag() + "-";
+  return prefix + std::to_string(getpid()) + "-" + ProcessSpace() + "-" + MachineTag() + "-" + BootTag() + "-";
 }
 
 void RemoveStaleTagged(const std::string& folder, const std::string& prefix) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +22,9 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
+#include "platform/settings_lock.h"
 #include "platform/stale_files.h"
+#include "platform/sync.h"
 
 using namespace platform;
 
@@ -199,25 +203,34 @@ TEST_F(Files, DeleteTreeNeverFollowsLinks) {
   EXPECT_TRUE(DeleteTree(Path("never-there")));
 }
 
-// Work files of a process that is gone are removed: this host's of an
-// earlier boot, and of this boot those of dead processes; those of running
-// processes, of another process-id space or another host, untagged names
-// and what links point at stay. The earlier forms go once a day old.
+// Work files of a process that is gone are removed: of this boot those of
+// dead processes, of another boot of this machine those a day old; those
+// of running processes, of another process-id space or another machine,
+// untagged names and what links point at stay. Names whose machine cannot
+// be told (a host name in its place, or none) go once a day old: two
+// machines with a like host name ("pc-1", "pc1") never remove each other's
+// files while they are written.
 TEST_F(Files, StaleTaggedEntriesOfGoneProcessesAreRemoved) {
   const pid_t child = fork();
   if (child == 0) _exit(0);
   ASSERT_GT(child, 0);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  const std::string mine = ProcessTag("");  // "<own id>-<space>-<host>-<boot>-"
+  const std::string mine = ProcessTag("");  // "<own id>-<space>-<machine>-<boot>-"
   std::vector<std::string> field;
   for (size_t at = 0, end; (end = mine.find('-', at)) != std::string::npos; at = end + 1)
     field.push_back(mine.substr(at, end - at));
   ASSERT_EQ(field.size(), 4u);
-  const std::string &space = field[1], &host = field[2], &boot = field[3];
-  const std::string owner = space + "-" + host + "-" + boot + "-";
+  const std::string &space = field[1], &machine = field[2], &boot = field[3];
+  char hostName[256] = {};
+  ASSERT_EQ(gethostname(hostName, sizeof hostName - 1), 0);
+  std::string host;
+  for (const char* c = hostName; *c; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c))) host += *c;
+  const std::string otherMachine = "0123456789abcdef0123456789abcdef";
+  const std::string owner = space + "-" + machine + "-" + boot + "-";
   const std::string gone = std::to_string(child) + "-" + owner, alive = std::to_string(getppid()) + "-" + owner;
-  const std::string earlierBoot = std::to_string(getppid()) + "-" + space + "-" + host + "-0ld8oot-";
+  const std::string earlierBoot = std::to_string(getppid()) + "-" + space + "-" + machine + "-0ld8oot-";
   std::string outside = Path("outside");
   ASSERT_TRUE(MakePrivateFolder(outside));
   std::ofstream(JoinPath(outside, "keep.txt")) << "x";
@@ -233,15 +246,21 @@ TEST_F(Files, StaleTaggedEntriesOfGoneProcessesAreRemoved) {
       {"pdf-" + alive + "b2.tmp", false, false, true},
       {ProcessTag("pdf-") + "c3.tmp", false, false, true},
       {"pdf-x" + gone + "d4.tmp", false, false, true},
-      {"pdf-" + std::to_string(child) + "-1-" + host + "-" + boot + "-e5.tmp", false, false, true},  // another space
-      // A running process's id of an earlier boot names another process.
-      {"pdf-" + earlierBoot + "k1.tmp", false, false, false},
-      {"ZqDoc-" + earlierBoot + "k2", true, false, true},  // another prefix
+      {"pdf-" + std::to_string(child) + "-1-" + machine + "-" + boot + "-e5.tmp", false, false, true},  // another space
+      // Of an earlier boot: the process ids say nothing, the age does.
+      {"pdf-" + earlierBoot + "k1.tmp", false, false, true},
+      {"pdf-" + earlierBoot + "k3.tmp", false, true, false},
+      {"ZqDoc-" + earlierBoot + "k2", true, true, true},  // another prefix
       // Another machine sharing the folder (a home on a network share),
       // whose process ids and boots say nothing here.
-      {"pdf-" + std::to_string(child) + "-" + space + "-0therH0st-" + boot + "-g7.tmp", false, true, true},
-      {"pdf-" + std::to_string(child) + "-" + space + "-0therH0st-0ld8oot-g8.tmp", false, true, true},
-      // Earlier versions' forms: without the host, and without a tag.
+      {"pdf-" + std::to_string(child) + "-" + space + "-" + otherMachine + "-" + boot + "-g7.tmp", false, true, true},
+      {"pdf-" + std::to_string(child) + "-" + space + "-" + otherMachine + "-0ld8oot-g8.tmp", false, true, true},
+      // Tagged with a host name, as earlier versions tagged: this one's or
+      // another machine's of a like name.
+      {"pdf-" + std::to_string(getppid()) + "-" + space + "-" + host + "-0ld8oot-m1.tmp", false, false, true},
+      {"pdf-" + std::to_string(getppid()) + "-" + space + "-" + host + "-0ld8oot-m2.tmp", false, true, false},
+      {"pdf-" + std::to_string(child) + "-" + space + "-0therH0st-0ld8oot-m3.tmp", false, true, false},
+      // Earlier versions' forms: without the machine, and without a tag.
       {"pdf-" + std::to_string(child) + "-" + space + "-" + boot + "-h8.tmp", false, false, true},
       {"pdf-" + std::to_string(getppid()) + "-" + space + "-" + boot + "-h9.tmp", false, true, false},
       {"pdf-Ab3xYz.tmp", false, false, true},
@@ -263,8 +282,68 @@ TEST_F(Files, StaleTaggedEntriesOfGoneProcessesAreRemoved) {
   EXPECT_TRUE(FileExists(JoinPath(outside, "keep.txt")));
   const std::string tree = JoinPath(work, "ZqDoc-" + earlierBoot + "k2");
   std::ofstream(JoinPath(tree, "PDFTemp0000_001.jpg")) << "x";
+  ASSERT_EQ(utimensat(AT_FDCWD, tree.c_str(), dayOld, AT_SYMLINK_NOFOLLOW), 0);
   RemoveStaleTagged(work, "ZqDoc-");
   EXPECT_FALSE(FolderExists(tree));
+}
+
+// A shared settings file is read, changed and written back under its lock
+// (a lock file that another program holds here through its own open): a
+// write waits while another program holds it, and is refused, with the
+// guard told, after the wait; a batch holds it from its opening to its
+// commit, its thread takes it again while other threads wait; where no
+// lock file can be made, nothing is written. The lock file stays.
+TEST_F(Profile, ASharedFileIsRewrittenUnderItsLock) {
+  const std::string ini = Path("shared.ini"), lockFile = Path(".shared.lock");
+  ASSERT_TRUE(WriteFileAtomic(ini, "[A]\r\nx=1\r\n"));
+  std::vector<int> refused;
+  GuardProfileFile(ini, {lockFile, 200, [&](const std::string& file, int error) {
+                           EXPECT_EQ(file, ini);
+                           refused.push_back(error);
+                         }});
+  const int other = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  EXPECT_FALSE(WriteProfileString(ini, "A", "x", "2"));
+  EXPECT_EQ(errno, ETIMEDOUT);
+  {
+    ProfileBatch batch(ini);
+    EXPECT_EQ(batch.Error(), ETIMEDOUT);
+    EXPECT_FALSE(WriteProfileString(ini, "A", "y", "3"));
+    EXPECT_FALSE(batch.Commit());
+  }
+  EXPECT_EQ(refused, (std::vector<int>{ETIMEDOUT, ETIMEDOUT}));
+  // Released while a write waits: the write is made.
+  std::thread release([&] {
+    Sleep(50);
+    flock(other, LOCK_UN);
+  });
+  EXPECT_TRUE(WriteProfileString(ini, "A", "x", "2"));
+  release.join();
+  {
+    ProfileBatch batch(ini);
+    EXPECT_EQ(batch.Error(), 0);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_TRUE(SettingsLock(lockFile, 0).Held());
+    std::thread elsewhere([&] { EXPECT_EQ(SettingsLock(lockFile, 50).Error(), ETIMEDOUT); });
+    elsewhere.join();
+    EXPECT_TRUE(WriteProfileString(ini, "A", "x", "3"));
+    EXPECT_TRUE(batch.Commit());
+    EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    flock(other, LOCK_UN);
+  }
+  close(other);
+  EXPECT_EQ(GetProfileString(ini, "A", "x"), "3");
+  EXPECT_EQ(GetProfileString(ini, "A", "y"), "");
+  EXPECT_TRUE(FileExists(lockFile));
+
+  const std::string blocked = Path("blocked.ini");
+  ASSERT_TRUE(WriteFileAtomic(blocked, "[A]\r\nx=1\r\n"));
+  ASSERT_TRUE(MakePrivateFolder(Path(".blocked.lock")));
+  GuardProfileFile(blocked, {Path(".blocked.lock"), 200, nullptr});
+  EXPECT_FALSE(WriteProfileString(blocked, "A", "x", "2"));
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_EQ(ProfileLock(blocked).Error(), EISDIR);
+  EXPECT_EQ(GetProfileString(blocked, "A", "x"), "1");
 }
 
 TEST_F(Files, AtomicWriteAndUniqueNames) {

@@ -3,6 +3,7 @@
 
 #include "app/app_info.h"
 #include "app/app_utils.h"
+#include "platform/profile.h"
 #include "settings/section_names.h"
 #include "settings/settings_text.h"
 
@@ -27,6 +28,7 @@ bool IsBuiltInAppName(const std::string& name) {
 }
 
 void WriteDefaultApps(const std::string& file) {
+  platform::ProfileBatch list(file);  // one write of the whole list
   int position = 0;
   for (const DefaultApp& app : kDefaultApps) {
     AppInfo info;

@@ -78,12 +78,13 @@ int MakeDestinationBase(const CLaunchJobInfo* job, const ProfileInfo* profile, s
 std::string MakeNameSuffix(CLaunchJobInfo* job, PageOutputHost& host, int button, int fileNumber) {
   host.NameCounterFull = false;
   host.SequenceUnavailable = false;
+  host.SequenceLockError = 0;
   if (!job) return "err";
   if (job->PrefixType == 1) {
     // Taken from the stored settings now, so that no other run or program
     // of the job names a file with it.
     SequenceNumber taken;
-    if (!TakeSequenceNumber(host.Jobs, button, job, &taken)) {
+    if (!TakeSequenceNumber(host.Jobs, button, job, &taken, &host.SequenceLockError)) {
       host.SequenceUnavailable = true;
       return "err";
     }

@@ -22,7 +22,8 @@ int MakeDestinationBase(const CLaunchJobInfo* job, const ProfileInfo* profile, s
 // The text put before the extension for file number n (see the file
 // header); "err" for a date pattern outside 0..7. A sequence number is
 // taken from the job's store at once (sequence_number.h); "err" with
-// host.SequenceUnavailable when none could be taken.
+// host.SequenceUnavailable (and host.SequenceLockError) when none could be
+// taken.
 std::string MakeNameSuffix(CLaunchJobInfo* job, PageOutputHost& host, int button, int fileNumber);
 // The destination of file number n. 0, or -1.
 int MakeDestinationPath(PageOutputHost& host, CLaunchJobInfo* job, int fileNumber, int button, std::string* path);

@@ -10,6 +10,7 @@
 #include "app/launch_job_manager.h"
 #include "app/message_service.h"
 #include "app/page_output.h"
+#include "app/settings_guard.h"
 #include "device/error_log.h"
 #include "device/folder_helpers.h"
 #include "device/qd_io_lock.h"
@@ -29,8 +30,12 @@ constexpr const char* kSettingsSubfolder = "Tavrel/Lumidesk W RD-K47";
 
 // Installs the shipped file when the user has none, or replaces the user's
 // file when the shipped one carries a higher version. The user's file is
-// replaced in one step, so a failed copy leaves it as it was.
+// replaced in one step, so a failed copy leaves it as it was; a shared
+// settings file is looked at and replaced under its lock (nothing is
+// installed without it).
 void InstallSettingsFile(const std::string& shipped, const std::string& user) {
+  const platform::ProfileLock lock(user);
+  if (lock.Error() != 0) return;
   if (platform::FileExists(user) && GetSettingsFileVersion(shipped) <= GetSettingsFileVersion(user)) return;
   std::string data;
   if (!platform::ReadWholeFile(shipped, &data, size_t(64) << 20)) return;  // nothing shipped: ignored
@@ -104,6 +109,7 @@ int UpdateSettingsFiles(const std::string& programFolder) {
   while (program.size() > 1 && program.back() == '/') program.pop_back();
   std::string folder = GetSettingsFolder();
   if (folder.empty() || CreateFolderPath(folder) != 0) return 0;
+  GuardSettingsFile(platform::JoinPath(folder, kAssistantIniName));
   for (const char* name : {kAssistantIniName, kAssistantProfileName})
     InstallSettingsFile(platform::JoinPath(program, name), platform::JoinPath(folder, name));
   return 0;

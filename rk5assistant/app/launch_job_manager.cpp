@@ -4,7 +4,7 @@
 #include <new>
 
 #include "app/app_list.h"
-#include "app/sequence_number.h"
+#include "app/settings_guard.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "settings/paper_size.h"
@@ -30,7 +30,10 @@ int SectionExists(const std::string& file, const std::string& section) {
   return platform::GetProfileString(file, section, "SetName", "").empty() ? 0 : 1;
 }
 
-CLaunchJobManager::CLaunchJobManager(const std::string& fileName) : FileName(fileName) { Load(); }
+CLaunchJobManager::CLaunchJobManager(const std::string& fileName) : FileName(fileName) {
+  GuardSettingsFile(FileName);
+  Load();
+}
 
 int CLaunchJobManager::Load() {
   for (auto& job : jobs_) job.reset();
@@ -38,20 +41,24 @@ int CLaunchJobManager::Load() {
     job.reset(new (std::nothrow) CLaunchJobInfo);
     if (!job) return -1;
   }
-  if (!platform::FileExists(FileName)) {
-    platform::ProfileBatch firstRun(FileName);  // one write of the whole file
-    WriteDefaultApps(FileName);
-    for (int slot = 0; slot < JOB_SLOT_COUNT; ++slot) {
-      jobs_[slot]->LoadPreset(slot);
-      knownStart_[slot] = jobs_[slot]->PrefixNumberStart;
-      SaveJob(slot);
+  {
+    // Looked at and written under the settings lock, in one write: another
+    // program that starts at the same moment writes nothing over it.
+    platform::ProfileBatch firstRun(FileName);
+    if (!platform::FileExists(FileName)) {
+      WriteDefaultApps(FileName);
+      for (int slot = 0; slot < JOB_SLOT_COUNT; ++slot) {
+        jobs_[slot]->LoadPreset(slot);
+        knownStart_[slot] = jobs_[slot]->PrefixNumberStart;
+        SaveJob(slot);
+      }
+      return 0;
     }
-    return 0;
+    // A file written before the first start (the scanner's transport, say)
+    // holds no application list yet: the built-in one comes first, so that
+    // the jobs find the applications they name.
+    if (platform::GetProfileString(FileName, "ListCount", "Count", "").empty()) WriteDefaultApps(FileName);
   }
-  // A file written before the first start (the scanner's transport, say)
-  // holds no application list yet: the built-in one comes first, so that
-  // the jobs find the applications they name.
-  if (platform::GetProfileString(FileName, "ListCount", "Count", "").empty()) WriteDefaultApps(FileName);
   for (int slot = 0; slot < JOB_SLOT_COUNT; ++slot) ReadJob(slot);
   return 0;
 }
@@ -71,8 +78,10 @@ bool CLaunchJobManager::SaveJob(int slot) {
   CLaunchJobInfo* job = GetJob(slot);
   if (!job) return false;
   // A start that another program took numbers from meanwhile stays; one
-  // the user set here is written.
-  SequenceNumberLock lock;
+  // the user set here is written. Read and written under the settings lock,
+  // which the write takes again; without it nothing is written.
+  const platform::ProfileLock lock(FileName);
+  if (lock.Error() != 0) return false;
   RefreshSequenceStart(slot);
   return WriteRecord(slot);
 }
@@ -131,10 +140,10 @@ CLaunchJobInfo* CLaunchJobManager::GetJob(int slot) { return ValidSlot(slot) ? j
 
 int SaveJobSlot(int slot, CLaunchJobManager* jobs, CProfileManager* profiles, CPaperSizeManager* papers) {
   if (!jobs) return 2;
-  jobs->SaveJob(slot);
+  const bool jobSaved = jobs->SaveJob(slot);
   if (!profiles) return 2;
   profiles->WriteCurrentInfo(slot);
   if (!papers) return 2;
   papers->Save(0);
-  return 0;
+  return jobSaved ? 0 : -1;
 }

@@ -2,7 +2,8 @@
 // written to the application's settings file (sections "ProgramData0..9";
 // "ProgramDefault0..9" are read, never written; the preset rows fill a slot
 // that has neither). The store owns its records for its whole life; the main
-// window makes it with the settings file's path.
+// window makes it with the settings file's path, which it guards with the
+// settings lock (settings_guard.h).
 #pragma once
 #include <array>
 #include <memory>
@@ -29,12 +30,13 @@ class CLaunchJobManager {
   void ReadJob(int slot);
   // The slot's default job: its "ProgramDefault" section, else its preset.
   void ResetJob(int slot);
-  // Writes the slot's record whole; false when the file could not be
-  // written (or there is no record). A sequence start that another program
-  // or run stored since this store last read or wrote it is kept, unless
-  // the record's start was changed here (sequence_number.h).
+  // Writes the slot's record whole, under the settings lock; false when the
+  // lock could not be had or the file could not be written (or there is no
+  // record). A sequence start that another program or run stored since
+  // this store last read or wrote it is kept, unless the record's start
+  // was changed here (sequence_number.h).
   bool SaveJob(int slot);
-  // With the sequence-number lock held (sequence_number.h): reads the
+  // With the settings lock held (settings_guard.h): reads the
   // slot's stored sequence start into its record and returns it (the
   // record's own while the file holds no record of the slot, or when it was
   // changed here since this store last read or wrote it), and stores a
@@ -58,7 +60,8 @@ class CLaunchJobManager {
 };
 
 // Writes one slot: its job, its current profile, then the paper-size list.
-// 0, or 2 at the first missing store (the earlier writes stay done).
+// 0, or 2 at the first missing store (the earlier writes stay done), or -1
+// when the job could not be written (the profile and paper sizes are).
 int SaveJobSlot(int slot, CLaunchJobManager* jobs, CProfileManager* profiles, CPaperSizeManager* papers);
 // 1 when the section's "SetName" holds a non-empty text, else 0.
 int SectionExists(const std::string& file, const std::string& section);

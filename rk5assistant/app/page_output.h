@@ -38,10 +38,12 @@ struct PageOutputHost {
   std::vector<std::string> SavedFiles;
   // The sequence number the last name took and the start stored after it,
   // given back for a page that is not saved; whether the last name could
-  // take none (the settings file could not be written).
+  // take none (the settings file could not be written), and the error of
+  // the settings lock when that could not be had (else 0).
   int UsedSequenceNumber = 0;
   int UsedSequenceNext = 0;
   bool SequenceUnavailable = false;
+  int SequenceLockError = 0;
   // The last date-and-counter name had no free counter left (the name of
   // an existing file came back).
   bool NameCounterFull = false;

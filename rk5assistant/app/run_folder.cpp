@@ -51,11 +51,24 @@ std::string Renamed(const std::string& path, const char* from, const char* to) {
 
 // Takes the lock of a run's folder: its lock file (made when missing), or
 // for a folder of an earlier version in the temporary folder the folder
-// itself. The open descriptor holding it; -1 when the folder is gone or,
-// without waiting, when another open of it holds the lock.
+// itself. In a folder that may not be changed (read-only) the lock file is
+// locked through a read-only open; where it is missing there and cannot be
+// made, no run can be going on there (a run makes its lock file first),
+// and the folder itself is locked. The open descriptor holding it; -1 when
+// the folder is gone or, without waiting, when another open of it holds
+// the lock.
 int LockRun(const std::string& path, bool wait, bool earlierVersion) {
-  const int fd = earlierVersion ? open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                                : open(LockFile(path).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const std::string lockFile = LockFile(path);
+  int fd = earlierVersion ? open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                          : open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  bool onFolder = earlierVersion;
+  if (fd < 0 && !earlierVersion && (errno == EACCES || errno == EROFS)) {
+    fd = open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+      fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      onFolder = true;
+    }
+  }
   if (fd < 0) return -1;
   int rc;
   while ((rc = flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
@@ -64,7 +77,7 @@ int LockRun(const std::string& path, bool wait, bool earlierVersion) {
   // over) while it was awaited is no use: the path must still name the
   // file that is locked. (A network share keeps a file removed while open
   // under another name, with its links.)
-  if (rc != 0 || !platform::NamesOpenFile(earlierVersion ? path : LockFile(path), fd)) {
+  if (rc != 0 || !platform::NamesOpenFile(onFolder ? path : lockFile, fd)) {
     close(fd);
     return -1;
   }
@@ -139,8 +152,10 @@ std::string NewKeptName(const std::string& path) {
 // a new one when that is taken (pages kept earlier under the same name);
 // its lock file goes once the new name is taken. The new name is synced
 // into the runs folder: a handed-over folder whose rename a power cut
-// undid would be emptied at the next start. The kept folder's path with a
-// trailing "/"; empty when no rename succeeded.
+// undid would be emptied at the next start. A rename whose sync failed
+// took effect all the same: the pages are under the new name now, which
+// is the one given (and logged). The kept folder's path with a trailing
+// "/"; empty when no rename succeeded.
 std::string KeepAs(const std::string& path, const char* prefix) {
   std::string kept = Renamed(path, prefix, kKeptPrefix);
   int error = platform::RenameNoReplace(path, kept);
@@ -148,7 +163,11 @@ std::string KeepAs(const std::string& path, const char* prefix) {
     kept = NewKeptName(path);
     error = platform::RenameNoReplace(path, kept);
   }
-  if (error != 0) return {};
+  if (error == platform::kPublishedUnsynced)
+    WriteErrorLog(nullptr, "%s %s -> %s", SettingsText("名前の変更をディスクに書き込めませんでした（書き込みエラー）:").c_str(),
+                  path.c_str(), kept.c_str());
+  else if (error != 0)
+    return {};
   unlink(LockFile(kept).c_str());
   return kept + "/";
 }
@@ -206,15 +225,25 @@ void ClearFolder(const std::string& folder, bool earlierVersion, const std::vect
 
 }  // namespace
 
-std::string BeginRunFolder() {
+std::string BeginRunFolder(RunFolderFailure* failure) {
   std::string runs;
   std::string folder;
   int lock = -1;
+  RunFolderFailure why{platform::JoinPath(platform::GetStateFolderPath(), "scans/"), ENOENT};
   // A start-up clean-up may take the new folder before it is locked: then
   // another one is made.
-  for (int attempt = 0; attempt < 8 && lock < 0 && GetRunsFolder(&runs) == 0; ++attempt) {
+  for (int attempt = 0; attempt < 8 && lock < 0; ++attempt) {
+    errno = ENOENT;
+    if (GetRunsFolder(&runs) != 0) {
+      why.error = errno;
+      break;
+    }
+    why.folder = runs;
     folder = platform::CreateUniqueFolder(runs, kRunPrefix);
-    if (folder.empty()) break;
+    if (folder.empty()) {
+      why.error = errno;
+      break;
+    }
     // The name it is kept under should the run be cut off is free too.
     struct stat st {};
     if (lstat(Renamed(folder, kRunPrefix, kKeptPrefix).c_str(), &st) == 0) {
@@ -222,9 +251,11 @@ std::string BeginRunFolder() {
       continue;
     }
     lock = LockRun(folder, true, false);
+    why.error = lock < 0 ? errno : 0;
   }
   if (lock < 0) folder.clear();
   else folder += "/";
+  if (failure) *failure = lock < 0 ? why : RunFolderFailure{};
   std::lock_guard<std::mutex> guard(g_runMutex);
   if (g_runLock >= 0) close(g_runLock);
   g_runLock = lock;

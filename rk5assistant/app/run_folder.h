@@ -23,9 +23,16 @@
 
 struct PageOutputHost;
 
+// Why a run's folder could not be made: the folder it was to be made in
+// (the runs folder, or where it should be) and the errno.
+struct RunFolderFailure {
+  std::string folder;
+  int error = 0;
+};
 // Makes and locks a new folder for the run and makes it the current one;
-// its path (with a trailing "/"), or empty when it cannot be made.
-std::string BeginRunFolder();
+// its path (with a trailing "/"), or empty when it cannot be made (then
+// why, in `failure`).
+std::string BeginRunFolder(RunFolderFailure* failure = nullptr);
 // The current run's folder (with a trailing "/"); empty between runs.
 std::string CurrentRunFolder();
 // Hands the current run's pages to a built-in application (the folder

@@ -18,6 +18,7 @@
 #include "app/launch_job_manager.h"
 #include "app/message_service.h"
 #include "app/sequence_number.h"
+#include "app/settings_guard.h"
 #include "device/folder_helpers.h"
 #include "platform/files.h"
 #include "platform/stale_files.h"
@@ -266,8 +267,13 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
   for (; n < count; ++n) {
     std::string destination;
     if (MakeDestinationPath(host, job, n, button, &destination) != 0) {
-      if (host.SequenceUnavailable)
-        host.ShowMessage(MB_OK | MB_ICONERROR, std::string(kNoSequenceStore) + "\r\n" + host.Jobs->FileName);
+      if (host.SequenceUnavailable) {
+        // No number is handed out without the settings lock: the run's
+        // pages are kept, and the end of the run names where.
+        std::string text = std::string(kNoSequenceStore) + "\r\n" + host.Jobs->FileName;
+        if (host.SequenceLockError != 0) text += "\r\n" + SettingsLockProblem(host.Jobs->FileName, host.SequenceLockError);
+        host.ShowMessage(MB_OK | MB_ICONERROR, text);
+      }
       return finish(-1);
     }
     if (numbered) unwritten.push_back(UsedSequence(host));

@@ -346,6 +346,10 @@ std::string BrowseStartFolder(const std::string& pathText, std::string* proposed
 
 int SaveAppList(const std::string& file, const std::vector<const AppInfo*>& rows) {
   if (file.empty()) return 2;
+  // Copied and put back under the settings lock: what another program
+  // stores meanwhile (a sequence number) waits and is not lost.
+  const platform::ProfileLock lock(file);
+  if (lock.Error() != 0) return 2;
   std::string data;
   if (platform::FileExists(file) && !platform::ReadWholeFile(file, &data, kMaxSettingsBytes)) return 2;
   const size_t slash = file.rfind('/');

@@ -107,6 +107,7 @@ class CAppDlgLogic {
 // programs' folder.
 std::string BrowseStartFolder(const std::string& pathText, std::string* proposedFile);
 // Writes the rows in order (position keys and sections) and the count into
-// a copy of the settings file beside it, then puts the copy in its place:
-// a failure leaves the file as it was. 0, or 2.
+// a copy of the settings file beside it, then puts the copy in its place,
+// under the settings lock: a failure leaves the file as it was. 0, or 2
+// (also when the lock cannot be had).
 int SaveAppList(const std::string& file, const std::vector<const AppInfo*>& rows);

@@ -15,6 +15,7 @@
 #include "app/message_service.h"
 #include "app/run_folder.h"
 #include "app/save_files.h"
+#include "app/settings_guard.h"
 #include "device/error_log.h"
 #include "device/folder_helpers.h"
 #include "job/app_launch.h"
@@ -55,6 +56,13 @@ std::string KeptPagesLines(RK5_SCAN_CONTEXT* context, const std::string& kept) {
 }
 
 int ClampTo(int value, int max) { return value < 0 || value > max ? 0 : value; }
+
+// The message of a run that could not begin because its folder could not
+// be made.
+std::string RunFolderFailureText(const RunFolderFailure& failure) {
+  return "スキャンした画像を置くフォルダに書き込めないため、スキャンを開始しませんでした。原稿は送られていません。\r\n"
+         "書き込めないのは次のフォルダです（" + FileErrorReason(failure.error) + "）。\r\n" + failure.folder;
+}
 
 // The page loop leaves the engine's run with Rk5_EndScan unless the run
 // keeps feeding.
@@ -208,13 +216,19 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   }
 
   // The run's own work folder: nothing of another run or program mixes in.
-  const std::string runFolder = BeginRunFolder();
+  RunFolderFailure failure;
+  const std::string runFolder = BeginRunFolder(&failure);
   if (RunsFolderIsTemporary(runFolder))
     WriteErrorLog(context_->logModule, "%s %s -> %s",
                   SettingsText("状態フォルダに書き込めないため、一時フォルダで作業します（再起動で消えることがあります）:").c_str(),
                   platform::GetStateFolderPath().c_str(), runFolder.c_str());
   if (runFolder.empty()) {
+    // Without a folder to keep its pages in, the run does not begin: no
+    // sheet is fed. The user is told why and where.
     LogTempPathFailure("ExecJob_Scan()");
+    WriteErrorLog(context_->logModule, "%s %s errno=%d", SettingsText("作業フォルダを作成できません:").c_str(),
+                  failure.folder.c_str(), failure.error);
+    host_.ShowMessage(MB_OK | MB_ICONERROR, RunFolderFailureText(failure));
     if (pdf) COcrCtrl::Terminate(context_);
     Rk5_FreeImageMem(&param, images, &work);
     CloseProgressWindow(context_);

@@ -13,8 +13,11 @@ namespace {
 
 constexpr const char* kSection = "WarningMessage";
 
-void WriteInt(const std::string& file, const char* key, long long value) {
-  platform::WriteProfileString(file, kSection, key, std::to_string(value));
+// Writes both counters in one write of the settings file.
+void WriteCounters(const std::string& file, long long day, long long count) {
+  platform::ProfileBatch counters(file);
+  platform::WriteProfileString(file, kSection, "MeinteDay", std::to_string(day));
+  platform::WriteProfileString(file, kSection, "MeinteCount", std::to_string(count));
 }
 
 // Warnings of the paper path count as success; levels 2 and 3 end the check.
@@ -31,8 +34,7 @@ int CheckMaintenanceCounts(uint32_t totalFeed, uint32_t lastMainteFeed, const st
                            MaintenanceReminder* reminder, time_t now) {
   const uint32_t since = totalFeed > lastMainteFeed ? totalFeed - lastMainteFeed : 0;
   if (since <= kMaintenanceSheetLimit) {
-    WriteInt(settingsFile, "MeinteDay", 0);
-    WriteInt(settingsFile, "MeinteCount", 0);
+    WriteCounters(settingsFile, 0, 0);
     return 0;
   }
   const int mainte = lastMainteFeed == 0 ? -1 : static_cast<int>(lastMainteFeed);
@@ -47,8 +49,7 @@ int CheckMaintenanceCounts(uint32_t totalFeed, uint32_t lastMainteFeed, const st
     struct tm local {};
     localtime_r(&now, &local);
     std::strftime(day, sizeof day, "%Y%m%d", &local);
-    WriteInt(settingsFile, "MeinteDay", std::atoll(day));
-    WriteInt(settingsFile, "MeinteCount", mainte);
+    WriteCounters(settingsFile, std::atoll(day), mainte);
   }
   return 0;
 }

@@ -46,6 +46,7 @@ int CheckScanWarnings(const std::string& settingsFile, WarningBoxes* boxes, cons
 }
 
 void ResetWarningMessage(const std::string& settingsFile) {
+  platform::ProfileBatch reset(settingsFile);  // one write of the four
   for (const char* key : {"MeinteDay", "MeinteCount", "Resolution600", "EdgeSpecifications"})
     platform::WriteProfileString(settingsFile, kSection, key, "0");
 }

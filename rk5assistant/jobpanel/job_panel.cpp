@@ -21,6 +21,7 @@
 namespace {
 constexpr const char* kGeneralErrorText = "異常が発生しました。常駐監視アプリケーションを終了します。";
 constexpr const char* kEnterNameText = "登録名を入力してください。";
+constexpr const char* kNotStoredText = "設定情報の保存に失敗しました。";
 constexpr const char* kFolderTooLongText = "指定したフォルダのパスが長すぎます。";
 constexpr size_t kMaxFolderChars = 186;
 // The resolution list from top to bottom.
@@ -353,7 +354,11 @@ int CJobPanel::CommitJobPanel(int slot) {
   window_.Host.ModalCount--;
   if (check == 2) return -1;
   if (check == 1) ShowJobSlot(slot);
-  if (int r = SaveJobSlot(selected, window_.Host.Jobs, window_.Host.Profiles, window_.Papers)) return r;
+  // A job the settings file did not take (its lock could not be had) is
+  // said so; the edit stays in memory, and a later commit writes it.
+  const int saved = SaveJobSlot(selected, window_.Host.Jobs, window_.Host.Profiles, window_.Papers);
+  if (saved == -1) Message(MB_OK | MB_ICONERROR, std::string(kNotStoredText) + "\r\n" + window_.Host.Jobs->FileName);
+  else if (saved != 0) return saved;
   const int face = UpdateJobButtonFace(selected);
   if (face == -1) return -1;
   if (face == 2) {

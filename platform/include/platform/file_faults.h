@@ -4,8 +4,10 @@
 // (EPERM), renames in it have no no-replace form (EINVAL), and a rename or
 // link between it and any other folder fails with EXDEV. The file helpers'
 // renames and folder syncs can be recorded in their order, and folder syncs
-// made to fail as a disk with an I/O error fails them.
+// made to fail as a disk with an I/O error fails them. The renames of a
+// folder's entries can be refused as in a folder the user may not change.
 #pragma once
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -20,5 +22,10 @@ void RecordPublishing(std::vector<std::string>* record);
 // Makes the folder syncs of the file helpers after the first `after` fail
 // with `error` (EIO), after the rename each follows took effect; 0 ends it.
 void FailFolderSyncs(int error, int after = 0);
+// Makes the file helpers' renames and links into or out of the folder (an
+// absolute path; its own entries, not those of its sub-folders) fail with
+// `error` (EACCES), as in a folder that may not be changed, for root too;
+// an empty folder ends it.
+void FailRenamesIn(const std::string& folder, int error = EACCES);
 
 }  // namespace platform::testing

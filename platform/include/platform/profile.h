@@ -4,8 +4,11 @@
 // bytes (code page 932 text); lines end in CR LF. A change rewrites the file
 // through a temporary file and a rename.
 #pragma once
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+#include "platform/settings_lock.h"
 #include "platform/wintypes.h"
 
 // A null section lists the section names, a null key lists the keys of the
@@ -30,13 +33,44 @@ bool WriteProfileString(const std::string& file, const std::string& section, con
 std::vector<std::string> GetProfileSectionNames(const std::string& file);
 std::vector<std::string> GetProfileKeys(const std::string& file, const std::string& section);
 
+// Settings files that several programs share. Every rewrite of a guarded
+// file by the profile functions takes its lock (settings_lock.h): each
+// write, and a ProfileBatch from its opening, when it reads the file, to
+// its commit. A write that cannot have the lock is not made: it fails
+// (errno the lock's Error()) and `refused` is told.
+struct ProfileGuard {
+  std::string lockFile;
+  int waitMs = kSettingsLockWaitMs;
+  std::function<void(const std::string& file, int error)> refused;
+};
+// Guards the file (the path as the writers name it), in place of an
+// earlier guard of it.
+void GuardProfileFile(const std::string& file, const ProfileGuard& guard);
+
+// Holds the lock that guards the file (nothing when it has none) while it
+// lives: for a rewrite of the whole file made by other means.
+class ProfileLock {
+ public:
+  explicit ProfileLock(const std::string& file);
+  ~ProfileLock();
+  ProfileLock(const ProfileLock&) = delete;
+  ProfileLock& operator=(const ProfileLock&) = delete;
+  // 0 when the file may be rewritten, else why not (SettingsLock::Error).
+  int Error() const { return error_; }
+
+ private:
+  std::unique_ptr<SettingsLock> lock_;
+  int error_ = 0;
+};
+
 // Gathers the calling thread's writes to one file and writes the file once:
 // a record of many keys reaches the file whole (a kill leaves the old or
 // the new record, never half of each), and a first start writes a file
 // once instead of once a key. While the batch is open the thread's reads
 // of that file see the gathered writes; other threads and processes see
 // the file as it was. A batch opened inside another one of the same file
-// joins it. The destructor commits what is left.
+// joins it. The destructor commits what is left. A guarded file's batch
+// holds its lock from its opening to its commit.
 class ProfileBatch {
  public:
   explicit ProfileBatch(const std::string& file);
@@ -46,10 +80,15 @@ class ProfileBatch {
   // Writes the file when a write changed it. False when that failed: the
   // file then keeps what it held, and the gathered writes are dropped.
   bool Commit();
+  // 0 when the batch may write its file, else why not (the lock could not
+  // be had): its writes then fail and its commit writes nothing.
+  int Error() const { return error_; }
 
  private:
+  std::unique_ptr<ProfileLock> lock_;
   bool owner_ = false;
   bool committed_ = false;
+  int error_ = 0;
 };
 
 }  // namespace platform

@@ -2,18 +2,21 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "app/file_naming.h"
 #include "app/tests/output_fixture.h"
 #include "platform/file_faults.h"
 #include "platform/files.h"
+#include "platform/profile.h"
 #include "work_file_tags.h"
 
 namespace {
@@ -300,7 +303,8 @@ TEST_F(SaveFiles, AFailedFolderSyncDeletesNothingAndIsReported) {
 
 // A copy's work file beside its target carries its writer's tag: those of
 // copies that were cut off go when the next page is copied into that
-// folder; another host's (a folder shared over the network) stay.
+// folder (of an earlier boot once a day old); another machine's (a folder
+// shared over the network) stay.
 TEST_F(SaveFiles, WorkFilesOfDeadCopiesGoWithTheNextSave) {
   platform::testing::ActAsFatVolume(P("out"));
   struct Reset {
@@ -309,8 +313,10 @@ TEST_F(SaveFiles, WorkFilesOfDeadCopiesGoWithTheNextSave) {
   const pid_t gone = worktags::GoneProcess();
   const std::string dead = P("out/" + worktags::TagOf(".save", gone) + "Ab12Cd.tmp");
   const std::string earlierBoot = P("out/" + worktags::TagOf(".save", getpid(), "", "0ld8oot") + "Ab12Ce.tmp");
-  const std::string otherHost = P("out/" + worktags::TagOf(".save", gone, "0therH0st") + "Ef34Gh.tmp");
+  const std::string otherHost = P("out/" + worktags::TagOf(".save", gone, worktags::kOtherMachine) + "Ef34Gh.tmp");
   for (const std::string& path : {dead, earlierBoot, otherHost}) Touch(path, "cut");
+  const timespec dayOld[2] = {{time(nullptr) - 25 * 3600, 0}, {time(nullptr) - 25 * 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, earlierBoot.c_str(), dayOld, 0), 0);
   MakeRun(1);
   EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), 0);
   EXPECT_EQ(Read(P("out/Scan.jpg")), "page0");
@@ -447,19 +453,54 @@ TEST_F(SaveFiles, NoNameTakesTwoPagesOfOneRun) {
   }
 }
 
-// The number after each file is stored before the file is saved: when the
-// settings cannot be written (their folder is gone) nothing is saved, so
-// that the next run cannot give a name of this one to another scan.
+// The number after each file is stored before the file is saved, under the
+// settings lock: when the settings cannot be written (their folder is
+// gone) or their lock cannot be had (held by another program for the whole
+// wait, or no lock file can be made), no number is handed out and nothing
+// is saved, so that no name of this run can go to another scan; the pages
+// stay, and the message names the settings file, the folder and why.
 TEST_F(SaveFiles, ASequenceNumberThatCannotBeStoredSavesNothing) {
-  NumberedRun(2);
-  platform::DeleteTree(P("config"));
-  EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), -1);
-  EXPECT_TRUE(host_.SavedFiles.empty());
-  EXPECT_FALSE(platform::FileExists(P("out/Scan001.jpg")));
-  for (int n = 0; n < 2; ++n) EXPECT_EQ(Read(TempFile(n)), "page" + std::to_string(n));
-  ASSERT_FALSE(messages_.texts.empty());
-  EXPECT_EQ(messages_.texts.back(), "ファイル名の連番を設定ファイルに保存できないため、ファイルを保存しませんでした。\r\n" +
-                                        P("config/Rk5Assistant.ini"));
+  const std::string ini = P("config/Rk5Assistant.ini"), lock = P("config/.Rk5Assistant.lock");
+  int held = -1;
+  const struct {
+    const char* what;
+    std::function<void()> spoil;
+    std::string reason;
+  } cases[] = {
+      {"settings folder gone", [&] { platform::DeleteTree(P("config")); },
+       "（設定フォルダ " + P("config") + " をロックできません: フォルダがありません）"},
+      {"lock file's place taken",
+       [&] {
+         unlink(lock.c_str());
+         ASSERT_EQ(mkdir(lock.c_str(), 0700), 0);
+       },
+       "（設定フォルダ " + P("config") + " をロックできません: 同じ名前のフォルダがあります）"},
+      {"lock held elsewhere",
+       [&] {
+         held = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+         ASSERT_EQ(flock(held, LOCK_EX), 0);
+       },
+       "（設定ファイルを別のプログラムが使用したまま、10秒待っても空きませんでした。）"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages_.texts.clear();
+    ASSERT_TRUE(platform::MakePrivateFolder(P("config")));
+    NumberedRun(2);
+    ASSERT_TRUE(jobs_->SaveJob(0));
+    platform::GuardProfileFile(ini, {lock, 200, nullptr});  // a short wait
+    c.spoil();
+    EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), -1);
+    EXPECT_TRUE(host_.SavedFiles.empty());
+    EXPECT_FALSE(platform::FileExists(P("out/Scan001.jpg")));
+    for (int n = 0; n < 2; ++n) EXPECT_EQ(Read(TempFile(n)), "page" + std::to_string(n));
+    ASSERT_FALSE(messages_.texts.empty());
+    EXPECT_EQ(messages_.texts.back(),
+              "ファイル名の連番を設定ファイルに保存できないため、ファイルを保存しませんでした。\r\n" + ini + "\r\n" + c.reason);
+    if (held >= 0) close(held);
+    held = -1;
+    platform::DeleteTree(P("config"));
+  }
 }
 
 }  // namespace

@@ -3,18 +3,27 @@
 // a run without windows, or two runs at once.
 #include "app/sequence_number.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <thread>
 
+#include "app/app_list.h"
 #include "app/file_naming.h"
+#include "app/launch_app.h"
 #include "app/save_files.h"
 #include "app/tests/output_fixture.h"
+#include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/sync.h"
+#include "settings/settings_text.h"
 
 namespace {
 
@@ -114,10 +123,14 @@ TEST_F(SequenceNumbers, ANumberGivenBackNeverGoesBelowOneAnotherRunTook) {
   EXPECT_EQ(Stored(), "3");
 }
 
-// A number is taken only while nobody else holds the lock.
+// A number is taken only while nobody else holds the settings lock, which
+// lives beside the settings file; the sweep of the settings folder's work
+// files leaves it.
 TEST_F(SequenceNumbers, ANumberWaitsForTheLock) {
-  auto holder = std::make_unique<SequenceNumberLock>();
-  ASSERT_TRUE(holder->Held());
+  auto holder = std::make_unique<platform::ProfileLock>(app_.ProfileName);
+  ASSERT_EQ(holder->Error(), 0);
+  const std::string lockFile = P("config/.Rk5Assistant.lock");
+  EXPECT_TRUE(platform::FileExists(lockFile));
   SequenceNumber n;
   std::thread taker([&] { EXPECT_TRUE(TakeSequenceNumber(jobs_.get(), 0, job_, &n)); });
   platform::Sleep(200);
@@ -126,6 +139,65 @@ TEST_F(SequenceNumbers, ANumberWaitsForTheLock) {
   taker.join();
   EXPECT_EQ(n.number, 2);
   EXPECT_EQ(Stored(), "3");
+  const timespec dayOld[2] = {{time(nullptr) - 25 * 3600, 0}, {time(nullptr) - 25 * 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, lockFile.c_str(), dayOld, 0), 0);
+  RemoveStaleSettingsWrites(P("config"));
+  EXPECT_TRUE(platform::FileExists(lockFile));
+}
+
+// Two programs take numbers while a third rewrites other keys of the
+// settings file in a loop (the counters a job end writes, the application
+// list) and a store it read at its start writes its job: no number is
+// taken twice, and the stored number never goes below one taken.
+TEST_F(SequenceNumbers, TwoProgramsTakeNumbersWhileAThirdRewritesTheFile) {
+  constexpr int kTakes = 150;
+  int numbers[2][2];
+  pid_t takers[2];
+  for (int who = 0; who < 2; ++who) {
+    ASSERT_EQ(pipe(numbers[who]), 0);
+    takers[who] = fork();
+    ASSERT_GE(takers[who], 0);
+    if (takers[who] == 0) {
+      CLaunchJobManager jobs(app_.ProfileName);
+      for (int i = 0; i < kTakes; ++i) {
+        SequenceNumber n;
+        if (!TakeSequenceNumber(&jobs, 0, jobs.GetJob(0), &n)) _exit(2);
+        if (write(numbers[who][1], &n.number, sizeof n.number) != sizeof n.number) _exit(3);
+      }
+      _exit(0);
+    }
+    close(numbers[who][1]);
+  }
+  const pid_t rewriter = fork();
+  ASSERT_GE(rewriter, 0);
+  if (rewriter == 0) {
+    CLaunchJobManager stale(app_.ProfileName);
+    int highest = 0;
+    for (int i = 0; i < 2 * kTakes; ++i) {
+      if (!platform::WriteProfileString(app_.ProfileName, "WarningMessage", "MeinteDay", std::to_string(i))) _exit(2);
+      if (i % 10 == 0) WriteDefaultApps(app_.ProfileName);
+      if (i % 25 == 0 && !stale.SaveJob(1)) _exit(3);
+      const int stored = ReadProfileInt(app_.ProfileName, "ProgramData0", "PrefixNumberStart", 0);
+      if (stored < highest) _exit(4);  // a number put back
+      highest = stored;
+    }
+    _exit(0);
+  }
+  std::vector<int> all;
+  for (auto& pipe : numbers) {
+    int n = 0;
+    while (read(pipe[0], &n, sizeof n) == sizeof n) all.push_back(n);
+    close(pipe[0]);
+  }
+  for (pid_t child : {takers[0], takers[1], rewriter}) {
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  ASSERT_EQ(all.size(), 2u * kTakes);
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+  EXPECT_GT(std::stoi(Stored()), all.back());
 }
 
 // Two runs of one job name their files at the same moment: every number

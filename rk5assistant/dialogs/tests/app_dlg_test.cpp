@@ -3,7 +3,9 @@
 // record operations.
 #include "dialogs/app_dlg_logic.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -206,6 +208,27 @@ TEST_F(AppList, AFailedFolderSyncFailsTheSaveAndKeepsWhatIsWhole) {
     for (const auto& entry : std::filesystem::directory_iterator(P("config")))
       EXPECT_EQ(entry.path().filename().string().rfind(".Rk5Assistant.ini.", 0), std::string::npos) << entry.path();
   }
+}
+
+// The list is copied and put back under the settings lock: while another
+// program holds it for the whole wait, OK stores nothing and says so.
+TEST_F(AppList, AListTheSettingsFileDidNotTakeIsSaidSo) {
+  const std::string lockFile = P("config/.Rk5Assistant.lock");
+  platform::GuardProfileFile(file_, {lockFile, 100, nullptr});
+  const int other = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  const std::string before = platform::GetProfileString(file_, "ListCount", "Count");
+  CAppDlgLogic logic(file_);
+  logic.SetSelectedName("Filoquick");
+  ASSERT_TRUE(logic.Init());
+  ASSERT_TRUE(logic.New());
+  Type(logic, "viewer", program_);
+  EXPECT_FALSE(logic.Ok());
+  EXPECT_EQ(messages_.texts.back(), "設定情報の保存に失敗しました。");
+  EXPECT_EQ(platform::GetProfileString(file_, "ListCount", "Count"), before);
+  close(other);
+  EXPECT_TRUE(logic.Ok());
+  EXPECT_EQ(ReadAppListEntry(file_, 4), "viewer");
 }
 
 TEST_F(AppList, TheListHoldsTwentyRows) {

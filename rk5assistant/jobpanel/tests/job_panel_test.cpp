@@ -1,7 +1,10 @@
 // The job panel's logic without widgets, on the settings files of a first
 // run: the format list by scan mode, what the panel's states enable, and
 // what apply, commit and a refused commit leave in the settings files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -282,6 +285,26 @@ TEST_F(JobPanelTest, RefusedCommitsWriteNothing) {
     EXPECT_EQ(panel_->SelectJob(7), -1);
     EXPECT_EQ(window_.SelectJob, 2);
   }
+}
+
+// A commit whose job the settings file does not take (another program
+// holds the settings lock for the whole wait) says so; the edit stays in
+// the panel, and a later commit writes it.
+TEST_F(JobPanelTest, AJobTheSettingsFileDidNotTakeIsSaidSo) {
+  const std::string lockFile = P("config/.Rk5Assistant.lock");
+  platform::GuardProfileFile(Settings(), {lockFile, 100, nullptr});
+  const int other = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  panel_->OnChangeJobName(SettingsText("請求書"));
+  messages_.texts.clear();
+  EXPECT_EQ(panel_->CommitJobPanel(2), 0);
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  EXPECT_EQ(messages_.texts[0], "設定情報の保存に失敗しました。\r\n" + Settings());
+  EXPECT_NE(platform::GetProfileString(Settings(), "ProgramData2", "SetName", ""), SettingsText("請求書"));
+  close(other);
+  EXPECT_EQ(panel_->CommitJobPanel(2), 0);
+  EXPECT_EQ(platform::GetProfileString(Settings(), "ProgramData2", "SetName", ""), SettingsText("請求書"));
+  EXPECT_EQ(messages_.texts.size(), 1u);
 }
 
 TEST_F(JobPanelTest, ALeadingSpaceBringsThePreviousTextBack) {

@@ -26,6 +26,7 @@
 #include "device/qd_io_link.h"
 #include "device/qd_status.h"
 #include "job/tests/job_fixture.h"
+#include "platform/file_faults.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "ui/about_info.h"
@@ -264,9 +265,9 @@ TEST_F(MainDlgTest, StartUpSelectsASlotInRangeAndKeepsPagesOfEarlierRuns) {
 
 // A dead run whose "kept-" name already holds pages kept earlier is kept
 // under a new one; one that cannot be renamed at all (a runs folder that
-// may not be changed) stays a "run-" folder. Either way the folder the
-// start announces still holds the run's pages after the start, and the
-// pages kept earlier are still there.
+// may not be changed: its renames fail with EACCES, for root too) stays a
+// "run-" folder. Either way the folder the start announces still holds the
+// run's pages after the start, and the pages kept earlier are still there.
 TEST_F(MainDlgTest, AnAnnouncedDeadRunIsKeptWhenItsKeptNameIsTaken) {
   std::string runs;
   ASSERT_EQ(GetRunsFolder(&runs), 0);
@@ -278,12 +279,14 @@ TEST_F(MainDlgTest, AnAnnouncedDeadRunIsKeptWhenItsKeptNameIsTaken) {
   } cases[] = {{"run-DEAD01", false}, {"run-DEAD02", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.run);
-    if (c.frozen && geteuid() == 0) continue;  // nothing is read-only to root
     const std::string dead = runs + c.run + "/";
     ASSERT_EQ(mkdir(dead.c_str(), 0700), 0);
     ASSERT_TRUE(platform::WriteFileAtomic(dead + "temp0.jpg", "dead page"));
     ASSERT_TRUE(platform::WriteFileAtomic(dead + ".lock", ""));
-    if (c.frozen) ASSERT_EQ(chmod(runs.c_str(), 0500), 0);
+    if (c.frozen) platform::testing::FailRenamesIn(runs, EACCES);
+    struct Thaw {
+      ~Thaw() { platform::testing::FailRenamesIn(""); }
+    } thaw;
     for (int start = 0; start < 2; ++start) {
       messages_.texts.clear();
       RecordingMainDlg dlg;
@@ -305,7 +308,6 @@ TEST_F(MainDlgTest, AnAnnouncedDeadRunIsKeptWhenItsKeptNameIsTaken) {
       EXPECT_TRUE(platform::ReadWholeFile(runs + "kept-DEAD01/temp0.jpg", &page));
       EXPECT_EQ(page, "kept earlier");
     }
-    chmod(runs.c_str(), 0700);
   }
 }
 

@@ -1,9 +1,11 @@
 // Small pages read end to end with the shipped dictionaries where marks
 // and dirt are small alike: the middle dot after katakana and the
-// long-vowel mark before the kanji one, across and down the page; a worn
-// 200-dpi page scanned again at 300 dpi with dust of 0.1 to 0.4 mm over
-// it; a clean page of marks under the same dust; and a photograph, which
-// holds no text. Skips when ImageMagick or a face is missing.
+// long-vowel mark before the kanji one, across and down the page, and the
+// marks as the text layer writes them; Latin words of a fixed-pitch face at
+// 200 dpi; a worn 200-dpi page scanned again at 300 dpi with dust of 0.1 to
+// 0.4 mm over it; a clean page of marks under the same dust; and a
+// photograph, which holds no text. Skips when ImageMagick or a face is
+// missing.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +35,7 @@ const std::vector<std::string> kDots = {
 struct DotCase {
   const char* face;
   bool vertical;
+  const char* points = "10.5";
 };
 
 class MiddleDot : public ::testing::TestWithParam<DotCase> {};
@@ -41,26 +44,85 @@ TEST_P(MiddleDot, ReadAfterKatakanaAcrossAndDownThePage) {
   const DotCase& c = GetParam();
   Scratch s;
   const std::string bmp = s.dir + "/page.bmp";
-  if (s.dir.empty() || !SetPage(s.dir, c.face, "10.5", c.vertical, kDots, bmp))
+  if (s.dir.empty() || !SetPage(s.dir, c.face, c.points, c.vertical, kDots, bmp))
     GTEST_SKIP() << "ImageMagick or the face " << c.face << " is missing";
   const std::u16string got = ReadPageText(bmp);
   const std::u16string want = Joined(kDots);
   std::printf("%s %s: %s\n", c.face, c.vertical ? "vertical" : "horizontal", Utf8(got).c_str());
   EXPECT_EQ(Count(got, u'・'), Count(want, u'・')) << Utf8(got);
   EXPECT_NE(got.find(u"ー一同"), std::u16string::npos) << Utf8(got);
+  // (down a column the mark stands upright, as these pages set it: with the
+  // white below it down to the dot it was read as a closing bracket, コーヒ」・)
+  EXPECT_NE(got.find(u"ー・紅茶"), std::u16string::npos) << Utf8(got);
   EXPECT_LE(EditDistance(want, got), 2) << Utf8(got);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, MiddleDot,
+                         // (the fixed-pitch Gothic's dots, and a light face's at 7 points, whose
+                         // thresholded dot fills too little of its box and was read as the comma)
                          ::testing::Values(DotCase{"IPAMincho", false}, DotCase{"Noto-Serif-CJK-JP", true},
-                                           DotCase{"Noto-Sans-CJK-JP", false}, DotCase{"Noto-Sans-CJK-JP", true}),
+                                           DotCase{"Noto-Sans-CJK-JP", false}, DotCase{"Noto-Sans-CJK-JP", true},
+                                           DotCase{"Noto-Sans-Mono-CJK-JP", true},
+                                           DotCase{"Noto-Sans-CJK-JP-DemiLight", true, "7"}),
                          [](const ::testing::TestParamInfo<DotCase>& i) {
                            const std::string face = i.param.face;
-                           return std::string(face[0] == 'I'                              ? "IpaMincho"
-                                              : face.find("Serif") != std::string::npos ? "Serif"
-                                                                                        : "Sans") +
+                           return std::string(face[0] == 'I'                                  ? "IpaMincho"
+                                              : face.find("Serif") != std::string::npos     ? "Serif"
+                                              : face.find("Mono") != std::string::npos      ? "SansMono"
+                                              : face.find("DemiLight") != std::string::npos ? "SansDemiLight"
+                                                                                            : "Sans") +
                                   (i.param.vertical ? "Vertical" : "Horizontal");
                          });
+
+// A proportional face sets the middle dot and the comma in half a cell, so
+// that they were flagged half-width and written so (U+FF65, U+FF64): a
+// search for the mark in the text layer failed. So was a comma after a
+// digit or percent sign in any face.
+TEST(MarksInText, MiddleDotAndCommaOfAProportionalFaceAreWrittenFullWidth) {
+  Scratch s;
+  const std::string bmp = s.dir + "/page.bmp";
+  const std::vector<std::string> lines = {"データ・ファイルと写真を送る。", "価格は10%、送料は300円、税は別。",
+                                          "川は水が少なく、川沿いを歩いた。"};
+  if (s.dir.empty() || !SetPage(s.dir, "IPAPGothic", "10.5", false, lines, bmp))
+    GTEST_SKIP() << "ImageMagick or the face is missing";
+  setenv("TYR_DICT_DIR", (std::string(std::getenv("TYR_BINARY_DIR")) + "/lib").c_str(), 1);
+  FlatReading r;
+  std::thread([&] { r = ReadThroughFlat(bmp, nullptr, 0, TYR_LANG_JAPANESE); }).join();
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  std::printf("written: %s\n", Utf8(r.written).c_str());
+  EXPECT_EQ(Count(r.written, u'\uFF65') + Count(r.written, u'\uFF64') + Count(r.written, u'\uFF61'), 0u);
+  EXPECT_EQ(Count(r.written, u'・'), 1u) << Utf8(r.written);
+  EXPECT_EQ(Count(r.written, u'、'), 3u) << Utf8(r.written);
+}
+
+// A fixed-pitch Japanese face sets each Latin letter in half a cell; at 200
+// dpi two letters side by side were cut as one cell and read as a squared
+// unit sign or a kanji ("Windows" read W㎞血≦, "ID" ㎜, "Wi-Fi" 桁-Fi: 12 %
+// of the page wrong). The Latin engine reads them again as the words'
+// letters. (Read before as ㎡o for Info and o@example.com: 6.5 % wrong.)
+TEST(LatinWords, FixedPitchFaceAt200DpiReadsItsWords) {
+  Scratch s;
+  const std::string bmp = s.dir + "/page.bmp";
+  const std::vector<std::string> lines = {"Windowsの設定を変更し、Infoの欄を確認する。",
+                                          "新製品のXR-500はBluetoothとWi-Fiに対応する。",
+                                          "メールはinfo@example.comまで、件名にIDを書くこと。"};
+  std::vector<std::string> set = CommonArgs("Noto-Sans-Mono-CJK-JP", "10.5");
+  set[2] = "200";
+  for (const char* a : {"-interline-spacing", "14"}) set.push_back(a);
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  set.push_back("label:" + text);
+  set.insert(set.end(),
+             {"-bordercolor", "white", "-border", "60", "-threshold", "60%", "-type", "bilevel", "BMP3:" + bmp});
+  if (s.dir.empty() || !RunTool(set)) GTEST_SKIP() << "ImageMagick or the face is missing";
+  const std::u16string want = Joined(lines);
+  const std::u16string got = Read(bmp, true);
+  std::printf("fixed pitch at 200 dpi: %s\n", Utf8(got).c_str());
+  for (char16_t c : got) EXPECT_FALSE(c >= 0x3371 && c <= 0x33DF) << Utf8(got);  // no squared unit sign
+  for (const char16_t* word : {u"Windows", u"Info", u"XR-500", u"Bluetooth", u"Wi-Fi", u"info@example.com", u"ID"})
+    EXPECT_NE(got.find(word), std::u16string::npos) << Utf8(std::u16string(word)) << " in " << Utf8(got);
+  EXPECT_LE(EditDistance(want, got) * 50, static_cast<int>(want.size())) << Utf8(got);  // 2 % at most
+}
 
 // Dust for ImageMagick's -draw: round specks from 0.1 to 0.4 mm across at
 // dpi, about one for every `per` pixels of a w x h page, from a fixed seed.

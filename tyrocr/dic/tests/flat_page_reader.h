@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/TYRFlat.h"
+#include "velko/cand/CandWidthForms.h"
 #include "engine/TYRFlatFunctions.h"
 #include "jchar/layout/LayoutTypes.h"
 #include "jchar/table/TYRTableRecords.h"
@@ -22,16 +23,26 @@ namespace renderedpage {
 
 struct FlatReading {
   std::u16string text;  // characters in reading order, line ends left out
+  std::u16string written;  // the same as a text layer writes them: half-width where flagged
   int textRegions = 0;
   int tables = 0;
   int cells = 0;
   std::string error;  // empty when every step succeeded
 };
 
-// The characters of a flat list; line records (code 0 or a line feed) left out.
-inline void AppendCodes(const _TYR_CandInfW* list, std::u16string* text) {
-  for (; list != nullptr; list = list->next)
-    if (list->cand[0].code != 0 && list->cand[0].code != 10) *text += static_cast<char16_t>(list->cand[0].code);
+// The characters of a flat list; line records (code 0 or a line feed) left
+// out. With `written`, also in the forms the half-width flag gives them.
+inline void AppendCodes(const _TYR_CandInfW* list, std::u16string* text, std::u16string* written = nullptr) {
+  for (; list != nullptr; list = list->next) {
+    const auto code = static_cast<char16_t>(list->cand[0].code);
+    if (code == 0 || code == 10) continue;
+    *text += code;
+    if (written == nullptr) continue;
+    char16_t half[2] = {code, 0};
+    if ((list->flags & TYR_CANDFLAG_HALFWIDTH) != 0) CandWidthForms::ToHalf(code, half);
+    *written += half[0];
+    if (half[1] != 0) *written += half[1];
+  }
 }
 
 // The page's width and height from its BMP header (0 when unreadable).
@@ -132,7 +143,7 @@ inline FlatReading ReadThroughFlat(const std::string& path, int* turned = nullpt
         _TYR_CandInfW* list = nullptr;
         // The engine's flag is true for horizontal text.
         if (TYRProcChar(engine, &list, region->rect, region->kind == layout::kKindHori ? 1 : 0) == 0) {
-          AppendCodes(list, &r.text);
+          AppendCodes(list, &r.text, &r.written);
           ++r.textRegions;
         }
         TYRFreeCand(engine, list);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "jchar/charseg/JPLookAlikeStep.h"
+#include "preproc/mono/MonoBits.h"
 
 using namespace lookalike;
 
@@ -20,9 +21,10 @@ char16_t RecogLineStrJP::MiddleDotByPlace(const LookAlikeStep& s) const {
   const int size = std::max(m_nCharWidth, m_nCharHeight);
   const Rec* c = s.c;
   const int w = c->Width(), h = c->Height();
-  // A dot: from a twelfth to three tenths of the character size both ways,
-  // about as wide as high.
-  if (size <= 0 || std::min(w, h) < 2 || std::min(w, h) * 12 < size || std::max(w, h) * 10 > size * 3 ||
+  // A dot: from a twelfth to two fifths of the character size both ways
+  // (a black face's dot is three tenths of it and more), about as wide as
+  // high.
+  if (size <= 0 || std::min(w, h) < 2 || std::min(w, h) * 12 < size || std::max(w, h) * 5 > size * 2 ||
       std::max(w, h) > 2 * std::min(w, h) + 1)
     return 0;
   const Rec* before = CharAlongLine(s.chain, s.k, -1, size);
@@ -42,8 +44,26 @@ char16_t RecogLineStrJP::MiddleDotByPlace(const LookAlikeStep& s) const {
     return 0;
   const int middle2 = (mid2(before) + mid2(after)) / 2;
   if (std::abs(mid2(c) - middle2) * 4 > size) return 0;
-  const MarkShape shape = ShapeOfMark(c);
+  // No ring: a face may set the full stop in the middle of its cell. A
+  // light face's dot thresholded at a low resolution fills too little of
+  // its box to be told from a hook by its shape (no comma stands in the
+  // middle of its cell), but half of it still; a fragment of a worn stroke
+  // less.
   // (the dictionaries hold the dot as U+00B7; the result writes it as the
   // katakana middle dot where it stands among Japanese text)
-  return shape == MarkShape::kDot || shape == MarkShape::kUnknown ? u'·' : 0;
+  const MarkShape shape = ShapeOfMark(c);
+  if (shape == MarkShape::kRing || (shape == MarkShape::kHook && !HalfInked(c))) return 0;
+  return u'·';
+}
+
+// Whether at least half of the pixels of the record's box are ink.
+bool RecogLineStrJP::HalfInked(const Rec* c) const {
+  const tagTYR_IMAGE* im = m_pImage;
+  if (im == nullptr || im->bits == nullptr) return false;
+  const int l = std::max(c->Left(), 0), t = std::max(c->Top(), 0);
+  const int r = std::min(c->Right(), im->width), b = std::min(c->Bottom(), im->height);
+  int ink = 0;
+  for (int y = t; y < b; ++y)
+    for (int x = l; x < r; ++x) ink += mono::GetPixel(*im, x, y) ? 1 : 0;
+  return r > l && b > t && 2 * ink >= (r - l) * (b - t);
 }

@@ -226,8 +226,11 @@ bool RecogLineStrJP::LongVowelStemDown(const LookAlikeStep& s) const {
 // the brackets is told by the reading, F, Γ or r against J or j). In its
 // vertical form it is a flat hook across the middle of the column (at
 // least half the character size wide, at most half of it and three
-// quarters of its width high; read as a black bracket or an arrow,
-// more than a fifth of its width high, which the long-vowel mark set upright is not; its
+// quarters of its width high; read as a black bracket or an arrow, or
+// after katakana, more than a fifth of its width high, which the
+// long-vowel mark set upright is not (after katakana, read as the kanji
+// one before a middle dot, whose white below it looked like the hook's;
+// a worn hook is as flat, after other text); its
 // middle within a quarter of the character size of the column's), the closing one high in its cell (the white below
 // it at least twice the white above), the opening one low. A Latin letter
 // or digit set in a column stands across its middle, a kanji or kana fills
@@ -252,7 +255,8 @@ char16_t RecogLineStrJP::CornerBracketDown(const LookAlikeStep& s) const {
     const bool low = p.below >= 0 && (p.above < 0 || p.below < p.above);
     if (high && (right || In(s.c0, u"FΓr"))) bracket = u'「';
     else if (low && (left || In(s.c0, u"Jj"))) bracket = u'」';
-  } else if (!kana && w * 2 >= size && h * 2 <= size && 4 * h <= 3 * w && (5 * h > w || !In(s.c0, u"【】→←")) &&
+  } else if (!kana && w * 2 >= size && h * 2 <= size && 4 * h <= 3 * w &&
+             (5 * h > w || (!In(s.c0, u"【】→←") && !IsKataLong(s.P))) &&
              std::abs(2 * c->Left() + w - p.middle2) * 4 <= size * 2) {
     if (p.above >= 0 && p.below >= 2 * p.above) bracket = u'」';
     else if (p.below >= 0 && p.above >= 2 * p.below) bracket = u'「';

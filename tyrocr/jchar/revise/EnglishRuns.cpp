@@ -47,6 +47,7 @@ struct Run {
   bool latinOnly = true;
   bool word = false;  // a Latin word of a Japanese line (the Japanese engine's form)
   int inside = 0;  // records of such a word read as something no Latin word has
+  int cells = 0;   // of them, two letters read as one full-width character (LettersInOneCell)
   // A line that reads as Latin, read whole through its spaces: the Latin
   // engine decides its word spaces.
   bool throughSpaces = false;
@@ -60,8 +61,14 @@ constexpr int kMaxInsideWord = 3;
 // letters and word space after it read as three kanji and signs: "office
 // supply" read o価㏄隔pβy).
 constexpr int kMaxInsideLatinLineWord = 4;
+// The classifier's distance within which a record reads as a letter (see
+// HoldsLatinWord).
+constexpr int kLetterReading = 1100;
 
 bool IsAsciiSign(char16_t c) { return c > 0x20 && c < 0x7F && !IsAlnum(c); }
+// Whether c is a squared unit sign (㎜, ㎞, ㏄): Latin letters set in one
+// full-width cell.
+bool IsSquaredUnit(char16_t c) { return c >= 0x3371 && c <= 0x33DF; }
 
 // Whether a record read as something no Latin word has may belong to one: a
 // hiragana never does, nor a katakana the classifier settled on (Japanese
@@ -85,11 +92,13 @@ bool OnTheBaseline(const _TYRCandInf* r) {
 }
 
 // Whether a letter comes before r in its token (letters, digits, ASCII
-// signs and what may be read inside a word): a number alone ends in its
-// unit or counter, read weakly in a heavy face (3,280円).
+// signs and what may be read inside a word; a squared unit sign read weakly
+// outside a number is letters, see LettersInOneCell, and inside one two
+// bold digits: 3,000 read 3,㏄0): a number alone ends in its unit or
+// counter, read weakly in a heavy face (3,280円).
 bool AfterLetter(const _TYRCandInf* r) {
   for (; r != nullptr && r->Width() > 0 && (IsAlnum(Code(r)) || IsAsciiSign(Code(r)) || MayBeInWord(r)); r = Prev(r))
-    if (IsLatin(Code(r))) return true;
+    if (IsLatin(Code(r)) || (IsSquaredUnit(Code(r)) && r->GetValue(0) >= kWeakDistance && !InNumber(r))) return true;
   return false;
 }
 
@@ -129,6 +138,44 @@ bool InsideLatinWord(const _TYRCandInf* x, bool latinLine = false) {
   if (!latinLine && between > 2 && !sureSides) return false;
   if (r != nullptr && r->Width() > 0 && (IsAlnum(Code(r)) || IsAsciiSign(Code(r))) && !numberEnds) return true;
   return weak && before == Prev(x) && r == Next(x) && !(IsDigit(Code(before)) && !AfterLetter(before));
+}
+
+// Whether r may be two letters read as one character: read weakly as
+// something no Latin word has, and about as wide as high at least (a comma
+// or full stop read as a squared unit sign is narrow: 7，8 read 7㎝8).
+bool MayBeTwoLetters(const _TYRCandInf* r) {
+  return r != nullptr && MayBeInWord(r) && r->GetValue(0) >= kWeakDistance && 10 * r->Width() >= 9 * r->Height();
+}
+
+// Whether x holds two letters of a Latin word that the cut-out took for one
+// character. A fixed-pitch Japanese face sets a Latin letter in half a
+// cell, and at a low resolution two letters side by side are cut as one
+// full cell, which the classifier reads weakly as a squared unit sign of
+// their shape or as a kanji ("Windows" read W㎞血≦, "Info" ㎞茄, "Wi-Fi"
+// 桁-Fi). A row of up to three such records is letters where it holds a
+// squared unit sign, or where it begins a word: a letter the classifier
+// read as one (within kLetterReading) follows it, across a sign of the
+// word. (Kanji after a word or a number are Japanese text however weakly
+// a face the dictionaries do not know is read, Tokyo本社, 2皿; between
+// letters the rules of InsideLatinWord hold. A kanji that a worn page
+// leaves weak before a speck read as a letter is no squared unit sign, and
+// the speck reads poorly.)
+constexpr int kMostCells = 3;
+bool LettersInOneCell(const _TYRCandInf* x) {
+  if (!MayBeTwoLetters(x)) return false;
+  const _TYRCandInf* first = x;
+  const _TYRCandInf* last = x;
+  int n = 1;
+  while (n <= kMostCells && MayBeTwoLetters(Prev(first))) first = Prev(first), ++n;
+  while (n <= kMostCells && MayBeTwoLetters(Next(last))) last = Next(last), ++n;
+  if (n > kMostCells) return false;
+  for (const _TYRCandInf* r = first;; r = Next(r)) {
+    if (IsSquaredUnit(Code(r))) return true;
+    if (r == last) break;
+  }
+  const _TYRCandInf* after = Next(last);
+  if (after != nullptr && after->Width() > 0 && IsAsciiSign(Code(after))) after = Next(after);
+  return after != nullptr && after->Width() > 0 && IsLatin(Code(after)) && after->GetValue(0) <= kLetterReading;
 }
 
 // word: the run of a Japanese line in the Japanese engine's form, which
@@ -181,8 +228,9 @@ void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess, bool word = 
     if (word && !IsEngLikeChar(c)) {
       // A piece of a number (a hyphen, or a hyphen and a digit, read as a
       // kana, kanji or sign) joins it whatever it was read as.
+      const bool cell = !InNumber(x) && LettersInOneCell(x);
       if (!InNumber(x)) {
-        if (!InsideLatinWord(x)) break;
+        if (!InsideLatinWord(x) && !cell) break;
         // Inside a number only what the classifier hardly read joins it, or
         // read poorly and as wide as two of its digits and no higher (a
         // hyphen or comma and a digit read as one kanji); a counter or kanji
@@ -194,6 +242,10 @@ void Collect(JudgeLog& log, _TYRCandInf* from, Run& run, bool tess, bool word = 
           break;
       }
       ++run.inside;
+      if (cell) {
+        ++run.cells;
+        run.letters += 2;
+      }
     } else if (tess && IsSettledJapanese(x) && !insideLatinLine) {
       break;
     }
@@ -291,7 +343,10 @@ std::vector<_TYRCandInf*> Match(JudgeLog& log, _TYRCandInf* reading, const Run& 
       log << u",             -> HikakuJPN: ";
       log.Char(Code(j)) << u" (x座標:" << j->Left() << u")";
       const _TYRCandInf* k = run.throughSpaces ? NonSpaceFrom(Next(j)) : Next(j);
-      if (j->Left() <= cx && k != nullptr && (cx < k->Left() || (k->Width() == 0 && cx < j->Right()))) {
+      // (the chain's last record, with no record after it, is matched by
+      // its own box: it was lost from the run)
+      const bool under = k != nullptr ? cx < k->Left() || (k->Width() == 0 && cx < j->Right()) : cx < j->Right();
+      if (j->Left() <= cx && under) {
         log << u",☆比較対象となる文字がみつかった☆\n";
         found = j;
         break;
@@ -373,6 +428,43 @@ void SetWordBoxesSideBySide(_TYRCandInf* reading) {
   }
 }
 
+// The run's records at its start (front) or end that the reading does not
+// reach: none of its records is matched to them and they lie wholly before
+// its first inked record, or after its last; two characters at least. The engine may read only part
+// of the picture it is given (a Japanese line read whole as Latin gives up
+// after an address: "資料はdocs." and no more); what it did not read keeps
+// the classifier's reading.
+std::vector<_TYRCandInf*> Unreached(_TYRCandInf* reading, const std::vector<_TYRCandInf*>& matched, const Run& run,
+                                    bool front) {
+  int inkLeft = 0, inkRight = 0;
+  bool ink = false;
+  for (const _TYRCandInf* e = reading; e != nullptr; e = Next(e))
+    if (e->Width() > 0) {
+      inkLeft = ink ? std::min(inkLeft, e->Left()) : e->Left();
+      inkRight = ink ? std::max(inkRight, e->Right()) : e->Right();
+      ink = true;
+    }
+  std::vector<_TYRCandInf*> v;
+  if (!ink) return v;
+  const auto reached = [&](const _TYRCandInf* j) {
+    if (std::find(matched.begin(), matched.end(), j) != matched.end()) return true;
+    return j->Width() > 0 && (front ? j->Right() > inkLeft : j->Left() < inkRight);
+  };
+  for (_TYRCandInf* j = front ? run.first : run.last; j != nullptr && !reached(j); j = front ? Next(j) : Prev(j)) {
+    v.push_back(j);
+    if (j == (front ? run.last : run.first)) break;
+  }
+  if (!front) std::reverse(v.begin(), v.end());
+  // (a space that no record of the classifier follows or precedes there is
+  // the reading's to set)
+  while (!v.empty() && v.back()->Width() <= 0 && front) v.pop_back();
+  while (!v.empty() && v.front()->Width() <= 0 && !front) v.erase(v.begin());
+  // (one record there is the engine's to drop: a speck, or a character the
+  // classifier read twice)
+  if (std::count_if(v.begin(), v.end(), [](const _TYRCandInf* j) { return j->Width() > 0; }) < 2) v.clear();
+  return v;
+}
+
 // Builds the output of a run from the groups of the reading.
 _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, const std::vector<_TYRCandInf*>& matched,
                    const Run& run, bool tess) {
@@ -380,6 +472,7 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
   bool adopted = false;
   std::vector<_TYRCandInf*> records;
   for (_TYRCandInf* e = reading; e != nullptr; e = Next(e)) records.push_back(e);
+  for (_TYRCandInf* j : Unreached(reading, matched, run, true)) out = AppendTo(out, CopyOf(j));
   // Marks the Latin engine reads beyond those the classifier found: a
   // full stop or comma is ink of its own, and the engine's network adds one
   // after a word that ends where its picture's white margin begins.
@@ -449,8 +542,13 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
       }
       // A piece of a number takes the engine's digits and signs; a kana,
       // kanji or sign there keeps its reading where the engine reads
-      // anything else.
-      if (run.word && InNumber(j)) {
+      // anything else. (A squared unit sign read weakly where the engine
+      // reads letters is those letters, beside a number or not: "Hall 7 on"
+      // read Ha117㎝.)
+      bool lettersOnly = IsSquaredUnit(Code(j)) && j->GetValue(0) >= kWeakDistance;
+      for (size_t g = i; g < end; ++g)
+        lettersOnly = lettersOnly && (records[g]->Width() == 0 || IsLatin(Code(records[g])));
+      if (run.word && InNumber(j) && !lettersOnly) {
         const bool number = nonZero < 4 && ReadsAsNumberPart(records.data() + i, records.data() + end);
         adopt = IsAlnum(Code(j)) || Code(j) == 0 ? adopt || number : number;
       }
@@ -529,6 +627,7 @@ _TYRCandInf* Merge(JudgeLog& log, ILatinReader* reader, _TYRCandInf* reading, co
     }
     i = end;
   }
+  for (_TYRCandInf* j : Unreached(reading, matched, run, false)) out = AppendTo(out, CopyOf(j));
   if (!adopted) {
     if (out != nullptr) ITYRCandInfBase::Destroy(out);
     out = nullptr;
@@ -766,6 +865,17 @@ int CommonHeight(const _TYRCandInf* first, bool line) {
 bool OfWordHeight(const _TYRCandInf* r, int common, int dpi) {
   return 5 * r->Height() >= 2 * common && r->Height() >= dpi * 9 / 254;
 }
+// Whether r has the shape of a letter or digit of its line: no more than a
+// third higher than the line's characters commonly are, and a digit no
+// wider than four fifths of that height. On a worn or specked page a
+// bracket or a stroke that reaches above and below the line reads as a
+// digit or letter (） read 3, a worn kanji's stroke b), and a kana as wide
+// as high as a digit (し read 6); the letters and digits of any face are
+// no higher than its kanji, its digits narrower than high.
+bool ShapedAsLetter(const _TYRCandInf* r, int common) {
+  if (3 * r->Height() > 4 * common) return false;
+  return !IsDigit(Code(r)) || 5 * r->Width() <= 4 * common;
+}
 int LineCommonHeight(const Run& run, int areaHeight) {
   _TYRCandInf* start = run.first;
   while (Prev(start) != nullptr && !Prev(start)->IsCR()) start = Prev(start);
@@ -781,14 +891,15 @@ int LineCommonHeight(const Run& run, int areaHeight) {
 // read as one: within kLetterReading of the classifier's distance, which
 // printed letters of faces it does not know reach (740-940) and the
 // pieces of a worn kana or kanji taken for letters do not (1100 and more).
-// The Japanese engine's form loads its Latin engine only for such a run.
+// The Japanese engine's form loads its Latin engine only for such a run,
+// whose letters also have a letter's shape (shaped).
 constexpr int kWordLetters = 3;
-constexpr int kLetterReading = 1100;
-bool HoldsLatinWord(const Run& run, int areaHeight, int dpi) {
+bool HoldsLatinWord(const Run& run, int areaHeight, int dpi, bool shaped = false) {
   const int common = LineCommonHeight(run, areaHeight);
   int inRow = 0;
   for (const _TYRCandInf* r = run.first; r != nullptr; r = Next(r)) {
-    const bool letter = IsLatin(Code(r)) && OfWordHeight(r, common, dpi) && r->GetValue(0) <= kLetterReading;
+    const bool letter = IsLatin(Code(r)) && OfWordHeight(r, common, dpi) && r->GetValue(0) <= kLetterReading &&
+                        (!shaped || ShapedAsLetter(r, common));
     inRow = letter ? inRow + 1 : 0;
     if (inRow >= kWordLetters) return true;
     if (r == run.last) break;
@@ -802,19 +913,30 @@ bool HoldsLatinWord(const Run& run, int areaHeight, int dpi) {
 // a mark left unread), as high as a letter of the line (as for
 // HoldsLatinWord; a piece of a character is no such thing), and at least
 // three letters and digits of that height around it. Such a run is read again
-// whatever its mean distance, a number too, and the Latin engine is loaded
-// for it.
+// whatever its mean distance, a number too. The Latin engine is loaded for
+// it where (shaped) its characters also have the shape of letters and
+// digits; a record higher than the line, or read as a digit and as wide as
+// a kana, counts for nothing, and the pieces of a number only beside a
+// letter or digit that counts: on a worn or specked Japanese page a bracket
+// read as a digit takes the kana and kanji beside it for pieces of its
+// number (） read 3: 3、水の).
 constexpr int kTokenCharacters = 3;
-bool HoldsBrokenToken(const Run& run, int areaHeight, int dpi) {
+bool HoldsBrokenToken(const Run& run, int areaHeight, int dpi, bool shaped = false) {
   if (!run.word) return false;
   const int common = LineCommonHeight(run, areaHeight);
-  int characters = 0;
+  int characters = 0, alnum = 0;
   bool brokenCharacter = false;
   for (const _TYRCandInf* r = run.first; r != nullptr; r = Next(r)) {
-    if (OfWordHeight(r, common, dpi)) {
+    // (a digit as wide as two beside the number's digits is a hyphen and a
+    // digit read as one, no kana: the token's break itself)
+    const bool wideInNumber = IsDigit(Code(r)) && (TwoDigitsWide(r) || WiderThanItsDigits(r));
+    if (shaped && (3 * r->Height() > 4 * common || (IsAlnum(Code(r)) && !ShapedAsLetter(r, common) && !wideInNumber))) {
+      // (no character of a token)
+    } else if (OfWordHeight(r, common, dpi)) {
       // A piece of a number counts as its digits do (6,540 read 6,5梱), and
       // so does the percent sign after it (2.5% read 2』%).
       if (IsAlnum(Code(r)) || InNumber(r) || Code(r) == u'%') ++characters;
+      if (IsAlnum(Code(r))) ++alnum;
       if (!IsAlnum(Code(r))) brokenCharacter = brokenCharacter || !IsEngLikeChar(Code(r));
       // A digit read poorly as wide as two, or wider than the number's
       // digits: a hyphen and a digit (-6 read 4, -1 read 4).
@@ -829,7 +951,7 @@ bool HoldsBrokenToken(const Run& run, int areaHeight, int dpi) {
     }
     if (r == run.last) break;
   }
-  return characters >= kTokenCharacters && brokenCharacter;
+  return characters >= kTokenCharacters && brokenCharacter && (!shaped || alnum > 0);
 }
 
 // japaneseId: the form of the Japanese engine, which reads its lines
@@ -841,6 +963,47 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
   log << u"\n\n";
   for (const _TYRCandInf* r = chain; r != nullptr; r = Next(r)) log.Char(Code(r));
   log << u"〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓\n";
+  // Reads a run again and puts what it keeps in its place.
+  const auto readRun = [&](const Run& run) {
+    _TYRCandInf* reading = reader->RecogLine(run.rect);
+    if (reading != nullptr) {
+      log << u"再認識結果を採用するかの判定,";
+      bool valid = tess, feed = false;
+      for (_TYRCandInf* e = reading; e != nullptr; e = Next(e)) {
+        if (e->IsCR()) {
+          feed = true;
+          valid = Next(e) == nullptr;
+          break;
+        }
+        log.Char(Code(e));
+      }
+      if (feed && !valid) log << u", ------>★★妥当性がない★★ (２行以上ある場合は横書き英文字でないと判断)\n";
+      if (valid) DropTrailingLineFeed(reading);
+      if (!valid || reading == nullptr) {
+        if (reading != nullptr) ITYRCandInfBase::Destroy(reading);
+      } else {
+        log << u", ------>☆☆妥当性がある☆☆\n" << u"比較対象となる日本語を探す\n";
+        try {
+          std::vector<_TYRCandInf*> matched = Match(log, reading, run, tess);
+          if (tess) {
+            DropUnprintedSpaces(reader, reading, matched, run);
+            SetWordBoxesSideBySide(reading);
+          }
+          _TYRCandInf* out = Merge(log, reader, reading, matched, run, tess);
+          chain = ReplaceRun(chain, run.first, run.last, out);
+        } catch (...) {
+          ITYRCandInfBase::Destroy(reading);
+          throw;
+        }
+        ITYRCandInfBase::Destroy(reading);
+      }
+    }
+  };
+  // Runs of letters read as one character (LettersInOneCell) left unread
+  // only because the engine was not loaded yet: read once a later run of
+  // the page loads it (a page's first Latin word may hold nothing but such
+  // records and a letter: W㎞血≦). Other runs stay as the gate left them.
+  std::vector<Run> passedOver;
   reader->BeginPage();
   try {
     int aveValue = 1000;
@@ -873,7 +1036,7 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
         log << u", -------> ダブルクウォーター(識別距離：" << v << u")\n";
       } else if (c == u'「' || c == u'」') {
         log << u", -------> 括弧(識別距離：" << v << u")\n";
-      } else if (wordsOnly && !IsEngLikeChar(c) && !r->IsCR() && !InNumber(r)) {
+      } else if (wordsOnly && !IsEngLikeChar(c) && !r->IsCR() && !InNumber(r) && !LettersInOneCell(r)) {
       } else {
         Run run;
         Collect(log, r, run, tess, wordsOnly, latinLine);
@@ -892,7 +1055,8 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
         if (wordsOnly && run.letters < 2 && !broken) run.count = 0;
         if (run.count > 0) aveValue = static_cast<int>(run.sum / run.count);
         bool read = false;
-        if (run.count < 2) {
+        // (one record holding two letters is a word of its own: ID read ㎜)
+        if (run.count < 2 && run.cells == 0) {
           log << u"NG (英語エンジンでの再認識を行うための最小文字数(2文字)に達していない\n";
         } else if (broken) {
           read = true;
@@ -906,52 +1070,21 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
         } else {
           log << u"NG (識別距離が低い(775以下)ので再認識しない\n";
         }
-        if (read && japaneseId && !reader->Loaded() && !HoldsLatinWord(run, areaHeight, reader->Dpi()) &&
-            !broken) {
+        if (read && japaneseId && !reader->Loaded() && !HoldsLatinWord(run, areaHeight, reader->Dpi(), true) &&
+            !HoldsBrokenToken(run, areaHeight, reader->Dpi(), true)) {
           log << u"NG (英語エンジン未ロード && 英単語なし)\n";
           read = false;
+          if (run.cells > 0) passedOver.push_back(run);
         }
-        if (read) {
-          _TYRCandInf* reading = reader->RecogLine(run.rect);
-          if (reading != nullptr) {
-            log << u"再認識結果を採用するかの判定,";
-            bool valid = tess, feed = false;
-            for (_TYRCandInf* e = reading; e != nullptr; e = Next(e)) {
-              if (e->IsCR()) {
-                feed = true;
-                valid = Next(e) == nullptr;
-                break;
-              }
-              log.Char(Code(e));
-            }
-            if (feed && !valid) log << u", ------>★★妥当性がない★★ (２行以上ある場合は横書き英文字でないと判断)\n";
-            if (valid) DropTrailingLineFeed(reading);
-            if (!valid || reading == nullptr) {
-              if (reading != nullptr) ITYRCandInfBase::Destroy(reading);
-            } else {
-              log << u", ------>☆☆妥当性がある☆☆\n" << u"比較対象となる日本語を探す\n";
-              try {
-                std::vector<_TYRCandInf*> matched = Match(log, reading, run, tess);
-                if (tess) {
-                  DropUnprintedSpaces(reader, reading, matched, run);
-                  SetWordBoxesSideBySide(reading);
-                }
-                _TYRCandInf* out = Merge(log, reader, reading, matched, run, tess);
-                chain = ReplaceRun(chain, run.first, run.last, out);
-              } catch (...) {
-                ITYRCandInfBase::Destroy(reading);
-                throw;
-              }
-              ITYRCandInfBase::Destroy(reading);
-            }
-          }
-        }
+        if (read) readRun(run);
         r = resume;
         continue;
       }
       prev = r;
       r = after;
     }
+    if (reader->Loaded())
+      for (const Run& run : passedOver) readRun(run);
   } catch (...) {
     // The chain keeps the runs replaced so far; a lack of memory fails the
     // reading all the same.

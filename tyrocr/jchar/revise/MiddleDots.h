@@ -7,5 +7,6 @@
 
 // Every U+00B7 with a kana, kanji or long-vowel mark on one side and no
 // Latin letter or digit on either side (over a line's end, not over a
-// space) becomes U+30FB.
+// space) becomes U+30FB. That dot, the Japanese comma and the full stop
+// are full-width whatever their cell, but beside half-width katakana.
 void WriteKatakanaMiddleDots(_TYRCandInf* chain);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <thread>
 
+#include "platform/file_faults.h"
 #include "word_fixture.h"
 #include "zqooxmlword/word_document.h"
 
@@ -275,6 +277,21 @@ TEST(WordPackage, FailedSavesKeepTheOutputAndLeaveNoWorkFiles) {
   std::snprintf(info.tempFolder, sizeof info.tempFolder, "%s", work.c_str());
   EXPECT_EQ(ZqCNVMNGSaveDOCXFromZqDoc(folder.File("w.docx").c_str(), &empty, &info, nullptr, 0), 0);
   EXPECT_TRUE(fs::is_empty(folder.File("work")));
+}
+
+// A folder sync that fails after the package took the output's name (an
+// I/O error) fails the save with the writer's code; the whole new package
+// stays, and no work file.
+TEST(WordPackage, AFailedFolderSyncFailsTheSaveAndKeepsTheWholePackage) {
+  TestFolder folder;
+  CZqDocDocument empty;
+  const std::string out = folder.File("synced.docx");
+  WriteFile(out, "old");
+  platform::testing::FailFolderSyncs(EIO);
+  EXPECT_EQ(SaveDocx(out, &empty), ZQCNVMNG_SAVE_FAILED_DOCX);
+  platform::testing::FailFolderSyncs(0);
+  EXPECT_EQ(CheckPackage(out), "");
+  EXPECT_EQ(LeftFiles(folder), (std::vector<std::string>{"synced.docx"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -12,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "package_checks.h"
+#include "platform/file_faults.h"
 #include "test_support.h"
+#include "work_file_tags.h"
 #include "zq/zqcnvmng.h"
 #include "zqooxml/ooxml_entry.h"
 #include "zqooxml/ooxml_folders.h"
@@ -111,8 +114,52 @@ TEST(Packager, AFailureKeepsWhatThePathHeld) {
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(zqtest::ReadFile(out), "the user's old file");
-  for (const auto& entry : fs::directory_iterator(folder.Path()))  // no staging file left beside it
-    EXPECT_EQ(entry.path().filename().string().rfind("out.docx.", 0), std::string::npos) << entry.path();
+  for (const auto& entry : fs::directory_iterator(folder.Path())) {  // no work file left beside it
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.rfind("out.docx.", 0) == std::string::npos && name.rfind(".zqzip", 0) == std::string::npos)
+        << name;
+  }
+}
+
+// The package is written into a work file that carries its writer's tag
+// (those of killed writers go with the next package written into the
+// folder, another machine's stay) and takes the output's name through the
+// shared rename. A folder sync that fails after that (an I/O error) fails
+// the packing, and the whole new package stays; a rename that fails keeps
+// the old file and leaves no work file.
+TEST(Packager, PublishesThroughTheSharedRenameWithItsSyncAndFailures) {
+  zqtest::TestFolder folder;
+  const std::string root = LayOutPackage(folder);
+  const std::string out = folder.File("out.docx");
+  zqtest::WriteFile(out, "the user's old file");
+  const pid_t gone = worktags::GoneProcess();
+  const std::string dead = folder.File(worktags::TagOf(".zqzip", gone) + "Ab12Cd.tmp");
+  const std::string otherMachine = folder.File(worktags::TagOf(".zqzip", gone, worktags::kOtherMachine) + "Ef34Gh.tmp");
+  zqtest::WriteFile(dead, "PK cut");
+  zqtest::WriteFile(otherMachine, "PK cut");
+  std::vector<std::string> record;
+  platform::testing::RecordPublishing(&record);
+  ASSERT_EQ(ZqZip(out.c_str(), root.c_str()), ZQZIP_OK);
+  platform::testing::RecordPublishing(nullptr);
+  EXPECT_EQ(record, (std::vector<std::string>{"rename " + out, "sync " + folder.Path()}));
+  EXPECT_EQ(zqtest::CheckPackage(out), "");
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(otherMachine));
+  fs::remove(otherMachine);
+
+  zqtest::WriteFile(out, "the user's old file");
+  platform::testing::FailFolderSyncs(EIO);
+  EXPECT_EQ(ZqZip(out.c_str(), root.c_str()), ZQZIP_ESYNC);
+  platform::testing::FailFolderSyncs(0);
+  EXPECT_EQ(zqtest::CheckPackage(out), "");  // the new package, whole
+
+  // The output's place is taken by a folder: nothing is renamed.
+  const std::string taken = folder.File("taken.docx");
+  fs::create_directories(taken + "/inside");
+  EXPECT_EQ(ZqZip(taken.c_str(), root.c_str()), ZQZIP_EWRITE);
+  EXPECT_TRUE(fs::is_directory(taken + "/inside"));
+  for (const auto& entry : fs::directory_iterator(folder.Path()))
+    EXPECT_NE(entry.path().filename().string().rfind(".zqzip", 0), 0u) << entry.path();
 }
 
 TEST(EntryWorkFolder, IsTheKindUnderTheGivenOrTheDefaultFolder) {

@@ -269,7 +269,7 @@ TEST(Jobs, AnOutputOnAFatVolumeIsPublished) {
 
 // The staging copy beside the output carries its writer's tag: those of
 // killed writers go with the next document published into the folder,
-// another host's stay. A folder sync that fails after the copy took the
+// another machine's stay. A folder sync that fails after the copy took the
 // output's name fails the job, and the whole new document stays there.
 TEST(Jobs, StagingCopiesOfDeadWritersGoAndAFailedSyncKeepsTheDocument) {
   TestFolder dir;
@@ -277,7 +277,7 @@ TEST(Jobs, StagingCopiesOfDeadWritersGoAndAFailedSyncKeepsTheDocument) {
   WriteFile(out, "previous");
   const pid_t gone = worktags::GoneProcess();
   const std::string dead = dir.File(worktags::TagOf(".zqpdf", gone) + "Ab12Cd.tmp");
-  const std::string otherHost = dir.File(worktags::TagOf(".zqpdf", gone, "0therH0st") + "Ef34Gh.tmp");
+  const std::string otherHost = dir.File(worktags::TagOf(".zqpdf", gone, worktags::kOtherMachine) + "Ef34Gh.tmp");
   WriteFile(dead, "%PDF-1.4 cut");
   WriteFile(otherHost, "%PDF-1.4 cut");
   platform::testing::FailFolderSyncs(EIO);
@@ -293,7 +293,7 @@ TEST(Jobs, StagingCopiesOfDeadWritersGoAndAFailedSyncKeepsTheDocument) {
   int staging = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
     staging += entry.path().filename().string().rfind(".zqpdf", 0) == 0;
-  EXPECT_EQ(staging, 1);  // the other host's
+  EXPECT_EQ(staging, 1);  // the other machine's
   EXPECT_TRUE(dir.TempFiles().empty());
 }
 

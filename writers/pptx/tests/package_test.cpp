@@ -2,13 +2,17 @@
 // slide size and what a failed save leaves.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <regex>
 
 #include <gtest/gtest.h>
 
 #include "package_checks.h"
+#include "platform/file_faults.h"
 #include "test_support.h"
+#include "zq/zqcnvmng.h"
+#include "zqdocument/document.h"
 #include "zqpptx/pptx_document.h"
 
 namespace fs = std::filesystem;
@@ -112,6 +116,21 @@ TEST(PowerPointPackage, SlideSidesAreClampedToOneTo56Inches) {
     EXPECT_EQ(doc.GetSlideWidth(), c.stored) << c.set;
     EXPECT_EQ(doc.GetSlideHeight(), c.stored) << c.set;
   }
+}
+
+// A folder sync that fails after the presentation took the output's name
+// (an I/O error) fails the save with the entry's code; the whole new
+// presentation stays.
+TEST(PowerPointPackage, AFailedFolderSyncFailsTheSaveAndKeepsTheWholePresentation) {
+  zqtest::TestFolder folder;
+  const std::string out = folder.File("synced.pptx");
+  zqtest::WriteFile(out, "earlier");
+  CZqDocDocument empty;
+  _ZqCNVMNGINFO info{};
+  platform::testing::FailFolderSyncs(EIO);
+  EXPECT_EQ(ZqCNVMNGSavePPTXFromZqDoc(out.c_str(), &empty, &info, nullptr, 0), ZQCNVMNG_SAVE_FAILED_OTHER);
+  platform::testing::FailFolderSyncs(0);
+  EXPECT_EQ(zqtest::CheckPackage(out), "");
 }
 
 TEST(PowerPointPackage, AFailedSaveKeepsWhatTheOutputHeld) {

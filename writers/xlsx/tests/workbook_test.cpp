@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "excel_model.h"
 #include "package_checks.h"
+#include "platform/file_faults.h"
 #include "test_support.h"
 #include "workbook_readback.h"
 #include "xml_text.h"
@@ -222,4 +224,18 @@ TEST(ExcelWorkbook, FailuresKeepWhatThePathHeld) {
   ASSERT_EQ(ZqCNVMNGSaveXLSXFromZqDoc(out.c_str(), empty.get(), &info, nullptr, 0), ZQCNVMNG_OK);
   EXPECT_EQ(zqtest::CheckPackage(out), "");
   EXPECT_EQ(OpenpyxlDump(out), "sheet Sheet1\n");
+}
+
+// A folder sync that fails after the workbook took the output's name (an
+// I/O error) fails the save; the whole new workbook stays.
+TEST(ExcelWorkbook, AFailedFolderSyncFailsTheSaveAndKeepsTheWholeWorkbook) {
+  zqtest::TestFolder folder;
+  const std::string out = folder.File("synced.xlsx");
+  zqtest::WriteFile(out, "earlier");
+  _ZqCNVMNGINFO info = Info(folder, 0);
+  auto empty = NewDocument();
+  platform::testing::FailFolderSyncs(EIO);
+  EXPECT_EQ(ZqCNVMNGSaveXLSXFromZqDoc(out.c_str(), empty.get(), &info, nullptr, 0), ZQCNVMNG_SAVE_FAILED_OTHER);
+  platform::testing::FailFolderSyncs(0);
+  EXPECT_EQ(zqtest::CheckPackage(out), "");
 }

@@ -136,6 +136,7 @@ class JobProgram : public ::testing::Test {
   }
   void TearDown() override {
     scanner_.reset();
+    otherScanners_.clear();
     for (size_t i = 0; i < saved_.size(); ++i) {
       if (saved_[i] == "\x01") unsetenv(kVariables[i]);
       else setenv(kVariables[i], saved_[i].c_str(), 1);
@@ -168,9 +169,10 @@ class JobProgram : public ::testing::Test {
     job->PrefixNumberStart = 1;
     ASSERT_TRUE(jobs.SaveJob(0));
   }
-  // Prints the sheets and starts the simulator with them in its feeder;
-  // false without ImageMagick.
-  bool StartScanner(int sheets) {
+  // Prints the sheets and starts the simulator with them in its feeder,
+  // its socket in the runtime folder given (else the test's own); false
+  // without ImageMagick.
+  bool StartScanner(int sheets, const std::string& runtime = "") {
     std::vector<std::string> args = {BuiltProgram("rk5scannersim"), "--socket", "jobs.sock", "--keep-parent",
                                      "--sheets"};
     for (int n = 1; n <= sheets; ++n) {
@@ -183,9 +185,14 @@ class JobProgram : public ::testing::Test {
       }
       args.push_back(sheet);
     }
-    scanner_ = std::make_unique<Child>();
-    if (!scanner_->Start(args)) return false;
-    const std::string socket = P("run/lumidesk/jobs.sock");
+    auto scanner = std::make_unique<Child>();
+    if (!runtime.empty()) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const bool started = scanner->Start(args);
+    setenv("XDG_RUNTIME_DIR", P("run").c_str(), 1);
+    if (runtime.empty()) scanner_ = std::move(scanner);
+    else otherScanners_.push_back(std::move(scanner));
+    if (!started) return false;
+    const std::string socket = (runtime.empty() ? P("run") : runtime) + "/lumidesk/jobs.sock";
     for (int waited = 0; waited < 20000 && access(socket.c_str(), F_OK) != 0; waited += 10) platform::Sleep(10);
     return access(socket.c_str(), F_OK) == 0;
   }
@@ -295,6 +302,7 @@ class JobProgram : public ::testing::Test {
   std::string dir_, settings_, ini_, profileFile_;
   std::vector<std::string> saved_;
   std::unique_ptr<Child> scanner_;
+  std::vector<std::unique_ptr<Child>> otherScanners_;  // with runtime folders of their own
 };
 
 // A termination request when the third sheet is reported read ends the
@@ -492,12 +500,18 @@ TEST_F(JobProgram, ATerminationRequestAtTheStartEndsTheProgramWithStatusOne) {
   ASSERT_TRUE(platform::FileExists(slow));
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
+    const std::string mark = P("slow-start-" + std::to_string(signal));
     setenv("LD_PRELOAD", slow.c_str(), 1);
+    setenv("RK5_SLOW_START_MARK", mark.c_str(), 1);
     Child job;
     const bool started = StartJob(job);
     unsetenv("LD_PRELOAD");
+    unsetenv("RK5_SLOW_START_MARK");
     ASSERT_TRUE(started);
-    platform::Sleep(200);  // the slow library is starting
+    // The slow library has begun to start (however long a busy machine took
+    // to map the program): the request comes while the libraries start.
+    for (int waited = 0; !platform::FileExists(mark) && waited < 20000; waited += 10) platform::Sleep(10);
+    ASSERT_TRUE(platform::FileExists(mark));
     job.Signal(signal);
     EXPECT_EQ(job.Finish(), 1) << job.output;
     EXPECT_EQ(job.output.find("枚目"), std::string::npos) << job.output;  // no sheet was fed
@@ -658,6 +672,76 @@ TEST_F(JobProgram, ResidentProgramStartedDuringARunLeavesTheRunAlone) {
   EXPECT_NE(resident.output.find("終了の指示（SIGTERM）を受けたため、終了しました。"), std::string::npos)
       << resident.output;
   EXPECT_TRUE(RunFolders().empty());
+}
+
+// Two runs without windows of one numbered job, each on a scanner of its
+// own, sharing the settings, save and state folders but each with its own
+// runtime folder (two machines sharing a home folder), overwriting on, and
+// with a settings file that holds no application list yet (each start
+// writes it): the settings lock lives beside the settings file, so they
+// never share a number: six files for six sheets, and the stored number
+// ends past all of them.
+TEST_F(JobProgram, TwoRunsWithRuntimeFoldersOfTheirOwnNeverShareANumber) {
+  SetUpJob(FILE_FORMAT_JPEG);
+  {
+    CLaunchJobManager jobs(ini_);
+    jobs.GetJob(0)->UpdateFileName = 1;
+    ASSERT_TRUE(jobs.SaveJob(0));
+  }
+  for (const char* section : {"ListCount", "APP_DATA"})
+    ASSERT_TRUE(WritePrivateProfileStringA(section, nullptr, nullptr, ini_.c_str()));
+  const std::string runtimes[2] = {P("run-a"), P("run-b")};
+  for (const std::string& runtime : runtimes) {
+    fs::create_directory(runtime);
+    if (!StartScanner(3, runtime)) GTEST_SKIP() << "no ImageMagick to print sheets";
+  }
+  Child jobs[2];
+  for (int n = 0; n < 2; ++n) {
+    setenv("XDG_RUNTIME_DIR", runtimes[n].c_str(), 1);
+    const bool started = StartJob(jobs[n]);
+    setenv("XDG_RUNTIME_DIR", P("run").c_str(), 1);
+    ASSERT_TRUE(started);
+  }
+  for (Child& job : jobs) EXPECT_EQ(job.Finish(), 0) << job.output;
+  EXPECT_EQ(Files(P("docs")), (std::vector<std::string>{"scan001.jpg", "scan002.jpg", "scan003.jpg", "scan004.jpg",
+                                                       "scan005.jpg", "scan006.jpg"}))
+      << jobs[0].output << jobs[1].output;
+  EXPECT_EQ(platform::GetProfileString(ini_, "ProgramData0", "PrefixNumberStart"), "7");
+  EXPECT_TRUE(platform::FileExists(platform::JoinPath(settings_, ".Rk5Assistant.lock")));
+}
+
+// A runs folder that cannot be written (a read-only file system here): the
+// run says why and where, and that no sheet was fed, and feeds none; a
+// dead run found there is announced as at any start, and left where it is.
+TEST_F(JobProgram, AReadOnlyRunsFolderIsToldAndItsDeadRunAnnounced) {
+  SetUpJob(FILE_FORMAT_JPEG);
+  if (!StartScanner(3)) GTEST_SKIP() << "no ImageMagick to print sheets";
+  const std::string runs = P("state/lumidesk/scans");
+  fs::create_directories(runs);
+  fs::permissions(P("state/lumidesk"), fs::perms::owner_all, fs::perm_options::replace);
+  Child job;
+  const std::string script = "mount -t tmpfs -o size=1m,mode=0700 tmpfs \"$1\" || exit 77; "
+                             "mkdir \"$1/run-dead\" && echo page >\"$1/run-dead/page0001.jpg\" && : >\"$1/run-dead/.lock\" "
+                             "&& mount -o remount,ro \"$1\" || exit 77; exec \"$2\" --run-job 0";
+  ASSERT_TRUE(job.Start({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script, "sh", runs,
+                         BuiltProgram("rk5assistant")}));
+  const int status = job.Finish();
+  if (status == 77 || job.output.find("unshare:") != std::string::npos)
+    GTEST_SKIP() << "no file system can be mounted here";
+  EXPECT_EQ(status, 1) << job.output;
+  EXPECT_NE(job.output.find("前回のスキャンが途中で終了したため、保存されていない画像を次のフォルダに残してあります。\r\n" +
+                            runs + "/run-dead/"),
+            std::string::npos)
+      << job.output;
+  EXPECT_NE(job.output.find("スキャンした画像を置くフォルダに書き込めないため、スキャンを開始しませんでした。"
+                            "原稿は送られていません。\r\n書き込めないのは次のフォルダです（読み取り専用のファイルシステムです）。\r\n" +
+                            runs + "/"),
+            std::string::npos)
+      << job.output;
+  EXPECT_EQ(ScannedSheets(job.output), 0) << job.output;
+  EXPECT_EQ(SheetsLeft(), 3);
+  EXPECT_TRUE(Files(P("docs")).empty());
+  StopScanner();
 }
 
 // Settings that cannot be written (their folder's place is taken) would

@@ -937,6 +937,114 @@ TEST_F(EnglishRuns, TheJapaneseFormReadsANumberWithADigitLeftUnreadOrJoined) {
   }
 }
 
+// A Japanese line that reads as Latin is read whole; where the engine reads
+// only part of it ("資料はdocs." and nothing after), the rest keeps the
+// classifier's reading: no part of a line is lost to the re-reading.
+TEST_F(EnglishRuns, WhatTheEngineDoesNotReadOfALineKeepsItsReading) {
+  const std::u16string line = u"資料はdocs.example.co.jpのreport.pdfです。";
+  struct Case {
+    const char* what;
+    std::u16string seen;
+    int at;
+  } cases[] = {
+      {"the engine stops after an address's first full stop", u"資料はdocs.", 0},
+      {"the engine begins after the line's first characters", u"example.co.jpのreport.pdfです。", 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LatinStandIn reader;
+    reader.read = [&](const TYR::ITYRRect&) { return Reading(c.seen, c.at, 700, true); };
+    _TYRCandInf* chain = Chain(line + u"\n", 900);
+    _TYRCandInf* made = chain;
+    RecogEnglishRunsJapanese(&reader, chain);
+    Own(made, chain);
+    EXPECT_EQ(reader.lines, 1);
+    EXPECT_EQ(Text(chain), line + u"\n");
+  }
+}
+
+// A fixed-pitch Japanese face sets each Latin letter in half a cell; at 200
+// dpi two letters side by side are cut as one full cell and read weakly as
+// a squared unit sign or a kanji. Such records are the word's letters; a
+// kanji read weakly beside a letter read poorly (a worn page's speck), and
+// a squared unit sign read surely, or a comma read as one (narrow), are
+// not. The classifier's line ('c' marks a record read weakly, 1400, as wide
+// as high; 'w' a letter read poorly, 1300; 's' a
+// record read surely, 700; the rest 900) and what the engine reads, each
+// English record over the classifier's record `over` names (its code less
+// '0').
+TEST_F(EnglishRuns, TwoLettersReadAsOneCharacterAreTheWordsLetters) {
+  struct Case {
+    const char* what;
+    std::u16string line;
+    std::string marks;
+    std::u16string seen;
+    std::string over;
+    std::u16string want;
+  } cases[] = {
+      {"a squared unit sign and kanji for a word's letters", u"の設W㎞血≦の", "...ccc.", u"Windows", "2334455",
+       u"の設Windowsの"},
+      {"a word of two letters read as a squared unit sign", u"件名に㎜を", "...c.", u"ID", "33", u"件名にIDを"},
+      {"a kanji beside a letter read as one", u"と桁-Fiに", ".c....", u"Wi-Fi", "11234", u"とWi-Fiに"},
+      {"a squared unit sign after a number", u"会議はHa117㎝Levで", "........c....", u"Hall7onLev", "34567889:;",
+       u"会議はHall7onLevで"},
+      {"a kanji read weakly beside a speck read as a letter", u"の漢l字の", ".cw..", u"ab", "12", u"の漢l字の"},
+      {"a squared unit sign read surely", u"長さ10㎜の", "....s.", u"10mm", "2344", u"長さ10㎜の"},
+      {"a comma read as a squared unit sign", u"金額は7㎝8", "....w.", u"7qT;8", "34445", u"金額は7㎝8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LatinStandIn reader;
+    reader.read = [&](const TYR::ITYRRect&) {
+      _TYRCandInf* r = Reading(c.seen, 0, 700, true);
+      int i = 0;
+      for (_TYRCandInf* e = r; e != nullptr; e = e->GetNextCand(), ++i)
+        e->Set(10 + (c.over[i] - '0') * 12 + 1 + i % 2 * 4, 100, 3, 20);
+      return r;
+    };
+    _TYRCandInf* chain = Chain(c.line, 900);
+    for (size_t i = 0; i < c.marks.size(); ++i) {
+      _TYRCandInf* r = At(chain, static_cast<int>(i));
+      if (c.marks[i] != '.') r->cand[0].value = c.marks[i] == 'c' ? 1400 : c.marks[i] == 'w' ? 1300 : 700;
+      r->SetFix(c.marks[i] == 's');
+      if (c.marks[i] == 'c') r->Set(r->Left(), 109, 10, 11);  // two small letters: as wide as high
+    }
+    _TYRCandInf* made = chain;
+    RecogEnglishRunsJapanese(&reader, chain);
+    Own(made, chain);
+    EXPECT_EQ(Text(chain), c.want);
+  }
+  // A page's first word, all of whose letters were read as such records,
+  // is read once a later word loads the engine.
+  LatinStandIn reader;
+  reader.loaded = false;
+  const std::u16string line = u"W㎞血≦の本はabcと", seen = u"Windows本はabc";
+  const std::string over = "0112233567899";
+  reader.read = [&](const TYR::ITYRRect& rect) {
+    std::u16string part;
+    std::string at;
+    for (size_t i = 0; i < seen.size(); ++i) {
+      const int x = 10 + (over[i] - '0') * 12 + 1;
+      if (x >= rect.Left() && x < rect.Right()) part += seen[i], at += over[i];
+    }
+    _TYRCandInf* r = Reading(part, 0, 700, true);
+    int i = 0;
+    for (_TYRCandInf* e = r; e != nullptr; e = e->GetNextCand(), ++i)
+      e->Set(10 + (at[i] - '0') * 12 + 1 + i % 2 * 4, 100, 3, 20);
+    return r;
+  };
+  _TYRCandInf* chain = Chain(line, 900);
+  for (int i = 1; i <= 3; ++i) {
+    At(chain, i)->cand[0].value = 1400;
+    At(chain, i)->Set(At(chain, i)->Left(), 109, 10, 11);
+  }
+  _TYRCandInf* made = chain;
+  RecogEnglishRunsJapanese(&reader, chain);
+  Own(made, chain);
+  EXPECT_EQ(Text(chain), u"Windowsの本はabcと");
+  EXPECT_EQ(reader.lines, 2);
+}
+
 TEST_F(EnglishRuns, TheJapaneseFormLoadsItsLatinEngineForALatinWordOnly) {
   // Japanese lines with what reads as letters (height in pixels; the line's
   // characters are 20 high): the engine is loaded for a word of three
@@ -958,6 +1066,12 @@ TEST_F(EnglishRuns, TheJapaneseFormLoadsItsLatinEngineForALatinWordOnly) {
       {"specks below 0.9 mm at 300 dpi", u"漢字abc漢字", 9, false, false, 300},
       {"two letters once loaded", u"漢字ll漢字", 20, true, true},
       {"pieces of a worn kana read as letters", u"漢字ial漢字", 20, false, false, 0, 1150},
+      // A number with something inside it that no number has loads it; a
+      // bracket of a worn page read as a digit higher than the line, with
+      // the kana after it taken for pieces of its number, does not.
+      {"a number broken inside", u"漢字12皿3", 20, false, true, 0, 1100},
+      {"a bracket read as a digit before kana", u"漢字3水の木", 32, false, false, 0, 1100},
+      {"the same once loaded", u"漢字3水の木", 32, true, true, 0, 1100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "jchar/CJapanese.h"
+#include "jchar/revise/MiddleDots.h"
 #include "jchar/revise/ResultCorrection.h"
 #include "jchar/revise/SmallKana.h"
 #include "jchar/revise/VerticalLatin.h"
@@ -166,6 +167,35 @@ struct Services : ResultServices {
   IClassReader* ClassReader() override { return nullptr; }
   ILatinReader* LatinReader() override { return nullptr; }
 };
+
+// A proportional face sets the middle dot and the comma in half a cell, and
+// after a digit or percent sign any face may, so that the cell measure flags
+// them half-width: written so (U+FF65, U+FF64), a search for the mark finds
+// nothing. They are full-width but among half-width katakana; the Latin
+// middle dot between letters is left as it is.
+TEST_F(ResultCorrection, JapaneseMarksAreFullWidthButAmongHalfWidthKatakana) {
+  const struct {
+    std::u16string text, want;
+    std::string halfIn, halfOut;  // one character a record, 'h': half-width flag
+  } cases[] = {
+      {u"データ·ファイル", u"データ・ファイル", "...h....", "........"},
+      {u"メール・電話", u"メール・電話", "...h..", "......"},
+      {u"10%、送料", u"10%、送料", "hhhh..", "hhh..."},
+      {u"少なく、川", u"少なく、川", "...h.", "....."},
+      {u"した。\n次", u"した。\n次", "..h..", "....."},
+      // (half-width katakana as the engine holds them: full-width codes, flagged)
+      {u"デタ・ファ", u"デタ・ファ", "hhhhh", "hhhhh"},
+      {u"A·B", u"A·B", "hhh", "hhh"},
+  };
+  for (const auto& c : cases) {
+    _TYRCandInf* chain = Chain(c.text);
+    int i = 0;
+    for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand(), ++i) r->SetHankaku(c.halfIn[i] == 'h');
+    WriteKatakanaMiddleDots(chain);
+    EXPECT_EQ(Text(chain), c.want);
+    EXPECT_EQ(Widths(chain), c.halfOut) << Widths(chain);
+  }
+}
 
 TEST_F(ResultCorrection, SequenceAndEngineFaults) {
   Services s;
