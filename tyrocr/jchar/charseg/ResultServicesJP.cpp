@@ -120,6 +120,8 @@ IPageInk* JPResultServices::PageInk() {
 
 int JPResultServices::Dpi() { return seg_.m_nDpi; }
 
+bool JPResultServices::Dusty() { return seg_.m_nAreaDust >= 1; }
+
 int JPResultServices::InkAround(int left, int top, int right, int bottom, int margin) {
   const tagTYR_IMAGE& im = *seg_.m_pImage;
   const int x0 = std::max(0, left - margin), y0 = std::max(0, top - margin);

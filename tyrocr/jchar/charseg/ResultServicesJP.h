@@ -85,6 +85,7 @@ class JPResultServices : public ResultServices,
   // The page around a line.
   int Dpi() override;
   int InkAround(int left, int top, int right, int bottom, int margin) override;
+  bool Dusty() override;
 
   bool PushList(const int* list);
 

@@ -133,7 +133,7 @@ _TYRCandInf* DropNoiseLines(_TYRCandInf* chain, IPageInk* page) {
     const bool likeTheText = longN > 0 && sum * kAsTheText * longN <= longSum * (kAsTheText + 1) * n;
     const bool readAsNothing = (poor && n <= kNoiseLength && well == 0 && !likeTheText) ||
                                (n > 0 && n <= kFewChars && sum >= static_cast<long>(kFewMean) * n);
-    const bool noType = readAsNothing && (page == nullptr || line >= boxes.size() ||
+    const bool noType = readAsNothing && (page == nullptr || page->Dusty() || line >= boxes.size() ||
                                           NotType(*page, boxes[line], line > 0 ? &boxes[line - 1] : nullptr,
                                                   line + 1 < boxes.size() ? &boxes[line + 1] : nullptr));
     if ((poor && height > 0 && height * kSlim <= tallest) || noType) head = ReplaceRun(head, first, end, nullptr);

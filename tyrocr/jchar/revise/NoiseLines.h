@@ -8,7 +8,8 @@
 // so a photograph gives no text; but where the page is at hand, a short
 // line of type on paper stays however poorly it reads (a page number, a
 // heading in a black face, a table's cell): only one too small for type,
-// a slice of the line beside it, or one on a photograph goes. (A longer
+// a slice of the line beside it, or one on a photograph goes, and on a
+// dusty area every such line goes as before. (A longer
 // line is text however badly it reads: a dictionary that knows few of its
 // characters reads it so; but not one whose characters stand a third as
 // high as the area's tallest line's or less, a row of the pieces of worn
@@ -26,6 +27,10 @@ class IPageInk {
   // rectangle [left, right) x [top, bottom), the rectangle left out and the
   // ring cut at the page's edges; -1 when nothing of the ring is on the page.
   virtual int InkAround(int left, int top, int right, int bottom, int margin) = 0;
+  // Whether the area was found dusty (a speck standing alone for every
+  // square centimetre or more): there specks run together read as a short
+  // line of type as often.
+  virtual bool Dusty() { return false; }
 };
 
 // Removes every such line (with its line feed) and returns the chain's new

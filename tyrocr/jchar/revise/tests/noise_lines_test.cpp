@@ -41,16 +41,20 @@ TEST_F(NoiseLines, ShortLinesReadAsNothingLeaveTheResult) {
 // The page as DropNoiseLines sees it: 300 dpi, the same black share all
 // round a line.
 struct InkPage : IPageInk {
-  explicit InkPage(int ink) : ink(ink) {}
+  InkPage(int ink, bool dusty) : ink(ink), dusty(dusty) {}
   int Dpi() override { return 300; }
   int InkAround(int, int, int, int, int) override { return ink; }
+  bool Dusty() override { return dusty; }
   int ink;
+  bool dusty;
 };
 
 // A short line that reads as nothing stays where it is type on paper (a
 // heading in a black face, a page number) and goes where it is none: on a
 // photograph, too small for type, the tops of the next line's characters
-// that the cut-out parted from them, or read again without the page. Under
+// that the cut-out parted from them, on a dusty area (where specks run
+// together read as such a line: ⇔。 between two lines of a specked page),
+// or read again without the page. Under
 // it a line read well, 12 characters 40 pixels square.
 TEST_F(NoiseLines, AShortLineOfTypeOnPaperStaysHoweverRead) {
   struct Case {
@@ -61,6 +65,7 @@ TEST_F(NoiseLines, AShortLineOfTypeOnPaperStaysHoweverRead) {
     int gap;      // to the line under it
     bool page;    // the page is at hand
     bool kept;
+    bool dusty = false;
   } cases[] = {
       {"a heading of two black characters", u"目次", 50, 52, 40, 60, true, true},
       {"a page number", u"3", 19, 31, 30, 60, true, true},
@@ -68,6 +73,7 @@ TEST_F(NoiseLines, AShortLineOfTypeOnPaperStaysHoweverRead) {
       {"a blot of 1 mm", u"¶", 12, 10, 30, 60, true, false},
       {"the tops of the next line's characters", u"三岳至", 30, 15, 50, 1, true, false},
       {"the heading read again without the page", u"目次", 50, 52, 40, 60, false, false},
+      {"specks run together on a dusty area", u"⇔。", 50, 38, 90, 60, true, false, true},
   };
   const std::u16string body = u"本日の会議では新しい製品の";
   for (const Case& c : cases) {
@@ -81,7 +87,7 @@ TEST_F(NoiseLines, AShortLineOfTypeOnPaperStaysHoweverRead) {
     }
     for (size_t i = 0; i < body.size(); ++i)
       At(chain, static_cast<int>(c.line.size() + 1 + i))->Set(10 + static_cast<int>(i) * 44, 100 + c.h + c.gap, 40, 40);
-    InkPage page(c.ink);
+    InkPage page(c.ink, c.dusty);
     _TYRCandInf* after = DropNoiseLines(chain, c.page ? &page : nullptr);
     Own(chain, after);
     EXPECT_EQ(Text(after), c.kept ? text : body);
