@@ -116,7 +116,7 @@ TEST(LatinWords, FixedPitchFaceAt200DpiReadsItsWords) {
              {"-bordercolor", "white", "-border", "60", "-threshold", "60%", "-type", "bilevel", "BMP3:" + bmp});
   if (s.dir.empty() || !RunTool(set)) GTEST_SKIP() << "ImageMagick or the face is missing";
   const std::u16string want = Joined(lines);
-  const std::u16string got = Read(bmp, true);
+  const std::u16string got = ReadPageText(bmp);
   std::printf("fixed pitch at 200 dpi: %s\n", Utf8(got).c_str());
   for (char16_t c : got) EXPECT_FALSE(c >= 0x3371 && c <= 0x33DF) << Utf8(got);  // no squared unit sign
   for (const char16_t* word : {u"Windows", u"Info", u"XR-500", u"Bluetooth", u"Wi-Fi", u"info@example.com", u"ID"})
