@@ -11,40 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "dic/tests/flat_page_reader.h"
-#include "dic/tests/rendered_page.h"
+#include "dic/tests/page_read_helpers.h"
 
 namespace {
 using namespace renderedpage;
-
-// A scratch folder that goes with the test.
-struct Scratch {
-  std::string dir;
-  Scratch() {
-    char d[] = "/tmp/dirtypageXXXXXX";
-    dir = mkdtemp(d) != nullptr ? d : "";
-  }
-  ~Scratch() {
-    if (!dir.empty()) RunTool({"rm", "-rf", dir});
-  }
-};
-
-std::u16string Read(const std::string& bmp, bool horizontal) {
-  setenv("TYR_DICT_DIR", (std::string(std::getenv("TYR_BINARY_DIR")) + "/lib").c_str(), 1);
-  FlatReading r;
-  std::thread([&] { r = ReadThroughFlat(bmp, nullptr, 0, TYR_LANG_JAPANESE); }).join();
-  EXPECT_TRUE(r.error.empty()) << r.error;
-  std::u16string text;
-  for (char16_t c : r.text)
-    if (c != u'\n' && c != u'\r' && c != u' ' && c != u'\u3000') text += c;
-  (void)horizontal;
-  return text;
-}
 
 size_t Count(const std::u16string& s, char16_t c) {
   size_t n = 0;
@@ -72,7 +46,7 @@ TEST_P(MiddleDot, ReadAfterKatakanaAcrossAndDownThePage) {
   const std::string bmp = s.dir + "/page.bmp";
   if (s.dir.empty() || !SetPage(s.dir, c.face, c.points, c.vertical, kDots, bmp))
     GTEST_SKIP() << "ImageMagick or the face " << c.face << " is missing";
-  const std::u16string got = Read(bmp, !c.vertical);
+  const std::u16string got = ReadPageText(bmp);
   const std::u16string want = Joined(kDots);
   std::printf("%s %s: %s\n", c.face, c.vertical ? "vertical" : "horizontal", Utf8(got).c_str());
   EXPECT_EQ(Count(got, u'・'), Count(want, u'・')) << Utf8(got);
@@ -142,7 +116,7 @@ TEST(LatinWords, FixedPitchFaceAt200DpiReadsItsWords) {
              {"-bordercolor", "white", "-border", "60", "-threshold", "60%", "-type", "bilevel", "BMP3:" + bmp});
   if (s.dir.empty() || !RunTool(set)) GTEST_SKIP() << "ImageMagick or the face is missing";
   const std::u16string want = Joined(lines);
-  const std::u16string got = Read(bmp, true);
+  const std::u16string got = ReadPageText(bmp);
   std::printf("fixed pitch at 200 dpi: %s\n", Utf8(got).c_str());
   for (char16_t c : got) EXPECT_FALSE(c >= 0x3371 && c <= 0x33DF) << Utf8(got);  // no squared unit sign
   for (const char16_t* word : {u"Windows", u"Info", u"XR-500", u"Bluetooth", u"Wi-Fi", u"info@example.com", u"ID"})
@@ -215,7 +189,7 @@ TEST(DirtyPage, WornPageRescannedWithDustReadsItsText) {
                        "-threshold", "50%", "-units", "PixelsPerInch", "-density", "300", "-type", "bilevel",
                        "BMP3:" + bmp}));
   const std::u16string want = Joined(lines);
-  const std::u16string got = Read(bmp, true);
+  const std::u16string got = ReadPageText(bmp);
   std::printf("worn, rescanned with dust: %s\n", Utf8(got).c_str());
   // (read before as a text layer longer than the text, with runs of signs:
   // 180 % of characters wrong; then, with the dust beside characters kept,
@@ -234,7 +208,7 @@ TEST(DirtyPage, CleanPageUnderDustKeepsItsMarks) {
   ASSERT_TRUE(RunTool({"convert", bmp, "-fill", "black", "-draw", Dust(w, h, 300, 700, 11), "-type", "bilevel",
                        "BMP3:" + bmp}));
   const std::u16string want = Joined(kDustyProse);
-  const std::u16string got = Read(bmp, true);
+  const std::u16string got = ReadPageText(bmp);
   std::printf("clean under dust: %s\n", Utf8(got).c_str());
   EXPECT_LE(LongestSignRun(got), 3u) << Utf8(got);
   size_t marks = 0, read = 0;
@@ -256,7 +230,7 @@ TEST(DirtyPage, PhotographGivesNoText) {
                 "0x2", "-threshold", "50%", "-units", "PixelsPerInch", "-density", "300", "-type", "bilevel",
                 "BMP3:" + bmp}))
     GTEST_SKIP() << "ImageMagick is missing";
-  const std::u16string got = Read(bmp, true);
+  const std::u16string got = ReadPageText(bmp);
   EXPECT_TRUE(got.empty()) << Utf8(got);
 }
 

@@ -5,7 +5,8 @@
 // detached pieces, serifs cut off by the threshold, the strokes of a voiced
 // mark, the dots of a colon stand closer to their neighbours) and is no dot
 // over the stem of an i or j nor a full stop after a letter (at 250 dpi
-// and above). A mark of
+// and above; on an area that is not dusty, as far after the letter as half
+// its height, as a light face at a large size sets it). A mark of
 // that size of the text stands alone only as a middle dot or a dot of a
 // leader does: halfway between ink before and after it along the writing
 // direction, on the same row (column), or evenly spaced with two more
@@ -62,6 +63,13 @@ _OUTBOX* TYRJCharSeg::ClearAreaDust(_OUTBOX* chain) {
     widest = std::max(widest, b->x1 - b->x0 + 1);
   }
   std::sort(boxes.begin(), boxes.end(), [](const _OUTBOX* a, const _OUTBOX* b) { return a->x0 < b->x0; });
+  // A full stop after the letter b: right of it, its foot on the letter's
+  // (after a letter with a descender the full stop's foot stands in the
+  // letter's lower half, above the letter's own foot).
+  auto stopAfter = [&](const _OUTBOX& s, const _OUTBOX& b) {
+    return s.x0 > b.x1 && b.y0 < s.y0 &&
+           (std::abs(s.y1 - b.y1) <= limit || (s.y1 < b.y1 && 2 * s.y1 >= b.y0 + b.y1));
+  };
   // Alone: no box within 0.4 mm; nor a Latin mark of a larger box within
   // 1 mm: the dot over a narrow stem, the full stop after a letter (its
   // foot on the letter's); down a column, where Latin lies turned a quarter
@@ -82,11 +90,7 @@ _OUTBOX* TYRJCharSeg::ClearAreaDust(_OUTBOX* chain) {
       if (m_bHorizontal) {
         const bool stem = b->x1 - b->x0 + 1 <= 3 * limit && b->x0 <= s.x1 && s.x0 <= b->x1 && b->y0 > s.y1 &&
                           b->y0 - s.y1 <= offText;
-        // (after a letter with a descender the full stop's foot stands in
-        // the letter's lower half, above the letter's own foot)
-        const bool stop = s.x0 > b->x1 && b->y0 < s.y0 &&
-                          (std::abs(s.y1 - b->y1) <= limit || (s.y1 < b->y1 && 2 * s.y1 >= b->y0 + b->y1));
-        if (stem || stop) return false;
+        if (stem || stopAfter(s, *b)) return false;
       } else if (b->y1 - b->y0 + 1 <= 3 * limit && b->x1 - b->x0 < 2 * offText && b->y0 <= s.y1 && s.y0 <= b->y1 &&
                  s.x0 > b->x1 && s.x0 - b->x1 <= offText) {
         return false;  // the stem of a Latin letter turned down a column, its dot right of it
@@ -146,6 +150,22 @@ _OUTBOX* TYRJCharSeg::ClearAreaDust(_OUTBOX* chain) {
     }
     return false;
   };
+  // A full stop after a letter as far from it as the letter's type sets it:
+  // half the letter's height (a light face at a large size sets its stop
+  // further than 1 mm from the letter), up to 3 mm.
+  const int farthest = (m_nDpi * 300 + 1270) / 2540;
+  auto stopAfterLetter = [&](const _OUTBOX& s) {
+    if (!m_bHorizontal) return false;
+    const auto from = std::lower_bound(boxes.begin(), boxes.end(), s.x0 - farthest - widest,
+                                       [](const _OUTBOX* b, int x) { return b->x0 < x; });
+    for (auto it = from; it != boxes.end() && (*it)->x0 < s.x0; ++it) {
+      const _OUTBOX* b = *it;
+      if (b == &s || dust(b) || b->x1 >= s.x0) continue;
+      const int reach = std::clamp((b->y1 - b->y0 + 1) / 2, offText, farthest);
+      if (s.x0 - b->x1 <= reach && stopAfter(s, *b)) return true;
+    }
+    return false;
+  };
   std::vector<const _OUTBOX*> cleared;
   auto clear = [&]() {
     for (const _OUTBOX* b : boxes) {
@@ -197,6 +217,11 @@ _OUTBOX* TYRJCharSeg::ClearAreaDust(_OUTBOX* chain) {
       }
     }
   }
+  // (on an area that is not dusty, once its verdict is made with the
+  // reach of 1 mm)
+  if (!dusty)
+    cleared.erase(std::remove_if(cleared.begin(), cleared.end(), [&](const _OUTBOX* b) { return stopAfterLetter(*b); }),
+                  cleared.end());
   // (cleared only now, so that every speck was judged on the page as given)
   for (const _OUTBOX* b : cleared) ClearDust(*b);
   std::sort(cleared.begin(), cleared.end());

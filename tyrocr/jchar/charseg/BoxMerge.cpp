@@ -371,10 +371,14 @@ void TYRJCharSeg::MergeOutBoxes(TYRSegLineSet* lines, int pitch, int origin) {
 }
 
 void TYRJCharSeg::MakeLineBoxes(TYRSegLineSet* lines, int pitch) {
-  if (m_bHorizontal)
+  if (m_bHorizontal) {
     HorAssignBoxesToLines(lines);
-  else
+    // (not on a dusty area, where dust lies over strokes as often)
+    for (TYRSegLine* l = lines->first; m_nAreaDust < 1 && l != nullptr && l->nextLine != nullptr; l = l->nextLine)
+      JoinDotsToNextLine(l, l->nextLine, m_nDpi);
+  } else {
     VerAssignBoxesToLines(lines);
+  }
   const int origin = m_bHorizontal ? m_Area.Left() : m_Area.Top();
   MergeOutBoxes(lines, pitch, origin);
   if (!m_bRuby && lines->count > 0) RemoveRubyLines(lines);

@@ -21,6 +21,13 @@ int Apart(const _OUTBOX* a, const _OUTBOX* b) {
   return std::max(dx, dy);
 }
 
+// Whether the speck s stands over the narrow stem b of a horizontal line
+// (under 1.5 mm wide) as the dot of an i or a j does: right over it,
+// within a sixth of the line's band.
+bool DotOverStem(const _OUTBOX* s, const _OUTBOX* b, int band, int limit) {
+  return b->x0 <= s->x1 && s->x0 <= b->x1 && b->y0 > s->y1 && b->x1 - b->x0 < 3 * limit && Apart(s, b) * 6 <= band;
+}
+
 // Four or more specks at one level (their middles across within a speck's
 // size), spaced evenly along the line (no gap more than half again the
 // mean): a dotted leader.
@@ -103,8 +110,16 @@ bool DropLineDust(TYRSegLine* line, bool horizontal, int dpi, std::vector<const 
     }
     return false;
   };
+  // the dot of an i or a j over its stem, above the band too in a line
+  // whose letters rise no higher than their stems (not on a dusty area)
+  auto overNarrowStem = [&](const _OUTBOX* s) {
+    if (!horizontal || dusty > 0) return false;
+    for (const _OUTBOX* b : boxes)
+      if (DotOverStem(s, b, band, limit)) return true;
+    return false;
+  };
   auto keep = [&](const _OUTBOX* s) {
-    if (a.AcrossHi(s) < upper || a.AcrossLo(s) > lower) return false;  // off the band
+    if (a.AcrossHi(s) < upper || a.AcrossLo(s) > lower) return overNarrowStem(s);  // off the band
     if (leader(s)) return true;
     // (on a very dusty area specks lie beside characters and each other
     // everywhere: nearness makes no mark there)
@@ -177,4 +192,37 @@ bool DropLineDust(TYRSegLine* line, bool horizontal, int dpi, std::vector<const 
     p = &(*p)->next;
   }
   return true;
+}
+
+int JoinDotsToNextLine(TYRSegLine* line, TYRSegLine* next, int dpi) {
+  const int limit = (dpi * 50 + 1270) / 2540;  // half a millimetre: DropLineDust's dust
+  auto dust = [&](const _OUTBOX* b) { return b->x1 - b->x0 + 1 <= limit && b->y1 - b->y0 + 1 <= limit; };
+  if (line->outBoxes == nullptr) return 0;
+  for (const _OUTBOX* b = line->outBoxes; b != nullptr; b = b->next)
+    if (!dust(b)) return 0;
+  int upper = 1 << 20, lower = -(1 << 20);
+  for (const _OUTBOX* b = next->outBoxes; b != nullptr; b = b->next)
+    if (!dust(b)) upper = std::min<int>(upper, b->y0), lower = std::max<int>(lower, b->y1);
+  if (upper > lower) return 0;
+  const int band = lower - upper + 1;
+  // (a narrow stem: the emphasis dots over a line of kanji stay a line of
+  // their own)
+  auto overStem = [&](const _OUTBOX* s) {
+    for (const _OUTBOX* b = next->outBoxes; b != nullptr; b = b->next)
+      if (!dust(b) && DotOverStem(s, b, band, limit)) return true;
+    return false;
+  };
+  int joined = 0;
+  for (_OUTBOX** p = &line->outBoxes; *p != nullptr;) {
+    _OUTBOX* s = *p;
+    if (!overStem(s)) {
+      p = &s->next;
+      continue;
+    }
+    *p = s->next;
+    s->next = next->outBoxes;
+    next->outBoxes = s;
+    ++joined;
+  }
+  return joined;
 }

@@ -19,7 +19,9 @@
 // it, the strokes of a voiced mark or a colon within 0.5 mm of each other,
 // the dots of a colon one over the other (within half the band; not on a
 // dusty area),
-// the dot of an i or of 宀 over its stroke (a sixth of the band); a short
+// the dot of an i or of 宀 over its stroke (a sixth of the band; the dot
+// of an i or a j over its narrow stem above the band too, where no letter
+// of the line rises higher, but not on a dusty area); a short
 // dash of 0.25 mm or less thick (dust is round and thicker); a middle dot or an ellipsis on the middle
 // of the band about halfway between two characters (the white on either
 // side within a factor of one and a half); a dot of a leader, three or
@@ -38,3 +40,10 @@
 // The specks taken out are added to dropped; boxes is scratch.
 bool DropLineDust(TYRSegLine* line, bool horizontal, int dpi, std::vector<const _OUTBOX*>& boxes,
                   std::vector<const _OUTBOX*>& dropped, int dusty = 0);
+
+// The dots of i and j that the line cut-out took for a line of their own
+// (horizontal lines; the line holds specks of dust's size alone): each that
+// stands over a narrow stem of the next line, as close above it as
+// DropLineDust keeps a dot over a stroke (a sixth of that line's band),
+// joins that line. Returns the number of dots joined.
+int JoinDotsToNextLine(TYRSegLine* line, TYRSegLine* next, int dpi);

@@ -1,12 +1,16 @@
 #include "jchar/charseg/ResultServicesJP.h"
 
+#include <algorithm>
+
 #include "engine/TYREngine.h"
 #include "jchar/CJapanese.h"
 #include "jchar/TYRDic.h"
 #include "jchar/char/CharFeatures.h"
 #include "jchar/char/JOcrJP.h"
+#include "jchar/charseg/RecogLineStr.h"
 #include "jchar/charseg/TYRJCharSeg.h"
 #include "jchar/post/TYRPost.h"
+#include "preproc/mono/MonoBits.h"
 #include "preproc/mono/MonoOps.h"
 #include "preproc/mono/RowHelpers.h"
 #include "velko/geometry/TYRRect.h"
@@ -47,7 +51,22 @@ struct PartImage {
   }
 };
 
+thread_local int t_corrections = 0;
+
+// The black pixels of a row of a 1-bit image in [x0, x1).
+int64_t BlackInRow(const uint8_t* row, int x0, int x1) {
+  int64_t n = 0;
+  int x = x0;
+  for (; x < x1 && (x & 7) != 0; ++x) n += (row[x >> 3] >> (7 - (x & 7))) & 1;
+  for (; x + 8 <= x1; x += 8) n += __builtin_popcount(row[x >> 3]);
+  for (; x < x1; ++x) n += (row[x >> 3] >> (7 - (x & 7))) & 1;
+  return n;
+}
+
 }  // namespace
+
+JPResultServices::Depth::Depth() : outer(t_corrections++) {}
+JPResultServices::Depth::~Depth() { --t_corrections; }
 
 JPResultServices::JPResultServices(TYRJCharSegJP& seg)
     : seg_(seg), ocr_(dynamic_cast<JOcrJP*>(seg.m_pOcr)) {
@@ -90,6 +109,34 @@ IWordLexicon* JPResultServices::Words() {
 }
 bool JPResultServices::IsWord(const char16_t* chars, int count) {
   return static_cast<TYRPost*>(seg_.m_pPost)->IsWord(chars, count);
+}
+
+IPageInk* JPResultServices::PageInk() {
+  // (not for a re-reading of a part of a line, whose caller keeps its own
+  // reading, nor for the orientation trials, which read turned areas)
+  const bool trial = seg_.m_pLineRecognizer != nullptr && seg_.m_pLineRecognizer->RotateCheck();
+  return depth_.outer == 0 && !trial && seg_.m_pImage != nullptr && seg_.m_pImage->bits != nullptr ? this : nullptr;
+}
+
+int JPResultServices::Dpi() { return seg_.m_nDpi; }
+
+bool JPResultServices::Dusty() { return seg_.m_nAreaDust >= 1; }
+
+int JPResultServices::InkAround(int left, int top, int right, int bottom, int margin) {
+  const tagTYR_IMAGE& im = *seg_.m_pImage;
+  const int x0 = std::max(0, left - margin), y0 = std::max(0, top - margin);
+  const int x1 = std::min(im.width, right + margin), y1 = std::min(im.height, bottom + margin);
+  const int l = std::clamp(left, x0, x1), r = std::clamp(right, x0, x1);
+  const int t = std::clamp(top, y0, y1), b = std::clamp(bottom, y0, y1);
+  const int64_t all = int64_t{x1 - x0} * std::max(0, y1 - y0) - int64_t{r - l} * (b - t);
+  if (x1 <= x0 || all <= 0) return -1;
+  int64_t black = 0;
+  for (int y = y0; y < y1; ++y) {
+    const uint8_t* row = mono::Row(im, y);
+    black += BlackInRow(row, x0, x1);
+    if (y >= t && y < b) black -= BlackInRow(row, l, r);  // (the rectangle itself)
+  }
+  return static_cast<int>(black * 1000 / all);
 }
 
 bool& JPResultServices::ItalicFlag() { return seg_.m_bItalic; }

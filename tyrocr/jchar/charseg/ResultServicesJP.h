@@ -21,7 +21,8 @@ class JPResultServices : public ResultServices,
                          ITurnedRunReader,
                          IKanjiReader,
                          IRevisePost,
-                         IWordLexicon {
+                         IWordLexicon,
+                         IPageInk {
  public:
   explicit JPResultServices(TYRJCharSegJP& seg);
   ~JPResultServices() override;
@@ -49,6 +50,7 @@ class JPResultServices : public ResultServices,
   ILatinReader* LatinReader() override;
   ILatinReader* LatinLineReader() override;
   IWordLexicon* Words() override;
+  IPageInk* PageInk() override;
 
  private:
   // The class reader.
@@ -80,9 +82,24 @@ class JPResultServices : public ResultServices,
   int Do(_TYRCandInf* chain) override;
   // Its word lists.
   bool IsWord(const char16_t* chars, int count) override;
+  // The page around a line.
+  int Dpi() override;
+  int InkAround(int left, int top, int right, int bottom, int margin) override;
+  bool Dusty() override;
 
   bool PushList(const int* list);
 
+  // The corrections under way on this thread, this one among them: a
+  // re-reading of a part of a line (a run read upright, a character read
+  // as a digit) corrects its own result inside that of its area.
+  struct Depth {
+    int outer;
+    Depth();
+    ~Depth();
+    Depth(const Depth&) = delete;
+    Depth& operator=(const Depth&) = delete;
+  };
+  Depth depth_;
   TYRJCharSegJP& seg_;
   JOcrJP* ocr_;
   std::unique_ptr<LatinEngineReader> latin_;

@@ -26,6 +26,13 @@ constexpr int kSlim = 3;
 // A short line reads as the area's text when its mean distance is within a
 // tenth of that of the area's long lines.
 constexpr int kAsTheText = 10;
+// Type: a line at least 1.5 mm across (tenths of a millimetre), as a
+// 6-point digit stands.
+constexpr int kLeastType = 15;
+// A photograph: a tenth of the page black, or more, within 8 cm of the line
+// (millimetres; per mille); type in lines on paper leaves more of it white.
+constexpr int kPictureReach = 80;
+constexpr int kPictureInk = 100;
 
 // The median height of the records of the line from first on (0 for under
 // three of them).
@@ -38,6 +45,46 @@ int LineHeight(_TYRCandInf* first) {
   return heights[heights.size() / 2];
 }
 
+// The box of a line's characters: left, top, right and bottom (right and
+// bottom past the last pixel), its characters and its largest side of one.
+struct LineBox {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, n = 0, largest = 0;
+};
+
+LineBox BoxOf(_TYRCandInf* first) {
+  LineBox b;
+  for (_TYRCandInf* r = first; r != nullptr && !r->IsCR(); r = Next(r))
+    if (!r->IsSpace() && Code(r) != 0 && r->Width() > 0 && r->Height() > 0) {
+      b.left = std::min(b.left, r->Left()), b.top = std::min(b.top, r->Top());
+      b.right = std::max(b.right, r->Left() + r->Width()), b.bottom = std::max(b.bottom, r->Top() + r->Height());
+      b.largest = std::max({b.largest, r->Width(), r->Height()});
+      ++b.n;
+    }
+  return b;
+}
+
+// Whether a short line read as nothing is no type: too small for type (its
+// extent across, or its one character's larger side, under kLeastType:
+// pieces of strokes, specks run together), a slice of the line beside it
+// (closer to it across than a quarter of its own extent, where the cut-out
+// parted the tops of a line's characters from the rest), or on a
+// photograph. Type on paper stays.
+bool NotType(IPageInk& page, const LineBox& b, const LineBox* before, const LineBox* after) {
+  if (b.n == 0) return true;
+  const int dpi = std::max(1, page.Dpi());
+  const int size = b.n == 1 ? b.largest : std::min(b.right - b.left, b.bottom - b.top);
+  if (size * 254 < kLeastType * dpi) return true;
+  for (const LineBox* o : {before, after}) {
+    if (o == nullptr || o->n == 0) continue;
+    const bool alongX = std::min(b.right, o->right) > std::max(b.left, o->left);
+    const bool alongY = std::min(b.bottom, o->bottom) > std::max(b.top, o->top);
+    const int gapY = std::max(o->top - b.bottom, b.top - o->bottom), gapX = std::max(o->left - b.right, b.left - o->right);
+    if ((alongX && 4 * gapY < size) || (alongY && 4 * gapX < size)) return true;
+  }
+  const int reach = kPictureReach * dpi * 10 / 254;
+  return page.InkAround(b.left, b.top, b.right, b.bottom, reach) >= kPictureInk;
+}
+
 // The record after the line feed that ends the line from first on.
 _TYRCandInf* NextLine(_TYRCandInf* first) {
   while (first != nullptr && !first->IsCR()) first = Next(first);
@@ -45,12 +92,16 @@ _TYRCandInf* NextLine(_TYRCandInf* first) {
 }
 }  // namespace
 
-_TYRCandInf* DropNoiseLines(_TYRCandInf* chain) {
+_TYRCandInf* DropNoiseLines(_TYRCandInf* chain, IPageInk* page) {
   _TYRCandInf* head = chain;
   // (every line's height first: the chain is not changed while memory is
   // still taken, so a lack of it leaves the chain whole)
   std::vector<int> heights;
-  for (_TYRCandInf* first = chain; first != nullptr; first = NextLine(first)) heights.push_back(LineHeight(first));
+  std::vector<LineBox> boxes;
+  for (_TYRCandInf* first = chain; first != nullptr; first = NextLine(first)) {
+    heights.push_back(LineHeight(first));
+    boxes.push_back(BoxOf(first));
+  }
   const int tallest = heights.empty() ? 0 : *std::max_element(heights.begin(), heights.end());
   // The mean distance of the area's long lines: where its text reads as
   // poorly as noise throughout (a black face the classifier knows little),
@@ -80,9 +131,12 @@ _TYRCandInf* DropNoiseLines(_TYRCandInf* chain) {
     _TYRCandInf* next = Next(end);
     const bool poor = n > 0 && sum >= static_cast<long>(kNoiseMean) * n;
     const bool likeTheText = longN > 0 && sum * kAsTheText * longN <= longSum * (kAsTheText + 1) * n;
-    if ((poor && n <= kNoiseLength && well == 0 && !likeTheText) || (poor && height > 0 && height * kSlim <= tallest) ||
-        (n > 0 && n <= kFewChars && sum >= static_cast<long>(kFewMean) * n))
-      head = ReplaceRun(head, first, end, nullptr);
+    const bool readAsNothing = (poor && n <= kNoiseLength && well == 0 && !likeTheText) ||
+                               (n > 0 && n <= kFewChars && sum >= static_cast<long>(kFewMean) * n);
+    const bool noType = readAsNothing && (page == nullptr || page->Dusty() || line >= boxes.size() ||
+                                          NotType(*page, boxes[line], line > 0 ? &boxes[line - 1] : nullptr,
+                                                  line + 1 < boxes.size() ? &boxes[line + 1] : nullptr));
+    if ((poor && height > 0 && height * kSlim <= tallest) || noType) head = ReplaceRun(head, first, end, nullptr);
     first = next;
   }
   return head;

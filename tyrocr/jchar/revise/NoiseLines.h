@@ -5,17 +5,38 @@
 // where the worst worn line of text still reads some of its characters
 // well; so is a line of one or two characters that reads poorly on
 // average. Such a line leaves the result before the rules of words read it,
-// so a photograph gives no text. (A longer line is text however badly it
-// reads: a dictionary that knows few of its characters reads it so; but
-// not one whose characters stand a third as high as the area's tallest
-// line's or less, a row of the pieces of worn strokes or of specks
-// between two lines.)
+// so a photograph gives no text; but where the page is at hand, a short
+// line of type on paper stays however poorly it reads (a page number, a
+// heading in a black face, a table's cell): only one too small for type,
+// a slice of the line beside it, or one on a photograph goes, and on a
+// dusty area every such line goes as before. (A longer
+// line is text however badly it reads: a dictionary that knows few of its
+// characters reads it so; but not one whose characters stand a third as
+// high as the area's tallest line's or less, a row of the pieces of worn
+// strokes or of specks between two lines.)
 #pragma once
 #include "jchar/revise/ReviseChain.h"
 
-// Removes every such line (with its line feed) and returns the chain's
-// new first record (null when nothing is left).
-_TYRCandInf* DropNoiseLines(_TYRCandInf* chain);
+// The page around a line, as DropNoiseLines looks at it.
+class IPageInk {
+ public:
+  virtual ~IPageInk() = default;
+  // The page's resolution in dots per inch.
+  virtual int Dpi() = 0;
+  // The black share, per mille, of the ring `margin` pixels wide around the
+  // rectangle [left, right) x [top, bottom), the rectangle left out and the
+  // ring cut at the page's edges; -1 when nothing of the ring is on the page.
+  virtual int InkAround(int left, int top, int right, int bottom, int margin) = 0;
+  // Whether the area was found dusty (a speck standing alone for every
+  // square centimetre or more): there specks run together read as a short
+  // line of type as often.
+  virtual bool Dusty() { return false; }
+};
+
+// Removes every such line (with its line feed) and returns the chain's new
+// first record (null when nothing is left). Without the page every short
+// line that reads as nothing goes.
+_TYRCandInf* DropNoiseLines(_TYRCandInf* chain, IPageInk* page = nullptr);
 
 // Runs of signs: three or more signs in a row (no letter, digit, kana,
 // kanji or mark of Japanese text), none of them read well, are specks or

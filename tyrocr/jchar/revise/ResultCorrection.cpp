@@ -66,7 +66,7 @@ _TYRCandInf* CorrectResult(ResultServices& s, _TYRCandInf* chain, bool correct) 
     }
     // (after the re-readings: a slanted line reads as noise until it is
     // read upright)
-    chain = DropNoiseLines(chain);
+    chain = DropNoiseLines(chain, s.PageInk());
     if (chain != nullptr) chain = DropSignRuns(chain);
     if (chain != nullptr) chain = DropSpeckCharacters(chain, env.horizontal);
     if (chain == nullptr) return nullptr;

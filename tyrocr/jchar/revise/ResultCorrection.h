@@ -8,6 +8,7 @@
 #include "jchar/revise/EnglishRuns.h"
 #include "jchar/revise/ItalicRuns.h"
 #include "jchar/revise/LongVowelWords.h"
+#include "jchar/revise/NoiseLines.h"
 #include "jchar/revise/ReReadByClass.h"
 #include "jchar/revise/TYRPrePost.h"
 #include "jchar/revise/VerticalDigits.h"
@@ -49,6 +50,8 @@ class ResultServices {
   // The word lists of the word post-processor; null where the controller
   // has none (no post-processing).
   virtual IWordLexicon* Words() { return nullptr; }
+  // The page around the lines; null where the controller has no page.
+  virtual IPageInk* PageInk() { return nullptr; }
 };
 
 // Runs the corrections on the chain and returns it (a new head when a

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "preproc/mono/MonoOps.h"
+#include "preproc/mono/Scratches.h"
 #include "preproc/mono/TYRDelAmi.h"
 #include "preproc/velkocs/VelkoReverse.h"
 #include "velko/core/IMem.h"
@@ -44,6 +45,8 @@ void TYRBinary::DropBinary() {
   m_binary = tagTYR_IMAGE();
   m_bBinaryOwned = false;
   m_bBorrowed = false;
+  m_scratches.clear();
+  m_bScratchesFound = false;
 }
 
 void TYRBinary::InvalidateCurrent0() {
@@ -85,6 +88,8 @@ const BITMAPINFOHEADER* TYRBinary::PushDIB(const tagTYR_IMAGE* image) {
   m_bBinaryOwned = false;
   m_bBorrowed = true;
   m_pWork = nullptr;
+  m_scratches.clear();
+  m_bScratchesFound = false;
   return CDib::PushDIB(image);
 }
 
@@ -141,6 +146,8 @@ void TYRBinary::SetBinaryImage(const tagTYR_IMAGE* image) {
   m_bBinaryOwned = false;
   m_binary = image != nullptr ? *image : tagTYR_IMAGE();
   m_bBorrowed = true;
+  m_scratches.clear();
+  m_bScratchesFound = false;
 }
 
 void TYRBinary::Binarize(tagTYR_IMAGE* out, const BITMAPINFOHEADER* dib, const unsigned char* bits) {
@@ -248,14 +255,18 @@ const tagTYR_IMAGE* TYRBinary::GetCurrentImage() {
   TYR2MemFree(copy);  // the descriptor only; the bits become the current image's
   delete m_pReversed;
   m_pReversed = nullptr;
-  if (m_bFindReversed) {
-    try {
-      m_pReversed = FindReversed(&current, 1, 1);
-    } catch (...) {
-      TYR2MemFree(current.bits);
-      throw;
+  try {
+    if (m_bFindReversed) m_pReversed = FindReversed(&current, 1, 1);
+    // (a thin scratch across the page would join the characters it crosses)
+    if (!m_bScratchesFound) {
+      m_scratches = FindScratches(current, static_cast<int>((static_cast<int64_t>(m_nResolution) * 254 + 5000) / 10000));
+      m_bScratchesFound = true;
     }
+  } catch (...) {
+    TYR2MemFree(current.bits);
+    throw;
   }
+  ClearPixels(current, m_scratches);
   ++m_nCurrentRev;
   m_current = current;
   SaveDebug(GetMemory(), "CurImg", &m_current, 0);

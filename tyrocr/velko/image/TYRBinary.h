@@ -1,7 +1,8 @@
 // TYRBinary: the engine's page image object. It completes CDib with the
 // 1-bit binary image (made by an exchangeable colour converter), the 8-bit
 // gray copy, the current image (the binary image with white-on-black blocks
-// inverted, and the list of those blocks), speckle and thin-stroke removal,
+// inverted, and the list of those blocks, and no thin scratch across the
+// page), speckle and thin-stroke removal,
 // and turning the binary image together with the DIB. Derived images are
 // built on first request and dropped when what they came from changes.
 // The object owns its converter, gray copy, current image, reversed-block
@@ -10,6 +11,8 @@
 // freed here. Copying is forbidden: the object owns a converter and
 // images. Created by ITYRImage::Create (type 0).
 #pragma once
+#include <vector>
+
 #include "preproc/velkocs/IVelkoCs.h"
 #include "velko/image/CDib.h"
 
@@ -104,4 +107,8 @@ class DLL_EXPORT TYRBinary : public CDib {
   void* m_pSavedWork = nullptr;
   bool m_bFindReversed = true;
   TYRRectList* m_pReversed = nullptr;
+  // The thin scratches of the binary image (FindScratches, found on its
+  // first current image), cleared from every current image made of it.
+  std::vector<uint32_t> m_scratches;
+  bool m_bScratchesFound = false;
 };

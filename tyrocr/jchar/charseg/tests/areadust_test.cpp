@@ -65,25 +65,31 @@ TEST_F(AreaDustTest, ACleanAreaLosesItsSpeckInTheOpen) {
 TEST_F(AreaDustTest, AFullStopAfterALetterStaysWhetherOrNotTheLetterDescends) {
   // A letter 20 wide (24 high, or 33 with a descender) and a 4-pixel mark 8
   // after it: at the letter's foot, or on the baseline of a letter that
-  // descends below it, a full stop; high beside the letter, a speck.
+  // descends below it, a full stop; high beside the letter, a speck. A light
+  // face at a large size sets its full stop further from the letter, as far
+  // as half its height: an e 37 high (16 points) keeps its stop 14 after it
+  // (1.2 mm); 20 after it, or 14 after an n 24 high, the mark goes.
   struct Case {
     const char* what;
-    int letterHeight, markTop;
+    int letterHeight, markTop, markGap;
     bool kept;
   } cases[] = {
-    {"full stop at the foot of an n", 24, 460, true},
-    {"full stop on the baseline after a g", 33, 460, true},
-    {"speck high beside a g", 33, 442, false},
+    {"full stop at the foot of an n", 24, 460, 8, true},
+    {"full stop on the baseline after a g", 33, 460, 8, true},
+    {"speck high beside a g", 33, 442, 8, false},
+    {"full stop 1.2 mm after a tall e", 37, 473, 14, true},
+    {"speck 1.7 mm after a tall e", 37, 473, 20, false},
+    {"speck 1.2 mm after a small n", 24, 460, 14, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::fill(page.bits.begin(), page.bits.end(), 0);
     auto spec = Page();
     spec.push_back({120, 440, 20, c.letterHeight});
-    spec.push_back({148, c.markTop, 4, 4});
+    spec.push_back({140 + c.markGap, c.markTop, 4, 4});
     const auto left = Clear(spec);
     EXPECT_EQ(seg.Level(), -1);
-    EXPECT_EQ(Holds(left, 148, c.markTop), c.kept);
+    EXPECT_EQ(Holds(left, 140 + c.markGap, c.markTop), c.kept);
   }
 }
 
@@ -98,9 +104,13 @@ TEST_F(AreaDustTest, AnAreaWithASpeckEverySquareCentimetreIsDusty) {
         clear = clear && (x + 3 + 6 < s[0] || x > s[0] + s[2] + 6 || y + 3 + 6 < s[1] || y > s[1] + s[3] + 6);
       if (clear) spec.push_back({x, y, 3, 3});
     }
+  // (and a full stop 1.2 mm after a tall letter goes with the dust)
+  spec.push_back({120, 440, 20, 37});
+  spec.push_back({154, 473, 4, 4});
   const auto left = Clear(spec);
   EXPECT_EQ(seg.Level(), 2);
-  EXPECT_EQ(left.size(), 16u);
+  EXPECT_EQ(left.size(), 17u);
+  EXPECT_FALSE(Holds(left, 154, 473));
 }
 
 }  // namespace

@@ -162,3 +162,43 @@ TEST(LineDust, OnACleanAreaWhatWearLeftOfAStrokeStays) {
 }
 
 }  // namespace
+
+// The dots of i and j over their stems, in a line of letters that rise no
+// higher than the stems (the dots stand above the line's band): they stay
+// on a clean area and go with the dust on a dusty one. Stems of 5 x 25
+// (i) and 9 x 36 (j, with its descender) at y 110 (11 points), dots of 5 x 5
+// five pixels over them, an m of 28 x 25.
+TEST(LineDust, TheDotsOfIAndJStayOverTheirStemsAboveTheBand) {
+  for (int dusty : {-1, 0, 1}) {
+    SCOPED_TRACE(dusty);
+    OutLine line({{0, 100, 5, 5}, {0, 110, 5, 25}, {22, 100, 5, 5}, {20, 110, 9, 36}, {40, 110, 28, 25}});
+    std::vector<const _OUTBOX*> scratch, dropped;
+    EXPECT_TRUE(DropLineDust(&line.line, true, 300, scratch, dropped, dusty));
+    EXPECT_EQ(line.Left().size(), dusty > 0 ? 3u : 5u);
+  }
+}
+
+// A row of i and j dots that the cut-out made a line of its own joins the
+// line of their stems; a dot over no narrow stem (over an m, the emphasis
+// dots over kanji) stays where it was, and a line holding more than specks
+// gives nothing.
+TEST(LineDust, ARowOfDotsJoinsTheLineOfTheirStems) {
+  const std::vector<std::array<int, 4>> stems = {{0, 110, 5, 25}, {20, 110, 9, 36}, {40, 110, 28, 25}, {80, 110, 40, 40}};
+  struct Case {
+    const char* what;
+    std::vector<std::array<int, 4>> dots;
+    int joined;
+    size_t left;  // boxes left in the row
+  } cases[] = {
+      {"dots over an i and a j", {{0, 100, 5, 5}, {22, 100, 5, 5}}, 2, 0},
+      {"a dot over the m and one over a kanji", {{50, 100, 5, 5}, {95, 100, 5, 5}}, 0, 2},
+      {"a dot over the i and a character beside it", {{0, 100, 5, 5}, {130, 80, 30, 30}}, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OutLine row(c.dots), next(stems);
+    EXPECT_EQ(JoinDotsToNextLine(&row.line, &next.line, 300), c.joined);
+    EXPECT_EQ(row.Left().size(), c.left);
+    EXPECT_EQ(next.Left().size(), stems.size() + c.joined);
+  }
+}

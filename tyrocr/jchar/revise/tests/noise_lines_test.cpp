@@ -1,7 +1,7 @@
 // Lines of noise (picture texture, specks run together) leave a result;
 // lines of text stay however worn, and a long line stays however badly a
 // dictionary that hardly knows its characters reads it, and so does a short
-// one among long lines read as badly.
+// one among long lines read as badly, or one of type on paper.
 #include "jchar/revise/NoiseLines.h"
 #include "revise_fixture.h"
 
@@ -36,6 +36,62 @@ TEST_F(NoiseLines, ShortLinesReadAsNothingLeaveTheResult) {
   _TYRCandInf* left = DropNoiseLines(photo);
   Own(photo, left);
   EXPECT_EQ(left, nullptr);
+}
+
+// The page as DropNoiseLines sees it: 300 dpi, the same black share all
+// round a line.
+struct InkPage : IPageInk {
+  InkPage(int ink, bool dusty) : ink(ink), dusty(dusty) {}
+  int Dpi() override { return 300; }
+  int InkAround(int, int, int, int, int) override { return ink; }
+  bool Dusty() override { return dusty; }
+  int ink;
+  bool dusty;
+};
+
+// A short line that reads as nothing stays where it is type on paper (a
+// heading in a black face, a page number) and goes where it is none: on a
+// photograph, too small for type, the tops of the next line's characters
+// that the cut-out parted from them, on a dusty area (where specks run
+// together read as such a line: ⇔。 between two lines of a specked page),
+// or read again without the page. Under
+// it a line read well, 12 characters 40 pixels square.
+TEST_F(NoiseLines, AShortLineOfTypeOnPaperStaysHoweverRead) {
+  struct Case {
+    const char* what;
+    std::u16string line;
+    int w, h;     // of its characters, at 300 dpi
+    int ink;      // per mille around it
+    int gap;      // to the line under it
+    bool page;    // the page is at hand
+    bool kept;
+    bool dusty = false;
+  } cases[] = {
+      {"a heading of two black characters", u"目次", 50, 52, 40, 60, true, true},
+      {"a page number", u"3", 19, 31, 30, 60, true, true},
+      {"the heading on a photograph", u"目次", 50, 52, 300, 60, true, false},
+      {"a blot of 1 mm", u"¶", 12, 10, 30, 60, true, false},
+      {"the tops of the next line's characters", u"三岳至", 30, 15, 50, 1, true, false},
+      {"the heading read again without the page", u"目次", 50, 52, 40, 60, false, false},
+      {"specks run together on a dusty area", u"⇔。", 50, 38, 90, 60, true, false, true},
+  };
+  const std::u16string body = u"本日の会議では新しい製品の";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::u16string text = c.line + u"\n" + body;
+    _TYRCandInf* chain = Chain(text, 800);
+    for (size_t i = 0; i < c.line.size(); ++i) {
+      _TYRCandInf* r = At(chain, static_cast<int>(i));
+      r->Set(10 + static_cast<int>(i) * (c.w + 4), 100, c.w, c.h);
+      r->cand[0].value = 1300;
+    }
+    for (size_t i = 0; i < body.size(); ++i)
+      At(chain, static_cast<int>(c.line.size() + 1 + i))->Set(10 + static_cast<int>(i) * 44, 100 + c.h + c.gap, 40, 40);
+    InkPage page(c.ink, c.dusty);
+    _TYRCandInf* after = DropNoiseLines(chain, c.page ? &page : nullptr);
+    Own(chain, after);
+    EXPECT_EQ(Text(after), c.kept ? text : body);
+  }
 }
 
 // In an area whose long lines read as poorly as noise (a black face the

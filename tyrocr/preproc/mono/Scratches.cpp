@@ -1,0 +1,241 @@
+#include "preproc/mono/Scratches.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "preproc/mono/MonoBits.h"
+
+namespace {
+
+// The image seen along one axis: along u, across v. Scratches within 45
+// degrees of the rows are followed along the rows (u = x), the others
+// along the columns (u = y).
+struct Axis {
+  const tagTYR_IMAGE& im;
+  bool rows;
+  int U() const { return rows ? im.width : im.height; }
+  int V() const { return rows ? im.height : im.width; }
+  bool Black(int u, int v) const {
+    if (u < 0 || v < 0 || u >= U() || v >= V()) return false;
+    return rows ? mono::GetPixel(im, u, v) : mono::GetPixel(im, v, u);
+  }
+  uint32_t Index(int u, int v) const {
+    return rows ? static_cast<uint32_t>(v) * im.width + u : static_cast<uint32_t>(u) * im.width + v;
+  }
+};
+
+// A black run across the axis at one u: its first and last v.
+struct Run {
+  int v0, v1;
+  double Centre() const { return (v0 + v1) / 2.0; }
+};
+
+// The first black pixel of the row in [x, end), end when none; white runs
+// of eight bytes are passed at once.
+int NextBlack(const uint8_t* row, int x, int end) {
+  while (x < end) {
+    for (uint64_t word; (x & 7) == 0 && x + 64 <= end; x += 64) {
+      std::memcpy(&word, row + (x >> 3), 8);
+      if (word != 0) break;
+    }
+    const int byteEnd = std::min(end, (x | 7) + 1);
+    const int found = mono::NextChange(row, x, byteEnd, false);
+    if (found < byteEnd) return found;
+    x = byteEnd;
+  }
+  return end;
+}
+
+// The runs across the axis of at most `thin` pixels, for every u.
+std::vector<std::vector<Run>> ThinRuns(const Axis& a, int thin) {
+  const tagTYR_IMAGE& im = a.im;
+  std::vector<std::vector<Run>> runs(a.U());
+  if (a.rows) {
+    // (down every column at once, row by row: a column's open run ends at
+    // the first white pixel under it; only the bits that change are visited)
+    std::vector<int> open(im.width, -1);
+    const size_t bytes = (im.width + 7) / 8, words = (bytes + 7) / 8;
+    std::vector<uint8_t> openBits(words * 8, 0), cur(words * 8, 0);
+    for (int y = 0; y <= im.height; ++y) {
+      if (y < im.height) std::memcpy(cur.data(), mono::Row(im, y), bytes);
+      else std::fill(cur.begin(), cur.end(), 0);
+      for (size_t w = 0; w < words; ++w) {
+        // (eight bytes at a time: most of a page changes nowhere)
+        uint64_t a, b;
+        std::memcpy(&a, &cur[w * 8], 8);
+        std::memcpy(&b, &openBits[w * 8], 8);
+        if (a == b) continue;
+        for (size_t i = w * 8; i < w * 8 + 8; ++i) {
+          for (unsigned change = cur[i] ^ openBits[i]; change != 0;) {
+            const int bit = __builtin_clz(change) - 24;
+            change &= ~(0x80u >> bit);
+            const int x = static_cast<int>(i) * 8 + bit;
+            if (x >= im.width) break;
+            if ((cur[i] & (0x80 >> bit)) != 0) {
+              open[x] = y;
+            } else {
+              if (y - open[x] <= thin) runs[x].push_back({open[x], y - 1});
+              open[x] = -1;
+            }
+          }
+          openBits[i] = cur[i];
+        }
+      }
+    }
+    return runs;
+  }
+  for (int y = 0; y < im.height; ++y) {
+    const uint8_t* row = mono::Row(im, y);
+    for (int x = NextBlack(row, 0, im.width); x < im.width;) {
+      const int end = mono::NextChange(row, x, im.width, true);
+      if (end - x <= thin) runs[y].push_back({x, end - 1});
+      x = NextBlack(row, end, im.width);
+    }
+  }
+  return runs;
+}
+
+// Pixels at dpi of so many hundredths of a millimetre.
+int Mm100(int dpi, int hundredths) { return static_cast<int>((static_cast<int64_t>(dpi) * hundredths + 1270) / 2540); }
+
+// A thin line followed along the axis.
+struct Track {
+  int u0 = 0, uLast = 0;
+  double cLast = 0, vMin = 0, vMax = 0;
+  size_t from = 0;                            // the first run of the slope's stretch
+  int cover = 0;                              // the u since the last thin run, inside ink
+  int miss = 0;                               // the u since the last thin run, over white
+  int clean = 0, cleanest = 0;                // thin runs in a row (one u may lack)
+  int crossings = 0;                          // strokes it ran through
+  int width = 0;                              // its runs' widths across, summed
+  std::vector<std::pair<int, Run>> runs;
+  double Slope() const {
+    const auto& [u, r] = runs[from];
+    return u == uLast ? 0 : (cLast - r.Centre()) / (uLast - u);
+  }
+  double At(int u) const { return cLast + Slope() * (u - uLast); }
+};
+
+struct Limits {
+  int one;         // a run this wide across, or less, is a pixel across
+  int thin;        // a run this wide across, or less, is thin
+  int length;      // a scratch's least extent along
+  int clean;       // its least stretch of thin runs without a break
+  int miss;        // the longest break it may have over white
+  int cover;       // the widest ink it may run through
+  int window;      // the stretch its slope is measured over
+  int strokeWidth; // ink this wide along, or more, is a stroke it crosses
+  int start;       // the thin runs it begins with, at the least
+};
+
+void FollowAxis(const Axis& a, const Limits& k, std::vector<uint32_t>& out) {
+  const std::vector<std::vector<Run>> runs = ThinRuns(a, k.thin);
+  std::vector<Track> open;
+  std::vector<char> claimed;
+  auto finish = [&](const Track& t) {
+    const int length = t.uLast - t.u0;
+    if (length < k.length) return;
+    // (a scratch is a pixel across, its runs across the axis a pixel or two
+    // as it slants, where the thin strokes of type are two pixels or more;
+    // it shows between the strokes it crosses along most of its length, or
+    // runs clean for 1 cm; one that keeps one level runs along the page, as
+    // a rule or an underline does, and must cross ink)
+    const int runs = static_cast<int>(t.runs.size());
+    const double slope = (t.vMax - t.vMin) / length;
+    const bool slanted = slope * 1000 >= 9.0;  // half a degree
+    if (t.width > runs * k.one * 1.6 * std::sqrt(1 + slope * slope) ||
+        (t.cleanest < k.clean && runs * 10 < length * 6) || (!slanted && t.crossings < 4))
+      return;
+    for (const auto& [u, r] : t.runs)
+      for (int v = r.v0; v <= r.v1; ++v) out.push_back(a.Index(u, v));
+  };
+  for (int u = 0; u < a.U(); ++u) {
+    const std::vector<Run>& here = runs[u];
+    claimed.assign(here.size(), 0);
+    for (size_t i = 0; i < open.size();) {
+      Track& t = open[i];
+      const double p = t.At(u);
+      // (the nearest thin run, by its centre)
+      int best = -1;
+      double bestGap = 1.5;
+      const auto from = std::lower_bound(here.begin(), here.end(), p - k.thin - 2,
+                                         [](const Run& r, double v) { return r.v1 < v; });
+      for (auto it = from; it != here.end() && it->v0 <= p + k.thin + 2; ++it) {
+        const double gap = std::abs(it->Centre() - p);
+        if (!claimed[it - here.begin()] && gap <= bestGap) best = static_cast<int>(it - here.begin()), bestGap = gap;
+      }
+      if (best >= 0) {
+        claimed[best] = 1;
+        const Run& r = here[best];
+        if (t.cover >= k.strokeWidth) ++t.crossings;
+        t.clean = u - t.uLast <= 2 ? t.clean + (u - t.uLast) : 1;
+        t.cleanest = std::max(t.cleanest, t.clean);
+        t.cover = t.miss = 0;
+        t.uLast = u;
+        t.cLast = r.Centre();
+        t.vMin = std::min(t.vMin, t.cLast), t.vMax = std::max(t.vMax, t.cLast);
+        t.runs.emplace_back(u, r);
+        t.width += r.v1 - r.v0 + 1;
+        while (t.runs[t.from].first < u - k.window) ++t.from;
+        // (a line of strokes two pixels across is none: it goes at once)
+        if (t.runs.size() >= 20 && t.width >= static_cast<int>(t.runs.size()) * k.thin) {
+          open[i] = std::move(open.back());
+          open.pop_back();
+          continue;
+        }
+        ++i;
+        continue;
+      }
+      // (a scratch begins with 1 mm of thin runs: the tips of strokes go)
+      if (static_cast<int>(t.runs.size()) < k.start) {
+        open[i] = std::move(open.back());
+        open.pop_back();
+        continue;
+      }
+      const int v = static_cast<int>(std::lround(p));
+      if (a.Black(u, v) || a.Black(u, v - 1) || a.Black(u, v + 1)) ++t.cover;
+      else ++t.miss;
+      if (t.cover > k.cover || t.miss > k.miss) {
+        finish(t);
+        open[i] = std::move(open.back());
+        open.pop_back();
+        continue;
+      }
+      ++i;
+    }
+    // (a scratch begins with a run a pixel across)
+    for (size_t j = 0; j < here.size(); ++j) {
+      if (claimed[j] || here[j].v1 - here[j].v0 + 1 > k.one) continue;
+      Track t;
+      t.u0 = t.uLast = u;
+      t.cLast = t.vMin = t.vMax = here[j].Centre();
+      t.runs.emplace_back(u, here[j]);
+      t.clean = t.cleanest = 1;
+      t.width = here[j].v1 - here[j].v0 + 1;
+      open.push_back(std::move(t));
+    }
+  }
+  for (const Track& t : open) finish(t);
+}
+
+}  // namespace
+
+std::vector<uint32_t> FindScratches(const tagTYR_IMAGE& image, int dpi) {
+  std::vector<uint32_t> out;
+  if (image.bits == nullptr || image.width <= 0 || image.height <= 0 || dpi <= 0) return out;
+  const int one = std::max(1, (dpi + 150) / 300);
+  const Limits k{one, 2 * one, Mm100(dpi, 2000), Mm100(dpi, 1000), std::max(2, Mm100(dpi, 50)),
+                 Mm100(dpi, 500),           Mm100(dpi, 1000), 3,    Mm100(dpi, 100)};
+  FollowAxis(Axis{image, true}, k, out);
+  FollowAxis(Axis{image, false}, k, out);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+void ClearPixels(tagTYR_IMAGE& image, const std::vector<uint32_t>& pixels) {
+  const uint64_t size = static_cast<uint64_t>(image.width) * image.height;
+  for (uint32_t p : pixels)
+    if (p < size) mono::ClearPixel(image, static_cast<int>(p % image.width), static_cast<int>(p / image.width));
+}

@@ -1,0 +1,23 @@
+// Thin scratches across a page: a line of a pixel or two (a scratch on the
+// glass, a hair on the sheet) running at least 3 cm across the page at an
+// angle to its rows and columns, through the characters it meets. Left in,
+// it joins the characters of the lines it crosses into one component, which
+// the layout takes for a rule or a figure and the line cut-out for one
+// character, so whole lines are lost or split. Rules, frames and underlines
+// run along the rows or columns and stay; so does a thin line that crosses
+// no ink (a line of a drawing) or that never runs clean for 1 cm (the thin
+// strokes of a line of characters).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "velko/core/TYRObject.h"
+#include "velko/image/TYRImageDesc.h"
+
+// The pixels (y * width + x) of the image's thin scratches where they are
+// thin: on the paper and in the white of the characters, not where they
+// run through a stroke. dpi: the image's resolution.
+DLL_EXPORT std::vector<uint32_t> FindScratches(const tagTYR_IMAGE& image, int dpi);
+
+// Clears the pixels (as FindScratches gives them) in the image.
+DLL_EXPORT void ClearPixels(tagTYR_IMAGE& image, const std::vector<uint32_t>& pixels);
