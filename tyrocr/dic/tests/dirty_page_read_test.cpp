@@ -4,8 +4,8 @@
 // marks as the text layer writes them; Latin words of a fixed-pitch face at
 // 200 dpi; a worn 200-dpi page scanned again at 300 dpi with dust of 0.1 to
 // 0.4 mm over it; a clean page of marks under the same dust; and a
-// photograph, which holds no text. Skips when ImageMagick or a face is
-// missing.
+// photograph, which holds no text, and text set close beside one. Skips
+// when ImageMagick or a face is missing.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -232,6 +232,38 @@ TEST(DirtyPage, PhotographGivesNoText) {
     GTEST_SKIP() << "ImageMagick is missing";
   const std::u16string got = ReadPageText(bmp);
   EXPECT_TRUE(got.empty()) << Utf8(got);
+}
+
+// Two lines set 0.6 mm to the right of a photograph 30 mm high at 300 dpi
+// (dark above a light, blotched lower part) are read as text, and the
+// photograph alone still gives none. (Taken for one big glyph, the
+// photograph was read with the lines beside it: nothing of them was left.)
+TEST(DirtyPage, TextBesideAPhotographIsRead) {
+  Scratch s;
+  const std::string photo = s.dir + "/photo.pbm", text = s.dir + "/text.pbm", bmp = s.dir + "/page.bmp",
+                    alone = s.dir + "/alone.bmp";
+  const std::vector<std::string> lines = {"この説明は写真の", "右に置いた。"};
+  std::vector<std::string> set = CommonArgs("Noto-Sans-CJK-JP", "10.5");
+  for (const char* a : {"-interline-spacing", "20"}) set.push_back(a);
+  set.push_back("label:" + lines[0] + "\n" + lines[1]);
+  set.insert(set.end(), {"-monochrome", text});
+  if (s.dir.empty() ||
+      !RunTool({"convert", "-seed", "7", "-size", "500x360", "plasma:grey30-grey80", "-colorspace", "Gray", "-blur",
+                "0x2", "-threshold", "50%", photo}) ||
+      !RunTool(set))
+    GTEST_SKIP() << "ImageMagick or the face is missing";
+  for (const auto& [out, beside] : {std::pair{bmp, true}, std::pair{alone, false}}) {
+    std::vector<std::string> join = {"convert", "-background", "white", photo};
+    if (beside) join.insert(join.end(), {"-size", "7x1", "xc:white", text, "-gravity", "north", "+append"});
+    join.insert(join.end(), {"-bordercolor", "white", "-border", "100", "-units", "PixelsPerInch", "-density", "300",
+                             "-type", "bilevel", "BMP3:" + out});
+    ASSERT_TRUE(RunTool(join));
+  }
+  const std::u16string got = Read(bmp, true);
+  std::printf("beside a photograph: %s\n", Utf8(got).c_str());
+  EXPECT_LE(EditDistance(Joined(lines), got), 1) << Utf8(got);
+  const std::u16string none = Read(alone, true);
+  EXPECT_TRUE(none.empty()) << Utf8(none);
 }
 
 }  // namespace

@@ -51,6 +51,54 @@ bool GlyphRunOnThePage(const tagTYR_IMAGE& page, const LayRect& box, int f) {
   return black * 100 >= area * 15 && black * 100 <= area * 75 && white * 20 >= static_cast<int64_t>(inked.size());
 }
 
+// Whether the page's ink under a reduced box (reduction factor f) lies
+// mostly in broad masses, as in a photograph, rather than in strokes: a
+// glyph's ink is within a stroke's width of white across or down, so for
+// most of its black pixels the shorter of the two black runs through the
+// pixel is well under a fifth of the glyph's size (part, 5). A thresholded
+// photograph holds wide dark areas where both runs are long.
+bool InkInBroadMasses(const tagTYR_IMAGE& page, const LayRect& box, int f, int part) {
+  const int l = std::clamp(box.left * f, 0, page.width), r = std::clamp(box.right * f, 0, page.width);
+  const int t = std::clamp(box.top * f, 0, page.height), b = std::clamp(box.bottom * f, 0, page.height);
+  if (r <= l || b <= t || !page.bits) return false;
+  const int w = r - l, h = b - t;
+  const int broad = std::min(w, h) / part;
+  auto at = [&](int x, int y) {
+    const unsigned char* row = page.bits + static_cast<size_t>(y + t) * page.bytesPerRow;
+    return ((row[(x + l) >> 3] >> (7 - ((x + l) & 7))) & 1) != 0;
+  };
+  // Length of the horizontal black run through each pixel, then, column by
+  // column, the vertical runs of the pixels whose horizontal run is broad.
+  std::vector<int> across(static_cast<size_t>(w) * h, 0);
+  int64_t black = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w;) {
+      if (!at(x, y)) {
+        ++x;
+        continue;
+      }
+      int e = x;
+      while (e < w && at(e, y)) ++e;
+      for (int k = x; k < e; ++k) across[static_cast<size_t>(y) * w + k] = e - x;
+      black += e - x;
+      x = e;
+    }
+  int64_t massed = 0;
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h;) {
+      if (!across[static_cast<size_t>(y) * w + x]) {
+        ++y;
+        continue;
+      }
+      int e = y;
+      while (e < h && across[static_cast<size_t>(e) * w + x]) ++e;
+      if (e - y > broad)
+        for (int k = y; k < e; ++k) massed += across[static_cast<size_t>(k) * w + x] > broad;
+      y = e;
+    }
+  return black > 0 && massed * 2 > black;
+}
+
 }  // namespace
 
 extern "C" void TYRLayMoveCharBoxToDiagram(_PIXREC* lists, short size) {
@@ -192,7 +240,8 @@ void TYRLayout::DeleteDiagPixbox(tagTYR_IMAGE* image) {
       d = n;
       continue;
     }
-    // A big glyph returns to the characters; so does a run of glyphs that
+    // A big glyph returns to the characters (not a photograph of its size,
+    // whose ink lies in broad masses); so does a run of glyphs that
     // touch in the reduced image (bold type set close): as thick as a line
     // of text and four times as long or more, whatever its length. Dense
     // kanji run together black the reduced run almost wholly; the page
@@ -200,13 +249,56 @@ void TYRLayout::DeleteDiagPixbox(tagTYR_IMAGE* image) {
     const int s = std::min(d->width, d->height), l = std::max(d->width, d->height);
     const bool run = s > 0 && s < 51 && l >= 4 * s && fill >= 15 &&
                      (fill <= 75 || GlyphRunOnThePage(*image, *d, m_nFactor));
-    if (run || (fill >= 15 && fill <= 75 && s > 0 &&
-                ((s <= m_nMaxChar && s >= 51 && l / s == 1) || (s < 51 && l <= m_nW / 2)))) {
+    const bool glyphSized = fill >= 15 && fill <= 75 && s <= m_nMaxChar && s >= 51 && l / s == 1;
+    const bool photo = glyphSized && InkInBroadMasses(*image, *d, m_nFactor, 5);
+    if (photo) TakeInPieces(*d, *image);
+    if (run || (fill >= 15 && fill <= 75 && s > 0 && ((glyphSized && !photo) || (s < 51 && l <= m_nW / 2)))) {
       ListUnlink(diags, d);
       d->kind = kKindNone;
       ListPushHead(m_rec.list[kListChar], d);
     }
     d = n;
+  }
+}
+
+void TYRLayout::TakeInPieces(_BOXLIS& photo, const tagTYR_IMAGE& image) {
+  // The photograph's own box, not the one it grows to: text set close
+  // beside it stays out. Within a quarter of its size around it, a solid
+  // blob (a dark shape cut off by a light sky) is a piece of it too: ink
+  // massed across a third of its size, as no stroke of a bold glyph is,
+  // and no character of its size beside it or under it, as a bullet
+  // beside the photograph has in its line.
+  const LayRect own = photo;
+  const int reach = std::min(own.width, own.height) / 4;
+  LayRect near;
+  near.Set2(own.left - reach, own.top - reach, own.right + reach, own.bottom + reach);
+  _BOXLIS*& chars = m_rec.list[kListChar];
+  auto inLine = [&](const _BOXLIS& c) {
+    for (const _BOXLIS* o = chars; o; o = o->next) {
+      if (o == &c || o->Overlaps(own)) continue;
+      for (int across = 0; across < 2; ++across) {
+        // across: side by side in a line; otherwise one over the other in a column.
+        const int cs = across ? c.height : c.width, os = across ? o->height : o->width;
+        const int shared = across ? std::min(c.bottom, o->bottom) - std::max(c.top, o->top)
+                                  : std::min(c.right, o->right) - std::max(c.left, o->left);
+        const int gap = across ? std::max(c.left, o->left) - std::min(c.right, o->right)
+                               : std::max(c.top, o->top) - std::min(c.bottom, o->bottom);
+        if (os * 2 >= cs && os <= cs * 2 && shared * 2 >= std::min(cs, os) && gap <= std::max(cs, os)) return true;
+      }
+    }
+    return false;
+  };
+  std::vector<_BOXLIS*> pieces;
+  for (_BOXLIS* c = chars; c; c = c->next) {
+    if (!PairTest(*c, own)) continue;
+    const int cs = std::min(c->width, c->height), cl = std::max(c->width, c->height);
+    if (c->Overlaps(own) || (c->Overlaps(near) && cs >= 5 && cl <= 2 * cs &&
+                             InkInBroadMasses(image, *c, m_nFactor, 3) && !inLine(*c)))
+      pieces.push_back(c);
+  }
+  for (_BOXLIS* c : pieces) {
+    ListUnlink(chars, c);
+    MergeBox(&photo, c);
   }
 }
 

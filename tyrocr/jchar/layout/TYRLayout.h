@@ -155,6 +155,9 @@ class DLL_EXPORT TYRLayout : public TYRObject, public ITYRLayout {
   void DeleteDiagPixbox(tagTYR_IMAGE* image);
   bool FrameTest(const layout::_BOXLIS* d, layout::_BOXLIS* h, layout::_BOXLIS* v, int fill, int dens);
   bool HasDarkBand(const layout::_BOXLIS* d, bool horizontal) const;
+  // Moves into a photograph the pieces of it cut off from its largest part:
+  // the characters that overlap it and the solid blobs close around it.
+  void TakeInPieces(layout::_BOXLIS& photo, const tagTYR_IMAGE& image);
   layout::_REGN* GetDiagRegion(layout::_BOXLIS** list, layout::_REGN* parent);
   layout::_REGN* GetGeneralRegion(layout::_BOXLIS** list, layout::_REGN* parent, int kind);
   // ---- regions ----

@@ -1,6 +1,7 @@
 // Diagram handling, region discrimination, nesting and reading order.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "layout_fixture.h"
@@ -507,5 +508,45 @@ TEST_F(RegionsTest, ColumnsBrokenAtAFlatCharacterStayWholeAndBlocksReadFromTheRi
   }
   EXPECT_GT(v.front()->Left(), 600);  // the right block first
   EXPECT_LT(v.back()->Right(), 600);
+  TYR2FreeRegionInf(v.empty() ? nullptr : v[0]);
+}
+
+// A thresholded photograph 25 mm high at 300 dpi (its dark ground under a
+// wavy sky line, a dark disc cut off above it) with two lines of characters
+// 0.6 mm to its right. The photograph's ink lies in broad masses: it stays a
+// picture and takes in its disc (read before as a character of its own),
+// and the lines beside it stay text of their own.
+TEST_F(RegionsTest, APhotographBesideTextStaysAPictureWithItsPieces) {
+  Page p(1500, 560);
+  for (int x = 100; x < 580; ++x) {
+    const int sky = 260 + static_cast<int>(std::lround(100 * std::sin((x - 100) * 2 * M_PI / 130)));
+    p.Fill(x, sky, 1, 460 - sky);
+  }
+  for (int y = -20; y <= 20; ++y)
+    for (int x = -20; x <= 20; ++x)
+      if (x * x + y * y <= 400) p.Set(250 + x, 110 + y);
+  for (int line = 0; line < 2; ++line)
+    for (int i = 0; i < 8; ++i) {  // 田, strokes 4 pixels thick
+      const int x = 587 + i * 48, y = 140 + line * 80;
+      for (int k = 0; k < 3; ++k) p.Fill(x, y + k * 18, 40, 4), p.Fill(x + k * 18, y, 4, 40);
+    }
+  auto v = Analyse(lay, p);
+  int lines = 0, pictures = 0;
+  for (auto* r : v) {
+    SCOPED_TRACE(std::to_string(r->kind) + ": " + std::to_string(r->Left()) + "," + std::to_string(r->Top()) + "," +
+                 std::to_string(r->Right()) + "," + std::to_string(r->Bottom()));
+    if (r->kind == kKindPicture) {
+      ++pictures;
+      EXPECT_LE(r->Left(), 100);
+      EXPECT_LE(r->Top(), 90);  // the disc
+      EXPECT_LE(r->Right(), 584);
+    } else {
+      EXPECT_EQ(r->kind, kKindHori);
+      EXPECT_GE(r->Left(), 584);
+      lines += r->Top() <= 140 && r->Bottom() >= 260;
+    }
+  }
+  EXPECT_EQ(pictures, 1);
+  EXPECT_EQ(lines, 1);
   TYR2FreeRegionInf(v.empty() ? nullptr : v[0]);
 }
