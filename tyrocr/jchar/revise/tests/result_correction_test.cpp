@@ -161,7 +161,8 @@ struct Services : ResultServices {
   } turned{this};
   ITurnedRunReader* TurnedRunReader() override { return &turned; }
   void DeleteNotSpecifiedClass(_TYRCandInf*) override { Step("classes"); }
-  IItalicReader* ItalicReader() override { return nullptr; }
+  IItalicReader* italicReader = nullptr;
+  IItalicReader* ItalicReader() override { return italicReader; }
   IDigitReader* DigitReader() override { return nullptr; }
   IClassReader* ClassReader() override { return nullptr; }
   ILatinReader* LatinReader() override { return nullptr; }
@@ -197,6 +198,23 @@ TEST_F(ResultCorrection, SequenceAndEngineFaults) {
   _TYRCandInf* kept = Chain(u"あい");
   EXPECT_EQ(Text(CorrectResult(g, kept, true)), u"あい");
   EXPECT_FALSE(g.saved);
+
+  // A re-reading that runs out of memory fails the reading (the chain is
+  // freed), the modes given back first.
+  struct NoMemory : IItalicReader {
+    _TYRCandInf* ReadUpright(const TYR::ITYRRect&, int) override { throw TYRException(1); }
+  } noMemory;
+  Services m;
+  m.italicReader = &noMemory;
+  _TYRCandInf* unsure = Chain(u"xyz", 950);
+  Own(unsure, nullptr);  // the correction frees it
+  try {
+    CorrectResult(m, unsure, true);
+    ADD_FAILURE() << "no failure";
+  } catch (const TYR::ITYRException& e) {
+    EXPECT_EQ(e.No(), 1);
+  }
+  EXPECT_FALSE(m.saved);
 
   Services empty;
   EXPECT_EQ(CorrectResult(empty, nullptr, true), nullptr);
