@@ -3,8 +3,9 @@
 // a status function answers 1, the others their failure value (a pointer
 // null), and the thread's last error is 1; nothing leaves as an exception.
 // The program links the libraries as callers do and replaces the run-time's
-// operator new, so that the chosen allocation fails wherever it is made,
-// in a container or in the engine's memory manager alike.
+// operator new (FailingAllocators.h), so that the chosen allocation fails
+// wherever it is made, in a container or in the engine's memory manager
+// alike.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -27,49 +28,6 @@
 #include "velko/core/IMem.h"
 #include "velko/core/MemFaultInjection.h"
 #include "zq/tyr_candinf.h"
-
-// The run-time's new, failing where the test chooses (velko's count).
-namespace {
-void* Allocate(std::size_t size, std::size_t alignment = 0) {
-  if (velko::TakeInjectedFailure()) throw std::bad_alloc();
-  if (size == 0) size = 1;
-  void* p = alignment > alignof(std::max_align_t) ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
-                                                  : std::malloc(size);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-void* AllocateOrNull(std::size_t size, std::size_t alignment = 0) noexcept {
-  try {
-    return Allocate(size, alignment);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-}  // namespace
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return AllocateOrNull(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return AllocateOrNull(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return AllocateOrNull(n, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return AllocateOrNull(n, static_cast<std::size_t>(a));
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 using drawnpage::kGothic;
