@@ -798,7 +798,7 @@ class MemoryAnswers : public ::testing::Test {
     ASSERT_NE(Lib().handle(), nullptr);
     c_.page = drawnpage::Draw({u"東京大阪の天気", u"今日は晴れです。", u"", u"", u"東京", u"大阪"}, kWidth, kHeight);
     ASSERT_FALSE(c_.page.dib.empty());
-    DrawTable();
+    drawnpage::DrawTable(c_.page);
     c_.dib = c_.page.Header();
     c_.bits = c_.page.Bits();
     c_.dir = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "memory-answers");
@@ -839,20 +839,6 @@ class MemoryAnswers : public ::testing::Test {
     if (c_.e != nullptr) TYRReleaseEngine(c_.e);
     platform::DeleteTree(c_.dir);
   }
-  // A ruled table of two rows and two columns around the last two lines.
-  void DrawTable() {
-    auto* h = c_.page.Header();
-    uint8_t* bits = c_.page.dib.data() + sizeof(BITMAPINFOHEADER) + 256 * 4;
-    const int stride = (h->biWidth + 3) & ~3;
-    auto ink = [&](int x0, int y0, int x1, int y1) {
-      for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) bits[static_cast<size_t>(h->biHeight - 1 - y) * stride + x] = 0;
-    };
-    const int left = 40, right = 720, top = 385, middle = 484, bottom = 580, split = 380;
-    for (int y : {top, middle, bottom}) ink(left, y, right, y + 2);
-    for (int x : {left, split, right}) ink(x, top, x + 2, bottom + 2);
-  }
-
   // Runs a row: once to count its allocations, then with the first, the
   // middle and the last of them failing.
   void Check(const Row& row) {

@@ -80,21 +80,6 @@ std::vector<uint8_t> ColourPage(const drawnpage::Page& grey, double degrees) {
   return dib;
 }
 
-// A ruled table of two rows and one column split in two around the last
-// two lines (drawn into the grey page).
-void DrawTable(drawnpage::Page& page) {
-  auto* h = page.Header();
-  uint8_t* bits = page.dib.data() + sizeof(BITMAPINFOHEADER) + 256 * 4;
-  const int stride = (h->biWidth + 3) & ~3;
-  auto ink = [&](int x0, int y0, int x1, int y1) {
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) bits[static_cast<size_t>(h->biHeight - 1 - y) * stride + x] = 0;
-  };
-  const int left = 40, right = 720, top = 385, middle = 484, bottom = 580, split = 380;
-  for (int y : {top, middle, bottom}) ink(left, y, right, y + 2);
-  for (int x : {left, split, right}) ink(x, top, x + 2, bottom + 2);
-}
-
 // What a call gave back, written out so that two readings compare.
 std::string Records(const _TYR_CandInf* list) {
   std::string s;
@@ -260,7 +245,7 @@ class RecognitionSweep : public ::testing::Test {
     drawnpage::Page grey =
         drawnpage::Draw({u"東京大阪の天気", u"今日は晴れです。", u"トウキョウ タロウ", u"", u"東京", u"大阪"}, kWidth, kHeight);
     ASSERT_FALSE(grey.dib.empty());
-    DrawTable(grey);
+    drawnpage::DrawTable(grey);
     c_.level = ColourPage(grey, 0);
     c_.slanted = ColourPage(grey, 1.5);
     ASSERT_EQ(Gate<int(int)>("TYRInitJCharRecog")(0), 0);
@@ -273,8 +258,11 @@ class RecognitionSweep : public ::testing::Test {
   // One call: cleanly, then with each allocation of the sample failing.
   void Sweep(const Call& call) {
     SCOPED_TRACE(call.name);
-    auto run = [&](long failAt, long* counted, bool* met, bool* inNew, int* lastError) {
-      call.before(c_);
+    // A call; `fresh` sets its page first (the call after a failed one
+    // reads the page as the failed one left it, as a caller's next call
+    // does).
+    auto run = [&](long failAt, long* counted, bool* met, bool* inNew, int* lastError, bool fresh = true) {
+      if (fresh) call.before(c_);
       TYRResetLastExNo(nullptr);
       failing::FailAllocationAt(failAt);
       call.run(c_);
@@ -307,7 +295,7 @@ class RecognitionSweep : public ::testing::Test {
       EXPECT_EQ(r.status, 1) << "allocation " << at << (inNew ? " (new)" : " (memory manager)");
       EXPECT_EQ(lastError, 1) << "allocation " << at;
       if (!call.listOnFailure) EXPECT_TRUE(r.text.empty()) << "allocation " << at;
-      const Reading again = run(0, &counted, &met, &inNew, &lastError);
+      const Reading again = run(0, &counted, &met, &inNew, &lastError, false);
       EXPECT_EQ(again.status, 0) << "after allocation " << at;
       EXPECT_EQ(again.text, clean.text) << "after allocation " << at;
     }
