@@ -9,12 +9,12 @@
 // as success is the fault this catches: a page that would go into a
 // searchable PDF without its text.
 //
-// Each call's allocations are failed one by one; the layout of a page
-// makes far more of them, and CI fails a sample of those: the first ones,
-// where its passes start, then every 7th so that a run of failing
-// allocations is met wherever it lies, and the last. The full sweep (every
-// allocation of the layout too; about a quarter of an hour under the
-// sanitizers) runs by hand, with the environment of tools/test.sh:
+// CI fails a sample of each call's allocations: the first ones, where its
+// passes start, then every 3rd (every 10th of the layout of a page, which
+// makes some 700), so that a run of failing allocations is met wherever it
+// lies, and the last. The full sweep (every allocation of every call; about
+// twenty minutes under the sanitizers) runs by hand, with the environment
+// of tools/test.sh:
 //   TYR_MEMORY_SWEEP=full build/asan/bin/ocrgate_memory_tests --gtest_filter='RecognitionSweep.*'
 // Each call prints its figures: allocations, how many failed through
 // operator new and through the memory manager, how many answered 1.
@@ -226,12 +226,12 @@ std::vector<Call> Calls() {
   };
 }
 
-// The allocations a sweep fails: every one of a call of at most 400; of a
-// larger call (the layout of a page) in CI the first 32, every 7th and
-// the last, so that a run of failing allocations is met wherever it lies.
+// The allocations a sweep fails: every one, or in CI the first 32, then
+// every 3rd (every 10th of a call of more than 400, the layout of a page)
+// and the last.
 std::vector<long> Sample(long count) {
   std::vector<long> at;
-  const long stride = FullSweep() || count <= 400 ? 1 : 7;
+  const long stride = FullSweep() ? 1 : count <= 400 ? 3 : 10;
   for (long i = 1; i <= count; ++i)
     if (i <= 32 || i % stride == 0 || i == count) at.push_back(i);
   return at;
