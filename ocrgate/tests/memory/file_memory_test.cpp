@@ -193,9 +193,11 @@ TEST_F(FileMemory, LoadersAnswerAFailedAllocationAsMemory) {
 TEST_F(FileMemory, FailedSavesLeaveNothingBehind) {
   const std::string tiff = Saved("binary.tif", TYR_IMAGE_TIFF);  // a page the binary save appends to
   const std::string bmp = Saved("page.bmp", TYR_IMAGE_BMP);
-  const std::u16string tiff16 = Wide(tiff), bmp16 = Wide(bmp);
+  const std::string jpeg = Saved("page.jpg", TYR_IMAGE_JPEG);
+  const std::u16string tiff16 = Wide(tiff), bmp16 = Wide(bmp), jpeg16 = Wide(jpeg);
   SaveSweep("binary TIFF", tiff, [&] { return TYRSaveBinaryToFile(e_, tiff16.c_str(), TYR_IMAGE_TIFF); });
   SaveSweep("BMP", bmp, [&] { return TYRSaveImageToFile(e_, bmp16.c_str(), TYR_IMAGE_BMP); });
+  SaveSweep("JPEG", jpeg, [&] { return TYRSaveImageToFile(e_, jpeg16.c_str(), TYR_IMAGE_JPEG); });
 }
 
 }  // namespace
