@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -24,6 +25,9 @@ extern "C" {
 void* __interceptor_malloc(size_t size);
 void* __interceptor_calloc(size_t count, size_t size);
 void* __interceptor_realloc(void* block, size_t size);
+FILE* __interceptor_fopen(const char* path, const char* mode);
+FILE* __interceptor_fopen64(const char* path, const char* mode);
+FILE* __interceptor_fdopen(int fd, const char* mode);
 #define FAILING_REAL(name) __interceptor_##name
 #else
 void* __libc_malloc(size_t size);
@@ -96,6 +100,19 @@ extern "C" {
 FAILING_EXPORTED void* malloc(size_t size) { return TakeHeapFailure() ? nullptr : FAILING_REAL(malloc)(size); }
 FAILING_EXPORTED void* calloc(size_t count, size_t size) { return TakeHeapFailure() ? nullptr : FAILING_REAL(calloc)(count, size); }
 FAILING_EXPORTED void* realloc(void* block, size_t size) { return TakeHeapFailure() ? nullptr : FAILING_REAL(realloc)(block, size); }
+// A stream is an allocation of the C library, whose own calls of malloc
+// do not reach the program's: opening one counts as one.
+#ifdef FAILING_UNDER_ASAN
+FAILING_EXPORTED FILE* fopen(const char* path, const char* mode) {
+  return TakeHeapFailure() ? nullptr : FAILING_REAL(fopen)(path, mode);
+}
+FAILING_EXPORTED FILE* fopen64(const char* path, const char* mode) {
+  return TakeHeapFailure() ? nullptr : FAILING_REAL(fopen64)(path, mode);
+}
+FAILING_EXPORTED FILE* fdopen(int fd, const char* mode) {
+  return TakeHeapFailure() ? nullptr : FAILING_REAL(fdopen)(fd, mode);
+}
+#endif
 }
 
 // Blocks the libraries lose when one of their own allocations fails (the

@@ -6,8 +6,9 @@
 //   failed new throws std::bad_alloc;
 // - the C heap (malloc, calloc, realloc) has a count of its own, over every
 //   allocation of the calling thread, the libraries' included (libtiff,
-//   libjpeg, the C library's fopen): a failed one answers null with errno
-//   ENOMEM, as an exhausted heap does.
+//   libjpeg), and the opening of a stream (fopen, fdopen; under the
+//   address sanitizer): a failed one answers null with errno ENOMEM, as
+//   an exhausted heap does.
 #pragma once
 
 namespace failing {
