@@ -28,8 +28,10 @@
 #include "dic/tests/flat_page_reader.h"
 #include "engine/TYRFlat.h"
 #include "engine/TYRFlatFunctions.h"
+#include "engine/TYRLoadImageFile.h"
 #include "jchar/layout/LayoutTypes.h"
 #include "jchar/table/TYRTableRecords.h"
+#include "velko/image/TYRDib.h"
 
 extern "C" {
 void* __libc_malloc(size_t size);
@@ -128,10 +130,16 @@ int main(int argc, char** argv) {
   if (TYRGetEngine(&engine, TYR_LANG_JAPANESE, 0, nullptr, nullptr) != 0) return 2;
   const std::string path = argv[1];
   const std::u16string path16(path.begin(), path.end());
-  if (TYRSetBmpFile(engine, path16.c_str(), 1) != 0) {
+  BITMAPINFOHEADER* dib = nullptr;
+  if (TYRLoadImageEx(engine, path16.c_str(), 0, &dib, nullptr) != 0 || dib == nullptr) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 2;
   }
+  // Each reading starts with the page set anew, as a caller's page does
+  // (the engine keeps what it learns of a page until the next is set).
+  const unsigned char* bits = GetDIBBitsPtr(dib);
+  auto page = [&] { return TYRSetBmp(engine, dib, bits) == 0; };
+  if (!page()) return 2;
   constexpr size_t kRoom = 1 << 20;  // characters a reading may hold without allocating
   PageReading clean, r, again;
   for (PageReading* p : {&clean, &r, &again}) p->text.reserve(kRoom);
@@ -147,6 +155,7 @@ int main(int argc, char** argv) {
   const long step = argc > 4 ? std::max(std::atol(argv[4]), 1L) : 1;
   long failed = 0, answered = 0, same = 0, fewer = 0, other = 0, codes = 0, after = 0;
   for (long at = from; at <= to; at += step) {
+    if (!page()) return 2;
     TYRResetLastExNo(nullptr);
     FailAt(at);
     Read(engine, width, height, &r);
@@ -172,7 +181,7 @@ int main(int argc, char** argv) {
       continue;
     }
     ++answered;
-    Read(engine, width, height, &again);
+    Read(engine, width, height, &again);  // on the page as the failed reading left it
     if (again.status != 0 || again.text != clean.text) {
       ++after;
       std::printf("allocation %ld: the clean reading after it answered %d with %zu characters\n", at, again.status,
@@ -184,6 +193,7 @@ int main(int argc, char** argv) {
               "text, %ld other codes, %ld clean readings after a failure that differ\n",
               argv[1], Characters(clean.text), allocations, from, to, step, failed, answered, same, fewer, other, codes,
               after);
+  TYRFreeBmp(engine, dib);
   TYRReleaseEngine(engine);
   return fewer + other + codes + after == 0 ? 0 : 1;
 }
