@@ -12,9 +12,12 @@
 // CI fails a sample of each call's allocations: the first ones, where its
 // passes start, then every 3rd (every 10th of the layout of a page, which
 // makes some 700), so that a run of failing allocations is met wherever it
-// lies, and the last. The full sweep (every allocation of every call; about
-// twenty minutes under the sanitizers) runs by hand, with the environment
-// of tools/test.sh:
+// lies, and the last; and it reads cleanly again after the first failed
+// call and every 5th after it (the clean reading costs a whole call, a
+// failed one only the part before its failure). The full sweep (every
+// allocation of every call, each failed one read again; about an hour
+// under the sanitizers, most of it the layout) runs by hand, with the
+// environment of tools/test.sh:
 //   TYR_MEMORY_SWEEP=full build/asan/bin/ocrgate_memory_tests --gtest_filter='RecognitionSweep.*'
 // Each call prints its figures: allocations, how many failed through
 // operator new and through the memory manager, how many answered 1.
@@ -295,6 +298,7 @@ class RecognitionSweep : public ::testing::Test {
       EXPECT_EQ(r.status, 1) << "allocation " << at << (inNew ? " (new)" : " (memory manager)");
       EXPECT_EQ(lastError, 1) << "allocation " << at;
       if (!call.listOnFailure) EXPECT_TRUE(r.text.empty()) << "allocation " << at;
+      if (!FullSweep() && answered % 5 != 1) continue;
       const Reading again = run(0, &counted, &met, &inNew, &lastError, false);
       EXPECT_EQ(again.status, 0) << "after allocation " << at;
       EXPECT_EQ(again.text, clean.text) << "after allocation " << at;
