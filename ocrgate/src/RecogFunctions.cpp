@@ -108,9 +108,12 @@ DLL_EXPORT int TYRColorPartCharRecog(void*, _TYR_RECT* rect, uint32_t direction,
       if (int status = flat::TYRInitPartCharRecog(g_pEngine, rect, d == 0); status != 0) return status;
     }
     int next = *state;
-    const int status = flat::TYRPartCharRecog(g_pEngine, &next);
+    int status = flat::TYRPartCharRecog(g_pEngine, &next);
     *state = static_cast<int16_t>(next);
-    if (status != 0 || next == -1) ListCall(out, term);
+    if (status != 0 || next == -1) {
+      const int ended = ListCall(out, term);
+      if (status == 0) status = ended;  // a list that could not be made is no empty reading
+    }
     return status;
   });
 }

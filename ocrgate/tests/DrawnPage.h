@@ -81,4 +81,19 @@ inline Page Draw(const std::vector<std::u16string>& lines, int width, int height
   return page;
 }
 
+// A ruled table of two rows and two columns (x 40 to 722, y 385 to 582)
+// around the fifth and sixth lines of a drawn page.
+inline void DrawTable(Page& page) {
+  auto* h = page.Header();
+  uint8_t* bits = page.dib.data() + sizeof(BITMAPINFOHEADER) + 256 * 4;
+  const int stride = (h->biWidth + 3) & ~3;
+  auto ink = [&](int x0, int y0, int x1, int y1) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) bits[static_cast<size_t>(h->biHeight - 1 - y) * stride + x] = 0;
+  };
+  const int left = 40, right = 720, top = 385, middle = 484, bottom = 580, split = 380;
+  for (int y : {top, middle, bottom}) ink(left, y, right, y + 2);
+  for (int x : {left, split, right}) ink(x, top, x + 2, bottom + 2);
+}
+
 }  // namespace drawnpage

@@ -90,11 +90,23 @@ int Refusal(const char* from, const char* to) {
   return 0;
 }
 
+// Nothing armed: the calls are the plain ones and allocate nothing, as in
+// a build without the seams (a test that fails allocations meets only
+// the helpers' own).
+bool Idle() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_fatVolume.empty() && g_record == nullptr && g_syncError == 0 && g_refusing.empty();
+}
+
 }  // namespace
 
-int ChangeMode(int fd, mode_t mode) { return OnFatVolume(PathOf(fd)) ? Fail(EPERM) : ::fchmod(fd, mode); }
+int ChangeMode(int fd, mode_t mode) {
+  if (Idle()) return ::fchmod(fd, mode);
+  return OnFatVolume(PathOf(fd)) ? Fail(EPERM) : ::fchmod(fd, mode);
+}
 
 int Link(const char* from, const char* to) {
+  if (Idle()) return ::link(from, to);
   if (const int refused = Refusal(from, to)) return Fail(refused);
   if (AcrossVolume(from, to)) return Fail(EXDEV);
   if (OnFatVolume(to)) return Fail(EPERM);
@@ -104,6 +116,7 @@ int Link(const char* from, const char* to) {
 }
 
 int Rename(const char* from, const char* to) {
+  if (Idle()) return ::rename(from, to);
   if (const int refused = Refusal(from, to)) return Fail(refused);
   if (AcrossVolume(from, to)) return Fail(EXDEV);
   const int rc = ::rename(from, to);
@@ -112,6 +125,7 @@ int Rename(const char* from, const char* to) {
 }
 
 int RenameExclusive(const char* from, const char* to) {
+  if (Idle()) return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
   if (const int refused = Refusal(from, to)) return Fail(refused);
   if (AcrossVolume(from, to)) return Fail(EXDEV);
   if (OnFatVolume(to)) return Fail(EINVAL);
@@ -121,6 +135,7 @@ int RenameExclusive(const char* from, const char* to) {
 }
 
 int SyncFolder(int fd, const char* folder) {
+  if (Idle()) return ::fsync(fd);
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_syncError != 0 && g_syncsBeforeFailing-- <= 0) return Fail(g_syncError);

@@ -23,7 +23,15 @@ int CreateUniqueFile(const std::string& folder, const std::string& prefix, const
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back('\0');
   int fd = mkstemps(buf.data(), static_cast<int>(suffix.size()));
-  if (fd >= 0 && path) *path = buf.data();
+  if (fd >= 0 && path) {
+    try {
+      *path = buf.data();
+    } catch (...) {  // a file whose name cannot be handed back is not left behind
+      ::unlink(buf.data());
+      ::close(fd);
+      throw;
+    }
+  }
   return fd;
 }
 

@@ -177,11 +177,17 @@ class DLL_EXPORT IEngineImp : public TYRObject, public IEngineBase {
   // when none was found. The mask's size fields are clipped to the page.
   static int GetColorFromImage(IEngineImp* engine, int x, int y, TYR::tagTYR_IMAGE* mask, unsigned* colour);
   static int GetColorFromRect(IEngineImp* engine, const TYR::ITYRRect* rect, unsigned* colour, char mode);
+  // GetColorFromRect for the engine's own results: true with the colour,
+  // false when none was found (the caller's default applies). A 1-bit
+  // image that could not be made for want of memory raises the memory
+  // failure: a default stored as if it had been read would hide it.
+  static bool ColourInRect(IEngineImp* engine, const TYR::ITYRRect* rect, unsigned* colour, char mode);
   // The colour of one page pixel (inside the page); false for a depth that
   // cannot be sampled.
   static bool SamplePixel(const CDib& page, int x, int y, unsigned* colour);
   // Gives the characters of a chain a few shared colours: 0, 2 for a null
-  // chain. It allocates nothing.
+  // chain. It allocates nothing itself; a page whose 1-bit image cannot be
+  // made for want of memory raises the memory failure (ColourInRect).
   int ClusterCharColors(TYR::tagITYRCandInf* chain, bool reverse);
 
   int GetImageSizeLimit() const { return m_nImageSize; }

@@ -2,9 +2,12 @@
 // mask or inside a rectangle, the snapping of near-grey colours to black or
 // white, and the clustering that gives the characters of a recognition
 // result a few shared colours. Colours are 0x00BBGGRR. Sampling never
-// throws: -1 means that no colour was found and every caller has a default.
+// throws: -1 means that no colour was found and every caller has a default;
+// the memory code 1 means that the 1-bit image could not be made, which
+// the engine's own callers (ColourInRect) raise as the memory failure.
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <numeric>
 
 #include "engine/EngineColour.h"
@@ -132,6 +135,8 @@ int IEngineImp::GetColorFromRect(IEngineImp* engine, const TYR::ITYRRect* rect, 
     mask = engine->m_mng.m_bCurrentImage ? page->GetCurrentImage() : page->GetBinaryImage();
   } catch (const TYR::ITYRException& e) {
     return e.No();
+  } catch (const std::bad_alloc&) {
+    return TYRException(1).No();  // the memory code, as the memory manager's own failure
   } catch (...) {
     return -1;
   }
@@ -157,6 +162,12 @@ int IEngineImp::GetColorFromRect(IEngineImp* engine, const TYR::ITYRRect* rect, 
   if (sums.n == 0) return -1;
   *colour = sums.Mean();
   return 0;
+}
+
+bool IEngineImp::ColourInRect(IEngineImp* engine, const TYR::ITYRRect* rect, unsigned* colour, char mode) {
+  const int found = GetColorFromRect(engine, rect, colour, mode);
+  if (found == 1) throw TYRException(1, u"IEngineImp::GetColorFromRect", __FILE__, __LINE__);
+  return found == 0;
 }
 
 unsigned SnapColor(unsigned colour, bool reverse) {
@@ -185,7 +196,7 @@ int IEngineImp::ClusterCharColors(TYR::tagITYRCandInf* chain, bool reverse) {
   centre[0] = kBlack;
   for (TYR::tagITYRCandInf* r = chain; r != nullptr; r = r->next) {
     unsigned c = 0;
-    if (GetColorFromRect(this, r, &c, 0) != 0) c = fallback;
+    if (!ColourInRect(this, r, &c, 0)) c = fallback;
     r->clr = static_cast<int32_t>(c);
     if (Red(c) + Green(c) + Blue(c) < 765) centre[0] = c;
   }

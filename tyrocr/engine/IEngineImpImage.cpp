@@ -38,7 +38,7 @@ void SaveBinaryTiff(IMem* mem, ITYRImage10* image, const char* path, tagTYRImage
 void WriteJpeg(IMem* mem, const char* path, const BITMAPINFOHEADER* dib, const unsigned char* bits) {
   TYRAtomicFile out(path);
   FILE* f = out.Ok() ? out.Stream() : nullptr;
-  if (f == nullptr) TYR_THROW(1537, u"Failed to open the image file");
+  if (f == nullptr) TYR_THROW(TYRFileFailureCode(1537), u"Failed to open the image file");
   if (!TYRWriteJPG(mem, f, 70, false, dib, bits) || !out.Commit()) TYR_THROW(1544, u"Failed to create jpeg file.\n");
 }
 }  // namespace

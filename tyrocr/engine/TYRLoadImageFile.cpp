@@ -1,16 +1,16 @@
 #include "engine/TYRLoadImageFile.h"
 
+#include "engine/TYRFlatFrame.h"
 #include "velko/core/TYRException.h"
 
 int TYRLoadImageEx(void* engine, const char16_t* path, int page, BITMAPINFOHEADER** out, tagTYR_IMGEXTRA* extra) {
   if (engine == nullptr || out == nullptr) return 2;
   *out = nullptr;
   int count = 0;
-  try {
-    *out = static_cast<TYR::TYREngine*>(engine)->LoadImageA(path, page, &count);
-  } catch (const TYR::ITYRException& e) {
-    return e.No();
-  }
+  // An engine exception gives its code, a failed allocation anywhere the
+  // memory code.
+  const int status = tyrflat::Guard([&] { *out = static_cast<TYR::TYREngine*>(engine)->LoadImageA(path, page, &count); });
+  if (status != 0) return status;
   if (*out != nullptr && extra != nullptr) {
     extra->xResolution = ((*out)->biXPelsPerMeter + 50) / 100;
     extra->yResolution = ((*out)->biYPelsPerMeter + 50) / 100;

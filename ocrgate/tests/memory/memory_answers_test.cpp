@@ -3,8 +3,9 @@
 // a status function answers 1, the others their failure value (a pointer
 // null), and the thread's last error is 1; nothing leaves as an exception.
 // The program links the libraries as callers do and replaces the run-time's
-// operator new, so that the chosen allocation fails wherever it is made,
-// in a container or in the engine's memory manager alike.
+// operator new (FailingAllocators.h), so that the chosen allocation fails
+// wherever it is made, in a container or in the engine's memory manager
+// alike.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -27,49 +28,6 @@
 #include "velko/core/IMem.h"
 #include "velko/core/MemFaultInjection.h"
 #include "zq/tyr_candinf.h"
-
-// The run-time's new, failing where the test chooses (velko's count).
-namespace {
-void* Allocate(std::size_t size, std::size_t alignment = 0) {
-  if (velko::TakeInjectedFailure()) throw std::bad_alloc();
-  if (size == 0) size = 1;
-  void* p = alignment > alignof(std::max_align_t) ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
-                                                  : std::malloc(size);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-void* AllocateOrNull(std::size_t size, std::size_t alignment = 0) noexcept {
-  try {
-    return Allocate(size, alignment);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-}  // namespace
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return AllocateOrNull(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return AllocateOrNull(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return AllocateOrNull(n, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return AllocateOrNull(n, static_cast<std::size_t>(a));
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 using drawnpage::kGothic;
@@ -840,7 +798,7 @@ class MemoryAnswers : public ::testing::Test {
     ASSERT_NE(Lib().handle(), nullptr);
     c_.page = drawnpage::Draw({u"東京大阪の天気", u"今日は晴れです。", u"", u"", u"東京", u"大阪"}, kWidth, kHeight);
     ASSERT_FALSE(c_.page.dib.empty());
-    DrawTable();
+    drawnpage::DrawTable(c_.page);
     c_.dib = c_.page.Header();
     c_.bits = c_.page.Bits();
     c_.dir = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "memory-answers");
@@ -881,20 +839,6 @@ class MemoryAnswers : public ::testing::Test {
     if (c_.e != nullptr) TYRReleaseEngine(c_.e);
     platform::DeleteTree(c_.dir);
   }
-  // A ruled table of two rows and two columns around the last two lines.
-  void DrawTable() {
-    auto* h = c_.page.Header();
-    uint8_t* bits = c_.page.dib.data() + sizeof(BITMAPINFOHEADER) + 256 * 4;
-    const int stride = (h->biWidth + 3) & ~3;
-    auto ink = [&](int x0, int y0, int x1, int y1) {
-      for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) bits[static_cast<size_t>(h->biHeight - 1 - y) * stride + x] = 0;
-    };
-    const int left = 40, right = 720, top = 385, middle = 484, bottom = 580, split = 380;
-    for (int y : {top, middle, bottom}) ink(left, y, right, y + 2);
-    for (int x : {left, split, right}) ink(x, top, x + 2, bottom + 2);
-  }
-
   // Runs a row: once to count its allocations, then with the first, the
   // middle and the last of them failing.
   void Check(const Row& row) {

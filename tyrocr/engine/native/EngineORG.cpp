@@ -19,6 +19,7 @@
 #include "preproc/skew/TextSkew.h"
 #include "velko/core/ITYRConst.h"
 #include "velko/core/IMem.h"
+#include "velko/core/MemoryFailure.h"
 #include "velko/core/TYRException.h"
 #include "velko/debug/ITYRDebug.h"
 #include "velko/image/ITYRImage.h"
@@ -270,6 +271,10 @@ double IEngineORG::MeasurePageSkew(ITYRImage10* image) {
     angle = quick.found ? quick.radians : Detector()->DetectSkew(image, nullptr);
   } catch (const TYR::ITYRException& e) {
     if (e.No() == 525) throw;
+    // A measure given up for want of memory is no level page: it fails the
+    // call (and the page keeps no angle), else a skewed page would be laid
+    // out and read as it lies.
+    TYRRethrowMemoryFailure();
     return 0;
   }
   if (ITYRDebug* log = TYRLoggerAbove(2)) log->FLog("PageSkew:%lf\n", angle);

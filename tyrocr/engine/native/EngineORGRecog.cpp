@@ -198,7 +198,14 @@ TYR::tagITYRCandInf* IEngineORG::TermPartCharRecog(bool flag) {
   try {
     slope = m_pPartSeg->GetLineSlope();
     chain = m_pPartSeg->TermPartCharRecog(flag, kPostProcess);
-  } catch (const TYR::ITYRException&) {
+  } catch (const TYR::ITYRException& e) {
+    if (e.No() == 1) {  // no result for want of memory is a failure, not an empty reading
+      FreePartCopy();
+      throw;
+    }
+  } catch (...) {
+    FreePartCopy();
+    throw;
   }
   FreePartCopy();
   if (m_dPartAngle != 0) engine::StraightFrame::ToPage(chain, m_dPartAngle, m_nPartWidth, m_nPartHeight);
@@ -236,7 +243,7 @@ TYR::tagITYRCandInf* IEngineORG::RecogLine(const TYR::ITYRRect* rect, bool horiz
       if (r->IsCR()) continue;
       const bool reverse = image->IsReverseRect(*r);
       unsigned colour = 0;
-      if (GetColorFromRect(this, r, &colour, 0) != 0) colour = reverse ? 0xFFFFFF : 0;
+      if (!ColourInRect(this, r, &colour, 0)) colour = reverse ? 0xFFFFFF : 0;
       r->clr = static_cast<int32_t>(SnapColor(colour, reverse));
     }
   } catch (...) {

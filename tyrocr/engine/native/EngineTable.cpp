@@ -246,7 +246,7 @@ int IEngineTbl::SetColorHyou(TYR_TABLECTL** tablePtr, const TYR::tagTYR_IMAGE* i
       else
         strip.Set2(std::max(t->x + std::min(l.x0, l.x1), 0), std::max(t->y + l.y0, 0),
                    t->x + std::max(l.x0, l.x1) + 1, t->y + l.y0 + 1);
-      if (GetColorFromRect(this, &strip, &c, 0) != 0) c = lineDefault;
+      if (!ColourInRect(this, &strip, &c, 0)) c = lineDefault;
     } else {
       LineMask mask;
       if (image == nullptr || !MakeLineMask(*image, t->x, t->y, l, mask) ||
@@ -345,7 +345,7 @@ int IEngineTbl::SetColorCell(TYR_TABLECTL** tablePtr, bool reverse) {
       TYR::ITYRRect r;
       r.Set2(t->x + cell->x, t->y + cell->y, t->x + cell->x + cell->width, t->y + cell->y + cell->height);
       unsigned c = 0;
-      if (GetColorFromRect(this, &r, &c, 2) != 0) c = reverse ? kBlack : kWhite;
+      if (!ColourInRect(this, &r, &c, 2)) c = reverse ? kBlack : kWhite;
       StoreColour(cell->colour, c);
     }
   }

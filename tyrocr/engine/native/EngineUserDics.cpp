@@ -110,7 +110,7 @@ void IEngineORG::AddUserPtn(const TYR::ITYRRect* rect, char16_t code) {
                     std::min(page->height, rect->Bottom()));
   if (ink.Width() <= 0 || ink.Height() <= 0 || !TyrGetCircumRect(page, &ink)) TYR_THROW(514, u"TYRPtnDic::ADD(), 4");
   unsigned colour = 0;
-  if (GetColorFromRect(this, &ink, &colour, 0) < 0) colour = 0;
+  if (!ColourInRect(this, &ink, &colour, 0)) colour = 0;
   patterns->ADD(page, &ink, code, static_cast<int>(colour));
 }
 

@@ -59,7 +59,7 @@ TYR::tagITYRCandInf* IEngineTess::RecogRect(const TYR::ITYRRect* rect, int pageS
       // The colour of the text under the first record.
       const bool reverse = image->IsReverseRect(*chain);
       unsigned colour = 0;
-      if (GetColorFromRect(this, chain, &colour, 0) == -1) colour = reverse ? 0xFFFFFFu : 0u;
+      if (!ColourInRect(this, chain, &colour, 0)) colour = reverse ? 0xFFFFFFu : 0u;
       chain->clr = static_cast<int32_t>(SnapColor(colour, reverse));
     } catch (...) {
       TYR2FreeCandInf(chain);

@@ -1,6 +1,7 @@
 #include "jchar/revise/ItalicRuns.h"
 
 #include <algorithm>
+#include <new>
 
 #include "velko/core/TYRException.h"
 
@@ -59,7 +60,8 @@ _TYRCandInf* RecogItalicRun(IItalicReader& reader, const TYR::ITYRRect& runRect,
   return chain;
 }
 
-_TYRCandInf* ReadItalicRuns(bool& italic, int minCharSize, IItalicReader& reader, _TYRCandInf* chain) {
+_TYRCandInf* ReadItalicRuns(bool& italic, int minCharSize, IItalicReader& reader, _TYRCandInf* chain,
+                            bool* outOfMemory) {
   if (!italic) return chain;
   italic = false;
   try {
@@ -112,8 +114,12 @@ _TYRCandInf* ReadItalicRuns(bool& italic, int minCharSize, IItalicReader& reader
               reading = nullptr;
             }
           } catch (const TYR::ITYRException&) {
+            NoteMemoryFailure(outOfMemory);
+          } catch (const std::bad_alloc&) {
+            NoteMemoryFailure(outOfMemory);
           }
           FreeChain(reading);
+          if (outOfMemory != nullptr && *outOfMemory) break;
         }
       }
       if (ended == nullptr) break;
@@ -121,6 +127,7 @@ _TYRCandInf* ReadItalicRuns(bool& italic, int minCharSize, IItalicReader& reader
     }
   } catch (const TYR::ITYRException&) {
     // The chain keeps the runs replaced so far: the area's text stays.
+    NoteMemoryFailure(outOfMemory);
   }
   return chain;
 }

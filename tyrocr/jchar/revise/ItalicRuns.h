@@ -20,5 +20,7 @@ _TYRCandInf* RecogItalicRun(IItalicReader& reader, const TYR::ITYRRect& runRect,
                             const _TYRCandInf* end);
 // Runs only while `italic` is set and clears it (the caller's RestoreModes
 // sets it back). An engine fault outside the reading of a run ends the walk
-// and returns the chain as it stands.
-_TYRCandInf* ReadItalicRuns(bool& italic, int minCharSize, IItalicReader& reader, _TYRCandInf* chain);
+// and returns the chain as it stands; so does a failed allocation, which
+// also sets *outOfMemory (when given): the caller fails the reading.
+_TYRCandInf* ReadItalicRuns(bool& italic, int minCharSize, IItalicReader& reader, _TYRCandInf* chain,
+                            bool* outOfMemory = nullptr);

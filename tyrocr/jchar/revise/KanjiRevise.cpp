@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "velko/core/MemoryFailure.h"
 #include "velko/core/TYRException.h"
 
 using namespace revise;
@@ -53,6 +54,7 @@ void RecogSquareKanji(IKanjiReader& reader, _TYRCandInf* chain) {
       try {
         reader.Recog(scratch, w);
       } catch (const TYR::ITYRException&) {
+        TYRRethrowMemoryFailure();  // a kanji left unread for want of memory fails the reading
       }
       const char16_t old = Code(r);
       const bool keep = reader.HasMainDictionary() && (reader.GetCharClass(scratch.GetCode(0)) & kClassKanji2) != 0 &&
@@ -63,6 +65,7 @@ void RecogSquareKanji(IKanjiReader& reader, _TYRCandInf* chain) {
     }
   } catch (...) {
     reader.SetFullSearch(false);
+    TYRRethrowMemoryFailure();
   }
 }
 

@@ -45,16 +45,20 @@ _TYRCandInf* CorrectResult(ResultServices& s, _TYRCandInf* chain, bool correct) 
     s.ReviseKanjiByLookAlike(chain);
     if (!s.SpeedMode() && s.SaveModes()) {
       try {
+        // A re-reading that ran out of memory ends with the chain as it
+        // stands (its head may be new), and the reading fails.
+        bool outOfMemory = false;
         if (env.horizontal) {
           if (IItalicReader* italic = s.ItalicReader())
-            chain = ReadItalicRuns(s.ItalicFlag(), s.MinCharSize(), *italic, chain);
+            chain = ReadItalicRuns(s.ItalicFlag(), s.MinCharSize(), *italic, chain, &outOfMemory);
         } else {
           s.ItalicFlag() = false;
           if (IDigitReader* digits = s.DigitReader())
-            chain = RecogVerticalDigits(false, s.FullTargetClasses(), s.MinCharSize(), *digits, chain);
-          if (ITurnedRunReader* turned = s.TurnedRunReader())
-            chain = RecogVerticalLatinRuns(false, s.FullTargetClasses(), s.LatinReader(), *turned, chain);
+            chain = RecogVerticalDigits(false, s.FullTargetClasses(), s.MinCharSize(), *digits, chain, &outOfMemory);
+          if (ITurnedRunReader* turned = s.TurnedRunReader(); turned != nullptr && !outOfMemory)
+            chain = RecogVerticalLatinRuns(false, s.FullTargetClasses(), s.LatinReader(), *turned, chain, &outOfMemory);
         }
+        if (outOfMemory) throw TYRException(1, u"CorrectResult", __FILE__, __LINE__);
       } catch (...) {
         s.RestoreModes();
         throw;

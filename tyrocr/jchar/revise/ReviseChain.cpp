@@ -3,6 +3,7 @@
 
 #include "jchar/CodePageBase.h"
 #include "velko/cand/TYRFreeCandInf.h"
+#include "velko/core/MemoryFailure.h"
 
 namespace revise {
 
@@ -86,6 +87,12 @@ bool DropTrailingLineFeed(_TYRCandInf*& chain) {
     ITYRCandInfBase::DestroyOne(r);
     return true;
   }
+  return true;
+}
+
+bool NoteMemoryFailure(bool* outOfMemory) {
+  if (!TYRIsMemoryFailure()) return false;
+  if (outOfMemory != nullptr) *outOfMemory = true;
   return true;
 }
 

@@ -69,5 +69,10 @@ _TYRCandInf* Tail(_TYRCandInf* r);
 // empty: null). False, with the chain untouched, when a line feed has
 // records after it.
 bool DropTrailingLineFeed(_TYRCandInf*& chain);
+// Inside a handler of a re-reading step: true when the exception handled
+// is a failed allocation, which is then noted in *outOfMemory (when
+// given): the step ends with the chain as it stands and its caller fails
+// the reading, rather than keep a reading that lost its re-readings.
+bool NoteMemoryFailure(bool* outOfMemory);
 
 }  // namespace revise

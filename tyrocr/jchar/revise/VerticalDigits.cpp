@@ -1,5 +1,7 @@
 #include "jchar/revise/VerticalDigits.h"
 
+#include <new>
+
 #include "jchar/CJapanese.h"
 #include "velko/core/TYRException.h"
 
@@ -24,7 +26,7 @@ bool Acceptable(_TYRCandInf*& reading, int v) {
 }  // namespace
 
 _TYRCandInf* RecogVerticalDigits(bool speedMode, uint32_t fullTargets, int minCharSize, IDigitReader& reader,
-                                 _TYRCandInf* chain) {
+                                 _TYRCandInf* chain, bool* outOfMemory) {
   if (speedMode || (fullTargets & kClassDigit) == 0 || !reader.PushDigits()) return chain;
   try {
     for (_TYRCandInf* r = chain; r != nullptr;) {
@@ -42,11 +44,15 @@ _TYRCandInf* RecogVerticalDigits(bool speedMode, uint32_t fullTargets, int minCh
             reading = nullptr;
           }
         } catch (const TYR::ITYRException&) {
+          NoteMemoryFailure(outOfMemory);
+        } catch (const std::bad_alloc&) {
+          NoteMemoryFailure(outOfMemory);
         } catch (...) {
           if (reading != nullptr) ITYRCandInfBase::Destroy(reading);
           throw;
         }
         if (reading != nullptr) ITYRCandInfBase::Destroy(reading);
+        if (outOfMemory != nullptr && *outOfMemory) break;
       }
       r = next;
     }

@@ -20,7 +20,9 @@ class IDigitReader {
 };
 
 // Returns the chain (a new head when its first record was replaced).
-// Nothing in speed mode or when digits are not fully targeted.
+// Nothing in speed mode or when digits are not fully targeted. A failed
+// allocation ends the step with the chain as it stands and sets
+// *outOfMemory (when given): the caller fails the reading.
 _TYRCandInf* RecogVerticalDigits(bool speedMode, uint32_t fullTargets, int minCharSize, IDigitReader& reader,
-                                 _TYRCandInf* chain);
+                                 _TYRCandInf* chain, bool* outOfMemory = nullptr);
 void SpreadEngMark(_TYRCandInf* chain);

@@ -2,6 +2,8 @@
 
 #include "jchar/revise/EnglishRuns.h"
 #include "jchar/revise/VerticalDigits.h"
+#include <new>
+
 #include "velko/core/TYRException.h"
 
 using namespace revise;
@@ -28,7 +30,7 @@ void MapTurnedBack(TYR::ITYRRect& r, int left, int top, int width) {
 }
 
 _TYRCandInf* RecogVerticalLatinRuns(bool speedMode, uint32_t fullTargets, ILatinReader* latin, ITurnedRunReader& reader,
-                                    _TYRCandInf* chain) {
+                                    _TYRCandInf* chain, bool* outOfMemory) {
   constexpr uint32_t kLatin = kClassSymbol1 | kClassSymbol2 | kClassDigit | kClassLatin1 | kClassLatin2;
   if (speedMode || (fullTargets & kLatin) != kLatin) return chain;
   if (latin != nullptr && !latin->IsEnable()) latin = nullptr;
@@ -74,6 +76,7 @@ _TYRCandInf* RecogVerticalLatinRuns(bool speedMode, uint32_t fullTargets, ILatin
           accepted = reading != nullptr && IsCorrectEng(reading, threshold);
         } catch (...) {
           accepted = false;
+          NoteMemoryFailure(outOfMemory);
         }
       } else {
         try {
@@ -81,10 +84,18 @@ _TYRCandInf* RecogVerticalLatinRuns(bool speedMode, uint32_t fullTargets, ILatin
           accepted = reading != nullptr && AcceptOwn(reading, threshold);
         } catch (const TYR::ITYRException&) {
           accepted = false;
+          NoteMemoryFailure(outOfMemory);
+        } catch (const std::bad_alloc&) {
+          accepted = false;
+          NoteMemoryFailure(outOfMemory);
         } catch (...) {
           if (reading != nullptr) ITYRCandInfBase::Destroy(reading);
           throw;
         }
+      }
+      if (outOfMemory != nullptr && *outOfMemory) {
+        if (reading != nullptr) ITYRCandInfBase::Destroy(reading);
+        break;
       }
       if (accepted && reading != nullptr) {
         for (_TYRCandInf* y = reading; y != nullptr; y = Next(y)) MapTurnedBack(*y, rect.Left(), rect.Top(), rect.Width());

@@ -26,6 +26,8 @@ class ITurnedRunReader {
 void MapTurnedBack(TYR::ITYRRect& r, int left, int top, int width);
 
 // Returns the chain (a new head when its first record was replaced).
-// latin may be null or not enabled: the controller then reads.
+// latin may be null or not enabled: the controller then reads. A failed
+// allocation ends the step with the chain as it stands and sets
+// *outOfMemory (when given): the caller fails the reading.
 _TYRCandInf* RecogVerticalLatinRuns(bool speedMode, uint32_t fullTargets, ILatinReader* latin, ITurnedRunReader& reader,
-                                    _TYRCandInf* chain);
+                                    _TYRCandInf* chain, bool* outOfMemory = nullptr);

@@ -23,8 +23,10 @@ class MemBlk : public TYRObject {
   MemBlk& operator=(const MemBlk&) = delete;
   ~MemBlk() override { FreeAll(); }
 
-  // The next record (zero-filled). A block that cannot be allocated raises
-  // TYRExceptionJump code 1 "MemBlk::GetBSBOX"; never null.
+  // The next record (zero-filled); never null. A block that cannot be
+  // allocated raises the memory failure, TYRException code 1
+  // "MemBlk::GetBSBOX": not a jump, which its callers take for "nothing
+  // (more) found" and would answer with an empty reading.
   virtual T* GetNew() {
     if (m_nUsed >= kRecords) {
       Block* block = nullptr;
@@ -35,7 +37,7 @@ class MemBlk : public TYRObject {
       } catch (const std::bad_alloc&) {
         block = nullptr;
       }
-      if (block == nullptr) throw TYRExceptionJump(1, u"MemBlk::GetBSBOX", __FILE__, __LINE__);
+      if (block == nullptr) throw TYRException(1, u"MemBlk::GetBSBOX", __FILE__, __LINE__);
       block->next = nullptr;
       if (m_pLast != nullptr)
         m_pLast->next = block;

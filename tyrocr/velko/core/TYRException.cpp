@@ -107,6 +107,15 @@ int TYRWarning::GetLevel() const { return 0; }
 TYRExceptionJump::~TYRExceptionJump() = default;
 int TYRExceptionJump::GetLevel() const { return -1; }
 
+bool TYRIsMemoryFailure() {
+  try {
+    TYRRethrowMemoryFailure();
+  } catch (...) {
+    return true;
+  }
+  return false;
+}
+
 void TYRRethrowMemoryFailure() {
   try {
     throw;

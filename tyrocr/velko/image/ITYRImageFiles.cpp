@@ -26,7 +26,7 @@ void ITYRImage::Save(const char* path, tagTYRImageFileType type, void* option) {
     case TYR_IMAGE_JPEG: {
       TYRAtomicFile out(path);
       FILE* f = out.Ok() ? out.Stream() : nullptr;
-      if (f == nullptr) TYR_THROW(1537, u"Failed to open the image file");
+      if (f == nullptr) TYR_THROW(TYRFileFailureCode(1537), u"Failed to open the image file");
       if (type == TYR_IMAGE_BMP) {
         TYRWriteBMP(f, dib, BitData());
       } else {
@@ -45,7 +45,7 @@ void ITYRImage::Save(const char* path, tagTYRImageFileType type, void* option) {
 int ITYRImage::GetTotalPage(const char* path) {
   if (path == nullptr) TYR_THROW(2, u"IEngineImp::LoadImage()");
   void* f = TYRFOpen(path, TYR_FOPEN_READ | TYR_FOPEN_BINARY);
-  if (f == nullptr) TYR_THROW(1537, u"IEngineImp::LoadImage() - TYRFOpen()");
+  if (f == nullptr) TYR_THROW(TYRFileFailureCode(1537), u"IEngineImp::LoadImage() - TYRFOpen()");
   unsigned char m[2];
   const size_t n = TYRFRead(m, 1, 2, f);
   TYRFClose(f);

@@ -20,7 +20,7 @@ void SaveThroughTemp(const char* path, Write write) {
   TYRAtomicFile out(path);
   FILE* f = out.Ok() ? out.Stream() : nullptr;
   try {
-    if (f == nullptr) TYR_THROW(1537, u"ITYRImage::Save");
+    if (f == nullptr) TYR_THROW(TYRFileFailureCode(1537), u"ITYRImage::Save");
     write(f);
     if (!out.Commit()) TYR_THROW(1544, u"ITYRImage::Save");
   } catch (...) {

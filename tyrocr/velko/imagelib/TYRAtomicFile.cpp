@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/files.h"
 
@@ -65,8 +66,10 @@ TYRAtomicFile::TYRAtomicFile(const char* target, bool copyExisting) : m_target(t
     errno = saved;
     return;
   }
+  // Nothing may throw from here on: a constructor that throws gets no
+  // destructor, which would leave the file and its descriptor behind.
   m_fd = fd;
-  m_temp = temp;
+  m_temp = std::move(temp);
 }
 
 TYRAtomicFile::~TYRAtomicFile() {

@@ -22,6 +22,9 @@ DLL_EXPORT BITMAPINFOHEADER* TYRLoadImage(IMem* mem, const char* path, int page,
                                           int maxSide = 0);
 // The refusal of a page longer than maxSide (TYRException 1546).
 [[noreturn]] void TYRRefusePageSide();
+// The code for a file call that just failed (errno set): the memory code 1
+// when it failed for want of memory (ENOMEM), else `code` (a file error).
+int TYRFileFailureCode(int code);
 // A BMP file from an open file positioned at its start; null when it is not
 // a BMP the engine reads; 1546 for a page longer than maxSide (above 0).
 DLL_EXPORT BITMAPINFOHEADER* TYRLoadBMP(IMem* mem, void* file, unsigned short magic, BITMAPINFOHEADER* buffer,
@@ -37,7 +40,8 @@ DLL_EXPORT BITMAPINFOHEADER* TYRLoadRaw(IMem* mem, void* file);
 // Writes a DIB as a BMP file (bottom row first, positive height).
 DLL_EXPORT void TYRWriteBMP(void* file, const BITMAPINFOHEADER* dib, const unsigned char* bits = nullptr);
 // Writes a DIB as a baseline (or progressive) JPEG file at a quality of 1 to
-// 100; false when it cannot.
+// 100; false when it cannot. A failed allocation raises the memory failure
+// (TYRException 1), so that a save answers it as such.
 DLL_EXPORT bool TYRWriteJPG(IMem* mem, void* file, int quality, bool progressive, const BITMAPINFOHEADER* dib,
                             const unsigned char* bits = nullptr);
 

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "platform/jpeg_bounds.h"
 #include "velko/core/IMem.h"
@@ -55,6 +56,10 @@ void OnMessage(j_common_ptr cinfo) {
     log->FLog("%s\n", text);
   }
 }
+
+// Whether the library's fatal error was an allocation that failed (not
+// its cap on working memory, which it reports otherwise).
+bool OutOfMemory(j_common_ptr cinfo) { return cinfo->err->msg_code == JERR_OUT_OF_MEMORY; }
 
 // The most the library may allocate while decoding; a file that needs more
 // (a progressive page of well over 100 million pixels) fails cleanly.
@@ -133,9 +138,16 @@ int Decode(IMem* mem, jpeg_decompress_struct* cinfo, JpegError* held, int maxSid
 }  // namespace
 
 namespace {
-// Runs the decoder; after a library error it lands here and reports 3.
+// Makes the decompressor and runs the decoder; after a library error it
+// lands here and reports 3, or 5 when the library could not allocate its
+// memory. The library allocates from the decompressor's creation on, so
+// every step of it runs under the jump.
 int DecodeGuarded(IMem* mem, jpeg_decompress_struct* cinfo, JpegError* held, int maxSide, FILE* file) {
-  if (setjmp(held->jump) != 0) return 3;
+  if (setjmp(held->jump) != 0) return OutOfMemory(reinterpret_cast<j_common_ptr>(cinfo)) ? 5 : 3;
+  jpeg_create_decompress(cinfo);
+  cinfo->mem->max_memory_to_use = kJpegWorkingMemory;
+  jpeg_stdio_src(cinfo, file);
+  held->work.Attach(cinfo);
   return Decode(mem, cinfo, held, maxSide, file);
 }
 }  // namespace
@@ -144,14 +156,11 @@ BITMAPINFOHEADER* TYRLoadJPG(IMem* mem, void* file, int maxSide) {
   if (file == nullptr) return nullptr;
   if (mem == nullptr) mem = IMem::Create();
   jpeg_decompress_struct cinfo;
+  std::memset(&cinfo, 0, sizeof cinfo);  // destroyed also when its creation failed
   JpegError held;
   cinfo.err = jpeg_std_error(&held.mgr);
   held.mgr.error_exit = OnFatal;
   held.mgr.output_message = OnMessage;
-  jpeg_create_decompress(&cinfo);
-  cinfo.mem->max_memory_to_use = kJpegWorkingMemory;
-  jpeg_stdio_src(&cinfo, static_cast<FILE*>(file));
-  held.work.Attach(&cinfo);
   int rc;
   try {
     rc = DecodeGuarded(mem, &cinfo, &held, maxSide, static_cast<FILE*>(file));
@@ -165,7 +174,7 @@ BITMAPINFOHEADER* TYRLoadJPG(IMem* mem, void* file, int maxSide) {
   TYR2MemFree(held.line);
   if (rc != 0) {
     TYR2MemFree(held.dib);
-    if (rc == 2) TYR_THROW(1, u"TYRLoadJPG()");
+    if (rc == 2 || rc == 5) TYR_THROW(1, u"TYRLoadJPG()");
     if (rc == 3) TYR_THROW(1538, u"TYRLoadJPG()");
     if (rc == 4) TYRRefusePageSide();
     return nullptr;
@@ -223,10 +232,11 @@ struct WriteJob {
   const BITMAPINFOHEADER* dib;
   const unsigned char* bits;
 };
-// 0 when written, 1 when the row buffer could not be had, 3 after a
-// library error.
+// 0 when written, 1 when the row buffer could not be had or the library
+// could not allocate its memory, 3 after another library error.
 int EncodeGuarded(jpeg_compress_struct* cinfo, WriteHeld* held, const WriteJob* job) {
-  if (setjmp(held->err.jump) != 0) return 3;
+  if (setjmp(held->err.jump) != 0) return OutOfMemory(reinterpret_cast<j_common_ptr>(cinfo)) ? 1 : 3;
+  jpeg_create_compress(cinfo);  // allocates: under the jump
   try {
     Encode(cinfo, held, job->file, job->quality, job->progressive, job->dib, job->bits, job->mem);
   } catch (const TYR::ITYRException&) {
@@ -244,7 +254,8 @@ bool TYRWriteJPG(IMem* mem, void* file, int quality, bool progressive, const BIT
   if (dib->biBitCount != 24) {
     try {
       held.converted = TYRConvertDepth24(mem, dib, bits);
-    } catch (const TYR::ITYRException&) {
+    } catch (const TYR::ITYRException& e) {
+      if (e.No() == 1) throw;
       return false;
     }
     if (held.converted == nullptr) return false;
@@ -254,14 +265,15 @@ bool TYRWriteJPG(IMem* mem, void* file, int quality, bool progressive, const BIT
     bits = GetDIBBitsPtr(dib);
   }
   jpeg_compress_struct cinfo;
+  std::memset(&cinfo, 0, sizeof cinfo);  // destroyed also when its creation failed
   cinfo.err = jpeg_std_error(&held.err.mgr);
   held.err.mgr.error_exit = OnFatal;
   held.err.mgr.output_message = OnMessage;
-  jpeg_create_compress(&cinfo);
   const WriteJob job{mem, static_cast<FILE*>(file), quality, progressive, dib, bits};
   const int rc = EncodeGuarded(&cinfo, &held, &job);
   jpeg_destroy_compress(&cinfo);
   TYR2MemFree(held.row);
   TYR2MemFree(held.converted);
+  if (rc == 1) TYR_THROW(1, u"TYRWriteJPG()");
   return rc == 0;
 }

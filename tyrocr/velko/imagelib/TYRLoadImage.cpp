@@ -1,4 +1,5 @@
 // TYRLoadImage: page n of an image file of any kind the engine reads.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,13 +27,15 @@ struct OpenFile {
 
 void TYRRefusePageSide() { TYR_THROW(1546, u"TYRLoadImage() - the page is larger than the engine reads"); }
 
+int TYRFileFailureCode(int code) { return errno == ENOMEM ? 1 : code; }
+
 BITMAPINFOHEADER* TYRLoadImage(IMem* mem, const char* path, int page, int* pageCount, BITMAPINFOHEADER* buffer,
                                size_t bufferBytes, int maxSide) {
   if (path == nullptr) TYR_THROW(2, u"IEngineImp::LoadImage()");
   if (mem == nullptr) mem = IMem::Create();
   if (ITYRDebug* log = TYRLoggerAbove(1)) log->FLog("TYRLoadImage(f = %s::%d):\n", path, page);
   OpenFile file(TYRFOpen(path, TYR_FOPEN_READ | TYR_FOPEN_BINARY));
-  if (file.f == nullptr) TYR_THROW(1537, u"TYRLoadImage() - TYRFOpen()");
+  if (file.f == nullptr) TYR_THROW(TYRFileFailureCode(1537), u"TYRLoadImage() - TYRFOpen()");
   unsigned char m[2];
   if (TYRFRead(m, 1, 2, file.f) != 2) TYR_THROW(1538, u"TYRLoadImage() - TYRFRead()");
   TYRFSeek(file.f, 0, SEEK_SET);

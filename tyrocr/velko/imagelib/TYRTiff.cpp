@@ -4,6 +4,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <set>
 
@@ -15,6 +16,10 @@
 namespace {
 constexpr size_t kStepChars = 15;  // the library's message starts here
 
+// Whether the library reported a failure while errno said ENOMEM (one of
+// its allocations failed) since the calling thread's operation began.
+thread_local bool t_outOfMemory = false;
+
 void StoreMessage(const char* format, va_list args) {
   auto* tiff = static_cast<TYRTiff*>(TYRThreadBlock::m_pTiff);
   if (tiff == nullptr) return;
@@ -22,8 +27,13 @@ void StoreMessage(const char* format, va_list args) {
   std::vsnprintf(text, sizeof text, format, args);
   TYRTiffStoreMessage(tiff, text);
 }
-void Handler(const char*, const char* format, va_list args) { StoreMessage(format, args); }
+void Handler(const char*, const char* format, va_list args) {
+  if (errno == ENOMEM) t_outOfMemory = true;
+  StoreMessage(format, args);
+}
 }  // namespace
+
+bool TYRTiffMemoryFailed() { return t_outOfMemory; }
 
 void TYRTiffStoreMessage(TYRTiff* tiff, const char* text) {
   auto* msg = const_cast<char16_t*>(tiff->Message());
@@ -37,6 +47,8 @@ void TYRTiffStoreMessage(TYRTiff* tiff, const char* text) {
 }
 
 void TYRTiffInstallHandlers(TYRTiff* tiff) {
+  t_outOfMemory = false;
+  errno = 0;
   TYRThreadBlock::m_pTiff = tiff;
   TIFFSetErrorHandler(Handler);
   TIFFSetWarningHandler(Handler);
@@ -48,7 +60,10 @@ TYRTiff::~TYRTiff() {
   if (TYRThreadBlock::m_pTiff == this) TYRThreadBlock::m_pTiff = nullptr;
 }
 
-void TYRTiff::WarningHandler(const char* format, va_list args) { StoreMessage(format, args); }
+void TYRTiff::WarningHandler(const char* format, va_list args) {
+  if (errno == ENOMEM) t_outOfMemory = true;
+  StoreMessage(format, args);
+}
 
 void TYRTiff::Step(const char16_t* name) {
   size_t i = 0;
@@ -56,7 +71,9 @@ void TYRTiff::Step(const char16_t* name) {
   m_szMsg[i] = 0;
 }
 
-void TYRTiff::Fail(int code) { TYR_THROW(code, m_szMsg); }
+// A step that failed after the library met a failed allocation failed for
+// want of memory: the memory code, whatever the step's own.
+void TYRTiff::Fail(int code) { TYR_THROW(TYRTiffMemoryFailed() ? 1 : code, m_szMsg); }
 
 uint16_t TYRTiff::byte_change(uint16_t v) const {
   return m_bBigEndian ? static_cast<uint16_t>((v >> 8) | (v << 8)) : v;
@@ -69,9 +86,10 @@ int TYRTiff::GetTotalPage(const char* path) {
   TYRTiffInstallHandlers(this);
   Step(u"TYRTiff::Open    ");
   TIFF* tif = TYRTiffOpenClassic(path, "r");
-  if (tif == nullptr) Fail(1537);
+  if (tif == nullptr) Fail(TYRFileFailureCode(1537));
   const tdir_t n = TIFFNumberOfDirectories(tif);
   TIFFClose(tif);
+  if (TYRTiffMemoryFailed()) Fail(1);  // a count cut short for want of memory is no count
   return n == 0 ? 1 : static_cast<int>(n > 0x7FFF ? 0x7FFF : n);
 }
 

@@ -74,10 +74,11 @@ void TYRTiff::LoadFile(const char* path, tagTYR_IMGEXTRA* extra, BITMAPINFOHEADE
   LoadState s;
   Step(u"TYRTiff::Open    ");
   s.tif = TYRTiffOpenClassic(path, "r");
-  if (s.tif == nullptr) Fail(1537);
+  if (s.tif == nullptr) Fail(TYRFileFailureCode(1537));
   m_bBigEndian = TIFFIsBigEndian(s.tif) != 0;
 
   const tdir_t pages = TIFFNumberOfDirectories(s.tif);
+  if (TYRTiffMemoryFailed()) Fail(1);  // a count cut short for want of memory is no count
   extra->pageCount = static_cast<int16_t>(std::min<tdir_t>(pages, 0x7FFF));
   Step(u"TYRTiff::Dir     ");
   if (extra->page < 0 || static_cast<tdir_t>(extra->page) >= std::max<tdir_t>(pages, 1)) Fail(1537);
@@ -193,6 +194,8 @@ void TYRTiff::LoadFile(const char* path, tagTYR_IMGEXTRA* extra, BITMAPINFOHEADE
   }
   TYR2MemFree(s.strips);
   s.strips = nullptr;
+  // A tag the library left out for want of memory would make another page.
+  if (TYRTiffMemoryFailed()) Fail(1);
   Step(u"TYRTiff::Close    ");
   TIFFClose(s.tif);
   s.tif = nullptr;

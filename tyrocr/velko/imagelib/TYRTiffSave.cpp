@@ -1,6 +1,7 @@
 // TYRTiff::SaveFile: appending a DIB or a 1-bit page to a TIFF file. The
 // file (with its earlier pages) is written through a temporary file, so a
 // failed write leaves the old file as it was.
+#include <fcntl.h>
 #include <tiffio.h>
 
 #include <cstdlib>
@@ -15,13 +16,21 @@
 #include "velko/imagelib/TYRTiffInternal.h"
 
 namespace {
+// Closes the library's file of a save that failed: its work file is given
+// up, so nothing is flushed into it (after a failed allocation the
+// library's half-made state would not survive a flush).
+void Abandon(TIFF* tif) {
+  TIFFSetMode(tif, O_RDONLY);
+  TIFFClose(tif);
+}
+
 struct SaveState {
   TIFF* tif = nullptr;
   BITMAPINFOHEADER* converted = nullptr;
   uint16_t* colorMap = nullptr;
   unsigned char* row = nullptr;
   ~SaveState() {
-    if (tif != nullptr) TIFFClose(tif);
+    if (tif != nullptr) Abandon(tif);
     TYR2MemFree(converted);
     TYR2MemFree(colorMap);
     TYR2MemFree(row);
@@ -45,9 +54,9 @@ void TYRTiff::SaveFile(const char* path, int type, const BITMAPINFOHEADER* dib, 
   TYRTiffInstallHandlers(this);
   Step(u"TYRTiff::Open    ");
   TYRAtomicFile out(path, true);
-  if (!out.Ok()) Fail(1537);
+  if (!out.Ok()) Fail(TYRFileFailureCode(1537));
   s.tif = TYRTiffOpenClassic(out.TempPath().c_str(), "a");
-  if (s.tif == nullptr) Fail(1537);
+  if (s.tif == nullptr) Fail(TYRFileFailureCode(1537));
 
   Step(u"TYRTiff::Set    ");
   const uint32_t width = static_cast<uint32_t>(dib->biWidth);
@@ -108,7 +117,10 @@ void TYRTiff::SaveFile(const char* path, int type, const BITMAPINFOHEADER* dib, 
   TIFF* tif = s.tif;
   s.tif = nullptr;
   const bool flushed = TIFFFlush(tif) != 0;
-  TIFFClose(tif);
+  if (flushed)
+    TIFFClose(tif);
+  else
+    Abandon(tif);
   if (!flushed || !out.Commit()) Fail(1544);
 }
 

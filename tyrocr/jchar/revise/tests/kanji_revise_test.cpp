@@ -71,7 +71,7 @@ TEST_F(KanjiRevise, SquareKanjiKeepsAFirstGroupReadingTiedWithASecondGroupOne) {
        u'朱'},
       {"tie more than 10 behind", [](ITYRCandInfBase& s) { Cands(s, {{u'朱', 700}, {u'末', 711}}); }, u'朱'},
       {"new first-group reading", [](ITYRCandInfBase& s) { Cands(s, {{u'未', 700}, {u'末', 700}}); }, u'未'},
-      {"the reading fails", [](ITYRCandInfBase&) { throw TYRException(1, u"", __FILE__, __LINE__); }, u'末'},
+      {"the reading fails", [](ITYRCandInfBase&) { throw TYRException(3, u"", __FILE__, __LINE__); }, u'末'},
   };
   for (const Case& c : cases) {
     reader.read = c.read;
@@ -112,6 +112,21 @@ TEST_F(KanjiRevise, OtherFaultEndsTheWalkWithFullSearchOff) {
   EXPECT_EQ(reader.reads, 1);
   EXPECT_FALSE(reader.fullSearch);
   EXPECT_EQ(Text(chain), u"末末");
+}
+
+// A kanji left unread for want of memory fails the reading (it is no
+// reading that found nothing better), full search off.
+TEST_F(KanjiRevise, AFailedAllocationFailsTheReading) {
+  reader.read = [](ITYRCandInfBase&) { throw TYRException(1, u"", __FILE__, __LINE__); };
+  _TYRCandInf* chain = Chain(u"末末", 800, 20, 20);
+  try {
+    RecogSquareKanji(reader, chain);
+    ADD_FAILURE() << "no failure";
+  } catch (const TYR::ITYRException& e) {
+    EXPECT_EQ(e.No(), 1);
+  }
+  EXPECT_EQ(reader.reads, 1);
+  EXPECT_FALSE(reader.fullSearch);
 }
 
 // Records 12 pixels apart from x = 10: the marked 未 is the last one.

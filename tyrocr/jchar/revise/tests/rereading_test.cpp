@@ -314,6 +314,8 @@ TEST_F(ReRead, PoorReadingsAreOfferedTheClassReading) {
 struct UprightReader : IItalicReader {
   std::function<_TYRCandInf*()> make;
   bool fail = false;
+  int failCode = 3;  // an engine fault; 1 the memory failure
+  int failFrom = 1;  // the first call that fails
   int calls = 0;
   int lastSlant = -1;
   TYR::ITYRRect lastRect;
@@ -321,7 +323,7 @@ struct UprightReader : IItalicReader {
     ++calls;
     lastSlant = slant;
     lastRect = rect;
-    if (fail) throw TYRException(3);
+    if (fail && calls >= failFrom) throw TYRException(failCode);
     return make ? make() : nullptr;
   }
 };
@@ -399,6 +401,38 @@ TEST_F(ItalicRuns, AcceptedReadingReplacesTheRun) {
   EXPECT_EQ(a->Top(), 100 + 99);
   EXPECT_EQ(a->GetCode(1), 0);  // "/" left the candidates
   EXPECT_NE(a->inf & kItalicReadBit, 0);
+}
+
+// A failed allocation while a run is read ends the step with the chain as
+// it stands (the run replaced before stays, under its new head) and says
+// so: the correction then fails the reading instead of keeping one that
+// lost its re-readings.
+TEST_F(ItalicRuns, AFailedAllocationEndsTheStepAndSaysSo) {
+  UprightReader reader;
+  reader.make = [&] { return Reading(u"ab", 700); };
+  reader.fail = true;
+  reader.failCode = 1;
+  reader.failFrom = 2;
+  bool italic = true, outOfMemory = false;
+  _TYRCandInf* chain = Chain(u"xy漢xy漢xy", 950);
+  At(chain, 2)->cand[0].value = 500;  // sure: the runs end there
+  At(chain, 5)->cand[0].value = 500;
+  _TYRCandInf* result = ReadItalicRuns(italic, 14, reader, chain, &outOfMemory);
+  Own(chain, result);
+  EXPECT_TRUE(outOfMemory);
+  EXPECT_EQ(reader.calls, 2);  // the third run is not read
+  EXPECT_EQ(Text(result), u"ab漢xy漢xy");
+  // Another engine fault is no lack of memory: the run stays, the walk goes on.
+  reader.failCode = 3;
+  reader.calls = 0;
+  italic = true;
+  outOfMemory = false;
+  _TYRCandInf* other = Chain(u"xy漢xy", 950);
+  At(other, 2)->cand[0].value = 500;
+  result = ReadItalicRuns(italic, 14, reader, other, &outOfMemory);
+  Own(other, result);
+  EXPECT_FALSE(outOfMemory);
+  EXPECT_EQ(Text(result), u"ab漢xy");
 }
 
 TEST_F(ItalicRuns, RunAtTheChainHeadGivesANewHead) {

@@ -1,6 +1,7 @@
 // Small kana by size, the reference distance, the vertical digit re-reading
 // and the correction sequence with stand-ins for the controller's services.
 #include <functional>
+#include <new>
 #include <string>
 
 #include "jchar/CJapanese.h"
@@ -19,6 +20,13 @@ class ResultCorrection : public ReviseTest {
   _TYRCandInf* Unowned(const std::u16string& text, uint16_t value) {
     _TYRCandInf* c = Chain(text, value);
     owned_.pop_back();
+    return c;
+  }
+  // Two letters read from a turned run of a column, side by side.
+  _TYRCandInf* TurnedLetters(const std::u16string& text) {
+    _TYRCandInf* c = Unowned(text, 700);
+    c->Set(0, 0, 10, 20);
+    At(c, 1)->Set(12, 0, 10, 20);
     return c;
   }
 };
@@ -162,8 +170,10 @@ struct Services : ResultServices {
   } turned{this};
   ITurnedRunReader* TurnedRunReader() override { return &turned; }
   void DeleteNotSpecifiedClass(_TYRCandInf*) override { Step("classes"); }
-  IItalicReader* ItalicReader() override { return nullptr; }
-  IDigitReader* DigitReader() override { return nullptr; }
+  IItalicReader* italicReader = nullptr;
+  IItalicReader* ItalicReader() override { return italicReader; }
+  IDigitReader* digitReader = nullptr;
+  IDigitReader* DigitReader() override { return digitReader; }
   IClassReader* ClassReader() override { return nullptr; }
   ILatinReader* LatinReader() override { return nullptr; }
 };
@@ -228,6 +238,40 @@ TEST_F(ResultCorrection, SequenceAndEngineFaults) {
   EXPECT_EQ(Text(CorrectResult(g, kept, true)), u"あい");
   EXPECT_FALSE(g.saved);
 
+  // A re-reading that runs out of memory fails the reading (the chain is
+  // freed), the modes given back first.
+  struct NoMemory : IItalicReader {
+    _TYRCandInf* ReadUpright(const TYR::ITYRRect&, int) override { throw TYRException(1); }
+  } noMemory;
+  Services m;
+  m.italicReader = &noMemory;
+  _TYRCandInf* unsure = Chain(u"xyz", 950);
+  Own(unsure, nullptr);  // the correction frees it
+  try {
+    CorrectResult(m, unsure, true);
+    ADD_FAILURE() << "no failure";
+  } catch (const TYR::ITYRException& e) {
+    EXPECT_EQ(e.No(), 1);
+  }
+  EXPECT_FALSE(m.saved);
+
+  // So does one in a column's re-readings: the Latin runs are not read.
+  DigitStandIn digits;
+  digits.make = []() -> _TYRCandInf* { throw TYRException(1); };
+  Services vm;
+  vm.horizontal = false;
+  vm.digitReader = &digits;
+  _TYRCandInf* digit = Chain(u"U", 820, 20, 20);
+  Own(digit, nullptr);
+  try {
+    CorrectResult(vm, digit, true);
+    ADD_FAILURE() << "no failure";
+  } catch (const TYR::ITYRException& e) {
+    EXPECT_EQ(e.No(), 1);
+  }
+  EXPECT_EQ(vm.steps, "marks square lookalike save restore ");
+  EXPECT_EQ(digits.pushes, digits.pops);
+
   Services empty;
   EXPECT_EQ(CorrectResult(empty, nullptr, true), nullptr);
   EXPECT_EQ(empty.steps, "");
@@ -272,12 +316,7 @@ struct TurnedStandIn : ITurnedRunReader {
 
 TEST_F(ResultCorrection, LatinRunOfAVerticalColumn) {
   TurnedStandIn reader;
-  reader.make = [&] {
-    _TYRCandInf* c = Unowned(u"ab\n", 700);
-    c->Set(0, 0, 10, 20);
-    static_cast<_TYRCandInf*>(c->GetNext())->Set(12, 0, 10, 20);
-    return c;
-  };
+  reader.make = [&] { return TurnedLetters(u"ab\n"); };
   // A column: 漢, then two marked doubtful records, then 字.
   _TYRCandInf* chain = Chain(u"漢のか字", 900);
   for (int i = 0; i < 4; ++i) At(chain, i)->Set(50, 10 + 22 * i, 20, 20);
@@ -305,6 +344,48 @@ TEST_F(ResultCorrection, LatinRunOfAVerticalColumn) {
   RecogVerticalLatinRuns(true, 0x1F, nullptr, reader, kept);
   RecogVerticalLatinRuns(false, 0x0F, nullptr, reader, kept);
   EXPECT_EQ(reader.reads, 0);
+}
+
+// A failed allocation in a column's re-reading ends the step with the chain
+// as it stands (the run read before replaced) and says so, whether the
+// memory manager (code 1) or operator new failed; the reader's modes are
+// given back.
+TEST_F(ResultCorrection, AColumnsReReadingsEndOnAFailedAllocation) {
+  const std::function<void()> failures[] = {[] { throw TYRException(1); }, [] { throw std::bad_alloc(); }};
+  for (const auto& fail : failures) {
+    DigitStandIn digits;
+    digits.make = [&] {
+      if (digits.reads > 1) fail();
+      return Unowned(u"12", 820);
+    };
+    _TYRCandInf* column = Chain(u"U漢UU", 820, 20, 20);
+    At(column, 1)->cand[0].value = 500;  // read well: not read again
+    bool outOfMemory = false;
+    _TYRCandInf* read = RecogVerticalDigits(false, 0x1F, 14, digits, column, &outOfMemory);
+    Own(column, read);
+    EXPECT_TRUE(outOfMemory);
+    EXPECT_EQ(Text(read), u"12漢UU");
+    EXPECT_EQ(digits.reads, 2);  // the last U is not read
+    EXPECT_EQ(digits.pops, 1);
+
+    TurnedStandIn turned;
+    turned.make = [&] {
+      if (turned.reads > 1) fail();
+      return TurnedLetters(u"ab");
+    };
+    // Two runs of marked records, 漢 between them read well.
+    _TYRCandInf* runs = Chain(u"のか漢のか", 900);
+    for (int i = 0; i < 5; ++i) At(runs, i)->Set(50, 10 + 22 * i, 20, 20);
+    At(runs, 2)->cand[0].value = 500;
+    for (int i : {0, 1, 3, 4}) At(runs, i)->SetCenterOfRect(kEngRunMark);
+    outOfMemory = false;
+    read = RecogVerticalLatinRuns(false, 0x1F, nullptr, turned, runs, &outOfMemory);
+    Own(runs, read);
+    EXPECT_TRUE(outOfMemory);
+    EXPECT_EQ(Text(read), u"ab漢のか");
+    EXPECT_EQ(turned.reads, 2);
+    EXPECT_EQ(turned.pushes, turned.pops);
+  }
 }
 
 }  // namespace

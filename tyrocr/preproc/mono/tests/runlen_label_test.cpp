@@ -194,13 +194,17 @@ TEST_F(Labelling, RunLimitAndRepeatedCalls) {
   label.DeleteAll();
 }
 
-TEST_F(Labelling, BlockArrayFailureIsAJump) {
+// A block that cannot be allocated is the memory failure, not a jump
+// (which its callers take for "no more lines").
+TEST_F(Labelling, BlockArrayFailureIsTheMemoryFailure) {
   MemBlk<_OUTBOX> blocks;
   velko::InjectAllocationFailures(1);
   try {
     blocks.GetNew();
     ADD_FAILURE();
-  } catch (const TYRExceptionJump& e) {
+  } catch (const TYRWarning&) {
+    ADD_FAILURE() << "a warning or a jump";
+  } catch (const TYRException& e) {
     EXPECT_EQ(e.No(), 1);
     EXPECT_EQ(std::u16string(e.ToString()), u"MemBlk::GetBSBOX");
   }
