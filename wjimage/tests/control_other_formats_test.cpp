@@ -207,7 +207,8 @@ TEST_F(OtherFormats, EveryCodeFromEveryPageReadsBackAsWritten) {
       case 29: case 30: return 24;                       // icons and cursors of colour
       case 7: case 26: return page == kColour ? 24 : 8;  // 8-bit palettes at the least
       case 43: return page == kFourBit ? 8 : own;        // Sun raster: 1, 8 or 24 bits
-      case 41: case 45: case 49: return palette ? 24 : page == kOneBit ? 8 : own;  // grey or colour only
+      case 41: case 45: return palette ? 24 : page == kOneBit ? 8 : own;  // grey or colour only
+      case 49: return palette ? 24 : own;  // a bitmap, grey or colour
       default: return own;
     }
   };
