@@ -59,8 +59,10 @@ TEST_F(LargeJpeg, PhotographsAndScansOverAHundredMillionPixelsAreDrawn) {
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(height, c.height);
     // The sky's blue at the top, the paper's grey in the margin.
-    if (c.width == 12000) EXPECT_GT(top[0], top[2]);
-    else EXPECT_NEAR(top[0], 236, 3);
+    if (c.width == 12000)
+      EXPECT_GT(top[0], top[2]);
+    else
+      EXPECT_NEAR(top[0], 236, 3);
   }
 }
 }  // namespace

@@ -2,15 +2,16 @@
 // pages are asked for (alternating with another file, asked for again,
 // touched), a file changed on disk is parsed anew and shows its new pages,
 // a parse too large is not kept, and each thread keeps its own.
-#include <gtest/gtest.h>
+#include "page_by_page.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <thread>
 
-#include "page_by_page.h"
 #include "page_image.h"
 #include "pdf_fixture.h"
 #include "tree_doc.h"

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+
 #include "control_decoders.h"
 #include "dib_internal.h"
 
@@ -43,7 +44,8 @@ struct Reader {
     SkipSpace();
     if (pos >= size || !IsDigit(data[pos])) return false;
     *value = 0;
-    for (; pos < size && IsDigit(data[pos]); ++pos) *value = std::min<uint64_t>(*value * 10 + (data[pos] - '0'), 1ull << 32);
+    for (; pos < size && IsDigit(data[pos]); ++pos)
+      *value = std::min<uint64_t>(*value * 10 + (data[pos] - '0'), 1ull << 32);
     return true;
   }
 };
@@ -56,9 +58,7 @@ struct Header {
   int Samples() const { return kind == 3 || kind == 6 ? 3 : 1; }
   bool Bitmap() const { return kind == 1 || kind == 4; }
   // Bytes of a raw row.
-  uint64_t RowBytes() const {
-    return Bitmap() ? (width + 7) / 8 : width * Samples() * (maxval > 255 ? 2 : 1);
-  }
+  uint64_t RowBytes() const { return Bitmap() ? (width + 7) / 8 : width * Samples() * (maxval > 255 ? 2 : 1); }
 };
 
 // Reads the header at r.pos; the control's code.
@@ -92,7 +92,8 @@ bool AsciiSample(Reader& r, const Header& h, uint32_t* value) {
     return true;
   }
   uint64_t v = 0;
-  for (; r.pos < r.size && IsDigit(r.data[r.pos]); ++r.pos) v = std::min<uint64_t>(v * 10 + (r.data[r.pos] - '0'), 65535);
+  for (; r.pos < r.size && IsDigit(r.data[r.pos]); ++r.pos)
+    v = std::min<uint64_t>(v * 10 + (r.data[r.pos] - '0'), 65535);
   *value = static_cast<uint32_t>(std::min<uint64_t>(v, h.maxval));
   return true;
 }

@@ -5,6 +5,7 @@
 // allocated; a 4096 x 4097 greymap, an A4 600-dpi bitmap and a 4000 x 4000
 // Photoshop page load with their information.
 #include <cstring>
+
 #include "file_fixture.h"
 #include "memory_watch.h"
 
@@ -16,7 +17,8 @@ class ControlAnymap : public FileFixture {
   // ImageMagick's decoding of a page of a file as raw RGB: its 16-bit
   // samples brought to 8 bits as the library does it in memory (rounded).
   std::string MagickRgb(const std::string& file, int page) {
-    EXPECT_EQ(Run({"convert", file + "[" + std::to_string(page - 1) + "]", "-depth", "16", "-endian", "MSB", "rgb:" + Path("ref.rgb")}),
+    EXPECT_EQ(Run({"convert", file + "[" + std::to_string(page - 1) + "]", "-depth", "16", "-endian", "MSB",
+                   "rgb:" + Path("ref.rgb")}),
               0)
         << file;
     const std::string wide = Slurp(Path("ref.rgb"));
@@ -24,18 +26,6 @@ class ControlAnymap : public FileFixture {
     for (size_t k = 0; k + 1 < wide.size(); k += 2) {
       const unsigned q = static_cast<unsigned char>(wide[k]) << 8 | static_cast<unsigned char>(wide[k + 1]);
       out += static_cast<char>(((q + 128) - ((q + 128) >> 8)) >> 8);
-    }
-    return out;
-  }
-  static std::string Rgb(BITMAPINFOHEADER* img) {
-    std::string out;
-    const RGBQUAD* pal = wjimage::DibColors(img);
-    for (long y = 0; y < std::labs(img->biHeight); ++y) {
-      const BYTE* row = wjimage::DibRowFromTop(img, y);
-      for (long x = 0; x < img->biWidth; ++x) {
-        RGBQUAD c = img->biBitCount == 24 ? RGBQUAD{row[3 * x], row[3 * x + 1], row[3 * x + 2], 0} : pal[Pixel(img, x, y)];
-        out += {static_cast<char>(c.rgbRed), static_cast<char>(c.rgbGreen), static_cast<char>(c.rgbBlue)};
-      }
     }
     return out;
   }
@@ -48,8 +38,10 @@ std::string Samples(int w, int h, int channels, unsigned maxval, bool ascii) {
   std::string s;
   for (int k = 0; k < w * h * channels; ++k) {
     const unsigned v = static_cast<unsigned>(k * 37 + k / 5) % (maxval + 1);
-    if (ascii) s += std::to_string(v) + (k % 7 == 6 ? "\n" : " ");
-    else s += maxval > 255 ? Be16(v) : std::string(1, static_cast<char>(v));
+    if (ascii)
+      s += std::to_string(v) + (k % 7 == 6 ? "\n" : " ");
+    else
+      s += maxval > 255 ? Be16(v) : std::string(1, static_cast<char>(v));
   }
   return s;
 }
@@ -73,8 +65,10 @@ TEST_F(ControlAnymap, EveryKindReadsAsImageMagickDecodesIt) {
       {"wide.pgm", "P5\n9 4\n65535\n" + Samples(9, 4, 1, 65535, false), 1, 1, 8},
       {"raw.ppm", "P6\n7 3\n255\n" + Samples(7, 3, 3, 255, false), 1, 1, 24},
       {"text.ppm", "P3 7 3 1000\n" + Samples(7, 3, 3, 1000, true), 1, 1, 24},
-      {"two.pgm", "P5\n3 2\n255\n" + Samples(3, 2, 1, 255, false) + "P5\n4 2\n255\n" + std::string("\x01\x40\x80\xFF", 4) +
-                      std::string("\xFE\x7F\x3F\x00", 4), 2, 2, 8},
+      {"two.pgm",
+       "P5\n3 2\n255\n" + Samples(3, 2, 1, 255, false) + "P5\n4 2\n255\n" + std::string("\x01\x40\x80\xFF", 4) +
+           std::string("\xFE\x7F\x3F\x00", 4),
+       2, 2, 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,7 +81,7 @@ TEST_F(ControlAnymap, EveryKindReadsAsImageMagickDecodesIt) {
     CDIB dib;
     ASSERT_EQ(dib.Load(C(Path(c.name)), c.page, 1), 1) << dib.GetErrorInformation();
     EXPECT_EQ(dib.GetOrgDIBPtr()->biBitCount, c.depth);
-    EXPECT_EQ(Rgb(dib.GetOrgDIBPtr()), MagickRgb(Path(c.name), c.page));
+    EXPECT_EQ(RgbOf(dib.GetOrgDIBPtr()), MagickRgb(Path(c.name), c.page));
   }
 }
 
@@ -150,8 +144,8 @@ TEST_F(ControlAnymap, LargeGreyBiLevelAndPhotoshopPagesLoad) {
   const struct {
     const char* name;
     int width, height, depth;
-  } cases[] = {{"big.pgm", 4096, 4097, 8}, {"a4.pbm", 4960, 7016, 1}, {"Gray.psd", 4000, 4000, 8},
-               {"CMYK.psd", 4000, 4000, 24}};
+  } cases[] = {
+      {"big.pgm", 4096, 4097, 8}, {"a4.pbm", 4960, 7016, 1}, {"Gray.psd", 4000, 4000, 8}, {"CMYK.psd", 4000, 4000, 24}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CDIB info;

@@ -30,8 +30,10 @@ TEST_F(LargeJpeg, PhotographsAndScansOverAHundredMillionPixelsLoad) {
     ASSERT_EQ(img->biBitCount, c.bits);
     // The sky's blue at the top, the paper's grey in the top margin.
     const BYTE* top = wjimage::DibRowFromTop(img, 10) + (c.bits / 8) * (c.width / 2);
-    if (c.bits == 24) EXPECT_GT(top[0], top[2]);
-    else EXPECT_NEAR(top[0], 236, 3);
+    if (c.bits == 24)
+      EXPECT_GT(top[0], top[2]);
+    else
+      EXPECT_NEAR(top[0], 236, 3);
   }
 }
 }  // namespace

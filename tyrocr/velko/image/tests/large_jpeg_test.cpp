@@ -31,8 +31,10 @@ TEST_F(LargeJpeg, PhotographsAndScansOverAHundredMillionPixelsLoad) {
     EXPECT_EQ(Rows(dib), c.height);
     // The sky's blue at the top, the paper's grey in the top margin.
     const uint32_t top = PixelAt(dib, c.width / 2, 10);
-    if (c.width == 12000) EXPECT_GT(top & 0xFF, top >> 16 & 0xFF);
-    else EXPECT_NEAR(static_cast<int>(top & 0xFF), 236, 3);
+    if (c.width == 12000)
+      EXPECT_GT(top & 0xFF, top >> 16 & 0xFF);
+    else
+      EXPECT_NEAR(static_cast<int>(top & 0xFF), 236, 3);
   }
 }
 }  // namespace
