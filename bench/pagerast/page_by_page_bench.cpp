@@ -64,14 +64,14 @@ std::string ManyPages(int seed) {
 }
 
 // kHeavyPages pages that share one content stream drawing one 256 x 256
-// image 2,000 times: a few KB whose conversion spends the bound of its
-// document's work.
+// image 15,000 times (about half the work a page may take): a few KB whose
+// conversion spends the bound of its document's work in a few pages.
 std::string HeavyPages() {
   PdfBuilder pdf;
   std::vector<std::string>& bodies = pdf.objects;
   bodies = {"<< /Type /Catalog /Pages 2 0 R >>", "", "<< /Producer (page by page bench) >>"};
   std::string draws;
-  for (int k = 0; k < 2000; ++k) draws += "/Im0 Do ";
+  for (int k = 0; k < 15000; ++k) draws += "/Im0 Do ";
   bodies.push_back(Stream("/Filter /FlateDecode", Deflate("q 256 0 0 256 0 0 cm " + draws + "Q")));
   bodies.push_back(
       Stream("/Type /XObject /Subtype /Image /Width 256 /Height 256 /ColorSpace /DeviceGray "
