@@ -2,7 +2,9 @@
 // a 1,000-page PDF file (one small fax-like page image each, about 160 KB)
 // page by page in the engine's order (the page count, then the page), two
 // such files alternating page by page, the file alternating with a copy of
-// itself, every page asked for twice, and the file touched between calls;
+// itself, every page asked for twice, the file touched between calls, and
+// its pages asked for of one copy more than a thread keeps in turn (each
+// call parses its file again);
 // and a small file whose pages share heavy content (its conversion spends
 // the document's whole bound) walked the same ways. Each order's counter
 // "x_conversion" is its CPU time over that of one conversion of each file
@@ -90,6 +92,8 @@ std::string HeavyPages() {
 
 struct Files {
   std::string folder, out, many, other, manyCopy, heavy, heavyCopy;
+  // Copies of many and of heavy, one more than a thread keeps.
+  std::vector<std::string> manyRing, heavyRing;
   ~Files() {
     if (!folder.empty()) platform::DeleteTree(folder);
     if (!out.empty()) platform::DeleteTree(out);
@@ -114,6 +118,11 @@ const Files& TestFiles() {
     if (!Save(f.many, many) || !Save(f.manyCopy, many) || !Save(f.other, ManyPages(3)) || !Save(f.heavy, heavy) ||
         !Save(f.heavyCopy, heavy))
       f.folder.clear();
+    for (size_t k = 0; k <= kKeptFiles && !f.folder.empty(); ++k) {
+      f.manyRing.push_back(f.folder + "/many-" + std::to_string(k) + ".pdf");
+      f.heavyRing.push_back(f.folder + "/heavy-" + std::to_string(k) + ".pdf");
+      if (!Save(f.manyRing.back(), many) || !Save(f.heavyRing.back(), heavy)) f.folder.clear();
+    }
     return f;
   }();
   return files;
@@ -181,15 +190,20 @@ Order MakeOrder(int which, bool heavy) {
       return {{a}, [a, pages] {
                 for (int p = 1; p <= pages; ++p) AskPage(a, p), AskPage(a, p);
               }};
-    default:  // touched between calls
+    case 4:  // touched between calls
       return {{a}, [a, pages] {
                 for (int p = 1; p <= pages; ++p) Touch(a, p), AskPage(a, p);
+              }};
+    default:  // each page of the next copy in turn (one document by its bytes)
+      return {{a}, [ring = heavy ? f.heavyRing : f.manyRing, pages] {
+                for (int p = 1; p <= pages; ++p) AskPage(ring[static_cast<size_t>(p) % ring.size()], p);
               }};
   }
 }
 
 // Argument 0: the order (0 page by page, 1 alternating with another file,
-// 2 with a copy, 3 pages asked for twice, 4 touched between calls);
+// 2 with a copy, 3 pages asked for twice, 4 touched between calls, 5 the
+// pages taken from copies in turn, more than are kept);
 // argument 1: 0 the 1,000-page file, 1 the small heavy file.
 void BM_PageByPage(benchmark::State& state) {
   if (TestFiles().folder.empty()) return state.SkipWithError("the files could not be written");
@@ -240,7 +254,7 @@ void BM_MutoolDraw(benchmark::State& state) {
 
 BENCHMARK(BM_Conversion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_PageByPage)
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);

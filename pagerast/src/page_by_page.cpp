@@ -122,6 +122,9 @@ CPDFKeptDocument::CPDFKeptDocument(const std::string& path) {
     const int64_t at = NowNanoseconds();
     m_ok = m_file->Parsing([&] { return m_file->doc.Open(path); }) && HashFile(m_file->doc.m_file, &m_file->hash);
     if (m_ok) {
+      // The file was read through once for its hash, and its cross-reference
+      // table and trailer on the way.
+      m_file->parseWork += kPagerastWorkPerContentByte * m_file->doc.m_file.GetLength();
       m_file->identity = m_file->doc.m_file.Identity();
       m_file->verifiedAt = at;
       // A file being drawn is not shared with a receiver that asks for it.
@@ -135,6 +138,7 @@ CPDFKeptDocument::CPDFKeptDocument(const std::string& path) {
 }
 
 CPDFKeptDocument::~CPDFKeptDocument() {
+  if (m_ok) ChargeParsing(*m_file);
   m_context.reset();
   m_file->busy = false;
   // A failed open keeps nothing; a parse grown too large is let go.
@@ -164,6 +168,12 @@ void AddPageByPageCharge(uint64_t hash, int64_t work) {
     charges.erase(std::min_element(charges.begin(), charges.end(),
                                    [](const Charge& a, const Charge& b) { return a.lastUse < b.lastUse; }));
   charges.push_back(Charge{hash, work, now});
+}
+
+void ChargeParsing(CPDFKeptFile& file) {
+  if (file.parseWork == 0) return;
+  AddPageByPageCharge(file.hash, file.parseWork);
+  file.parseWork = 0;
 }
 
 void ForgetKeptFiles() {

@@ -9,7 +9,9 @@
 // the file again. A charge belongs to the bytes of a document (copies of a
 // file share it) and is never started again while it is kept: pages asked
 // for again add their work to it, whatever the order of the calls, and the
-// document's bound (CPDFUtils::WorkBound) holds over all of them.
+// document's bound (CPDFUtils::WorkBound) holds over all of them. The work
+// of parsing a file (again) is charged to it too, in the units a page's
+// work is counted in, so that no order of calls parses beyond the bound.
 //
 // Everything here is the calling thread's own; a receiver that asks for a
 // page of a file being drawn gets a parse of its own for that call.
@@ -23,6 +25,7 @@
 
 #include "page_tree.h"
 #include "pdf_document.h"
+#include "pdf_page.h"
 
 // One kept file.
 struct CPDFKeptFile {
@@ -53,12 +56,15 @@ struct CPDFKeptFile {
   // parse holds is some multiple of them), and what is kept in all.
   int64_t parsedBodies = 0;
   int64_t Bytes() const;
+  // Parsing work not yet added to the document's charge (see ChargeParsing).
+  int64_t parseWork = 0;
   // Runs a step that reads what is kept, counting the bodies it reads.
   template <typename Step>
   auto Parsing(Step&& step) {
     const int64_t before = doc.m_bodyBytes;
     auto result = step();
     parsedBodies += doc.m_bodyBytes - before;
+    parseWork += kPagerastWorkPerContentByte * (doc.m_bodyBytes - before);
     return result;
   }
 };
@@ -84,14 +90,16 @@ class CPDFKeptDocument {
 // work added to it.
 int64_t PageByPageCharge(uint64_t hash);
 void AddPageByPageCharge(uint64_t hash, int64_t work);
+// Adds the file's parsing work so far to its document's charge.
+void ChargeParsing(CPDFKeptFile& file);
 
 // Forgets what the calling thread keeps (tests start from nothing).
 void ForgetKeptFiles();
 
-// How much is kept: files and their parses' bytes (a parse larger than
-// that is not kept), and charges.
-inline constexpr size_t kKeptFiles = 4;
-extern int64_t g_pagerastKeptBytes;
+// How much is kept: charges, and as many files within their parses' bytes
+// (a parse larger than that is not kept).
 inline constexpr size_t kKeptCharges = 16;
+inline constexpr size_t kKeptFiles = kKeptCharges;
+extern int64_t g_pagerastKeptBytes;
 // Files parsed for page-by-page calls since the library was loaded.
 extern std::atomic<int64_t> g_pagerastDocumentsParsed;

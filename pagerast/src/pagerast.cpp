@@ -295,7 +295,9 @@ int CPagerast::PDFGetDIB(const char16_t* pdfPath, int page) {
   if (file->info == 0 || KeptPageCount(*file) == 0) return 0;
   CPDF_Page object;
   if (!FindKeptPage(*file, page - 1, object)) return 0;
+  ChargeParsing(*file);
   const int64_t charged = PageByPageCharge(file->hash);
+  if (charged > doc.WorkBound()) return 0;
   doc.m_workDone = charged;
   const bool drawn = ComposePage(m_pDIBListener, m_pCallbackhDIB, object, nullptr, page - 1);
   AddPageByPageCharge(file->hash, doc.m_workDone - charged);

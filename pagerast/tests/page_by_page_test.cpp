@@ -136,6 +136,39 @@ TEST_F(PageByPageTest, AParseLargerThanTheBoundIsNotKept) {
   EXPECT_EQ(Parsed() - before, 5);
 }
 
+// Files taken in turn, one more than are kept: each call parses its file
+// again, and that parse is charged to the document (the copies share it);
+// while the files are kept, asking again charges nothing.
+TEST_F(PageByPageTest, EveryParseIsChargedToTheDocument) {
+  const std::string bytes = TreeDoc().Build(kTreeTrailer);
+  std::vector<std::string> files;
+  for (size_t k = 0; k <= kKeptFiles; ++k) files.push_back(Write("c" + std::to_string(k) + ".pdf", bytes));
+  ASSERT_EQ(GetTotalPage(files[0].c_str()), 5);
+  uint64_t hash = 0;
+  {
+    CPDFKeptDocument kept(files[0]);
+    ASSERT_NE(kept.File(), nullptr);
+    hash = kept.File()->hash;
+  }
+  const int64_t parse = PageByPageCharge(hash);
+  EXPECT_GE(parse, kPagerastWorkPerContentByte * static_cast<int64_t>(bytes.size()));
+  const int64_t parsedBefore = Parsed();
+  for (int round = 0; round < 2; ++round)
+    for (size_t k = 1; k <= files.size(); ++k) {
+      const int64_t before = PageByPageCharge(hash);
+      ASSERT_EQ(GetTotalPage(files[k % files.size()].c_str()), 5);
+      EXPECT_EQ(PageByPageCharge(hash) - before, parse) << round << " " << k;
+    }
+  EXPECT_EQ(Parsed() - parsedBefore, 2 * static_cast<int64_t>(files.size()));
+  // The last files asked for are kept: no parse, no charge.
+  const int64_t charged = PageByPageCharge(hash);
+  for (size_t k = 2; k <= files.size(); ++k) ASSERT_EQ(GetTotalPage(files[k % files.size()].c_str()), 5);
+  EXPECT_EQ(PageByPageCharge(hash), charged);
+  // A page drawn adds its parse and its drawing.
+  EXPECT_TRUE(PageImage::Get(files[1], 2).ok);
+  EXPECT_GT(PageByPageCharge(hash) - charged, parse);
+}
+
 // A receiver that asks for another page of the file being drawn gets it
 // (from a parse of its own), and threads walking one file at once each
 // get every page right.
