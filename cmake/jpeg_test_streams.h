@@ -7,6 +7,7 @@
 // (fuzz/common/hostile_builders.py makes the same kinds for the corpora.)
 #pragma once
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -53,6 +54,66 @@ inline std::string EncodeJpeg(int width, int height, int comps, Coding coding, i
   std::string jpeg(reinterpret_cast<char*>(out), size);
   std::free(out);
   return jpeg;
+}
+
+// Pseudo-random bytes for the pictures below (xorshift; the same every run).
+struct Noise {
+  uint32_t state;
+  explicit Noise(uint32_t seed) : state(seed | 1) {}
+  unsigned Next() {
+    state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+    return state;
+  }
+};
+
+// A photograph of a landscape, baseline colour at quality 90: a smooth sky
+// (a gentle gradient, next to no data) over its top third, and ground of
+// fine grain below it (about 3.6 bits a pixel over the page at 12000 x
+// 9000, some 49 MB).
+inline std::string SkyPhotoJpeg(int width, int height) {
+  return EncodeJpeg(width, height, 3, Coding::kBaseline, 90,
+                    [height, noise = Noise(7)](int y, std::vector<unsigned char>& row) mutable {
+                      const size_t w = row.size() / 3;
+                      if (y < height / 3) {
+                        const unsigned char r = static_cast<unsigned char>(90 + 60 * y / height),
+                                            g = static_cast<unsigned char>(140 + 60 * y / height);
+                        for (size_t x = 0; x < w; ++x) row[3 * x] = r, row[3 * x + 1] = g, row[3 * x + 2] = 230;
+                        return;
+                      }
+                      for (size_t x = 0; x < w; ++x) {
+                        const unsigned n = noise.Next();
+                        const int grain = static_cast<int>(n % 150) - 75;
+                        row[3 * x] = static_cast<unsigned char>(110 + grain + static_cast<int>((x >> 6) & 31));
+                        row[3 * x + 1] = static_cast<unsigned char>(120 + grain);
+                        row[3 * x + 2] = static_cast<unsigned char>(70 + (grain >> 1));
+                      }
+                    });
+}
+
+// A grey scan of a page of text (at 600 dpi an A2 sheet is 9921 x 14031):
+// paper with a blank top margin of an eighth of the page, then lines of
+// dark marks on faintly grained paper, at quality 75 (about 1.45 bits a
+// pixel at that size, some 25 MB).
+inline std::string GreyTextScanJpeg(int width, int height) {
+  return EncodeJpeg(width, height, 1, Coding::kBaseline, 75,
+                    [height, noise = Noise(11)](int y, std::vector<unsigned char>& row) mutable {
+                      const size_t w = row.size();
+                      const bool margin = y < height / 8;
+                      // Lines of 70 rows every 110, marks of 8 to 40 pixels apart by 4 to 20.
+                      const bool inLine = !margin && (y % 110) < 70;
+                      for (size_t x = 0; x < w; ++x)
+                        row[x] = static_cast<unsigned char>(margin ? 236 : 233 + (noise.Next() & 3));
+                      if (!inLine) return;
+                      Noise marks(static_cast<uint32_t>(y / 110) * 2654435761u + 1);
+                      for (size_t x = w / 12; x < w - w / 12;) {
+                        const size_t run = 8 + marks.Next() % 33, gap = 4 + marks.Next() % 17;
+                        const bool stroke = ((marks.Next() >> 3) % 70) >= static_cast<unsigned>(y % 110) / 2;
+                        for (size_t k = x; k < std::min(x + run, w); ++k)
+                          if (stroke && ((k + static_cast<size_t>(y)) % 5 != 0))
+                            row[k] = static_cast<unsigned char>(40 + (noise.Next() & 7));
+                        x += run + gap;
+                      }
+                    });
 }
 
 // A white page, at the lowest quality that still codes it.

@@ -8,10 +8,13 @@ probe=$1; folder=$2; shift 2
 files=("$@")
 [ ${#files[@]} -gt 0 ] || files=(a3-colour.jpg a3-progressive.jpg a3-blank.jpg a3-blank-grey.jpg a3-colour.png large-progressive.jpg
   restart-junk-64502x10001.jpg zero-data-30000.jpg arith-40000.jpg passes-64-7000.jpg passes-64-10000.jpg
-  a3-blank-flate.pdf restart-junk.pdf zero-data-flate.pdf passes-64.pdf scan-200-pages.pdf)
+  sky-12000x9000.jpg a2-grey-scan.jpg grey-4096x4097.pgm a4-600.pbm grey-4000.psd
+  a3-blank-flate.pdf restart-junk.pdf zero-data-flate.pdf passes-64.pdf scan-200-pages.pdf pages-1000.pdf)
 for f in "${files[@]}"; do
   case $f in
+    pages-1000.pdf) kinds="convert pages engine-pages" ;;
     *.pdf) kinds="pages" ;;
+    *.pgm | *.pbm | *.psd) kinds="image" ;;
     *) kinds="engine image" ;;
   esac
   for k in $kinds; do

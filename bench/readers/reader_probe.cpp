@@ -4,11 +4,13 @@
 //   reader_probe image FILE    CDIB::Load of page 1 (with the hosted control)
 //   reader_probe pages FILE    every page of a PDF through PDFGetDIB
 //   reader_probe convert FILE  every page of a PDF in one conversion
+//   reader_probe engine-pages FILE  every page through the engine's loader
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "pagerast/pagerast.h"
+#include "platform/folders.h"
 #include "platform/global_memory.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
@@ -49,6 +51,25 @@ int Engine(const char* path) {
   return 0;
 }
 
+// Every page of the file through the engine's loader, one call a page.
+int EnginePages(const char* path) {
+  TYRInitVelko(nullptr, nullptr, 0, 0);
+  IMem* mem = IMem::Create();
+  int total = 1, loaded = 0;
+  for (int page = 0; page < total; ++page) {
+    try {
+      BITMAPINFOHEADER* dib = TYRLoadImage(mem, path, page, &total);
+      loaded += dib ? 1 : 0;
+      TYR2MemFree(dib);
+    } catch (const TYR::ITYRException& e) {
+      std::printf("engine: page %d refused %d\n", page, e.No());
+    }
+  }
+  std::printf("engine: %d of %d pages\n", loaded, total);
+  TYRTermVelko();
+  return 0;
+}
+
 int Image(const char* path) {
   CDIB dib;
   std::string p(path);
@@ -67,7 +88,8 @@ int Pages(const char* path, bool convert) {
   pagerast.SetCallbackhDIB(&OnPage);
   const std::u16string wide = Wide(path);
   if (convert) {
-    const int ok = pagerast.ConvertToImage(wide.c_str(), nullptr, nullptr);
+    const std::u16string folder = Wide(platform::GetPrivateTempFolder().c_str());
+    const int ok = pagerast.ConvertToImage(wide.c_str(), nullptr, folder.c_str());
     std::printf("convert: %d, %d pages, %lld pixels\n", ok, g_pages, g_pixels);
     return 0;
   }
@@ -81,11 +103,12 @@ int Pages(const char* path, bool convert) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: reader_probe engine|image|pages|convert FILE\n");
+    std::fprintf(stderr, "usage: reader_probe engine|engine-pages|image|pages|convert FILE\n");
     return 2;
   }
   const std::string kind = argv[1];
   if (kind == "engine") return Engine(argv[2]);
+  if (kind == "engine-pages") return EnginePages(argv[2]);
   if (kind == "image") return Image(argv[2]);
   if (kind == "pages" || kind == "convert") return Pages(argv[2], kind == "convert");
   return 2;

@@ -20,12 +20,14 @@
 
 namespace {
 
-void WriteJpeg(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb, int quality) {
+// False when the file cannot be made.
+bool WriteJpeg(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb, int quality) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
   jpeg_create_compress(&c);
-  FILE* f = std::fopen(path.c_str(), "wb");
   jpeg_stdio_dest(&c, f);
   c.image_width = w;
   c.image_height = h;
@@ -40,7 +42,7 @@ void WriteJpeg(const std::string& path, int w, int h, const std::vector<uint8_t>
   }
   jpeg_finish_compress(&c);
   jpeg_destroy_compress(&c);
-  std::fclose(f);
+  return std::fclose(f) == 0;
 }
 
 long FileSize(const std::string& path) {
@@ -98,8 +100,10 @@ int main(int argc, char** argv) {
     }
   std::vector<uint8_t> bg(static_cast<size_t>(W / 4) * (H / 4) * 3);
   for (size_t i = 0; i < bg.size(); i += 3) bg[i] = 0xF0, bg[i + 1] = 0xE8, bg[i + 2] = 0xD0;
-  WriteJpeg(dir + "/page.jpg", W, H, page, 75);
-  WriteJpeg(dir + "/bg.jpg", W / 4, H / 4, bg, 75);
+  if (!WriteJpeg(dir + "/page.jpg", W, H, page, 75) || !WriteJpeg(dir + "/bg.jpg", W / 4, H / 4, bg, 75)) {
+    std::fprintf(stderr, "zqpdf_hc_bench: cannot write into %s\n", dir.c_str());
+    return 1;
+  }
 
   _APL_REGN region;
   std::memset(&region, 0, sizeof region);

@@ -91,7 +91,7 @@ BITMAPINFOHEADER* DecodeJpeg24(const std::string& path, int wantWidth, int wantH
   if (!Open(d, path, &frame) || !JpegDataFillsFrame(frame, packedBytes)) return nullptr;
   if (frame.width > 65535 || frame.height > 65535) return nullptr;
   // (At least a unit: 0 would leave the work unbounded but for the data.)
-  d.work.Start(&d.cinfo, std::max<int64_t>(workLeft / kJpegWorkPerBlock, 1), packedBytes);
+  d.work.Start(&d.cinfo, std::max<int64_t>(workLeft / kJpegWorkPerBlock, 1), packedBytes, frame.dataBytes);
   // The smallest scale n/8 that covers the size wanted.
   jpeg_decompress_struct& c = d.cinfo;
   for (unsigned n = 1; n <= 8; ++n) {
@@ -120,6 +120,7 @@ BITMAPINFOHEADER* DecodeJpeg24(const std::string& path, int wantWidth, int wantH
     jpeg_read_scanlines(&c, &row, 1);
     if (grey) ExpandGreyRow24(line, out, static_cast<long>(c.output_width));
   }
+  d.work.Finish(&c);
   jpeg_finish_decompress(&c);
   *work = kJpegWorkPerBlock * d.work.Visits() + static_cast<int64_t>(c.output_width) * c.output_height;
   BITMAPINFOHEADER* out = d.image;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "page_by_page.h"
 #include "pdf_document.h"
 #include "pdf_page.h"
 #include "platform/codepage.h"
@@ -101,21 +102,82 @@ void TakeInherited(CPDF_Page& page) {
   if (!page.m_hasRotate) page.m_hasRotate = parent->GetInheritedRotate(page.m_rotate);
 }
 
-// The work of the pages of one file drawn one call at a time. Each call
-// reads a fresh document, so the file's bound on its pages' work together
-// is carried from call to call: a file's pages drawn one by one cost what
-// one conversion of it costs, and a page past the bound is not drawn. The
-// charge starts again when another file (or a changed one) is read, when a
-// page is asked for again (a new walk over the file), and after every page
-// has been drawn.
-struct PageByPageCharge {
-  bool active = false;
-  CPDFFileIdentity file;
-  int pages = 0;
-  std::set<int> drawn;
-  int64_t workDone = 0;
-};
-thread_local PageByPageCharge t_charge;
+// The pages below a node (GetPDFPageCount).
+int CountPages(CPDFPageTreeNode* node) {
+  if (!node || node->m_count.Value() < 1) return 0;
+  DepthStep step;
+  int count = 0;
+  for (size_t i = 0; i < node->KidCount(); ++i) {
+    CPDFPageTreeNode kid;
+    const Kid what = ClassifyKid(node, i, kid);
+    if (what == Kid::kPages) {
+      if (!EnterKidNode(node, i)) return count;
+      const int below = CountPages(&kid);
+      count = below > INT32_MAX - count ? INT32_MAX : count + below;
+    } else if (what == Kid::kPage && count < INT32_MAX) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// The page count of a kept file, counted once.
+int KeptPageCount(CPDFKeptFile& file) {
+  if (file.count < 0) {
+    ScopedWalk walk(file.doc);
+    file.count = file.Parsing([&] { return CountPages(&file.doc.m_catalog.m_root); });
+  }
+  return file.count;
+}
+
+// Walks the tree as FindPage does, over every page, and keeps the pages in
+// order with the nodes they hang from; false where the walk fails (what
+// was met before stays).
+bool IndexPages(CPDFPageTreeNode* node, CPDFKeptFile& file) {
+  if (!node || node->m_count.Value() < 1) return true;
+  DepthStep step;
+  for (size_t i = 0; i < node->KidCount(); ++i) {
+    CPDFPageTreeNode& kid = file.nodes.emplace_back();
+    const Kid what = ClassifyKid(node, i, kid);
+    if (what != Kid::kPages) file.nodes.pop_back();
+    if (what == Kid::kPageAgain) continue;
+    if (what == Kid::kPages) {
+      if (!EnterKidNode(node, i) || !IndexPages(&kid, file)) return false;
+      continue;
+    }
+    CPDFKeptFile::Slot slot;
+    slot.isRef = node->KidReference(i, slot.ref);
+    slot.parent = node;
+    file.pages.push_back(slot);
+  }
+  return true;
+}
+
+// Loads page `index` (from 0) of a kept file into the page object, as
+// FindPage finds it: every page before it must load too (without its
+// contents; once found sound they are not loaded again).
+bool FindKeptPage(CPDFKeptFile& file, int index, CPDF_Page& page) {
+  if (!file.indexed) {
+    ScopedWalk walk(file.doc);
+    file.Parsing([&] { return IndexPages(&file.doc.m_catalog.m_root, file); });
+    file.indexed = true;
+  }
+  if (index < 0 || static_cast<size_t>(index) >= file.pages.size()) return false;
+  auto load = [&](const CPDFKeptFile::Slot& slot, CPDF_Page& into, bool withContents) {
+    return slot.isRef && into.Load(slot.ref, slot.parent, withContents);
+  };
+  while (file.sound < static_cast<size_t>(index)) {
+    CPDF_Page probe;
+    if (file.unsound || !load(file.pages[file.sound], probe, false)) {
+      file.unsound = true;
+      return false;
+    }
+    ++file.sound;
+  }
+  if (!load(file.pages[static_cast<size_t>(index)], page, true)) return false;
+  TakeInherited(page);
+  return true;
+}
 
 CPagerast& Shared() {
   static CPagerast shared;
@@ -135,31 +197,14 @@ void CPagerast::AddDIBListener(CDIBListener* listener) {
 void CPagerast::SetCallbackProg(CallbackProg callback) { m_pCallbackProg = callback; }
 void CPagerast::SetCallbackhDIB(CallbackhDIB callback) { m_pCallbackhDIB = callback; }
 
-int CPagerast::GetPDFPageCount(CPDFPageTreeNode* node) {
-  if (!node || node->m_count.Value() < 1) return 0;
-  DepthStep step;
-  int count = 0;
-  for (size_t i = 0; i < node->KidCount(); ++i) {
-    CPDFPageTreeNode kid;
-    const Kid what = ClassifyKid(node, i, kid);
-    if (what == Kid::kPages) {
-      if (!EnterKidNode(node, i)) return count;
-      const int below = GetPDFPageCount(&kid);
-      count = below > INT32_MAX - count ? INT32_MAX : count + below;
-    } else if (what == Kid::kPage && count < INT32_MAX) {
-      ++count;
-    }
-  }
-  return count;
-}
+int CPagerast::GetPDFPageCount(CPDFPageTreeNode* node) { return CountPages(node); }
 
 int CPagerast::GetTotalPage(const char16_t* pdfPath) {
-  CPDF context;
-  CPDFUtils& doc = context.Document();
-  doc.Close();
-  if (!pdfPath || !doc.Open(Narrow(pdfPath))) return 0;
-  ScopedWalk walk(doc);
-  return GetPDFPageCount(&doc.m_catalog.m_root);
+  if (!pdfPath) return 0;
+  CPDFKeptDocument kept(Narrow(pdfPath));
+  CPDFKeptFile* file = kept.File();
+  if (!file) return 0;
+  return KeptPageCount(*file);
 }
 
 int CPagerast::FindPage(CPDFPageTreeNode* node, int index, CPDF_Page** found, int* counter, CPDF_Page* page) {
@@ -235,32 +280,27 @@ int CPagerast::ConvertToImage(const char16_t* pdfPath, const char16_t* outputPat
   return SavePDFPage(&doc.m_catalog.m_root, workFolder, pdfPath, outputPath);
 }
 
+// The file's parse is kept between calls (see page_by_page.h), and the
+// work of its pages drawn one call at a time is carried from call to call:
+// however the calls come, they cost what one conversion of the documents
+// involved may cost, and a page past the bound is not drawn.
 int CPagerast::PDFGetDIB(const char16_t* pdfPath, int page) {
-  CPDF context;
-  CPDFUtils& doc = context.Document();
+  if (!pdfPath) return 0;
+  CPDFKeptDocument kept(Narrow(pdfPath));
+  CPDFKeptFile* file = kept.File();
+  if (!file) return 0;
+  CPDFUtils& doc = file->doc;
   if (doc.WorkFolder().empty()) return 0;
-  doc.Close();
-  if (!pdfPath || !doc.Open(Narrow(pdfPath))) return 0;
-  if (!HasInfo(doc)) return 0;
-  int count;
-  {
-    ScopedWalk walk(doc);
-    count = GetPDFPageCount(&doc.m_catalog.m_root);
-  }
-  if (count == 0) return 0;
-  ScopedWalk walk(doc);
+  if (file->info < 0) file->info = file->Parsing([&] { return HasInfo(doc); }) ? 1 : 0;
+  if (file->info == 0 || KeptPageCount(*file) == 0) return 0;
   CPDF_Page object;
-  CPDF_Page* found = nullptr;
-  int counter = 0;
-  if (FindPage(&doc.m_catalog.m_root, page - 1, &found, &counter, &object) != 1 || !found) return 0;
-  PageByPageCharge& charge = t_charge;
-  if (!charge.active || !(charge.file == doc.m_file.Identity()) || charge.pages != count || charge.drawn.count(page))
-    charge = PageByPageCharge{true, doc.m_file.Identity(), count, {}, 0};
-  doc.m_workDone = charge.workDone;
+  if (!FindKeptPage(*file, page - 1, object)) return 0;
+  ChargeParsing(*file);
+  const int64_t charged = PageByPageCharge(file->hash);
+  if (charged > doc.WorkBound()) return 0;
+  doc.m_workDone = charged;
   const bool drawn = ComposePage(m_pDIBListener, m_pCallbackhDIB, object, nullptr, page - 1);
-  charge.workDone = doc.m_workDone;
-  charge.drawn.insert(page);
-  if (static_cast<int>(charge.drawn.size()) >= charge.pages) charge.active = false;
+  AddPageByPageCharge(file->hash, doc.m_workDone - charged);
   return drawn ? 1 : 0;
 }
 

@@ -238,6 +238,17 @@ void CPDFUtils::Close() {
   m_opened = false;
 }
 
+void CPDFUtils::Detach() {
+  m_file.Close();
+  m_haveLast = false;
+  m_lastBody.clear();
+}
+
+bool CPDFUtils::Reattach(const std::string& path) {
+  Detach();
+  return m_opened && m_file.Open(path);
+}
+
 bool CPDFUtils::ReadObject(const CPDFReference& ref, std::string& body) {
   body.clear();
   if (m_haveLast && !(m_lastRef < ref) && !(ref < m_lastRef)) {
@@ -270,6 +281,7 @@ bool CPDFUtils::ReadObject(const CPDFReference& ref, std::string& body) {
     text += unit;
   }
   body = TrimText(text);
+  m_bodyBytes += static_cast<int64_t>(body.size());
   m_haveLast = !stream;
   if (m_haveLast) {
     m_lastRef = ref;
@@ -330,8 +342,17 @@ CPDF::CPDF() : m_document(new CPDFUtils), m_previous(t_document) {
   m_document->SetTempWorkFolder();
 }
 
+CPDF::CPDF(CPDFUtils& kept) : m_document(&kept), m_previous(t_document), m_owned(false) {
+  t_document = m_document;
+  m_document->SetTempWorkFolder();
+}
+
 CPDF::~CPDF() {
-  m_document->Close();
   t_document = m_previous;
+  if (!m_owned) {
+    m_document->Detach();
+    return;
+  }
+  m_document->Close();
   delete m_document;
 }

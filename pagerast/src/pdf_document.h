@@ -1,7 +1,8 @@
 // The open document of one thread: the file, its cross-reference table and
 // trailer, the catalog and the work folder in which work files are made.
 // A CPDF on the stack of each exported operation gives the calling thread a
-// fresh document and discards it when the operation returns.
+// fresh document and discards it when the operation returns, or lends it a
+// document kept from an earlier call on the same file (page_by_page.h).
 #pragma once
 #include <cstdint>
 #include <set>
@@ -58,11 +59,19 @@ class CPDFUtils {
   std::string MakeWorkFileName(const std::string& prefix, const std::string& extension);
   bool SetWorkFolder(const std::string& folder);
   bool SetTempWorkFolder();
+  // Closes the file but keeps what was parsed of it, for a later call on
+  // the same file; Reattach opens the file again under that parse (the
+  // caller has made sure it is the same file).
+  void Detach();
+  bool Reattach(const std::string& path);
   const std::string& WorkFolder() const { return m_workFolder; }
   // The work the document's pages have done since it was opened, and what
   // they may do in all (see g_pagerastDocumentWorkPerByte).
   int64_t m_workDone = 0;
   int64_t WorkBound() const;
+  // The bytes of the object bodies read since the document was made (a
+  // measure of what its parse holds).
+  int64_t m_bodyBytes = 0;
 
   CPDFFile m_file;
   CPDFXRef m_xref;
@@ -87,6 +96,9 @@ CPDFUtils* GetThreadDocument();
 class CPDF {
  public:
   CPDF();
+  // Lends the thread a kept document for the call: its work folder is set
+  // anew, and its file is detached (not closed) at the end.
+  explicit CPDF(CPDFUtils& kept);
   ~CPDF();
   CPDF(const CPDF&) = delete;
   CPDF& operator=(const CPDF&) = delete;
@@ -95,4 +107,5 @@ class CPDF {
  private:
   CPDFUtils* m_document;
   CPDFUtils* m_previous;
+  bool m_owned = true;
 };

@@ -6,10 +6,13 @@
 // scans repeated, and pages that share heavy content. Each fails fast or
 // is drawn within its bounds.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <jpeglib.h>
 
 #include "jpeg_test_streams.h"
+#include "page_by_page.h"
 #include "page_image.h"
 #include "pdf_document.h"
 #include "pdf_fixture.h"
@@ -57,6 +60,12 @@ int g_deliveries = 0;
 // Limits lowered for one test and put back afterwards.
 class HostilePagesTest : public ScratchTest {
  protected:
+  // Page-by-page charges kept from earlier tests would spend these files'
+  // bounds.
+  void SetUp() override {
+    ScratchTest::SetUp();
+    ForgetKeptFiles();
+  }
   void TearDown() override {
     g_pagerastMaxPageWork = work;
     g_pagerastMaxCanvasPixels = canvas;
@@ -366,7 +375,8 @@ TEST_F(HostilePagesTest, TheWorkOfADocumentsPagesIsBoundedByItsBytes) {
   g_pagerastDocumentWorkPerByte = 2048;
   for (bool shared : {true, false}) {
     SCOPED_TRACE(shared);
-    const std::string path = Write(shared ? "shared.pdf" : "own.pdf", SharedPages(100, shared));
+    const std::string bytes = SharedPages(100, shared);
+    const std::string path = Write(shared ? "shared.pdf" : "own.pdf", bytes);
     g_deliveries = 0;
     const int result = Pagerast(path.c_str(), nullptr, dir.c_str(), nullptr, [](int, void*, int, int) {
       ++g_deliveries;
@@ -375,18 +385,30 @@ TEST_F(HostilePagesTest, TheWorkOfADocumentsPagesIsBoundedByItsBytes) {
     EXPECT_EQ(result, shared ? 0 : 1);
     if (shared) EXPECT_LT(g_deliveries, 60);
     else EXPECT_EQ(g_deliveries, 100);
-    // Drawn one call a page, the file gives the pages its conversion gives,
-    // and so does a second walk over it.
-    for (int walk = 0; walk < 2; ++walk) {
+    // Drawn one call a page, the file gives the pages its conversion gives.
+    auto walk = [&](const std::string& file) {
       int drawn = 0;
-      for (int p = 1; p <= 100; ++p) drawn += PageImage::Get(path, p).ok ? 1 : 0;
-      EXPECT_EQ(drawn, g_deliveries) << walk;
+      for (int p = 1; p <= 100; ++p) drawn += PageImage::Get(file, p).ok ? 1 : 0;
+      return drawn;
+    };
+    EXPECT_EQ(walk(path), g_deliveries);
+    if (shared) {
+      // The file's bound is spent, and no order of calls starts it again:
+      // a page asked for again, the same bytes under another name, the
+      // file touched.
+      EXPECT_FALSE(PageImage::Get(path, 1).ok);
+      EXPECT_FALSE(PageImage::Get(Write("copy.pdf", bytes), 2).ok);
+      const timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+      EXPECT_FALSE(PageImage::Get(path, 3).ok);
+    } else {
+      // Pages asked for again add their work to the running charge: ten
+      // walks draw no more than the bound pays for (about two).
+      int drawn = 0;
+      for (int k = 0; k < 10; ++k) drawn += walk(path);
+      EXPECT_GE(drawn, 100);
+      EXPECT_LT(drawn, 200);
     }
-    // A page asked for again starts a walk of its own, as does another file.
-    EXPECT_TRUE(PageImage::Get(path, 1).ok);
-    EXPECT_TRUE(PageImage::Get(path, 1).ok);
-    // One page asked for alone is within the document's bound.
-    EXPECT_TRUE(PageImage::Get(path, 100).ok);
   }
 }
 

@@ -106,9 +106,10 @@ int64_t JpegStreamCodedBytes(const jpeg_decompress_struct& cinfo, FILE* file) {
   return JpegCodedBytes(fileno(file), JpegDataStart(cinfo, file), cinfo.restart_interval);
 }
 
-bool JpegStreamBacksFrame(const jpeg_decompress_struct& cinfo, FILE* file) {
-  return JpegDataBacksFrame(JpegFrameBlocks(cinfo), int64_t{cinfo.image_width} * cinfo.image_height,
-                            JpegStreamCodedBytes(cinfo, file));
+bool JpegStreamBacksFrame(const jpeg_decompress_struct& cinfo, FILE* file, int64_t* codedBytes) {
+  const int64_t coded = JpegStreamCodedBytes(cinfo, file);
+  if (codedBytes) *codedBytes = coded;
+  return JpegDataBacksFrame(JpegFrameBlocks(cinfo), int64_t{cinfo.image_width} * cinfo.image_height, coded);
 }
 
 JpegWorkBound* JpegWorkBound::Of(j_common_ptr cinfo) {
@@ -126,11 +127,12 @@ void JpegWorkBound::Attach(jpeg_decompress_struct* cinfo) {
   cinfo->err->emit_message = &JpegWorkBound::EmitMessage;
 }
 
-void JpegWorkBound::Start(jpeg_decompress_struct* cinfo, int64_t maxWork, int64_t packedBytes) {
+void JpegWorkBound::Start(jpeg_decompress_struct* cinfo, int64_t maxWork, int64_t packedBytes, int64_t codedBytes) {
   frameBlocks_ = JpegFrameBlocks(*cinfo);
   framePixels_ = int64_t{cinfo->image_width} * cinfo->image_height;
   maxWork_ = maxWork;
   packedBytes_ = packedBytes;
+  codedBytes_ = codedBytes;
   for (int c = 0; c < cinfo->num_components && c < MAX_COMPONENTS; ++c)
     compBlocks_[c] = int64_t{cinfo->comp_info[c].width_in_blocks} * cinfo->comp_info[c].height_in_blocks;
   started_ = true;
@@ -210,14 +212,26 @@ void JpegWorkBound::Charge(j_decompress_ptr cinfo) {
     first += std::min(compDone_[c] + scanCompBlocks_[c] * done / rows, compBlocks_[c]);
   pixelsOut_ = int64_t{cinfo->output_scanline} * cinfo->output_width;
   const int64_t data = DataBytes() + kJpegLentBytes;
-  // A large page is put out as far as dense data backs it (a progressive
-  // page's rows come once all its scans are in).
-  const int64_t backing = packedBytes_ >= 0 ? std::min(data, packedBytes_ + kJpegLentBytes) : data;
-  const double shown = static_cast<double>(framePixels_) * cinfo->output_scanline /
-                       std::max<double>(cinfo->output_height, 1);
+  // A large page must stay backed by its stream's data as a whole, less
+  // what libjpeg has skipped of it so far (its rows may come before their
+  // data: a smooth top takes next to none).
+  const bool unbacked = codedBytes_ >= 0 && !BacksLargePage(codedBytes_ - skipped_ + kJpegLentBytes);
   if (first > kJpegBlocksPerByte * data || Work() > kJpegVisitsPerByte * data ||
-      (maxWork_ > 0 && Work() > maxWork_) ||
-      (framePixels_ > kJpegPlainPagePixels && shown > static_cast<double>(kJpegLargePagePixelsPerByte * backing)))
+      (maxWork_ > 0 && Work() > maxWork_) || unbacked)
     Refuse(cinfo);
+}
+
+bool JpegWorkBound::BacksLargePage(int64_t data) const {
+  if (framePixels_ <= kJpegPlainPagePixels) return true;
+  const int64_t backing = packedBytes_ >= 0 ? std::min(data, packedBytes_ + kJpegLentBytes) : data;
+  return framePixels_ <= kJpegLargePagePixelsPerByte * backing;
+}
+
+void JpegWorkBound::Finish(jpeg_decompress_struct* cinfo) {
+  if (!started_) return;
+  Follow(cinfo);
+  Charge(cinfo);
+  // Every row is out: a large page is settled against the data taken.
+  if (!BacksLargePage(DataBytes() + kJpegLentBytes)) Refuse(cinfo);
 }
 }  // namespace platform

@@ -73,6 +73,7 @@ namespace {
 struct Outcome {
   bool decoded = false, exceeded = false;
   int64_t data = 0, coded = 0;
+  unsigned rows = 0, height = 0;  // rows put out, of the page's
 };
 struct Err {
   jpeg_error_mgr mgr;
@@ -82,7 +83,8 @@ void Jump(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<Err*>(cinfo->err)-
 void Quiet(j_common_ptr) {}
 
 // Decodes a stream through libjpeg with the work bound attached (and no
-// check of the frame before it, so that the charge alone decides).
+// check of the frame before it, so that the charge alone decides), given
+// the coded bytes counted before decoding as the readers give them.
 void DecodeBounded(const std::string& stream, Outcome* out) {
   const std::string dir = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "jpegwork");
   const std::string path = platform::JoinPath(dir, "s.jpg");
@@ -104,13 +106,16 @@ void DecodeBounded(const std::string& stream, Outcome* out) {
   if (setjmp(err.jump) == 0) {
     jpeg_read_header(&c, TRUE);
     out->coded = platform::JpegStreamCodedBytes(c, f);
-    bound.Start(&c);
+    bound.Start(&c, 0, -1, out->coded);
     jpeg_start_decompress(&c);
+    out->height = c.output_height;
     row.resize(size_t{c.output_width} * c.output_components);
     while (c.output_scanline < c.output_height) {
       JSAMPROW p = row.data();
       jpeg_read_scanlines(&c, &p, 1);
+      out->rows = c.output_scanline;
     }
+    bound.Finish(&c);
     jpeg_finish_decompress(&c);
     out->decoded = true;
   }
@@ -122,14 +127,16 @@ void DecodeBounded(const std::string& stream, Outcome* out) {
 }
 
 // A grey page with restart markers after every row of blocks and `junk`
-// bytes before each, which libjpeg skips (the row is whole by then).
-std::string JunkBeforeRestarts(int side, size_t junk) {
+// bytes before each, which libjpeg skips (the row is whole by then): a
+// pattern, or white.
+std::string JunkBeforeRestarts(int width, int height, size_t junk, bool white = false) {
   const std::string page = jpegtest::EncodeJpeg(
-      side, side, 1, jpegtest::Coding::kOptimised, 75,
-      [](int y, std::vector<unsigned char>& row) {
-        for (size_t x = 0; x < row.size(); ++x) row[x] = static_cast<unsigned char>((x * 7 + y * 3) & 0xFF);
+      width, height, 1, jpegtest::Coding::kOptimised, white ? 10 : 75,
+      [white](int y, std::vector<unsigned char>& row) {
+        for (size_t x = 0; x < row.size(); ++x)
+          row[x] = white ? 255 : static_cast<unsigned char>((x * 7 + y * 3) & 0xFF);
       },
-      (side + 7) / 8);
+      (width + 7) / 8);
   std::string out;
   for (size_t i = 0; i < page.size(); ++i) {
     if (i + 1 < page.size() && static_cast<unsigned char>(page[i]) == 0xFF &&
@@ -177,8 +184,39 @@ TEST(JpegBounds, WorkIsChargedToTheDataLibjpegTakes) {
   // 64 rows of 600 skipped bytes each: counted before decoding, not as
   // data once libjpeg has skipped them.
   Outcome junk;
-  DecodeBounded(JunkBeforeRestarts(512, 600), &junk);
+  DecodeBounded(JunkBeforeRestarts(512, 512, 600), &junk);
   EXPECT_TRUE(junk.decoded);
   EXPECT_GT(junk.coded, 63 * 600);
   EXPECT_LT(junk.data, junk.coded - 60 * 600);
+}
+
+// A page over 100 million pixels is judged by all the data its stream
+// holds, wherever it lies: a photograph whose sky (its top third) takes
+// next to no data and a page whose top margin takes none decode. Bytes
+// libjpeg skips are taken off as they are skipped: a white page whose
+// restart markers each follow 8 KB that it skips is refused once a quarter
+// of its rows are out; 7 MB after its last block, which libjpeg takes for
+// data only once its rows are out, leave it refused at its end.
+TEST(JpegBounds, ALargePageIsJudgedByTheDataItHoldsAsAWhole) {
+  const std::string white = jpegtest::WhiteJpeg(12000, 9000, 1, jpegtest::Coding::kBaseline);
+  const size_t end = white.size() - 2;
+  const struct {
+    const char* what;
+    std::string stream;
+    bool decoded;
+    double rowsOut;  // at most this share of the rows put out
+  } cases[] = {
+      {"a sky over its top third", jpegtest::SkyPhotoJpeg(12000, 9000), true, 1},
+      {"a blank top margin", jpegtest::GreyTextScanJpeg(9921, 14031), true, 1},
+      {"bytes skipped before restart markers", JunkBeforeRestarts(12000, 9000, 8000, true), false, 0.3},
+      {"bytes after the last block", white.substr(0, end) + std::string(7 << 20, '\x55') + white.substr(end), false, 1},
+  };
+  for (const auto& c : cases) {
+    Outcome out;
+    DecodeBounded(c.stream, &out);
+    EXPECT_GE(out.coded * 16, 108'000'000) << c.what;  // the stream's bytes back the page
+    EXPECT_EQ(out.decoded, c.decoded) << c.what;
+    EXPECT_EQ(out.exceeded, !c.decoded) << c.what;
+    EXPECT_LE(out.rows, c.rowsOut * out.height) << c.what;
+  }
 }

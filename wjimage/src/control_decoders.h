@@ -1,5 +1,6 @@
-// Decoders of the stand-in imaging control: PNG (libpng), GIF (giflib) and
-// TIFF (libtiff) from bytes in memory, and its GIF and TIFF writers. Each returns a new packed DIB or null with *code
+// Decoders of the stand-in imaging control: PNG (libpng), GIF (giflib),
+// TIFF (libtiff) and portable anymap files from bytes in memory, and its
+// GIF and TIFF writers. Each returns a new packed DIB or null with *code
 // set to the control's error code. Sizes are checked against what the
 // bytes can hold before any pixel memory is taken.
 #pragma once
@@ -57,6 +58,13 @@ struct TiffPageFacts {
 };
 BITMAPINFOHEADER* DecodeTIFF(const uint8_t* data, size_t size, int page, int* pages, _RESOLUTION* res, int* code,
                              TiffPageFacts* facts = nullptr);
+// Page (1-based) of a portable anymap file (P1 to P6): bitmaps as 1-bit
+// pages (white, black), greymaps as 8-bit grey and pixmaps as 24-bit
+// colour; *pages the count of images in the file, *comment the page
+// header's comment lines. A page past the last gives kCtlBadParameter; a
+// size the bytes after the header cannot hold kCtlBadSize.
+bool IsPNMData(const uint8_t* data, size_t size);
+BITMAPINFOHEADER* DecodePNM(const uint8_t* data, size_t size, int page, int* pages, std::string* comment, int* code);
 // A 1-bit image whose two colours are black and white.
 bool IsBlackWhitePage(const BITMAPINFOHEADER* image);
 struct TiffKind;

@@ -73,7 +73,7 @@ constexpr ControlFormat kFormats[] = {
     MagickFormat(76, "Photoshop", "PSD", 2048, {.onePage = true}),
     MagickFormat(4, "Sun raster", "SUN", 1024),
     MagickFormat(55, "SGI image", "SGI", 8192),
-    MagickFormat(25, "Portable anymap", "PNM", 16),
+    {25, "Portable anymap", ControlFamily::kPnm, "PNM", true, false, 8, false, false, false, 0, false, TiffKind{}},
     MagickFormat(99, "JBIG", "JBIG", 1u << 20, {.oneBit = true}),
     MagickFormat(50, "CALS raster", "CALS", 1u << 16, {.oneBit = true}),
     MagickFormat(51, "MacPaint", "MAC", 4096, {.writes = false}),

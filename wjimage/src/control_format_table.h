@@ -7,7 +7,8 @@
 #include <cstdint>
 
 namespace wjimage {
-enum class ControlFamily { kPng, kGif, kTiff, kMagick, kPcx };
+// kPnm: read by the control's own reader, written by ImageMagick.
+enum class ControlFamily { kPng, kGif, kTiff, kMagick, kPcx, kPnm };
 
 // How a TIFF kind is written (libtiff).
 struct TiffKind {
@@ -23,7 +24,7 @@ struct ControlFormat {
   int number;             // control format number
   const char* name;       // what the format is
   ControlFamily family;
-  const char* coder;      // ImageMagick coder (kMagick)
+  const char* coder;      // ImageMagick coder (kMagick, and kPnm's writer)
   bool writes;            // the control writes it (else it only reads)
   bool oneBit;            // holds black and white images only
   uint32_t pixelsPerByte; // most pixels a byte of the file can give

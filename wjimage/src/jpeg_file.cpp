@@ -1,8 +1,8 @@
 // JPEG files through libjpeg: baseline JFIF writing and reading of grey and
 // RGB images, with the codec's errors turned into the library's codes.
 // Reading is bounded by the file's coded bytes: the frame's blocks must fit
-// in them, a page larger than an A3 page at 600 dpi needs dense data, and
-// libjpeg's work is charged against the bytes it takes as data
+// in them, a page larger than an A3 page at 600 dpi needs dense data as a
+// whole, and libjpeg's work is charged against the bytes it takes as data
 // (platform/jpeg_bounds.h).
 #include <algorithm>
 #include <climits>
@@ -187,8 +187,9 @@ BITMAPINFOHEADER* ReadJPEGFile(const char* path, _RESOLUTION* res) {
   }
   // The size is checked before libjpeg allocates anything for the image.
   if (cinfo.image_width > 0xFFFF || cinfo.image_height > 0xFFFF) return refuse(kErrFormat);
-  if (!platform::JpegStreamBacksFrame(cinfo, in)) return refuse(kErrDecode);
-  err.work.Start(&cinfo);
+  int64_t coded = 0;
+  if (!platform::JpegStreamBacksFrame(cinfo, in, &coded)) return refuse(kErrDecode);
+  err.work.Start(&cinfo, 0, -1, coded);
   uint64_t imageBytes = uint64_t{RowBytes(static_cast<unsigned>(bits), cinfo.image_width)} * cinfo.image_height;
   // libjpeg's own memory (the coefficients of a progressive image: two
   // bytes a sample) stays within twice the image it makes.
@@ -213,6 +214,7 @@ BITMAPINFOHEADER* ReadJPEGFile(const char* path, _RESOLUTION* res) {
   }
   while (cinfo.output_scanline < cinfo.output_height)
     jpeg_read_scanlines(&cinfo, &rows[cinfo.output_scanline], cinfo.output_height - cinfo.output_scanline);
+  err.work.Finish(&cinfo);
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   std::fclose(in);

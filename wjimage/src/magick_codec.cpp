@@ -10,6 +10,7 @@
 #include <mutex>
 #include "control_decoders.h"
 #include "dib_internal.h"
+#include "platform/folders.h"
 
 namespace wjimage {
 namespace {
@@ -26,9 +27,14 @@ constexpr const char kPolicy[] =
     "<policy domain=\"path\" rights=\"none\" pattern=\"@*\"/>"
     "</policymap>";
 
-// Pixel cache limits: in memory only (never spilled to disk), one thread.
+// Pixel cache limits, one thread: in memory up to 256 MiB, beyond that in
+// files of the user's private temporary folder (a page of the largest size
+// the control takes, 2^26 pixels, needs 512 MiB of cache, 640 MiB with a
+// palette's indexes, and some coders hold a second image). The system's
+// policy may set lower limits.
 constexpr MagickSizeType kMemoryLimit = MagickSizeType{256} << 20;
 constexpr MagickSizeType kMapLimit = MagickSizeType{512} << 20;
+constexpr MagickSizeType kDiskLimit = MagickSizeType{2} << 30;
 constexpr MagickSizeType kAreaLimit = MagickSizeType{1} << 28;
 constexpr MagickSizeType kSideLimit = 65535;
 constexpr MagickSizeType kListLimit = 4096;
@@ -38,11 +44,15 @@ bool SetUp() {
     Magick::InitializeMagick(nullptr);
     ExceptionInfo* e = AcquireExceptionInfo();
     bool ok = SetMagickSecurityPolicy(kPolicy, e) != MagickFalse;
+    // Cache files only where nobody else can read them; without that
+    // folder, none.
+    const std::string temp = platform::GetPrivateTempFolder();
+    const bool files = !temp.empty() && SetImageRegistry(StringRegistryType, "temporary-path", temp.c_str(), e) != MagickFalse;
     DestroyExceptionInfo(e);
     SetMagickResourceLimit(ThreadResource, 1);
     SetMagickResourceLimit(MemoryResource, kMemoryLimit);
     SetMagickResourceLimit(MapResource, kMapLimit);
-    SetMagickResourceLimit(DiskResource, 0);
+    SetMagickResourceLimit(DiskResource, files ? kDiskLimit : 0);
     SetMagickResourceLimit(AreaResource, kAreaLimit);
     SetMagickResourceLimit(WidthResource, kSideLimit);
     SetMagickResourceLimit(HeightResource, kSideLimit);

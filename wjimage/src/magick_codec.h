@@ -2,7 +2,8 @@
 // page of a file's bytes with one named coder and writing an image with
 // one. ImageMagick is set up once per process: only the coders the control
 // names may run, no outside program (delegate) is ever started, and its
-// pixel cache stays in memory within fixed limits (one thread, no disk).
+// pixel cache stays within fixed limits (one thread; in memory, and beyond
+// that in files of the user's private temporary folder).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -12,10 +13,10 @@
 #include "wjimage/wj_types.h"
 
 namespace wjimage {
-// The most pixels a page may have: ImageMagick's pixel cache (512 MiB
-// mapped at the most, 8 bytes a pixel) takes no larger image under the
-// control's limits, and refuses one only once its coder has decoded it
-// (JBIG's whole, even to read its size).
+// The most pixels a page may have: ImageMagick's pixel cache (8 bytes a
+// pixel, 10 with a palette) holds a page this large within the control's
+// limits, and would refuse a larger one only once its coder has decoded
+// it (JBIG's whole, even to read its size).
 inline constexpr uint64_t kMagickMaxPixels = uint64_t{1} << 26;
 
 // What a read gives besides the pixels.

@@ -260,6 +260,7 @@ BITMAPINFOHEADER* StandInControl::Decode(const char* path, int page, int* code) 
       break;
     }
     case ControlFamily::kPcx: img = DecodePcx(path, bytes.data(), bytes.size(), page, &pages, &res, code); break;
+    case ControlFamily::kPnm: img = DecodePNM(bytes.data(), bytes.size(), page, &pages, &comment, code); break;
     case ControlFamily::kMagick: {
       const uint64_t most = std::min(MaxExpanded(bytes.size(), format->pixelsPerByte), kMagickMaxPixels);
       uint64_t w = 0, h = 0;
@@ -435,7 +436,8 @@ int StandInControl::SavePage(const char* path, int number, int qualityFactor, bo
     case ControlFamily::kTiff:
       code = EncodeTIFFKind(image_, format->tiff, format->oneBit, quality, res_, comment_, temp.c_str(), append);
       break;
-    case ControlFamily::kMagick: {
+    case ControlFamily::kMagick:
+    case ControlFamily::kPnm: {
       MagickWrite how{format->coder};
       how.runLength = format->runLength;
       how.progressive = format->progressive;

@@ -39,20 +39,7 @@ class OtherFormats : public FileFixture {
     }
     return out;
   }
-  // An image as raw RGB (palette images through their colours).
-  static std::string Rgb(BITMAPINFOHEADER* img) {
-    std::string out;
-    if (!img) return out;
-    RGBQUAD* pal = wjimage::DibColors(img);
-    for (long y = 0; y < std::labs(img->biHeight); ++y) {
-      const BYTE* row = wjimage::DibRowFromTop(img, y);
-      for (long x = 0; x < img->biWidth; ++x) {
-        RGBQUAD c = img->biBitCount == 24 ? RGBQUAD{row[3 * x], row[3 * x + 1], row[3 * x + 2], 0} : pal[Pixel(img, x, y)];
-        out += {static_cast<char>(c.rgbRed), static_cast<char>(c.rgbGreen), static_cast<char>(c.rgbBlue)};
-      }
-    }
-    return out;
-  }
+  static std::string Rgb(BITMAPINFOHEADER* img) { return RgbOf(img); }
 };
 
 // A colour page of smooth bands and sharp rings (palette pages are made
@@ -207,7 +194,8 @@ TEST_F(OtherFormats, EveryCodeFromEveryPageReadsBackAsWritten) {
       case 29: case 30: return 24;                       // icons and cursors of colour
       case 7: case 26: return page == kColour ? 24 : 8;  // 8-bit palettes at the least
       case 43: return page == kFourBit ? 8 : own;        // Sun raster: 1, 8 or 24 bits
-      case 41: case 45: case 49: return palette ? 24 : page == kOneBit ? 8 : own;  // grey or colour only
+      case 41: case 45: return palette ? 24 : page == kOneBit ? 8 : own;  // grey or colour only
+      case 49: return palette ? 24 : own;  // a bitmap, grey or colour
       default: return own;
     }
   };

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 #include "dib_internal.h"
 
@@ -47,6 +48,22 @@ inline uint32_t Pixel(BITMAPINFOHEADER* img, long x, long y) {
     case 24: return row[x * 3] | (row[x * 3 + 1] << 8) | (row[x * 3 + 2] << 16);
     default: return 0;
   }
+}
+
+// An image as raw RGB (palette images through their colours); empty for
+// no image.
+inline std::string RgbOf(BITMAPINFOHEADER* img) {
+  std::string out;
+  if (!img) return out;
+  const RGBQUAD* pal = wjimage::DibColors(img);
+  for (long y = 0; y < std::labs(img->biHeight); ++y) {
+    const BYTE* row = wjimage::DibRowFromTop(img, y);
+    for (long x = 0; x < img->biWidth; ++x) {
+      RGBQUAD c = img->biBitCount == 24 ? RGBQUAD{row[3 * x], row[3 * x + 1], row[3 * x + 2], 0} : pal[Pixel(img, x, y)];
+      out += {static_cast<char>(c.rgbRed), static_cast<char>(c.rgbGreen), static_cast<char>(c.rgbBlue)};
+    }
+  }
+  return out;
 }
 
 inline std::vector<BYTE> Bytes(const BITMAPINFOHEADER* img) {

@@ -1,12 +1,14 @@
 // Bounds on the work of decoding a JPEG stream by what its bytes hold,
 // shared by every JPEG reader. Before the page is allocated, the frame must
 // fit in the entropy-coded bytes of the file's scans; while libjpeg decodes,
-// everything it does (the blocks each scan visits, the pixels it puts out)
-// is charged against the coded bytes it has actually taken as data so far,
-// so that bytes it skips (after a stray restart marker, after a scan's last
-// block) or makes up (the zeros it fills a scan cut short with) never pay
-// for a page. Uses libjpeg's structures only: it adds no dependency on the
-// library itself.
+// the blocks each scan visits and the pixels it puts out are charged against
+// the coded bytes it has actually taken as data so far, so that bytes it
+// skips (after a stray restart marker, after a scan's last block) or makes
+// up (the zeros it fills a scan cut short with) never pay for a page. A
+// large page is judged by all the data its stream holds: the bytes libjpeg
+// skips are taken off that as it skips them, and once its rows are out the
+// page is settled against the data libjpeg took. Uses libjpeg's structures
+// only: it adds no dependency on the library itself.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -29,8 +31,10 @@ inline constexpr int64_t kJpegVisitsPerByte = 128;
 inline constexpr int64_t kJpegLentBytes = 512;
 // Pages up to this many pixels (an A3 page at 600 dpi and room to spare)
 // may be as blank as their data says; larger ones need a byte of data for
-// each this many pixels (half a bit a pixel: a smooth photograph's), so
-// that a stream of the fewest bits a block cannot make a page of gigabytes.
+// each this many pixels over the whole page (half a bit a pixel: a smooth
+// photograph's), so that a stream of the fewest bits a block cannot make a
+// page of gigabytes. Where on the page the data lies does not matter (a
+// sky or a margin may take next to none).
 inline constexpr int64_t kJpegPlainPagePixels = 100'000'000;
 inline constexpr int64_t kJpegLargePagePixelsPerByte = 16;
 
@@ -65,8 +69,8 @@ inline bool JpegDataBacksFrame(int64_t blocks, int64_t pixels, int64_t codedByte
 }
 
 // The same for the stream libjpeg is reading from file, right after
-// jpeg_read_header.
-bool JpegStreamBacksFrame(const jpeg_decompress_struct& cinfo, FILE* file);
+// jpeg_read_header; the coded bytes counted go to *codedBytes when given.
+bool JpegStreamBacksFrame(const jpeg_decompress_struct& cinfo, FILE* file, int64_t* codedBytes = nullptr);
 
 // Follows a JPEG stream byte by byte and counts its entropy-coded bytes as
 // JpegCodedBytes describes.
@@ -97,8 +101,9 @@ class JpegByteCounter {
 // as data, and ends the decoding through the error manager
 // (JERR_BAD_SCAN_SCRIPT) at the first check where it passes them: checked
 // as each scan's header is read (its visits must stay within passes over
-// the frame) and after each row of blocks a scan decodes and each group of
-// rows put out. Lives as long as the decompressor it is attached to.
+// the frame), after each row of blocks a scan decodes and each group of
+// rows put out, and once the last row is out (Finish). Lives as long as
+// the decompressor it is attached to.
 class JpegWorkBound {
  public:
   // Right after the source is set, before jpeg_read_header: follows the
@@ -110,8 +115,13 @@ class JpegWorkBound {
   // work units in all besides the data (a visit is a unit, 64 pixels put
   // out are one); packedBytes (0 or more) is what the stream was packed in
   // when it came out of a decompressor, which is all it backs a large page
-  // with.
-  void Start(jpeg_decompress_struct* cinfo, int64_t maxWork = 0, int64_t packedBytes = -1);
+  // with; codedBytes (0 or more) what JpegStreamCodedBytes counted of the
+  // stream, which a large page must stay backed by once the bytes libjpeg
+  // skips are taken off.
+  void Start(jpeg_decompress_struct* cinfo, int64_t maxWork = 0, int64_t packedBytes = -1, int64_t codedBytes = -1);
+  // After the last row is read, before jpeg_finish_decompress: the last
+  // charge, and a large page settled against the data libjpeg took.
+  void Finish(jpeg_decompress_struct* cinfo);
   // Blocks the scans have visited, and the work units charged in all.
   int64_t Visits() const { return visits_; }
   int64_t Work() const;
@@ -129,6 +139,9 @@ class JpegWorkBound {
   void Follow(j_decompress_ptr cinfo, int64_t upTo = -1);
   // The charge of the scans and rows so far, and the check.
   void Charge(j_decompress_ptr cinfo);
+  // Whether a large page is backed by `data` coded bytes (the packed bytes
+  // bounding them).
+  bool BacksLargePage(int64_t data) const;
   void Refuse(j_decompress_ptr cinfo);
 
   jpeg_progress_mgr progress_{};  // first: the hooks find the bound from it
@@ -138,7 +151,7 @@ class JpegWorkBound {
   size_t followed_ = 0;
   JpegByteCounter counter_;
   int64_t skipped_ = 0;  // counted bytes libjpeg reported skipping
-  int64_t frameBlocks_ = 0, framePixels_ = 0, maxWork_ = 0, packedBytes_ = -1;
+  int64_t frameBlocks_ = 0, framePixels_ = 0, maxWork_ = 0, packedBytes_ = -1, codedBytes_ = -1;
   bool started_ = false, exceeded_ = false;
   // Visits of the scans finished, and of the current one in full; first
   // visits of each component's blocks.

@@ -7,9 +7,10 @@
 // Coded data too short for the blocks the frame declares is refused then
 // too: libjpeg would make up the missing blocks, so a few hundred bytes
 // could cost a page of any size; so is a page larger than an A3 page at
-// 600 dpi whose data is sparse. While libjpeg decodes, its work is charged
-// against the coded bytes it takes as data (platform/jpeg_bounds.h), and
-// the decoding ends where they no longer pay for it.
+// 600 dpi whose data is sparse as a whole. While libjpeg decodes, its work
+// is charged against the coded bytes it takes as data
+// (platform/jpeg_bounds.h), and the decoding ends where they no longer pay
+// for it.
 
 #include <csetjmp>
 #include <cstdio>
@@ -89,8 +90,9 @@ int Decode(IMem* mem, jpeg_decompress_struct* cinfo, JpegError* held, int maxSid
                       cinfo->image_height > static_cast<unsigned>(maxSide)))
     return 4;
   if (!PageFits(cinfo->image_width, cinfo->image_height)) return 2;
-  if (!platform::JpegStreamBacksFrame(*cinfo, file)) return 3;
-  held->work.Start(cinfo);
+  int64_t coded = 0;
+  if (!platform::JpegStreamBacksFrame(*cinfo, file, &coded)) return 3;
+  held->work.Start(cinfo, 0, -1, coded);
   if (cinfo->jpeg_color_space == JCS_GRAYSCALE) {
     cinfo->out_color_space = JCS_GRAYSCALE;
   } else if (cinfo->jpeg_color_space == JCS_RGB || cinfo->jpeg_color_space == JCS_YCbCr) {
@@ -132,6 +134,7 @@ int Decode(IMem* mem, jpeg_decompress_struct* cinfo, JpegError* held, int maxSid
   }
   mem->MemFree(held->line);
   held->line = nullptr;
+  held->work.Finish(cinfo);
   jpeg_finish_decompress(cinfo);
   return 0;
 }

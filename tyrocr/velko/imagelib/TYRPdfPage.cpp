@@ -63,10 +63,14 @@ BITMAPINFOHEADER* TYRCopyPageBlock(IMem* mem, const BITMAPINFOHEADER* page, size
   const uint64_t from = TYRDibLineBytes(page);
   const uint64_t to = platform::DibRowBytes(page->biWidth, page->biBitCount);
   if (from > to) return nullptr;
-  auto* dib = static_cast<BITMAPINFOHEADER*>(mem->MemAlloc(TYRDibBlockSize(head + to * rows)));
+  // Every byte is written below (a row's padding cleared): no zeroing first.
+  auto* dib = static_cast<BITMAPINFOHEADER*>(mem->MemAllocNoInit(TYRDibBlockSize(head + to * rows)));
   std::memcpy(dib, page, head);
   unsigned char* out = GetDIBBitsPtr(dib);
-  for (uint64_t r = 0; r < rows; ++r) std::memcpy(out + r * to, base + head + r * from, from);
+  for (uint64_t r = 0; r < rows; ++r) {
+    std::memcpy(out + r * to, base + head + r * from, from);
+    std::memset(out + r * to + from, 0, to - from);
+  }
   dib->biSizeImage = static_cast<DWORD>(to * rows);
   return dib;
 }

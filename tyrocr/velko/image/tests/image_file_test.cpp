@@ -402,8 +402,10 @@ TEST_F(ImageFiles, RasteriserPageBlocksLeaveWithPaddedRows) {
   ASSERT_NE(page.p, nullptr);
   EXPECT_EQ(TYRDibLineBytes(page.p), 16u);
   EXPECT_EQ(page.p->biSizeImage, 48u);
-  for (int r = 0; r < 3; ++r)
+  for (int r = 0; r < 3; ++r) {
     EXPECT_EQ(std::memcmp(GetDIBBitsPtr(page.p) + 16 * r, &block[40 + 15 * r], 15), 0) << r;
+    EXPECT_EQ(GetDIBBitsPtr(page.p)[16 * r + 15], 0) << r;  // the padding cleared
+  }
   // A block shorter than its header says, several planes or RLE: refused.
   EXPECT_EQ(TYRCopyPageBlock(mem, h, block.size() - 1), nullptr);
   h->biPlanes = 3;

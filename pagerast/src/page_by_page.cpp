@@ -1,0 +1,183 @@
+// The files and charges a thread keeps between page-by-page calls.
+#include "page_by_page.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstring>
+
+int64_t g_pagerastKeptBytes = int64_t{64} << 20;
+std::atomic<int64_t> g_pagerastDocumentsParsed{0};
+
+namespace {
+// Times within this of the moment a file's bytes were found as parsed do
+// not tell a later change apart (file times move in clock ticks, and some
+// file systems keep whole or even seconds).
+constexpr int64_t kRacyNanoseconds = int64_t{2} * 1000000000;
+
+struct Charge {
+  uint64_t hash = 0;
+  int64_t work = 0;
+  uint64_t lastUse = 0;
+};
+
+struct Kept {
+  std::vector<std::shared_ptr<CPDFKeptFile>> files;
+  std::vector<Charge> charges;
+  uint64_t clock = 0;
+};
+thread_local Kept t_kept;
+
+int64_t NowNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec * int64_t{1000000000} + now.tv_nsec;
+}
+
+// A hash of the file's bytes (its length included), read from the start.
+bool HashFile(CPDFFile& file, uint64_t* hash) {
+  if (!file.Seek(0, CPDFFile::kBegin)) return false;
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(file.GetLength());
+  std::vector<unsigned char> block(size_t{1} << 16);
+  for (;;) {
+    size_t got = 0;
+    if (!file.Read(block.data(), block.size(), &got)) return false;
+    if (got == 0) break;
+    size_t i = 0;
+    for (; i + 8 <= got; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, block.data() + i, 8);
+      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+    }
+    for (; i < got; ++i) h = (h ^ block[i]) * 0x100000001B3ull;
+  }
+  *hash = h;
+  return file.Seek(0, CPDFFile::kBegin);
+}
+
+bool Racy(const CPDFFileIdentity& id, int64_t verifiedAt) {
+  return std::max(id.modified, id.changed) > verifiedAt - kRacyNanoseconds;
+}
+
+// Whether the file just reopened under a kept parse holds the parsed bytes.
+bool StillParsed(CPDFKeptFile& kept) {
+  const CPDFFileIdentity& now = kept.doc.m_file.Identity();
+  if (now == kept.identity && !Racy(now, kept.verifiedAt)) return true;
+  if (now.device != kept.identity.device || now.inode != kept.identity.inode || now.size != kept.identity.size)
+    return false;
+  const int64_t at = NowNanoseconds();
+  uint64_t hash = 0;
+  if (!HashFile(kept.doc.m_file, &hash) || hash != kept.hash) return false;
+  kept.identity = now;
+  kept.verifiedAt = at;
+  return true;
+}
+
+void Evict(size_t keep) {
+  auto& files = t_kept.files;
+  for (;;) {
+    int64_t bytes = 0;
+    size_t idle = 0;
+    for (const auto& f : files) {
+      bytes += f->Bytes();
+      idle += f->busy ? 0 : 1;
+    }
+    if (idle == 0 || (files.size() <= keep && bytes <= g_pagerastKeptBytes)) return;
+    auto oldest = files.end();
+    for (auto it = files.begin(); it != files.end(); ++it)
+      if (!(*it)->busy && (oldest == files.end() || (*it)->lastUse < (*oldest)->lastUse)) oldest = it;
+    files.erase(oldest);
+  }
+}
+}  // namespace
+
+int64_t CPDFKeptFile::Bytes() const {
+  return 4 * parsedBodies + 96 * static_cast<int64_t>(doc.m_xref.GetSize()) +
+         static_cast<int64_t>(sizeof(Slot) * pages.size() + sizeof(CPDFPageTreeNode) * nodes.size());
+}
+
+CPDFKeptDocument::CPDFKeptDocument(const std::string& path) {
+  auto& files = t_kept.files;
+  for (auto it = files.begin(); it != files.end(); ++it) {
+    if ((*it)->path != path || (*it)->busy) continue;
+    m_file = *it;
+    m_context = std::make_unique<CPDF>(m_file->doc);
+    if (m_file->doc.Reattach(path) && StillParsed(*m_file)) {
+      // (A document cannot be opened without a work folder.)
+      m_ok = !m_file->doc.WorkFolder().empty();
+    } else {
+      // Another file now, or other bytes: parsed anew below.
+      m_context.reset();
+      m_file.reset();
+      files.erase(it);
+    }
+    break;
+  }
+  if (!m_file) {
+    m_file = std::make_shared<CPDFKeptFile>();
+    m_file->path = path;
+    m_context = std::make_unique<CPDF>(m_file->doc);
+    ++g_pagerastDocumentsParsed;
+    const int64_t at = NowNanoseconds();
+    m_ok = m_file->Parsing([&] { return m_file->doc.Open(path); }) && HashFile(m_file->doc.m_file, &m_file->hash);
+    if (m_ok) {
+      // The file was read through once for its hash, and its cross-reference
+      // table and trailer on the way.
+      m_file->parseWork += kPagerastWorkPerContentByte * m_file->doc.m_file.GetLength();
+      m_file->identity = m_file->doc.m_file.Identity();
+      m_file->verifiedAt = at;
+      // A file being drawn is not shared with a receiver that asks for it.
+      const bool inUse = std::any_of(files.begin(), files.end(), [&](const auto& f) { return f->path == path; });
+      if (!inUse) files.push_back(m_file);
+    }
+  }
+  m_file->busy = true;
+  m_file->lastUse = ++t_kept.clock;
+  Evict(kKeptFiles);
+}
+
+CPDFKeptDocument::~CPDFKeptDocument() {
+  if (m_ok) ChargeParsing(*m_file);
+  m_context.reset();
+  m_file->busy = false;
+  // A failed open keeps nothing; a parse grown too large is let go.
+  if (!m_ok) {
+    auto& files = t_kept.files;
+    files.erase(std::remove(files.begin(), files.end(), m_file), files.end());
+  }
+  Evict(kKeptFiles);
+}
+
+int64_t PageByPageCharge(uint64_t hash) {
+  for (const Charge& c : t_kept.charges)
+    if (c.hash == hash) return c.work;
+  return 0;
+}
+
+void AddPageByPageCharge(uint64_t hash, int64_t work) {
+  auto& charges = t_kept.charges;
+  const uint64_t now = ++t_kept.clock;
+  for (Charge& c : charges)
+    if (c.hash == hash) {
+      c.work += work;
+      c.lastUse = now;
+      return;
+    }
+  if (charges.size() >= kKeptCharges)
+    charges.erase(std::min_element(charges.begin(), charges.end(),
+                                   [](const Charge& a, const Charge& b) { return a.lastUse < b.lastUse; }));
+  charges.push_back(Charge{hash, work, now});
+}
+
+void ChargeParsing(CPDFKeptFile& file) {
+  if (file.parseWork == 0) return;
+  AddPageByPageCharge(file.hash, file.parseWork);
+  file.parseWork = 0;
+}
+
+void ForgetKeptFiles() {
+  auto& files = t_kept.files;
+  files.erase(std::remove_if(files.begin(), files.end(), [](const auto& f) { return !f->busy; }), files.end());
+  t_kept.charges.clear();
+}
