@@ -259,10 +259,10 @@ TEST(DirtyPage, TextBesideAPhotographIsRead) {
                              "-type", "bilevel", "BMP3:" + out});
     ASSERT_TRUE(RunTool(join));
   }
-  const std::u16string got = Read(bmp, true);
+  const std::u16string got = ReadPageText(bmp);
   std::printf("beside a photograph: %s\n", Utf8(got).c_str());
   EXPECT_LE(EditDistance(Joined(lines), got), 1) << Utf8(got);
-  const std::u16string none = Read(alone, true);
+  const std::u16string none = ReadPageText(alone);
   EXPECT_TRUE(none.empty()) << Utf8(none);
 }
 
