@@ -963,6 +963,21 @@ TEST_F(EnglishRuns, WhatTheEngineDoesNotReadOfALineKeepsItsReading) {
   }
 }
 
+// A line of the classifier whose records `marks` shapes or weighs, what the
+// Latin engine reads over it (each letter of `seen` over the record its
+// `over` code names, less '0'), the text wanted; whether the engine is
+// loaded at the start, and the lines it should read (-1: not checked).
+struct MarkedRunCase {
+  const char* what;
+  std::u16string line;
+  std::string marks;
+  std::u16string seen;
+  std::string over;
+  std::u16string want;
+  bool loaded = true;
+  int lines = -1;
+};
+
 // A fixed-pitch Japanese face sets each Latin letter in half a cell; at 200
 // dpi two letters side by side are cut as one full cell and read weakly as
 // a squared unit sign or a kanji. Such records are the word's letters; a
@@ -974,14 +989,7 @@ TEST_F(EnglishRuns, WhatTheEngineDoesNotReadOfALineKeepsItsReading) {
 // English record over the classifier's record `over` names (its code less
 // '0').
 TEST_F(EnglishRuns, TwoLettersReadAsOneCharacterAreTheWordsLetters) {
-  struct Case {
-    const char* what;
-    std::u16string line;
-    std::string marks;
-    std::u16string seen;
-    std::string over;
-    std::u16string want;
-  } cases[] = {
+  const MarkedRunCase cases[] = {
       {"a squared unit sign and kanji for a word's letters", u"の設W㎞血≦の", "...ccc.", u"Windows", "2334455",
        u"の設Windowsの"},
       {"a word of two letters read as a squared unit sign", u"件名に㎜を", "...c.", u"ID", "33", u"件名にIDを"},
@@ -992,7 +1000,7 @@ TEST_F(EnglishRuns, TwoLettersReadAsOneCharacterAreTheWordsLetters) {
       {"a squared unit sign read surely", u"長さ10㎜の", "....s.", u"10mm", "2344", u"長さ10㎜の"},
       {"a comma read as a squared unit sign", u"金額は7㎝8", "....w.", u"7qT;8", "34445", u"金額は7㎝8"},
   };
-  for (const Case& c : cases) {
+  for (const MarkedRunCase& c : cases) {
     SCOPED_TRACE(c.what);
     LatinStandIn reader;
     reader.read = [&](const TYR::ITYRRect&) {
@@ -1055,16 +1063,7 @@ TEST_F(EnglishRuns, LatinWordsOfAFixedPitchFaceAtALowResolution) {
   // read weakly, standing as high as a kanji; the rest kanji and kana read
   // at 900. The engine reads `seen` over the records `over` names (its code
   // less '0'), as much of it as the picture it is given holds.
-  struct Case {
-    const char* what;
-    std::u16string line;
-    std::string marks;
-    std::u16string seen;
-    std::string over;
-    std::u16string want;
-    bool loaded = true;
-    int lines = -1;
-  } cases[] = {
+  const MarkedRunCase cases[] = {
       {"two capitals read as a kanji after a capital", u"いP冊形式", ".LC..", u"PDF", "122", u"いPDF形式"},
       {"a wide kanji higher than the capital before it", u"いP冊形式", ".LK..", u"PDF", "122", u"いP冊形式"},
       {"a digit and a letter read as a kanji before a digit", u"を拓6Bに", ".CLL.", u"16GB", "1123", u"を16GBに"},
@@ -1075,7 +1074,7 @@ TEST_F(EnglishRuns, LatinWordsOfAFixedPitchFaceAtALowResolution) {
       {"a word passed over before the engine loads", u"はHa11のabcと", ".LLLL.LLL.", u"Hall abc", "1234 678",
        u"はHallのabcと", false, 2},
   };
-  for (const Case& c : cases) {
+  for (const MarkedRunCase& c : cases) {
     SCOPED_TRACE(c.what);
     LatinStandIn reader;
     reader.loaded = c.loaded;
