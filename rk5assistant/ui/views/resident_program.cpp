@@ -3,12 +3,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 
 #include "app/launch_app.h"
 #include "app/run_folder.h"
 #include "app/save_files.h"
+#include "app/settings_guard.h"
 #include "controls/qt_japanese.h"
 #include "device/error_log.h"
 #include "device/qd_io_settings.h"
@@ -84,6 +86,19 @@ class ResidentEnding {
 
 ResidentEnding* ResidentEnding::current_ = nullptr;
 
+// A busy cursor over the windows while a take of the settings lock waits
+// for another holder (a commit of the job panel, the application list, a
+// scan warning's switch); a job thread's wait shows it through the
+// user-interface thread.
+void ShowSettingsWait(bool waiting) {
+  auto show = [waiting] {
+    if (waiting) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
+  };
+  if (QThread::currentThread() == qApp->thread()) show();
+  else QMetaObject::invokeMethod(qApp, show, Qt::QueuedConnection);
+}
+
 }  // namespace
 
 int RunResidentProgram(int argc, char** argv) {
@@ -97,6 +112,7 @@ int RunResidentProgram(int argc, char** argv) {
   QtMessages messages;
   SetMessageService(&messages);
   QtMessages::InstallScanMessages();
+  SetSettingsWaitIndicator(ShowSettingsWait);
   int status = 0;
   {
     CLaunchAppApp app;
@@ -112,6 +128,7 @@ int RunResidentProgram(int argc, char** argv) {
     if (app.m_hMutex && app.ProfileName.empty()) status = 1;
   }
   SetMessageService(nullptr);
+  SetSettingsWaitIndicator(nullptr);
   platform::WatchTermination(nullptr);
   if (const int signal = platform::TerminationSignal()) {
     const std::string text = "終了の指示（" + platform::TerminationSignalName(signal) + "）を受けたため、終了しました。";
