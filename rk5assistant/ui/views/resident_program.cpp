@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QThread>
 #include <QTimer>
 #include <cstdio>
 
@@ -12,6 +11,7 @@
 #include "app/save_files.h"
 #include "app/settings_guard.h"
 #include "controls/qt_japanese.h"
+#include "controls/wait_cursor.h"
 #include "device/error_log.h"
 #include "device/qd_io_settings.h"
 #include "job/scan_thread.h"
@@ -86,19 +86,6 @@ class ResidentEnding {
 
 ResidentEnding* ResidentEnding::current_ = nullptr;
 
-// A busy cursor over the windows while a take of the settings lock waits
-// for another holder (a commit of the job panel, the application list, a
-// scan warning's switch); a job thread's wait shows it through the
-// user-interface thread.
-void ShowSettingsWait(bool waiting) {
-  auto show = [waiting] {
-    if (waiting) QApplication::setOverrideCursor(Qt::WaitCursor);
-    else QApplication::restoreOverrideCursor();
-  };
-  if (QThread::currentThread() == qApp->thread()) show();
-  else QMetaObject::invokeMethod(qApp, show, Qt::QueuedConnection);
-}
-
 }  // namespace
 
 int RunResidentProgram(int argc, char** argv) {
@@ -112,7 +99,10 @@ int RunResidentProgram(int argc, char** argv) {
   QtMessages messages;
   SetMessageService(&messages);
   QtMessages::InstallScanMessages();
-  SetSettingsWaitIndicator(ShowSettingsWait);
+  // A busy cursor while a take of the settings lock waits for another
+  // holder (a commit of the job panel, the application list, a scan
+  // warning's switch).
+  SetSettingsWaitIndicator(ShowWaitCursor);
   int status = 0;
   {
     CLaunchAppApp app;
