@@ -96,16 +96,16 @@ int RunHeadlessJob(int slot) {
   platform::WatchTermination(OnTermination);
   CLaunchAppApp app;
   app.ProgramFolder = platform::GetProgramFolder();
-  UpdateSettingsFiles(app.ProgramFolder);
-  const std::string folder = GetSettingsFolder();
-  ConsoleMessages messages;
-  SetMessageService(&messages);
-  PageOutputHost startUp;
   // A lock held elsewhere is waited for once in the whole start.
   BeginSettingsStart();
   struct StartEnd {
     ~StartEnd() { EndSettingsStart(); }
   } startEnd;
+  UpdateSettingsFiles(app.ProgramFolder);
+  const std::string folder = GetSettingsFolder();
+  ConsoleMessages messages;
+  SetMessageService(&messages);
+  PageOutputHost startUp;
   // The same checks as the resident program's start: settings that cannot
   // be written would lose the sequence number (and every other change).
   if (!SettingsFolderUsable(folder)) {

@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "app/app_list.h"
+#include "app/settings_guard.h"
 #include "app/tests/app_fixture.h"
 #include "platform/file_faults.h"
 #include "platform/profile.h"
@@ -235,7 +236,7 @@ TEST_F(AppList, AListTheSettingsFileDidNotTakeIsSaidSo) {
 }
 
 // A settings file shared through a symbolic link stays one: the list is
-// written into the file it names.
+// written into the file it names, under the lock beside that file.
 TEST_F(AppList, ALinkedSettingsFileStaysALink) {
   ASSERT_TRUE(platform::MakePrivateFolder(P("shared")));
   const std::string target = P("shared/Rk5Assistant.ini");
@@ -247,6 +248,8 @@ TEST_F(AppList, ALinkedSettingsFileStaysALink) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(platform::GetProfileString(target, "ListCount", "Count"), "0");
   EXPECT_EQ(platform::GetProfileString(target, "ProgramData0", "SetName"), "kept");
+  // Its lock is the one beside the file written.
+  EXPECT_EQ(SettingsLockFile(file_), P("shared/.Rk5Assistant.lock"));
 }
 
 TEST_F(AppList, TheListHoldsTwentyRows) {

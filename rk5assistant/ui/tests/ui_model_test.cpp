@@ -331,8 +331,8 @@ TEST_F(MainDlgTest, UnusableSettingsFolderEndsStartUpWithItsMessage) {
 // the first, second or third open on: a failing disk, a network home) is
 // never written, neither by the resident program's start and its later
 // writes nor by a run without windows: both files stay byte for byte as
-// they were. Where a read failed, the start says so, naming the file and
-// the reason, and works on the built-in defaults.
+// they were. A start whose reads fail says so, naming the file and the
+// reason, and works on the built-in defaults.
 TEST_F(MainDlgTest, ASettingsFileThatCannotBeReadIsToldAndNeverWritten) {
   const std::string ini = app_.ProfileName;
   const std::string profile = platform::JoinPath(GetSettingsFolder(), kAssistantProfileName);
@@ -370,12 +370,10 @@ TEST_F(MainDlgTest, ASettingsFileThatCannotBeReadIsToldAndNeverWritten) {
       EXPECT_EQ(bytes(profile), profileBytes);
       const std::string told = "設定ファイル " + file + " を読み取れません（読み取り中に入出力エラーが発生しました）。" +
                                "組み込みの初期設定で動作し、この設定ファイルには書き込みません。";
-      const bool failed = platform::ProfileReadError(file) != 0;
-      if (after == 0) EXPECT_TRUE(failed);
-      if (failed) {
-        ASSERT_FALSE(messages_.texts.empty());
-        EXPECT_EQ(messages_.texts[0], told);
-      }
+      // Read from the first open on, the start cannot read it and says so;
+      // a read that fails later (past the start) is never said otherwise.
+      if (after == 0) EXPECT_EQ(messages_.texts.size(), 1u);
+      for (const std::string& text : messages_.texts) EXPECT_EQ(text, told);
     }
   }
   // A run without windows: told, and nothing written.
@@ -434,6 +432,14 @@ TEST_F(MainDlgTest, AStartWithTheLockHeldElsewhereWaitsOnce) {
     EXPECT_FALSE(dlg.Host.Jobs->SaveJob(0));
     EXPECT_EQ(waits, 2);
   }
+  // A run without windows as well (it finds no scanner after its start).
+  waits = 0;
+  ::testing::internal::CaptureStdout();
+  RunHeadlessJob(0);
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  SetMessageService(&messages_);
+  EXPECT_EQ(waits, 1) << printed;
+  EXPECT_FALSE(platform::FileExists(app_.ProfileName));
   close(other);
   SetSettingsWaitIndicator(nullptr);
   SetSettingsLockWait(platform::kSettingsLockWaitMs);
