@@ -30,6 +30,7 @@ int RenameExclusive(const char* from, const char* to) {
   return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 }
 int SyncFolder(int fd, const char*) { return ::fsync(fd); }
+int ReadFault(const char*) { return 0; }
 
 #else
 
@@ -42,6 +43,9 @@ int g_syncError = 0;
 int g_syncsBeforeFailing = 0;
 std::string g_refusing;  // the folder whose renames fail, resolved
 int g_refusal = 0;
+std::string g_unreadable;  // the file whose reads fail, resolved
+int g_readError = 0;
+int g_readsBeforeFailing = 0;
 
 // The path with its folder's links resolved (the folder is there; the
 // last component may not be).
@@ -95,7 +99,8 @@ int Refusal(const char* from, const char* to) {
 // the helpers' own).
 bool Idle() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  return g_fatVolume.empty() && g_record == nullptr && g_syncError == 0 && g_refusing.empty();
+  return g_fatVolume.empty() && g_record == nullptr && g_syncError == 0 && g_refusing.empty() &&
+         g_unreadable.empty();
 }
 
 }  // namespace
@@ -145,6 +150,14 @@ int SyncFolder(int fd, const char* folder) {
   return rc;
 }
 
+int ReadFault(const char* path) {
+  if (Idle()) return 0;
+  const std::string resolved = Resolved(path);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_unreadable.empty() || resolved != g_unreadable) return 0;
+  return g_readsBeforeFailing-- <= 0 ? g_readError : 0;
+}
+
 #endif
 
 }  // namespace platform::calls
@@ -177,6 +190,14 @@ void FailRenamesIn(const std::string& folder, int error) {
   std::lock_guard<std::mutex> lock(calls::g_mutex);
   calls::g_refusing = resolved;
   calls::g_refusal = error;
+}
+
+void FailReadsOf(const std::string& file, int error, int after) {
+  const std::string resolved = file.empty() ? file : calls::Resolved(file);
+  std::lock_guard<std::mutex> lock(calls::g_mutex);
+  calls::g_unreadable = error == 0 ? std::string() : resolved;
+  calls::g_readError = error;
+  calls::g_readsBeforeFailing = after;
 }
 
 }  // namespace platform::testing

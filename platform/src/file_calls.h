@@ -14,5 +14,8 @@ int Rename(const char* from, const char* to);
 int RenameExclusive(const char* from, const char* to);
 // fsync of a folder's descriptor; `folder` names it for the record.
 int SyncFolder(int fd, const char* folder);
+// Called once for each open of a whole file to read: 0, or the error its
+// reads fail with (test builds only).
+int ReadFault(const char* path);
 
 }  // namespace platform::calls

@@ -86,13 +86,30 @@ bool SyncFolder(const std::string& folder) {
   return false;
 }
 
-void RemoveStaleAtomicWrites(const std::string& path) {
+std::string FileLinkTarget(const std::string& path) {
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlink(at.c_str(), buf.data(), buf.size());
+    if (n <= 0 || static_cast<size_t>(n) >= buf.size()) return at;
+    const std::string target(buf.data(), static_cast<size_t>(n));
+    at = target[0] == '/' ? target : JoinPath(FolderOf(at), target);
+  }
+  return at;  // a loop of links: the rename then fails on it, as the open would
+}
+
+void RemoveStaleAtomicWrites(const std::string& linkedPath) {
+  const std::string path = FileLinkTarget(linkedPath);
   std::string folder, prefix;
   SplitForWork(path, &folder, &prefix);
   RemoveStaleTagged(folder, prefix);
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view data) {
+bool WriteFileAtomic(const std::string& linkedPath, std::string_view data) {
+  // A file shared through a link stays shared: the file it names is written.
+  const std::string path = FileLinkTarget(linkedPath);
   std::string folder, prefix;
   SplitForWork(path, &folder, &prefix);
   std::string tmp;
@@ -161,21 +178,35 @@ bool ReadWholeFile(const std::string& path, std::string* data, size_t maxSize) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxSize) {
-    close(fd);
-    return false;
-  }
+  int error = fstat(fd, &st) != 0                                ? errno
+              : S_ISDIR(st.st_mode)                              ? EISDIR
+              : !S_ISREG(st.st_mode)                             ? EINVAL
+              : static_cast<uint64_t>(st.st_size) > maxSize ? EFBIG
+                                                                 : 0;
   std::string out;
-  out.resize(static_cast<size_t>(st.st_size));
-  size_t done = 0;
-  while (done < out.size()) {
-    ssize_t n = read(fd, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
+  if (error == 0) {
+    out.resize(static_cast<size_t>(st.st_size));
+    const int fault = calls::ReadFault(path.c_str());
+    size_t done = 0;
+    // A read error is an error, never the end of the file: the part read
+    // is not the file.
+    while (done < out.size()) {
+      ssize_t n = fault != 0 ? (errno = fault, -1) : read(fd, out.data() + done, out.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error = errno;
+        break;
+      }
+      if (n == 0) break;  // cut short while it was read: what it holds now
+      done += static_cast<size_t>(n);
+    }
+    out.resize(done);
   }
   close(fd);
-  out.resize(done);
+  if (error != 0) {
+    errno = error;
+    return false;
+  }
   if (data) data->swap(out);
   return true;
 }

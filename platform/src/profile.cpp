@@ -169,9 +169,39 @@ void Remember(const std::string& path, const FileStamp& stamp, std::shared_ptr<c
   if (g_cache.size() > kCachedFiles) g_cache.pop_back();
 }
 
-// The parsed file, from the cache while the file is unchanged. Called with
-// g_profileMutex held.
-std::shared_ptr<const Profile> Load(const char* file) {
+// The files that are there but could not be read whole, each with the file
+// it was (a file put in its place is read again) and the error. Under
+// g_profileMutex. Such a file reads as empty and is never written: a write
+// of what was read would put a part of it, or nothing, in its place.
+struct Unreadable {
+  dev_t device = 0;
+  ino_t inode = 0;
+  int error = 0;
+};
+std::map<std::string, Unreadable> g_unreadable;
+
+// The read error that a file (as it is now) met earlier; 0 when none.
+int KnownReadError(const char* file) {
+  const auto it = g_unreadable.find(file);
+  if (it == g_unreadable.end()) return 0;
+  struct stat st {};
+  if (::stat(file, &st) == 0 && st.st_dev == it->second.device && st.st_ino == it->second.inode)
+    return it->second.error;
+  g_unreadable.erase(it);
+  return 0;
+}
+
+void NoteReadError(const char* file, int error) {
+  struct stat st {};
+  if (::stat(file, &st) != 0) return;
+  g_unreadable[file] = Unreadable{st.st_dev, st.st_ino, error};
+}
+
+// The parsed file, from the cache while the file is unchanged; empty, with
+// the error in *readError, when it is there but cannot be read whole.
+// Called with g_profileMutex held.
+std::shared_ptr<const Profile> Load(const char* file, int* readError = nullptr) {
+  if (readError) *readError = 0;
   if (!file) return std::make_shared<Profile>();
   const FileStamp before = StampOf(file);
   for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
@@ -179,8 +209,20 @@ std::shared_ptr<const Profile> Load(const char* file) {
       g_cache.splice(g_cache.begin(), g_cache, it);
       return it->profile;
     }
+  int error = KnownReadError(file);
   std::string text;
-  ReadWholeFile(file, &text, 64u << 20);
+  if (error == 0 && !ReadWholeFile(file, &text, 64u << 20)) {
+    // Missing is empty; anything else is an error.
+    if (errno != ENOENT && errno != ENOTDIR) {
+      error = errno;
+      NoteReadError(file, error);
+    }
+    text.clear();
+  }
+  if (error != 0) {
+    if (readError) *readError = error;
+    return std::make_shared<Profile>();
+  }
   std::shared_ptr<const Profile> profile = std::make_shared<Profile>(Parse(text));
   // A file that changed while it was read is not kept, nor one changed
   // moments ago: a change within the same clock tick would not show.
@@ -198,6 +240,7 @@ std::shared_ptr<const Profile> Load(const char* file) {
 struct BatchState {
   std::string path;
   Profile profile;
+  std::string original;  // the text of the file as read: not written again unchanged
   bool dirty = false;
   int error = 0;
 };
@@ -217,9 +260,15 @@ std::shared_ptr<const Profile> View(const char* file) {
 
 // The parsed file to change and write back: the cached parse itself, taken
 // out of the cache (under g_profileMutex nobody else holds it), or a copy.
-// Should the write fail, the next lookup reads the file again.
+// Should the write fail, the next lookup reads the file again. Null (errno
+// set) for a file that cannot be read.
 std::shared_ptr<Profile> LoadForChange(const char* file) {
-  std::shared_ptr<const Profile> current = Load(file);
+  int readError = 0;
+  std::shared_ptr<const Profile> current = Load(file, &readError);
+  if (readError != 0) {
+    errno = readError;
+    return nullptr;
+  }
   for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
     if (it->path == file) {
       g_cache.erase(it);
@@ -331,9 +380,26 @@ void GuardProfileFile(const std::string& file, const ProfileGuard& guard) {
 }
 
 ProfileLock::ProfileLock(const std::string& file) {
+  // Inside the thread's batch of the file that could not have it: no
+  // second wait.
+  if (t_batch && t_batch->path == file && t_batch->error != 0) {
+    error_ = t_batch->error;
+    return;
+  }
   ProfileGuard guard;
   if (!GuardOf(file, &guard)) return;
-  lock_ = std::make_unique<SettingsLock>(guard.lockFile, guard.waitMs);
+  if (guard.waiting && guard.waitMs > 0) {
+    // Taken at once, or else waited for with the waiting told.
+    lock_ = std::make_unique<SettingsLock>(guard.lockFile, 0);
+    if (lock_->Error() == ETIMEDOUT) {
+      lock_.reset();
+      guard.waiting(true);
+      lock_ = std::make_unique<SettingsLock>(guard.lockFile, guard.waitMs);
+      guard.waiting(false);
+    }
+  } else {
+    lock_ = std::make_unique<SettingsLock>(guard.lockFile, guard.waitMs);
+  }
   error_ = lock_->Error();
   if (error_ == 0) return;
   lock_.reset();
@@ -341,6 +407,14 @@ ProfileLock::ProfileLock(const std::string& file) {
 }
 
 ProfileLock::~ProfileLock() = default;
+
+int ProfileReadError(const std::string& file) {
+  std::lock_guard<std::mutex> lock(g_profileMutex);
+  int error = 0;
+  if (t_batch && t_batch->path == file) return KnownReadError(file.c_str());
+  Load(file.c_str(), &error);
+  return error;
+}
 
 std::vector<std::string> GetProfileSectionNames(const std::string& file) {
   std::lock_guard<std::mutex> lock(g_profileMutex);
@@ -415,22 +489,24 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 
 namespace platform {
 namespace {
-// Applies one write to a parsed file.
-void Apply(Profile& p, LPCSTR section, LPCSTR key, LPCSTR value) {
+// Applies one write to a parsed file; false when it changed nothing.
+bool Apply(Profile& p, LPCSTR section, LPCSTR key, LPCSTR value) {
   Section* s = FindSection(p, section);
   if (!key) {
     for (size_t i = 0; i < p.sections.size(); ++i)
       if (SameName(p.sections[i].name, section)) {
         p.sections.erase(p.sections.begin() + static_cast<long>(i));
-        break;
+        return true;
       }
+    return false;
   } else if (!value) {
     if (s)
       for (size_t i = 0; i < s->entries.size(); ++i)
         if (!s->entries[i].key.empty() && SameName(s->entries[i].key, key)) {
           s->entries.erase(s->entries.begin() + static_cast<long>(i));
-          break;
+          return true;
         }
+    return false;
   } else {
     if (!s) {
       p.sections.push_back({section, {}});
@@ -438,8 +514,10 @@ void Apply(Profile& p, LPCSTR section, LPCSTR key, LPCSTR value) {
     }
     Entry* e = FindKey(*s, key);
     if (e) {
+      std::string raw = e->key + "=" + value;
+      if (e->hasEquals && e->raw == raw) return false;
       e->value = value;
-      e->raw = e->key + "=" + value;
+      e->raw = std::move(raw);
       e->hasEquals = true;
     } else {
       // New keys go after the section's last key, before trailing blank lines.
@@ -448,6 +526,7 @@ void Apply(Profile& p, LPCSTR section, LPCSTR key, LPCSTR value) {
       s->entries.insert(s->entries.begin() + static_cast<long>(at), Entry{key, value, std::string(key) + "=" + value});
     }
   }
+  return true;
 }
 
 // Writes the parsed file. When the change reads back as made, the changed
@@ -475,7 +554,11 @@ ProfileBatch::ProfileBatch(const std::string& file) {
   lock_ = std::make_unique<ProfileLock>(file);
   error_ = lock_->Error();
   std::lock_guard<std::mutex> lock(g_profileMutex);
-  t_batch = new BatchState{file, *Load(file.c_str()), false, error_};
+  int readError = 0;
+  const std::shared_ptr<const Profile> read = Load(file.c_str(), &readError);
+  // A file that cannot be read is not written: its writes fail.
+  if (error_ == 0) error_ = readError;
+  t_batch = new BatchState{file, *read, Render(*read), false, error_};
   owner_ = true;
 }
 
@@ -492,7 +575,7 @@ bool ProfileBatch::Commit() {
   bool ok = true;
   if (error_ != 0) {
     ok = false;
-  } else if (batch->dirty) {
+  } else if (batch->dirty && Render(batch->profile) != batch->original) {
     std::lock_guard<std::mutex> lock(g_profileMutex);
     ok = Store(batch->path, std::make_shared<Profile>(std::move(batch->profile)), false);
   }
@@ -511,8 +594,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
       return FALSE;
     }
     std::lock_guard<std::mutex> lock(g_profileMutex);
-    Apply(*batch, section, key, value);
-    t_batch->dirty = true;
+    if (Apply(*batch, section, key, value)) t_batch->dirty = true;
     return TRUE;
   }
   // A shared file is read, changed and written back under its lock.
@@ -523,8 +605,9 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
   }
   std::lock_guard<std::mutex> lock(g_profileMutex);
   const std::shared_ptr<Profile> changed = LoadForChange(fileName);
+  if (!changed) return FALSE;
   // Removing lines leaves the others as they read; a new line must read back.
   const bool readsBack = !key || !value || ReadsBack(section, key, value);
-  Apply(*changed, section, key, value);
+  if (!Apply(*changed, section, key, value)) return TRUE;  // the file holds it already
   return Store(fileName, changed, readsBack) ? TRUE : FALSE;
 }

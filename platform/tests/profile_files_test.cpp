@@ -617,3 +617,153 @@ TEST(DynLoad, RefusesPathsAndResolvesDecoratedNames) {
   EXPECT_EQ(GetProcAddress(libc, "_no_such@8"), nullptr);
   FreeLibrary(libc);
 }
+
+// A read error is an error, never the end of the file: a settings file
+// whose reads fail (a failing disk, a network home; from its first,
+// second or third open on) reads as empty, is written by no write and no
+// batch, and says why; a file put in its place is read again.
+TEST_F(Profile, AFileThatCannotBeReadIsNeverWritten) {
+  const std::string f = Path("unreadable.ini");
+  const std::string text = "[Device]\r\nPort=usb\r\n[ProgramData0]\r\nSetName=mine\r\n";
+  for (int after : {0, 1, 2}) {
+    SCOPED_TRACE(after);
+    ASSERT_TRUE(WriteFileAtomic(f, text));
+    platform::testing::FailReadsOf(f, EIO, after);
+    std::string read;
+    for (int open = 0; open < after; ++open) ASSERT_TRUE(ReadWholeFile(f, &read));
+    EXPECT_FALSE(ReadWholeFile(f, &read));
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(ProfileReadError(f), EIO);
+    EXPECT_EQ(GetProfileString(f, "Device", "Port", "none"), "none");
+    EXPECT_FALSE(WriteProfileString(f, "ListCount", "Count", "4"));
+    EXPECT_EQ(errno, EIO);
+    {
+      ProfileBatch batch(f);
+      EXPECT_EQ(batch.Error(), EIO);
+      EXPECT_FALSE(WritePrivateProfileStringA("ListCount", "Count", "4", f.c_str()));
+      EXPECT_FALSE(batch.Commit());
+    }
+    platform::testing::FailReadsOf(f, 0);
+    // Readable again, the same file still counts as unreadable: what this
+    // process read of it may be the built-in defaults.
+    EXPECT_FALSE(WriteProfileString(f, "ListCount", "Count", "4"));
+    ASSERT_TRUE(ReadWholeFile(f, &read));
+    EXPECT_EQ(read, text);
+  }
+  // Another file in its place is read and written again.
+  ASSERT_TRUE(WriteFileAtomic(f, text));
+  EXPECT_EQ(ProfileReadError(f), 0);
+  EXPECT_EQ(GetProfileString(f, "Device", "Port"), "usb");
+  EXPECT_TRUE(WriteProfileString(f, "ListCount", "Count", "4"));
+  // A folder where the file should be is no empty file either.
+  const std::string folder = Path("folder.ini");
+  ASSERT_TRUE(MakePrivateFolder(folder));
+  EXPECT_EQ(ProfileReadError(folder), EISDIR);
+  EXPECT_FALSE(WriteProfileString(folder, "A", "x", "1"));
+  // A missing file is an empty one.
+  EXPECT_EQ(ProfileReadError(Path("missing.ini")), 0);
+  EXPECT_TRUE(WriteProfileString(Path("missing.ini"), "A", "x", "1"));
+}
+
+// A write or batch that changes nothing leaves the file as it is (its
+// inode and time), so that a start that finds what it would write writes
+// nothing.
+TEST_F(Profile, WritesThatChangeNothingLeaveTheFile) {
+  const std::string f = Path("same.ini");
+  ASSERT_TRUE(WriteFileAtomic(f, "[A]\r\nx=1\r\n[B]\r\ny=2\r\n"));
+  struct stat before {}, after {};
+  ASSERT_EQ(stat(f.c_str(), &before), 0);
+  EXPECT_TRUE(WriteProfileString(f, "A", "x", "1"));
+  EXPECT_TRUE(WritePrivateProfileStringA("C", nullptr, nullptr, f.c_str()));
+  EXPECT_TRUE(WritePrivateProfileStringA("A", "z", nullptr, f.c_str()));
+  {
+    // Removed and written back as it was.
+    ProfileBatch batch(f);
+    WritePrivateProfileStringA("B", nullptr, nullptr, f.c_str());
+    WritePrivateProfileStringA("B", "y", "2", f.c_str());
+    EXPECT_TRUE(batch.Commit());
+  }
+  ASSERT_EQ(stat(f.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_TRUE(WriteProfileString(f, "A", "x", "2"));
+  ASSERT_EQ(stat(f.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(GetProfileString(f, "A", "x"), "2");
+}
+
+// A settings file that is a symbolic link stays one: the file it names is
+// written, through a work file beside that file, where the stale sweep
+// looks too.
+TEST_F(Files, ALinkedFileIsWrittenThroughItsLink) {
+  ASSERT_TRUE(MakePrivateFolder(Path("shared")));
+  ASSERT_TRUE(MakePrivateFolder(Path("home")));
+  const std::string target = Path("shared/Rk5Assistant.ini");
+  const std::string link = Path("home/Rk5Assistant.ini"), link2 = Path("home/second.ini");
+  ASSERT_TRUE(WriteFileAtomic(target, "[A]\r\nx=1\r\n"));
+  ASSERT_EQ(symlink("../shared/Rk5Assistant.ini", link.c_str()), 0);  // relative
+  ASSERT_EQ(symlink(link.c_str(), link2.c_str()), 0);                   // a link to the link
+  EXPECT_EQ(FileLinkTarget(link2), Path("home/../shared/Rk5Assistant.ini"));
+  std::vector<std::string> record;
+  platform::testing::RecordPublishing(&record);
+  EXPECT_TRUE(WriteProfileString(link, "A", "x", "2"));
+  EXPECT_TRUE(WriteProfileString(link2, "A", "y", "3"));
+  platform::testing::RecordPublishing(nullptr);
+  for (const std::string& r : record)
+    if (r.rfind("rename ", 0) == 0) EXPECT_EQ(r, "rename " + Path("home/../shared/Rk5Assistant.ini"));
+  struct stat st {};
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(lstat(link2.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(target, &text));
+  EXPECT_EQ(text, "[A]\r\nx=2\r\ny=3\r\n");
+  // A link to a file not made yet makes it.
+  const std::string dangling = Path("home/new.ini");
+  ASSERT_EQ(symlink("../shared/new.ini", dangling.c_str()), 0);
+  EXPECT_TRUE(WriteProfileString(dangling, "A", "x", "1"));
+  ASSERT_EQ(lstat(dangling.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_TRUE(FileExists(Path("shared/new.ini")));
+  // The work file a killed rewrite left beside the target is swept.
+  const pid_t child = fork();
+  if (child == 0) {
+    std::string work;
+    _exit(CreateUniqueFile(Path("shared"), ProcessTag(".Rk5Assistant.ini."), ".tmp", &work) >= 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  auto works = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(Path("shared"))) n += e.path().extension() == ".tmp";
+    return n;
+  };
+  ASSERT_EQ(works(), 1);
+  RemoveStaleAtomicWrites(link);
+  EXPECT_EQ(works(), 0);
+}
+
+// Inside a batch that could not have its lock, a further take of it fails
+// at once: the batch's owner waits once. A wait is told before and after.
+TEST_F(Profile, ABatchWithoutItsLockWaitsOnce) {
+  const std::string ini = Path("wait.ini"), lockFile = Path(".wait.lock");
+  ASSERT_TRUE(WriteFileAtomic(ini, "[A]\r\nx=1\r\n"));
+  int refused = 0;
+  std::vector<bool> told;
+  GuardProfileFile(ini, {lockFile, 100, [&](const std::string&, int) { ++refused; },
+                         [&](bool waiting) { told.push_back(waiting); }});
+  EXPECT_TRUE(WriteProfileString(ini, "A", "x", "2"));  // free: taken at once, nothing told
+  EXPECT_TRUE(told.empty());
+  const int other = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  {
+    ProfileBatch batch(ini);
+    EXPECT_EQ(batch.Error(), ETIMEDOUT);
+    for (int n = 0; n < 5; ++n) EXPECT_EQ(ProfileLock(ini).Error(), ETIMEDOUT);
+    EXPECT_FALSE(WriteProfileString(ini, "A", "x", "3"));
+  }
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
+  close(other);
+  EXPECT_EQ(GetProfileString(ini, "A", "x"), "2");
+}

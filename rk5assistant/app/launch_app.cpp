@@ -36,6 +36,8 @@ constexpr const char* kSettingsSubfolder = "Tavrel/Lumidesk W RD-K47";
 void InstallSettingsFile(const std::string& shipped, const std::string& user) {
   const platform::ProfileLock lock(user);
   if (lock.Error() != 0) return;
+  // A file that cannot be read has a version nobody knows: it stays.
+  if (platform::ProfileReadError(user) != 0) return;
   if (platform::FileExists(user) && GetSettingsFileVersion(shipped) <= GetSettingsFileVersion(user)) return;
   std::string data;
   if (!platform::ReadWholeFile(shipped, &data, size_t(64) << 20)) return;  // nothing shipped: ignored
@@ -69,6 +71,7 @@ BOOL CLaunchAppApp::InitInstance(const std::function<void(CLaunchAppApp&)>& runM
     return FALSE;
   }
   ProfileName = platform::JoinPath(folder, kAssistantIniName);
+  BeginSettingsStart();  // ended once the main window has its stores
   UpdateSettingsFiles(ProgramFolder);
   if (runMainWindow) runMainWindow(*this);
   return FALSE;
@@ -110,6 +113,7 @@ int UpdateSettingsFiles(const std::string& programFolder) {
   std::string folder = GetSettingsFolder();
   if (folder.empty() || CreateFolderPath(folder) != 0) return 0;
   GuardSettingsFile(platform::JoinPath(folder, kAssistantIniName));
+  GuardSettingsFile(platform::JoinPath(folder, kAssistantProfileName));
   for (const char* name : {kAssistantIniName, kAssistantProfileName})
     InstallSettingsFile(platform::JoinPath(program, name), platform::JoinPath(folder, name));
   return 0;
@@ -185,6 +189,24 @@ void CheckSettingsStores(CProfileManager& profiles, CPaperSizeManager& papers, P
     profiles.WriteCurrentInfo(slot);
     host.ShowMessage(MB_OK | MB_ICONWARNING, text);
   }
+}
+
+void ReportUnreadableSettings(const std::string& settingsFile, PageOutputHost& host) {
+  const std::string problem = SettingsReadProblem(settingsFile);
+  if (problem.empty()) return;
+  WriteErrorLog(nullptr, "%s", SettingsText(problem).c_str());
+  host.ShowMessage(MB_OK | MB_ICONWARNING, problem);
+}
+
+void LoadProfileStores(const std::string& profileFile, std::unique_ptr<CPaperSizeManager>* papers,
+                       std::unique_ptr<CProfileManager>* profiles) {
+  GuardSettingsFile(profileFile);
+  // Read once and written at most once, under the settings lock, and only
+  // where the loads changed what it holds.
+  platform::ProfileBatch batch(profileFile);
+  PrepareProfileFile(profileFile);
+  *papers = std::make_unique<CPaperSizeManager>(profileFile);
+  *profiles = std::make_unique<CProfileManager>(profileFile);
 }
 
 int CreateDefaultPaperSizes(const std::string& profileFile) {

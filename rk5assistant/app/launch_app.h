@@ -6,6 +6,7 @@
 // application object that the settings readers reach through GetLaunchApp.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 class CPaperSizeManager;
@@ -83,6 +84,14 @@ void PrepareProfileFile(const std::string& profileFile);
 // (as the job panel shows it), naming the slot and the setting. Each is
 // told through the host's message box and the error log.
 void CheckSettingsStores(CProfileManager& profiles, CPaperSizeManager& papers, PageOutputHost& host);
+// Says at a start that a settings file is there but cannot be read (the
+// file and the reason, in the error log and a message): the program works
+// on the built-in defaults and never writes it.
+void ReportUnreadableSettings(const std::string& settingsFile, PageOutputHost& host);
+// Makes the profile file when missing and loads the paper-size and
+// profile stores from it, in one batch of the file under the settings lock.
+void LoadProfileStores(const std::string& profileFile, std::unique_ptr<CPaperSizeManager>* papers,
+                       std::unique_ptr<CProfileManager>* profiles);
 // First run: the standard paper sizes, then the default profiles made the
 // current profiles of the job slots, written to the profile file. 0.
 int CreateDefaultPaperSizes(const std::string& profileFile);

@@ -1,6 +1,7 @@
 // The job store.
 #include "app/launch_job_manager.h"
 
+#include <cerrno>
 #include <new>
 
 #include "app/app_list.h"
@@ -32,7 +33,7 @@ int SectionExists(const std::string& file, const std::string& section) {
 
 CLaunchJobManager::CLaunchJobManager(const std::string& fileName) : FileName(fileName) {
   GuardSettingsFile(FileName);
-  Load();
+  LoadResult = Load();
 }
 
 int CLaunchJobManager::Load() {
@@ -81,7 +82,10 @@ bool CLaunchJobManager::SaveJob(int slot) {
   // the user set here is written. Read and written under the settings lock,
   // which the write takes again; without it nothing is written.
   const platform::ProfileLock lock(FileName);
-  if (lock.Error() != 0) return false;
+  if (lock.Error() != 0) {
+    errno = lock.Error();
+    return false;
+  }
   RefreshSequenceStart(slot);
   return WriteRecord(slot);
 }
@@ -138,12 +142,17 @@ void CLaunchJobManager::SetJob(CLaunchJobInfo& source, int slot) {
 
 CLaunchJobInfo* CLaunchJobManager::GetJob(int slot) { return ValidSlot(slot) ? jobs_[slot].get() : nullptr; }
 
-int SaveJobSlot(int slot, CLaunchJobManager* jobs, CProfileManager* profiles, CPaperSizeManager* papers) {
+int SaveJobSlot(int slot, CLaunchJobManager* jobs, CProfileManager* profiles, CPaperSizeManager* papers,
+                SettingsWriteFailure* failure) {
+  auto notWritten = [failure](const std::string& file) {
+    if (failure) *failure = SettingsWriteFailure{file, errno};
+    return -1;
+  };
   if (!jobs) return 2;
-  const bool jobSaved = jobs->SaveJob(slot);
+  if (!jobs->SaveJob(slot)) return notWritten(jobs->FileName);
   if (!profiles) return 2;
-  profiles->WriteCurrentInfo(slot);
+  if (!profiles->WriteCurrentInfo(slot)) return notWritten(profiles->FileName);
   if (!papers) return 2;
-  papers->Save(0);
-  return jobSaved ? 0 : -1;
+  if (!papers->Save(0)) return notWritten(papers->FileName);
+  return 0;
 }

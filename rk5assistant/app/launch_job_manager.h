@@ -50,6 +50,8 @@ class CLaunchJobManager {
   CLaunchJobInfo* GetJob(int slot);
 
   std::string FileName;
+  // What the constructor's load answered (Load).
+  int LoadResult = 0;
 
  private:
   bool WriteRecord(int slot);
@@ -59,9 +61,18 @@ class CLaunchJobManager {
   std::array<int, JOB_SLOT_COUNT> knownStart_{};
 };
 
-// Writes one slot: its job, its current profile, then the paper-size list.
-// 0, or 2 at the first missing store (the earlier writes stay done), or -1
-// when the job could not be written (the profile and paper sizes are).
-int SaveJobSlot(int slot, CLaunchJobManager* jobs, CProfileManager* profiles, CPaperSizeManager* papers);
+// The settings file that a write did not reach and why (an errno).
+struct SettingsWriteFailure {
+  std::string file;
+  int error = 0;
+};
+// Writes one slot: its job, its current profile, then the paper-size list,
+// each only once the one before was written, so that no profile is stored
+// for a job record the file did not take. 0; 2 at the first missing store
+// (the earlier writes stay done); -1 when a write was not made (the
+// earlier ones stay done, the later ones are not made), with the file and
+// the reason in *failure.
+int SaveJobSlot(int slot, CLaunchJobManager* jobs, CProfileManager* profiles, CPaperSizeManager* papers,
+                SettingsWriteFailure* failure = nullptr);
 // 1 when the section's "SetName" holds a non-empty text, else 0.
 int SectionExists(const std::string& file, const std::string& section);

@@ -272,6 +272,8 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
         // pages are kept, and the end of the run names where.
         std::string text = std::string(kNoSequenceStore) + "\r\n" + host.Jobs->FileName;
         if (host.SequenceLockError != 0) text += "\r\n" + SettingsLockProblem(host.Jobs->FileName, host.SequenceLockError);
+        else if (const std::string unreadable = SettingsReadProblem(host.Jobs->FileName); !unreadable.empty())
+          text += "\r\n" + unreadable;
         host.ShowMessage(MB_OK | MB_ICONERROR, text);
       }
       return finish(-1);

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "app/app_utils.h"
 #include "app/message_service.h"
+#include "app/settings_guard.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -317,8 +319,13 @@ bool CAppDlgLogic::Ok(AppField* focus) {
   if (!CommitEntry(focus)) return false;
   std::vector<const AppInfo*> rows;
   for (const auto& info : rows_) rows.push_back(info.get());
+  errno = 0;
   if (SaveAppList(file_, rows) != 0) {
-    Message("設定情報の保存に失敗しました。");
+    // The box names the file and why it was not written.
+    const int error = errno;
+    ShowMessageBox(MB_OK | MB_ICONERROR, owner_, nullptr, nullptr,
+                   "設定情報の保存に失敗しました。\r\n" + file_ + "\r\n" + SettingsWriteProblem(file_, error),
+                   kAssistantCaption);
     return false;
   }
   return true;
@@ -349,23 +356,36 @@ int SaveAppList(const std::string& file, const std::vector<const AppInfo*>& rows
   // Copied and put back under the settings lock: what another program
   // stores meanwhile (a sequence number) waits and is not lost.
   const platform::ProfileLock lock(file);
-  if (lock.Error() != 0) return 2;
+  if (lock.Error() != 0) {
+    errno = lock.Error();
+    return 2;
+  }
   std::string data;
   if (platform::FileExists(file) && !platform::ReadWholeFile(file, &data, kMaxSettingsBytes)) return 2;
-  const size_t slash = file.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
-  const std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+  // A settings file shared through a link stays a link: its target is replaced.
+  const std::string target = platform::FileLinkTarget(file);
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string staged;
   const int fd = platform::CreateUniqueFile(folder, "." + base + ".", "", &staged);
   if (fd < 0) return 2;
   struct stat st {};
-  if (stat(file.c_str(), &st) == 0) fchmod(fd, st.st_mode & 0777);  // the copy keeps the file's access
+  if (stat(target.c_str(), &st) == 0) fchmod(fd, st.st_mode & 0777);  // the copy keeps the file's access
   bool ok = WriteAll(fd, data);
   ok = close(fd) == 0 && ok;
   for (size_t n = 0; ok && n < rows.size(); ++n)
     ok = WriteAppListEntry(staged, static_cast<int>(n), rows[n]->Name) == 0 && rows[n]->Save(staged) == 0;
   ok = ok && platform::WriteProfileString(staged, "ListCount", "Count", std::to_string(rows.size()));
-  ok = ok && platform::RenameReplace(staged, file) == 0;
-  if (!ok) unlink(staged.c_str());
+  int error = ok ? 0 : errno;
+  if (ok) {
+    const int renamed = platform::RenameReplace(staged, target);
+    ok = renamed == 0;
+    error = renamed == platform::kPublishedUnsynced ? errno : renamed;
+  }
+  if (!ok) {
+    unlink(staged.c_str());
+    errno = error;
+  }
   return ok ? 0 : 2;
 }

@@ -1,7 +1,10 @@
 // The warnings before a scan.
 #include "job/scan_warnings.h"
 
+#include <cerrno>
+
 #include "app/message_service.h"
+#include "app/settings_guard.h"
 #include "platform/profile.h"
 #include "settings/paper_size.h"
 #include "settings/profile_info.h"
@@ -13,7 +16,15 @@ constexpr const char* kSection = "WarningMessage";
 
 bool SwitchedOff(const std::string& file, const char* key) { return ReadProfileInt(file, kSection, key, 0) != 0; }
 
-void SwitchOff(const std::string& file, const char* key) { platform::WriteProfileString(file, kSection, key, "1"); }
+// A switch the settings file did not take is said so, with the file and why.
+void SwitchOff(const std::string& file, const char* key) {
+  if (platform::WriteProfileString(file, kSection, key, "1")) return;
+  const int error = errno;
+  ShowMessageBox(MB_OK | MB_ICONERROR, nullptr, nullptr, nullptr,
+                 "「今後、このダイアログボックスを表示しない」を設定ファイルに保存できませんでした。次のスキャンでも表示されます。\r\n" +
+                     file + "\r\n" + SettingsWriteProblem(file, error),
+                 kAssistantCaption);
+}
 
 }  // namespace
 

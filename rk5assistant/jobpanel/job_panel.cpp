@@ -8,6 +8,7 @@
 #include "app/launch_job_manager.h"
 #include "app/message_service.h"
 #include "app/save_files.h"
+#include "app/settings_guard.h"
 #include "job/app_launch.h"
 #include "job/job_window.h"
 #include "platform/codepage.h"
@@ -354,11 +355,12 @@ int CJobPanel::CommitJobPanel(int slot) {
   window_.Host.ModalCount--;
   if (check == 2) return -1;
   if (check == 1) ShowJobSlot(slot);
-  // A job the settings file did not take (its lock could not be had) is
-  // said so; the edit stays in memory, and a later commit writes it.
-  const int saved = SaveJobSlot(selected, window_.Host.Jobs, window_.Host.Profiles, window_.Papers);
-  if (saved == -1) Message(MB_OK | MB_ICONERROR, std::string(kNotStoredText) + "\r\n" + window_.Host.Jobs->FileName);
-  else if (saved != 0) return saved;
+  // A slot whose files did not take it (the lock held elsewhere, a file
+  // that cannot be read or written) is said so, with the file and why; its
+  // edit stays in memory and pending, and the next commit writes it, with
+  // every other slot still pending.
+  UnstoredSlots.insert(selected);
+  if (const int saved = StoreUnstoredSlots()) return saved;
   const int face = UpdateJobButtonFace(selected);
   if (face == -1) return -1;
   if (face == 2) {
@@ -368,10 +370,36 @@ int CJobPanel::CommitJobPanel(int slot) {
   return 0;
 }
 
+int CJobPanel::StoreUnstoredSlots() {
+  SettingsWriteFailure failure;
+  bool failed = false;
+  const std::set<int> pending = UnstoredSlots;
+  for (int s : pending) {
+    SettingsWriteFailure slotFailure;
+    const int saved = SaveJobSlot(s, window_.Host.Jobs, window_.Host.Profiles, window_.Papers, &slotFailure);
+    if (saved == 2) return 2;
+    if (saved == 0) {
+      UnstoredSlots.erase(s);
+    } else if (!failed) {
+      failure = slotFailure;
+      failed = true;
+    }
+  }
+  if (failed)
+    Message(MB_OK | MB_ICONERROR, std::string(kNotStoredText) + "\r\n" + failure.file + "\r\n" +
+                                      SettingsWriteProblem(failure.file, failure.error));
+  return 0;
+}
+
+int CJobPanel::CommitPending() {
+  if (JobChanged) return CommitJobPanel(window_.SelectJob);
+  return StoreUnstoredSlots();
+}
+
 int CJobPanel::SelectJob(int slot) {
   if (Expanded) {
-    if (JobChanged) {
-      if (int r = CommitJobPanel(window_.SelectJob)) return r;
+    if (EditPending()) {
+      if (int r = CommitPending()) return r;
     }
     JobChanged = false;
     ShowJobSlot(slot);
@@ -632,8 +660,8 @@ void CJobPanel::OnInitializeJob() {
 
 bool CJobPanel::OnExpandPanel(bool expand) {
   if (!expand) {
-    if (JobChanged) {
-      const int r = CommitJobPanel(window_.SelectJob);
+    if (EditPending()) {
+      const int r = CommitPending();
       if (r == -1) return false;
       if (r == 2) {
         window_.EndApplication();
@@ -660,7 +688,14 @@ bool CJobPanel::OnExpandPanel(bool expand) {
 }
 
 bool CJobPanel::PrepareRun() {
-  if (!JobChanged) return true;
+  if (!JobChanged) {
+    // Slots stored on no earlier commit are tried again; the run goes on.
+    if (!UnstoredSlots.empty() && StoreUnstoredSlots() == 2) {
+      window_.EndApplication();
+      return false;
+    }
+    return true;
+  }
   int r = CommitJobPanel(window_.SelectJob);
   if (r == 2) window_.EndApplication();
   if (r != 0) return false;
@@ -673,8 +708,8 @@ bool CJobPanel::PrepareRun() {
 }
 
 bool CJobPanel::CommitBeforeHide() {
-  if (!JobChanged) return true;
-  const int r = CommitJobPanel(window_.SelectJob);
+  if (!EditPending()) return true;
+  const int r = CommitPending();
   if (r == 2) window_.EndApplication();
   if (r != 0) return false;
   SetJobButtonSelected(window_.SelectJob, true);

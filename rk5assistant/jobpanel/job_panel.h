@@ -10,6 +10,7 @@
 #pragma once
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,10 @@ class CJobPanel {
 
   bool Expanded = false;
   bool JobChanged = false;
+  // Slots whose committed edit the settings files did not take: the next
+  // commit writes them.
+  std::set<int> UnstoredSlots;
+  bool EditPending() const { return JobChanged || !UnstoredSlots.empty(); }
   bool Loading = false;
   std::string LastJobName, LastSaveFolder;
 
@@ -105,6 +110,11 @@ class CJobPanel {
   int StoreJobPart(int slot);
   int StoreProfilePart(int slot);
   int CommitJobPanel(int slot);
+  // Writes the slots still pending (UnstoredSlots), saying which file did
+  // not take them and why: 0, or 2 for a missing store.
+  int StoreUnstoredSlots();
+  // The commit of a pending edit: the panel's, or only the slots pending.
+  int CommitPending();
   int SelectJob(int slot);
   int NormalizeCurrentProfile();
   int ResetJobSlot(int slot);

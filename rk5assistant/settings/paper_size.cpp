@@ -232,7 +232,8 @@ int CPaperSizeManager::WritePaperSize(const PaperSizeInfo& info) {
   return 1;
 }
 
-void CPaperSizeManager::Save(int all) {
+bool CPaperSizeManager::Save(int all) {
+  platform::ProfileBatch batch(FileName);
   for (PaperSizeInfo* info : RemovedList) {
     if (!info) continue;
     WritePrivateProfileStringA(GetPaperSectionName(info->Name).c_str(), nullptr, nullptr, FileName.c_str());
@@ -254,6 +255,7 @@ void CPaperSizeManager::Save(int all) {
   }
   WritePrivateProfileInt(FileName, kListInfo, "PaperSizeNum", position);
   SavedList = PaperList;
+  return batch.Commit();
 }
 
 void CPaperSizeManager::Cancel() {

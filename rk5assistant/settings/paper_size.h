@@ -61,7 +61,7 @@ class CPaperSizeManager {
   int Load();
   // Writes the list back; all = 1 rewrites every section, 0 only the
   // modified ones.
-  void Save(int all);
+  bool Save(int all);  // one write of the file; false when it was not made
   // Throws away every change since the last load or save.
   void Cancel();
 

@@ -101,6 +101,7 @@ const JobDefault kJobDefaults[PROFILE_JOB_DEFAULT_COUNT] = {
 
 int CProfileManager::WriteProfileKeys(const ProfileInfo& info, const std::string& section) {
   const char* file = FileName.c_str();
+  platform::ProfileBatch batch(FileName);  // the section reaches the file whole, in one write
   for (const ProfileKey& k : kKeys) {
     std::string value;
     if (k.kind == KeyKind::Int) {
@@ -114,10 +115,11 @@ int CProfileManager::WriteProfileKeys(const ProfileInfo& info, const std::string
     }
     if (!WritePrivateProfileStringA(section.c_str(), k.key, value.c_str(), file)) {
       WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, file);
+      batch.Commit();
       return 0;
     }
   }
-  return 1;
+  return batch.Commit() ? 1 : 0;
 }
 
 void CProfileManager::ReadProfileKeys(ProfileInfo* info, const std::string& section) {

@@ -51,7 +51,7 @@ std::vector<int> CurrentSectionSlots(const std::string& file) {
 
 }  // namespace
 
-CProfileManager::CProfileManager(const std::string& fileName) : FileName(fileName) { Load(); }
+CProfileManager::CProfileManager(const std::string& fileName) : FileName(fileName) { LoadResult = Load(); }
 
 CProfileManager::~CProfileManager() {
   Clear();
@@ -217,7 +217,8 @@ void CProfileManager::FillMissingSlots() {
   }
 }
 
-void CProfileManager::Save(int all) {
+bool CProfileManager::Save(int all) {
+  platform::ProfileBatch batch(FileName);
   for (ProfileInfo* info : RemovedList) {
     if (!info) continue;
     WritePrivateProfileStringA(GetProfileSectionName(info->Name).c_str(), nullptr, nullptr, FileName.c_str());
@@ -243,6 +244,7 @@ void CProfileManager::Save(int all) {
   }
   WritePrivateProfileInt(FileName, kListInfo, "ProfileNum", position);
   SavedList = ProfileList;
+  return batch.Commit();
 }
 
 void CProfileManager::Cancel() {
@@ -298,19 +300,23 @@ ProfileInfo* CProfileManager::GetCurrentInfo(int slot) {
   return CurrentArray[slot];
 }
 
-void CProfileManager::SaveCurrentInfo() {
+bool CProfileManager::SaveCurrentInfo() {
+  platform::ProfileBatch batch(FileName);
   for (size_t n = 0; n < CurrentArray.size(); ++n)
     if (CurrentArray[n]) WriteProfileKeys(*CurrentArray[n], GetCurrentSectionName(static_cast<int>(n)));
   WritePrivateProfileInt(FileName, kListInfo, "CurrentNum", static_cast<int>(CurrentArray.size()));
+  return batch.Commit();
 }
 
 // A file whose count does not reach the slot gets every slot and the count,
 // so that no reader counts the written slot out.
-void CProfileManager::WriteCurrentInfo(int slot) {
+bool CProfileManager::WriteCurrentInfo(int slot) {
   ProfileInfo* info = GetCurrentInfo(slot);
-  if (!info) return;
-  if (ReadProfileInt(FileName, kListInfo, "CurrentNum", 0) <= slot) return SaveCurrentInfo();
-  WriteProfileKeys(*info, GetCurrentSectionName(slot));
+  if (!info) return false;
+  platform::ProfileBatch batch(FileName);  // the slot's section reaches the file whole
+  if (ReadProfileInt(FileName, kListInfo, "CurrentNum", 0) <= slot) SaveCurrentInfo();
+  else WriteProfileKeys(*info, GetCurrentSectionName(slot));
+  return batch.Commit();
 }
 
 int CProfileManager::WriteSaveFlag() {

@@ -30,8 +30,8 @@ class CProfileManager {
   // (in memory). 0, or -1 when a record cannot be made.
   int Load();
   // Writes the stored-profile list; all = 1 rewrites every section, 0 only
-  // the modified ones.
-  void Save(int all);
+  // the modified ones. The file is written once; false when that failed.
+  bool Save(int all);
   // Throws away every change to the stored-profile list since the last
   // load or save (only names are restored in records that stay).
   void Cancel();
@@ -40,10 +40,13 @@ class CProfileManager {
   // appends one record for any slot beyond; nothing for a negative slot.
   void SetCurrentInfo(const ProfileInfo& info, int slot);
   ProfileInfo* GetCurrentInfo(int slot);
-  void SaveCurrentInfo();
+  // Writes every slot's section and the count, in one write of the file;
+  // false when it was not made.
+  bool SaveCurrentInfo();
   // Writes one slot's section; into a file whose count does not reach the
-  // slot, every slot with the count (SaveCurrentInfo).
-  void WriteCurrentInfo(int slot);
+  // slot, every slot with the count (SaveCurrentInfo). False when the file
+  // was not written (errno why).
+  bool WriteCurrentInfo(int slot);
   // Nonzero on success.
   int WriteSaveFlag();
   // Resets a slot to the stored profile at the same list position, or else
@@ -67,6 +70,8 @@ class CProfileManager {
 
   // Read and changed directly by the settings dialog.
   std::string FileName;
+  // What the constructor's load answered (Load).
+  int LoadResult = 0;
   // A load of this store found the file damaged (cut short): it kept what it could
   // read, gave the rest its defaults and wrote the file whole again.
   bool Damaged = false;

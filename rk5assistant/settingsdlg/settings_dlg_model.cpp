@@ -4,6 +4,7 @@
 
 #include "device/error_log.h"
 #include "platform/files.h"
+#include "platform/profile.h"
 #include "settings/setting_texts.h"
 #include "settings/settings_text.h"
 
@@ -206,6 +207,7 @@ bool SettingsDlgModel::AfterPaperEditor() {
 }
 
 void SettingsDlgModel::Close() {
+  platform::ProfileBatch batch(file_);  // one write of the file, under its lock
   // A profile file deleted meanwhile is written anew with everything.
   if (!platform::FileExists(file_)) {
     profiles_->Save(1);

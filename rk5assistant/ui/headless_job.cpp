@@ -15,12 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "app/launch_app.h"
 #include "app/run_folder.h"
 #include "app/save_files.h"
+#include "app/settings_guard.h"
 #include "app/launch_job_manager.h"
 #include "app/message_service.h"
 #include "device/qd_io_settings.h"
@@ -94,6 +96,11 @@ int RunHeadlessJob(int slot) {
   platform::WatchTermination(OnTermination);
   CLaunchAppApp app;
   app.ProgramFolder = platform::GetProgramFolder();
+  // A lock held elsewhere is waited for once in the whole start.
+  BeginSettingsStart();
+  struct StartEnd {
+    ~StartEnd() { EndSettingsStart(); }
+  } startEnd;
   UpdateSettingsFiles(app.ProgramFolder);
   const std::string folder = GetSettingsFolder();
   ConsoleMessages messages;
@@ -109,21 +116,27 @@ int RunHeadlessJob(int slot) {
   app.ProfileName = platform::JoinPath(folder, kAssistantIniName);
   const std::string profileFile = platform::JoinPath(folder, kAssistantProfileName);
   RemoveStaleSettingsWrites(folder);
-  PrepareProfileFile(profileFile);
   QdCommIo_LoadSettings(app.ProfileName);
   ReportDeadRuns(RescueDeadRuns(), startUp);
 
   Rk5_SetMessageBoxHandler(ShowScanMessage);
+  std::unique_ptr<CPaperSizeManager> paperStore;
+  std::unique_ptr<CProfileManager> profileStore;
+  LoadProfileStores(profileFile, &paperStore, &profileStore);
+  CPaperSizeManager& papers = *paperStore;
+  CProfileManager& profiles = *profileStore;
   CLaunchJobManager jobs(app.ProfileName);
-  CProfileManager profiles(profileFile);
-  CPaperSizeManager papers(profileFile);
-  if (jobs.Load() != 0 || profiles.Load() != 0) {
+  if (jobs.LoadResult != 0 || profiles.LoadResult != 0) {
     std::fprintf(stderr, "rk5assistant: the settings cannot be read\n");
     SetMessageService(nullptr);
     return 1;
   }
-  papers.Load();
+  // A settings file that cannot be read is said so: the run works on the
+  // built-in defaults, takes no sequence number and writes neither file.
+  ReportUnreadableSettings(app.ProfileName, startUp);
+  ReportUnreadableSettings(profileFile, startUp);
   CheckSettingsStores(profiles, papers, startUp);
+  EndSettingsStart();
   CLaunchJobInfo* job = jobs.GetJob(static_cast<int>(slot));
   ProfileInfo* profile = profiles.GetCurrentInfo(static_cast<int>(slot));
   if (!job || !profile) {

@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <sys/stat.h>
 
 #include "app/launch_app.h"
 #include "app/launch_job_manager.h"
 #include "app/message_service.h"
 #include "app/run_folder.h"
+#include "app/settings_guard.h"
 #include "device/error_log.h"
 #include "device/qd_dv_interface.h"
 #include "job/job_runner.h"
@@ -45,24 +47,29 @@ int CMainDlgLogic::InitStores() {
   }
   ProfileFile = platform::JoinPath(folder, kAssistantProfileName);
   RemoveStaleSettingsWrites(folder);
-  PrepareProfileFile(ProfileFile);
   ReportDeadRuns(ClearWorkFolders(), Host);
 
+  // The stores are loaded once each: a lock held elsewhere is waited for
+  // once in the whole start.
+  BeginSettingsStart();
+  struct StartEnd {
+    ~StartEnd() { EndSettingsStart(); }
+  } startEnd;
   CLaunchAppApp* app = GetLaunchApp();
   const std::string settings = app ? app->ProfileName : platform::JoinPath(folder, kAssistantIniName);
-  paperStore_ = std::make_unique<CPaperSizeManager>(ProfileFile);
-  paperStore_->Load();
-  profileStore_ = std::make_unique<CProfileManager>(ProfileFile);
+  LoadProfileStores(ProfileFile, &paperStore_, &profileStore_);
   jobStore_ = std::make_unique<CLaunchJobManager>(settings);
-  if (profileStore_->Load() != 0) {
+  if (profileStore_->LoadResult != 0) {
     MessageBox(MB_OK, kGeneralError);
     WriteErrorLog(nullptr, "%s", SettingsText("newの失敗 m_pProfileMgr = 0x00000000").c_str());
     return -1;
   }
-  if (jobStore_->Load() != 0) {
+  if (jobStore_->LoadResult != 0) {
     MessageBox(MB_OK, kGeneralError);
     return -1;
   }
+  ReportUnreadableSettings(settings, Host);
+  ReportUnreadableSettings(ProfileFile, Host);
   CheckSettingsStores(*profileStore_, *paperStore_, Host);
   Host.Jobs = jobStore_.get();
   Host.Profiles = profileStore_.get();

@@ -27,5 +27,9 @@ void FailFolderSyncs(int error, int after = 0);
 // `error` (EACCES), as in a folder that may not be changed, for root too;
 // an empty folder ends it.
 void FailRenamesIn(const std::string& folder, int error = EACCES);
+// Makes the reads of the file (an absolute path, as the file helpers read
+// it whole) fail with `error` (EIO, a failing disk or network home) from
+// its open after the first `after` on; an error of 0 ends it.
+void FailReadsOf(const std::string& file, int error, int after = 0);
 
 }  // namespace platform::testing

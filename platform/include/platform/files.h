@@ -20,9 +20,15 @@ std::string CreateUniqueFolder(const std::string& parent, const std::string& pre
 // when the new file took the name but its folder could not be synced (errno
 // then holds the sync's error): the new file stays, not surely on the disk.
 // The temporary file's name carries the writing process (see stale_files.h).
+// A path that is a symbolic link stays one: the file it names is written
+// (FileLinkTarget), through a temporary file beside that file.
 bool WriteFileAtomic(const std::string& path, std::string_view data);
+// The file a path names once its symbolic links are followed (the last
+// one may name a file not made yet); the path itself when it is no link.
+std::string FileLinkTarget(const std::string& path);
 // Removes the temporary files that rewrites of the file by processes that
-// are gone (killed in the middle) left beside it.
+// are gone (killed in the middle) left beside it (beside the file a link
+// names, where it is one).
 void RemoveStaleAtomicWrites(const std::string& path);
 // The result of a rename that published the file under its new name but
 // could not sync the name into its folder (an I/O error): the file stays
@@ -55,8 +61,10 @@ void SetModeWherePossible(int fd, unsigned mode);
 // through a mapping of it cannot run out of space. False (errno set) on a
 // full disk or a file-size limit; the file then keeps its old size.
 bool ReserveFileSpace(int fd, int64_t size);
-// Reads a whole file of at most maxSize bytes; false when missing, not a
-// regular file or larger.
+// Reads a whole file of at most maxSize bytes; false (errno set) when it
+// is missing (ENOENT), cannot be opened, is not a regular file (EISDIR,
+// EINVAL), is larger (EFBIG), or a read fails (EIO): a read error never
+// passes for the end of the file.
 bool ReadWholeFile(const std::string& path, std::string* data, size_t maxSize = size_t(1) << 30);
 // Deletes a file or a folder tree. Links are removed, never followed; the
 // walk stays on the file system it started on. True when nothing is left.

@@ -2,7 +2,10 @@
 // match without regard to ASCII case, values are trimmed and lose one pair
 // of surrounding quotes, results are cut to the caller's buffer. Files are
 // bytes (code page 932 text); lines end in CR LF. A change rewrites the file
-// through a temporary file and a rename.
+// through a temporary file and a rename; a write that changes nothing
+// leaves the file as it is. A file that is there but cannot be read whole
+// (no permission, a read error) reads as empty and is never written: its
+// writes fail (errno the read's error).
 #pragma once
 #include <functional>
 #include <memory>
@@ -42,13 +45,22 @@ struct ProfileGuard {
   std::string lockFile;
   int waitMs = kSettingsLockWaitMs;
   std::function<void(const std::string& file, int error)> refused;
+  // Told true before a wait for a lock another holder has, false after it.
+  std::function<void(bool waiting)> waiting;
 };
 // Guards the file (the path as the writers name it), in place of an
 // earlier guard of it.
 void GuardProfileFile(const std::string& file, const ProfileGuard& guard);
 
+// 0 when the file can be read (or is not there), else the error that keeps
+// it from being read whole (EACCES, EIO ...). Once a file failed to read,
+// it counts as unreadable until another file takes its name.
+int ProfileReadError(const std::string& file);
+
 // Holds the lock that guards the file (nothing when it has none) while it
-// lives: for a rewrite of the whole file made by other means.
+// lives: for a rewrite of the whole file made by other means. Inside the
+// thread's batch of the file that could not have the lock (or read the
+// file) it fails at once with the batch's error.
 class ProfileLock {
  public:
   explicit ProfileLock(const std::string& file);
@@ -77,11 +89,13 @@ class ProfileBatch {
   ~ProfileBatch();
   ProfileBatch(const ProfileBatch&) = delete;
   ProfileBatch& operator=(const ProfileBatch&) = delete;
-  // Writes the file when a write changed it. False when that failed: the
-  // file then keeps what it held, and the gathered writes are dropped.
+  // Writes the file when the writes changed what it holds. False when that
+  // failed: the file then keeps what it held, and the gathered writes are
+  // dropped.
   bool Commit();
   // 0 when the batch may write its file, else why not (the lock could not
-  // be had): its writes then fail and its commit writes nothing.
+  // be had, or the file could not be read): its writes then fail and its
+  // commit writes nothing.
   int Error() const { return error_; }
 
  private:

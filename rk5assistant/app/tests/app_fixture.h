@@ -24,6 +24,7 @@ class ScriptedMessages : public MessageService {
   int ShowMessage(int type, void*, const std::string& text, const std::string& caption) override {
     texts.push_back(text);
     captions.push_back(caption);
+    types.push_back(type);
     if ((type & 0x0F) == MB_OK) return IDOK;
     if (answers.empty()) return IDCANCEL;
     int answer = answers.front();
@@ -41,6 +42,7 @@ class ScriptedMessages : public MessageService {
     return true;
   }
   std::vector<std::string> texts;
+  std::vector<int> types;
   std::vector<std::string> captions;
   std::vector<std::string> dialogs;
   std::deque<int> answers;            // for question boxes; IDCANCEL when empty

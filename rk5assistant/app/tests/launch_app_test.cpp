@@ -4,6 +4,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "app/page_output.h"
 #include "app/tests/app_fixture.h"
 #include "device/folder_helpers.h"
+#include "platform/file_faults.h"
 #include "platform/profile.h"
 #include "settings/paper_size.h"
 #include "settings/profile_manager.h"
@@ -55,6 +57,19 @@ TEST_F(LaunchApp, SettingsFilesInstalledAndUpgradedByVersion) {
   UpdateSettingsFiles(P("program"));
   EXPECT_EQ(GetSettingsFileVersion(UserFile(kAssistantIniName)), 4);
   EXPECT_EQ(GetSettingsFileVersion(P("missing.ini")), kNoSettingsVersion);
+}
+
+// A user's file that cannot be read has no version anybody knows: a newer
+// shipped file never takes its place.
+TEST_F(LaunchApp, AnUnreadableSettingsFileIsNeverReplacedByTheShippedOne) {
+  const std::string user = "[Infomation]\r\nVersion=3\r\n[Device]\r\nSocket=mine\r\n";
+  ASSERT_EQ(UpdateSettingsFiles(P("program")), 0);  // makes the folder
+  Touch(UserFile(kAssistantIniName), user);
+  Ship(kAssistantIniName, "[Infomation]\r\nVersion=9\r\n");
+  platform::testing::FailReadsOf(UserFile(kAssistantIniName), EIO);
+  EXPECT_EQ(UpdateSettingsFiles(P("program")), 0);
+  platform::testing::FailReadsOf("", 0);
+  EXPECT_EQ(Read(UserFile(kAssistantIniName)), user);
 }
 
 TEST_F(LaunchApp, StartUpRunsOneInstanceWithItsSettingsFile) {

@@ -455,7 +455,8 @@ TEST_F(SaveFiles, NoNameTakesTwoPagesOfOneRun) {
 
 // The number after each file is stored before the file is saved, under the
 // settings lock: when the settings cannot be written (their folder is
-// gone) or their lock cannot be had (held by another program for the whole
+// gone), or read (their reads fail: the file stays as it was), or their
+// lock cannot be had (held by another program for the whole
 // wait, or no lock file can be made), no number is handed out and nothing
 // is saved, so that no name of this run can go to another scan; the pages
 // stay, and the message names the settings file, the folder and why.
@@ -481,6 +482,14 @@ TEST_F(SaveFiles, ASequenceNumberThatCannotBeStoredSavesNothing) {
          ASSERT_EQ(flock(held, LOCK_EX), 0);
        },
        "（設定ファイルを別のプログラムが使用したまま、10秒待っても空きませんでした。）"},
+      {"settings file's reads fail",
+       [&] {
+         // Put in place anew, so that this process reads it again.
+         ASSERT_TRUE(platform::WriteFileAtomic(ini, Read(ini)));
+         platform::testing::FailReadsOf(ini, EIO);
+       },
+       "設定ファイル " + ini +
+           " を読み取れません（読み取り中に入出力エラーが発生しました）。組み込みの初期設定で動作し、この設定ファイルには書き込みません。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -489,6 +498,7 @@ TEST_F(SaveFiles, ASequenceNumberThatCannotBeStoredSavesNothing) {
     NumberedRun(2);
     ASSERT_TRUE(jobs_->SaveJob(0));
     platform::GuardProfileFile(ini, {lock, 200, nullptr});  // a short wait
+    const std::string before = Read(ini);
     c.spoil();
     EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), -1);
     EXPECT_TRUE(host_.SavedFiles.empty());
@@ -497,6 +507,8 @@ TEST_F(SaveFiles, ASequenceNumberThatCannotBeStoredSavesNothing) {
     ASSERT_FALSE(messages_.texts.empty());
     EXPECT_EQ(messages_.texts.back(),
               "ファイル名の連番を設定ファイルに保存できないため、ファイルを保存しませんでした。\r\n" + ini + "\r\n" + c.reason);
+    platform::testing::FailReadsOf("", 0);
+    if (platform::FileExists(ini)) EXPECT_EQ(Read(ini), before);
     if (held >= 0) close(held);
     held = -1;
     platform::DeleteTree(P("config"));

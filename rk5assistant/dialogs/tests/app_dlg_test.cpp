@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "app/app_list.h"
+#include "app/settings_guard.h"
 #include "app/tests/app_fixture.h"
 #include "platform/file_faults.h"
 #include "platform/profile.h"
@@ -211,7 +212,8 @@ TEST_F(AppList, AFailedFolderSyncFailsTheSaveAndKeepsWhatIsWhole) {
 }
 
 // The list is copied and put back under the settings lock: while another
-// program holds it for the whole wait, OK stores nothing and says so.
+// program holds it for the whole wait, OK stores nothing and says so, with
+// the file and why.
 TEST_F(AppList, AListTheSettingsFileDidNotTakeIsSaidSo) {
   const std::string lockFile = P("config/.Rk5Assistant.lock");
   platform::GuardProfileFile(file_, {lockFile, 100, nullptr});
@@ -224,11 +226,30 @@ TEST_F(AppList, AListTheSettingsFileDidNotTakeIsSaidSo) {
   ASSERT_TRUE(logic.New());
   Type(logic, "viewer", program_);
   EXPECT_FALSE(logic.Ok());
-  EXPECT_EQ(messages_.texts.back(), "設定情報の保存に失敗しました。");
+  EXPECT_EQ(messages_.texts.back(), "設定情報の保存に失敗しました。\r\n" + file_ +
+                                        "\r\n（設定ファイルを別のプログラムが使用したまま、10秒待っても空きませんでした。）");
+  EXPECT_EQ(messages_.types.back(), MB_OK | MB_ICONERROR);
   EXPECT_EQ(platform::GetProfileString(file_, "ListCount", "Count"), before);
   close(other);
   EXPECT_TRUE(logic.Ok());
   EXPECT_EQ(ReadAppListEntry(file_, 4), "viewer");
+}
+
+// A settings file shared through a symbolic link stays one: the list is
+// written into the file it names, under the lock beside that file.
+TEST_F(AppList, ALinkedSettingsFileStaysALink) {
+  ASSERT_TRUE(platform::MakePrivateFolder(P("shared")));
+  const std::string target = P("shared/Rk5Assistant.ini");
+  ASSERT_EQ(rename(file_.c_str(), target.c_str()), 0);
+  ASSERT_EQ(symlink(target.c_str(), file_.c_str()), 0);
+  ASSERT_EQ(SaveAppList(file_, {}), 0);
+  struct stat st {};
+  ASSERT_EQ(lstat(file_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(platform::GetProfileString(target, "ListCount", "Count"), "0");
+  EXPECT_EQ(platform::GetProfileString(target, "ProgramData0", "SetName"), "kept");
+  // Its lock is the one beside the file written.
+  EXPECT_EQ(SettingsLockFile(file_), P("shared/.Rk5Assistant.lock"));
 }
 
 TEST_F(AppList, TheListHoldsTwentyRows) {

@@ -2,6 +2,8 @@
 // waits for, the warnings before it, the end of the program on a missing
 // paper size, the continue question after the last sheet and the save
 // folder opened after the run.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -264,6 +266,36 @@ TEST(ScanWarningsTest, EachWarningIsShownWhenDueUntilItsBoxIsChecked) {
   EXPECT_EQ(platform::GetProfileInt(ini, "WarningMessage", "EdgeSpecifications", -1), 0);
   EXPECT_EQ(CheckScanWarnings(ini, &boxes, &both), 1);
   EXPECT_EQ(boxes.shown.size(), 2u);
+  platform::DeleteTree(dir);
+}
+
+// A switch the settings file does not take (another program holds the
+// settings lock for the whole wait) is said so, with the file and why; the
+// warning shows again at the next scan.
+TEST(ScanWarningsTest, ASwitchTheSettingsFileDidNotTakeIsSaidSo) {
+  const std::string dir = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "warn");
+  const std::string ini = platform::JoinPath(dir, "Rk5Assistant.ini"), lockFile = platform::JoinPath(dir, ".lock");
+  platform::GuardProfileFile(ini, {lockFile, 100, nullptr});
+  const int other = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  ScriptedMessages messages;
+  SetMessageService(&messages);
+  ScriptedWarnings boxes;
+  boxes.answer = IDOK;
+  boxes.check = true;
+  EXPECT_EQ(CheckResolution600Warning(ini, &boxes, 0), IDOK);
+  SetMessageService(nullptr);
+  ASSERT_EQ(messages.texts.size(), 1u);
+  EXPECT_EQ(messages.texts[0],
+            "「今後、このダイアログボックスを表示しない」を設定ファイルに保存できませんでした。次のスキャンでも表示されます。\r\n" +
+                ini + "\r\n（設定ファイルを別のプログラムが使用したまま、10秒待っても空きませんでした。）");
+  EXPECT_EQ(messages.types[0], MB_OK | MB_ICONERROR);
+  EXPECT_FALSE(platform::FileExists(ini));
+  close(other);
+  boxes.shown.clear();
+  EXPECT_EQ(CheckResolution600Warning(ini, &boxes, 0), IDOK);
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"解像度について"});
+  EXPECT_EQ(platform::GetProfileInt(ini, "WarningMessage", "Resolution600", 0), 1);
   platform::DeleteTree(dir);
 }
 

@@ -288,23 +288,41 @@ TEST_F(JobPanelTest, RefusedCommitsWriteNothing) {
 }
 
 // A commit whose job the settings file does not take (another program
-// holds the settings lock for the whole wait) says so; the edit stays in
-// the panel, and a later commit writes it.
-TEST_F(JobPanelTest, AJobTheSettingsFileDidNotTakeIsSaidSo) {
+// holds the settings lock for the whole wait) stores nothing at all: not
+// the job, nor its profile, nor the paper sizes. The box names the file
+// and why; the edit stays in memory and pending, so that the next commit
+// (the panel collapsed again, a run, a hide) stores it whole.
+TEST_F(JobPanelTest, AJobTheSettingsFileDidNotTakeStaysPendingAndIsStoredWhole) {
   const std::string lockFile = P("config/.Rk5Assistant.lock");
   platform::GuardProfileFile(Settings(), {lockFile, 100, nullptr});
   const int other = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_EQ(flock(other, LOCK_EX), 0);
+  const std::string settings = Bytes(Settings()), profile = Bytes(ProfileFile());
+  const int resolution = profiles_->GetCurrentInfo(2)->Resolution;
   panel_->OnChangeJobName(SettingsText("請求書"));
+  panel_->OnChangeScanSetting(panel_->ScanType, panel_->PaperIndex, panel_->ResolutionPos == 3 ? 2 : 3);
   messages_.texts.clear();
-  EXPECT_EQ(panel_->CommitJobPanel(2), 0);
+  EXPECT_TRUE(panel_->OnExpandPanel(false));
   ASSERT_EQ(messages_.texts.size(), 1u);
-  EXPECT_EQ(messages_.texts[0], "設定情報の保存に失敗しました。\r\n" + Settings());
-  EXPECT_NE(platform::GetProfileString(Settings(), "ProgramData2", "SetName", ""), SettingsText("請求書"));
+  EXPECT_EQ(messages_.texts[0], "設定情報の保存に失敗しました。\r\n" + Settings() +
+                                    "\r\n（設定ファイルを別のプログラムが使用したまま、10秒待っても空きませんでした。）");
+  EXPECT_EQ(Bytes(Settings()), settings);
+  EXPECT_EQ(Bytes(ProfileFile()), profile);
+  EXPECT_TRUE(panel_->EditPending());
+  // Still held: a run's commit tries again, says so again, stores nothing.
+  EXPECT_TRUE(panel_->PrepareRun());
+  EXPECT_EQ(messages_.texts.size(), 2u);
+  EXPECT_EQ(Bytes(Settings()), settings);
+  EXPECT_EQ(Bytes(ProfileFile()), profile);
+  // Released: the next commit stores the job and its profile.
   close(other);
-  EXPECT_EQ(panel_->CommitJobPanel(2), 0);
+  EXPECT_TRUE(panel_->CommitBeforeHide());
+  EXPECT_FALSE(panel_->EditPending());
+  EXPECT_EQ(messages_.texts.size(), 2u);
   EXPECT_EQ(platform::GetProfileString(Settings(), "ProgramData2", "SetName", ""), SettingsText("請求書"));
-  EXPECT_EQ(messages_.texts.size(), 1u);
+  const int stored = ReadProfileInt(ProfileFile(), profiles_->GetCurrentSectionName(2), "Resolution", -1);
+  EXPECT_EQ(stored, profiles_->GetCurrentInfo(2)->Resolution);
+  EXPECT_NE(stored, resolution);
 }
 
 TEST_F(JobPanelTest, ALeadingSpaceBringsThePreviousTextBack) {

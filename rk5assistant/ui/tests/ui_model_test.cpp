@@ -3,6 +3,8 @@
 // window placement, the progress window's reducer over a real scan, the
 // about box's reading and the start-up steps of the stores.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include "app/app_utils.h"
 #include "app/launch_job_manager.h"
 #include "app/run_folder.h"
+#include "app/settings_guard.h"
 #include "device/folder_helpers.h"
 #include "device/qd_dv_interface.h"
 #include "device/qd_io_link.h"
@@ -30,6 +33,7 @@
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "ui/about_info.h"
+#include "ui/headless_job.h"
 #include "ui/main_dlg_logic.h"
 #include "ui/progress_model.h"
 #include "ui/status_rule.h"
@@ -321,6 +325,124 @@ TEST_F(MainDlgTest, UnusableSettingsFolderEndsStartUpWithItsMessage) {
   ASSERT_FALSE(messages_.texts.empty());
   EXPECT_EQ(messages_.texts.back(), "iniファイルが作成できませんでした。常駐監視アプリケーションを終了します。");
   EXPECT_NE(ProgramLog().find("SHGetSpecialFolderPath() code:"), std::string::npos);
+}
+
+// A settings file that is there but cannot be read (its reads fail from
+// the first, second or third open on: a failing disk, a network home) is
+// never written, neither by the resident program's start and its later
+// writes nor by a run without windows: both files stay byte for byte as
+// they were. A start whose reads fail says so, naming the file and the
+// reason, and works on the built-in defaults.
+TEST_F(MainDlgTest, ASettingsFileThatCannotBeReadIsToldAndNeverWritten) {
+  const std::string ini = app_.ProfileName;
+  const std::string profile = platform::JoinPath(GetSettingsFolder(), kAssistantProfileName);
+  {
+    RecordingMainDlg first;
+    ASSERT_EQ(first.InitStores(), 0);
+  }
+  ASSERT_TRUE(platform::WriteProfileString(ini, "Device", "Socket", "/nowhere"));
+  ASSERT_TRUE(platform::WriteProfileString(ini, "ProgramData0", "SetName", "mine"));
+  ASSERT_TRUE(platform::WriteProfileString(ini, "StandardCheck", "SetTabNumber", "0"));
+  ASSERT_TRUE(platform::WriteProfileString(profile, "ProfileCurrent0", "Resolution", "1"));
+  auto bytes = [](const std::string& file) {
+    std::string data;
+    EXPECT_TRUE(platform::ReadWholeFile(file, &data)) << file;
+    return data;
+  };
+  const std::string iniBytes = bytes(ini), profileBytes = bytes(profile);
+  for (const std::string& file : {ini, profile}) {
+    for (int after : {0, 1, 2}) {
+      SCOPED_TRACE(file + ", failing after " + std::to_string(after));
+      // Fresh copies: files this process has not met yet.
+      ASSERT_TRUE(platform::WriteFileAtomic(ini, iniBytes));
+      ASSERT_TRUE(platform::WriteFileAtomic(profile, profileBytes));
+      messages_.texts.clear();
+      platform::testing::FailReadsOf(file, EIO, after);
+      {
+        RecordingMainDlg dlg;
+        ASSERT_EQ(dlg.InitStores(), 0);
+        dlg.SaveSelectedJob();
+        ASSERT_NE(dlg.Host.Jobs, nullptr);
+        dlg.Host.Jobs->SaveJob(0);
+      }
+      platform::testing::FailReadsOf("", 0);
+      EXPECT_EQ(bytes(ini), iniBytes);
+      EXPECT_EQ(bytes(profile), profileBytes);
+      const std::string told = "設定ファイル " + file + " を読み取れません（読み取り中に入出力エラーが発生しました）。" +
+                               "組み込みの初期設定で動作し、この設定ファイルには書き込みません。";
+      // Read from the first open on, the start cannot read it and says so;
+      // a read that fails later (past the start) is never said otherwise.
+      if (after == 0) EXPECT_EQ(messages_.texts.size(), 1u);
+      for (const std::string& text : messages_.texts) EXPECT_EQ(text, told);
+    }
+  }
+  // A run without windows: told, and nothing written.
+  ASSERT_TRUE(platform::WriteFileAtomic(ini, iniBytes));
+  platform::testing::FailReadsOf(ini, EIO);
+  ::testing::internal::CaptureStdout();
+  RunHeadlessJob(0);
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  SetMessageService(&messages_);
+  platform::testing::FailReadsOf("", 0);
+  EXPECT_EQ(bytes(ini), iniBytes);
+  EXPECT_EQ(bytes(profile), profileBytes);
+  EXPECT_NE(printed.find("rk5assistant: 設定ファイル " + ini + " を読み取れません（読み取り中に入出力エラーが発生しました）"),
+            std::string::npos)
+      << printed;
+}
+
+// A start that finds what it would write writes neither settings file.
+TEST_F(MainDlgTest, ASecondStartWritesNeitherSettingsFile) {
+  {
+    RecordingMainDlg first;
+    ASSERT_EQ(first.InitStores(), 0);
+  }
+  const std::string files[] = {app_.ProfileName, platform::JoinPath(GetSettingsFolder(), kAssistantProfileName)};
+  struct stat before[2] {}, after[2] {};
+  for (int n = 0; n < 2; ++n) ASSERT_EQ(stat(files[n].c_str(), &before[n]), 0) << files[n];
+  RecordingMainDlg again;
+  ASSERT_EQ(again.InitStores(), 0);
+  for (int n = 0; n < 2; ++n) {
+    ASSERT_EQ(stat(files[n].c_str(), &after[n]), 0);
+    EXPECT_EQ(after[n].st_ino, before[n].st_ino) << files[n];
+  }
+}
+
+// A start while another program holds the settings lock, with no settings
+// files yet, waits for it once: the start's later takes fail at once
+// (nothing is written), and once the start is over a take waits again.
+TEST_F(MainDlgTest, AStartWithTheLockHeldElsewhereWaitsOnce) {
+  const std::string folder = GetSettingsFolder();
+  const std::string lockFile = platform::JoinPath(folder, ".Rk5Assistant.lock");
+  const int other = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  int waits = 0;
+  SetSettingsLockWait(200);
+  SetSettingsWaitIndicator([&](bool waiting) { waits += waiting; });
+  {
+    BeginSettingsStart();
+    ASSERT_EQ(UpdateSettingsFiles(app_.ProgramFolder), 0);
+    RecordingMainDlg dlg;
+    EXPECT_EQ(dlg.InitStores(), 0);
+    EXPECT_EQ(waits, 1);
+    EXPECT_FALSE(platform::FileExists(app_.ProfileName));
+    EXPECT_FALSE(platform::FileExists(platform::JoinPath(folder, kAssistantProfileName)));
+    ASSERT_NE(dlg.Host.Jobs, nullptr);
+    EXPECT_FALSE(dlg.Host.Jobs->GetJob(0)->SetName.empty());  // the presets, in memory
+    EXPECT_FALSE(dlg.Host.Jobs->SaveJob(0));
+    EXPECT_EQ(waits, 2);
+  }
+  // A run without windows as well (it finds no scanner after its start).
+  waits = 0;
+  ::testing::internal::CaptureStdout();
+  RunHeadlessJob(0);
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  SetMessageService(&messages_);
+  EXPECT_EQ(waits, 1) << printed;
+  EXPECT_FALSE(platform::FileExists(app_.ProfileName));
+  close(other);
+  SetSettingsWaitIndicator(nullptr);
+  SetSettingsLockWait(platform::kSettingsLockWaitMs);
 }
 
 TEST_F(MainDlgTest, AboutBoxReadsTheScannerOrShowsNothing) {

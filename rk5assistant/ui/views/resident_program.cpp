@@ -9,7 +9,9 @@
 #include "app/launch_app.h"
 #include "app/run_folder.h"
 #include "app/save_files.h"
+#include "app/settings_guard.h"
 #include "controls/qt_japanese.h"
+#include "controls/wait_cursor.h"
 #include "device/error_log.h"
 #include "device/qd_io_settings.h"
 #include "job/scan_thread.h"
@@ -97,6 +99,10 @@ int RunResidentProgram(int argc, char** argv) {
   QtMessages messages;
   SetMessageService(&messages);
   QtMessages::InstallScanMessages();
+  // A busy cursor while a take of the settings lock waits for another
+  // holder (a commit of the job panel, the application list, a scan
+  // warning's switch).
+  SetSettingsWaitIndicator(ShowWaitCursor);
   int status = 0;
   {
     CLaunchAppApp app;
@@ -112,6 +118,7 @@ int RunResidentProgram(int argc, char** argv) {
     if (app.m_hMutex && app.ProfileName.empty()) status = 1;
   }
   SetMessageService(nullptr);
+  SetSettingsWaitIndicator(nullptr);
   platform::WatchTermination(nullptr);
   if (const int signal = platform::TerminationSignal()) {
     const std::string text = "終了の指示（" + platform::TerminationSignalName(signal) + "）を受けたため、終了しました。";
