@@ -1,7 +1,8 @@
 // Pages asked for one call at a time: the file is parsed once while its
 // pages are asked for (alternating with another file, asked for again,
 // touched), a file changed on disk is parsed anew and shows its new pages,
-// a parse too large is not kept, and each thread keeps its own.
+// a parse too large is not kept, each thread keeps its own, and the work
+// files of a run that was killed go with the next process.
 #include "page_by_page.h"
 
 #include <fcntl.h>
