@@ -4,7 +4,8 @@
 // such files alternating page by page, the file alternating with a copy of
 // itself, every page asked for twice, the file touched between calls, and
 // its pages asked for of one copy more than a thread keeps in turn (each
-// call parses its file again);
+// call parses its file again), and the pages of 17 and of 40 documents of
+// heavy pages taken in turn;
 // and a small file whose pages share heavy content (its conversion spends
 // the document's whole bound) walked the same ways. Each order's counter
 // "x_conversion" is its CPU time over that of one conversion of each file
@@ -31,6 +32,7 @@
 namespace {
 constexpr int kPages = 1000;
 constexpr int kHeavyPages = 40;
+constexpr int kDistinctHeavy = 40;
 
 using pagerast_test::Deflate;
 using pagerast_test::PdfBuilder;
@@ -92,8 +94,9 @@ std::string HeavyPages() {
 
 struct Files {
   std::string folder, out, many, other, manyCopy, heavy, heavyCopy;
-  // Copies of many and of heavy, one more than a thread keeps.
-  std::vector<std::string> manyRing, heavyRing;
+  // Copies of many and of heavy, one more than a thread keeps parses of;
+  // documents of heavy pages that differ in two bytes.
+  std::vector<std::string> manyRing, heavyRing, heavyDistinct;
   ~Files() {
     if (!folder.empty()) platform::DeleteTree(folder);
     if (!out.empty()) platform::DeleteTree(out);
@@ -122,6 +125,13 @@ const Files& TestFiles() {
       f.manyRing.push_back(f.folder + "/many-" + std::to_string(k) + ".pdf");
       f.heavyRing.push_back(f.folder + "/heavy-" + std::to_string(k) + ".pdf");
       if (!Save(f.manyRing.back(), many) || !Save(f.heavyRing.back(), heavy)) f.folder.clear();
+    }
+    const size_t producer = heavy.find("bench)");
+    for (int k = 0; k < kDistinctHeavy && !f.folder.empty() && producer != std::string::npos; ++k) {
+      std::string other = heavy;
+      other.replace(producer + 1, 4, std::to_string(1000 + k));
+      f.heavyDistinct.push_back(f.folder + "/heavy-d" + std::to_string(k) + ".pdf");
+      if (!Save(f.heavyDistinct.back(), other)) f.folder.clear();
     }
     return f;
   }();
@@ -194,16 +204,24 @@ Order MakeOrder(int which, bool heavy) {
       return {{a}, [a, pages] {
                 for (int p = 1; p <= pages; ++p) Touch(a, p), AskPage(a, p);
               }};
-    default:  // each page of the next copy in turn (one document by its bytes)
+    case 5:  // each page of the next copy in turn (one document by its bytes)
       return {{a}, [ring = heavy ? f.heavyRing : f.manyRing, pages] {
                 for (int p = 1; p <= pages; ++p) AskPage(ring[static_cast<size_t>(p) % ring.size()], p);
               }};
+    default: {  // 17 or 40 documents of heavy pages, page by page in turn
+      std::vector<std::string> docs(f.heavyDistinct.begin(), f.heavyDistinct.begin() + (which == 6 ? 17 : 40));
+      return {docs, [docs] {
+                for (int p = 1; p <= kHeavyPages; ++p)
+                  for (const std::string& d : docs) AskPage(d, p);
+              }};
+    }
   }
 }
 
 // Argument 0: the order (0 page by page, 1 alternating with another file,
 // 2 with a copy, 3 pages asked for twice, 4 touched between calls, 5 the
-// pages taken from copies in turn, more than are kept);
+// pages taken from copies in turn, more than are kept, 6 and 7 the pages
+// of 17 and 40 heavy documents in turn, whatever argument 1 says);
 // argument 1: 0 the 1,000-page file, 1 the small heavy file.
 void BM_PageByPage(benchmark::State& state) {
   if (TestFiles().folder.empty()) return state.SkipWithError("the files could not be written");
@@ -255,6 +273,8 @@ void BM_MutoolDraw(benchmark::State& state) {
 BENCHMARK(BM_Conversion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_PageByPage)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
+    ->Args({6, 1})
+    ->Args({7, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <list>
+#include <unordered_map>
 
 int64_t g_pagerastKeptBytes = int64_t{64} << 20;
 std::atomic<int64_t> g_pagerastDocumentsParsed{0};
@@ -15,15 +17,21 @@ namespace {
 // file systems keep whole or even seconds).
 constexpr int64_t kRacyNanoseconds = int64_t{2} * 1000000000;
 
+// A document's pass: its work so far and the pages it has asked for (a
+// bit each).
 struct Charge {
-  uint64_t hash = 0;
   int64_t work = 0;
-  uint64_t lastUse = 0;
+  std::vector<uint64_t> pages;
+  std::list<uint64_t>::iterator use;  // its place in the order of use
 };
+// What a charge takes besides its pages (its entries in the map and list).
+constexpr int64_t kChargeOverhead = 128;
 
 struct Kept {
   std::vector<std::shared_ptr<CPDFKeptFile>> files;
-  std::vector<Charge> charges;
+  std::unordered_map<uint64_t, Charge> charges;
+  std::list<uint64_t> chargeUse;  // least recent first
+  int64_t chargeBytes = 0;
   uint64_t clock = 0;
 };
 thread_local Kept t_kept;
@@ -149,25 +157,52 @@ CPDFKeptDocument::~CPDFKeptDocument() {
   Evict(kKeptFiles);
 }
 
+namespace {
+int64_t ChargeBytes(const Charge& c) { return kChargeOverhead + 8 * static_cast<int64_t>(c.pages.capacity()); }
+
+// The document's charge, made (with nothing charged) when there is none,
+// as the most recent; the least recent go while too many are kept.
+Charge& ChargeOf(uint64_t hash) {
+  Kept& k = t_kept;
+  auto found = k.charges.find(hash);
+  if (found != k.charges.end()) {
+    k.chargeUse.splice(k.chargeUse.end(), k.chargeUse, found->second.use);
+    return found->second;
+  }
+  while (!k.chargeUse.empty() && (k.charges.size() >= kKeptCharges || k.chargeBytes > kKeptChargeBytes)) {
+    auto oldest = k.charges.find(k.chargeUse.front());
+    k.chargeBytes -= ChargeBytes(oldest->second);
+    k.charges.erase(oldest);
+    k.chargeUse.pop_front();
+  }
+  Charge& c = k.charges[hash];
+  c.use = k.chargeUse.insert(k.chargeUse.end(), hash);
+  k.chargeBytes += ChargeBytes(c);
+  return c;
+}
+}  // namespace
+
 int64_t PageByPageCharge(uint64_t hash) {
-  for (const Charge& c : t_kept.charges)
-    if (c.hash == hash) return c.work;
-  return 0;
+  auto found = t_kept.charges.find(hash);
+  return found == t_kept.charges.end() ? 0 : found->second.work;
 }
 
-void AddPageByPageCharge(uint64_t hash, int64_t work) {
-  auto& charges = t_kept.charges;
-  const uint64_t now = ++t_kept.clock;
-  for (Charge& c : charges)
-    if (c.hash == hash) {
-      c.work += work;
-      c.lastUse = now;
-      return;
-    }
-  if (charges.size() >= kKeptCharges)
-    charges.erase(std::min_element(charges.begin(), charges.end(),
-                                   [](const Charge& a, const Charge& b) { return a.lastUse < b.lastUse; }));
-  charges.push_back(Charge{hash, work, now});
+void AddPageByPageCharge(uint64_t hash, int64_t work) { ChargeOf(hash).work += work; }
+
+void AskPageOfPass(uint64_t hash, int page) {
+  if (page < 0) return;
+  Charge& c = ChargeOf(hash);
+  const size_t word = static_cast<size_t>(page) / 64;
+  const uint64_t bit = uint64_t{1} << (page % 64);
+  t_kept.chargeBytes -= ChargeBytes(c);
+  if (word < c.pages.size() && (c.pages[word] & bit) != 0) {
+    // Asked for again: a new pass.
+    c.work = 0;
+    std::fill(c.pages.begin(), c.pages.end(), 0);
+  }
+  if (word >= c.pages.size()) c.pages.resize(word + 1, 0);
+  c.pages[word] |= bit;
+  t_kept.chargeBytes += ChargeBytes(c);
 }
 
 void ChargeParsing(CPDFKeptFile& file) {
@@ -180,4 +215,6 @@ void ForgetKeptFiles() {
   auto& files = t_kept.files;
   files.erase(std::remove_if(files.begin(), files.end(), [](const auto& f) { return !f->busy; }), files.end());
   t_kept.charges.clear();
+  t_kept.chargeUse.clear();
+  t_kept.chargeBytes = 0;
 }

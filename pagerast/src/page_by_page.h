@@ -1,17 +1,21 @@
 // What a thread keeps between the calls that ask for a file's pages one at
 // a time (GetTotalPage, then PDFGetDIB for each page): what was parsed of
 // the last few files (cross-reference table, trailer, page tree, pages in
-// order) and the running work charge of the last few documents.
+// order) and the running work charges of many documents.
 //
 // A kept parse serves a call only while the file is the one parsed: the
 // same file, size and times, and where its times are too recent to tell a
 // later change apart (or have changed), the same bytes. Anything else parses
 // the file again. A charge belongs to the bytes of a document (copies of a
-// file share it) and is never started again while it is kept: pages asked
-// for again add their work to it, whatever the order of the calls, and the
-// document's bound (CPDFUtils::WorkBound) holds over all of them. The work
-// of parsing a file (again) is charged to it too, in the units a page's
-// work is counted in, so that no order of calls parses beyond the bound.
+// file share it) and covers one pass over its pages: the pages asked for
+// since it started, in any order and from any of the copies, add their
+// work to it, and the document's bound (CPDFUtils::WorkBound) holds over
+// them; a page of the pass asked for again starts a new pass and a new
+// charge. The work of parsing a file (again) is charged too, in the units
+// a page's work is counted in, so that no order of calls parses beyond the
+// bound. A charge is a few bytes: far more documents' charges are kept
+// than parses, so that files taken in turn do not start their charges
+// again by pushing each other out.
 //
 // Everything here is the calling thread's own; a receiver that asks for a
 // page of a file being drawn gets a parse of its own for that call.
@@ -86,20 +90,25 @@ class CPDFKeptDocument {
   bool m_ok = false;
 };
 
-// The work charged so far to a document drawn page by page, and a call's
-// work added to it.
+// The work charged so far to a document's pass, and a call's work added
+// to it.
 int64_t PageByPageCharge(uint64_t hash);
 void AddPageByPageCharge(uint64_t hash, int64_t work);
+// Marks the page (0-based) asked for in the document's pass; a page the
+// pass has asked for already starts a new pass with nothing charged.
+void AskPageOfPass(uint64_t hash, int page);
 // Adds the file's parsing work so far to its document's charge.
 void ChargeParsing(CPDFKeptFile& file);
 
 // Forgets what the calling thread keeps (tests start from nothing).
 void ForgetKeptFiles();
 
-// How much is kept: charges, and as many files within their parses' bytes
-// (a parse larger than that is not kept).
-inline constexpr size_t kKeptCharges = 16;
-inline constexpr size_t kKeptFiles = kKeptCharges;
+// How much is kept: the parses of a few files within their bytes (a parse
+// larger than that is not kept), and the charges of many documents within
+// theirs (the pages of a pass take a bit each).
+inline constexpr size_t kKeptFiles = 16;
+inline constexpr size_t kKeptCharges = size_t{1} << 16;
+inline constexpr int64_t kKeptChargeBytes = int64_t{16} << 20;
 extern int64_t g_pagerastKeptBytes;
 // Files parsed for page-by-page calls since the library was loaded.
 extern std::atomic<int64_t> g_pagerastDocumentsParsed;

@@ -281,9 +281,10 @@ int CPagerast::ConvertToImage(const char16_t* pdfPath, const char16_t* outputPat
 }
 
 // The file's parse is kept between calls (see page_by_page.h), and the
-// work of its pages drawn one call at a time is carried from call to call:
-// however the calls come, they cost what one conversion of the documents
-// involved may cost, and a page past the bound is not drawn.
+// work of its pages drawn one call at a time is carried from call to call
+// over a pass of the document's pages: however the calls come, a pass
+// costs what one conversion of the document may cost, and a page past the
+// bound is not drawn. A page of the pass asked for again starts a new one.
 int CPagerast::PDFGetDIB(const char16_t* pdfPath, int page) {
   if (!pdfPath) return 0;
   CPDFKeptDocument kept(Narrow(pdfPath));
@@ -295,6 +296,7 @@ int CPagerast::PDFGetDIB(const char16_t* pdfPath, int page) {
   if (file->info == 0 || KeptPageCount(*file) == 0) return 0;
   CPDF_Page object;
   if (!FindKeptPage(*file, page - 1, object)) return 0;
+  AskPageOfPass(file->hash, page - 1);
   ChargeParsing(*file);
   const int64_t charged = PageByPageCharge(file->hash);
   if (charged > doc.WorkBound()) return 0;

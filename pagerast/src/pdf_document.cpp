@@ -16,6 +16,7 @@
 #include "pdf_stream.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/stale_files.h"
 
 namespace {
 thread_local CPDFUtils* t_document = nullptr;
@@ -328,7 +329,9 @@ bool CPDFUtils::SetWorkFolder(const std::string& folder) {
 
 bool CPDFUtils::SetTempWorkFolder() {
   m_workFolder.clear();
-  const std::string temp = platform::GetPrivateTempFolder();
+  // The process's own folder, so that what a killed process leaves goes
+  // with the next process's first page.
+  const std::string temp = platform::ProcessTempFolder(kPagerastWorkPrefix);
   if (temp.empty()) return false;
   char resolved[4096];
   if (!realpath(temp.c_str(), resolved)) return false;

@@ -16,6 +16,10 @@
 
 class CPDFStream;
 
+// The prefix of the process's own folder of work files made for calls that
+// name no work folder.
+inline constexpr char kPagerastWorkPrefix[] = "pagerast-";
+
 struct _XREF {
   int32_t number = 0;       // first number of the subsection plus the index
   int32_t numberFound = 0;  // read at the offset (0 until resolved)
@@ -58,6 +62,8 @@ class CPDFUtils {
   // failure.
   std::string MakeWorkFileName(const std::string& prefix, const std::string& extension);
   bool SetWorkFolder(const std::string& folder);
+  // The process's own folder of the private temporary folder (see
+  // platform::ProcessTempFolder, whose prefix is kPagerastWorkPrefix).
   bool SetTempWorkFolder();
   // Closes the file but keeps what was parsed of it, for a later call on
   // the same file; Reattach opens the file again under that parse (the

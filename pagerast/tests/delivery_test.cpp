@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "pagerast/pagerast.h"
+#include "pdf_document.h"
+#include "platform/stale_files.h"
 #include "platform/codepage.h"
 #include "platform/global_memory.h"
 #include "tree_doc.h"
@@ -78,8 +80,10 @@ TEST_F(DeliveryTest, TwoLevelTreeCountsAndFindsPages) {
   // the thread's id; other tests may run at the same time).
   char tid[16];
   std::snprintf(tid, sizeof tid, "%04X", static_cast<unsigned>(syscall(SYS_gettid)));
-  EXPECT_EQ(CountFiles(platform::GetPrivateTempFolder(), ".strm", tid), 0u);
-  EXPECT_EQ(CountFiles(platform::GetPrivateTempFolder(), ".img", tid), 0u);
+  const std::string work = platform::ProcessTempFolder(kPagerastWorkPrefix);
+  ASSERT_FALSE(work.empty());
+  EXPECT_EQ(CountFiles(work, ".strm", tid), 0u);
+  EXPECT_EQ(CountFiles(work, ".img", tid), 0u);
 }
 
 TEST_F(DeliveryTest, FileWithoutInfoCountsButDeliversNothing) {

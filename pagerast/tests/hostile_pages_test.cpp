@@ -71,11 +71,12 @@ class HostilePagesTest : public ScratchTest {
     g_pagerastMaxCanvasPixels = canvas;
     g_pagerastMaxContentTokens = tokens;
     g_pagerastMaxImagePixels = imagePixels;
+    g_pagerastDocumentWorkPerByte = perByte;
     ScratchTest::TearDown();
   }
   PageImage Get(const std::string& bytes, int page = 1) { return PageImage::Get(Write("h.pdf", bytes), page); }
   const int64_t work = g_pagerastMaxPageWork, canvas = g_pagerastMaxCanvasPixels, tokens = g_pagerastMaxContentTokens,
-                imagePixels = g_pagerastMaxImagePixels;
+                imagePixels = g_pagerastMaxImagePixels, perByte = g_pagerastDocumentWorkPerByte;
 };
 
 const std::string kRows = std::string(8 * 48, '\x0F');  // 64 x 48, left half of each byte black
@@ -341,15 +342,15 @@ TEST_F(HostilePagesTest, JpegScansAreChargedToThePageAndBoundedByPasses) {
   EXPECT_FALSE(Get(Document("q 64 0 0 48 0 0 cm /Few Do Q", images)).ok);
 }
 
-// A document of pages: each draws the image 100 times, from one content
-// stream all pages share or from a copy of its own.
-std::string SharedPages(int pages, bool shared) {
+// A document of pages: each draws the image `draws` times, from one
+// content stream all pages share or from a copy of its own.
+std::string SharedPages(int pages, bool shared, int draws = 100) {
   PdfBuilder pdf;
   pdf.Add("<< /Type /Catalog /Pages 2 0 R >>");
   pdf.Add("");
   pdf.Add("<< /Producer (hostile pages test) >>");
   const int image = pdf.Add(Image(64, 48, kRows));
-  const std::string content = "q 64 0 0 48 0 0 cm " + Repeat("/A Do ", 100) + "Q";
+  const std::string content = "q 64 0 0 48 0 0 cm " + Repeat("/A Do ", static_cast<size_t>(draws)) + "Q";
   auto stream = [&] { return pdf.AddStream("<< /Length " + std::to_string(content.size()) + " >>", content); };
   const int common = stream();
   std::string kids;
@@ -367,10 +368,6 @@ TEST_F(HostilePagesTest, TheWorkOfADocumentsPagesIsBoundedByItsBytes) {
   // Each page is well within its own bound; pages that share their content
   // cost the document each time, pages with content of their own bring the
   // bytes that pay for them.
-  struct Restore {
-    int64_t perByte = g_pagerastDocumentWorkPerByte;
-    ~Restore() { g_pagerastDocumentWorkPerByte = perByte; }
-  } restore;
   g_pagerastMaxPageWork = 1 << 20;
   g_pagerastDocumentWorkPerByte = 2048;
   for (bool shared : {true, false}) {
@@ -393,22 +390,70 @@ TEST_F(HostilePagesTest, TheWorkOfADocumentsPagesIsBoundedByItsBytes) {
     };
     EXPECT_EQ(walk(path), g_deliveries);
     if (shared) {
-      // The file's bound is spent, and no order of calls starts it again:
-      // a page asked for again, the same bytes under another name, the
-      // file touched.
-      EXPECT_FALSE(PageImage::Get(path, 1).ok);
-      EXPECT_FALSE(PageImage::Get(Write("copy.pdf", bytes), 2).ok);
+      // A page asked for again starts a new pass, within which the bound
+      // holds whatever the calls: pages of a copy (the same bytes under
+      // another name) and of the file touched draw what the conversion
+      // draws, give or take the copy's parse.
+      const std::string copy = Write("copy.pdf", bytes);
       const timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
       ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-      EXPECT_FALSE(PageImage::Get(path, 3).ok);
-    } else {
-      // Pages asked for again add their work to the running charge: ten
-      // walks draw no more than the bound pays for (about two).
       int drawn = 0;
-      for (int k = 0; k < 10; ++k) drawn += walk(path);
-      EXPECT_GE(drawn, 100);
-      EXPECT_LT(drawn, 200);
+      for (int p = 1; p <= 100; ++p) drawn += PageImage::Get(p % 2 ? copy : path, p).ok ? 1 : 0;
+      EXPECT_GE(drawn, g_deliveries - 1);
+      EXPECT_LE(drawn, g_deliveries + 1);
+    } else {
+      // Read whole pass after pass, every page of every pass is drawn (of
+      // lighter pages, whose bound paid for 20 passes when it held over
+      // all of them).
+      const std::string light = Write("light.pdf", SharedPages(100, false, 10));
+      for (int k = 0; k < 50; ++k) ASSERT_EQ(walk(light), 100) << k;
     }
+  }
+}
+
+TEST_F(HostilePagesTest, APageAskedForAgainIsAlwaysDrawn) {
+  // A one-page file whose bound pays for a few dozen draws of its page: the page
+  // asked for a thousand times is drawn each time, the same.
+  g_pagerastMaxPageWork = 1 << 20;
+  g_pagerastDocumentWorkPerByte = 2048;
+  const std::string path = Write("one.pdf", SharedPages(1, false, 10));
+  const PageImage first = PageImage::Get(path, 1);
+  ASSERT_TRUE(first.ok);
+  for (int k = 0; k < 1000; ++k) {
+    const PageImage again = PageImage::Get(path, 1);
+    ASSERT_TRUE(again.ok) << k;
+    ASSERT_TRUE(again.SamePixels(first)) << k;
+  }
+}
+
+TEST_F(HostilePagesTest, FilesTakenInTurnStayWithinTheirBounds) {
+  // Forty documents of heavy pages (the same but for two bytes), asked for
+  // page by page in turn: each gives the pages its conversion gives, many
+  // more files than a thread keeps parses of as they are.
+  g_pagerastMaxPageWork = 1 << 20;
+  g_pagerastDocumentWorkPerByte = 2048;
+  const std::string bytes = SharedPages(20, true);
+  const size_t producer = bytes.find("pages test)");
+  ASSERT_NE(producer, std::string::npos);
+  std::vector<std::string> files;
+  for (int k = 0; k < 40; ++k) {
+    std::string copy = bytes;
+    copy.replace(producer + 7, 3, std::to_string(100 + k));
+    files.push_back(Write("turn" + std::to_string(k) + ".pdf", copy));
+  }
+  g_deliveries = 0;
+  Pagerast(files[0].c_str(), nullptr, dir.c_str(), nullptr, [](int, void*, int, int) {
+    ++g_deliveries;
+    return 0;
+  });
+  ASSERT_GT(g_deliveries, 0);
+  ASSERT_LT(g_deliveries, 20);
+  std::vector<int> drawn(files.size());
+  for (int p = 1; p <= 20; ++p)
+    for (size_t k = 0; k < files.size(); ++k) drawn[k] += PageImage::Get(files[k], p).ok ? 1 : 0;
+  for (size_t k = 0; k < files.size(); ++k) {
+    EXPECT_GE(drawn[k], 1) << k;
+    EXPECT_LE(drawn[k], g_deliveries) << k;
   }
 }
 

@@ -1,7 +1,8 @@
 // Pages asked for one call at a time: the file is parsed once while its
 // pages are asked for (alternating with another file, asked for again,
 // touched), a file changed on disk is parsed anew and shows its new pages,
-// a parse too large is not kept, and each thread keeps its own.
+// a parse too large is not kept, each thread keeps its own, and the work
+// files of a run that was killed go with the next process.
 #include "page_by_page.h"
 
 #include <fcntl.h>
@@ -9,11 +10,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include "page_image.h"
 #include "pdf_fixture.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/stale_files.h"
 #include "tree_doc.h"
 
 namespace pagerast_test {
@@ -198,6 +206,37 @@ TEST_F(PageByPageTest, ReceiversAndThreadsGetTheirOwnParse) {
     });
   for (auto& t : threads) t.join();
   EXPECT_EQ(right.load(), 4 * 3 * 5);
+}
+
+// Work files of calls that name no work folder go to a folder of the
+// process's own: a run killed while drawing leaves it, and the next
+// process's first page removes it.
+TEST_F(PageByPageTest, AKilledRunsWorkFilesGoWithTheNextProcess) {
+  const std::string path = Write("doc.pdf", TreeDoc().Build(kTreeTrailer));
+  auto folderOf = [](pid_t pid) {
+    const std::string mine = platform::ProcessTag(kPagerastWorkPrefix);
+    const std::string own = kPagerastWorkPrefix + std::to_string(getpid()) + "-";
+    return platform::JoinPath(platform::GetPrivateTempFolder(),
+                              kPagerastWorkPrefix + std::to_string(pid) + "-" + mine.substr(own.size()) + "work");
+  };
+  const pid_t killed = fork();
+  ASSERT_GE(killed, 0);
+  if (killed == 0)
+    for (;;) PageImage::Get(path, 1 + rand() % 5);
+  const std::string folder = folderOf(killed);
+  for (int k = 0; k < 600 && !platform::FolderExists(folder); ++k) usleep(50000);
+  usleep(100000);
+  kill(killed, SIGKILL);
+  waitpid(killed, nullptr, 0);
+  ASSERT_TRUE(platform::FolderExists(folder)) << folder;
+  const pid_t next = fork();
+  ASSERT_GE(next, 0);
+  if (next == 0) _exit(PageImage::Get(path, 2).ok ? 0 : 1);
+  int status = -1;
+  waitpid(next, &status, 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(platform::FolderExists(folder));
+  platform::RemoveStaleTagged(platform::GetPrivateTempFolder(), kPagerastWorkPrefix);
 }
 
 }  // namespace

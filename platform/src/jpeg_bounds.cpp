@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstring>
 
 #include <jerror.h>
@@ -106,10 +107,105 @@ int64_t JpegStreamCodedBytes(const jpeg_decompress_struct& cinfo, FILE* file) {
   return JpegCodedBytes(fileno(file), JpegDataStart(cinfo, file), cinfo.restart_interval);
 }
 
+namespace {
+// A source reading a file from its start, and an error manager that
+// returns to the caller, for a decompressor of the caller's own.
+struct FileSource {
+  jpeg_source_mgr pub{};
+  int fd = -1;
+  int64_t at = 0;
+  JOCTET buffer[1 << 16];
+};
+boolean FillFromFile(j_decompress_ptr cinfo) {
+  auto* src = reinterpret_cast<FileSource*>(cinfo->src);
+  ssize_t got = pread(src->fd, src->buffer, sizeof src->buffer, src->at);
+  if (got <= 0) {
+    // The end: an end of image, as libjpeg's own sources give.
+    src->buffer[0] = 0xFF;
+    src->buffer[1] = JPEG_EOI;
+    got = 2;
+  } else {
+    src->at += got;
+  }
+  src->pub.next_input_byte = src->buffer;
+  src->pub.bytes_in_buffer = static_cast<size_t>(got);
+  return TRUE;
+}
+void SkipInFile(j_decompress_ptr cinfo, long count) {
+  jpeg_source_mgr* src = cinfo->src;
+  while (count > static_cast<long>(src->bytes_in_buffer)) {
+    count -= static_cast<long>(src->bytes_in_buffer);
+    src->fill_input_buffer(cinfo);
+  }
+  src->next_input_byte += count;
+  src->bytes_in_buffer -= static_cast<size_t>(count);
+}
+void Nothing(j_decompress_ptr) {}
+struct ReturningError {
+  jpeg_error_mgr pub{};
+  std::jmp_buf back;
+};
+void ReturnOnError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ReturningError*>(cinfo->err)->back, 1); }
+void Silent(j_common_ptr) {}
+
+// The coded bytes libjpeg takes as data of the stream at the start of the
+// file, found by decoding its blocks without their pixels (each row of
+// blocks skipped as decoded, at an eighth of the size), what it skips up
+// to the end of the image left out; -1 where it cannot tell (a stream
+// that fails, or one of several scans, which would need every block's
+// coefficients kept).
+int64_t ScanDataBytes(int fd) {
+  FileSource src;
+  src.fd = fd;
+  src.pub.init_source = Nothing;
+  src.pub.fill_input_buffer = FillFromFile;
+  src.pub.skip_input_data = SkipInFile;
+  src.pub.resync_to_restart = jpeg_resync_to_restart;
+  src.pub.term_source = Nothing;
+  ReturningError err;
+  jpeg_decompress_struct cinfo{};
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = ReturnOnError;
+  err.pub.output_message = Silent;
+  JpegWorkBound bound;
+  jpeg_create_decompress(&cinfo);
+  cinfo.src = &src.pub;
+  bound.Attach(&cinfo);
+  int64_t data = -1;
+  if (setjmp(err.back) == 0) {
+    jpeg_read_header(&cinfo, TRUE);
+    if (!cinfo.progressive_mode && !cinfo.arith_code && cinfo.comps_in_scan == cinfo.num_components) {
+      cinfo.scale_num = 1;
+      cinfo.scale_denom = 8;
+      cinfo.do_fancy_upsampling = FALSE;
+      cinfo.dct_method = JDCT_IFAST;
+      if (cinfo.jpeg_color_space == JCS_YCbCr) cinfo.out_color_space = JCS_GRAYSCALE;
+      bound.Start(&cinfo);
+      jpeg_start_decompress(&cinfo);
+      JSAMPARRAY row = cinfo.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                               cinfo.output_width * cinfo.output_components, 1);
+      if (cinfo.output_height > 1) jpeg_skip_scanlines(&cinfo, cinfo.output_height - 1);
+      while (cinfo.output_scanline < cinfo.output_height) jpeg_read_scanlines(&cinfo, row, 1);
+      jpeg_finish_decompress(&cinfo);
+      data = bound.DataBytes();
+    }
+  }
+  jpeg_destroy_decompress(&cinfo);
+  return data;
+}
+}  // namespace
+
 bool JpegStreamBacksFrame(const jpeg_decompress_struct& cinfo, FILE* file, int64_t* codedBytes) {
   const int64_t coded = JpegStreamCodedBytes(cinfo, file);
   if (codedBytes) *codedBytes = coded;
-  return JpegDataBacksFrame(JpegFrameBlocks(cinfo), int64_t{cinfo.image_width} * cinfo.image_height, coded);
+  const int64_t blocks = JpegFrameBlocks(cinfo), pixels = int64_t{cinfo.image_width} * cinfo.image_height;
+  if (!JpegDataBacksFrame(blocks, pixels, coded)) return false;
+  if (pixels <= kJpegPlainPagePixels) return true;
+  // A large page is backed by the bytes that hold its data, not by those
+  // after its last block that libjpeg takes for data only to skip them
+  // once every row is out: they are told apart before its rows are made.
+  const int64_t data = ScanDataBytes(fileno(file));
+  return data < 0 || JpegDataBacksFrame(blocks, pixels, data + kJpegLentBytes);
 }
 
 JpegWorkBound* JpegWorkBound::Of(j_common_ptr cinfo) {

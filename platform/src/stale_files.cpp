@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "platform/files.h"
@@ -166,6 +168,37 @@ void RemoveStaleTagged(const std::string& folder, const std::string& prefix) {
   }
   closedir(dir);
   for (const std::string& name : stale) DeleteTree(JoinPath(folder, name));
+}
+
+namespace {
+// The process folders made, by prefix, each with the process it belongs
+// to (a child made by fork makes its own); removed at a normal exit.
+struct ProcessFolders {
+  std::mutex lock;
+  std::map<std::string, std::pair<pid_t, std::string>> made;
+  ~ProcessFolders() {
+    for (const auto& [prefix, folder] : made)
+      if (folder.first == getpid()) DeleteTree(folder.second);
+  }
+};
+ProcessFolders& Folders() {
+  static ProcessFolders folders;
+  return folders;
+}
+}  // namespace
+
+std::string ProcessTempFolder(const std::string& prefix) {
+  ProcessFolders& folders = Folders();
+  std::lock_guard<std::mutex> hold(folders.lock);
+  auto& entry = folders.made[prefix];
+  if (entry.first == getpid() && !entry.second.empty()) return entry.second;
+  const std::string temp = GetPrivateTempFolder();
+  if (temp.empty()) return {};
+  RemoveStaleTagged(temp, prefix);
+  const std::string folder = JoinPath(temp, ProcessTag(prefix) + "work");
+  if (!MakePrivateFolder(folder)) return {};
+  entry = {getpid(), folder};
+  return folder;
 }
 
 }  // namespace platform

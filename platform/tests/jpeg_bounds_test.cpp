@@ -2,6 +2,7 @@
 // the charge of libjpeg's work against the bytes it takes as data.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csetjmp>
@@ -71,7 +72,7 @@ TEST(JpegBounds, CodedBytesAreTheScansDataUpToTheEnd) {
 
 namespace {
 struct Outcome {
-  bool decoded = false, exceeded = false;
+  bool decoded = false, exceeded = false, backed = false;
   int64_t data = 0, coded = 0;
   unsigned rows = 0, height = 0;  // rows put out, of the page's
 };
@@ -82,29 +83,42 @@ struct Err {
 void Jump(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<Err*>(cinfo->err)->jump, 1); }
 void Quiet(j_common_ptr) {}
 
+// The stream written to a file of a new folder, opened for reading.
+FILE* WrittenStream(const std::string& stream, std::string* dir) {
+  *dir = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "jpegwork");
+  const std::string path = platform::JoinPath(*dir, "s.jpg");
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return nullptr;
+  std::fwrite(stream.data(), 1, stream.size(), f);
+  std::fclose(f);
+  return std::fopen(path.c_str(), "rb");
+}
+
+// A decompressor whose errors jump back to the caller's setjmp.
+void CreateJumping(jpeg_decompress_struct* c, Err* err) {
+  c->err = jpeg_std_error(&err->mgr);
+  err->mgr.error_exit = Jump;
+  err->mgr.output_message = Quiet;
+  jpeg_create_decompress(c);
+}
+
 // Decodes a stream through libjpeg with the work bound attached (and no
 // check of the frame before it, so that the charge alone decides), given
 // the coded bytes counted before decoding as the readers give them.
 void DecodeBounded(const std::string& stream, Outcome* out) {
-  const std::string dir = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "jpegwork");
-  const std::string path = platform::JoinPath(dir, "s.jpg");
-  FILE* f = std::fopen(path.c_str(), "wb");
+  std::string dir;
+  FILE* f = WrittenStream(stream, &dir);
   ASSERT_NE(f, nullptr);
-  std::fwrite(stream.data(), 1, stream.size(), f);
-  std::fclose(f);
-  f = std::fopen(path.c_str(), "rb");
   jpeg_decompress_struct c;
   Err err;
-  c.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = Jump;
-  err.mgr.output_message = Quiet;
+  CreateJumping(&c, &err);
   platform::JpegWorkBound bound;
-  jpeg_create_decompress(&c);
   jpeg_stdio_src(&c, f);
   bound.Attach(&c);
   std::vector<unsigned char> row;
   if (setjmp(err.jump) == 0) {
     jpeg_read_header(&c, TRUE);
+    out->backed = platform::JpegStreamBacksFrame(c, f);
     out->coded = platform::JpegStreamCodedBytes(c, f);
     bound.Start(&c, 0, -1, out->coded);
     jpeg_start_decompress(&c);
@@ -193,10 +207,11 @@ TEST(JpegBounds, WorkIsChargedToTheDataLibjpegTakes) {
 // A page over 100 million pixels is judged by all the data its stream
 // holds, wherever it lies: a photograph whose sky (its top third) takes
 // next to no data and a page whose top margin takes none decode. Bytes
-// libjpeg skips are taken off as they are skipped: a white page whose
-// restart markers each follow 8 KB that it skips is refused once a quarter
-// of its rows are out; 7 MB after its last block, which libjpeg takes for
-// data only once its rows are out, leave it refused at its end.
+// libjpeg skips are no data, told before the rows are made: a white page
+// whose restart markers each follow 8 KB that it skips, and one with 7 MB
+// after its last block (which libjpeg takes for data only once its rows
+// are out), are refused before decoding; decoded anyway, they are refused
+// as the bytes are skipped (a quarter of the rows out), or at the end.
 TEST(JpegBounds, ALargePageIsJudgedByTheDataItHoldsAsAWhole) {
   const std::string white = jpegtest::WhiteJpeg(12000, 9000, 1, jpegtest::Coding::kBaseline);
   const size_t end = white.size() - 2;
@@ -215,8 +230,39 @@ TEST(JpegBounds, ALargePageIsJudgedByTheDataItHoldsAsAWhole) {
     Outcome out;
     DecodeBounded(c.stream, &out);
     EXPECT_GE(out.coded * 16, 108'000'000) << c.what;  // the stream's bytes back the page
+    EXPECT_EQ(out.backed, c.decoded) << c.what;
     EXPECT_EQ(out.decoded, c.decoded) << c.what;
     EXPECT_EQ(out.exceeded, !c.decoded) << c.what;
     EXPECT_LE(out.rows, c.rowsOut * out.height) << c.what;
   }
+}
+
+// A 20000 x 20000 grey page of valid all-zero data (two bits a block, 1.6
+// MB) followed by 27 MB of bytes libjpeg would skip after its last row:
+// refused before its rows are made, in a few MB of memory.
+TEST(JpegBounds, DataAfterTheLastBlockIsToldBeforeDecoding) {
+  const std::string zero = jpegtest::ZeroDataJpeg(20000, 20000);
+  const std::string stream = zero.substr(0, zero.size() - 2) + std::string(27 << 20, '\x55') + "\xFF\xD9";
+  std::string dir;
+  FILE* f = WrittenStream(stream, &dir);
+  ASSERT_NE(f, nullptr);
+  jpeg_decompress_struct c;
+  Err err;
+  CreateJumping(&c, &err);
+  jpeg_stdio_src(&c, f);
+  bool backed = true;
+  int64_t coded = 0;
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  if (setjmp(err.jump) == 0) {
+    jpeg_read_header(&c, TRUE);
+    backed = platform::JpegStreamBacksFrame(c, f, &coded);
+  }
+  getrusage(RUSAGE_SELF, &after);
+  jpeg_destroy_decompress(&c);
+  std::fclose(f);
+  platform::DeleteTree(dir);
+  EXPECT_GE(coded * 16, int64_t{400'000'000});  // all its bytes would back it
+  EXPECT_FALSE(backed);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 << 10);  // KB
 }

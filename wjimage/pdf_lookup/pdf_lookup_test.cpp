@@ -1,6 +1,7 @@
 // The page rasteriser is looked up at each PDF open until it is found: a
 // rasteriser that appears beside the program after a first failed open is
-// used by the next one. Runs alone in its own folder.
+// used by the next one, and a page it refuses is a page that cannot be
+// decoded. Runs alone in its own folder.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <climits>
@@ -25,6 +26,11 @@ TEST(PdfRasteriser, LookedUpAgainUntilFound) {
   fs::copy_file(PAGERAST_STUB_PATH, beside, fs::copy_options::overwrite_existing);
   EXPECT_EQ(dib.GetTotalPage(pdf.data()), 3u);
   EXPECT_EQ(dib.LoadDIBObject(pdf.data(), 1), 0);  // the stand-in renders nothing
+  // A page the rasteriser refuses cannot be decoded (2003), through the
+  // own readers and through Load alike; the file is no other format.
+  EXPECT_EQ(dib.GetErrorInformation(), 2003u);
+  EXPECT_EQ(dib.Load(pdf.data(), 2, 0), 0);
+  EXPECT_EQ(dib.GetErrorInformation(), 2003u);
   fs::remove(beside);
   fs::remove(pdf);
 }

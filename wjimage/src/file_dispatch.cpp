@@ -126,7 +126,13 @@ int CDIB::LoadDIBObject(char* path, int page) {
   Format format = Detect(b, n, path);
   switch (format) {
     case Format::kPdf:
-      if (!PdfGetPage(path, page, &CDIB::PDFRecive)) return 0;
+      // A page the rasteriser does not draw (its bounds refuse it, or it
+      // holds what the rasteriser does not draw) is a page that cannot be
+      // decoded, not a file of another format.
+      if (!PdfGetPage(path, page, &CDIB::PDFRecive)) {
+        ErrorMessage(kErrDecode);
+        return 0;
+      }
       img = static_cast<BITMAPINFOHEADER*>(GlobalLock(m_hPDFDIB));
       if (!img) return 0;
       res = _RESOLUTION{m_PDFRESX, m_PDFRESY, 0};

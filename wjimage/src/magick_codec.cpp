@@ -4,13 +4,14 @@
 // guessed by ImageMagick from the bytes or a file name.
 #include "magick_codec.h"
 #include <Magick++.h>
+#include <unistd.h>
 #include <magick/policy.h>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include "control_decoders.h"
 #include "dib_internal.h"
-#include "platform/folders.h"
+#include "platform/stale_files.h"
 
 namespace wjimage {
 namespace {
@@ -28,12 +29,14 @@ constexpr const char kPolicy[] =
     "</policymap>";
 
 // Pixel cache limits, one thread: in memory up to 256 MiB, beyond that in
-// files of the user's private temporary folder (a page of the largest size
-// the control takes, 2^26 pixels, needs 512 MiB of cache, 640 MiB with a
-// palette's indexes, and some coders hold a second image). The system's
-// policy may set lower limits.
+// files of the process's own folder of the user's private temporary folder
+// (a page of the largest size the control takes, 2^26 pixels, needs 512
+// MiB of cache, 640 MiB with a palette's indexes, and some coders hold a
+// second image). Cache files are read and written, never mapped: a file
+// system without room for a mapped file's pages kills the process on the
+// first write into them, where a write fails as an error of the load. The
+// system's policy may set lower limits.
 constexpr MagickSizeType kMemoryLimit = MagickSizeType{256} << 20;
-constexpr MagickSizeType kMapLimit = MagickSizeType{512} << 20;
 constexpr MagickSizeType kDiskLimit = MagickSizeType{2} << 30;
 constexpr MagickSizeType kAreaLimit = MagickSizeType{1} << 28;
 constexpr MagickSizeType kSideLimit = 65535;
@@ -44,15 +47,10 @@ bool SetUp() {
     Magick::InitializeMagick(nullptr);
     ExceptionInfo* e = AcquireExceptionInfo();
     bool ok = SetMagickSecurityPolicy(kPolicy, e) != MagickFalse;
-    // Cache files only where nobody else can read them; without that
-    // folder, none.
-    const std::string temp = platform::GetPrivateTempFolder();
-    const bool files = !temp.empty() && SetImageRegistry(StringRegistryType, "temporary-path", temp.c_str(), e) != MagickFalse;
     DestroyExceptionInfo(e);
     SetMagickResourceLimit(ThreadResource, 1);
     SetMagickResourceLimit(MemoryResource, kMemoryLimit);
-    SetMagickResourceLimit(MapResource, kMapLimit);
-    SetMagickResourceLimit(DiskResource, files ? kDiskLimit : 0);
+    SetMagickResourceLimit(MapResource, 0);
     SetMagickResourceLimit(AreaResource, kAreaLimit);
     SetMagickResourceLimit(WidthResource, kSideLimit);
     SetMagickResourceLimit(HeightResource, kSideLimit);
@@ -61,7 +59,23 @@ bool SetUp() {
     // then not used at all.
     return ok;
   }();
-  return ready;
+  if (!ready) return false;
+  // Cache files only in the calling process's own folder, where nobody
+  // else can read them; without that folder, none. (A child made by fork
+  // gets a folder of its own.)
+  static std::mutex lock;
+  static pid_t folderOf = 0;
+  std::lock_guard<std::mutex> hold(lock);
+  if (folderOf != getpid()) {
+    folderOf = getpid();
+    const std::string folder = platform::ProcessTempFolder(kMagickCachePrefix);
+    ExceptionInfo* e = AcquireExceptionInfo();
+    const bool files =
+        !folder.empty() && SetImageRegistry(StringRegistryType, "temporary-path", folder.c_str(), e) != MagickFalse;
+    DestroyExceptionInfo(e);
+    SetMagickResourceLimit(DiskResource, files ? kDiskLimit : 0);
+  }
+  return true;
 }
 
 struct Exception {
@@ -84,6 +98,8 @@ int CodeOf(const ExceptionInfo* e, int otherwise) {
   const char* reason = e->reason ? e->reason : "";
   if (e->severity == ResourceLimitError || e->severity == ResourceLimitFatalError)
     return std::strstr(reason, "WidthOrHeight") ? kCtlBadSize : kCtlNoMemory;
+  // The cache's files could not be written (a full temporary folder).
+  if (e->severity == CacheError || e->severity == CacheFatalError) return kCtlNoMemory;
   if (e->severity == MissingDelegateError || e->severity == PolicyError) return kCtlBadFormat;
   return otherwise;
 }

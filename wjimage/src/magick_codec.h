@@ -3,7 +3,8 @@
 // one. ImageMagick is set up once per process: only the coders the control
 // names may run, no outside program (delegate) is ever started, and its
 // pixel cache stays within fixed limits (one thread; in memory, and beyond
-// that in files of the user's private temporary folder).
+// that in files, never mapped, of the process's own folder of the user's
+// private temporary folder).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,10 @@ namespace wjimage {
 // limits, and would refuse a larger one only once its coder has decoded
 // it (JBIG's whole, even to read its size).
 inline constexpr uint64_t kMagickMaxPixels = uint64_t{1} << 26;
+
+// The prefix of the process's own cache folder (platform::ProcessTempFolder):
+// what a killed load leaves there goes when the next process sets up.
+inline constexpr char kMagickCachePrefix[] = "wjmagick-";
 
 // What a read gives besides the pixels.
 struct MagickPageInfo {

@@ -23,5 +23,12 @@ std::string ProcessTag(const std::string& prefix);
 // ("<prefix>XXXXXX.tmp"), and all of another boot where this machine has
 // no machine id.
 void RemoveStaleTagged(const std::string& folder, const std::string& prefix);
+// A folder of the private temporary folder that is the calling process's
+// own ("<tag>work" of ProcessTag(prefix)): made at the first call in each
+// process, when the folders of the prefix whose processes are gone are
+// removed (what a killed process left in its folder goes with them), and
+// removed with what it holds when the process ends normally. Empty when it
+// cannot be made.
+std::string ProcessTempFolder(const std::string& prefix);
 
 }  // namespace platform
