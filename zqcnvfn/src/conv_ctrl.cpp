@@ -40,10 +40,12 @@ std::string Narrow(const char16_t* text, size_t units) {
 // at the size of the page's face, before the back-end reads the records:
 // for the back-ends that keep the page's pixels and write type sizes (PDF
 // and Office). The text and CSV back-ends read neither, and their pages
-// stay as the engine gave them.
+// stay as the engine gave them. The Office back-end draws nothing of the
+// page but its regions: a picture the layout made no region of becomes
+// one there.
 void RefineRegions(const BITMAPINFOHEADER* image, int dpi, int format, _APL_REGN** head) {
   if (!IsPdf(format) && !IsOffice(format)) return;
-  KeepPhotosWhole(image, dpi, head);
+  KeepPhotosWhole(image, dpi, head, IsOffice(format));
   std::vector<const _TYR_CandInf*> chains;
   for (const _APL_REGN* r = *head; r != nullptr; r = r->next)
     if (r->attr.kind == APL_KIND_TEXT && r->attr.direction != 2 && r->recogPr != nullptr)

@@ -262,7 +262,10 @@ std::vector<LineMeasure> MeasureLines(const _TYR_CandInf* chain, bool horizontal
 // it goes by its Japanese characters. Lines of a face of Latin type set at
 // a fixed pitch take their size from the pitch; the other Latin lines of a
 // chain most of whose Latin lines are, from their height by the ratio the
-// pitch showed on those.
+// pitch showed on those, but only where they are too short to show a
+// pitch of their own: a line long enough to show one that shows none is
+// set in a proportional face (capitals, a note beside a code in a
+// typewriter face), whose height gives its size.
 std::vector<std::pair<double, bool>> LineSizes(const std::vector<LineMeasure>& lines, const LatinFace& face) {
   std::vector<std::pair<double, bool>> sizes;
   std::vector<double> ratios;
@@ -288,7 +291,7 @@ std::vector<std::pair<double, bool>> LineSizes(const std::vector<LineMeasure>& l
   if (!ratios.empty() && ratios.size() * 2 >= latin) {
     const double ratio = Median(ratios);
     for (size_t i = 0; i < sizes.size(); ++i)
-      if (!sizes[i].second && !pitched[i]) sizes[i].first *= ratio;
+      if (!sizes[i].second && !pitched[i] && lines[i].glyphs.size() < kLeastPitchGlyphs) sizes[i].first *= ratio;
   }
   return sizes;
 }

@@ -1,14 +1,16 @@
 // Photographs kept whole. The layout finds pictures on the bi-level page,
 // where a photograph's pale parts are white and its dark ground may stand
 // apart from the rest of it, and reads the pieces it cannot place as text.
-// On the page image itself a photograph is one block of tone with the
-// grain of a photograph: a picture region that lies on tone grows over
-// all the photograph's tone that adjoins it (out to where a fade has left
-// it paper), pictures that then overlap become one, and what was read as
-// text or as a table on the tone of such a picture goes. An even tint
-// printed beside or around a photograph (a box, a caption band) is as
-// smooth as the paper it is printed on: the photograph does not grow over
-// it, and the text on it stays text.
+// On the page image itself a picture is one block of what is not paper:
+// a picture region that lies on tone grows over all the tone that adjoins
+// it, smooth or grainy, pale or dark (out to where a fade has left it
+// paper), pictures that then overlap become one, and what was read as
+// text or as a table on a photograph's tone goes. An even tint that holds
+// lines of text (a box, a caption band printed beside or around a
+// photograph) is no part of any picture: the picture stops at it and the
+// text on it stays text. For the Office formats, which draw no more of the
+// page than its regions, a block of tone that the layout made no region
+// of and that holds no text becomes a picture of its own.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -28,8 +30,8 @@ constexpr long kMaxSide = 32767;
 // the paper's own spread, whichever is more.
 constexpr int kLeastTone = 8;
 // A cell is toned when this share (percent) of its pixels is; a side of a
-// picture grows while this share of the cells beyond it are a
-// photograph's. Printed text covers far less of a cell than a
+// picture grows while this share of the cells beyond it are tone it
+// takes. Printed text covers far less of a cell than a
 // photograph's pale sky does.
 constexpr int kTonedPixels = 50;
 constexpr int kTonedBand = 40;
@@ -43,31 +45,61 @@ constexpr int kGrainyPixels = 50;
 // A cell darker than this on average is a photograph's dark part, grain
 // or none: no tint that text is printed on is so dark.
 constexpr int kDarkLevel = 128;
+// A cell is even when this share (percent) of its pixels lie within
+// kEvenLevels of its commonest level and it has no grain: a tint, a flat
+// colour, or a smooth part of a picture. An even tint is the even cells
+// that hang together (sides touching) within kTintLevels of one level: a
+// smooth fade leaves that band within a few millimetres, a tint does not.
+constexpr int kEvenPixels = 50;
+constexpr int kEvenLevels = 2;
+constexpr int kTintLevels = 3;
 // A picture is a photograph when this share of its cells is toned.
 constexpr int kPhotoCells = 50;
 // A table lying this much (percent) inside a photograph belongs to it.
 constexpr int kTableInside = 90;
+// A block of tone that no region holds is a picture when it is at least
+// this many millimetres a side and this share (percent) of the cells
+// within its bounds are its own: a photograph the layout saw nothing in,
+// not a smudge or a heavy stroke.
+constexpr int kLeastPictureMm = 8;
+constexpr int kPictureCells = 50;
 
-// The page in cells of about a millimetre: whether each is toned, and
-// whether it is a photograph's (grain on tone, or dark).
+// The page in cells of about a millimetre: whether each is toned, whether
+// it is a photograph's (grain on tone, or dark), whether it is even (and
+// at which level), and whether it is part of an even tint holding text,
+// which no picture takes.
 class ToneCells {
  public:
   bool Read(const BITMAPINFOHEADER* page, int dpi);
   int cell() const { return cell_; }
   int columns() const { return columns_; }
   int rows() const { return rows_; }
-  bool Photo(int column, int row) const { return (kind_[Index(column, row)] & kPhoto) != 0; }
-  // Toned (or photograph's) cells among those of [c0, c1] x [r0, r1], in
-  // percent; 0 when empty.
-  int Share(int c0, int r0, int c1, int r1) const { return CountShare(c0, r0, c1, r1, kToned); }
-  int PhotoShare(int c0, int r0, int c1, int r1) const { return CountShare(c0, r0, c1, r1, kPhoto); }
+  // Whether a picture takes the cell: it is not paper and not a text tint's.
+  bool Takes(int column, int row) const {
+    const uint8_t k = kind_[Index(column, row)];
+    return (k & (kToned | kPhoto)) != 0 && (k & kTint) == 0;
+  }
+  // Toned (or photograph's, or taken) cells among those of [c0, c1] x
+  // [r0, r1], in percent; 0 when empty.
+  int Share(int c0, int r0, int c1, int r1) const { return CountShare(c0, r0, c1, r1, [](uint8_t k) { return (k & kToned) != 0; }); }
+  int PhotoShare(int c0, int r0, int c1, int r1) const {
+    return CountShare(c0, r0, c1, r1, [](uint8_t k) { return (k & kPhoto) != 0; });
+  }
+  int TakeShare(int c0, int r0, int c1, int r1) const {
+    return CountShare(c0, r0, c1, r1, [](uint8_t k) { return (k & (kToned | kPhoto)) != 0 && (k & kTint) == 0; });
+  }
+  // Marks the even tints under a character's cells [c0, c1] x [r0, r1]
+  // as text tints, and then the character's cells too; nothing when no
+  // even cell lighter than a photograph's dark parts is among them.
+  void MarkTint(int c0, int r0, int c1, int r1);
 
  private:
-  static constexpr uint8_t kToned = 1, kPhoto = 2;
+  static constexpr uint8_t kToned = 1, kPhoto = 2, kEven = 4, kTint = 8;
   size_t Index(int column, int row) const { return size_t(row) * columns_ + column; }
-  int CountShare(int c0, int r0, int c1, int r1, uint8_t kind) const;
+  template <typename Counts>
+  int CountShare(int c0, int r0, int c1, int r1, Counts counts) const;
   int cell_ = 1, columns_ = 0, rows_ = 0;
-  std::vector<uint8_t> kind_;
+  std::vector<uint8_t> kind_, level_;
 };
 
 // The grey levels of one top-down row of an uncompressed DIB of 1, 4, 8,
@@ -123,13 +155,16 @@ bool ToneCells::Read(const BITMAPINFOHEADER* page, int dpi) {
   columns_ = int((page->biWidth + cell_ - 1) / cell_);
   rows_ = int((height + cell_ - 1) / cell_);
   kind_.assign(size_t(columns_) * rows_, 0);
-  // One row of cells at a time: its toned pixels, its grain and the sum of
-  // its grey levels (a cell is at most 2621 pixels a side).
-  std::vector<uint32_t> toned(columns_), grain(columns_), sum(columns_);
+  level_.assign(size_t(columns_) * rows_, 0);
+  // One row of cells at a time: its toned pixels, its grain, the sum of
+  // its grey levels and how many of its pixels have each level (a cell is
+  // at most 2621 pixels a side).
+  std::vector<uint32_t> toned(columns_), grain(columns_), sum(columns_), levels(size_t(columns_) * 256);
   for (int r = 0; r < rows_; ++r) {
     std::fill(toned.begin(), toned.end(), 0);
     std::fill(grain.begin(), grain.end(), 0);
     std::fill(sum.begin(), sum.end(), 0);
+    std::fill(levels.begin(), levels.end(), 0);
     const long y0 = long(r) * cell_, y1 = std::min<long>(height, y0 + cell_);
     for (long y = y0; y < y1; ++y) {
       GreyRow(page, y, palette, &grey);
@@ -137,6 +172,7 @@ bool ToneCells::Read(const BITMAPINFOHEADER* page, int dpi) {
         const size_t c = size_t(x / cell_);
         toned[c] += grey[x] < toneBelow;
         sum[c] += grey[x];
+        ++levels[c * 256 + grey[x]];
         if (x + 1 < page->biWidth) {
           const int step = std::abs(int(grey[x]) - int(grey[x + 1]));
           grain[c] += step > noise && step <= kGrainStep;
@@ -148,19 +184,61 @@ bool ToneCells::Read(const BITMAPINFOHEADER* page, int dpi) {
       const bool isToned = toned[c] * 100ull >= area * kTonedPixels;
       const bool grainy = grain[c] * 100ull >= area * kGrainyPixels;
       const bool dark = sum[c] < area * kDarkLevel;
-      kind_[Index(c, r)] = (isToned ? kToned : 0) | (grainy || (isToned && dark) ? kPhoto : 0);
+      const uint32_t* count = &levels[size_t(c) * 256];
+      const int common = int(std::max_element(count, count + 256) - count);
+      uint64_t near = 0;
+      for (int l = std::max(0, common - kEvenLevels); l <= std::min(255, common + kEvenLevels); ++l) near += count[l];
+      const bool even = isToned && !grainy && near * 100 >= area * kEvenPixels;
+      kind_[Index(c, r)] = (isToned ? kToned : 0) | (grainy || (isToned && dark) ? kPhoto : 0) | (even ? kEven : 0);
+      level_[Index(c, r)] = uint8_t(common);
     }
   }
   return true;
 }
 
-int ToneCells::CountShare(int c0, int r0, int c1, int r1, uint8_t kind) const {
+template <typename Counts>
+int ToneCells::CountShare(int c0, int r0, int c1, int r1, Counts counts) const {
   c0 = std::max(c0, 0), r0 = std::max(r0, 0), c1 = std::min(c1, columns_ - 1), r1 = std::min(r1, rows_ - 1);
   if (c0 > c1 || r0 > r1) return 0;
   int count = 0;
   for (int r = r0; r <= r1; ++r)
-    for (int c = c0; c <= c1; ++c) count += (kind_[Index(c, r)] & kind) != 0;
+    for (int c = c0; c <= c1; ++c) count += counts(kind_[Index(c, r)]);
   return int(int64_t(count) * 100 / (int64_t(c1 - c0 + 1) * (r1 - r0 + 1)));
+}
+
+void ToneCells::MarkTint(int c0, int r0, int c1, int r1) {
+  c0 = std::max(c0, 0), r0 = std::max(r0, 0), c1 = std::min(c1, columns_ - 1), r1 = std::min(r1, rows_ - 1);
+  // A tint is even and lighter than a photograph's dark parts.
+  auto tint = [this](size_t at) { return (kind_[at] & (kEven | kPhoto)) == kEven; };
+  std::vector<size_t> todo;
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) {
+      const size_t seed = Index(c, r);
+      if (!tint(seed) || (kind_[seed] & kTint) != 0) continue;
+      const int level = level_[seed];
+      kind_[seed] |= kTint;
+      todo.push_back(seed);
+      while (!todo.empty()) {
+        const size_t at = todo.back();
+        todo.pop_back();
+        const int ac = int(at % columns_), ar = int(at / columns_);
+        for (const auto& [dc, dr] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+          const int nc = ac + dc, nr = ar + dr;
+          if (nc < 0 || nr < 0 || nc >= columns_ || nr >= rows_) continue;
+          const size_t next = Index(nc, nr);
+          if (!tint(next) || (kind_[next] & kTint) != 0 || std::abs(level_[next] - level) > kTintLevels) continue;
+          kind_[next] |= kTint;
+          todo.push_back(next);
+        }
+      }
+    }
+  // The character's own cells go with the tint it stands on.
+  bool onTint = false;
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) onTint |= (kind_[Index(c, r)] & kTint) != 0;
+  if (!onTint) return;
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) kind_[Index(c, r)] |= kTint;
 }
 
 struct Box {
@@ -181,7 +259,7 @@ struct CellBox {
   int c0, r0, c1, r1;
 };
 
-// The photograph's cells that hang together with the box (touching it or
+// The picture's cells that hang together with the box (touching it or
 // one another, corners included) but lie outside it: what a fade left
 // beyond a side that is paper for most of its length, such as a tower's
 // top against a sky faded out. The box widened to hold them; true when it
@@ -194,7 +272,7 @@ bool TakeHangingCells(const ToneCells& tone, CellBox* b) {
     if (c < 0 || r < 0 || c >= columns || r >= rows) return;
     if (c >= b->c0 && c <= b->c1 && r >= b->r0 && r <= b->r1) return;
     uint8_t& s = seen[size_t(r) * columns + c];
-    if (s != 0 || !tone.Photo(c, r)) return;
+    if (s != 0 || !tone.Takes(c, r)) return;
     s = 1;
     todo.emplace_back(c, r);
   };
@@ -213,20 +291,20 @@ bool TakeHangingCells(const ToneCells& tone, CellBox* b) {
   return grew;
 }
 
-// Grows the box, a side a cell at a time, while the cells beyond the side
-// are a photograph's enough, and over the photograph's cells that hang
-// together with it; in page pixels, clipped to the page. An even tint is
-// no photograph's: the box stops at it.
+// Grows the box, a side a cell at a time, while enough of the cells
+// beyond the side are tone a picture takes, and over such cells that hang
+// together with it; in page pixels, clipped to the page. It stops at the
+// paper and at an even tint holding text.
 Box Grow(const ToneCells& tone, Box box, long width, long height) {
   const int s = tone.cell();
   CellBox b{int(box.left / s), int(box.top / s), int((box.right - 1) / s), int((box.bottom - 1) / s)};
   const CellBox from = b;
   for (bool grown = true; grown;) {
     grown = false;
-    if (b.c0 > 0 && tone.PhotoShare(b.c0 - 1, b.r0, b.c0 - 1, b.r1) >= kTonedBand) --b.c0, grown = true;
-    if (b.c1 + 1 < tone.columns() && tone.PhotoShare(b.c1 + 1, b.r0, b.c1 + 1, b.r1) >= kTonedBand) ++b.c1, grown = true;
-    if (b.r0 > 0 && tone.PhotoShare(b.c0, b.r0 - 1, b.c1, b.r0 - 1) >= kTonedBand) --b.r0, grown = true;
-    if (b.r1 + 1 < tone.rows() && tone.PhotoShare(b.c0, b.r1 + 1, b.c1, b.r1 + 1) >= kTonedBand) ++b.r1, grown = true;
+    if (b.c0 > 0 && tone.TakeShare(b.c0 - 1, b.r0, b.c0 - 1, b.r1) >= kTonedBand) --b.c0, grown = true;
+    if (b.c1 + 1 < tone.columns() && tone.TakeShare(b.c1 + 1, b.r0, b.c1 + 1, b.r1) >= kTonedBand) ++b.c1, grown = true;
+    if (b.r0 > 0 && tone.TakeShare(b.c0, b.r0 - 1, b.c1, b.r0 - 1) >= kTonedBand) --b.r0, grown = true;
+    if (b.r1 + 1 < tone.rows() && tone.TakeShare(b.c0, b.r1 + 1, b.c1, b.r1 + 1) >= kTonedBand) ++b.r1, grown = true;
     if (!grown) grown = TakeHangingCells(tone, &b);
   }
   if (b.c0 < from.c0) box.left = long(b.c0) * s;
@@ -270,14 +348,107 @@ bool DropCharacters(const ToneCells& tone, _APL_REGN* record, const std::vector<
   });
 }
 
+// Where the text the layout found stands on an even tint, the tint is a
+// text tint: no picture takes it.
+void MarkTextTints(ToneCells* tone, const _APL_REGN* head) {
+  const int s = tone->cell();
+  for (const _APL_REGN* r = head; r != nullptr; r = r->next) {
+    if (r->attr.kind != APL_KIND_TEXT) continue;
+    size_t walked = 0;
+    for (auto* c = static_cast<const _TYR_CandInf*>(r->recogPr); c != nullptr && walked < kMaxChainWalk;
+         c = c->next, ++walked)
+      if (c->width > 0 && c->height > 0 && c->x >= 0 && c->y >= 0)
+        tone->MarkTint(c->x / s, c->y / s, (c->x + c->width - 1) / s, (c->y + c->height - 1) / s);
+  }
+}
+
+// Whether a character of the text regions within the box stands off a
+// photograph's tone (one that the drop step would keep).
+bool HoldsText(const ToneCells& tone, const _APL_REGN* head, const Box& box) {
+  const int s = tone.cell();
+  for (const _APL_REGN* r = head; r != nullptr; r = r->next) {
+    if (r->attr.kind != APL_KIND_TEXT || Overlap(box, BoxOf(*r)) == 0) continue;
+    size_t walked = 0;
+    for (auto* c = static_cast<const _TYR_CandInf*>(r->recogPr); c != nullptr && walked < kMaxChainWalk;
+         c = c->next, ++walked) {
+      if (c->width <= 0 || c->height <= 0 || !box.Holds(c->x + c->width / 2, c->y + c->height / 2)) continue;
+      if (tone.PhotoShare(c->x / s - 1, c->y / s - 1, (c->x + c->width - 1) / s + 1, (c->y + c->height - 1) / s + 1) <
+          kPhotoCells)
+        return true;
+    }
+  }
+  return false;
+}
+
+// Blocks of tone a picture would take that no region covers, of a
+// picture's size and holding no text: each becomes a picture record at
+// the end of the list. Records that cannot be made are left out.
+void AddUnclaimedPictures(const ToneCells& tone, int dpi, long width, long height, _APL_REGN** head) {
+  const int s = tone.cell(), columns = tone.columns(), rows = tone.rows();
+  // Covered: under a region of any kind, or seen.
+  std::vector<uint8_t> covered(size_t(columns) * rows, 0);
+  _APL_REGN** tail = head;
+  int16_t xRes = int16_t(dpi), yRes = int16_t(dpi);
+  for (_APL_REGN* r = *head; r != nullptr; tail = &r->next, r = r->next) {
+    if (r->xRes > 0) xRes = r->xRes, yRes = r->yRes;
+    const Box b = BoxOf(*r);
+    if (b.Area() == 0) continue;
+    for (long row = std::max(0L, b.top / s); row <= std::min<long>(rows - 1, (b.bottom - 1) / s); ++row)
+      for (long column = std::max(0L, b.left / s); column <= std::min<long>(columns - 1, (b.right - 1) / s); ++column)
+        covered[size_t(row) * columns + column] = 1;
+  }
+  const long least = std::max(1L, long(kLeastPictureMm) * dpi * 10 / 254);
+  std::vector<std::pair<int, int>> todo;
+  for (int r0 = 0; r0 < rows; ++r0)
+    for (int c0 = 0; c0 < columns; ++c0) {
+      if (covered[size_t(r0) * columns + c0] != 0 || !tone.Takes(c0, r0)) continue;
+      // The block: the cells a picture takes that hang together (corners
+      // included) and no region covers.
+      CellBox block{c0, r0, c0, r0};
+      long cells = 0;
+      covered[size_t(r0) * columns + c0] = 1;
+      todo.emplace_back(c0, r0);
+      while (!todo.empty()) {
+        const auto [c, r] = todo.back();
+        todo.pop_back();
+        ++cells;
+        block = {std::min(block.c0, c), std::min(block.r0, r), std::max(block.c1, c), std::max(block.r1, r)};
+        for (int dr = -1; dr <= 1; ++dr)
+          for (int dc = -1; dc <= 1; ++dc) {
+            const int nc = c + dc, nr = r + dr;
+            if (nc < 0 || nr < 0 || nc >= columns || nr >= rows) continue;
+            uint8_t& seen = covered[size_t(nr) * columns + nc];
+            if (seen != 0 || !tone.Takes(nc, nr)) continue;
+            seen = 1;
+            todo.emplace_back(nc, nr);
+          }
+      }
+      const Box box{long(block.c0) * s, long(block.r0) * s, std::min(width, long(block.c1 + 1) * s),
+                    std::min(height, long(block.r1 + 1) * s)};
+      const long bounds = long(block.c1 - block.c0 + 1) * (block.r1 - block.r0 + 1);
+      if (box.right - box.left < least || box.bottom - box.top < least || cells * 100 < bounds * kPictureCells ||
+          HoldsText(tone, *head, box))
+        continue;
+      auto* picture = static_cast<_APL_REGN*>(AllocGlobal(sizeof(_APL_REGN)));
+      if (picture == nullptr) return;
+      SetBox(picture, box);
+      picture->reserved16 = 1;
+      picture->attr.kind = APL_KIND_PICTURE;
+      picture->xRes = xRes, picture->yRes = yRes;
+      *tail = picture;
+      tail = &picture->next;
+    }
+}
+
 }  // namespace
 
-void KeepPhotosWhole(const BITMAPINFOHEADER* page, int dpi, _APL_REGN** head) {
+void KeepPhotosWhole(const BITMAPINFOHEADER* page, int dpi, _APL_REGN** head, bool keepUnclaimed) {
   bool anyPicture = false;
   for (const _APL_REGN* r = *head; r != nullptr; r = r->next) anyPicture |= r->attr.kind == APL_KIND_PICTURE;
   ToneCells tone;
-  if (!anyPicture || !tone.Read(page, dpi)) return;
+  if ((!anyPicture && !keepUnclaimed) || !tone.Read(page, dpi)) return;
   const long width = page->biWidth, height = page->biHeight < 0 ? -long(page->biHeight) : long(page->biHeight);
+  MarkTextTints(&tone, *head);
 
   // Each photograph grows over its tone; pictures that it then overlaps
   // join it, and it grows again.
@@ -301,6 +472,7 @@ void KeepPhotosWhole(const BITMAPINFOHEADER* page, int dpi, _APL_REGN** head) {
     }
     SetBox(r, box);
   }
+  if (keepUnclaimed) AddUnclaimedPictures(tone, dpi, width, height, head);
   std::vector<Box> photos;
   for (const _APL_REGN* r = *head; r != nullptr; r = r->next)
     if (r->attr.kind == APL_KIND_PICTURE && IsPhoto(tone, BoxOf(*r))) photos.push_back(BoxOf(*r));

@@ -118,11 +118,15 @@ void MeasureLatinFace(_APL_REGN* head, const LatinFace& face);
 void SetChainFontSize(_TYR_CandInf* chain, int tenths);
 
 // Photographs kept whole: each picture region that lies on tone in the
-// page image grows over the tone that adjoins it (a photograph's pale or
-// dark edges, which the bi-level page lost or set apart), pictures that it
-// then overlaps join it, and the characters read within it (and tables
-// lying in it) go. Pages the image cannot tell about stay as they are.
-void KeepPhotosWhole(const BITMAPINFOHEADER* page, int dpi, _APL_REGN** head);
+// page image grows over the tone that adjoins it (a picture's pale or
+// dark parts, smooth or grainy, which the bi-level page lost or set
+// apart) out to the paper or to an even tint holding text, pictures that
+// it then overlaps join it, and the characters read on a photograph's
+// tone within it (and tables lying in it) go. With `keepUnclaimed`, a
+// block of tone that no region covers and that holds no text becomes a
+// picture record (for back-ends that draw only the page's regions).
+// Pages the image cannot tell about stay as they are.
+void KeepPhotosWhole(const BITMAPINFOHEADER* page, int dpi, _APL_REGN** head, bool keepUnclaimed = false);
 // Text regions whose lines differ clearly in size (a heading joined to
 // the body under it) become one record for each run of lines of about one
 // size, each with its own size and its part of the region's rectangle;

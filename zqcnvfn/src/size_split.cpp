@@ -14,10 +14,14 @@ namespace {
 
 // Sizes that differ by this ratio (percent) or more differ clearly: a
 // heading is set a third or more above the body, a note a fifth or more
-// below it (9 points under 11); the lines of one size measure within
-// about a twentieth of each other, Latin lines against Japanese ones
-// within a tenth.
+// below it (9 points under 11, 12.8 under 16); the lines of one size
+// measure within about a twentieth of each other, Latin lines against
+// Japanese ones within a tenth. Against a run of two lines or more, whose
+// median errs less than one line, a line differs clearly from this ratio
+// on: a note a fifth smaller whose measure and the body's err a twentieth
+// towards each other still stands apart.
 constexpr int kClearRatio = 115;
+constexpr int kClearOfRunRatio = 112;
 // A line with fewer characters than this neither starts a run nor counts
 // in its size.
 constexpr int kLeastCharacters = 2;
@@ -47,7 +51,7 @@ LineSize Measure(const std::vector<_TYR_CandInf*>& line, bool horizontal, int te
   return size;
 }
 
-bool Differ(int a, int b) { return a > 0 && b > 0 && std::max(a, b) * 100 >= std::min(a, b) * kClearRatio; }
+bool Differ(int a, int b, int ratio) { return a > 0 && b > 0 && std::max(a, b) * 100 >= std::min(a, b) * ratio; }
 
 int Median(std::vector<int> values) {
   if (values.empty()) return 0;
@@ -75,7 +79,7 @@ void SplitBySize(_APL_REGN* head, const LatinFace& face) {
     std::vector<int> run;
     for (size_t i = 0; i < lines.size(); ++i) {
       const LineSize& s = sizes[i];
-      if (s.characters >= kLeastCharacters && Differ(s.tenths, Median(run))) {
+      if (s.characters >= kLeastCharacters && Differ(s.tenths, Median(run), run.size() >= 2 ? kClearOfRunRatio : kClearRatio)) {
         starts.push_back(i);
         run.clear();
       }

@@ -17,16 +17,20 @@ using zqtest::Folded;
 // A page of the lines stacked from the top, each at its own size, the
 // a gap of a share of its em around each (a gap of 0.4 em keeps a heading with
 // the body under it in one region of the layout).
+// Each line may come in a face of its own (`faces`, by line; `face` for
+// the others).
 bool DrawLines(const std::vector<std::pair<std::string, double>>& lines, const char* face, int dpi, double gap,
-               zqtest::RenderedPage* page) {
+               zqtest::RenderedPage* page, const std::vector<const char*>& faces = {}) {
   *page = zqtest::RenderedPage();
   page->width = dpi * 7;
   const int margin = dpi / 3;
   std::vector<uint8_t> grey(size_t(page->width) * margin, 255);
-  for (const auto& [text, points] : lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto& [text, points] = lines[i];
     const double em = points * dpi / 72;
     zqtest::RenderedPage piece;
-    if (!zqtest::RenderPage({text}, false, face, points, dpi, page->width, int(em * (4 + gap)), &piece)) return false;
+    const char* lineFace = i < faces.size() ? faces[i] : face;
+    if (!zqtest::RenderPage({text}, false, lineFace, points, dpi, page->width, int(em * (4 + gap)), &piece)) return false;
     // The drawing's em square starts two ems down: its rows and half the
     // gap either side.
     const size_t from = size_t(em * (2 - gap / 2)), to = size_t(em * (3 + gap / 2));
@@ -234,6 +238,45 @@ TEST_F(OfficeLineSizesTest, LinesOfEveryKindAreWrittenWithinATenthOfTheirSize) {
     }
   }
   EXPECT_GE(drawn, 4);
+}
+
+// Lines of every kind with a smaller note close under them, which the
+// layout joins into one region: lower case with few ascenders, figures,
+// a face of fixed pitch, lower case of x-height letters alone, capitals;
+// in one face, and mixed with lines in a typewriter face. Each line is
+// written within a tenth of its size, the note too.
+TEST_F(OfficeLineSizesTest, LinesKeepTheirSizeBesideASmallerNote) {
+  constexpr const char* kMono = "/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf";
+  constexpr const char* kSerif = "/usr/share/fonts/opentype/urw-base35/P052-Roman.otf";
+  struct Case {
+    const char* face;
+    std::vector<std::pair<std::string, double>> lines;
+    std::vector<const char*> faces;  // by line, where they differ
+  } cases[] = {
+      {kSerif,
+       {{"we saw nine cranes", 16}, {"2031-03-17 5,080,246", 16}, {"code nr. 2206 lot 13", 16}, {"a note on the count", 12.8}},
+       {kSerif, kSerif, kMono, kSerif}},
+      {kSerif, {{"runs over a new canvas", 10}, {"TOTAL AMOUNT DUE", 10}, {"code nr. 2206", 10}, {"see the back page", 8}},
+       {kSerif, kSerif, kMono, kSerif}},
+      {kSerif, {{"ANNUAL REVIEW OF ACCOUNTS", 10}, {"code nr. 2206 lot 13", 10}, {"code nr. 4410 lot 27", 10}, {"see the back page", 8}},
+       {"/usr/share/fonts/opentype/urw-base35/C059-Roman.otf", kMono, kMono, kSerif}},
+      {"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
+       {{"we saw nine cranes", 16}, {"2031-03-17 5,080,246", 16}, {"a note on the count", 12.8}}},
+      {"/usr/share/fonts/opentype/urw-base35/P052-Roman.otf",
+       {{"runs over a new canvas", 10}, {"Notes of the spring show", 10}, {"see the back page", 8}}},
+      {"/usr/share/fonts/opentype/urw-base35/C059-Roman.otf",
+       {{"ANNUAL REVIEW OF ACCOUNTS", 10}, {"FIGURES IN THOUSANDS", 10}, {"as filed in June", 8}}},
+  };
+  int drawn = 0;
+  for (const Case& c : cases) {
+    if (access(c.face, R_OK) != 0) continue;
+    for (const int dpi : {300, 200}) {
+      zqtest::RenderedPage page;
+      ASSERT_TRUE(DrawLines(c.lines, c.face, dpi, 0.4, &page, c.faces)) << c.face;
+      Sizes(page, dpi, "noted" + std::to_string(++drawn), c.lines, std::filesystem::path(c.face).stem().string());
+    }
+  }
+  EXPECT_GE(drawn, 6);
 }
 
 }  // namespace

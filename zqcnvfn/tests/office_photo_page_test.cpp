@@ -18,7 +18,19 @@ using zqtest::Folded;
 
 // A photograph drawn at a place of the page, in millimetres.
 struct Photo {
-  enum Kind { kPaleSky, kDarkGround, kFade, kMeadow, kVignette, kHarbour, kSkyline } kind;
+  enum Kind {
+    kPaleSky,
+    kDarkGround,
+    kFade,
+    kMeadow,
+    kVignette,
+    kHarbour,
+    kSkyline,
+    kSmoothFade,
+    kSmoothVignette,
+    kLowContrast,
+    kScreenshot
+  } kind;
   double x, y, w, h;
 };
 
@@ -100,6 +112,32 @@ int Shade(Photo::Kind kind, double u, double v, uint32_t noise) {
     case Photo::kHarbour:
       // Boats on water under a hazy sky: mid greys with ripples.
       return (v < 0.4 ? 200 - int(40 * v) : 110 + int(35 * std::sin(u * 30 + v * 12))) + 4 * grain;
+    case Photo::kSmoothFade:
+      // Dark water at the left under a sunset that brightens, smooth (no
+      // grain left) over its right half, to grey 230 at the right edge.
+      return 40 + int(190 * u + 20 * std::sin(v * 9) * (1 - u)) + int(grain * std::max(0.0, 1 - 2 * u));
+    case Photo::kSmoothVignette: {
+      // A tower under a smooth sky over a field, the whole fading into the
+      // paper on all four sides.
+      const double keep = std::clamp(std::min({u, 1 - u, v, 1 - v}) / 0.15, 0.0, 1.0);
+      int grey = v < 0.6 ? 170 + int(40 * v) : 90 + int(30 * std::sin(u * 35)) + 4 * grain;
+      if (std::abs(u - 0.5) < 0.05 && v > 0.1 && v < 0.6) grey = 60;
+      return 255 - int((255 - grey) * keep);
+    }
+    case Photo::kLowContrast:
+      // Mist: greys from 180 to 244 only.
+      return 212 + int(28 * std::sin(u * 7 + v * 2) * std::sin(v * 5)) + grain / 2;
+    case Photo::kScreenshot: {
+      // A window: a dark title bar over a light-grey ground holding four
+      // bars of flat colour.
+      static constexpr int kBars[] = {45, 110, 160, 200};
+      if (v < 0.12) return 70;
+      for (int bar = 0; bar < 4; ++bar) {
+        const double left = 0.1 + 0.22 * bar;
+        if (u >= left && u < left + 0.14 && v > 0.9 - 0.15 * (bar + 2)) return kBars[bar];
+      }
+      return 232;
+    }
     case Photo::kSkyline: {
       // A pale sky over the roofs of a town.
       const double roof = 0.55 + 0.12 * std::sin(u * 9) * std::cos(u * 4);
@@ -292,6 +330,31 @@ TEST_F(OfficePhotoPageTest, FadingPhotographsAreKeptWholeAndTextOnTintsStaysText
       200,
       215};
   Check(sheet, face, "faded");
+}
+
+// Pictures with smooth and pale parts beside a tinted box with text: a
+// sunset fading smoothly to grey 230 at its right edge, a picture
+// vignetted smoothly into the paper on all sides, a misty photograph in
+// greys from 180 to 244 in which the layout sees nothing, and a
+// screenshot of flat colours on a light-grey ground. Each is one picture
+// at its printed size; the text on the box stays text.
+TEST_F(OfficePhotoPageTest, PaleAndSmoothPicturesAreKeptWhole) {
+  if (access(zqtest::kNotoSerif, R_OK) != 0) GTEST_SKIP() << "no Noto CJK faces";
+  const PhotoPage sheet{
+      {{Photo::kSmoothFade, 15, 18, 110, 55},
+       {Photo::kSmoothVignette, 15, 90, 80, 55},
+       {Photo::kLowContrast, 105, 90, 90, 60},
+       {Photo::kScreenshot, 15, 165, 100, 62.5}},
+      {{125, 168, 70, 28, 220}},
+      {{{"写真の見本"}, 15, 6, 14},
+       {{"図１　夕日の海"}, 15, 78, 11},
+       {{"図２　古い塔"}, 15, 150, 11},
+       {{"図３　霧の朝"}, 105, 154, 11},
+       {{"会議室の予約は", "総務課で受け付けます。"}, 128, 173, 11}},
+      0,
+      200,
+      235};
+  Check(sheet, zqtest::kNotoSerif, "pale");
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // Photographs kept whole, on records and a grey page made by hand at 300
-// dpi (cells of 12 pixels): a picture grows over its pale part and out to
-// where its fade leaves paper, a picture it overlaps joins it, what was
-// read on its tone goes and a caption on the paper beside it stays; a
-// chart's labels on the paper within its bounds stay; an even tint beside
-// or around a photograph stops it, and the text on the tint stays.
+// dpi (cells of 12 pixels): a picture grows over its pale part, smooth or
+// grainy, and out to where its fade leaves paper, a picture it overlaps
+// joins it, what was read on its tone goes and a caption on the paper
+// beside it stays; a chart's labels on the paper within its bounds stay;
+// an even tint holding text beside or around a photograph stops it, and
+// the text on the tint stays; a block of tone no region holds becomes a
+// picture when asked for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -213,6 +216,115 @@ TEST(PhotoRegions, AnEvenTintStopsAPhotographAndTheTextOnItStays) {
   EXPECT_EQ(Characters(beside), 36);
   EXPECT_EQ(Characters(caption), 5);
   zqcnv::FreeRegionList(head);
+}
+
+std::vector<_APL_REGN*> Pictures(_APL_REGN* head) {
+  std::vector<_APL_REGN*> pictures;
+  for (_APL_REGN* r = head; r != nullptr; r = r->next)
+    if (r->attr.kind == APL_KIND_PICTURE) pictures.push_back(r);
+  return pictures;
+}
+
+// Pictures whose parts the layout lost because they are pale and smooth,
+// each beside a tinted box holding two lines of text (a gutter of paper
+// between them): the layout found their dark parts; each becomes one
+// picture of its printed size, and the box and its text stay as they are.
+TEST(PhotoRegions, APictureGrowsOverItsPaleAndSmoothPartsToThePaper) {
+  constexpr int left = 100, top = 100, right = 1000, bottom = 760;
+  struct Case {
+    const char* what;
+    void (*draw)(GreyPage*);
+    std::vector<std::array<int, 4>> found;  // x, y, w, h of the layout's pictures
+  } cases[] = {
+      {"a fade to grey 230 at the right, without grain",
+       [](GreyPage* p) {
+         p->Photo(left, top, right, bottom, 0, [](int x, int) { return 40 + 190 * (x - left) / (right - left); },
+                  [](int, int) { return 1.0; });
+       },
+       {{left, top, 420, bottom - top}}},
+      {"a smooth picture vignetted into the paper on all sides",
+       [](GreyPage* p) {
+         p->Photo(left, top, right, bottom, 0, [](int, int y) { return y < 420 ? 170 : 100; }, [](int x, int y) {
+           return std::clamp(std::min({x - left, right - 1 - x, y - top, bottom - 1 - y}) / 80.0, 0.0, 1.0);
+         });
+       },
+       {{300, 420, 500, 200}}},
+      {"a screenshot: flat bars on a light-grey ground under a title bar",
+       [](GreyPage* p) {
+         p->Fill(left, top, right, bottom, 232);
+         p->Fill(left, top, right, top + 60, 70);
+         p->Fill(200, 300, 300, bottom, 45);
+         p->Fill(400, 420, 500, bottom, 110);
+         p->Fill(600, 250, 700, bottom, 160);
+         p->Fill(800, 500, 900, bottom, 200);
+       },
+       {{left, top, right - left, 60}, {200, 300, 100, 460}, {400, 420, 100, 340}}},
+  };
+  for (const Case& c : cases) {
+    ChainFreeingEngine engine;
+    GreyPage page(1400, 880);
+    c.draw(&page);
+    page.Fill(1040, 100, 1360, 400, 225);
+    _APL_REGN* head = nullptr;
+    for (const auto& [x, y, w, h] : c.found) Region(APL_KIND_PICTURE, x, y, w, h, &head);
+    _APL_REGN* box = Region(APL_KIND_TEXT, 1060, 150, 280, 140, &head);
+    Line(box, 1060, 150, 6);
+    Line(box, 1060, 230, 6);
+
+    zqcnv::KeepPhotosWhole(page.get(), kDpi, &head);
+
+    const std::vector<_APL_REGN*> pictures = Pictures(head);
+    ASSERT_EQ(pictures.size(), 1u) << c.what;
+    const _APL_RECT16 got = pictures[0]->rect;
+    EXPECT_GE(got.x, left - 12) << c.what;
+    EXPECT_GE(got.y, top - 12) << c.what;
+    EXPECT_LE(got.x + got.width, right + 12) << c.what;
+    EXPECT_LE(got.y + got.height, bottom + 12) << c.what;
+    EXPECT_GE(got.width, 0.95 * (right - left)) << c.what;
+    EXPECT_GE(got.height, 0.95 * (bottom - top)) << c.what;
+    EXPECT_EQ(Characters(box), 12) << c.what;
+    zqcnv::FreeRegionList(head);
+  }
+}
+
+// A misty photograph (greys 180 to 244) in which the layout saw nothing
+// becomes a picture where the back-end asks for it; a tinted box holding
+// text, a smudge and text on the paper do not.
+TEST(PhotoRegions, ABlockOfToneNoRegionHoldsBecomesAPicture) {
+  for (const bool keep : {false, true}) {
+    ChainFreeingEngine engine;
+    GreyPage page(1400, 900);
+    page.Photo(100, 100, 900, 600, 4, [](int x, int y) { return 212 + int(28 * std::sin(x / 90.0) * std::sin(y / 70.0)); },
+               [](int, int) { return 1.0; });
+    page.Fill(1000, 100, 1300, 400, 225);
+    page.Fill(1000, 700, 1050, 750, 120);  // a smudge 4 mm a side
+    _APL_REGN* head = nullptr;
+    _APL_REGN* boxed = Region(APL_KIND_TEXT, 1020, 150, 270, 140, &head);
+    Line(boxed, 1020, 150, 6);
+    Line(boxed, 1020, 230, 6);
+    _APL_REGN* caption = Region(APL_KIND_TEXT, 100, 620, 300, 40, &head);
+    Line(caption, 100, 620, 6);
+
+    zqcnv::KeepPhotosWhole(page.get(), kDpi, &head, keep);
+
+    const std::vector<_APL_REGN*> pictures = Pictures(head);
+    EXPECT_EQ(head, boxed);
+    EXPECT_EQ(boxed->next, caption);
+    EXPECT_EQ(Characters(boxed), 12);
+    EXPECT_EQ(Characters(caption), 6);
+    if (!keep) {
+      EXPECT_TRUE(pictures.empty());
+    } else {
+      ASSERT_EQ(pictures.size(), 1u);
+      EXPECT_EQ(pictures[0]->xRes, kDpi);
+      const _APL_RECT16 got = pictures[0]->rect;
+      EXPECT_NEAR(got.x, 100, 12);
+      EXPECT_NEAR(got.y, 100, 12);
+      EXPECT_NEAR(got.x + got.width, 900, 12);
+      EXPECT_NEAR(got.y + got.height, 600, 12);
+    }
+    zqcnv::FreeRegionList(head);
+  }
 }
 
 // A page the step cannot read (a compressed one here) stays as it is.

@@ -58,6 +58,8 @@ TEST(SizeSplit, AHeadingOverTheBodyBecomesARecordOfItsOwn) {
       {"a heading between two bodies", {{20, 11}, {5, 16}, {20, 11}}, {1, 1, 1}},
       {"lines a tenth apart stay together", {{20, 12}, {20, 11}, {20, 11.5}}, {3}},
       {"a note a fifth smaller under the body", {{20, 11}, {18, 11}, {14, 9}}, {2, 1}},
+      {"a note an eighth under two lines of body", {{18, 15.5}, {18, 15.5}, {15, 13.6}}, {2, 1}},
+      {"a line an eighth under one line stays", {{18, 15.5}, {15, 13.6}}, {2}},
       {"a lone large character starts no run", {{20, 11}, {1, 20}, {20, 11}}, {3}},
       {"one line", {{6, 16}}, {1}},
   };
