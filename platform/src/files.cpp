@@ -115,8 +115,7 @@ bool WriteFileAtomic(const std::string& linkedPath, std::string_view data) {
   std::string tmp;
   int fd = CreateUniqueFile(folder, ProcessTag(prefix), ".tmp", &tmp);
   if (fd < 0) return false;
-  struct stat st;
-  SetModeWherePossible(fd, stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0644);
+  SetModeWherePossible(fd, ModeForReplacement(path));
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n = write(fd, data.data() + done, data.size() - done);

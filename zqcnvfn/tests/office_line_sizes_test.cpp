@@ -279,4 +279,48 @@ TEST_F(OfficeLineSizesTest, LinesKeepTheirSizeBesideASmallerNote) {
   EXPECT_GE(drawn, 6);
 }
 
+// The paragraphs of a word-processing package's body in order, each as its
+// folded letters.
+std::vector<std::u32string> Paragraphs(const std::string& documentXml) {
+  std::vector<std::u32string> out;
+  const std::regex paragraph("<w:p>([\\s\\S]*?)</w:p>"), text("<w:t>([^<]*)</w:t>");
+  for (auto p = std::sregex_iterator(documentXml.begin(), documentXml.end(), paragraph); p != std::sregex_iterator(); ++p) {
+    const std::string body = (*p)[1];
+    std::string letters;
+    for (auto t = std::sregex_iterator(body.begin(), body.end(), text); t != std::sregex_iterator(); ++t) letters += (*t)[1];
+    if (!letters.empty()) out.push_back(Folded(letters));
+  }
+  return out;
+}
+
+// A line with a smaller note close under it, which the layout takes into
+// its region: the flowing layout writes both lines whole, each its own
+// paragraph, with every character the placed layout has, in order.
+TEST_F(OfficeLineSizesTest, AFlowingPageKeepsEveryCharacterOfALineAndTheNoteUnderIt) {
+  if (access(zqtest::kNotoSans, R_OK) != 0) GTEST_SKIP() << "no Noto CJK faces";
+  const std::vector<std::pair<std::string, double>> lines = {{"item ref. 0815 box 40", 12},
+                                                             {"注 脚注は本文より小さい。", 9.6}};
+  for (const int dpi : {200, 300}) {
+    SCOPED_TRACE(std::to_string(dpi) + " dpi");
+    zqtest::RenderedPage page;
+    ASSERT_TRUE(DrawLines(lines, zqtest::kNotoSans, dpi, 0.4, &page));
+    const std::string name = "note" + std::to_string(dpi);
+    ASSERT_EQ(Convert(page, dpi, 26, true, name + "-placed.docx"), 0);
+    ASSERT_EQ(Convert(page, dpi, 27, true, name + ".docx"), 0);
+    EXPECT_EQ(zqtest::CheckPackage(File(name + ".docx")), "");
+    EXPECT_EQ(ReadersRefuse(name + ".docx"), "");
+    std::u32string placed, flowing;
+    for (const std::u32string& p : Paragraphs(zqtest::PackageEntry(File(name + "-placed.docx"), "word/document.xml")))
+      placed += p;
+    const std::vector<std::u32string> paragraphs =
+        Paragraphs(zqtest::PackageEntry(File(name + ".docx"), "word/document.xml"));
+    for (const std::u32string& p : paragraphs) flowing += p;
+    EXPECT_EQ(flowing, placed);
+    // Each printed line is one paragraph of its own, read near enough.
+    ASSERT_EQ(paragraphs.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+      EXPECT_LE(zqtest::Distance(paragraphs[i], Folded(lines[i].first)), 1u) << lines[i].first;
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // each lay out their parts in a private folder of their own, so that every
 // package is whole and holds only its own document.
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,25 +51,32 @@ void FillModel(CZqDocDocument* doc, int document, int pages) {
   }
 }
 
+struct OfficeWriter {
+  const char* library;
+  const char* entry;
+  const char* extension;
+  const char* pagePart;  // the part that holds one page, by number
+};
+const OfficeWriter kWriters[] = {{"libzqooxmlword.so", kZqCNVMNGSaveDOCX, "docx", nullptr},
+                                 {"libzqooxmlexcel.so", kZqCNVMNGSaveXLSX, "xlsx", "xl/worksheets/sheet%d.xml"},
+                                 {"libzqooxmlpowerpoint.so", kZqCNVMNGSavePPTX, "pptx", "ppt/slides/slide%d.xml"}};
+
+// The writer's save entry, from the library beside the driver.
+ZqCNVMNGSaveProc SaveEntry(const OfficeWriter& w) {
+  void* library = dlopen((zqcnv::GetModuleFolder() / w.library).c_str(), RTLD_NOW);
+  EXPECT_NE(library, nullptr) << dlerror();
+  return library == nullptr ? nullptr : reinterpret_cast<ZqCNVMNGSaveProc>(dlsym(library, w.entry));
+}
+
 TEST(OfficeWriters, SavesAtOnceIntoOneFolderStayApart) {
   const std::string folder = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "zqcnvfn-writers-");
   ASSERT_FALSE(folder.empty());
   const std::string shared = folder + "/shared/";
   fs::create_directories(shared);
-  const struct {
-    const char* library;
-    const char* entry;
-    const char* extension;
-    const char* pagePart;  // the part that holds one page, by number
-  } writers[] = {{"libzqooxmlword.so", kZqCNVMNGSaveDOCX, "docx", nullptr},
-                 {"libzqooxmlexcel.so", kZqCNVMNGSaveXLSX, "xlsx", "xl/worksheets/sheet%d.xml"},
-                 {"libzqooxmlpowerpoint.so", kZqCNVMNGSavePPTX, "pptx", "ppt/slides/slide%d.xml"}};
   constexpr int kSaves = 4;
-  for (const auto& w : writers) {
+  for (const OfficeWriter& w : kWriters) {
     SCOPED_TRACE(w.library);
-    void* library = dlopen((zqcnv::GetModuleFolder() / w.library).c_str(), RTLD_NOW);
-    ASSERT_NE(library, nullptr) << dlerror();
-    auto save = reinterpret_cast<ZqCNVMNGSaveProc>(dlsym(library, w.entry));
+    const ZqCNVMNGSaveProc save = SaveEntry(w);
     ASSERT_NE(save, nullptr);
     std::vector<pid_t> children;
     for (int k = 0; k < kSaves; ++k) {
@@ -111,6 +119,36 @@ TEST(OfficeWriters, SavesAtOnceIntoOneFolderStayApart) {
     // Nothing of the saves stays in the folder they were given.
     EXPECT_TRUE(fs::is_empty(shared)) << shared;
   }
+  platform::DeleteTree(folder);
+}
+
+// A package written over the user's file keeps its permission bits (a
+// private document stays private); a new one takes the umask.
+TEST(OfficeWriters, PackagesKeepAReplacedFilesModeAndTakeTheUmaskWhenNew) {
+  const std::string folder = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "zqcnvfn-modes-");
+  ASSERT_FALSE(folder.empty());
+  const mode_t mask = ::umask(027);
+  for (const OfficeWriter& w : kWriters) {
+    SCOPED_TRACE(w.library);
+    const ZqCNVMNGSaveProc save = SaveEntry(w);
+    ASSERT_NE(save, nullptr);
+    const std::string fresh = folder + "/new." + w.extension, replaced = folder + "/old." + w.extension;
+    ASSERT_TRUE(platform::WriteFileAtomic(replaced, "the user's old document"));
+    ASSERT_EQ(::chmod(replaced.c_str(), 0600), 0);
+    for (const std::string& out : {fresh, replaced}) {
+      CZqDocDocument doc;
+      FillModel(&doc, 1, 1);
+      _ZqCNVMNGINFO info{};
+      EXPECT_EQ(save(out.c_str(), &doc, &info, nullptr, 0), 0);
+      EXPECT_EQ(zqtest::CheckPackage(out), "") << out;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ASSERT_EQ(::stat(replaced.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+  }
+  ::umask(mask);
   platform::DeleteTree(folder);
 }
 

@@ -57,6 +57,11 @@ bool SyncFolder(const std::string& folder);
 // system keeps them. File systems without them (FAT, some shares and FUSE
 // mounts) refuse the call, and the file keeps the mode they give it.
 void SetModeWherePossible(int fd, unsigned mode);
+// The permission bits for a file written to take the place of `path`: those
+// of the file there now (the file a link names), so that a private document
+// stays private; else 0666 less the process's umask, as a new file gets.
+// Set-user, set-group and sticky bits are never carried over.
+unsigned ModeForReplacement(const std::string& path);
 // Grows a file to `size` bytes with its blocks allocated, so that writing
 // through a mapping of it cannot run out of space. False (errno set) on a
 // full disk or a file-size limit; the file then keeps its old size.

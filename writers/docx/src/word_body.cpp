@@ -1,7 +1,8 @@
 // word/document.xml: written page by page into the open file, so that the
 // element tree never holds more than one page. Every paragraph and run
 // carries its own properties; tables, pictures and text boxes are VML
-// shapes anchored in the page's first paragraph.
+// shapes anchored in the page's first paragraph, or on a vertical page in
+// a header part of the page's own.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -45,7 +46,10 @@ const char* AlignName(int align) {
 // and pictures go on across pages.
 class CZqOOXMLWordBodyWriter {
  public:
-  explicit CZqOOXMLWordBodyWriter(CZqOOXMLWordDocument* doc) : m_doc(doc) {}
+  // `pictures`: how many the document holds (the headers' relationship
+  // numbers follow theirs); header parts are saved into `wordFolder`.
+  CZqOOXMLWordBodyWriter(CZqOOXMLWordDocument* doc, const std::string& wordFolder, int pictures)
+      : m_doc(doc), m_wordFolder(wordFolder), m_pictures(pictures) {}
 
   // 1, or 0 when an element cannot be made (error set) or the callback
   // answered 0.
@@ -76,10 +80,21 @@ class CZqOOXMLWordBodyWriter {
   void TextBox(CZqOOXMLElement* p, CZqOOXMLWordTextBox* box, CZqOOXMLWordTable* table);
   void Table(CZqOOXMLElement* parent, CZqOOXMLWordTable* table);
   void Cell(CZqOOXMLElement* tr, CZqOOXMLWordTableCell* cell);
-  void SectionProperties(CZqOOXMLElement* parent, CZqOOXMLWordSection* section);
+  void SectionProperties(CZqOOXMLElement* parent, CZqOOXMLWordSection* section, int header);
+  int Shapes(CZqOOXMLElement* anchor, CZqOOXMLWordPage* page);
+  int HeaderPart(CZqOOXMLWordPage* page);
+  // Where a shape stands: from the margins, or from the page's corner in
+  // a header part.
+  std::string Place(const RECT& r, const char* left, const char* top);
   void Margins(CZqOOXMLElement* parent, const char* name, int left, int right);
 
   CZqOOXMLWordDocument* m_doc;
+  std::string m_wordFolder;
+  int m_pictures = 0;
+  int m_header = 0;          // header parts written so far
+  bool m_onPage = false;     // shapes are placed from the page's corner
+  bool m_pictureType = false, m_textBoxType = false;  // the header part has the shape types
+  int m_bodyPictures = 0, m_bodyTextBoxes = 0;        // written into the body
   CZqOOXMLWordPage* m_page = nullptr;
   int m_textBox = 0;      // t: text boxes written so far
   int m_picture = 0;      // q: pictures written so far
@@ -188,15 +203,16 @@ CZqOOXMLElement* CZqOOXMLWordBodyWriter::PictRun(CZqOOXMLElement* p) {
   return Child(run, "w:pict");
 }
 
-// Pictures and text boxes stand where they were printed, measured from the
-// page's margins on a vertical page as on a horizontal one: moved left by
-// the width between the margins, as though measured from the right margin,
-// they lay beyond the page's edge where LibreOffice draws them.
+// Pictures and text boxes stand where they were printed: measured from the
+// page's margins, or from its corner in the header part of a vertical page.
 void CZqOOXMLWordBodyWriter::Picture(CZqOOXMLElement* p, CZqOOXMLWordImage* image) {
   const RECT r = image->GetRect();
   CZqOOXMLElement* pict = PictRun(p);
   if (pict == nullptr) return;
-  if (m_picture == 0) {
+  // The shape type: in the body before its first picture, in
+  // a header part before its own first one.
+  if (m_onPage ? !m_pictureType : m_bodyPictures == 0) {
+    m_pictureType = true;
     CZqOOXMLElement* type = Child(pict, "v:shapetype");
     if (type == nullptr) return;
     type->SetAttribute("id", "_x0000_t75");
@@ -222,11 +238,11 @@ void CZqOOXMLWordBodyWriter::Picture(CZqOOXMLElement* p, CZqOOXMLWordImage* imag
   }
   CZqOOXMLElement* shape = Child(pict, "v:shape");
   if (shape == nullptr) return;
-  char style[256];
-  std::snprintf(style, sizeof style, "position:absolute;left:%fpt;top:%fpt;width:%fpt;height:%fpt;z-index:251658240",
-                Points(r.left), Points(r.top), Points(r.right - r.left), Points(r.bottom - r.top));
+  char size[128];
+  std::snprintf(size, sizeof size, ";width:%fpt;height:%fpt;z-index:251658240", Points(r.right - r.left),
+                Points(r.bottom - r.top));
   shape->SetAttribute("type", "#_x0000_t75");
-  shape->SetAttribute("style", style);
+  shape->SetAttribute("style", ("position:absolute;" + Place(r, "left", "top") + size).c_str());
   if (CZqOOXMLElement* data = Child(shape, "v:imagedata")) {
     char id[24], title[32];
     std::snprintf(id, sizeof id, "rId%d", m_relation);
@@ -236,13 +252,22 @@ void CZqOOXMLWordBodyWriter::Picture(CZqOOXMLElement* p, CZqOOXMLWordImage* imag
   }
 }
 
+std::string CZqOOXMLWordBodyWriter::Place(const RECT& r, const char* left, const char* top) {
+  const long x = r.left + (m_onPage ? m_page->GetMarginLeft() : 0), y = r.top + (m_onPage ? m_page->GetMarginTop() : 0);
+  char place[160];
+  std::snprintf(place, sizeof place, "%s:%fpt;%s:%fpt%s", left, Points(x), top, Points(y),
+                m_onPage ? ";mso-position-horizontal-relative:page;mso-position-vertical-relative:page" : "");
+  return place;
+}
+
 void CZqOOXMLWordBodyWriter::TextBox(CZqOOXMLElement* p, CZqOOXMLWordTextBox* box, CZqOOXMLWordTable* table) {
   const RECT r = box->GetRect();
   // The shape type stands in a picture run of its own, before the box's:
   // LibreOffice gives a text box that shares its picture with the shape
   // type the default insets in place of the box's own, so that box alone
   // would lose some 9 points of its width and break its lines.
-  if (m_textBox == 0) {
+  if (m_onPage ? !m_textBoxType : m_bodyTextBoxes == 0) {
+    m_textBoxType = true;
     CZqOOXMLElement* typePict = PictRun(p);
     if (typePict == nullptr) return;
     CZqOOXMLElement* type = Child(typePict, "v:shapetype");
@@ -262,9 +287,7 @@ void CZqOOXMLWordBodyWriter::TextBox(CZqOOXMLElement* p, CZqOOXMLWordTextBox* bo
   CZqOOXMLElement* shape = Child(pict, "v:shape");
   if (shape == nullptr) return;
   char part[64];
-  std::string style = "position:absolute";
-  std::snprintf(part, sizeof part, ";margin-left:%fpt;margin-top:%fpt", Points(r.left), Points(r.top));
-  style += part;
+  std::string style = "position:absolute;" + Place(r, "margin-left", "margin-top");
   if (r.right != r.left) {
     std::snprintf(part, sizeof part, ";width:%fpt", Points(r.right - r.left));
     style += part;
@@ -422,9 +445,17 @@ void CZqOOXMLWordBodyWriter::Table(CZqOOXMLElement* parent, CZqOOXMLWordTable* t
   }
 }
 
-void CZqOOXMLWordBodyWriter::SectionProperties(CZqOOXMLElement* parent, CZqOOXMLWordSection* s) {
+// A section that starts a page whose shapes stand in header part `header`
+// (0: none) shows it on its first page only, with no distance from the
+// page's top: the part's one paragraph is a point high.
+void CZqOOXMLWordBodyWriter::SectionProperties(CZqOOXMLElement* parent, CZqOOXMLWordSection* s, int header) {
   CZqOOXMLElement* sectPr = Child(parent, "w:sectPr");
   if (sectPr == nullptr) return;
+  if (header > 0)
+    if (CZqOOXMLElement* e = Child(sectPr, "w:headerReference")) {
+      e->SetAttribute("w:type", "first");
+      e->SetAttribute("r:id", ("rId" + std::to_string(m_pictures + header)).c_str());
+    }
   if (s->IsContinuous())
     if (CZqOOXMLElement* e = Child(sectPr, "w:type")) e->SetAttribute("w:val", "continuous");
   if (CZqOOXMLElement* e = Child(sectPr, "w:pgSz")) {
@@ -437,7 +468,7 @@ void CZqOOXMLWordBodyWriter::SectionProperties(CZqOOXMLElement* parent, CZqOOXML
     e->SetAttribute("w:top", static_cast<int>(s->GetMarginTop()));
     e->SetAttribute("w:right", static_cast<int>(s->GetMarginRight()));
     e->SetAttribute("w:bottom", static_cast<int>(s->GetMarginBottom()));
-    e->SetAttribute("w:header", static_cast<int>(s->GetMarginHeader()));
+    e->SetAttribute("w:header", header > 0 ? 0 : static_cast<int>(s->GetMarginHeader()));
     e->SetAttribute("w:footer", static_cast<int>(s->GetMarginFooter()));
     e->SetAttribute("w:gutter", static_cast<int>(s->GetMarginGutter()));
   }
@@ -460,6 +491,7 @@ void CZqOOXMLWordBodyWriter::SectionProperties(CZqOOXMLElement* parent, CZqOOXML
       if (j + 1 < count) col->SetAttribute("w:space", s->GetColumn(j)->GetSpace());
     }
   }
+  if (header > 0) Child(sectPr, "w:titlePg");
   if (s->GetTextDirection() == 1)
     if (CZqOOXMLElement* e = Child(sectPr, "w:textDirection")) e->SetAttribute("w:val", "tbRl");
   if (CZqOOXMLElement* e = Child(sectPr, "w:docGrid")) {
@@ -468,12 +500,8 @@ void CZqOOXMLWordBodyWriter::SectionProperties(CZqOOXMLElement* parent, CZqOOXML
   }
 }
 
-int CZqOOXMLWordBodyWriter::BuildPage(CZqOOXMLElement* body, CZqOOXMLWordPage* page, bool lastPage) {
-  m_page = page;
-  m_failed = false;
-  CZqOOXMLElement* anchor = Child(body, "w:p");
-  Child(anchor, "w:pPr");
-  if (m_failed) return Fail(ZQWORD_ERR_MEMORY);
+// The page's tables, pictures and text boxes, anchored in one paragraph.
+int CZqOOXMLWordBodyWriter::Shapes(CZqOOXMLElement* anchor, CZqOOXMLWordPage* page) {
   for (int i = 0; i < page->GetTableCount(); ++i) {
     CZqOOXMLWordTable* table = page->GetTable(i);
     RECT rect;
@@ -490,6 +518,7 @@ int CZqOOXMLWordBodyWriter::BuildPage(CZqOOXMLElement* body, CZqOOXMLWordPage* p
     if (!m_doc->CallBack()) return 0;
     ++m_picture;
     ++m_relation;
+    if (!m_onPage) ++m_bodyPictures;
   }
   for (int i = 0; i < page->GetTextBoxCount(); ++i) {
     CZqOOXMLWordTextBox* box = page->GetTextBox(i);
@@ -497,18 +526,60 @@ int CZqOOXMLWordBodyWriter::BuildPage(CZqOOXMLElement* body, CZqOOXMLWordPage* p
     if (m_failed) return Fail(ZQWORD_ERR_MEMORY);
     if (!m_doc->CallBack()) return 0;
     ++m_textBox;
+    if (!m_onPage) ++m_bodyTextBoxes;
   }
+  return 1;
+}
+
+// The header part of a page whose shapes stand on the page: one paragraph
+// a point high holding them, placed from the page's corner.
+int CZqOOXMLWordBodyWriter::HeaderPart(CZqOOXMLWordPage* page) {
+  CZqOOXMLObject part;
+  CZqOOXMLElement* root = part.AddElement("w:hdr");
+  if (root == nullptr) return Fail(ZQWORD_ERR_MEMORY);
+  root->SetAttribute("xmlns:o", "urn:schemas-microsoft-com:office:office");
+  root->SetAttribute("xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+  root->SetAttribute("xmlns:v", "urn:schemas-microsoft-com:vml");
+  root->SetAttribute("xmlns:w10", "urn:schemas-microsoft-com:office:word");
+  root->SetAttribute("xmlns:w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+  CZqOOXMLElement* anchor = Child(root, "w:p");
+  if (CZqOOXMLElement* e = Child(Child(anchor, "w:pPr"), "w:spacing")) {
+    e->SetAttribute("w:line", "20");
+    e->SetAttribute("w:lineRule", "exact");
+  }
+  if (m_failed) return Fail(ZQWORD_ERR_MEMORY);
+  m_onPage = true;
+  m_pictureType = m_textBoxType = false;
+  const int shapes = Shapes(anchor, page);
+  m_onPage = false;
+  if (!shapes) return 0;
+  ++m_header;
+  if (!part.Save((m_wordFolder + "/header" + std::to_string(m_header) + ".xml").c_str()))
+    return Fail(ZQWORD_ERR_OUTPUT);
+  return 1;
+}
+
+int CZqOOXMLWordBodyWriter::BuildPage(CZqOOXMLElement* body, CZqOOXMLWordPage* page, bool lastPage) {
+  m_page = page;
+  m_failed = false;
+  CZqOOXMLElement* anchor = Child(body, "w:p");
+  Child(anchor, "w:pPr");
+  if (m_failed) return Fail(ZQWORD_ERR_MEMORY);
+  const bool inHeader = page->ShapesInHeader();
+  if (!(inHeader ? HeaderPart(page) : Shapes(anchor, page))) return 0;
+  const int header = inHeader ? m_header : 0;
   const int sections = page->GetSectionCount();
   for (int s = 0; s < sections; ++s) {
     CZqOOXMLWordSection* section = page->GetSection(s);
     const bool vertical = section->GetTextDirection() == 1;
     for (int j = 0; j < section->GetColumnCount(); ++j)
       Paragraphs(body, section->GetColumn(j)->GetString(), vertical, j > 0, s == 0 && j == 0 ? anchor : nullptr);
-    if (!(lastPage && s == sections - 1)) SectionProperties(Child(Child(body, "w:p"), "w:pPr"), section);
+    if (!(lastPage && s == sections - 1))
+      SectionProperties(Child(Child(body, "w:p"), "w:pPr"), section, s == 0 ? header : 0);
     if (m_failed) return Fail(ZQWORD_ERR_MEMORY);
     if (!m_doc->CallBack()) return 0;
   }
-  if (lastPage) SectionProperties(body, page->GetSection(sections - 1));
+  if (lastPage) SectionProperties(body, page->GetSection(sections - 1), sections == 1 ? header : 0);
   return m_failed ? Fail(ZQWORD_ERR_MEMORY) : 1;
 }
 
@@ -537,7 +608,9 @@ int CZqOOXMLWordDocument::MakeDocumentFile(const std::string& wordFolder) {
   if (!file.Open(path.c_str(), "r+b") || !file.Seek(file.GetSize() - 24) || !file.WriteFormat("\n"))
     return ZQWORD_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
   CZqOOXMLElement body("w:body");
-  CZqOOXMLWordBodyWriter writer(this);
+  int pictures = 0;
+  for (auto& page : m_pages) pictures += page->GetImageCount();
+  CZqOOXMLWordBodyWriter writer(this, wordFolder, pictures);
   m_progress = 50;
   const int pages = GetPageCount();
   for (int p = 0; p < pages; ++p) {

@@ -197,6 +197,9 @@ int CZqOOXMLWordDocument::MakeContentTypesFile() {
       ok = types.AddImageDefault(Extension(page->GetImage(i)->GetFilePath())) == 1;
   ok = ok && types.AddOverride("/word/document.xml",
                                "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+  for (int k = 1; ok && k <= HeaderCount(); ++k)
+    ok = types.AddOverride(("/word/header" + std::to_string(k) + ".xml").c_str(),
+                           "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml") == 1;
   if (!ok) {
     ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, "");
     return 0;
@@ -206,27 +209,42 @@ int CZqOOXMLWordDocument::MakeContentTypesFile() {
   return 1;
 }
 
+int CZqOOXMLWordDocument::HeaderCount() {
+  int count = 0;
+  for (auto& page : m_pages) count += page->ShapesInHeader() ? 1 : 0;
+  return count;
+}
+
 int CZqOOXMLWordDocument::MakePartsRelationshipsFile(const std::string& wordFolder) {
   const std::string folder = wordFolder + "/_rels";
   if (!MakeFolder(folder)) return 0;
-  CZqOOXMLRelationships rels;
-  if (rels.AddRoot() == nullptr) {
-    ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, "");
-    return 0;
-  }
-  // The n-th picture of the document is "rId" n, as the body refers to it.
-  for (int p = 0; p < GetPageCount(); ++p) {
-    CZqOOXMLWordPage* page = m_pages[static_cast<size_t>(p)].get();
-    for (int i = 0; i < page->GetImageCount(); ++i) {
-      const std::string target = "media/page" + std::to_string(p + 1) + "_" + std::to_string(i + 1) + "." +
-                                 Extension(page->GetImage(i)->GetFilePath());
-      if (rels.AddRelationship(kOOXMLRelImage, target.c_str()) < 0) {
-        ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, "");
-        return 0;
+  // The n-th picture of the document is "rId" n, as the body and the
+  // headers refer to it; the headers' own numbers follow the pictures'.
+  auto pictures = [this](CZqOOXMLRelationships* rels) {
+    if (rels->AddRoot() == nullptr) return false;
+    for (int p = 0; p < GetPageCount(); ++p) {
+      CZqOOXMLWordPage* page = m_pages[static_cast<size_t>(p)].get();
+      for (int i = 0; i < page->GetImageCount(); ++i) {
+        const std::string target = "media/page" + std::to_string(p + 1) + "_" + std::to_string(i + 1) + "." +
+                                   Extension(page->GetImage(i)->GetFilePath());
+        if (rels->AddRelationship(kOOXMLRelImage, target.c_str()) < 0) return false;
       }
     }
-  }
+    return true;
+  };
+  const int headers = HeaderCount();
+  CZqOOXMLRelationships rels;
+  bool ok = pictures(&rels);
+  for (int k = 1; ok && k <= headers; ++k)
+    ok = rels.AddRelationship(kOOXMLRelHeader, ("header" + std::to_string(k) + ".xml").c_str()) >= 0;
+  if (!ok) return ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, ""), 0;
   if (!rels.Save((folder + "/document.xml.rels").c_str())) return ZQWORD_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
+  for (int k = 1; k <= headers; ++k) {
+    CZqOOXMLRelationships own;
+    if (!pictures(&own)) return ZQWORD_ERROR(this, ZQWORD_ERR_MEMORY, ""), 0;
+    if (!own.Save((folder + "/header" + std::to_string(k) + ".xml.rels").c_str()))
+      return ZQWORD_ERROR(this, ZQWORD_ERR_OUTPUT, ""), 0;
+  }
   return 1;
 }
 

@@ -23,6 +23,7 @@ struct CharRecord {
   CZqDocCharacter* ch;
   double left, top, right, bottom;
   int line = 0;
+  int source = 0;  // the model line it came from, counted over the page
 };
 
 // One line of characters of one row, in a model region of its own.
@@ -118,9 +119,10 @@ void Collect(PageContext& ctx, CZqDocRegionCharacter* region, std::vector<CharRe
     }
     const ZqOOXMLBox box = UnionTextBox(line);
     const int count = line->GetCharacterCount();
+    const int source = out->empty() ? 0 : out->back().source + 1;
     for (int c = 0; c < count; ++c) {
       CZqDocCharacter* ch = line->GetCharacter(c);
-      CharRecord rec{ch, 0, 0, 0, 0};
+      CharRecord rec{ch, 0, 0, 0, 0, 0, source};
       ch->GetRect(rec.left, rec.top, rec.right, rec.bottom);
       const char16_t code = ch->GetCode();
       if (IsPunctuation(code)) {
@@ -144,43 +146,88 @@ void Collect(PageContext& ctx, CZqDocRegionCharacter* region, std::vector<CharRe
   }
 }
 
-// Sorts the characters into lines and numbers them.
+// One model line of re-gridded characters: its extent across the page's
+// lines (top..bottom, or right..left on a vertical page, as -right..-left)
+// and along them.
+struct SourceLine {
+  size_t first = 0, count = 0;  // its characters in the collected order
+  double low = 0, high = 0;     // across
+  double from = 0, to = 0;      // along
+};
+
+// A line of the page: the model lines it holds and its extent across.
+struct PageLine {
+  std::vector<const SourceLine*> parts;
+  double low = 0, high = 0;
+};
+
+// Sorts the characters into lines and numbers them. The model lines are
+// taken in page order (by top, or from the right); one joins a line of the
+// page that covers enough of its height (60 %; 40 % of its width on a
+// vertical page), unless it would lie over a part already there by half
+// the narrower one's length: two lines of print that their re-gridding
+// set one over the other stay two lines. A model line's characters stay
+// together and in their order; the parts of a line go by their position
+// along it.
 void NumberLines(const PageContext& ctx, std::vector<CharRecord>* chars) {
-  if (!ctx.vertical)
-    std::sort(chars->begin(), chars->end(), [](const CharRecord& a, const CharRecord& b) { return a.top < b.top; });
-  else
-    std::sort(chars->begin(), chars->end(), [](const CharRecord& a, const CharRecord& b) { return a.left > b.left; });
-  int line = 0;
-  bool any = false;
-  double edge = 0;
-  for (CharRecord& rec : *chars) {
-    if (any) {
-      const bool starts = !ctx.vertical ? (std::min(edge, rec.bottom) - rec.top) / (rec.bottom - rec.top) < 0.6
-                                        : (edge - rec.left) / (rec.right - rec.left) > 0.6;
-      if (starts) ++line;
-      edge = !ctx.vertical ? std::max(edge, rec.bottom) : std::min(edge, rec.left);
+  const bool v = ctx.vertical;
+  std::vector<SourceLine> sources;
+  for (size_t i = 0; i < chars->size(); ++i) {
+    const CharRecord& rec = (*chars)[i];
+    const double low = v ? -rec.right : rec.top, high = v ? -rec.left : rec.bottom;
+    const double from = v ? rec.top : rec.left, to = v ? rec.bottom : rec.right;
+    if (i == 0 || rec.source != (*chars)[i - 1].source) {
+      sources.push_back({i, 0, low, high, from, to});
     } else {
-      edge = !ctx.vertical ? rec.bottom : rec.left;
-      any = true;
+      SourceLine& s = sources.back();
+      s.low = std::min(s.low, low), s.high = std::max(s.high, high);
+      s.from = std::min(s.from, from), s.to = std::max(s.to, to);
     }
-    rec.line = line;
+    ++sources.back().count;
   }
-  for (size_t i = 0; i < chars->size();) {
-    size_t j = i;
-    while (j < chars->size() && (*chars)[j].line == (*chars)[i].line) ++j;
-    if (!ctx.vertical)
-      std::sort(chars->begin() + i, chars->begin() + j,
-                [](const CharRecord& a, const CharRecord& b) { return a.left < b.left; });
-    else
-      std::sort(chars->begin() + i, chars->begin() + j,
-                [](const CharRecord& a, const CharRecord& b) { return a.top < b.top; });
-    i = j;
+  // Page order, equal places in reading order: by top, or from the right
+  // on a vertical page.
+  std::vector<const SourceLine*> order;
+  for (const SourceLine& s : sources) order.push_back(&s);
+  std::stable_sort(order.begin(), order.end(), [](const SourceLine* a, const SourceLine* b) { return a->low < b->low; });
+  const double least = v ? 0.4 : 0.6;
+  auto alongside = [](const SourceLine* a, const SourceLine* b) {
+    const double overlap = std::min(a->to, b->to) - std::max(a->from, b->from);
+    return overlap < 0.5 * std::min(a->to - a->from, b->to - b->from);
+  };
+  std::vector<PageLine> lines;
+  for (const SourceLine* s : order) {
+    PageLine* joined = nullptr;
+    for (auto it = lines.rbegin(); it != lines.rend() && joined == nullptr; ++it) {
+      const double size = s->high - s->low;
+      const double covered = std::min(it->high, s->high) - std::max(it->low, s->low);
+      if (!(size > 0 ? covered / size >= least : covered >= 0)) continue;
+      if (std::all_of(it->parts.begin(), it->parts.end(), [&](const SourceLine* p) { return alongside(p, s); }))
+        joined = &*it;
+    }
+    if (joined == nullptr) {
+      joined = &lines.emplace_back();
+      joined->low = s->low, joined->high = s->high;
+    }
+    joined->parts.push_back(s);
+    joined->low = std::min(joined->low, s->low), joined->high = std::max(joined->high, s->high);
   }
+  std::vector<CharRecord> numbered;
+  numbered.reserve(chars->size());
+  for (size_t l = 0; l < lines.size(); ++l) {
+    std::stable_sort(lines[l].parts.begin(), lines[l].parts.end(),
+                     [](const SourceLine* a, const SourceLine* b) { return a->from < b->from; });
+    for (const SourceLine* part : lines[l].parts)
+      for (size_t i = part->first; i < part->first + part->count; ++i) {
+        numbered.push_back((*chars)[i]);
+        numbered.back().line = static_cast<int>(l);
+      }
+  }
+  chars->swap(numbered);
 }
 
 // Cuts each line into blocks at gaps wider than 5 points (9 on a vertical
-// page); on a horizontal page a character half covered by the previous
-// one is dropped.
+// page). Every character is kept, whatever covers it.
 bool MakeBlocks(const PageContext& ctx, const std::vector<CharRecord>& chars, std::vector<std::unique_ptr<Block>>* out) {
   Block* block = nullptr;
   const CharRecord* previous = nullptr;
@@ -191,9 +238,6 @@ bool MakeBlocks(const PageContext& ctx, const std::vector<CharRecord>& chars, st
       const double gap = !ctx.vertical ? (rec.left - previous->right) / ctx.xDpi * 72
                                        : (rec.top - previous->bottom) / ctx.yDpi * 72;
       opens = gap > (!ctx.vertical ? 5 : 9);
-      if (!opens && !ctx.vertical &&
-          std::min(previous->right, rec.right) - rec.left >= (rec.right - rec.left) / 2)
-        continue;
     }
     if (opens) {
       auto made = std::make_unique<Block>();

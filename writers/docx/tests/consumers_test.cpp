@@ -134,12 +134,15 @@ TEST(WordConsumers, LibreOfficeLaysOutThePagesWithTheirTextAndSizes) {
 
 // Vertical pages in the flowing layout (the driver's format 27), as a job
 // of several pages: columns of vertical text, a horizontal heading over
-// them and a photograph. The heading's box and the picture are placed
-// where they were printed, measured from the margins, and LibreOffice
-// draws both on their own page.
-TEST(WordConsumers, LibreOfficeDrawsTheHeadingsAndPicturesOfVerticalPagesOnThePage) {
+// them and a photograph. The heading's box and the picture stand in a
+// header part of their page, placed from the page's corner where they
+// were printed; LibreOffice draws the picture there (within 2 mm), over
+// none of the columns, and the heading set horizontally where it was.
+TEST(WordConsumers, LibreOfficeDrawsTheHeadingsAndPicturesOfVerticalPagesWhereTheyWerePrinted) {
   TestFolder folder;
-  WriteJpegPixels(folder.File("photo.jpg"), 120, 80, 1, std::vector<uint8_t>(120 * 80, 40));
+  std::vector<uint8_t> blue;
+  for (int i = 0; i < 120 * 80; ++i) blue.insert(blue.end(), {0, 0, 255});
+  WriteJpegPixels(folder.File("photo.jpg"), 120, 80, 3, blue);
   const std::string heading = "\xe7\xb8\xa6\xe6\x9b\xb8\xe3\x81\x8d\xe3\x81\xae\xe7\xa2\xba\xe8\xaa\x8d";  // 縦書きの確認
   const std::vector<std::string> columns = {
       "\xe6\x98\xa5\xe3\x81\xae\xe6\x97\xa5\xe5\xb7\xae\xe3\x81\x97\xe3\x81\x8c\xe7\xaa\x93\xe3\x81\x8b\xe3\x82\x89",
@@ -157,55 +160,81 @@ TEST(WordConsumers, LibreOfficeDrawsTheHeadingsAndPicturesOfVerticalPagesOnThePa
   const std::string out = folder.File("vertical.docx");
   ASSERT_EQ(SaveDocx(out, &doc, ZQCNVMNG_FLAG_1 | ZQCNVMNG_FLAG_2), 0);
   EXPECT_EQ(CheckPackage(out), "");
-  // Each shape from the margins as printed: its left and top (points),
-  // the margins being those the writer set from the text.
-  const std::string xml = DocumentXml(out);
-  const std::regex margins("<w:pgMar w:left=\"(\\d+)\" w:top=\"(\\d+)\""),
-      box("margin-left:(-?[0-9.]+)pt;margin-top:(-?[0-9.]+)pt"), picture("left:(-?[0-9.]+)pt;top:(-?[0-9.]+)pt;width");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(xml, m, margins)) << xml;
-  const double marginLeft = std::stod(m[1]) / 20, marginTop = std::stod(m[2]) / 20;
-  int boxes = 0, pictures = 0;
-  for (auto b = std::sregex_iterator(xml.begin(), xml.end(), box); b != std::sregex_iterator(); ++b, ++boxes) {
-    EXPECT_NEAR(std::stod((*b)[1]) + marginLeft, 400 * 72 / 300.0, 1) << (*b)[0];
-    EXPECT_NEAR(std::stod((*b)[2]) + marginTop, 300 * 72 / 300.0, 1) << (*b)[0];
+  // Each shape in its page's header part, from the page's corner (points).
+  const double pt = 72 / 300.0;
+  const std::regex box("margin-left:(-?[0-9.]+)pt;margin-top:(-?[0-9.]+)pt;mso-position-horizontal-relative:page"),
+      picture("left:(-?[0-9.]+)pt;top:(-?[0-9.]+)pt;mso-position-horizontal-relative:page;[^\"]*width");
+  EXPECT_EQ(DocumentXml(out).find("<v:shape "), std::string::npos);
+  for (int p = 1; p <= kPages; ++p) {
+    const std::string xml = PackageEntry(out, "word/header" + std::to_string(p) + ".xml");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(xml, m, box)) << xml;
+    EXPECT_NEAR(std::stod(m[1]), 400 * pt, 1);
+    EXPECT_NEAR(std::stod(m[2]), 300 * pt, 1);
+    ASSERT_TRUE(std::regex_search(xml, m, picture)) << xml;
+    EXPECT_NEAR(std::stod(m[1]), 400 * pt, 1);
+    EXPECT_NEAR(std::stod(m[2]), 1700 * pt, 1);
   }
-  for (auto b = std::sregex_iterator(xml.begin(), xml.end(), picture); b != std::sregex_iterator(); ++b, ++pictures) {
-    EXPECT_NEAR(std::stod((*b)[1]) + marginLeft, 400 * 72 / 300.0, 1) << (*b)[0];
-    EXPECT_NEAR(std::stod((*b)[2]) + marginTop, 1700 * 72 / 300.0, 1) << (*b)[0];
-  }
-  EXPECT_EQ(boxes, kPages);
-  EXPECT_EQ(pictures, kPages);
 
   ToolResult convert = RunTool({"libreoffice", "-env:UserInstallation=file://" + folder.File("profile"), "--headless",
                                 "--convert-to", "pdf", "--outdir", folder.Path(), out});
   ASSERT_EQ(convert.status, 0) << convert.output;
   const std::string pdf = folder.File("vertical.pdf");
   ASSERT_EQ(GetPdfInfo(pdf).pages, kPages);
-  const double width = 2480 * 72 / 300.0, height = 3508 * 72 / 300.0;
+  const std::regex word("<word xMin=\"([\\d.-]+)\" yMin=\"([\\d.-]+)\" xMax=\"([\\d.-]+)\" yMax=\"([\\d.-]+)\">([^<]*)</word>");
   for (int p = 1; p <= kPages; ++p) {
     SCOPED_TRACE("page " + std::to_string(p));
-    // Every character of the heading drawn within the page.
+    // The photograph's blue pixels, rendered at 36 dpi (2 points each).
+    const std::string ppm = RunTool({"pdftoppm", "-r", "36", "-f", std::to_string(p), "-l", std::to_string(p), pdf}).output;
+    int width = 0, height = 0;
+    size_t header = 0;
+    for (int fields = 0; fields < 3 && header < ppm.size(); ++header)
+      if (ppm[header] == '\n') ++fields;
+    ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d", &width, &height), 2);
+    double left = 1e9, top = 1e9, right = -1, bottom = -1;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const size_t at = header + 3 * (size_t(y) * width + x);
+        if (at + 2 >= ppm.size()) break;
+        if (uint8_t(ppm[at + 2]) > 180 && uint8_t(ppm[at]) < 90 && uint8_t(ppm[at + 1]) < 90) {
+          left = std::min(left, x * 2.0), top = std::min(top, y * 2.0);
+          right = std::max(right, x * 2.0 + 2), bottom = std::max(bottom, y * 2.0 + 2);
+        }
+      }
+    const double mm2 = 72 / 25.4 * 2;
+    EXPECT_NEAR(left, 400 * pt, mm2);
+    EXPECT_NEAR(top, 1700 * pt, mm2);
+    EXPECT_NEAR(right, 1600 * pt, mm2);
+    EXPECT_NEAR(bottom, 2500 * pt, mm2);
+    // The heading's characters on one line, left to right from where it
+    // was printed; every character of the columns outside the picture.
     const std::string words =
         RunTool({"pdftotext", "-bbox", "-f", std::to_string(p), "-l", std::to_string(p), pdf, "-"}).output;
-    const std::regex word("<word xMin=\"([\\d.-]+)\" yMin=\"([\\d.-]+)\" xMax=\"([\\d.-]+)\" yMax=\"([\\d.-]+)\">([^<]*)</word>");
-    std::string onPage;
-    for (auto w = std::sregex_iterator(words.begin(), words.end(), word); w != std::sregex_iterator(); ++w)
-      if (std::stod((*w)[1]) >= 0 && std::stod((*w)[2]) >= 0 && std::stod((*w)[3]) <= width && std::stod((*w)[4]) <= height)
-        onPage += (*w)[5];
-    for (char16_t c : platform::Utf8ToUtf16(heading))
-      EXPECT_NE(onPage.find(platform::Utf16ToUtf8(std::u16string(1, c))), std::string::npos) << onPage;
-    // The photograph drawn on the page: its dark pixels, rendered at 18 dpi
-    // (a quarter of a point each), cover most of its size.
-    const std::string gray = RunTool({"pdftoppm", "-r", "18", "-gray", "-f", std::to_string(p), "-l",
-                                      std::to_string(p), pdf}).output;
-    size_t header = 0;
-    for (int fields = 0; fields < 3 && header < gray.size(); ++header)
-      if (gray[header] == '\n') ++fields;
-    const size_t dark = static_cast<size_t>(
-        std::count_if(gray.begin() + static_cast<long>(header), gray.end(), [](char v) { return uint8_t(v) < 80; }));
-    const double area = (1200 * 18 / 300.0) * (800 * 18 / 300.0);
-    EXPECT_GE(dark, 0.6 * area) << "dark pixels";
+    std::vector<std::pair<double, std::string>> headingWords;
+    std::string body;
+    double headingTop = -1;
+    for (auto w = std::sregex_iterator(words.begin(), words.end(), word); w != std::sregex_iterator(); ++w) {
+      const double x0 = std::stod((*w)[1]), y0 = std::stod((*w)[2]), x1 = std::stod((*w)[3]), y1 = std::stod((*w)[4]);
+      const std::string text = (*w)[5];
+      if (heading.find(text) != std::string::npos && y1 < 600 * pt) {  // above the columns
+        headingWords.emplace_back(x0, text);
+        if (headingTop < 0) headingTop = y0;
+        EXPECT_NEAR(y0, headingTop, 2) << text;
+        continue;
+      }
+      body += text;
+      EXPECT_TRUE(x1 <= left || x0 >= right || y1 <= top || y0 >= bottom) << text << " under the picture";
+    }
+    std::sort(headingWords.begin(), headingWords.end());
+    std::string read;
+    for (const auto& [x, text] : headingWords) read += text;
+    EXPECT_EQ(read, heading);
+    ASSERT_FALSE(headingWords.empty());
+    EXPECT_NEAR(headingWords.front().first, 400 * pt, mm2);
+    EXPECT_NEAR(headingTop, 300 * pt, 4 * mm2);
+    for (const std::string& column : columns)
+      for (char16_t c : platform::Utf8ToUtf16(column))
+        EXPECT_NE(body.find(platform::Utf16ToUtf8(std::u16string(1, c))), std::string::npos);
   }
 }
 

@@ -1,5 +1,6 @@
 // The conversion into the writer's model: page sizes and margins, placed
 // text boxes, the flowing layout's lines, blocks and sections, tables.
+#include <algorithm>
 #include <array>
 
 #include <gtest/gtest.h>
@@ -163,14 +164,51 @@ TEST(WordLayout, FlowingLinesJoinCharactersThatOverlapEnoughVertically) {
   } cases[] = {
       {0, 15, {"AB"}},       // 30 % of the height lower: the same line
       {0, 25, {"A", "B"}},   // 50 % lower: a new line
-      {-30, 0, {"A"}},       // covers more than half of the first: dropped
-      {-20, 0, {"AB"}},      // covers less than half: kept
+      {-30, 0, {"A", "B"}},  // covers more than half of the first: a line of its own
+      {-20, 0, {"AB"}},      // covers less than half: the same line
   };
   for (const Case& c : cases) {
     auto out = TwoCharacters(c.dx, c.dy);
     ASSERT_EQ(out->result, 0);
     EXPECT_EQ(out->Page()->GetTextBoxCount(), 0);  // the page's own text flows
     EXPECT_EQ(Lines(out->Column(0, 0)), c.lines) << c.dx << "," << c.dy;
+  }
+}
+
+// Lines of print that the re-gridding sets over one another (regions read
+// with nearly one top, a region whose lines are closer than their size)
+// stay lines of their own, in the model's order, with every character.
+TEST(WordLayout, FlowingLinesSetOverOneAnotherKeepEveryCharacterInOrder) {
+  const std::string line = "item ref. 0815 box 40";
+  const std::string note = "\xe6\xb3\xa8 \xe8\x84\x9a\xe6\xb3\xa8\xe3\x81\xaf\xe6\x9c\xac\xe6\x96\x87";  // 注 脚注は本文
+  struct Case {
+    const char* name;
+    double noteTop;    // pixels below the line's top
+    float lineSpace;   // of a region holding both
+  } cases[] = {
+      {"two regions, one top", 0, 0},
+      {"two regions, a little lower", 8, 0},
+      {"one region, lines closer than their size", -1, -20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CZqDocDocument doc;
+    AddFont(&doc, 12);
+    AddFont(&doc, 9.6f);
+    CZqDocPage* page = AddPage(&doc, 1654, 2339, 200);
+    if (c.noteTop >= 0) {
+      AddText(page, {line}, 200, 300, 33, 0);
+      AddText(page, {note}, 200, 300 + c.noteTop, 27, 1);
+    } else {
+      CZqDocRegionCharacter* both = AddText(page, {line}, 200, 300, 33, 0);
+      AddLine(both, note, 200, 345, 27, 27, 1);
+      both->SetLineSpace(c.lineSpace);
+    }
+    auto out = Convert(&doc, kFlow);
+    ASSERT_EQ(out->result, 0);
+    std::vector<std::string> lines = Lines(out->Column(0, 0));
+    for (std::string& l : lines) l.erase(std::remove(l.begin(), l.end(), ' '), l.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"itemref.0815box40", "\xe6\xb3\xa8\xe8\x84\x9a\xe6\xb3\xa8\xe3\x81\xaf\xe6\x9c\xac\xe6\x96\x87"}));
   }
 }
 

@@ -174,6 +174,37 @@ TEST(WordPackage, TablesAreTextBoxesWithMergedCellsLeftOut) {
   EXPECT_NE(xml.find("margin-top:120.000000pt;width:432.000000pt;height:60.600000pt\""), std::string::npos);
 }
 
+// A vertical page of the flowing layout keeps its shapes in a header part
+// of its own, shown on its first page only; the shape types stand in each
+// part that uses them, a horizontal page's in the body.
+TEST(WordPackage, AVerticalPagesShapesStandInAHeaderPartOfItsOwn) {
+  TestFolder folder;
+  WriteJpeg(folder.File("photo.jpg"), 60, 40, 3);
+  CZqDocDocument doc;
+  AddFont(&doc, 12);
+  const std::string column = "\xe7\xb8\xa6\xe6\x9b\xb8\xe3\x81\x8d";  // 縦書き
+  CZqDocPage* vertical = AddPage(&doc, 2480, 3508, 300);
+  AddText(vertical, {column, column}, 2000, 400, 50, 0, true);
+  AddText(vertical, {"Head"}, 300, 300, 50);  // fewer characters than the columns
+  AddPicture(vertical, folder.File("photo.jpg"), 300, 1400, 900, 1800);
+  CZqDocPage* horizontal = AddPage(&doc, 2480, 3508, 300);
+  AddText(horizontal, {"Second page"}, 300, 300, 50);
+  AddPicture(horizontal, folder.File("photo.jpg"), 300, 1400, 900, 1800);
+  const std::string out = folder.File("mixed.docx");
+  ASSERT_EQ(SaveDocx(out, &doc, ZQCNVMNG_FLAG_1), 0);
+  EXPECT_EQ(CheckPackage(out), "");
+  const std::string body = DocumentXml(out), header = PackageEntry(out, "word/header1.xml");
+  EXPECT_EQ(Count(body, "<w:headerReference w:type=\"first\" r:id=\"rId3\"/>"), 1) << body;
+  EXPECT_EQ(Count(body, "<w:titlePg/>"), 1);
+  EXPECT_EQ(Count(header, "<v:shapetype id=\"_x0000_t75\""), 1);
+  EXPECT_EQ(Count(header, "<v:shapetype id=\"_x0000_t202\""), 1);
+  EXPECT_EQ(Count(header, "r:id=\"rId1\""), 1);
+  EXPECT_EQ(Count(body, "<v:shapetype id=\"_x0000_t75\""), 1);
+  EXPECT_EQ(Count(body, "r:id=\"rId2\""), 1);
+  EXPECT_EQ(Count(PackageEntry(out, "word/_rels/header1.xml.rels"), "Target=\"media/page1_1.jpg\""), 1);
+  EXPECT_NE(PackageEntry(out, "[Content_Types].xml").find("PartName=\"/word/header1.xml\""), std::string::npos);
+}
+
 TEST(WordPackage, SectionsEndTheirPagesAndTheLastOneEndsTheBody) {
   TestFolder folder;
   CZqDocDocument doc;

@@ -191,7 +191,7 @@ int ZqZip(const char* zipPath, const char* folder, const std::vector<std::string
   std::string work;
   const int fd = platform::CreateUniqueFile(outFolder, platform::ProcessTag(kWorkPrefix), ".tmp", &work);
   if (fd < 0) return ZQZIP_EWRITE;
-  platform::SetModeWherePossible(fd, 0644);  // where the file system keeps permission bits
+  platform::SetModeWherePossible(fd, platform::ModeForReplacement(out));  // where the file system keeps them
   bool ok = WriteArchive(fd, root, files);
   ok = ::close(fd) == 0 && ok;
   const int published = ok ? platform::RenameReplace(work, out) : EIO;

@@ -86,8 +86,9 @@ bool PublishFile(const std::string& from, const std::string& to) {
     }
   }
   if (in >= 0) ::close(in);
-  // Permission bits where the file system keeps them (FAT has none).
-  if (ok) platform::SetModeWherePossible(out, 0644);
+  // The replaced file's permission bits, or a new file's by the umask, where
+  // the file system keeps them (FAT has none).
+  if (ok) platform::SetModeWherePossible(out, platform::ModeForReplacement(to));
   if (ok) ok = ::fsync(out) == 0;
   if (::close(out) != 0) ok = false;
   const int published = ok ? platform::RenameReplace(staging, to) : EIO;

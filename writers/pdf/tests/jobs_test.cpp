@@ -311,3 +311,27 @@ TEST(Jobs, AJobWithoutPagesFailsAndLeavesNoFile) {
   // The slot is free again.
   EXPECT_EQ(TyrSavePdfTerminate(6, &p), 1000);
 }
+
+// A document written over the user's file keeps its permission bits (a
+// private file stays private); a new one takes the umask.
+TEST(Jobs, OutputsKeepAReplacedFilesModeAndTakeTheUmaskWhenNew) {
+  TestFolder dir;
+  const mode_t mask = ::umask(027);
+  const std::string fresh = dir.File("new.pdf"), replaced = dir.File("old.pdf");
+  WriteFile(replaced, "previous");
+  ASSERT_EQ(::chmod(replaced.c_str(), 0600), 0);
+  for (const std::string& out : {fresh, replaced}) {
+    _APL_REGN region = MakeRegion(APL_KIND_PICTURE, 200);
+    ASSERT_EQ(TyrSavePdfInit(9, out.c_str(), 0, nullptr), 0);
+    ASSERT_EQ(TyrSavePdfFile4(9, nullptr, nullptr, &region, 1, 10, 10, 0, nullptr), 0);
+    _PROPERTYINFO p = EmptyProperties();
+    EXPECT_EQ(TyrSavePdfTerminate(9, &p), 0);
+    EXPECT_TRUE(QpdfCheck(out));
+  }
+  ::umask(mask);
+  struct stat st {};
+  ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_EQ(::stat(replaced.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}

@@ -24,8 +24,9 @@ int Finish(WriterJob& job) {
   }
   bool ok = !job.failed && std::fflush(job.file) == 0;
   const int fd = fileno(job.file);
-  // Permission bits where the file system keeps them (FAT has none).
-  if (ok) platform::SetModeWherePossible(fd, 0644);
+  // The replaced file's permission bits, or a new file's by the umask, where
+  // the file system keeps them (FAT has none).
+  if (ok) platform::SetModeWherePossible(fd, platform::ModeForReplacement(job.path));
   if (ok) ok = ::fsync(fd) == 0;
   if (std::fclose(job.file) != 0) ok = false;
   job.file = nullptr;

@@ -2,6 +2,7 @@
 // encoding writes for text regions, tables and pages, and their codes.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -240,6 +241,32 @@ TEST_F(WriterTest, AnExistingFileIsReplacedOnlyByAWholeNewOne) {
     platform::DeleteTree(folder_);
     folder_ = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "zqtxt-");
   }
+}
+
+// A document written over the user's file keeps its permission bits (a
+// private file stays private); a new one takes the umask.
+TEST_F(WriterTest, OutputsKeepAReplacedFilesModeAndTakeTheUmaskWhenNew) {
+  const mode_t mask = ::umask(027);
+  for (const WriterKind& w : kWriters) {
+    SCOPED_TRACE(w.name);
+    Page page;
+    page.Region(APL_KIND_TEXT, page.Chain("a private page"));
+    const std::string fresh = folder_ + "/new-" + w.name, replaced = folder_ + "/old-" + w.name;
+    ASSERT_TRUE(platform::WriteFileAtomic(replaced, "the user's old file"));
+    ASSERT_EQ(::chmod(replaced.c_str(), 0600), 0);
+    for (const std::string& path : {fresh, replaced}) {
+      ASSERT_EQ(w.init(8, path.c_str()), 0);
+      EXPECT_EQ(w.page(8, page.First()), 0);
+      EXPECT_EQ(w.term(8), 0);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ASSERT_EQ(::stat(replaced.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_NE(Read(replaced).find("private"), std::string::npos);
+  }
+  ::umask(mask);
 }
 
 }  // namespace

@@ -552,6 +552,7 @@ int ConvertLayoutPage(CZqOOXMLExcelWorkSheet* sheet, CZqDocPage* page, CZqDocDoc
   // the page's foot (a stacked cell that a page break would cut) stays on
   // it.
   sheet->SetMargin(0, 0, 0, 0, 0, 0);
+  sheet->SetFitToPageWidth();
   PageLayout layout(sheet, page, doc, flags, value);
   return layout.Run();
 }

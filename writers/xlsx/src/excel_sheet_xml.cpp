@@ -132,6 +132,12 @@ int CZqOOXMLExcelWorkSheet::CreateXmlDataSheet(int firstString) {
   };
   if (m_root == nullptr) return fail();
   char text[64];
+  if (m_fitToWidth) {  // the first of the sheet's elements
+    CZqOOXMLElement* properties = m_root->InsertChild(0, "sheetPr");
+    CZqOOXMLElement* fit = properties != nullptr ? properties->AddChild("pageSetUpPr") : nullptr;
+    if (fit == nullptr) return fail();
+    fit->SetAttribute("fitToPage", 1);
+  }
   std::vector<CZqOOXMLExcelSection*> cols;
   for (const auto& s : m_colWidths)
     if (s->GetWidthChars() != 8.38 && (s->firstCol != 0 || s->lastCol != 0)) cols.push_back(s.get());
@@ -183,6 +189,11 @@ int CZqOOXMLExcelWorkSheet::CreateXmlDataSheet(int firstString) {
   CZqOOXMLElement* setup = m_root->AddChild("pageSetup");
   if (setup == nullptr) return fail();
   setup->SetAttribute("paperSize", m_paperSize);
+  // One page wide; as many pages high as the rows (in points) take.
+  if (m_fitToWidth) {
+    setup->SetAttribute("fitToWidth", 1);
+    setup->SetAttribute("fitToHeight", 0);
+  }
   setup->SetAttribute("orientation", m_orientation == 2 ? "landscape" : "portrait");
   if (m_hasPictures) {
     CZqOOXMLElement* drawing = m_root->AddChild("drawing");

@@ -142,8 +142,12 @@ int CZqOOXMLExcelDrawing::CreateXmlDataDrawing(CZqOOXMLExcelWorkSheet* sheet, co
       CZqOOXMLElement* nv = pic->AddChild("xdr:nvPicPr");
       CZqOOXMLElement* cNvPr = nv->AddChild("xdr:cNvPr");
       cNvPr->SetAttribute("id", j);
-      cNvPr->SetAttribute("name", (kName + std::to_string(j)).c_str());
-      cNvPr->SetAttribute("descr", image->GetImagePath());
+      // The description (a picture's alternative text) is its own name:
+      // the path of its work file is private and means nothing in the
+      // user's document.
+      const std::string name = kName + std::to_string(j);
+      cNvPr->SetAttribute("name", name.c_str());
+      cNvPr->SetAttribute("descr", name.c_str());
       nv->AddChild("xdr:cNvPicPr")->AddChild("a:picLocks");
       CZqOOXMLElement* fill = pic->AddChild("xdr:blipFill");
       CZqOOXMLElement* blip = fill->AddChild("a:blip");

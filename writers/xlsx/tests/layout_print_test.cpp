@@ -14,6 +14,7 @@
 #include "rendered_lines.h"
 #include "test_support.h"
 #include "zq/zqcnvmng.h"
+#include "zqdocument/image.h"
 
 using namespace xlsxtest;
 
@@ -211,6 +212,53 @@ TEST(ExcelLayoutPrint, LinesPrintWholeInTheirRows) {
       text += words[w].text;
     }
     EXPECT_EQ(text, printed);
+  }
+}
+
+// A page whose text and photograph reach to near its right edge: lines set
+// from 124 mm to 190 mm over a left column, a photograph from 95 to
+// 183 mm. The sheet is one page wide in every reader, whatever width its
+// default font gives a column's characters: LibreOffice prints it on one
+// page with every character (at 300 and 200 dpi).
+TEST(ExcelLayoutPrint, APageThatFillsItsWidthPrintsOnOnePage) {
+  if (!zqtest::Exists("/usr/bin/soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  zqtest::TestFolder folder;
+  zqtest::WriteJpegPixels(folder.File("photo.jpg"), 80, 60, 1, std::vector<uint8_t>(80 * 60, 90));
+  const std::string left = "\xe5\xb7\xa6\xe3\x81\xae\xe6\xac\x84";  // 左の欄
+  const std::string line = "\xe5\x8f\x97\xe4\xbb\x98\xe3\x81\xae\xe6\x89\xb1\xe3\x81\x84\xe3\x82\x92";  // 受付の扱いを
+  std::vector<std::string> outs;
+  for (const int dpi : {300, 200}) {
+    auto doc = NewDocument();
+    CZqDocPage* page = NewPage(doc.get(), 2480 * dpi / 300, 3508 * dpi / 300, dpi);
+    const double mm = dpi / 25.4;
+    const int font = zqtest::AddFace(*doc, zqtest::kGothicFace, 10.5);
+    for (int k = 0; k < 3; ++k) {
+      for (const auto& [text, from] : {std::pair{left, 20.0}, std::pair{line + line, 124.0}}) {
+        auto* region = new CZqDocRegionCharacter;
+        const double top = (30 + 8 * k) * mm;
+        const double right = zqtest::AddPrintedLine(region, text, from * mm, top, 10.5, font, dpi);
+        region->SetRect(from * mm, top, right, top + 10.5 / 72 * dpi);
+        page->AddRegion(region);
+      }
+    }
+    auto* picture = new CZqDocRegionImage;
+    picture->SetRect(95 * mm, 80 * mm, 183 * mm, 140 * mm);
+    picture->SetFilePath(folder.File("photo.jpg").c_str());
+    page->AddRegion(picture);
+    _ZqCNVMNGINFO info{};
+    info.flags = kExcelLayoutMode | ZQCNVMNG_FLAG_CELL_MERGE;
+    outs.push_back(folder.File("wide" + std::to_string(dpi) + ".xlsx"));
+    ASSERT_EQ(ZqCNVMNGSaveXLSXFromZqDoc(outs.back().c_str(), doc.get(), &info, nullptr, 0), ZQCNVMNG_OK);
+    EXPECT_EQ(zqtest::CheckPackage(outs.back()), "");
+  }
+  ASSERT_EQ(zqtest::PrintWithLibreOffice(outs, folder.Path()), "");
+  for (const std::string& out : outs) {
+    SCOPED_TRACE(out);
+    const std::string pdf = out.substr(0, out.size() - 5) + ".pdf";
+    EXPECT_EQ(zqtest::GetPdfInfo(pdf).pages, 1);
+    std::string text;
+    for (const zqtest::RenderedWord& w : zqtest::RenderedWords(pdf, 1)) text += w.text;
+    EXPECT_EQ(text.size(), 3 * (left.size() + 2 * line.size())) << text;
   }
 }
 

@@ -184,6 +184,12 @@ TEST(ExcelWorkbook, PicturesLayoutModeAndPackageParts) {
                            "xl/drawings/_rels/drawing1.xml.rels", "xl/worksheets/_rels/sheet1.xml.rels",
                            "xl/worksheets/sheet2.xml"})
     EXPECT_NE(std::find(entries.begin(), entries.end(), part), entries.end()) << part;
+  // No part names the folder the pictures were taken from: a picture's
+  // description is its own name.
+  for (const std::string& part : entries)
+    EXPECT_EQ(zqtest::PackageEntry(out, part).find(folder.Path()), std::string::npos) << part;
+  const std::string drawing = zqtest::PackageEntry(out, "xl/drawings/drawing1.xml");
+  EXPECT_NE(drawing.find("name=\"図 2\" descr=\"図 2\""), std::string::npos) << drawing;
   const std::string types = zqtest::PackageEntry(out, "[Content_Types].xml");
   EXPECT_NE(types.find("Extension=\"PNG\" ContentType=\"image/png\""), std::string::npos) << types;
   EXPECT_EQ(types.find("Extension=\"png\""), std::string::npos);

@@ -57,6 +57,8 @@ class CZqOOXMLWordDocument : public CZqOOXMLWordError {
   virtual int MakeCoreFile();
   virtual int MakeContentTypesFile();
   virtual int MakePartsRelationshipsFile(const std::string& wordFolder);
+  // The pages whose shapes stand in a header part of their own.
+  int HeaderCount();
   virtual int MakeMedia(const std::string& wordFolder);
   virtual int MakeDocumentFile(const std::string& wordFolder);
   virtual int MakeParts();

@@ -331,6 +331,12 @@ class CZqOOXMLWordPage : public CZqOOXMLWordError {
   virtual CZqOOXMLWordSection* GetSection(int index);  // the caller guarantees the index
   virtual int GetSectionCount() { return static_cast<int>(m_sections.size()); }
   virtual CZqOOXMLWordSection* GetDefaultSection() { return GetSection(0); }
+  // A vertical page's pictures, tables and text boxes stand in a header
+  // part of the page's own, placed from the page's corner: anchored in
+  // vertical text, readers measure their places along the text's axes.
+  bool ShapesInHeader() {
+    return GetSection(0)->GetTextDirection() == 1 && GetImageCount() + GetTextBoxCount() + GetTableCount() > 0;
+  }
 
  private:
   template <typename Set>

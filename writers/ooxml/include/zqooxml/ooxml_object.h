@@ -20,6 +20,7 @@ inline constexpr const char* kOOXMLRelCoreProperties =
 inline constexpr const char* kOOXMLRelOfficeDocument =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
 inline constexpr const char* kOOXMLRelImage = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+inline constexpr const char* kOOXMLRelHeader = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header";
 
 class CZqOOXMLObject {
  public:

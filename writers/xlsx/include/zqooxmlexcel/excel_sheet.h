@@ -183,6 +183,11 @@ class CZqOOXMLExcelWorkSheet : public CZqOOXMLObject, public CZqOOXMLExcelError 
   // Orientation and paper size from the page size.
   virtual int SetPrintSize(int width, int height, int xres, int yres);
 
+  // The sheet prints one page wide: its column widths count characters of
+  // the reader's default font, whose width no writer can know, so a
+  // reader whose characters are wider scales the print down to the page.
+  void SetFitToPageWidth() { m_fitToWidth = true; }
+
   int GetOrientation() const { return m_orientation; }
   int GetPaperSize() const { return m_paperSize; }
   int HasPictures() const { return m_hasPictures; }
@@ -206,4 +211,5 @@ class CZqOOXMLExcelWorkSheet : public CZqOOXMLObject, public CZqOOXMLExcelError 
   std::vector<std::unique_ptr<CZqOOXMLExcelImage>> m_images;
   int m_orientation = 1;
   int m_paperSize = 8;
+  bool m_fitToWidth = false;
 };
