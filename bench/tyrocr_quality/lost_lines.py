@@ -11,7 +11,6 @@ usage: lost_lines.py PAGE_DIR DUMP_DIR
 Prints one row a page that lost a line (page, reader, the lines lost) and a
 total; exits with 1 when a line was lost.
 """
-import difflib
 import os
 import sys
 
@@ -21,14 +20,44 @@ def narrow(s):
     return "".join(chr(ord(c) - 0xFEE0) if 0xFF01 <= ord(c) <= 0xFF5E else c for c in s)
 
 
+def aligned(text, reading):
+    """Which characters of the text an edit-distance alignment with the
+    reading keeps (matched to the same character)."""
+    n, m = len(text), len(reading)
+    # cost rows and the moves: 0 match or change, 1 text char dropped, 2 reading char added
+    prev = list(range(m + 1))
+    moves = [bytearray([2] * (m + 1))]
+    for i in range(1, n + 1):
+        row = [i] + [0] * m
+        move = bytearray(m + 1)
+        move[0] = 1
+        a = text[i - 1]
+        for j in range(1, m + 1):
+            best, how = prev[j - 1] + (a != reading[j - 1]), 0
+            if prev[j] + 1 < best:
+                best, how = prev[j] + 1, 1
+            if row[j - 1] + 1 < best:
+                best, how = row[j - 1] + 1, 2
+            row[j], move[j] = best, how
+        moves.append(move)
+        prev = row
+    found = [False] * n
+    i, j = n, m
+    while i > 0 and j >= 0:
+        how = moves[i][j] if j > 0 else 1
+        if how == 0:
+            found[i - 1] = text[i - 1] == reading[j - 1]
+            i, j = i - 1, j - 1
+        elif how == 1:
+            i -= 1
+        else:
+            j -= 1
+    return found
+
+
 def lost(lines, reading):
     """The printed lines the reading lost."""
-    text = "".join(lines)
-    found = [False] * len(text)
-    matcher = difflib.SequenceMatcher(None, text, reading, autojunk=False)
-    for block in matcher.get_matching_blocks():
-        for i in range(block.a, block.a + block.size):
-            found[i] = True
+    found = aligned("".join(lines), reading)
     out, at = [], 0
     for line in lines:
         hits = found[at:at + len(line)]

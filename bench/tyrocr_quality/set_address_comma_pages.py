@@ -21,7 +21,7 @@ usage: set_address_comma_pages.py OUT_DIR SET
   "vcomma-evaluation": measured only, other sentences in faces no rule was
   chosen on: Noto Serif CJK JP and Noto Sans CJK JP set at their fixed
   pitch and proportionally (their proportional widths), Noto Sans Mono
-  CJK JP, and Droid Sans Fallback.
+  CJK JP, and Droid Sans Fallback (columns only: it has no Latin letters).
 """
 import os
 import sys
@@ -145,6 +145,8 @@ def main():
                 em = round(pt * dpi / 72)
                 font = load(path, em, index)
                 tag = f"{dpi}-{str(pt).replace('.', '')}pt"
+                if kind == "address" and not base.has_glyph(font, "a"):
+                    break  # a face without Latin letters sets no address
                 if kind == "address":
                     # Each address line after a line of prose, so that the
                     # text after the address is also followed by more text.

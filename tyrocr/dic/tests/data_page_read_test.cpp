@@ -28,7 +28,7 @@ std::string DataPage(const Scratch& s, const char* name) {
 // engine (which reads such a line again through its Latin engine) and by
 // the Japanese engine with the Latin engine for its Latin runs. (Only
 // "資料はdocs." was left of it.)
-TEST(KeptText, TheRestOfALineAfterAnAddressStays) {
+TEST(DataPage, TheRestOfALineAfterAnAddressStays) {
   Scratch s;
   const std::string bmp = DataPage(s, "address-line-300.png");
   if (bmp.empty()) GTEST_SKIP() << "ImageMagick is missing";
@@ -51,7 +51,7 @@ TEST(KeptText, TheRestOfALineAfterAnAddressStays) {
 // Four columns of a Mincho face at 200 dpi whose comma stands in the middle
 // of its cell, as a middle dot does: every comma reads as the comma, and no
 // middle dot is read where none is printed.
-TEST(KeptText, CommasInTheMiddleOfTheirCellsDownAColumnStayCommas) {
+TEST(DataPage, CommasInTheMiddleOfTheirCellsDownAColumnStayCommas) {
   Scratch s;
   const std::string bmp = DataPage(s, "vertical-commas-200.png");
   if (bmp.empty()) GTEST_SKIP() << "ImageMagick is missing";

@@ -956,12 +956,8 @@ bool HoldsLatinWord(const Run& run, int areaHeight, int dpi, bool shaped = false
 // a kana, counts for nothing, and the pieces of a number only beside a
 // letter or digit that counts: on a worn or specked Japanese page a bracket
 // read as a digit takes the kana and kanji beside it for pieces of its
-// number (） read 3: 3、水の). It needs two such letters or digits: one
-// inside Japanese text is as likely a worn kanji read as a letter or digit
-// of its shape, with the pieces of the kanji around it (書 read l or 1:
-// 報告l, 図1館).
+// number (） read 3: 3、水の).
 constexpr int kTokenCharacters = 3;
-constexpr int kLoadingLetters = 2;
 bool HoldsBrokenToken(const Run& run, int areaHeight, int dpi, bool shaped = false) {
   if (!run.word) return false;
   const int common = LineCommonHeight(run, areaHeight);
@@ -992,7 +988,7 @@ bool HoldsBrokenToken(const Run& run, int areaHeight, int dpi, bool shaped = fal
     }
     if (r == run.last) break;
   }
-  return characters >= kTokenCharacters && brokenCharacter && (!shaped || alnum >= kLoadingLetters);
+  return characters >= kTokenCharacters && brokenCharacter && (!shaped || alnum > 0);
 }
 
 // japaneseId: the form of the Japanese engine, which reads its lines
