@@ -45,19 +45,23 @@ void RecogLineStr::DecideCand(int start, int k) {
   m_nDoneBox = g + 1;
 }
 
-// A box of the group that a reading ends before but that no reading starts
-// at (its readings were dropped or never made) is read by itself, so that
-// the path goes on through it to the group's end: a path that stopped there
-// would leave the rest of the line unread. Readings still name their last
-// box here (before SetNextBox).
+// A box of the group that readings end before but that no reading starts
+// at (its readings were dropped or never made), and that no reading spans,
+// is read by itself, so that the path goes on through it to the group's
+// end: every path stops there and would leave the rest of the line unread.
+// (A box that a reading spans is the path's to go round.) Readings still
+// name their last box here (before SetNextBox).
 void RecogLineStr::ReadUnreadBoxes(int start, int k, int g) {
   const int current = m_nCurBox;
   for (int b = k + 1; b <= g; ++b) {
     if (start + b >= m_nRecordCapacity || m_RecordTable[start + b] != nullptr || m_BaseBox[b] == nullptr) continue;
-    bool reached = false;
-    for (int p = start + k; p < start + b && !reached; ++p)
-      for (const Rec* x = m_RecordTable[p]; x != nullptr && !reached; x = Alt(x)) reached = NextIndex(x) + 1 == b;
-    if (!reached) continue;
+    bool reached = false, spanned = false;
+    for (int p = start + k; p < start + b; ++p)
+      for (const Rec* x = m_RecordTable[p]; x != nullptr; x = Alt(x)) {
+        reached = reached || NextIndex(x) + 1 == b;
+        spanned = spanned || NextIndex(x) >= b;
+      }
+    if (!reached || spanned) continue;
     m_nCurBox = b;
     Rec* r = NewCandAt(b, b, false, false, 0, 0);
     try {
