@@ -26,6 +26,7 @@ void RecogLineStr::DecideCand(int start, int k) {
   const int first = start + k;
   int end = start + g + 1;
   if (first >= m_nRecordCapacity || end >= m_nRecordCapacity) Jump(518, u"RecogLineStr::DecideCand-2");
+  ReadUnreadBoxes(start, k, g);
   SetNextBox(first, start, end);
   RunLineRules(first, end);
   for (int i = first; i < end; ++i)
@@ -42,6 +43,38 @@ void RecogLineStr::DecideCand(int start, int k) {
   if (!m_bHorizontal) ReviseVerPath(path);
   m_RecordTable[first]->SetState(5);
   m_nDoneBox = g + 1;
+}
+
+// A box of the group that readings end before but that no reading starts
+// at (its readings were dropped or never made), and that no reading spans,
+// is read by itself, so that the path goes on through it to the group's
+// end: every path stops there and would leave the rest of the line unread.
+// (A box that a reading spans is the path's to go round.) Readings still
+// name their last box here (before SetNextBox).
+void RecogLineStr::ReadUnreadBoxes(int start, int k, int g) {
+  const int current = m_nCurBox;
+  for (int b = k + 1; b <= g; ++b) {
+    if (start + b >= m_nRecordCapacity || m_RecordTable[start + b] != nullptr || m_BaseBox[b] == nullptr) continue;
+    bool reached = false, spanned = false;
+    for (int p = start + k; p < start + b; ++p)
+      for (const Rec* x = m_RecordTable[p]; x != nullptr; x = Alt(x)) {
+        reached = reached || NextIndex(x) + 1 == b;
+        spanned = spanned || NextIndex(x) >= b;
+      }
+    if (!reached || spanned) continue;
+    m_nCurBox = b;
+    Rec* r = NewCandAt(b, b, false, false, 0, 0);
+    try {
+      RecogNow(r);
+    } catch (...) {
+      DeleteChain(r);
+      throw;
+    }
+    SetAlt(r, nullptr);
+    r->SetState(4);
+    m_RecordTable[start + b] = r;
+  }
+  m_nCurBox = current;
 }
 
 // A search stopped by its step or time limit leaves the path short (or

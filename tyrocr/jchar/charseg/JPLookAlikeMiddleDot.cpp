@@ -51,9 +51,35 @@ char16_t RecogLineStrJP::MiddleDotByPlace(const LookAlikeStep& s) const {
   // less.
   // (the dictionaries hold the dot as U+00B7; the result writes it as the
   // katakana middle dot where it stands among Japanese text)
+  // A comma may stand there too (a Mincho face sets it in the middle of its
+  // cell down a column): a stroke that falls from its upper left to its
+  // lower right, however densely a low resolution fills its box.
   const MarkShape shape = ShapeOfMark(c);
-  if (shape == MarkShape::kRing || (shape == MarkShape::kHook && !HalfInked(c))) return 0;
+  if (shape == MarkShape::kRing || (shape == MarkShape::kHook && (!HalfInked(c) || SlantsAsComma(c)))) return 0;
   return u'·';
+}
+
+// Whether the record's ink lies along the falling diagonal of its box: at
+// least twice as much of it, and four pixels more, in the upper left and
+// lower right quarters as in the other two (a round dot holds about as
+// much in each; the comma's stroke falls from its head to its tail).
+bool RecogLineStrJP::SlantsAsComma(const Rec* c) const {
+  const tagTYR_IMAGE* im = m_pImage;
+  if (im == nullptr || im->bits == nullptr) return false;
+  const int l = std::max(c->Left(), 0), t = std::max(c->Top(), 0);
+  const int r = std::min(c->Right(), im->width), b = std::min(c->Bottom(), im->height);
+  const int w = r - l, h = b - t;
+  int falling = 0, rising = 0;
+  for (int y = t; y < b; ++y)
+    for (int x = l; x < r; ++x) {
+      if (!mono::GetPixel(*im, x, y)) continue;
+      // (doubled offsets from the middle: the middle row or column of an
+      // odd box counts for neither)
+      const int dx = 2 * (x - l) + 1 - w, dy = 2 * (y - t) + 1 - h;
+      if (dx * dy > 0) ++falling;
+      else if (dx * dy < 0) ++rising;
+    }
+  return falling >= 2 * rising && falling >= rising + 4;
 }
 
 // Whether at least half of the pixels of the record's box are ink.

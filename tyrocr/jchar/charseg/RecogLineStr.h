@@ -242,6 +242,7 @@ class DLL_EXPORT RecogLineStr : public TYRObject {
   int BoxGap(int next, int prev) const;
   void GroupOf(int k, int* g0, int* g1) const;
   Rec* NewCandAt(int d, int m, bool withPunct, bool withFull, int small, int setApart);
+  void ReadUnreadBoxes(int start, int k, int g);
   void RecogNow(Rec* r) { m_bHorizontal ? RecogNowHor(r) : RecogNowVer(r); }
   void DeleteChain(Rec* head);
   void ForgetEndRec(const Rec* r);

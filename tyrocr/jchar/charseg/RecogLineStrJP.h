@@ -131,6 +131,7 @@ class DLL_EXPORT RecogLineStrJP : public RecogLineStr {
   enum class MarkShape { kUnknown, kRing, kDot, kHook };
   MarkShape ShapeOfMark(const Rec* c) const;
   bool HalfInked(const Rec* c) const;
+  bool SlantsAsComma(const Rec* c) const;
   // The middle dot by its size, shape and place in its cell, across the
   // line or down a column (0 when none).
   char16_t MiddleDotByPlace(const LookAlikeStep& s) const;

@@ -664,9 +664,11 @@ TEST_F(JPSizeTest, OnlyADigitsOnlyCoreSkipsTheRevision) {
 namespace {
 TEST_F(JPSizeTest, FullStopAndCommaDownAVerticalLineByTheirShapeWhereverTheFaceSetsThem) {
   // The mark (index 1) of a column of 40 x 40 characters, 12 x 12, drawn on
-  // the page: a ring, a hook, or a dense dot; set high and right, low and
-  // left, or in the middle of its cell (from 50 to 90).
-  enum Shape { kRing, kHook, kDot };
+  // the page: a ring, a hook, a dense dot, or a thick stroke falling from
+  // the upper left (half its box in ink: a comma at a low resolution); set
+  // high and right, low and left, or in the middle of its cell (from 50 to
+  // 90).
+  enum Shape { kRing, kHook, kDot, kStroke };
   struct Case {
     const char* what;
     Shape shape;
@@ -678,6 +680,8 @@ TEST_F(JPSizeTest, FullStopAndCommaDownAVerticalLineByTheirShapeWhereverTheFaceS
       {"a hook low and left", kHook, 2, 76, u'ゝ', u'、'},
       {"a hook in the middle read as a full stop's look-alike", kHook, 14, 64, u'ら', u'、'},
       {"a dense dot in the middle (a middle dot)", kDot, 14, 64, u'·', u'·'},
+      {"a dense dot in the middle read as a kana", kDot, 14, 64, u'ゝ', u'·'},
+      {"a falling stroke in the middle half in ink (a comma)", kStroke, 14, 64, u'ゝ', u'、'},
       {"a ring beside the column (ruby)", kRing, 44, 64, u'ο', u'ο'},
   };
   for (const Case& c : cases) {
@@ -686,8 +690,9 @@ TEST_F(JPSizeTest, FullStopAndCommaDownAVerticalLineByTheirShapeWhereverTheFaceS
       for (int x = 0; x < 12; ++x) {
         const int dx = 2 * x - 11, dy = 2 * y - 11, rr = dx * dx + dy * dy;
         const bool ink = c.shape == kRing ? rr >= 64 && rr <= 144
-                         : c.shape == kHook ? std::abs(dx - dy) <= 3 && dx > -9
-                                            : rr <= 100 || (std::abs(dx) <= 9 && std::abs(dy) <= 9);
+                         : c.shape == kHook   ? std::abs(dx - dy) <= 3 && dx > -9
+                         : c.shape == kStroke ? std::abs(dx - dy) <= 7
+                                              : rr <= 100 || (std::abs(dx) <= 9 && std::abs(dy) <= 9);
         if (ink) page.Set(c.left + x, c.top + y);
       }
     JPRecogniser rs;

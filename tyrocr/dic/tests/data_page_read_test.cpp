@@ -1,0 +1,70 @@
+// Pages of the tests' data read end to end with the shipped dictionaries:
+// a Japanese line with an address and a file name and Japanese text after
+// them (300 dpi), and four columns of a Mincho face at 200 dpi whose comma
+// stands in the middle of its cell. Converted to BMP by ImageMagick; skips
+// when it is missing.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "dic/tests/page_read_helpers.h"
+
+namespace {
+using namespace renderedpage;
+
+// A page of the tests' data converted to a 1-bit BMP in the scratch folder
+// (empty when ImageMagick is missing).
+std::string DataPage(const Scratch& s, const char* name) {
+  const std::string bmp = s.dir + "/page.bmp";
+  const std::string src = std::string(std::getenv("TYR_SOURCE_DIR")) + "/tyrocr/dic/tests/data/" + name;
+  return !s.dir.empty() && RunTool({"convert", src, "-monochrome", "BMP3:" + bmp}) ? bmp : "";
+}
+
+// A Japanese line at 300 dpi with an address and a file name in it, and
+// Japanese text after the address: the line is read whole, by the Japanese
+// engine (which reads such a line again through its Latin engine) and by
+// the Japanese engine with the Latin engine for its Latin runs. (Only
+// "資料はdocs." was left of it.)
+TEST(DataPage, TheRestOfALineAfterAnAddressStays) {
+  Scratch s;
+  const std::string bmp = DataPage(s, "address-line-300.png");
+  if (bmp.empty()) GTEST_SKIP() << "ImageMagick is missing";
+  const std::u16string line = u"資料はdocs.example.co.jpのreport.pdfです。";
+  setenv("TYR_DICT_DIR", (std::string(std::getenv("TYR_BINARY_DIR")) + "/lib").c_str(), 1);
+  for (int id : {int{TYR_LANG_JAPANESE}, TYR_LANG_JAPANESE | 0x100}) {
+    SCOPED_TRACE(id);
+    FlatReading r;
+    std::thread([&] { r = ReadThroughFlat(bmp, nullptr, 0, id); }).join();
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    std::u16string got;
+    for (char16_t c : r.text)
+      if (c != u' ' && c != u'\n') got += c;
+    std::printf("address line (%#x): %s\n", id, Utf8(got).c_str());
+    EXPECT_NE(got.find(u"report.pdf"), std::u16string::npos) << Utf8(got);
+    EXPECT_LE(EditDistance(line, got), 2) << Utf8(got);
+  }
+}
+
+// Four columns of a Mincho face at 200 dpi whose comma stands in the middle
+// of its cell, as a middle dot does: every comma reads as the comma, and no
+// middle dot is read where none is printed.
+TEST(DataPage, CommasInTheMiddleOfTheirCellsDownAColumnStayCommas) {
+  Scratch s;
+  const std::string bmp = DataPage(s, "vertical-commas-200.png");
+  if (bmp.empty()) GTEST_SKIP() << "ImageMagick is missing";
+  const std::u16string text =
+      u"春の朝、駅前の小さな書店では店主が新しい本を棚に並べていた。今年は雨が少なく、川沿いの桜は例年より三日早く"
+      u"咲いたという。会議は午後二時に始まり、第一議題として予算案の見直しが行われた。参加者は十二名で、そのうち五名"
+      u"が東京支社から出席した。";
+  const std::u16string got = ReadPageText(bmp);
+  std::printf("vertical commas: %s\n", Utf8(got).c_str());
+  for (const char16_t* around : {u"朝、駅", u"なく、川", u"まり、第", u"名で、そ"})
+    EXPECT_NE(got.find(around), std::u16string::npos) << Utf8(around) << " in " << Utf8(got);
+  EXPECT_EQ(got.find_first_of(u"・·"), std::u16string::npos) << Utf8(got);
+  EXPECT_LE(EditDistance(text, got), 6) << Utf8(got);
+}
+
+}  // namespace
