@@ -151,15 +151,11 @@ void FollowAxis(const Axis& a, const Limits& k, std::vector<uint32_t>& out) {
       return;
     // (a shorter one is told by its course: longer than a character of
     // body type, straight and unbroken, at a slant no stroke of type keeps
-    // so far, over paper for most of its length, and through ink: it
-    // crosses a stroke and runs on to another; the worn strokes of
+    // so far, over paper for most of its length, and through a stroke,
+    // out of which it stretches the character's box; the worn strokes of
     // neighbouring characters that line up break between them)
     if (length < k.length) {
-      const int v0 = static_cast<int>(std::lround(t.runs.front().second.Centre()));
-      const int v1 = static_cast<int>(std::lround(t.cLast));
-      auto inkBeside = [&](int u, int v) { return a.Black(u, v) || a.Black(u, v - 1) || a.Black(u, v + 1); };
-      const int joins = t.crossings + inkBeside(t.u0 - 1, v0) + inkBeside(t.uLast + 1, v1);
-      if (runs * 10 < length * 6 || t.crossings < 1 || joins < 2 || t.breaks - t.miss > k.one) return;
+      if (runs * 10 < length * 6 || t.crossings < 1 || t.breaks - t.miss > k.one) return;
       double su = 0, sv = 0, suu = 0, suv = 0;
       for (const auto& [u, r] : t.runs) {
         const double du = u - t.u0, c = r.Centre();
@@ -169,8 +165,9 @@ void FollowAxis(const Axis& a, const Limits& k, std::vector<uint32_t>& out) {
       if (den <= 0) return;
       const double b = (runs * suv - su * sv) / den, c0 = (sv - b * su) / runs;
       if (std::abs(b) * 1000 < 50.0) return;  // 3 degrees
-      for (const auto& [u, r] : t.runs)
-        if (std::abs(r.Centre() - (c0 + b * (u - t.u0))) > k.one) return;
+      int off = 0;  // (a run or two where it meets a stroke may stray)
+      for (const auto& [u, r] : t.runs) off += std::abs(r.Centre() - (c0 + b * (u - t.u0))) > k.one;
+      if (off * 10 > runs) return;
     }
     for (const auto& [u, r] : t.runs)
       for (int v = r.v0; v <= r.v1; ++v) out.push_back(a.Index(u, v));
