@@ -2,8 +2,8 @@
 // glass, a hair on the sheet) running across the page at an angle to its
 // rows and columns, through the characters it meets; from 2 cm on its
 // length tells it, a shorter one (from 5 mm along) is told by its course:
-// at a slant of 3 degrees or more, over paper for most of its length and
-// joining ink, from one character to another. Left in,
+// straight and unbroken, at a slant of 3 degrees or more, over paper for
+// most of its length and through a stroke. Left in,
 // it joins the characters of the lines it crosses into one component, which
 // the layout takes for a rule or a figure and the line cut-out for one
 // character, so whole lines are lost or split. Rules, frames and underlines
