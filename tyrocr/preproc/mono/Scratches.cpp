@@ -106,6 +106,7 @@ struct Track {
   size_t from = 0;                            // the first run of the slope's stretch
   int cover = 0;                              // the u since the last thin run, inside ink
   int miss = 0;                               // the u since the last thin run, over white
+  int breaks = 0;                             // the u over white without a thin run, in all
   int clean = 0, cleanest = 0;                // thin runs in a row (one u may lack)
   int crossings = 0;                          // strokes it ran through
   int width = 0;                              // its runs' widths across, summed
@@ -120,7 +121,8 @@ struct Track {
 struct Limits {
   int one;         // a run this wide across, or less, is a pixel across
   int thin;        // a run this wide across, or less, is thin
-  int length;      // a scratch's least extent along
+  int shortest;    // a scratch's least extent along
+  int length;      // the extent along from which its course is not asked
   int clean;       // its least stretch of thin runs without a break
   int miss;        // the longest break it may have over white
   int cover;       // the widest ink it may run through
@@ -135,7 +137,7 @@ void FollowAxis(const Axis& a, const Limits& k, std::vector<uint32_t>& out) {
   std::vector<char> claimed;
   auto finish = [&](const Track& t) {
     const int length = t.uLast - t.u0;
-    if (length < k.length) return;
+    if (length < k.shortest) return;
     // (a scratch is a pixel across, its runs across the axis a pixel or two
     // as it slants, where the thin strokes of type are two pixels or more;
     // it shows between the strokes it crosses along most of its length, or
@@ -147,6 +149,26 @@ void FollowAxis(const Axis& a, const Limits& k, std::vector<uint32_t>& out) {
     if (t.width > runs * k.one * 1.6 * std::sqrt(1 + slope * slope) ||
         (t.cleanest < k.clean && runs * 10 < length * 6) || (!slanted && t.crossings < 4))
       return;
+    // (a shorter one is told by its course: longer than a character of
+    // body type, straight and unbroken, at a slant no stroke of type keeps
+    // so far, over paper for most of its length, and through a stroke,
+    // out of which it stretches the character's box; the worn strokes of
+    // neighbouring characters that line up break between them)
+    if (length < k.length) {
+      if (runs * 10 < length * 6 || t.crossings < 1 || t.breaks - t.miss > k.one) return;
+      double su = 0, sv = 0, suu = 0, suv = 0;
+      for (const auto& [u, r] : t.runs) {
+        const double du = u - t.u0, c = r.Centre();
+        su += du, sv += c, suu += du * du, suv += du * c;
+      }
+      const double den = runs * suu - su * su;
+      if (den <= 0) return;
+      const double b = (runs * suv - su * sv) / den, c0 = (sv - b * su) / runs;
+      if (std::abs(b) * 1000 < 50.0) return;  // 3 degrees
+      int off = 0;  // (a run or two where it meets a stroke may stray)
+      for (const auto& [u, r] : t.runs) off += std::abs(r.Centre() - (c0 + b * (u - t.u0))) > k.one;
+      if (off * 10 > runs) return;
+    }
     for (const auto& [u, r] : t.runs)
       for (int v = r.v0; v <= r.v1; ++v) out.push_back(a.Index(u, v));
   };
@@ -195,7 +217,7 @@ void FollowAxis(const Axis& a, const Limits& k, std::vector<uint32_t>& out) {
       }
       const int v = static_cast<int>(std::lround(p));
       if (a.Black(u, v) || a.Black(u, v - 1) || a.Black(u, v + 1)) ++t.cover;
-      else ++t.miss;
+      else ++t.miss, ++t.breaks;
       if (t.cover > k.cover || t.miss > k.miss) {
         finish(t);
         open[i] = std::move(open.back());
@@ -225,8 +247,8 @@ std::vector<uint32_t> FindScratches(const tagTYR_IMAGE& image, int dpi) {
   std::vector<uint32_t> out;
   if (image.bits == nullptr || image.width <= 0 || image.height <= 0 || dpi <= 0) return out;
   const int one = std::max(1, (dpi + 150) / 300);
-  const Limits k{one, 2 * one, Mm100(dpi, 2000), Mm100(dpi, 1000), std::max(2, Mm100(dpi, 50)),
-                 Mm100(dpi, 500),           Mm100(dpi, 1000), 3,    Mm100(dpi, 100)};
+  const Limits k{one, 2 * one, Mm100(dpi, 500), Mm100(dpi, 2000), Mm100(dpi, 1000), std::max(2, Mm100(dpi, 50)),
+                 Mm100(dpi, 500), Mm100(dpi, 1000), 3, Mm100(dpi, 100)};
   FollowAxis(Axis{image, true}, k, out);
   FollowAxis(Axis{image, false}, k, out);
   std::sort(out.begin(), out.end());

@@ -1,6 +1,9 @@
 // Thin scratches across a page: a line of a pixel or two (a scratch on the
-// glass, a hair on the sheet) running at least 3 cm across the page at an
-// angle to its rows and columns, through the characters it meets. Left in,
+// glass, a hair on the sheet) running across the page at an angle to its
+// rows and columns, through the characters it meets; from 2 cm on its
+// length tells it, a shorter one (from 5 mm along) is told by its course:
+// straight and unbroken, at a slant of 3 degrees or more, over paper for
+// most of its length and through a stroke. Left in,
 // it joins the characters of the lines it crosses into one component, which
 // the layout takes for a rule or a figure and the line cut-out for one
 // character, so whole lines are lost or split. Rules, frames and underlines

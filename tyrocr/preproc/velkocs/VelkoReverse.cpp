@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "velko/core/IMem.h"
 #include "velko/debug/ITYRDebug.h"
@@ -32,6 +33,23 @@ struct BitCounts {
   }
 };
 constexpr BitCounts kBits;
+
+// Whether a column or row of the clipped box [l, r) x [t, b) is white
+// across the whole box with ink on both sides of it.
+bool WhiteLineBetweenInk(const tagTYR_IMAGE* im, int l, int t, int r, int b) {
+  std::vector<char> column(static_cast<size_t>(r - l), 0), row(static_cast<size_t>(b - t), 0);
+  for (int y = t; y < b; ++y) {
+    const unsigned char* bits = im->bits + static_cast<size_t>(y) * im->bytesPerRow;
+    for (int x = l; x < r; ++x)
+      if ((bits[x >> 3] >> (7 - (x & 7))) & 1) column[x - l] = row[y - t] = 1;
+  }
+  auto gap = [](const std::vector<char>& inked) {
+    const auto first = std::find(inked.begin(), inked.end(), 1);
+    const auto last = std::find(inked.rbegin(), inked.rend(), 1).base();
+    return first < last && std::find(first, last, 0) != last;
+  };
+  return gap(column) || gap(row);
+}
 }  // namespace
 
 bool JudgeReverse0(const tagTYR_IMAGE* image, const OCRBOX* box) {
@@ -40,7 +58,8 @@ bool JudgeReverse0(const tagTYR_IMAGE* image, const OCRBOX* box) {
     log->FLog("JudgeReverse(%d,%d-%d,%d)\n", box->Left(), box->Top(), box->Right(), box->Bottom());
   int l, t, r, b;
   long long black = 0, white = 0;
-  if (Clip(image, box->Left(), box->Top(), box->Right(), box->Bottom(), &l, &t, &r, &b)) {
+  const bool inside = Clip(image, box->Left(), box->Top(), box->Right(), box->Bottom(), &l, &t, &r, &b);
+  if (inside) {
     for (int y = t; y < b; ++y) {
       const unsigned char* row = image->bits + static_cast<size_t>(y) * image->bytesPerRow;
       // Every masked pixel is black or white: white is the rest.
@@ -53,7 +72,11 @@ bool JudgeReverse0(const tagTYR_IMAGE* image, const OCRBOX* box) {
     }
   }
   if (ITYRDebug* log = TYRLoggerAbove(3)) log->FLog("JudgeReverse : Result(%lld,%lld)\n", black, white);
-  return static_cast<double>(black) >= 1.25 * static_cast<double>(white);
+  if (static_cast<double>(black) < 1.25 * static_cast<double>(white)) return false;
+  // (white letters lie in a black ground; black glyphs of a heavy face,
+  // dark as they are, stand apart: a white column or row runs across the
+  // box between them)
+  return !inside || !WhiteLineBetweenInk(image, l, t, r, b);
 }
 
 void ReverseBoxImage(tagTYR_IMAGE* image, const OCRBOX* box) {

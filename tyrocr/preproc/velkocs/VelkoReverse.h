@@ -10,7 +10,9 @@
 class IMem;
 
 // Whether the text of a checked box of kind 1 is light on dark (black
-// pixels at least 1.25 times the white ones); any other box is not judged.
+// pixels at least 1.25 times the white ones, and no white column or row
+// across the box between its ink, as between the glyphs of a heavy face);
+// any other box is not judged.
 DLL_EXPORT bool JudgeReverse0(const tagTYR_IMAGE* image, const OCRBOX* box);
 // Inverts the box's pixels (clipped to the image).
 DLL_EXPORT void ReverseBoxImage(tagTYR_IMAGE* image, const OCRBOX* box);

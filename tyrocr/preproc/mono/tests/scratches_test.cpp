@@ -1,12 +1,15 @@
-// Thin scratches across a page of characters are cleared where they are
-// thin, the characters they cross keep their strokes, and lines that run
-// along the page (a rule, an underline), lines two pixels across (the
-// strokes of type) and short ones stay. At 300 dpi: hollow characters 40
-// pixels square with 4-pixel strokes, four lines of twenty.
+// Thin scratches across a page of characters, long or short, are cleared
+// where they are thin, the characters they cross keep their strokes, and
+// lines that run along the page (a rule, an underline), lines two pixels
+// across (the strokes of type), thin lines that join no ink, short level
+// ones and ones no longer than a character stay. At 300 dpi: hollow
+// characters 40 pixels square with 4-pixel strokes, four lines of twenty.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "mono_fixture.h"
 #include "preproc/mono/Scratches.h"
@@ -25,10 +28,12 @@ bool Wall(int x, int y) {
   return false;
 }
 
-// A straight line from (x0, y0) to (x1, y1), `thick` pixels across.
-void Line(TestImage& im, int x0, int y0, int x1, int y1, int thick) {
+// A straight line from (x0, y0) to (x1, y1), `thick` pixels across, with
+// `gap` of its steps left out from step `from` on.
+void Line(TestImage& im, int x0, int y0, int x1, int y1, int thick, int from = 0, int gap = 0) {
   const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
   for (int i = 0; i <= n; ++i) {
+    if (i >= from && i < from + gap) continue;
     const int x = x0 + static_cast<int>(std::lround(double(x1 - x0) * i / n));
     const int y = y0 + static_cast<int>(std::lround(double(y1 - y0) * i / n));
     for (int d = 0; d < thick; ++d) {
@@ -39,32 +44,69 @@ void Line(TestImage& im, int x0, int y0, int x1, int y1, int thick) {
 }
 
 TEST(Scratches, AThinScratchAcrossThePageGoesAndTheCharactersStay) {
+  // probe: a pixel of the line on the paper, or none (-1) to count the
+  // line's pixels two or more pixels off the characters instead, all of
+  // which go or all stay.
   struct Case {
     const char* what;
     int x0, y0, x1, y1, thick;
-    int probeX, probeY;  // a pixel of the line on the paper
+    int probeX, probeY;
     bool cleared;
+    int from = 0, gap = 0;
   } cases[] = {
       {"a scratch across the lines", 0, 90, 999, 400, 1, 500, 245, true},
       {"a steep scratch down the page", 300, 0, 420, 559, 1, 330, 140, true},
       {"a line through a line of characters", 0, 80, 999, 80, 1, 65, 80, true},
       {"a rule under a line of characters", 0, 110, 999, 110, 1, 500, 110, false},
       {"a stroke two pixels across", 0, 90, 999, 400, 2, 500, 245, false},
-      {"a short scratch (1.5 cm)", 100, 40, 277, 100, 1, 110, 43, false},
+      // Shorter ones go where they run from character to character at a
+      // slant: across a line (1.5 cm, 1 cm at 30 degrees, 1 cm at 60),
+      // and from one line to the next (9 mm, steep).
+      {"a 1.5 cm scratch across a line", 100, 40, 277, 100, 1, -1, -1, true},
+      {"a 1 cm scratch at 30 degrees", 400, 50, 502, 109, 1, -1, -1, true},
+      {"a 1 cm scratch at 60 degrees", 600, 30, 659, 132, 1, -1, -1, true},
+      {"a 9 mm scratch from line to line", 210, 90, 240, 190, 1, -1, -1, true},
+      // A thin line that joins nothing, one too level for a scratch, and
+      // one no longer than a character stay.
+      {"a 1 cm slanted line in the margin", 100, 500, 200, 550, 1, 150, 525, false},
+      {"a nearly level 1 cm line through a line", 300, 78, 418, 81, 1, -1, -1, false},
+      {"a 4 mm slanted line over a character", 405, 55, 447, 80, 1, -1, -1, false},
+      // Worn strokes of neighbouring characters that line up break
+      // between the characters, where a scratch runs on.
+      {"a 1 cm slanted line broken between characters", 400, 50, 502, 109, 1, -1, -1, false, 45, 4},
   };
+  // (the pixels two or more pixels off the characters)
+  std::vector<char> wall(kWidth * kHeight), off(kWidth * kHeight, 1);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if ((wall[y * kWidth + x] = Wall(x, y)))
+        for (int dy = -2; dy <= 2; ++dy)
+          for (int dx = -2; dx <= 2; ++dx)
+            if (x + dx >= 0 && x + dx < kWidth && y + dy >= 0 && y + dy < kHeight) off[(y + dy) * kWidth + x + dx] = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestImage im(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x)
-        if (Wall(x, y)) im.Set(x, y);
-    Line(im, c.x0, c.y0, c.x1, c.y1, c.thick);
-    ASSERT_TRUE(im.Get(c.probeX, c.probeY));
+        if (wall[y * kWidth + x]) im.Set(x, y);
+    Line(im, c.x0, c.y0, c.x1, c.y1, c.thick, c.from, c.gap);
+    std::vector<std::pair<int, int>> line;  // the line's pixels off the characters
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (im.Get(x, y) && off[y * kWidth + x]) line.emplace_back(x, y);
+    ASSERT_FALSE(line.empty());
+    if (c.probeX >= 0) ASSERT_TRUE(im.Get(c.probeX, c.probeY));
     ClearPixels(*im.get(), FindScratches(*im.get(), 300));
-    EXPECT_EQ(!im.Get(c.probeX, c.probeY), c.cleared);
+    if (c.probeX >= 0) {
+      EXPECT_EQ(!im.Get(c.probeX, c.probeY), c.cleared);
+    } else {
+      int gone = 0;
+      for (const auto& [x, y] : line) gone += !im.Get(x, y);
+      EXPECT_EQ(gone, c.cleared ? static_cast<int>(line.size()) : 0);
+    }
     int lost = 0;
     for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) lost += Wall(x, y) && !im.Get(x, y);
+      for (int x = 0; x < kWidth; ++x) lost += wall[y * kWidth + x] && !im.Get(x, y);
     EXPECT_EQ(lost, 0);
   }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -280,6 +281,54 @@ TEST_F(Converters, ReverseJudgementBoundaryAndNoiseFilter) {
   EXPECT_FALSE(Black(im, 20, 10));
   EXPECT_TRUE(Black(im, 3, 3));
   EXPECT_FALSE(Black(im, 0, 0));
+}
+
+// Dark boxes of 60 x 40 pixels, two thirds black or more: white letters
+// in a black band are light on dark; the glyphs of a heavy face are not,
+// though as dark, where a white column or row runs between them across the
+// box (a heading read inverted gave the letters' counters for text). White
+// margins at the box's edges are no such gap.
+TEST_F(Converters, HeavyGlyphsSideBySideAreNotLightOnDark) {
+  struct Case {
+    const char* what;
+    bool glyphs;     // two heavy glyphs side by side, else a band with letters
+    bool down;       // the glyphs one over the other
+    int margin;      // white rows at the box's bottom edge
+    bool reversed;
+  } cases[] = {
+      {"white letters in a black band", false, false, 0, true},
+      {"white letters in a black band, a white margin under it", false, false, 6, true},
+      {"two heavy glyphs side by side", true, false, 0, false},
+      {"two heavy glyphs one over the other", true, true, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    constexpr int kW = 60, kH = 40, kStride = 8;
+    std::vector<unsigned char> bits(kStride * kH, 0);
+    tagTYR_IMAGE im;
+    im.bits = bits.data();
+    im.width = kW;
+    im.height = kH;
+    im.bytesPerRow = kStride;
+    auto set = [&](int x, int y) { bits[y * kStride + x / 8] |= 0x80 >> (x % 8); };
+    for (int y = 0; y < kH - c.margin; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const int along = c.down ? y * kW / kH : x, across = c.down ? x * kH / kW : y;
+        bool black;
+        if (c.glyphs)  // 日-like: solid blocks with two small counters, a gap of 4 between
+          black = (along < 28 || along >= 32) && !((along % 32 >= 10 && along % 32 < 18) &&
+                                                     ((across >= 8 && across < 16) || (across >= 24 && across < 32)));
+        else  // letters: strokes of 3 pixels, white, in the black
+          black = !((across >= 8 && across < 32) && (x % 12 == 4 || x % 12 == 5 || x % 12 == 6)) &&
+                  !(across >= 18 && across < 21 && x % 12 >= 4 && x % 12 < 11);
+        if (black) set(x, y);
+      }
+    const TYR::ITYRRect r(0, 0, kW, kH);
+    OCRBOX box(&r);
+    box.kind = 1;
+    box.check = true;
+    EXPECT_EQ(JudgeReverse0(&im, &box), c.reversed);
+  }
 }
 
 TEST_F(Converters, ScannedColourPageKeepsItsText) {
