@@ -39,12 +39,15 @@ constexpr int kLeastType = 15;
 // has paper on two sides at least. A line that reads as no character at all
 // (kNothingMean on average, beyond the poorest reading of worn type) with
 // such a square on one side is a shape of the photograph's pale part (a
-// blotch in its sky), where its dark part stands near.
+// blotch in its sky) where the photograph's grain stands around it too:
+// ink within kGrainReach of it (millimetres), where paper around type on
+// its own is white.
 constexpr int kPictureReach = 30;
 constexpr int kPictureWindow = 10;
 constexpr int kPictureInk = 330;
 constexpr int kPictureSides = 3;
 constexpr int kNothingMean = 1500;
+constexpr int kGrainReach = 3;
 
 // The median height of the records of the line from first on (0 for under
 // three of them).
@@ -96,13 +99,20 @@ void DarkAround(IPageInk& page, const LineBox& b, int dark[4]) {
   }
 }
 
+// Whether there is ink on the strips kGrainReach wide along the line's sides.
+bool GrainAround(IPageInk& page, const LineBox& b) {
+  const int g = kGrainReach * std::max(1, page.Dpi()) * 10 / 254;
+  return page.InkIn(b.left, b.top - g, b.right, b.top) > 0 || page.InkIn(b.left, b.bottom, b.right, b.bottom + g) > 0 ||
+         page.InkIn(b.left - g, b.top, b.left, b.bottom) > 0 || page.InkIn(b.right, b.top, b.right + g, b.bottom) > 0;
+}
+
 // Whether the line lies on a photograph, read with the mean distance mean.
 bool OnPicture(IPageInk& page, const LineBox& b, int mean) {
   int dark[4];
   DarkAround(page, b, dark);
   int sides = 0;
   for (int d : dark) sides += d < 0 || d >= kPictureInk ? 1 : 0;
-  return sides >= kPictureSides || (mean >= kNothingMean && sides > 0);
+  return sides >= kPictureSides || (mean >= kNothingMean && sides > 0 && GrainAround(page, b));
 }
 
 // Whether a short line read as nothing is no type: too small for type (its

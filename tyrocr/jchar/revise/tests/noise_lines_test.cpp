@@ -62,12 +62,13 @@ struct InkPage : IPageInk {
 // A short line that reads as nothing stays where it is type on paper,
 // whatever lies near it (a caption 1.5 mm under a photograph, a line beside
 // one, a heading under a black banner, a mark beside a block pattern, a page
-// number read as no character at all), and goes where it is none: on a
-// photograph, a blotch read as no character at all with a photograph's dark
-// part beside it (in its sky), too small for type, the tops of the next
-// line's characters that the cut-out parted from them, or read again without
-// the page. The short line stands at x 400, y 1000 (300 dpi); under it a
-// line read well, 12 characters 40 pixels square.
+// number or a mark read as no character at all), and goes where it is none:
+// on a photograph, a blotch read as no character at all with a photograph's
+// dark part beside it and its grain around it (in its sky), too small for
+// type, the tops of the next line's characters that the cut-out parted from
+// them, or read again without the page. The short line stands at x 400,
+// y 1000 (300 dpi); under it a line read well, 12 characters 40 pixels
+// square.
 TEST_F(NoiseLines, AShortLineOfTypeOnPaperStaysHoweverRead) {
   using Picture = InkPage::Picture;
   const Picture photo{100, 1000 - 18 - 650, 1045, 1000 - 18, 450};  // 80 x 55 mm, 1.5 mm above the line
@@ -91,8 +92,10 @@ TEST_F(NoiseLines, AShortLineOfTypeOnPaperStaysHoweverRead) {
        {{400, 700, 2000, 990, 1000}, {0, 900, 390, 1200, 450}}},
       {"the heading on a photograph", u"目次", 50, 52, 60, true, false, {{100, 600, 1100, 1400, 450}}},
       {"a page number read as nothing on paper", u"12", 19, 31, 60, true, true, {}, 1800},
+      {"a mark read as nothing 5 mm beside a block pattern", u"〆", 40, 40, 60, true, true,
+       {{0, 960, 341, 1360, 500}}, 1800},
       {"a blotch read as nothing in a photograph's pale part", u"¶≧", 50, 52, 60, true, false,
-       {{100, 1100, 1100, 1400, 450}}, 1800},
+       {{100, 1100, 1100, 1400, 450}, {300, 900, 700, 1100, 20}}, 1800},
       {"a blot of 1 mm", u"¶", 12, 10, 60, true, false, {}},
       {"the tops of the next line's characters", u"三岳至", 30, 15, 1, true, false, {}},
       {"the heading read again without the page", u"目次", 50, 52, 60, false, false, {}},
