@@ -10,7 +10,9 @@
 // characters, white space left out of both readings) and the seconds each
 // reader took. A page with no text (a photograph) shows instead the
 // number of characters each reader wrote for it. With --dump the readings are written there (NAME.tyr.txt
-// as compared, NAME.tyr.spaced.txt as read, spaces kept).
+// as compared, NAME.tyr.spaced.txt as read, spaces kept, NAME.tyr.boxes.tsv
+// each character of the Japanese engine's reading with its box: code, left,
+// top, width, height).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +134,10 @@ int main(int argc, char** argv) {
       std::ofstream(dump + "/" + name + ".tyr.txt") << Utf8(got) << "\n" << Utf8(gotLatin) << "\n";
       std::ofstream(dump + "/" + name + ".tyr.spaced.txt") << Utf8(r.text) << "\n" << Utf8(rawLatin) << "\n";
       if (peer) std::ofstream(dump + "/" + name + ".tess.txt") << Utf8(tess) << "\n";
+      std::ofstream boxes(dump + "/" + name + ".tyr.boxes.tsv");
+      for (const auto& b : r.boxes)
+        boxes << Utf8(std::u16string(1, static_cast<char16_t>(b[0]))) << '\t' << b[1] << '\t' << b[2] << '\t' << b[3]
+              << '\t' << b[4] << '\n';
     }
     std::printf("%-26s %6zu %8.2f %8.2f %8.2f %7.2f %7.2f %7.2f%s\n", name.c_str(), expected.size(), tyrRate, latinRate,
                 tessRate, tyrSeconds, latinSeconds, tessSeconds, r.error.empty() ? "" : ("  " + r.error).c_str());

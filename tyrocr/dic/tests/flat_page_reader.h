@@ -7,6 +7,7 @@
 // is made and released on the calling thread (a thread holds at most two).
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@ namespace renderedpage {
 struct FlatReading {
   std::u16string text;  // characters in reading order, line ends left out
   std::u16string written;  // the same as a text layer writes them: half-width where flagged
+  std::vector<std::array<int, 5>> boxes;  // code, left, top, width, height of each of text's characters
   int textRegions = 0;
   int tables = 0;
   int cells = 0;
@@ -43,6 +45,13 @@ inline void AppendCodes(const _TYR_CandInfW* list, std::u16string* text, std::u1
     *written += half[0];
     if (half[1] != 0) *written += half[1];
   }
+}
+
+// The codes and boxes of a flat list's characters, as AppendCodes takes them.
+inline void AppendBoxes(const _TYR_CandInfW* list, std::vector<std::array<int, 5>>* boxes) {
+  for (; list != nullptr; list = list->next)
+    if (list->cand[0].code != 0 && list->cand[0].code != 10)
+      boxes->push_back({static_cast<int>(list->cand[0].code), list->x, list->y, list->width, list->height});
 }
 
 // The page's width and height from its BMP header (0 when unreadable).
@@ -84,6 +93,7 @@ inline void ReadTable(void* engine, _TYR_RECT* area, FlatReading* r) {
     const int status = TYRRecogCell(engine, cell, 0, &list);
     if (status == 0) {
       AppendCodes(list, &r->text);
+      AppendBoxes(list, &r->boxes);
       ++r->cells;
     }
     TYRFreeCand(engine, list);
@@ -144,6 +154,7 @@ inline FlatReading ReadThroughFlat(const std::string& path, int* turned = nullpt
         // The engine's flag is true for horizontal text.
         if (TYRProcChar(engine, &list, region->rect, region->kind == layout::kKindHori ? 1 : 0) == 0) {
           AppendCodes(list, &r.text, &r.written);
+          AppendBoxes(list, &r.boxes);
           ++r.textRegions;
         }
         TYRFreeCand(engine, list);

@@ -120,23 +120,14 @@ IPageInk* JPResultServices::PageInk() {
 
 int JPResultServices::Dpi() { return seg_.m_nDpi; }
 
-bool JPResultServices::Dusty() { return seg_.m_nAreaDust >= 1; }
-
-int JPResultServices::InkAround(int left, int top, int right, int bottom, int margin) {
+int JPResultServices::InkIn(int left, int top, int right, int bottom) {
   const tagTYR_IMAGE& im = *seg_.m_pImage;
-  const int x0 = std::max(0, left - margin), y0 = std::max(0, top - margin);
-  const int x1 = std::min(im.width, right + margin), y1 = std::min(im.height, bottom + margin);
-  const int l = std::clamp(left, x0, x1), r = std::clamp(right, x0, x1);
-  const int t = std::clamp(top, y0, y1), b = std::clamp(bottom, y0, y1);
-  const int64_t all = int64_t{x1 - x0} * std::max(0, y1 - y0) - int64_t{r - l} * (b - t);
-  if (x1 <= x0 || all <= 0) return -1;
+  const int x0 = std::max(0, left), y0 = std::max(0, top);
+  const int x1 = std::min(im.width, right), y1 = std::min(im.height, bottom);
+  if (x1 <= x0 || y1 <= y0) return -1;
   int64_t black = 0;
-  for (int y = y0; y < y1; ++y) {
-    const uint8_t* row = mono::Row(im, y);
-    black += BlackInRow(row, x0, x1);
-    if (y >= t && y < b) black -= BlackInRow(row, l, r);  // (the rectangle itself)
-  }
-  return static_cast<int>(black * 1000 / all);
+  for (int y = y0; y < y1; ++y) black += BlackInRow(mono::Row(im, y), x0, x1);
+  return static_cast<int>(black * 1000 / (int64_t{x1 - x0} * (y1 - y0)));
 }
 
 bool& JPResultServices::ItalicFlag() { return seg_.m_bItalic; }

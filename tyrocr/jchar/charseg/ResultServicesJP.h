@@ -84,8 +84,7 @@ class JPResultServices : public ResultServices,
   bool IsWord(const char16_t* chars, int count) override;
   // The page around a line.
   int Dpi() override;
-  int InkAround(int left, int top, int right, int bottom, int margin) override;
-  bool Dusty() override;
+  int InkIn(int left, int top, int right, int bottom) override;
 
   bool PushList(const int* list);
 

@@ -29,10 +29,25 @@ constexpr int kAsTheText = 10;
 // Type: a line at least 1.5 mm across (tenths of a millimetre), as a
 // 6-point digit stands.
 constexpr int kLeastType = 15;
-// A photograph: a tenth of the page black, or more, within 8 cm of the line
-// (millimetres; per mille); type in lines on paper leaves more of it white.
-constexpr int kPictureReach = 80;
-constexpr int kPictureInk = 100;
+// A photograph around a line: looking from the line up, down, left and
+// right as far as kPictureReach, a square of kPictureWindow a side (centred
+// on the line across) a third black or more (millimetres; per mille). The
+// line lies on the photograph where such squares stand on three sides of it
+// at least, a direction off the page counting as one (a photograph bleeds
+// off the edge); type in lines leaves more of such a square white, and a
+// caption, a line beside a photograph or near a black banner or a pattern
+// has paper on two sides at least. A line that reads as no character at all
+// (kNothingMean on average, beyond the poorest reading of worn type) with
+// such a square on one side is a shape of the photograph's pale part (a
+// blotch in its sky) where the photograph's grain stands around it too:
+// ink within kGrainReach of it (millimetres), where paper around type on
+// its own is white.
+constexpr int kPictureReach = 30;
+constexpr int kPictureWindow = 10;
+constexpr int kPictureInk = 330;
+constexpr int kPictureSides = 3;
+constexpr int kNothingMean = 1500;
+constexpr int kGrainReach = 3;
 
 // The median height of the records of the line from first on (0 for under
 // three of them).
@@ -63,13 +78,51 @@ LineBox BoxOf(_TYRCandInf* first) {
   return b;
 }
 
+// The darkest of the squares of kPictureWindow a side (per mille) looking
+// from the line up, down, left and right (centred on it across) as far as
+// kPictureReach; -1 for a direction whose first square is off the page.
+void DarkAround(IPageInk& page, const LineBox& b, int dark[4]) {
+  const int dpi = std::max(1, page.Dpi());
+  const int window = kPictureWindow * dpi * 10 / 254, steps = kPictureReach / kPictureWindow;
+  const int midX = (b.left + b.right) / 2, midY = (b.top + b.bottom) / 2;
+  const int dx[4] = {0, 0, -1, 1}, dy[4] = {-1, 1, 0, 0};
+  for (int d = 0; d < 4; ++d) {
+    dark[d] = -1;
+    for (int i = 0; i < steps; ++i) {
+      // (the square i windows away from the line's edge in direction d)
+      const int x0 = dx[d] < 0 ? b.left - (i + 1) * window : dx[d] > 0 ? b.right + i * window : midX - window / 2;
+      const int y0 = dy[d] < 0 ? b.top - (i + 1) * window : dy[d] > 0 ? b.bottom + i * window : midY - window / 2;
+      const int ink = page.InkIn(x0, y0, x0 + window, y0 + window);
+      if (ink < 0) break;
+      dark[d] = std::max(dark[d], ink);
+    }
+  }
+}
+
+// Whether there is ink on the strips kGrainReach wide along the line's sides.
+bool GrainAround(IPageInk& page, const LineBox& b) {
+  const int g = kGrainReach * std::max(1, page.Dpi()) * 10 / 254;
+  return page.InkIn(b.left, b.top - g, b.right, b.top) > 0 || page.InkIn(b.left, b.bottom, b.right, b.bottom + g) > 0 ||
+         page.InkIn(b.left - g, b.top, b.left, b.bottom) > 0 || page.InkIn(b.right, b.top, b.right + g, b.bottom) > 0;
+}
+
+// Whether the line lies on a photograph, read with the mean distance mean.
+bool OnPicture(IPageInk& page, const LineBox& b, int mean) {
+  int dark[4];
+  DarkAround(page, b, dark);
+  int sides = 0;
+  for (int d : dark) sides += d < 0 || d >= kPictureInk ? 1 : 0;
+  return sides >= kPictureSides || (mean >= kNothingMean && sides > 0 && GrainAround(page, b));
+}
+
 // Whether a short line read as nothing is no type: too small for type (its
 // extent across, or its one character's larger side, under kLeastType:
 // pieces of strokes, specks run together), a slice of the line beside it
 // (closer to it across than a quarter of its own extent, where the cut-out
 // parted the tops of a line's characters from the rest), or on a
-// photograph. Type on paper stays.
-bool NotType(IPageInk& page, const LineBox& b, const LineBox* before, const LineBox* after) {
+// photograph (mean: its mean distance). Type on paper stays, whatever lies
+// near it.
+bool NotType(IPageInk& page, const LineBox& b, int mean, const LineBox* before, const LineBox* after) {
   if (b.n == 0) return true;
   const int dpi = std::max(1, page.Dpi());
   const int size = b.n == 1 ? b.largest : std::min(b.right - b.left, b.bottom - b.top);
@@ -81,8 +134,7 @@ bool NotType(IPageInk& page, const LineBox& b, const LineBox* before, const Line
     const int gapY = std::max(o->top - b.bottom, b.top - o->bottom), gapX = std::max(o->left - b.right, b.left - o->right);
     if ((alongX && 4 * gapY < size) || (alongY && 4 * gapX < size)) return true;
   }
-  const int reach = kPictureReach * dpi * 10 / 254;
-  return page.InkAround(b.left, b.top, b.right, b.bottom, reach) >= kPictureInk;
+  return OnPicture(page, b, mean);
 }
 
 // The record after the line feed that ends the line from first on.
@@ -133,8 +185,9 @@ _TYRCandInf* DropNoiseLines(_TYRCandInf* chain, IPageInk* page) {
     const bool likeTheText = longN > 0 && sum * kAsTheText * longN <= longSum * (kAsTheText + 1) * n;
     const bool readAsNothing = (poor && n <= kNoiseLength && well == 0 && !likeTheText) ||
                                (n > 0 && n <= kFewChars && sum >= static_cast<long>(kFewMean) * n);
-    const bool noType = readAsNothing && (page == nullptr || page->Dusty() || line >= boxes.size() ||
-                                          NotType(*page, boxes[line], line > 0 ? &boxes[line - 1] : nullptr,
+    const bool noType = readAsNothing && (page == nullptr || line >= boxes.size() ||
+                                          NotType(*page, boxes[line], n > 0 ? static_cast<int>(sum / n) : 0,
+                                                  line > 0 ? &boxes[line - 1] : nullptr,
                                                   line + 1 < boxes.size() ? &boxes[line + 1] : nullptr));
     if ((poor && height > 0 && height * kSlim <= tallest) || noType) head = ReplaceRun(head, first, end, nullptr);
     first = next;

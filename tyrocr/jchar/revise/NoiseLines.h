@@ -7,9 +7,9 @@
 // average. Such a line leaves the result before the rules of words read it,
 // so a photograph gives no text; but where the page is at hand, a short
 // line of type on paper stays however poorly it reads (a page number, a
-// heading in a black face, a table's cell): only one too small for type,
-// a slice of the line beside it, or one on a photograph goes, and on a
-// dusty area every such line goes as before. (A longer
+// caption, a heading in a black face, a table's cell), whatever lies near
+// it and however dusty or worn the page: only one too small for type, a
+// slice of the line beside it, or one on a photograph goes. (A longer
 // line is text however badly it reads: a dictionary that knows few of its
 // characters reads it so; but not one whose characters stand a third as
 // high as the area's tallest line's or less, a row of the pieces of worn
@@ -23,14 +23,9 @@ class IPageInk {
   virtual ~IPageInk() = default;
   // The page's resolution in dots per inch.
   virtual int Dpi() = 0;
-  // The black share, per mille, of the ring `margin` pixels wide around the
-  // rectangle [left, right) x [top, bottom), the rectangle left out and the
-  // ring cut at the page's edges; -1 when nothing of the ring is on the page.
-  virtual int InkAround(int left, int top, int right, int bottom, int margin) = 0;
-  // Whether the area was found dusty (a speck standing alone for every
-  // square centimetre or more): there specks run together read as a short
-  // line of type as often.
-  virtual bool Dusty() { return false; }
+  // The black share, per mille, of the rectangle [left, right) x [top,
+  // bottom) cut at the page's edges; -1 when nothing of it is on the page.
+  virtual int InkIn(int left, int top, int right, int bottom) = 0;
 };
 
 // Removes every such line (with its line feed) and returns the chain's new

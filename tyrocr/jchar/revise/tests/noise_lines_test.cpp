@@ -2,6 +2,8 @@
 // lines of text stay however worn, and a long line stays however badly a
 // dictionary that hardly knows its characters reads it, and so does a short
 // one among long lines read as badly, or one of type on paper.
+#include <algorithm>
+
 #include "jchar/revise/NoiseLines.h"
 #include "revise_fixture.h"
 
@@ -38,42 +40,65 @@ TEST_F(NoiseLines, ShortLinesReadAsNothingLeaveTheResult) {
   EXPECT_EQ(left, nullptr);
 }
 
-// The page as DropNoiseLines sees it: 300 dpi, the same black share all
-// round a line.
+// The page as DropNoiseLines sees it: 300 dpi, 2480 x 3508 pixels of paper
+// with pictures on it, each a rectangle of one black share (per mille).
 struct InkPage : IPageInk {
-  InkPage(int ink, bool dusty) : ink(ink), dusty(dusty) {}
+  struct Picture {
+    int left, top, right, bottom, ink;
+  };
+  std::vector<Picture> pictures;
   int Dpi() override { return 300; }
-  int InkAround(int, int, int, int, int) override { return ink; }
-  bool Dusty() override { return dusty; }
-  int ink;
-  bool dusty;
+  int InkIn(int left, int top, int right, int bottom) override {
+    left = std::max(left, 0), top = std::max(top, 0), right = std::min(right, 2480), bottom = std::min(bottom, 3508);
+    if (right <= left || bottom <= top) return -1;
+    long black = 0;
+    for (const Picture& p : pictures)
+      black += long{std::max(0, std::min(right, p.right) - std::max(left, p.left))} *
+               std::max(0, std::min(bottom, p.bottom) - std::max(top, p.top)) * p.ink;
+    return static_cast<int>(black / (long{right - left} * (bottom - top)));
+  }
 };
 
-// A short line that reads as nothing stays where it is type on paper (a
-// heading in a black face, a page number) and goes where it is none: on a
-// photograph, too small for type, the tops of the next line's characters
-// that the cut-out parted from them, on a dusty area (where specks run
-// together read as such a line: ⇔。 between two lines of a specked page),
-// or read again without the page. Under
-// it a line read well, 12 characters 40 pixels square.
+// A short line that reads as nothing stays where it is type on paper,
+// whatever lies near it (a caption 1.5 mm under a photograph, a line beside
+// one, a heading under a black banner, a mark beside a block pattern, a page
+// number or a mark read as no character at all), and goes where it is none:
+// on a photograph, a blotch read as no character at all with a photograph's
+// dark part beside it and its grain around it (in its sky), too small for
+// type, the tops of the next line's characters that the cut-out parted from
+// them, or read again without the page. The short line stands at x 400,
+// y 1000 (300 dpi); under it a line read well, 12 characters 40 pixels
+// square.
 TEST_F(NoiseLines, AShortLineOfTypeOnPaperStaysHoweverRead) {
+  using Picture = InkPage::Picture;
+  const Picture photo{100, 1000 - 18 - 650, 1045, 1000 - 18, 450};  // 80 x 55 mm, 1.5 mm above the line
   struct Case {
     const char* what;
     std::u16string line;
-    int w, h;     // of its characters, at 300 dpi
-    int ink;      // per mille around it
-    int gap;      // to the line under it
-    bool page;    // the page is at hand
+    int w, h;    // of its characters, at 300 dpi
+    int gap;     // to the line under it
+    bool page;   // the page is at hand
     bool kept;
-    bool dusty = false;
+    std::vector<Picture> pictures;
+    uint16_t value = 1300;  // of its characters
   } cases[] = {
-      {"a heading of two black characters", u"目次", 50, 52, 40, 60, true, true},
-      {"a page number", u"3", 19, 31, 30, 60, true, true},
-      {"the heading on a photograph", u"目次", 50, 52, 300, 60, true, false},
-      {"a blot of 1 mm", u"¶", 12, 10, 30, 60, true, false},
-      {"the tops of the next line's characters", u"三岳至", 30, 15, 50, 1, true, false},
-      {"the heading read again without the page", u"目次", 50, 52, 40, 60, false, false},
-      {"specks run together on a dusty area", u"⇔。", 50, 38, 90, 60, true, false, true},
+      {"a heading of two black characters", u"目次", 50, 52, 60, true, true, {}},
+      {"a page number", u"3", 19, 31, 60, true, true, {}},
+      {"a caption 1.5 mm under a photograph", u"図1", 46, 44, 60, true, true, {photo}},
+      {"a line 4 mm right of a photograph", u"写真A", 46, 44, 60, true, true, {{-600, 700, 353, 1400, 450}}},
+      {"a mark under a black banner and beside a block pattern", u"〆", 40, 40, 60, true, true,
+       {{100, 600, 2230, 900, 1000}, {0, 960, 380, 1360, 500}}},
+      {"a heading between a photograph and a banner", u"目次", 50, 52, 60, true, true,
+       {{400, 700, 2000, 990, 1000}, {0, 900, 390, 1200, 450}}},
+      {"the heading on a photograph", u"目次", 50, 52, 60, true, false, {{100, 600, 1100, 1400, 450}}},
+      {"a page number read as nothing on paper", u"12", 19, 31, 60, true, true, {}, 1800},
+      {"a mark read as nothing 5 mm beside a block pattern", u"〆", 40, 40, 60, true, true,
+       {{0, 960, 341, 1360, 500}}, 1800},
+      {"a blotch read as nothing in a photograph's pale part", u"¶≧", 50, 52, 60, true, false,
+       {{100, 1100, 1100, 1400, 450}, {300, 900, 700, 1100, 20}}, 1800},
+      {"a blot of 1 mm", u"¶", 12, 10, 60, true, false, {}},
+      {"the tops of the next line's characters", u"三岳至", 30, 15, 1, true, false, {}},
+      {"the heading read again without the page", u"目次", 50, 52, 60, false, false, {}},
   };
   const std::u16string body = u"本日の会議では新しい製品の";
   for (const Case& c : cases) {
@@ -82,12 +107,13 @@ TEST_F(NoiseLines, AShortLineOfTypeOnPaperStaysHoweverRead) {
     _TYRCandInf* chain = Chain(text, 800);
     for (size_t i = 0; i < c.line.size(); ++i) {
       _TYRCandInf* r = At(chain, static_cast<int>(i));
-      r->Set(10 + static_cast<int>(i) * (c.w + 4), 100, c.w, c.h);
-      r->cand[0].value = 1300;
+      r->Set(400 + static_cast<int>(i) * (c.w + 4), 1000, c.w, c.h);
+      r->cand[0].value = c.value;
     }
     for (size_t i = 0; i < body.size(); ++i)
-      At(chain, static_cast<int>(c.line.size() + 1 + i))->Set(10 + static_cast<int>(i) * 44, 100 + c.h + c.gap, 40, 40);
-    InkPage page(c.ink, c.dusty);
+      At(chain, static_cast<int>(c.line.size() + 1 + i))->Set(400 + static_cast<int>(i) * 44, 1000 + c.h + c.gap, 40, 40);
+    InkPage page;
+    page.pictures = c.pictures;
     _TYRCandInf* after = DropNoiseLines(chain, c.page ? &page : nullptr);
     Own(chain, after);
     EXPECT_EQ(Text(after), c.kept ? text : body);
