@@ -29,6 +29,7 @@ import sys
 import numpy
 from PIL import Image, ImageDraw, ImageFont
 
+import lost_lines
 from set_pages import FACES, PROSE, finish, lines_of, set_horizontal, worn
 
 NOTO = "/usr/share/fonts/opentype/noto/"
@@ -91,40 +92,6 @@ def heading_page(heading_font, body_font, em, heading, body):
     return page
 
 
-def narrow(text):
-    """Without white space, full-width ASCII forms as ASCII, as the bench compares."""
-    return "".join(chr(ord(c) - 0xFEE0) if 0xFF01 <= ord(c) <= 0xFF5E else c for c in "".join(text.split()))
-
-
-def aligned(a, b):
-    """The positions of a whose characters a least-edit alignment of a and
-    b matches (the text repeats on a page: a block match would pair a line
-    with its twin)."""
-    n, m = len(a), len(b)
-    d = numpy.zeros((n + 1, m + 1), dtype=numpy.int32)
-    d[:, 0] = numpy.arange(n + 1)
-    d[0, :] = numpy.arange(m + 1)
-    bb = numpy.array([ord(c) for c in b], dtype=numpy.int32)
-    for i in range(1, n + 1):
-        same = (bb != ord(a[i - 1])).astype(numpy.int32)
-        row = numpy.minimum(d[i - 1, 1:] + 1, d[i - 1, :-1] + same)
-        # (a deletion in b runs along the row: a running minimum)
-        row = numpy.minimum.accumulate(numpy.concatenate(([d[i, 0]], row)) - numpy.arange(m + 1)) + numpy.arange(m + 1)
-        d[i, :] = row
-    out, i, j = [], n, m
-    while i > 0 and j > 0:
-        if a[i - 1] == b[j - 1] and d[i, j] == d[i - 1, j - 1]:
-            out.append(i - 1)
-            i, j = i - 1, j - 1
-        elif d[i, j] == d[i - 1, j - 1] + 1:
-            i, j = i - 1, j - 1
-        elif d[i, j] == d[i - 1, j] + 1:
-            i -= 1
-        else:
-            j -= 1
-    return out
-
-
 def count_lines(pages, dump):
     """Prints, a page, the printed lines and those lost: a line is kept when
     half of its characters or more are matched, in order, in the reading
@@ -136,16 +103,16 @@ def count_lines(pages, dump):
         names = [n for n in f.read().split("\n") if n]
     for name in names:
         with open(os.path.join(pages, name + ".txt"), encoding="utf-8") as f:
-            printed = [narrow(l) for l in f.read().split("\n") if l.strip()]
+            printed = [lost_lines.narrow("".join(l.split())) for l in f.read().split("\n") if l.strip()]
         try:
             with open(os.path.join(dump, name + ".tyr.txt"), encoding="utf-8") as f:
-                read = narrow(f.read().split("\n")[0])
+                read = lost_lines.narrow("".join(f.read().split("\n")[0].split()))
         except OSError:
             continue
         owner = [i for i, line in enumerate(printed) for _ in line]
         matched = [0] * len(printed)
-        for k in aligned("".join(printed), read):
-            matched[owner[k]] += 1
+        for k, hit in enumerate(lost_lines.aligned("".join(printed), read)):
+            matched[owner[k]] += hit
         lost = sum(1 for line, m in zip(printed, matched) if m * 2 < len(line))
         sums = [sums[0] + len(printed), sums[1] + lost]
         print(f"{name:40s} {len(printed):7d} {lost:4d}")
