@@ -333,41 +333,64 @@ std::u16string CPagerast::GetImageWorkFileName(const char16_t* folder, const cha
 }
 
 // ---- flat functions ----
+// No exception leaves them: one that meets a failed allocation (or any
+// other exception) fails the call with 0, as every failure does.
 
 namespace {
 std::u16string Widen(const char* text) { return platform::Utf8ToUtf16(text); }
 const char16_t* OrNull(const char* text, const std::u16string& wide) { return text ? wide.c_str() : nullptr; }
+
+template <class Body>
+int Guarded(Body&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return 0;
+  }
+}
 }  // namespace
 
 int PagerastW(const char16_t* pdfPath, const char16_t* outputPath, const char16_t* workFolder, CallbackProg progress,
               CallbackhDIB receiver) {
-  Shared().SetCallbackProg(progress);
-  Shared().SetCallbackhDIB(receiver);
-  CPagerast call = Shared();  // this call's callbacks stay its own
-  return call.ConvertToImage(pdfPath, outputPath, workFolder);
+  return Guarded([&] {
+    Shared().SetCallbackProg(progress);
+    Shared().SetCallbackhDIB(receiver);
+    CPagerast call = Shared();  // this call's callbacks stay its own
+    return call.ConvertToImage(pdfPath, outputPath, workFolder);
+  });
 }
 
 int Pagerast(const char* pdfPath, const char* outputPath, const char* workFolder, CallbackProg progress,
              CallbackhDIB receiver) {
-  const std::u16string p = pdfPath ? Widen(pdfPath) : u"", o = outputPath ? Widen(outputPath) : u"",
-                       w = workFolder ? Widen(workFolder) : u"";
-  return PagerastW(OrNull(pdfPath, p), OrNull(outputPath, o), OrNull(workFolder, w), progress, receiver);
+  return Guarded([&] {
+    const std::u16string p = pdfPath ? Widen(pdfPath) : u"", o = outputPath ? Widen(outputPath) : u"",
+                         w = workFolder ? Widen(workFolder) : u"";
+    return PagerastW(OrNull(pdfPath, p), OrNull(outputPath, o), OrNull(workFolder, w), progress, receiver);
+  });
 }
 
-int GetTotalPageW(const char16_t* pdfPath) { return CPagerast(Shared()).GetTotalPage(pdfPath); }
+int GetTotalPageW(const char16_t* pdfPath) {
+  return Guarded([&] { return CPagerast(Shared()).GetTotalPage(pdfPath); });
+}
 
 int GetTotalPage(const char* pdfPath) {
-  const std::u16string p = pdfPath ? Widen(pdfPath) : u"";
-  return GetTotalPageW(OrNull(pdfPath, p));
+  return Guarded([&] {
+    const std::u16string p = pdfPath ? Widen(pdfPath) : u"";
+    return GetTotalPageW(OrNull(pdfPath, p));
+  });
 }
 
 int PDFGetDIBW(const char16_t* pdfPath, int page, CallbackhDIB receiver) {
-  Shared().SetCallbackhDIB(receiver);
-  CPagerast call = Shared();
-  return call.PDFGetDIB(pdfPath, page);
+  return Guarded([&] {
+    Shared().SetCallbackhDIB(receiver);
+    CPagerast call = Shared();
+    return call.PDFGetDIB(pdfPath, page);
+  });
 }
 
 int PDFGetDIB(const char* pdfPath, int page, CallbackhDIB receiver) {
-  const std::u16string p = pdfPath ? Widen(pdfPath) : u"";
-  return PDFGetDIBW(OrNull(pdfPath, p), page, receiver);
+  return Guarded([&] {
+    const std::u16string p = pdfPath ? Widen(pdfPath) : u"";
+    return PDFGetDIBW(OrNull(pdfPath, p), page, receiver);
+  });
 }

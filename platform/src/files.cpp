@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "file_calls.h"
@@ -133,18 +135,34 @@ bool WriteFileAtomic(const std::string& linkedPath, std::string_view data) {
 }
 
 // The file is under its new name already: a failed sync of its folder
-// leaves it there, and says that it may not outlive a power cut.
+// leaves it there, and says that it may not outlive a power cut. The
+// folder's name is made before the rename (making it can fail for want of
+// memory; nothing may fail a save once its file is published).
 namespace {
-int Published(const std::string& to) { return SyncFolder(FolderOf(to)) ? 0 : kPublishedUnsynced; }
+int Published(const std::string& folder) { return SyncFolder(folder) ? 0 : kPublishedUnsynced; }
+
+// The folder of the new name, or ENOMEM when it cannot be made.
+int NewNameFolder(const std::string& to, std::string* folder) {
+  try {
+    *folder = FolderOf(to);
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  }
+}
 }  // namespace
 
 int RenameReplace(const std::string& from, const std::string& to) {
+  std::string folder;
+  if (const int error = NewNameFolder(to, &folder)) return error;
   if (calls::Rename(from.c_str(), to.c_str()) != 0) return errno;
-  return Published(to);
+  return Published(folder);
 }
 
 int RenameNoReplace(const std::string& from, const std::string& to) {
-  auto published = [&to] { return Published(to); };
+  std::string folder;
+  if (const int error = NewNameFolder(to, &folder)) return error;
+  auto published = [&folder] { return Published(folder); };
   if (calls::RenameExclusive(from.c_str(), to.c_str()) == 0) return published();
   int error = errno;
   if (error != EINVAL && error != ENOSYS && error != ENOTSUP) return error;

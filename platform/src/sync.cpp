@@ -14,9 +14,16 @@
 namespace platform {
 
 // All events share one condition variable, so a thread can wait on several.
+// Both outlive every thread that waits on them.
 namespace {
-std::mutex g_eventMutex;
-std::condition_variable g_eventCv;
+std::mutex& EventMutex() {
+  static NeverDestroyed<std::mutex> mutex;
+  return mutex.get();
+}
+std::condition_variable& EventCv() {
+  static NeverDestroyed<std::condition_variable> cv;
+  return cv.get();
+}
 }  // namespace
 
 class Event {
@@ -29,22 +36,22 @@ class Event {
 Event* CreateEvent(bool manualReset, bool initialState) { return new Event(manualReset, initialState); }
 
 void CloseEvent(Event* e) {
-  std::lock_guard<std::mutex> lock(g_eventMutex);
+  std::lock_guard<std::mutex> lock(EventMutex());
   delete e;
 }
 
 void SetEvent(Event* e) {
   if (!e) return;
   {
-    std::lock_guard<std::mutex> lock(g_eventMutex);
+    std::lock_guard<std::mutex> lock(EventMutex());
     e->signalled_ = true;
   }
-  g_eventCv.notify_all();
+  EventCv().notify_all();
 }
 
 void ResetEvent(Event* e) {
   if (!e) return;
-  std::lock_guard<std::mutex> lock(g_eventMutex);
+  std::lock_guard<std::mutex> lock(EventMutex());
   e->signalled_ = false;
 }
 
@@ -74,15 +81,15 @@ DWORD WaitForMultipleObjects(Event* const* events, size_t count, bool waitAll, D
     }
     return -1;
   };
-  std::unique_lock<std::mutex> lock(g_eventMutex);
+  std::unique_lock<std::mutex> lock(EventMutex());
   long index = ready();
   if (index >= 0) return WAIT_OBJECT_0 + static_cast<DWORD>(index);
   if (milliseconds == INFINITE) {
-    g_eventCv.wait(lock, [&] { return (index = ready()) >= 0; });
+    EventCv().wait(lock, [&] { return (index = ready()) >= 0; });
     return WAIT_OBJECT_0 + static_cast<DWORD>(index);
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  if (g_eventCv.wait_until(lock, deadline, [&] { return (index = ready()) >= 0; }))
+  if (EventCv().wait_until(lock, deadline, [&] { return (index = ready()) >= 0; }))
     return WAIT_OBJECT_0 + static_cast<DWORD>(index);
   return WAIT_TIMEOUT;
 }

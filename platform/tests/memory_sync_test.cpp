@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -62,6 +65,36 @@ TEST(Events, AutoAndManualReset) {
   EXPECT_EQ(WaitForMultipleObjects({manual, autoEv}, true, 0), WAIT_OBJECT_0);
   CloseEvent(autoEv);
   CloseEvent(manual);
+}
+
+// A library that ends the process with exit(1) while other threads wait on
+// events (an allocation failure in the OpenMP runtime does): the process
+// ends with that status, it does not hang in the exit handlers.
+TEST(Events, ExitWhileThreadsWaitEndsTheProcess) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Event* never = CreateEvent(true, false);
+    std::atomic<int> started{0};
+    for (int i = 0; i < 3; ++i)
+      std::thread([&, i] {
+        ++started;
+        WaitForSingleObject(never, i == 0 ? INFINITE : 600000);
+      }).detach();
+    while (started < 3) Sleep(1);
+    Sleep(50);  // the waiters are inside their waits
+    std::exit(1);
+  }
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 200 && (done = waitpid(child, &status, WNOHANG)) == 0; ++i) Sleep(50);
+  if (done == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the process hung in its exit";
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 TEST(ThreadSlots, EachThreadSeesItsOwnValue) {

@@ -174,6 +174,7 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   pdfFailed_ = false;
   stopAsked_ = false;
   pageFailed_ = false;
+  failedOnlyUnheld_ = false;
   lostSheets_.clear();
   writtenSheets_.clear();
   unheldSheets_.clear();
@@ -302,6 +303,8 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
         // slot could make room for another sheet; the sheets already fed
         // still come.
         if (fate != PageFate::Written) {
+          const bool afterLastSheet = __atomic_load_n(&endFlag, __ATOMIC_SEQ_CST) == 1;
+          failedOnlyUnheld_ = (!pageFailed_ || failedOnlyUnheld_) && fate == PageFate::InDocument && afterLastSheet;
           pageFailed_ = true;
           StopRun();
         }
@@ -375,6 +378,7 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
       heldImages_.clear();
       documentOpen_ = false;
       unheldSheets_.clear();
+      if (failedOnlyUnheld_ && !pdfFailed_) pageFailed_ = false;  // every sheet is in the document
     }
     COcrCtrl::Terminate(context_);
     if (pdfFailed_) host_.ShowMessage(MB_OK | MB_ICONERROR, "PDFファイル作成に失敗しました。");

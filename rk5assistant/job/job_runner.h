@@ -110,6 +110,10 @@ class CJobRunner {
   bool pdfFailed_ = false;                // a page could not be converted: the rest are kept as images
   bool stopAsked_ = false;                // the engine was asked to end the run (StopRun)
   bool pageFailed_ = false;               // a page was not written: the run failed
+  // The run failed only for pages of the open document whose images could
+  // not be kept, each after the engine had fed its last sheet: once the
+  // document is whole every sheet was saved, and the stop cut nothing short.
+  bool failedOnlyUnheld_ = false;
   std::vector<int32_t> lostSheets_;       // sheets of pages that were neither written nor kept
   std::vector<int32_t> writtenSheets_;    // sheets of pages that were written (or went into the document)
   std::vector<int32_t> unheldSheets_;     // sheets of pages in the open document without a kept image

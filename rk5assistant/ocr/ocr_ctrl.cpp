@@ -265,13 +265,21 @@ int32_t COcrCtrl::SavePDF(RK5_SCAN_CONTEXT* context, QD_IM_IMAGE* image, int ext
     picture->rect = pictureRect;
     picture->kind = 2;
   } else {
-    // A region whose recognition fails keeps no or part of its text.
+    // A region whose recognition fails keeps no or part of its text; one
+    // that ran out of memory fails the page, which would otherwise be
+    // saved with text missing.
     for (_TYR_FlatRegn* r = regions; r != nullptr; r = r->next) {
-      if (r->kind == 0 || r->kind == 1) {
-        ProcessTextRegion(ocr, s_engine, r);
-      } else if (r->kind == 3) {
-        ProcessTableRegion(ocr, s_engine, r);
-      }
+      const bool text = r->kind == 0 || r->kind == 1;
+      if (!text && r->kind != 3) continue;
+      rc = text ? ProcessTextRegion(ocr, s_engine, r) : ProcessTableRegion(ocr, s_engine, r);
+      if (rc != OCR_RESULT_MEMORY) continue;
+      FreeRegionResults(ocr, s_engine, regions);
+      CallOcr(ocr.FreeRegion, s_engine, regions);
+      closeAll();
+      WriteErrorLog(log, text ? "COcrCtrl::SavePDF() ProcessTextRegion() error. code:%08x"
+                              : "COcrCtrl::SavePDF() ProcessTableRegion() error. code:%08x", rc);
+      Rk5_SetError(StepStatus(rc, OCR_STS_LAYOUT), context);
+      return OCR_STS_LAYOUT;
     }
   }
 

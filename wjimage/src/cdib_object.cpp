@@ -111,17 +111,24 @@ CDIB::CDIB()
       m_rcImage{},
       m_rcRectImage{0, 0, 0, 0} {
   m_hPalette = CreateDisplayPalette();
-  SetLastError(0);
-  InitRgnStatus();
-  InitLabel();
-  if (m_cfObjectDescriptor == 0) {
-    m_cfObjectDescriptor = static_cast<uint16_t>(RegisterClipboardFormat("WjImage Object Format"));
-    m_cfDraw = static_cast<uint16_t>(RegisterClipboardFormat("WjImage Clip Format"));
+  // A failed allocation below gives back what was made (no destructor runs).
+  try {
+    SetLastError(0);
+    InitRgnStatus();
+    InitLabel();
+    if (m_cfObjectDescriptor == 0) {
+      m_cfObjectDescriptor = static_cast<uint16_t>(RegisterClipboardFormat("WjImage Object Format"));
+      m_cfDraw = static_cast<uint16_t>(RegisterClipboardFormat("WjImage Clip Format"));
+    }
+    m_strDefFont = platform::Utf8ToCp932("ＭＳ 明朝");
+    unsigned long len = sizeof(kDefaultSoftware);
+    SetSoftware(const_cast<char*>(kDefaultSoftware), len);
+    InitLead();
+  } catch (...) {
+    FreeBlock(m_pSoftware);
+    DeleteWjPalette(m_hPalette);
+    throw;
   }
-  m_strDefFont = platform::Utf8ToCp932("ＭＳ 明朝");
-  unsigned long len = sizeof(kDefaultSoftware);
-  SetSoftware(const_cast<char*>(kDefaultSoftware), len);
-  InitLead();
 }
 
 CDIB::~CDIB() {

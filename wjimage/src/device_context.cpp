@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QPainter>
 #include <cstring>
+#include <new>
 #include "dib_internal.h"
+#include "last_error.h"
 #include "pixel_ops.h"
 #include "platform/global_memory.h"
 #include "qimage_bridge.h"
@@ -140,14 +142,25 @@ HGLOBAL DDBToDIB(HBITMAP bitmap) {
   if (!bitmap || bitmap->isNull()) return nullptr;
   const int w = bitmap->width(), h = bitmap->height();
   if (w > 0xFFFF || h > 0xFFFF) return nullptr;
-  const QImage rgb = bitmap->convertToFormat(QImage::Format_BGR888);
-  if (rgb.isNull()) return nullptr;
+  QImage rgb;
+  try {  // a C function: Qt's failed allocation stays inside
+    rgb = bitmap->convertToFormat(QImage::Format_BGR888);
+  } catch (const std::bad_alloc&) {
+    wjimage::SetLastError(wjimage::kErrNoMemory);
+    return nullptr;
+  }
+  // The copy of a valid image, or the block, can fail only for memory.
+  if (rgb.isNull()) {
+    wjimage::SetLastError(wjimage::kErrNoMemory);
+    return nullptr;
+  }
   const uint32_t stride = RowBytes(24, w);
   const size_t size = sizeof(BITMAPINFOHEADER) + static_cast<size_t>(stride) * static_cast<size_t>(h);
   HGLOBAL mem = GlobalAlloc(GHND, size);
   auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(mem));
   if (!header) {
     GlobalFree(mem);
+    wjimage::SetLastError(wjimage::kErrNoMemory);
     return nullptr;
   }
   header->biSize = sizeof(BITMAPINFOHEADER);

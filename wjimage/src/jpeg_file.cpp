@@ -52,7 +52,10 @@ unsigned long CodeOf(int msg, bool writing) {
 // a few block rows, tables and the input buffer).
 constexpr uint64_t kJpegWorkBytes = 32u << 20;
 
-unsigned long OpenFailure() { return 1000ul + static_cast<unsigned long>(WjFile::CauseOf(errno)); }
+// A stream that could not be had for want of memory is the memory error.
+unsigned long OpenFailure() {
+  return errno == ENOMEM ? kErrNoMemory : 1000ul + static_cast<unsigned long>(WjFile::CauseOf(errno));
+}
 }  // namespace
 
 int WriteJPEGFile(const char* path, const BITMAPINFOHEADER* image, const _RESOLUTION* res, int quality) {
@@ -60,6 +63,10 @@ int WriteJPEGFile(const char* path, const BITMAPINFOHEADER* image, const _RESOLU
     SetLastError(kErrJpegWrite);
     return 0;
   }
+  // The row buffer is made before libjpeg owns anything: its failed
+  // allocation leaves nothing to give back.
+  const long width = image->biWidth, height = std::labs(image->biHeight);
+  std::vector<JSAMPLE> row(static_cast<size_t>(std::max(width, 0L)) * 3);
   // Depths other than 8 and 24 go through a 24-bit copy.
   BITMAPINFOHEADER* rgb = nullptr;
   const BITMAPINFOHEADER* src = image;
@@ -74,7 +81,6 @@ int WriteJPEGFile(const char* path, const BITMAPINFOHEADER* image, const _RESOLU
   err.pub.error_exit = ErrorExit;
   err.pub.emit_message = Silent;
   FILE* volatile out = nullptr;
-  std::vector<JSAMPLE> row;
   if (setjmp(err.recovery)) {
     unsigned long code = CodeOf(err.pub.msg_code, true);
     jpeg_destroy_compress(&cinfo);
@@ -96,7 +102,6 @@ int WriteJPEGFile(const char* path, const BITMAPINFOHEADER* image, const _RESOLU
     SetLastError(code);
     return 0;
   }
-  long width = src->biWidth, height = std::labs(src->biHeight);
   cinfo.image_width = static_cast<JDIMENSION>(width);
   cinfo.image_height = static_cast<JDIMENSION>(height);
   cinfo.input_components = 3;
@@ -112,7 +117,6 @@ int WriteJPEGFile(const char* path, const BITMAPINFOHEADER* image, const _RESOLU
   jpeg_default_colorspace(&cinfo);
   jpeg_stdio_dest(&cinfo, out);
   jpeg_start_compress(&cinfo, TRUE);
-  row.resize(static_cast<size_t>(width) * 3);
   const RGBQUAD* colors = DibColors(src);
   unsigned ncolors = PaletteCount(src);
   for (long y = 0; y < height; ++y) {

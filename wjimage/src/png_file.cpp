@@ -1,5 +1,6 @@
 // PNG writing through libpng: palette images at their own depth, RGB at 8
 // bits per sample; no interlacing, no resolution chunk.
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <png.h>
 #include "image_files.h"
 #include "dib_internal.h"
+#include "last_error.h"
 
 namespace wjimage {
 
@@ -42,21 +44,30 @@ int WritePNGFile(const char* path, const BITMAPINFOHEADER* image) {
     for (unsigned i = 0; i < n; ++i) palette.push_back(png_color{c[i].rgbRed, c[i].rgbGreen, c[i].rgbBlue});
   }
 
+  // A failure for want of memory (the stream, libpng's records or its
+  // buffers; a failed allocation leaves ENOMEM) is the memory error.
+  auto memoryShort = [] {
+    if (errno == ENOMEM) SetLastError(kErrNoMemory);
+    return 0;
+  };
+  errno = 0;
   FILE* out = std::fopen(path, "wb");
-  if (!out) return 0;
+  if (!out) return memoryShort();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);
     std::fclose(out);
-    return 0;
+    return memoryShort();
   }
   // libpng reports failures by jumping back here; the write then ends with 0.
   if (setjmp(png_jmpbuf(png))) {
+    const int error = errno;
     png_destroy_write_struct(&png, &info);
     std::fclose(out);
     std::remove(path);  // no partial file is left behind
-    return 0;
+    errno = error;
+    return memoryShort();
   }
   png_init_io(png, out);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bits == 24 ? 8 : bits,

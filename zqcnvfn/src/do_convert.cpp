@@ -3,6 +3,7 @@
 // recognised, every table's structure and cells; the page goes into the
 // job; and every engine result is freed again, whatever happened.
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "cnv_engine.h"
@@ -130,13 +131,14 @@ class DoConv : private Uncopyable {
   }
 
   // Runs one recognition; an ordinary engine failure leaves its result
-  // null, the engine's 0x7FFFFFFF ends the page.
+  // null, the engine's 0x7FFFFFFF ends the page, and so does memory that
+  // ran short (1): the page would go without that region's text.
   template <typename Call>
   static void Ordinary(Call&& call) {
     try {
       call();
     } catch (const TYR::ITYRException& ex) {
-      if (ex.No() == 0x7FFFFFFF) throw;
+      if (ex.No() == 0x7FFFFFFF || ex.No() == ZQCNV_ERR_MEMORY) throw;
     }
   }
 
@@ -187,6 +189,8 @@ extern "C" int TYRDoConvertCS(int handle, TYR::TYREngine* engine, const _TYR_REC
     return e.No();
   } catch (const TYR::ITYRCnvException& e) {
     return e.No();
+  } catch (const std::bad_alloc&) {
+    return ZQCNV_ERR_MEMORY;
   } catch (...) {  // nothing leaves the library
     return ZQCNV_ERR_FOREIGN;
   }

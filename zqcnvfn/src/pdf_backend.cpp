@@ -79,9 +79,8 @@ void FreeMasks(_APL_REGN* regions, _TYR_MONO_IMAGE_DATA* masks, bool bilevel) {
 
 }  // namespace
 
-std::vector<_APL_REGN*> Relink(const std::vector<_APL_REGN*>& order) {
+void Relink(const std::vector<_APL_REGN*>& order) {
   for (size_t i = 0; i < order.size(); ++i) order[i]->next = i + 1 < order.size() ? order[i + 1] : nullptr;
-  return order;
 }
 
 std::vector<_APL_REGN*> OrderRegions(_APL_REGN** head) {

@@ -13,8 +13,9 @@ namespace zqcnv {
 // mostly vertical text keeps the engine's order. Returns the records in
 // the order they came, for putting them back with Relink.
 std::vector<_APL_REGN*> OrderRegions(_APL_REGN** head);
-// Links the records in the given order; returns the order.
-std::vector<_APL_REGN*> Relink(const std::vector<_APL_REGN*>& order);
+// Links the records in the given order. Allocates nothing: it puts a
+// page's records back while the page unwinds from a failed allocation.
+void Relink(const std::vector<_APL_REGN*>& order);
 
 // "PDFTemp%04d_%03d.jpg" of a job's page in a folder.
 std::filesystem::path PdfPageFile(const std::filesystem::path& folder, int handle, int page);

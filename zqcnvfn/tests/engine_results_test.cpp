@@ -120,6 +120,18 @@ TEST_F(EngineResultsTest, DriverConversionFailuresFreeTheResultsAndRestoreTheLay
   engine_.ExpectBalanced();
   EXPECT_EQ(TYRDoConvertCS(handle, nullptr, &kArea, 0, false, 1, &page), ZQCNV_ERR_ENGINE);
 
+  // Memory that ran short in a text region or a cell ends the page as
+  // memory, whatever was read before it.
+  engine_.partImageError = 1;
+  EXPECT_EQ(TYRDoConvertCS(handle, engine_.Handle(), &kArea, 0, false, 1, &page), ZQCNV_ERR_MEMORY);
+  engine_.ExpectBalanced();
+  engine_.partImageError = 0;
+  engine_.cellErrors = {{tables.cellsInOrder[1], 1}};
+  EXPECT_EQ(TYRDoConvertCS(handle, engine_.Handle(), &kArea, 0, false, 1, &page), ZQCNV_ERR_MEMORY);
+  EXPECT_EQ(engine_.layoutMode, 7);
+  engine_.ExpectBalanced();
+  engine_.cellErrors.clear();
+
   engine_.partImageError = 0x200;  // an ordinary failure: the region goes without text
   EXPECT_EQ(TYRDoConvertCS(handle, engine_.Handle(), &kArea, 0, false, 1, &page), 0);
   EXPECT_EQ(TYRTerminateConvert(handle, nullptr), 0);

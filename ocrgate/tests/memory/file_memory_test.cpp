@@ -112,10 +112,9 @@ class FileMemory : public ::testing::Test {
   // A save over a file the user has: each allocation failing in turn,
   // through the C heap and through the engine's count (memory manager and
   // operator new). A failed save answers 1 and leaves the folder and the
-  // process's descriptors as they were, and the file as the user had it
-  // (or, when it failed after the new file took the name, as the save
-  // writes it: a save whose name could not be synced into its folder is
-  // reported as failed and keeps the published file).
+  // process's descriptors as they were, and the file as the user had it;
+  // once the new file has taken the name the save is done and answers 0
+  // (a failure then would have a retried TIFF append add its page twice).
   void SaveSweep(const char* name, const std::string& target, const std::function<int()>& save) {
     SCOPED_TRACE(name);
     const std::string had = Contents(target);
@@ -142,7 +141,8 @@ class FileMemory : public ::testing::Test {
           EXPECT_TRUE(failed) << seam << " allocation " << at;
           EXPECT_EQ(status, 1) << seam << " allocation " << at << " of " << allocations;
           EXPECT_EQ(TYRGetLastExNo(nullptr), 1) << seam << " allocation " << at;
-          EXPECT_TRUE(now == had || now == written) << seam << " allocation " << at << ": the file was damaged";
+          EXPECT_TRUE(now == had) << seam << " allocation " << at << ": "
+                                  << (now == written ? "a failed save published its file" : "the file was damaged");
         } else {
           EXPECT_TRUE(now == written) << seam << " allocation " << at << ": saved otherwise";
         }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <mutex>
+#include <new>
 #include "platform/wintypes.h"
 
 namespace platform {
@@ -20,6 +21,22 @@ class CriticalSection {
 
  private:
   std::recursive_mutex m_;
+};
+
+// Static storage for a lock or condition shared by threads that is never
+// destroyed: a thread may still wait on it while the exit handlers run
+// (a library on another thread may end the process with exit), and a
+// condition variable destroyed under its waiters hangs them and the exit.
+template <class T>
+class NeverDestroyed {
+ public:
+  NeverDestroyed() { new (storage_) T(); }
+  NeverDestroyed(const NeverDestroyed&) = delete;
+  NeverDestroyed& operator=(const NeverDestroyed&) = delete;
+  T& get() { return *std::launder(reinterpret_cast<T*>(storage_)); }
+
+ private:
+  alignas(T) unsigned char storage_[sizeof(T)];
 };
 
 // Auto- or manual-reset event. Handles are owned by the creator and closed

@@ -13,6 +13,7 @@
 #include "platform/profile.h"
 
 #include "app/app_utils.h"
+#include "app/run_folder.h"
 #include "job/console_progress.h"
 #include "job/tests/job_fixture.h"
 #include "device/status_level.h"
@@ -302,6 +303,63 @@ TEST_F(JobRunTest, PagesOfAPdfThatCannotBeMadeAreKeptAsImages) {
   for (const RecordingWindow::Message& m : window_.Messages())
     if (m.message == WM_SCAN_TRANSFER_COUNT) counted = m.wParam;
   EXPECT_EQ(counted, 0);
+}
+
+// A page of the open document whose image cannot be kept in the run's
+// folder stops the run, since a later failure of the document would lose
+// it. When that page is the last sheet's, the document is whole with every
+// sheet and the run succeeded: it says nothing of a stopped scan. When
+// sheets follow, the run was stopped, and says so.
+TEST_F(JobRunTest, AnUnkeptPageOfAWholeDocumentFailsTheRunOnlyWhenItStoppedIt) {
+  std::string reason;
+  if (!UseBuildEngine(&reason)) GTEST_SKIP() << "the OCR engine cannot serve the PDF output: " << reason;
+  for (int n = 0; n < 3; ++n)
+    if (!RenderSheet("p" + std::to_string(n) + ".png", "page " + std::to_string(n)))
+      GTEST_SKIP() << "no ImageMagick to print sheets";
+  struct Case {
+    int sheets, unkept;  // the page whose image cannot be kept
+    int result;
+    int pages;  // of the saved document, when the run succeeded
+  } cases[] = {{2, 2, LAUNCH_RETURN_OK, 2}, {3, 2, LAUNCH_RETURN_NG, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sheets);
+    sim_->WithScanner([](SimScanner& s) { s.feedCount = 0; });
+    for (int n = 0; n < c.sheets; ++n) Feed("p" + std::to_string(n) + ".png");
+    // While the page before it is converted, the name of that page's image
+    // is taken by a folder.
+    OcrLibrary blocking = GetOcrLibrary(nullptr);
+    static decltype(blocking.ExecConvert) real;
+    static int unkept;
+    real = blocking.ExecConvert, unkept = c.unkept;
+    blocking.ExecConvert = [](int handle, void* engine, const BITMAPINFOHEADER* image, const _TYR_FlatRegn* regions,
+                              int page) {
+      if (page + 2 == unkept) {
+        char name[32];
+        std::snprintf(name, sizeof name, "page%04d.jpg", unkept);
+        mkdir((CurrentRunFolder() + name).c_str(), 0700);
+      }
+      return real(handle, engine, image, regions, page);
+    };
+    SetOcrLibrary(&blocking);
+    messages_.texts.clear();
+    host_.SavedFiles.clear();
+    CLaunchJobInfo* job = jobs_->GetJob(0);
+    job->FileFormat = FILE_FORMAT_PDF_MULTI;
+    job->Extract = 0;
+    job->AceFoldarPath = Path("docs");
+    EXPECT_EQ(RunJob(0), c.result);
+    UseBuildEngine(&reason);
+    const std::string told = messages_.texts.empty() ? "" : messages_.texts.back();
+    if (c.result == LAUNCH_RETURN_OK) {
+      EXPECT_EQ(told.find("スキャンを中止しました"), std::string::npos) << told;
+      ASSERT_EQ(host_.SavedFiles.size(), 1u);
+      EXPECT_NE(Capture("pdfinfo '" + host_.SavedFiles[0] + "'").find("Pages:           " + std::to_string(c.pages)),
+                std::string::npos);
+    } else {
+      EXPECT_NE(told.find("スキャンを中止しました"), std::string::npos) << told;
+    }
+    for (const std::string& file : FilesIn(Path("docs"))) ::unlink(file.c_str());
+  }
 }
 
 // A state folder that cannot be written (its place is taken) puts the

@@ -26,6 +26,17 @@ struct TwoCellTable {
   TYR_TABLECTL table = {};
 };
 
+// A page's layout: a horizontal text region, then a table of two cells.
+struct TextThenTable {
+  TextThenTable() {
+    regions[0] = _TYR_FlatRegn{.rect = &rect, .kind = 0, .next = &regions[1]};
+    regions[1] = _TYR_FlatRegn{.rect = &rect, .kind = 3};
+  }
+  _TYR_RECT rect{0, 0, 8, 8};
+  _TYR_FlatRegn regions[2] = {};
+  TwoCellTable table;
+};
+
 class OcrPdfTest : public OcrTest {
  protected:
   void Open() { ASSERT_EQ(COcrCtrl::InitSavePDF(&context_, folder_ + "/temp0.pdf", 80), 0); }
@@ -93,22 +104,55 @@ TEST_F(OcrPdfTest, TextAndTableRegionsAreRecognisedAndReleased) {
 }
 
 TEST_F(OcrPdfTest, FailedRecognitionInsideARegionKeepsThePage) {
-  _TYR_RECT rect{0, 0, 8, 8};
-  _TYR_FlatRegn regions[2] = {};
-  regions[0] = _TYR_FlatRegn{.rect = &rect, .kind = 0, .next = &regions[1]};
-  regions[1] = _TYR_FlatRegn{.rect = &rect, .kind = 3};
-  TwoCellTable table;
-  fake_.layout = regions;
-  fake_.table = &table.table;
+  TextThenTable page;
+  fake_.layout = page.regions;
+  fake_.table = &page.table.table;
   fake_.procCharRc = 0x205;
   fake_.cellRc = 0x205;  // the first cell fails: the second is not tried
   Open();
   ASSERT_EQ(COcrCtrl::SavePDF(&context_, Page(16, 16, 8), 1, 0, 0), 0);
   ASSERT_EQ(fake_.execRegions.size(), 2u);
   EXPECT_EQ(fake_.execRegions[0].data, nullptr);
-  EXPECT_EQ(fake_.execRegions[1].data, &table.table);
+  EXPECT_EQ(fake_.execRegions[1].data, &page.table.table);
   EXPECT_EQ(fake_.freeTableCalls, 1);
   EXPECT_EQ(COcrCtrl::ConvertUsers(), 1);
+}
+
+// Memory that ran short in a region's recognition fails the page as
+// memory: nothing goes to the document (a page without that region's text
+// would), and what the earlier regions were given goes back.
+TEST_F(OcrPdfTest, ARegionOutOfMemoryFailsThePage) {
+  struct Case {
+    const char* name;
+    int FakeOcr::*rc;
+    bool withTable;
+    size_t listsFreed;  // the text region's, when it was read
+    int tablesFreed;
+  } cases[] = {
+      {"text", &FakeOcr::procCharRc, true, 0, 0},
+      {"table structure", &FakeOcr::tableRc, false, 1, 0},
+      {"first cell", &FakeOcr::cellRc, true, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_ = FakeOcr{};
+    reports_.codes.clear();
+    TextThenTable page;
+    fake_.layout = page.regions;
+    fake_.table = c.withTable ? &page.table.table : nullptr;
+    Open();
+    fake_.*c.rc = 1;
+    EXPECT_EQ(COcrCtrl::SavePDF(&context_, Page(16, 16, 8), 1, 0, 0), OCR_STS_LAYOUT);
+    EXPECT_EQ(fake_.execCalls, 0);
+    ASSERT_FALSE(reports_.codes.empty());
+    EXPECT_EQ(reports_.codes.back(), static_cast<uint32_t>(QDIM_STS_MEMORY_ERR));
+    EXPECT_EQ(COcrCtrl::ConvertUsers(), 0);
+    EXPECT_EQ(COcrCtrl::EngineUsers(), 0);
+    EXPECT_EQ(fake_.freedCands.size(), c.listsFreed);
+    EXPECT_EQ(fake_.freeTableCalls, c.tablesFreed);
+    EXPECT_EQ(fake_.freeRegionCalls, 1);
+    for (const _TYR_FlatRegn& r : page.regions) EXPECT_EQ(r.data, nullptr);
+  }
 }
 
 // A failed page ends the document and the engine. Memory that ran short

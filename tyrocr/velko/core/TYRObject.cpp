@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/sync.h"
 #include "velko/core/IMem.h"
 #include "velko/core/ITYRConst.h"
 #include "velko/core/TYRException.h"
@@ -30,14 +31,15 @@ void* Allocate(IMem* mem, size_t size) {
 }
 
 // The process critical section of the lock flags, with a condition that
-// wakes waiters when a flag is released.
+// wakes waiters when a flag is released; never destroyed (threads may
+// wait on it while the exit handlers run).
 struct LockSection {
   std::mutex mutex;
   std::condition_variable released;
 };
 LockSection& Section() {
-  static LockSection section;
-  return section;
+  static platform::NeverDestroyed<LockSection> section;
+  return section.get();
 }
 }  // namespace
 

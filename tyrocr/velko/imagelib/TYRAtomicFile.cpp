@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <utility>
 
 #include "platform/files.h"
@@ -97,7 +98,12 @@ bool TYRAtomicFile::Commit() {
     ok = close(m_fd) == 0;
     m_fd = -1;
   }
-  if (!ok || platform::RenameReplace(m_temp, m_target) != 0) return false;
+  if (!ok) return false;
+  // Memory short before the rename fails the save as memory (nothing was
+  // published); once renamed the save is done.
+  const int renamed = platform::RenameReplace(m_temp, m_target);
+  if (renamed == ENOMEM) throw std::bad_alloc();
+  if (renamed != 0) return false;
   m_done = true;
   return true;
 }

@@ -22,7 +22,8 @@ class TYRAtomicFile {
   // The temporary file opened for binary writing (owned; closed by Commit
   // or the destructor). Null when it cannot be opened.
   FILE* Stream();
-  // Closes the stream and renames the temporary file over the target.
+  // Closes the stream and renames the temporary file over the target;
+  // std::bad_alloc when memory runs short before the rename.
   bool Commit();
 
  private:

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "build_engine.h"
 #include "device/error_log.h"
 #include "ocr/ocr_ctrl.h"
 #include "platform/codepage.h"
@@ -24,53 +25,14 @@
 #include "test_support.h"
 
 namespace {
+using ocrtest::MakePage;
+using ocrtest::UseBuildEngine;
 
 const std::vector<std::string> kPages[3] = {
     {"本日の会議は午後三時から始まります。", "資料は事前に配布しておりますので、", "各自ご確認の上ご出席ください。"},
     {"東京都千代田区の事務所に移転しました。", "新しい電話番号は変わりません。", "今後ともよろしくお願い申し上げます。"},
     {"請求書の金額をご確認いただき、", "月末までにお振り込みください。", "ご不明な点はお問い合わせください。"},
 };
-
-// The rendered page (rows top first, 0 black) as an 8-bit page image,
-// turned by quarter turns clockwise.
-QD_IM_IMAGE* MakePage(const zqtest::RenderedPage& r, int turns, int dpi) {
-  const bool quarter = turns % 2 == 1;
-  const int w = quarter ? r.height : r.width, h = quarter ? r.width : r.height;
-  QD_IM_IMAGE* image = QdIm_NewImage();
-  if (QdIm_AllocImageFM(image, w, h, 8, dpi, dpi, 0) != 0 || QdIm_MappingViewImage(image, 0, 0) != 0) return image;
-  const int32_t row = QdIm_RowBytes(w, 8);
-  for (int y = 0; y < r.height; ++y) {
-    for (int x = 0; x < r.width; ++x) {
-      int tx = x, ty = y;  // target column and row from the top
-      if (turns == 1) tx = r.height - 1 - y, ty = x;
-      if (turns == 2) tx = r.width - 1 - x, ty = r.height - 1 - y;
-      if (turns == 3) tx = y, ty = r.width - 1 - x;
-      image->data[(h - 1 - ty) * row + tx] = r.grey[static_cast<size_t>(y) * r.width + x];
-    }
-  }
-  QdIm_UnmappingViewImage(image);
-  return image;
-}
-
-// The engine and driver of the build for the control; false (with the
-// reason) when they cannot serve it here.
-bool UseBuildEngine(std::string* reason) {
-  static std::string missing;
-  static const OcrLibrary real = LoadOcrLibrary(std::string(std::getenv("TYR_BINARY_DIR")) + "/lib", &missing);
-  if (!missing.empty()) {
-    *reason = "the engine does not serve the OCR control yet:\n" + missing;
-    return false;
-  }
-  void* probe = nullptr;
-  const int made = real.GetEngine(&probe, TYR_LANG_JAPANESE, 0, nullptr, nullptr);
-  if (probe != nullptr) real.ReleaseEngine(probe);
-  if (made != 0) {
-    *reason = "the engine cannot be created here: code " + std::to_string(made);
-    return false;
-  }
-  SetOcrLibrary(&real);
-  return true;
-}
 
 TEST(SearchablePdfTest, ThreeTurnedPagesBecomeOneUprightSearchablePdf) {
   if (access(zqtest::kIpaGothic, R_OK) != 0) GTEST_SKIP() << "no IPA Gothic face";
