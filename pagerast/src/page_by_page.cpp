@@ -17,11 +17,11 @@ namespace {
 // file systems keep whole or even seconds).
 constexpr int64_t kRacyNanoseconds = int64_t{2} * 1000000000;
 
-// A document's pass: its work so far and the pages it has asked for (a
-// bit each).
+// A document's charge: its work so far and the pages it has drawn (a bit
+// each).
 struct Charge {
   int64_t work = 0;
-  std::vector<uint64_t> pages;
+  std::vector<uint64_t> drawn;
   std::list<uint64_t>::iterator use;  // its place in the order of use
 };
 // What a charge takes besides its pages (its entries in the map and list).
@@ -158,7 +158,19 @@ CPDFKeptDocument::~CPDFKeptDocument() {
 }
 
 namespace {
-int64_t ChargeBytes(const Charge& c) { return kChargeOverhead + 8 * static_cast<int64_t>(c.pages.capacity()); }
+int64_t ChargeBytes(const Charge& c) { return kChargeOverhead + 8 * static_cast<int64_t>(c.drawn.capacity()); }
+
+// Lets the least recent charges go while too many are kept or they take
+// too many bytes (the most recent stays).
+void TrimCharges() {
+  Kept& k = t_kept;
+  while (k.chargeUse.size() > 1 && (k.charges.size() > kKeptCharges || k.chargeBytes > kKeptChargeBytes)) {
+    auto oldest = k.charges.find(k.chargeUse.front());
+    k.chargeBytes -= ChargeBytes(oldest->second);
+    k.charges.erase(oldest);
+    k.chargeUse.pop_front();
+  }
+}
 
 // The document's charge, made (with nothing charged) when there is none,
 // as the most recent; the least recent go while too many are kept.
@@ -169,15 +181,10 @@ Charge& ChargeOf(uint64_t hash) {
     k.chargeUse.splice(k.chargeUse.end(), k.chargeUse, found->second.use);
     return found->second;
   }
-  while (!k.chargeUse.empty() && (k.charges.size() >= kKeptCharges || k.chargeBytes > kKeptChargeBytes)) {
-    auto oldest = k.charges.find(k.chargeUse.front());
-    k.chargeBytes -= ChargeBytes(oldest->second);
-    k.charges.erase(oldest);
-    k.chargeUse.pop_front();
-  }
   Charge& c = k.charges[hash];
   c.use = k.chargeUse.insert(k.chargeUse.end(), hash);
   k.chargeBytes += ChargeBytes(c);
+  TrimCharges();
   return c;
 }
 }  // namespace
@@ -189,20 +196,27 @@ int64_t PageByPageCharge(uint64_t hash) {
 
 void AddPageByPageCharge(uint64_t hash, int64_t work) { ChargeOf(hash).work += work; }
 
-void AskPageOfPass(uint64_t hash, int page) {
+bool PageDrawnUnderCharge(uint64_t hash, int page) {
+  Kept& k = t_kept;
+  auto found = k.charges.find(hash);
+  if (page < 0 || found == k.charges.end()) return false;
+  k.chargeUse.splice(k.chargeUse.end(), k.chargeUse, found->second.use);
+  const std::vector<uint64_t>& drawn = found->second.drawn;
+  const size_t word = static_cast<size_t>(page) / 64;
+  return word < drawn.size() && (drawn[word] >> (page % 64) & 1) != 0;
+}
+
+void MarkPageDrawn(uint64_t hash, int page) {
   if (page < 0) return;
   Charge& c = ChargeOf(hash);
   const size_t word = static_cast<size_t>(page) / 64;
-  const uint64_t bit = uint64_t{1} << (page % 64);
-  t_kept.chargeBytes -= ChargeBytes(c);
-  if (word < c.pages.size() && (c.pages[word] & bit) != 0) {
-    // Asked for again: a new pass.
-    c.work = 0;
-    std::fill(c.pages.begin(), c.pages.end(), 0);
+  if (word >= c.drawn.size()) {
+    t_kept.chargeBytes -= ChargeBytes(c);
+    c.drawn.resize(word + 1, 0);
+    t_kept.chargeBytes += ChargeBytes(c);
+    TrimCharges();
   }
-  if (word >= c.pages.size()) c.pages.resize(word + 1, 0);
-  c.pages[word] |= bit;
-  t_kept.chargeBytes += ChargeBytes(c);
+  c.drawn[word] |= uint64_t{1} << (page % 64);
 }
 
 void ChargeParsing(CPDFKeptFile& file) {

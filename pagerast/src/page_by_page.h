@@ -7,11 +7,14 @@
 // same file, size and times, and where its times are too recent to tell a
 // later change apart (or have changed), the same bytes. Anything else parses
 // the file again. A charge belongs to the bytes of a document (copies of a
-// file share it) and covers one pass over its pages: the pages asked for
-// since it started, in any order and from any of the copies, add their
-// work to it, and the document's bound (CPDFUtils::WorkBound) holds over
-// them; a page of the pass asked for again starts a new pass and a new
-// charge. The work of parsing a file (again) is charged too, in the units
+// file share it) and never starts again while it is kept: the pages it has
+// not drawn yet, asked for in any order and from any of the copies, add
+// their work to it, and the document's bound (CPDFUtils::WorkBound) holds
+// over them. It remembers the pages it has drawn (a bit each): such a page
+// asked for again is drawn again without being charged (it costs what it
+// cost the first time, which the bound paid for), so that a document read
+// again and again is drawn every time while a page the bound refused stays
+// refused. The work of parsing a file (again) is charged too, in the units
 // a page's work is counted in, so that no order of calls parses beyond the
 // bound. A charge is a few bytes: far more documents' charges are kept
 // than parses, so that files taken in turn do not start their charges
@@ -90,13 +93,13 @@ class CPDFKeptDocument {
   bool m_ok = false;
 };
 
-// The work charged so far to a document's pass, and a call's work added
-// to it.
+// The work charged so far to a document, and a call's work added to it.
 int64_t PageByPageCharge(uint64_t hash);
 void AddPageByPageCharge(uint64_t hash, int64_t work);
-// Marks the page (0-based) asked for in the document's pass; a page the
-// pass has asked for already starts a new pass with nothing charged.
-void AskPageOfPass(uint64_t hash, int page);
+// Whether the document's charge has drawn the page (0-based; a charge
+// found becomes the most recent), and marks the page drawn.
+bool PageDrawnUnderCharge(uint64_t hash, int page);
+void MarkPageDrawn(uint64_t hash, int page);
 // Adds the file's parsing work so far to its document's charge.
 void ChargeParsing(CPDFKeptFile& file);
 
@@ -105,7 +108,7 @@ void ForgetKeptFiles();
 
 // How much is kept: the parses of a few files within their bytes (a parse
 // larger than that is not kept), and the charges of many documents within
-// theirs (the pages of a pass take a bit each).
+// theirs (the pages a charge has drawn take a bit each).
 inline constexpr size_t kKeptFiles = 16;
 inline constexpr size_t kKeptCharges = size_t{1} << 16;
 inline constexpr int64_t kKeptChargeBytes = int64_t{16} << 20;

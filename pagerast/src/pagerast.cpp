@@ -282,9 +282,9 @@ int CPagerast::ConvertToImage(const char16_t* pdfPath, const char16_t* outputPat
 
 // The file's parse is kept between calls (see page_by_page.h), and the
 // work of its pages drawn one call at a time is carried from call to call
-// over a pass of the document's pages: however the calls come, a pass
-// costs what one conversion of the document may cost, and a page past the
-// bound is not drawn. A page of the pass asked for again starts a new one.
+// in the document's charge: however the calls come, the pages it draws
+// cost what one conversion of the document may cost, and a page past the
+// bound is not drawn. A page it has drawn is drawn again uncharged.
 int CPagerast::PDFGetDIB(const char16_t* pdfPath, int page) {
   if (!pdfPath) return 0;
   CPDFKeptDocument kept(Narrow(pdfPath));
@@ -296,13 +296,18 @@ int CPagerast::PDFGetDIB(const char16_t* pdfPath, int page) {
   if (file->info == 0 || KeptPageCount(*file) == 0) return 0;
   CPDF_Page object;
   if (!FindKeptPage(*file, page - 1, object)) return 0;
-  AskPageOfPass(file->hash, page - 1);
   ChargeParsing(*file);
+  if (PageDrawnUnderCharge(file->hash, page - 1)) {
+    // The same bytes drawn the same way: the page's own work, as before.
+    doc.m_workDone = 0;
+    return ComposePage(m_pDIBListener, m_pCallbackhDIB, object, nullptr, page - 1) ? 1 : 0;
+  }
   const int64_t charged = PageByPageCharge(file->hash);
   if (charged > doc.WorkBound()) return 0;
   doc.m_workDone = charged;
   const bool drawn = ComposePage(m_pDIBListener, m_pCallbackhDIB, object, nullptr, page - 1);
   AddPageByPageCharge(file->hash, doc.m_workDone - charged);
+  if (drawn) MarkPageDrawn(file->hash, page - 1);
   return drawn ? 1 : 0;
 }
 

@@ -390,10 +390,9 @@ TEST_F(HostilePagesTest, TheWorkOfADocumentsPagesIsBoundedByItsBytes) {
     };
     EXPECT_EQ(walk(path), g_deliveries);
     if (shared) {
-      // A page asked for again starts a new pass, within which the bound
-      // holds whatever the calls: pages of a copy (the same bytes under
-      // another name) and of the file touched draw what the conversion
-      // draws, give or take the copy's parse.
+      // The bound holds whatever the calls: pages of a copy (the same bytes
+      // under another name) and of the file touched draw what the
+      // conversion draws.
       const std::string copy = Write("copy.pdf", bytes);
       const timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
       ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
@@ -424,6 +423,69 @@ TEST_F(HostilePagesTest, APageAskedForAgainIsAlwaysDrawn) {
     ASSERT_TRUE(again.ok) << k;
     ASSERT_TRUE(again.SamePixels(first)) << k;
   }
+}
+
+std::vector<int> g_converted;
+std::vector<int> LastPageLess(const std::vector<int>& pages) { return {pages.begin(), pages.end() - 1}; }
+
+TEST_F(HostilePagesTest, PagesAskedForAgainDrawOnlyWhatTheConversionDraws) {
+  // Pages sharing heavy content: the conversion stops part way. Each page
+  // asked for twice in a row, from the file or from a copy, draws the
+  // pages the conversion draws, each twice and the same, and refuses the
+  // rest; the document read whole again after that draws them again and
+  // still refuses the rest.
+  g_pagerastMaxPageWork = 1 << 20;
+  g_pagerastDocumentWorkPerByte = 2048;
+  const std::string bytes = SharedPages(100, true);
+  const std::string path = Write("shared.pdf", bytes), copy = Write("copy.pdf", bytes);
+  g_converted.clear();
+  Pagerast(path.c_str(), nullptr, dir.c_str(), nullptr, [](int page, void*, int, int) {
+    g_converted.push_back(page);
+    return 0;
+  });
+  ASSERT_GT(g_converted.size(), 1u);
+  ASSERT_LT(g_converted.size(), 60u);
+  const struct {
+    const char* order;
+    std::string second;  // the file each page's second call asks
+  } orders[] = {{"twice", path}, {"with a copy", copy}};
+  for (const auto& order : orders) {
+    SCOPED_TRACE(order.order);
+    ForgetKeptFiles();
+    std::vector<int> drawn;
+    for (int p = 1; p <= 100; ++p) {
+      const PageImage first = PageImage::Get(path, p), again = PageImage::Get(order.second, p);
+      EXPECT_EQ(first.ok, again.ok) << p;
+      if (!first.ok) continue;
+      EXPECT_EQ(first.page, p);
+      EXPECT_TRUE(again.SamePixels(first)) << p;
+      drawn.push_back(p);
+    }
+    // The copy's parse is charged too: it may cost the last page.
+    if (order.second == path) EXPECT_EQ(drawn, g_converted);
+    else EXPECT_TRUE(drawn == g_converted || drawn == LastPageLess(g_converted));
+    std::vector<int> again;
+    for (int p = 1; p <= 100; ++p)
+      if (PageImage::Get(p % 2 ? path : copy, p).ok) again.push_back(p);
+    EXPECT_EQ(again, drawn);
+  }
+  // The file rewritten with heavier pages is another document: the pages
+  // drawn from its old bytes are charged again, and it draws what its own
+  // conversion draws (its new parse may cost the last page).
+  const std::string heavier = SharedPages(100, true, 120);
+  const std::vector<int> before = g_converted;
+  g_converted.clear();
+  Pagerast(Write("heavier.pdf", heavier).c_str(), nullptr, dir.c_str(), nullptr, [](int page, void*, int, int) {
+    g_converted.push_back(page);
+    return 0;
+  });
+  ASSERT_LT(g_converted.size(), before.size());
+  ASSERT_GT(g_converted.size(), 0u);
+  Write("shared.pdf", heavier);
+  std::vector<int> drawn;
+  for (int p = 1; p <= 100; ++p)
+    if (PageImage::Get(path, p).ok) drawn.push_back(p);
+  EXPECT_TRUE(drawn == g_converted || drawn == LastPageLess(g_converted)) << drawn.size();
 }
 
 TEST_F(HostilePagesTest, FilesTakenInTurnStayWithinTheirBounds) {
