@@ -956,12 +956,24 @@ bool HoldsLatinWord(const Run& run, int areaHeight, int dpi, bool shaped = false
 // a kana, counts for nothing, and the pieces of a number only beside a
 // letter or digit that counts: on a worn or specked Japanese page a bracket
 // read as a digit takes the kana and kanji beside it for pieces of its
-// number (） read 3: 3、水の).
+// number (） read 3: 3、水の). For loading, beside a single letter or
+// digit a piece counts only with a digit's shape (ShapedAsPieceOf): a worn
+// kanji read as a letter or digit of its shape takes the kana and kanji
+// around it, as wide as the line's characters, for pieces of its number
+// (書 read l or 1: 報告l, 図1館), where the pieces of a broken number are
+// digits read as signs (5,500 read 乳5(Ω).
 constexpr int kTokenCharacters = 3;
+// At least three quarters as high as the digit beside it, and no wider
+// than a digit of the line can be (four fifths of its common height).
+bool ShapedAsPieceOf(const _TYRCandInf* piece, const _TYRCandInf* digit, int common) {
+  return 4 * piece->Height() >= 3 * digit->Height() && 5 * piece->Width() <= 4 * common;
+}
 bool HoldsBrokenToken(const Run& run, int areaHeight, int dpi, bool shaped = false) {
   if (!run.word) return false;
   const int common = LineCommonHeight(run, areaHeight);
   int characters = 0, alnum = 0;
+  const _TYRCandInf* letter = nullptr;
+  std::vector<const _TYRCandInf*> pieces;
   bool brokenCharacter = false;
   for (const _TYRCandInf* r = run.first; r != nullptr; r = Next(r)) {
     // (a digit as wide as two beside the number's digits is a hyphen and a
@@ -973,7 +985,12 @@ bool HoldsBrokenToken(const Run& run, int areaHeight, int dpi, bool shaped = fal
       // A piece of a number counts as its digits do (6,540 read 6,5梱), and
       // so does the percent sign after it (2.5% read 2』%).
       if (IsAlnum(Code(r)) || InNumber(r) || Code(r) == u'%') ++characters;
-      if (IsAlnum(Code(r))) ++alnum;
+      if (IsAlnum(Code(r))) {
+        ++alnum;
+        letter = r;
+      } else if (InNumber(r) && Code(r) != u'%') {
+        pieces.push_back(r);
+      }
       if (!IsAlnum(Code(r))) brokenCharacter = brokenCharacter || !IsEngLikeChar(Code(r));
       // A digit read poorly as wide as two, or wider than the number's
       // digits: a hyphen and a digit (-6 read 4, -1 read 4).
@@ -988,6 +1005,9 @@ bool HoldsBrokenToken(const Run& run, int areaHeight, int dpi, bool shaped = fal
     }
     if (r == run.last) break;
   }
+  if (shaped && alnum == 1)
+    for (const _TYRCandInf* p : pieces)
+      if (!ShapedAsPieceOf(p, letter, common)) --characters;
   return characters >= kTokenCharacters && brokenCharacter && (!shaped || alnum > 0);
 }
 

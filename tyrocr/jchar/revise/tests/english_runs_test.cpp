@@ -1112,7 +1112,8 @@ TEST_F(EnglishRuns, TheJapaneseFormLoadsItsLatinEngineForALatinWordOnly) {
   // characters are 20 high): the engine is loaded for a word of three
   // letters of the line's height (and at least 0.9 mm high where the
   // page's resolution is known) that read as letters (the classifier's
-  // distance, `value`), and once loaded it reads shorter runs too.
+  // distance, `value`), and once loaded it reads shorter runs too. The
+  // letters and digits are 10 wide, the other characters `width`.
   struct Case {
     const char* what;
     std::u16string line;
@@ -1120,6 +1121,7 @@ TEST_F(EnglishRuns, TheJapaneseFormLoadsItsLatinEngineForALatinWordOnly) {
     bool loaded, read;
     int dpi = 0;
     uint16_t value = 900;
+    int width = 10;
   } cases[] = {
       {"specks read as letters", u"漢字lil漢字", 5, false, false},
       {"two letters", u"漢字ll漢字", 20, false, false},
@@ -1134,19 +1136,25 @@ TEST_F(EnglishRuns, TheJapaneseFormLoadsItsLatinEngineForALatinWordOnly) {
       {"a number broken inside", u"漢字12皿3", 20, false, true, 0, 1100},
       {"a bracket read as a digit before kana", u"漢字3水の木", 32, false, false, 0, 1100},
       {"the same once loaded", u"漢字3水の木", 32, true, true, 0, 1100},
+      // A worn kanji read as a digit takes the kanji and kana after it,
+      // read poorly, for pieces of its number; as wide as the line's
+      // characters they are none, where pieces of a digit's width are.
+      {"a digit before kanji as wide as the line's", u"漢字1の報告字", 20, false, false, 0, 1100, 20},
+      {"a digit before pieces of a digit's width", u"漢字1の報告字", 20, false, true, 0, 1100, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LatinStandIn reader;
     reader.loaded = c.loaded;
     reader.dpi = c.dpi;
+    const int pitch = c.width + 2;
     reader.read = [&](const TYR::ITYRRect& rect) {
-      const int first = (rect.Left() + 1 - 10) / 12, last = (rect.Right() - 10) / 12;
+      const int first = (rect.Left() + 1 - 10) / pitch, last = (rect.Right() - 10) / pitch;
       return Reading(c.line.substr(first, last - first + 1), first, 700, true);
     };
-    _TYRCandInf* chain = Chain(c.line, c.value);
+    _TYRCandInf* chain = Chain(c.line, c.value, c.width);
     for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand())
-      if (r->GetCode(0) < 0x80) r->Set(r->Left(), 100 + 20 - c.letterHeight, r->Width(), c.letterHeight);
+      if (r->GetCode(0) < 0x80) r->Set(r->Left(), 100 + 20 - c.letterHeight, 10, c.letterHeight);
     _TYRCandInf* made = chain;
     RecogEnglishRunsJapanese(&reader, chain);
     Own(made, chain);
