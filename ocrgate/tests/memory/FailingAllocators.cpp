@@ -117,10 +117,10 @@ FAILING_EXPORTED FILE* fdopen(int fd, const char* mode) {
 
 // Blocks the libraries lose when one of their own allocations fails (the
 // program makes them fail): libtiff drops its fields array when growing it
-// fails, the dynamic loader a list when a module it opens cannot be
-// mapped. The engine's own leaks are still reported.
+// fails, the dynamic loader a list or a module's name when a module it
+// opens cannot be mapped. The engine's own leaks are still reported.
 extern "C" FAILING_EXPORTED const char* __lsan_default_suppressions() {
-  return "leak:_TIFFCheckRealloc\nleak:_dl_map_object_deps\n";
+  return "leak:_TIFFCheckRealloc\nleak:_dl_map_object_deps\nleak:add_name_to_object\n";
 }
 
 void* operator new(std::size_t n) { return Allocate(n); }
