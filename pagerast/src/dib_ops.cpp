@@ -61,8 +61,6 @@ BITMAPINFOHEADER* RotateDIB24(const BITMAPINFOHEADER* image, int turns) {
 BITMAPINFOHEADER* ScaleDIB24(const BITMAPINFOHEADER* image, int width, int height) {
   if (!Usable(image) || width <= 0 || height <= 0 || width > 65535 || height > 65535) return nullptr;
   const long w = image->biWidth, h = Height(image);
-  BITMAPINFOHEADER* out = AllocDIB(24, width, height);
-  if (!out) return nullptr;
   // Source span of each target column and row: [begin, end), at least one.
   auto spans = [](long from, long to) {
     std::vector<long> b(static_cast<size_t>(to) + 1);
@@ -71,6 +69,9 @@ BITMAPINFOHEADER* ScaleDIB24(const BITMAPINFOHEADER* image, int width, int heigh
   };
   const std::vector<long> xs = spans(w, width), ys = spans(h, height);
   std::vector<uint64_t> sum(static_cast<size_t>(width) * 3);
+  // Allocated last: nothing may fail once the result is allocated.
+  BITMAPINFOHEADER* out = AllocDIB(24, width, height);
+  if (!out) return nullptr;
   for (long y = 0; y < height; ++y) {
     const long y0 = ys[y], y1 = std::max(ys[y + 1], y0 + 1);
     std::fill(sum.begin(), sum.end(), 0);
@@ -137,8 +138,9 @@ BITMAPINFOHEADER* ExpandPaletteDIB24(const BITMAPINFOHEADER* image) {
     for (long y = 0; y < h; ++y) ExpandRow(wide, RowFromTop(image, y), wjimage::DibRowFromTop(out, y), w);
     return out;
   }
-  // One bit: the 24 bytes of the eight pixels of each source byte.
-  std::vector<BYTE> eights(256 * 24);
+  // One bit: the 24 bytes of the eight pixels of each source byte (on the
+  // stack: nothing may fail once the result is allocated).
+  BYTE eights[256 * 24];
   for (int v = 0; v < 256; ++v)
     for (int bit = 0; bit < 8; ++bit) std::memcpy(&eights[v * 24 + bit * 3], colors[(v >> (7 - bit)) & 1], 3);
   const long whole = w / 8;
