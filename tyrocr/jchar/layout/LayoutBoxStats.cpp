@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "jchar/layout/LayoutAxis.h"
 #include "jchar/layout/TYRLayout.h"
 #include "preproc/mono/TYRLabel.h"
 
@@ -66,6 +67,33 @@ bool MoreRight(const _BOXLIS* a, const _BOXLIS* b) { return a->right > b->right;
 
 }  // namespace
 
+// A stroke standing in a row across the measured direction: a box at least
+// twice as long along ax as across that has a glyph of about its length
+// (three quarters to four thirds) beside it, nearer than its length and
+// nearer than any glyph (a third of its length or more) before or after it
+// along ax. Such a box is one thin character of a line set across (a lone
+// 1, l or I in large type), not characters run together along ax; in a
+// column the glyphs of the column lie nearer than those of the next one.
+// Only boxes at least 8 across are asked, so the work stays bounded by the
+// page's area.
+bool TYRLayout::StandsInRowAcross(_BOXLIS* list, const _BOXLIS* b, bool vert) {
+  const Ax ax{vert};
+  const int along = ax.AL(*b);
+  if (along < 2 * ax.CL(*b)) return false;
+  int beside = along, before = 0x7FFFFFFF;
+  for (const _BOXLIS* c = list; c; c = c->next) {
+    if (c == b) continue;
+    if (ax.OverlapAcross(*b, *c)) {
+      if (3 * ax.AL(*c) < along) continue;  // a dot or a speck, not a glyph
+      const int g = std::max(ax.A0(*c) - ax.A1(*b), ax.A0(*b) - ax.A1(*c));
+      if (g >= 0) before = std::min(before, g);
+    } else if (ax.OverlapAlong(*b, *c) && 4 * ax.AL(*c) >= 3 * along && 3 * ax.AL(*c) <= 4 * along) {
+      beside = std::min(beside, std::max(ax.C0(*c) - ax.C1(*b), ax.C0(*b) - ax.C1(*c)));
+    }
+  }
+  return beside < along && beside < before;
+}
+
 // Shared by the two gap measures: vert exchanges x and y.
 static int CharDis(TYRLayout& lay, _BOXLIS** list, int* peak, int16_t* hist, int len, bool vert) {
   lay.RectQuickSort(list, vert ? LessTop : LessLeft);
@@ -73,7 +101,9 @@ static int CharDis(TYRLayout& lay, _BOXLIS** list, int* peak, int16_t* hist, int
   for (_BOXLIS* b = *list; b; b = b->next) {
     const int bw = vert ? b->height : b->width, bh = vert ? b->width : b->height;
     (vert ? b->vgap : b->hgap) = 0;
-    if (bh > 7 && bw / bh >= 1) Add16(hist, 0, bw / bh - 1);
+    // A box long along the direction counts as characters run together,
+    // unless it is a thin character of a line set across.
+    if (bh > 7 && bw / bh >= 2 && !TYRLayout::StandsInRowAcross(*list, b, vert)) Add16(hist, 0, bw / bh - 1);
     for (_BOXLIS* c = b->next; c; c = c->next) {
       const bool over = vert ? (b->left < c->right && c->left <= b->right - 1)
                              : (b->top < c->bottom && c->top <= b->bottom - 1);

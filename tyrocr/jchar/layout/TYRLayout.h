@@ -94,6 +94,9 @@ class DLL_EXPORT TYRLayout : public TYRObject, public ITYRLayout {
   int AverageCharBoxSize(layout::_BOXLIS* list);
   int AverageHoriCharDis(layout::_BOXLIS** list, int* peak);
   int AverageVertCharDis(layout::_BOXLIS** list, int* peak);
+  // A thin character (long along vert, which true makes the vertical) of a
+  // line set across it, among the boxes of list; see LayoutBoxStats.cpp.
+  static bool StandsInRowAcross(layout::_BOXLIS* list, const layout::_BOXLIS* b, bool vert);
   void DeleteBigSizePix(layout::_BOXLIS** list, int size);
   bool CheckCharToDiag(const layout::_BOXLIS* box, const void* unused = nullptr);
   void CombineHoriRubyline(layout::_BOXLIS** list, short charSize);

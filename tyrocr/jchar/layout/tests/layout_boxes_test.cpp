@@ -1,4 +1,5 @@
 // Black-pixel boxes, ruled-line extraction, box merges and pixel tests.
+#include <array>
 #include <vector>
 
 #include "layout_fixture.h"
@@ -529,5 +530,72 @@ TEST_F(BoxesTest, RuleStacksBecomeFramesAtTheAreaEdgeAndJustOverAQuarter) {
       ASSERT_NE(frames->next, nullptr);
       EXPECT_EQ(frames->next->right, 101);
     }
+  }
+}
+
+TEST_F(BoxesTest, AThinStrokeStandsInARowOnlyBesideAGlyphOfItsLength) {
+  // The stroke is 10x40 at 100,100 (reduced pixels); other boxes around it.
+  struct Case {
+    const char* name;
+    std::vector<std::array<int, 4>> others;  // left, top, right, bottom
+    bool inRow;
+  } cases[] = {
+      {"a glyph of its height 15 to the left", {{55, 100, 85, 140}}, true},
+      {"a glyph of three quarters its height to the right", {{125, 110, 155, 140}}, true},
+      {"a dot 5 above does not make a column", {{55, 100, 85, 140}, {100, 88, 110, 95}}, true},
+      {"a glyph shorter than three quarters", {{55, 112, 85, 140}}, false},
+      {"a glyph further than the stroke's length", {{20, 100, 55, 140}}, false},
+      {"glyphs of its column nearer than the next column's", {{55, 100, 85, 140}, {98, 50, 112, 90}, {98, 150, 112, 190}}, false},
+      {"the next column nearer than the glyphs of its own", {{88, 100, 98, 140}, {95, 160, 115, 200}}, true},
+      {"nothing beside it", {{95, 150, 115, 190}}, false},
+  };
+  Page p(256, 256);
+  for (const Case& c : cases)
+    for (bool turned : {false, true}) {
+      // Turned a quarter: a flat stroke in a column.
+      SCOPED_TRACE(::testing::Message() << c.name << (turned ? " (turned)" : ""));
+      lay.PrepareWork(p.im, R(0, 0, 256, 256), 300, 4);
+      auto box = [&](int l, int t, int r, int b) {
+        return turned ? lay.SetPixboxData(t, b, l, r, nullptr) : lay.SetPixboxData(l, r, t, b, nullptr);
+      };
+      _BOXLIS* list = nullptr;
+      _BOXLIS* stroke = box(100, 100, 110, 140);
+      ListPushHead(list, stroke);
+      for (const auto& o : c.others) ListPushHead(list, box(o[0], o[1], o[2], o[3]));
+      EXPECT_EQ(TYRLayout::StandsInRowAcross(list, stroke, !turned), c.inRow);
+      // A box not twice as long as wide is no stroke.
+      EXPECT_FALSE(TYRLayout::StandsInRowAcross(list, box(100, 100, 125, 140), !turned));
+      lay.EndWork();
+    }
+}
+
+TEST_F(BoxesTest, LoneDigitsInLargeLinesLeaveTheDirectionToTheLines) {
+  // The boxes of three 60-pt Latin lines at 200 dpi, halved ("SHEET 1",
+  // "Chapter 1 begins", "Room 1 and 2"): proportional letters whose gaps
+  // vary, and each line's lone digit a stroke as tall as the capitals. The
+  // strokes are no characters run together down a column: the page stays
+  // horizontal; turned a quarter (flat strokes in columns) it stays vertical.
+  const std::vector<std::array<int, 4>> boxes = {
+      {63, 47, 111, 111},   {121, 48, 169, 109},  {182, 48, 226, 109},  {238, 48, 282, 109},  {287, 48, 335, 109},
+      {368, 48, 389, 109},  {63, 165, 116, 230},  {125, 166, 160, 228}, {592, 166, 600, 176}, {452, 166, 491, 230},
+      {386, 167, 407, 228}, {259, 171, 280, 230}, {655, 182, 691, 230}, {611, 182, 646, 228}, {543, 182, 581, 246},
+      {497, 182, 537, 230}, {333, 182, 354, 228}, {284, 182, 324, 230}, {216, 182, 256, 246}, {169, 182, 210, 230},
+      {592, 183, 600, 228}, {468, 283, 508, 347}, {67, 283, 116, 345},  {312, 284, 333, 345}, {539, 284, 579, 345},
+      {377, 299, 419, 347}, {426, 299, 461, 345}, {217, 299, 275, 345}, {168, 299, 208, 347}, {121, 299, 161, 347},
+  };
+  Page p(1024, 1024);
+  for (bool turned : {false, true}) {
+    SCOPED_TRACE(turned ? "columns" : "lines");
+    lay.PrepareWork(p.im, R(0, 0, 1024, 1024), 200, 2);
+    _BOXLIS* list = nullptr;
+    for (const auto& b : boxes) {
+      _BOXLIS* x = turned ? lay.SetPixboxData(b[1], b[3], b[0], b[2], nullptr)
+                          : lay.SetPixboxData(b[0], b[2], b[1], b[3], nullptr);
+      x->count = 1;
+      x->black = (b[2] - b[0]) * (b[3] - b[1]) / 3;
+      ListPushHead(list, x);
+    }
+    EXPECT_EQ(lay.SetAutoDocInfo(&list)->direction, turned ? 1 : 0);
+    lay.EndWork();
   }
 }
