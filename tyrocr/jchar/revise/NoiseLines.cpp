@@ -48,6 +48,19 @@ constexpr int kPictureInk = 330;
 constexpr int kPictureSides = 3;
 constexpr int kNothingMean = 1500;
 constexpr int kGrainReach = 3;
+// A blotch of a bi-level photograph whose pale part comes out white: a
+// solid patch of the picture standing alone on the paper, read as no
+// character at all (a mean distance of kBlotchMean, beyond any reading of
+// type found), its box kBlotchInk black or more (per mille; type's
+// strokes leave most of a box white), no bar (1, 一, ー or a piece of a
+// stroke fill their box as well), with paper right around it: the strips
+// kRingReach wide along its sides (millimetres) under kRingInk black, where
+// a piece the cut-out parted from the rest of a character touches ink.
+constexpr int kBlotchMean = 1800;
+constexpr int kBlotchInk = 400;
+constexpr int kBlotchBar = 3;
+constexpr int kRingReach = 1;
+constexpr int kRingInk = 50;
 
 // The median height of the records of the line from first on (0 for under
 // three of them).
@@ -99,15 +112,35 @@ void DarkAround(IPageInk& page, const LineBox& b, int dark[4]) {
   }
 }
 
+// The black share (per mille) of the strips reach millimetres wide along
+// the line's top, bottom, left and right sides (-1 for one off the page).
+void InkBeside(IPageInk& page, const LineBox& b, int reach, int ink[4]) {
+  const int g = reach * std::max(1, page.Dpi()) * 10 / 254;
+  ink[0] = page.InkIn(b.left, b.top - g, b.right, b.top), ink[1] = page.InkIn(b.left, b.bottom, b.right, b.bottom + g);
+  ink[2] = page.InkIn(b.left - g, b.top, b.left, b.bottom), ink[3] = page.InkIn(b.right, b.top, b.right + g, b.bottom);
+}
+
 // Whether there is ink on the strips kGrainReach wide along the line's sides.
 bool GrainAround(IPageInk& page, const LineBox& b) {
-  const int g = kGrainReach * std::max(1, page.Dpi()) * 10 / 254;
-  return page.InkIn(b.left, b.top - g, b.right, b.top) > 0 || page.InkIn(b.left, b.bottom, b.right, b.bottom + g) > 0 ||
-         page.InkIn(b.left - g, b.top, b.left, b.bottom) > 0 || page.InkIn(b.right, b.top, b.right + g, b.bottom) > 0;
+  int ink[4];
+  InkBeside(page, b, kGrainReach, ink);
+  return std::any_of(ink, ink + 4, [](int i) { return i > 0; });
+}
+
+// Whether the line, read with the mean distance mean, is such a blotch (a
+// side off the page counts as paper).
+bool IsBlotch(IPageInk& page, const LineBox& b, int mean) {
+  const int w = b.right - b.left, h = b.bottom - b.top;
+  if (mean < kBlotchMean || w >= kBlotchBar * h || h >= kBlotchBar * w) return false;
+  if (page.InkIn(b.left, b.top, b.right, b.bottom) < kBlotchInk) return false;
+  int ink[4];
+  InkBeside(page, b, kRingReach, ink);
+  return std::all_of(ink, ink + 4, [](int i) { return i < kRingInk; });
 }
 
 // Whether the line lies on a photograph, read with the mean distance mean.
 bool OnPicture(IPageInk& page, const LineBox& b, int mean) {
+  if (IsBlotch(page, b, mean)) return true;
   int dark[4];
   DarkAround(page, b, dark);
   int sides = 0;

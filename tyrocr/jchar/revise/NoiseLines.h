@@ -9,7 +9,8 @@
 // line of type on paper stays however poorly it reads (a page number, a
 // caption, a heading in a black face, a table's cell), whatever lies near
 // it and however dusty or worn the page: only one too small for type, a
-// slice of the line beside it, or one on a photograph goes. (A longer
+// slice of the line beside it, or one on a photograph (or a solid blotch
+// of one standing alone on the paper) goes. (A longer
 // line is text however badly it reads: a dictionary that knows few of its
 // characters reads it so; but not one whose characters stand a third as
 // high as the area's tallest line's or less, a row of the pieces of worn

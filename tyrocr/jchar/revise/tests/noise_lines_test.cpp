@@ -64,7 +64,8 @@ struct InkPage : IPageInk {
 // one, a heading under a black banner, a mark beside a block pattern, a page
 // number or a mark read as no character at all), and goes where it is none:
 // on a photograph, a blotch read as no character at all with a photograph's
-// dark part beside it and its grain around it (in its sky), too small for
+// dark part beside it and its grain around it (in its sky) or a solid one
+// standing alone (no bar, no piece of a character), too small for
 // type, the tops of the next line's characters that the cut-out parted from
 // them, or read again without the page. The short line stands at x 400,
 // y 1000 (300 dpi); under it a line read well, 12 characters 40 pixels
@@ -96,6 +97,12 @@ TEST_F(NoiseLines, AShortLineOfTypeOnPaperStaysHoweverRead) {
        {{0, 960, 341, 1360, 500}}, 1800},
       {"a blotch read as nothing in a photograph's pale part", u"¶≧", 50, 52, 60, true, false,
        {{100, 1100, 1100, 1400, 450}, {300, 900, 700, 1100, 20}}, 1800},
+      {"a solid blotch standing alone, read as nothing", u"¶≧", 50, 52, 60, true, false,
+       {{400, 1000, 504, 1052, 600}}, 1900},
+      {"a solid patch read as poorly as worn type", u"¶≧", 50, 52, 60, true, true, {{400, 1000, 504, 1052, 600}}},
+      {"a bar read as nothing (a worn 1)", u"1", 10, 32, 60, true, true, {{400, 1000, 410, 1032, 900}}, 1900},
+      {"a solid piece of a character, the rest of it beside it", u"一", 23, 17, 60, true, true,
+       {{400, 1000, 423, 1017, 700}, {423, 990, 450, 1040, 1000}}, 1900},
       {"a blot of 1 mm", u"¶", 12, 10, 60, true, false, {}},
       {"the tops of the next line's characters", u"三岳至", 30, 15, 1, true, false, {}},
       {"the heading read again without the page", u"目次", 50, 52, 60, false, false, {}},
