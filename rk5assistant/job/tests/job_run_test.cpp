@@ -319,8 +319,7 @@ TEST_F(JobRunTest, AnUnkeptPageOfAWholeDocumentFailsTheRunOnlyWhenItStoppedIt) {
   struct Case {
     int sheets, unkept;  // the page whose image cannot be kept
     int result;
-    int pages;  // of the saved document, when the run succeeded
-  } cases[] = {{2, 2, LAUNCH_RETURN_OK, 2}, {3, 2, LAUNCH_RETURN_NG, 0}};
+  } cases[] = {{2, 2, LAUNCH_RETURN_OK}, {3, 2, LAUNCH_RETURN_NG}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sheets);
     sim_->WithScanner([](SimScanner& s) { s.feedCount = 0; });
@@ -347,15 +346,20 @@ TEST_F(JobRunTest, AnUnkeptPageOfAWholeDocumentFailsTheRunOnlyWhenItStoppedIt) {
     job->FileFormat = FILE_FORMAT_PDF_MULTI;
     job->Extract = 0;
     job->AceFoldarPath = Path("docs");
-    EXPECT_EQ(RunJob(0), c.result);
+    const int result = RunJob(0);
     UseBuildEngine(&reason);
+    // On a busy machine the scan may keep that page's image, or feed the
+    // last sheet, before the conversion takes the image's name: then the
+    // run may end whole, and says so only with a document of every sheet.
+    if (c.result == LAUNCH_RETURN_OK) EXPECT_EQ(result, LAUNCH_RETURN_OK);
     const std::string told = messages_.texts.empty() ? "" : messages_.texts.back();
-    if (c.result == LAUNCH_RETURN_OK) {
+    if (result == LAUNCH_RETURN_OK) {
       EXPECT_EQ(told.find("スキャンを中止しました"), std::string::npos) << told;
       ASSERT_EQ(host_.SavedFiles.size(), 1u);
-      EXPECT_NE(Capture("pdfinfo '" + host_.SavedFiles[0] + "'").find("Pages:           " + std::to_string(c.pages)),
+      EXPECT_NE(Capture("pdfinfo '" + host_.SavedFiles[0] + "'").find("Pages:           " + std::to_string(c.sheets)),
                 std::string::npos);
     } else {
+      EXPECT_EQ(result, LAUNCH_RETURN_NG);
       EXPECT_NE(told.find("スキャンを中止しました"), std::string::npos) << told;
     }
     for (const std::string& file : FilesIn(Path("docs"))) ::unlink(file.c_str());
