@@ -31,21 +31,6 @@ size_t LinesAt(int r, int f) {
   return at;
 }
 
-// Writes the bytes beside the path and renames at the end; the file that
-// was there is untouched on failure.
-bool WriteReplacing(const std::string& path, const std::string& bytes) {
-  const std::string temp = path + ".tmp" + std::to_string(getpid());
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = fsync(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) ok = platform::RenameReplace(temp, path) == 0;
-  if (!ok) std::remove(temp.c_str());
-  return ok;
-}
-
 }  // namespace
 
 int32_t QdCd_CmdAckRes(HQDDV device, const char* text, int32_t length, void* answer, uint32_t* answerLength) {
@@ -125,7 +110,9 @@ int32_t QdDv_SaveCalibData(HQDDV device, const std::string& path) {
     if (QdIsSuccessOrDevice(status) && !device->shadeRead) status = QdDv_ReadShading(device);
     if (QdStatusClass(status) == QD_CLASS_DEVICE) status = 0;
   }
-  if (QdIsSuccessOrDevice(status) && !WriteReplacing(path, QdCalib_FileBytes(device))) status = QDDV_STS_FILE_SAVE_ERR;
+  // Written beside the file and renamed over it at the end: a failure keeps
+  // the file that was there; a replaced file keeps its mode, a link stays one.
+  if (QdIsSuccessOrDevice(status) && !platform::WriteFileAtomic(path, QdCalib_FileBytes(device))) status = QDDV_STS_FILE_SAVE_ERR;
   device->lastStatus = status;
   return QdDv_CheckStatus(status, device, "QdDv_SaveCalibData");
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #ifdef PLATFORM_TEST_SEAMS
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -31,13 +32,16 @@ int RenameExclusive(const char* from, const char* to) {
 }
 int SyncFolder(int fd, const char*) { return ::fsync(fd); }
 int ReadFault(const char*) { return 0; }
+const char* ProcessStatusFile() { return "/proc/self/status"; }
 
 #else
 
 namespace {
 
+std::atomic<bool> g_statusHidden{false};
 std::mutex g_mutex;
 std::string g_fatVolume;  // with a trailing "/"
+bool g_keepsModes = false;  // the volume keeps permission bits and links (not FAT)
 std::vector<std::string>* g_record = nullptr;
 int g_syncError = 0;
 int g_syncsBeforeFailing = 0;
@@ -60,6 +64,15 @@ std::string Resolved(const std::string& path) {
 bool OnFatVolume(const std::string& path) {
   std::lock_guard<std::mutex> lock(g_mutex);
   return !g_fatVolume.empty() && !path.empty() && Resolved(path).rfind(g_fatVolume, 0) == 0;
+}
+
+// On the volume, where it keeps no permission bits and no links.
+bool OnFatOnly(const std::string& path) {
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_keepsModes) return false;
+  }
+  return OnFatVolume(path);
 }
 
 std::string PathOf(int fd) {
@@ -107,14 +120,14 @@ bool Idle() {
 
 int ChangeMode(int fd, mode_t mode) {
   if (Idle()) return ::fchmod(fd, mode);
-  return OnFatVolume(PathOf(fd)) ? Fail(EPERM) : ::fchmod(fd, mode);
+  return OnFatOnly(PathOf(fd)) ? Fail(EPERM) : ::fchmod(fd, mode);
 }
 
 int Link(const char* from, const char* to) {
   if (Idle()) return ::link(from, to);
   if (const int refused = Refusal(from, to)) return Fail(refused);
   if (AcrossVolume(from, to)) return Fail(EXDEV);
-  if (OnFatVolume(to)) return Fail(EPERM);
+  if (OnFatOnly(to)) return Fail(EPERM);
   const int rc = ::link(from, to);
   if (rc == 0) Note(std::string("rename ") + to);
   return rc;
@@ -133,7 +146,7 @@ int RenameExclusive(const char* from, const char* to) {
   if (Idle()) return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
   if (const int refused = Refusal(from, to)) return Fail(refused);
   if (AcrossVolume(from, to)) return Fail(EXDEV);
-  if (OnFatVolume(to)) return Fail(EINVAL);
+  if (OnFatOnly(to)) return Fail(EINVAL);
   const int rc = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
   if (rc == 0) Note(std::string("rename ") + to);
   return rc;
@@ -150,6 +163,8 @@ int SyncFolder(int fd, const char* folder) {
   return rc;
 }
 
+const char* ProcessStatusFile() { return g_statusHidden ? "/nonexistent/proc/self/status" : "/proc/self/status"; }
+
 int ReadFault(const char* path) {
   if (Idle()) return 0;
   const std::string resolved = Resolved(path);
@@ -165,12 +180,19 @@ int ReadFault(const char* path) {
 #ifdef PLATFORM_TEST_SEAMS
 namespace platform::testing {
 
-void ActAsFatVolume(const std::string& folder) {
+namespace {
+void ActAsVolume(const std::string& folder, bool keepsModes) {
   std::lock_guard<std::mutex> lock(calls::g_mutex);
   char buf[PATH_MAX];
   const std::string resolved = folder.empty() || realpath(folder.c_str(), buf) == nullptr ? folder : buf;
   calls::g_fatVolume = resolved.empty() || resolved.back() == '/' ? resolved : resolved + "/";
+  calls::g_keepsModes = keepsModes;
 }
+}  // namespace
+
+void ActAsFatVolume(const std::string& folder) { ActAsVolume(folder, false); }
+
+void ActAsOtherDevice(const std::string& folder) { ActAsVolume(folder, true); }
 
 void RecordPublishing(std::vector<std::string>* record) {
   std::lock_guard<std::mutex> lock(calls::g_mutex);
@@ -199,6 +221,8 @@ void FailReadsOf(const std::string& file, int error, int after) {
   calls::g_readError = error;
   calls::g_readsBeforeFailing = after;
 }
+
+void HideProcessStatus(bool hidden) { calls::g_statusHidden = hidden; }
 
 }  // namespace platform::testing
 #endif

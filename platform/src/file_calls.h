@@ -17,5 +17,8 @@ int SyncFolder(int fd, const char* folder);
 // Called once for each open of a whole file to read: 0, or the error its
 // reads fail with (test builds only).
 int ReadFault(const char* path);
+// The file in which the kernel tells the process's state (its umask);
+// test builds can make it one that is not there, as without /proc.
+const char* ProcessStatusFile();
 
 }  // namespace platform::calls

@@ -88,22 +88,47 @@ bool SyncFolder(const std::string& folder) {
   return false;
 }
 
-std::string FileLinkTarget(const std::string& path) {
-  std::string at = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
-    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-    const ssize_t n = ::readlink(at.c_str(), buf.data(), buf.size());
-    if (n <= 0 || static_cast<size_t>(n) >= buf.size()) return at;
-    const std::string target(buf.data(), static_cast<size_t>(n));
-    at = target[0] == '/' ? target : JoinPath(FolderOf(at), target);
+int PublishTarget(const std::string& path, std::string* target) {
+  try {
+    std::string at = path;
+    // As many links as the kernel follows in one path.
+    for (int hops = 0; hops <= 40; ++hops) {
+      struct stat st;
+      // A path that cannot be looked at is the file: writing it tells why.
+      if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        *target = std::move(at);
+        return 0;
+      }
+      std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+      const ssize_t n = ::readlink(at.c_str(), buf.data(), buf.size());
+      // Replaced or grown since it was looked at: looked at again.
+      if (n < 0 && errno == EINVAL) continue;
+      if (n <= 0) {
+        *target = std::move(at);
+        return 0;
+      }
+      if (static_cast<size_t>(n) >= buf.size()) continue;
+      const std::string link(buf.data(), static_cast<size_t>(n));
+      at = link[0] == '/' ? link : JoinPath(FolderOf(at), link);
+    }
+    return ELOOP;
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
   }
-  return at;  // a loop of links: the rename then fails on it, as the open would
+}
+
+std::string FileLinkTarget(const std::string& path) {
+  std::string target;
+  const int error = PublishTarget(path, &target);
+  if (error == ENOMEM) throw std::bad_alloc();
+  // Taken as a folder, a loop of links fails every call with ELOOP: no
+  // file is made or replaced through it.
+  return error == 0 ? target : path + "/";
 }
 
 void RemoveStaleAtomicWrites(const std::string& linkedPath) {
-  const std::string path = FileLinkTarget(linkedPath);
+  std::string path;
+  if (PublishTarget(linkedPath, &path) != 0) return;
   std::string folder, prefix;
   SplitForWork(path, &folder, &prefix);
   RemoveStaleTagged(folder, prefix);
@@ -111,7 +136,11 @@ void RemoveStaleAtomicWrites(const std::string& linkedPath) {
 
 bool WriteFileAtomic(const std::string& linkedPath, std::string_view data) {
   // A file shared through a link stays shared: the file it names is written.
-  const std::string path = FileLinkTarget(linkedPath);
+  std::string path;
+  if (const int error = PublishTarget(linkedPath, &path)) {
+    errno = error;
+    return false;
+  }
   std::string folder, prefix;
   SplitForWork(path, &folder, &prefix);
   std::string tmp;

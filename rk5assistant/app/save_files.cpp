@@ -33,6 +33,7 @@ const char* const kNoSequenceStore = "ファイル名の連番を設定ファイ
 const char* const kNotSurelyOnDisk =
     "保存したファイルがディスクに書き込まれたか確認できませんでした（書き込みエラー）。保存先の機器を確認してください。";
 const char* const kPageKept = "スキャンした画像は次の場所にも残してあります。";
+const char* const kLinkLoop = "保存先のファイル名のシンボリックリンクが循環しているため、このページは保存しませんでした。";
 // The start of the name of a copy's work file beside its target.
 const char* const kCopyPrefix = ".save";
 
@@ -61,7 +62,7 @@ void NoteCopyWork(const std::string& path) {
   g_copyWork = path;
 }
 
-bool CopyOver(const std::string& from, const std::string& to, bool mayReplace, int* error) {
+bool CopyOver(const std::string& from, const std::string& to, bool mayReplace, unsigned mode, int* error) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (in < 0) return false;
   const std::string folder = GetFolderOfPath(to);
@@ -73,10 +74,7 @@ bool CopyOver(const std::string& from, const std::string& to, bool mayReplace, i
     return false;
   }
   NoteCopyWork(work);
-  // The usual permissions where the file system keeps them (FAT has none).
-  mode_t mask = umask(0);
-  umask(mask);
-  platform::SetModeWherePossible(out, 0666 & ~mask);
+  platform::SetModeWherePossible(out, mode);  // where the file system keeps them (FAT has none)
   bool ok = true;
   char buffer[65536];
   while (ok) {
@@ -123,12 +121,22 @@ bool IsReadOnlyFile(const std::string& path) {
 
 void SetBeforeMoveHook(std::function<void(const std::string&)> hook) { g_beforeMove = std::move(hook); }
 
-int MoveSavedFile(const std::string& from, const std::string& to, bool mayReplace) {
-  if (g_beforeMove) g_beforeMove(to);
+int MoveSavedFile(const std::string& from, const std::string& linkedTo, bool mayReplace) {
+  if (g_beforeMove) g_beforeMove(linkedTo);
+  // A name that is a link stays one: the file it names takes the page.
+  std::string to;
+  if (const int error = platform::PublishTarget(linkedTo, &to)) return error;
+  // The page takes the permission bits of the file it replaces (a private
+  // file stays private), or those of a new file.
+  const unsigned mode = platform::ModeForReplacement(to);
+  if (const int page = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); page >= 0) {
+    platform::SetModeWherePossible(page, mode);
+    close(page);
+  }
   int error = mayReplace ? platform::RenameReplace(from, to) : platform::RenameNoReplace(from, to);
   if (error != EXDEV) return error;
   error = 0;
-  if (!CopyOver(from, to, mayReplace, &error)) return error != 0 ? error : EIO;  // the source stays
+  if (!CopyOver(from, to, mayReplace, mode, &error)) return error != 0 ? error : EIO;  // the source stays
   unlink(from.c_str());
   return 0;
 }
@@ -352,6 +360,7 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
       listSaved(destination);
       continue;
     }
+    if (moved == ELOOP) host.ShowMessage(MB_OK | MB_ICONERROR, std::string(kLinkLoop) + "\r\n" + destination);
     if (moved != 0) {
       failedMove = true;  // not saved; the temporary file stays, the others go on
       continue;

@@ -61,6 +61,9 @@ int RemoveTempFiles(int from, int to, const CLaunchJobInfo* job);
 // EEXIST. 0, the errno of the failure (the source then stays), or
 // platform::kPublishedUnsynced when the file took the name but its folder
 // could not be synced: the file stays there, and a copied source stays too.
+// A target that is a symbolic link stays one: the file it names is written
+// (a loop of links is refused with ELOOP). The moved file gets the
+// permission bits of the file it replaces, or those of a new file.
 int MoveSavedFile(const std::string& from, const std::string& to, bool mayReplace);
 // Runs before every move with its target (tests widen the time between
 // the name check and the move with it); null removes it.

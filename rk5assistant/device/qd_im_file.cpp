@@ -108,16 +108,18 @@ int32_t QdIm_SaveImageFile(const char* fileName, int32_t encoderValue, const QD_
   if (QdIm_GetEncoderClsid(kMimeTypes[type], &encoder) < 0) return QDIM_STS_ENCODER_ERR;
 
   // The new file replaces the target only once it is complete, so that a
-  // failed save leaves an existing file as it was.
-  std::string target = fileName;
+  // failed save leaves an existing file as it was; a name that is a link
+  // stays one, the file it names takes the image.
+  std::string target;
+  if (const int error = platform::PublishTarget(fileName, &target))
+    return error == ENOMEM ? QDIM_STS_MEMORY_ERR : QdIm_FileWriteStatus(error);
   std::string work;
   int fd = platform::CreateUniqueFile(FolderOf(target), ".qdim", ".tmp", &work);
   if (fd < 0) return QdIm_FileWriteStatus(errno);
-  // The saved file gets the usual permissions, not the work file's 0600,
-  // where the file system keeps them (FAT has none).
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  platform::SetModeWherePossible(fd, 0666 & ~mask);
+  // The saved file gets the replaced file's permission bits or a new
+  // file's, not the work file's 0600, where the file system keeps them (FAT
+  // has none).
+  platform::SetModeWherePossible(fd, platform::ModeForReplacement(target));
   errno = 0;
   bool ok = WriteByType(fd, *image, encoder, encoderValue);
   if (ok && ::fsync(fd) != 0) ok = false;

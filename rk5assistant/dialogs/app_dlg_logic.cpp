@@ -370,8 +370,8 @@ int SaveAppList(const std::string& file, const std::vector<const AppInfo*>& rows
   std::string staged;
   const int fd = platform::CreateUniqueFile(folder, "." + base + ".", "", &staged);
   if (fd < 0) return 2;
-  struct stat st {};
-  if (stat(target.c_str(), &st) == 0) fchmod(fd, st.st_mode & 0777);  // the copy keeps the file's access
+  // The copy keeps the file's access (a new file's by the umask).
+  platform::SetModeWherePossible(fd, platform::ModeForReplacement(target));
   bool ok = WriteAll(fd, data);
   ok = close(fd) == 0 && ok;
   for (size_t n = 0; ok && n < rows.size(); ++n)

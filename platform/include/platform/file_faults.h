@@ -15,6 +15,11 @@ namespace platform::testing {
 
 // The folder (an absolute path) that acts as a FAT volume; empty ends it.
 void ActAsFatVolume(const std::string& folder);
+// The folder (an absolute path) that acts as a second disk with the file
+// system of the system's own: renames and links between it and any other
+// folder fail with EXDEV, its files keep their permission bits and links;
+// empty ends it (and a FAT volume as well).
+void ActAsOtherDevice(const std::string& folder);
 // Starts (or, with nullptr, stops) recording what the file helpers do to
 // publish a file: "rename <to>" for each rename or link that made a name,
 // "sync <folder>" for each folder synced.
@@ -31,5 +36,8 @@ void FailRenamesIn(const std::string& folder, int error = EACCES);
 // it whole) fail with `error` (EIO, a failing disk or network home) from
 // its open after the first `after` on; an error of 0 ends it.
 void FailReadsOf(const std::string& file, int error, int after = 0);
+// Makes the process's status unreadable to the file helpers, as where no
+// /proc is mounted (some chroots and containers); false ends it.
+void HideProcessStatus(bool hidden);
 
 }  // namespace platform::testing

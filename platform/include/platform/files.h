@@ -25,7 +25,16 @@ std::string CreateUniqueFolder(const std::string& parent, const std::string& pre
 bool WriteFileAtomic(const std::string& path, std::string_view data);
 // The file a path names once its symbolic links are followed (the last
 // one may name a file not made yet); the path itself when it is no link.
+// For a loop of links (or a chain too long to follow) a path on which
+// every call fails with ELOOP: a file reached through it is never written.
 std::string FileLinkTarget(const std::string& path);
+// The file to write when a new version of `path` is published: the file
+// its symbolic links name (the last one may name a file not made yet), so
+// that a link stays a link and the file it names takes the new content,
+// its work file beside it. 0, or the errno that refuses the path: ELOOP for
+// a loop of links (or more than 40 of them in a chain), ENOMEM where the
+// name cannot be made; a link that cannot be read is taken as the file.
+int PublishTarget(const std::string& path, std::string* target);
 // Removes the temporary files that rewrites of the file by processes that
 // are gone (killed in the middle) left beside it (beside the file a link
 // names, where it is one).
@@ -60,7 +69,8 @@ void SetModeWherePossible(int fd, unsigned mode);
 // The permission bits for a file written to take the place of `path`: those
 // of the file there now (the file a link names), so that a private document
 // stays private; else 0666 less the process's umask, as a new file gets.
-// Set-user, set-group and sticky bits are never carried over.
+// Set-user, set-group and sticky bits are never carried over. The umask is
+// read without changing it (another thread may be making a file).
 unsigned ModeForReplacement(const std::string& path);
 // Grows a file to `size` bytes with its blocks allocated, so that writing
 // through a mapping of it cannot run out of space. False (errno set) on a

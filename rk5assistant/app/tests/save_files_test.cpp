@@ -12,11 +12,14 @@
 #include <functional>
 #include <thread>
 
+#include "app/app_utils.h"
 #include "app/file_naming.h"
 #include "app/tests/output_fixture.h"
+#include "linked_files.h"
 #include "platform/file_faults.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "umask_calls.h"
 #include "work_file_tags.h"
 
 namespace {
@@ -255,6 +258,128 @@ TEST_F(SaveFiles, ASaveFolderOnAFatVolumeTakesThePages) {
   EXPECT_EQ(MoveSavedFile(P("from"), P("out/Scan001.jpg"), false), EEXIST);
   EXPECT_EQ(Read(P("out/Scan001.jpg")), "page0");
   EXPECT_EQ(Read(P("from")), "new");
+}
+
+// Every save keeps the permission bits of the file it replaces (a private
+// file stays private; never the set-user bit) and gives a new file those
+// the umask leaves, whatever the format, the kind of name (a number, a
+// date, a name chosen at the scan), and whether the page is renamed or
+// copied from another disk; the umask is never changed to read it.
+TEST_F(SaveFiles, EverySaveKeepsAReplacedFilesModeAndGivesANewOneTheUmask) {
+  struct Reset {
+    mode_t mask = umask(022);
+    ~Reset() {
+      platform::testing::ActAsOtherDevice("");
+      umask(mask);
+    }
+  } reset;
+  const struct {
+    const char* name;
+    int format, extract;
+  } formats[] = {{"PDF", FILE_FORMAT_PDF_MULTI, 0},
+                 {"searchable PDF", FILE_FORMAT_PDF_MULTI, 1},
+                 {"single-page PDF", FILE_FORMAT_PDF_SINGLE, 0},
+                 {"JPEG", FILE_FORMAT_JPEG, 0},
+                 {"TIFF", FILE_FORMAT_TIFF_LZW, 0}};
+  const struct {
+    int existing;  // the mode of the user's file of that name, -1 for none
+    mode_t umask;
+    unsigned expected;
+  } modes[] = {{0600, 022, 0600}, {0640, 077, 0640}, {04755, 022, 0755},
+               {-1, 022, 0644},   {-1, 027, 0640},   {-1, 077, 0600}};
+  enum Naming { kNumbered, kDated, kChosen };
+  const char* const namings[] = {"numbered", "dated", "chosen at the scan"};
+  for (const bool copied : {false, true}) {
+    platform::testing::ActAsOtherDevice(copied ? P("out") : "");
+    for (const Naming naming : {kNumbered, kDated, kChosen}) {
+      for (const auto& f : formats) {
+        for (const auto& m : modes) {
+          // A dated name is never one a file has: it counts on past them.
+          if (naming == kDated && m.existing >= 0) continue;
+          SCOPED_TRACE(std::string(f.name) + ", " + namings[naming] + (copied ? ", copied" : "") + ", mode " +
+                       std::to_string(m.existing) + ", umask " + std::to_string(m.umask));
+          std::filesystem::remove_all(P("out"));
+          ASSERT_EQ(mkdir(P("out").c_str(), 0755), 0);
+          job_->FileFormat = f.format;
+          job_->Extract = f.extract;
+          job_->PrefixType = naming == kNumbered ? 1 : naming == kDated ? 0 : 2;
+          job_->PrefixNumberDigit = 3;
+          job_->PrefixNumberStart = 1;
+          job_->PrefixDateTimePattern = 0;
+          job_->FileNameChangeAtScan = naming == kChosen ? 1 : 0;
+          job_->UpdateFileName = 1;
+          const std::string user = naming == kNumbered ? P("out/Scan001" + GetFormatExtension(f.format))
+                                                       : P("out/Mine" + GetFormatExtension(f.format));
+          if (m.existing >= 0) {
+            Touch(user, "the user's");
+            ASSERT_EQ(chmod(user.c_str(), static_cast<mode_t>(m.existing)), 0);
+          }
+          MakeRun(1);
+          host_.SavedFiles.clear();
+          host_.DatePrefixes[0] = "2024-01-05-10-00-00-";  // a clock that stands still
+          messages_.savePaths = {user};
+          umask(m.umask);
+          const int calls = umasktest::UmaskCalls();
+          EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), 0);
+          EXPECT_EQ(umasktest::UmaskCalls(), calls);
+          umask(022);
+          ASSERT_EQ(host_.SavedFiles.size(), 1u);
+          const std::string saved = host_.SavedFiles[0];
+          if (naming != kDated) EXPECT_EQ(saved, user);
+          EXPECT_EQ(Read(saved), "page0");
+          EXPECT_EQ(linktest::ModeOf(saved), m.expected);
+          EXPECT_EQ(linktest::Entries(P("out")).size(), 1u);  // no work file left
+        }
+      }
+    }
+  }
+}
+
+// A name that is a symbolic link (or a link to one) stays a link: the
+// file it leads to takes the page, in its own folder, with its mode, also
+// when the page is copied from another disk. A loop of links is refused
+// with the reason, and the page stays in the run's folder.
+TEST_F(SaveFiles, ANameThatIsALinkSavesWhereItLeads) {
+  struct Reset {
+    ~Reset() { platform::testing::ActAsOtherDevice(""); }
+  } reset;
+  ASSERT_EQ(mkdir(P("links").c_str(), 0755), 0);
+  const linktest::LinkedFile f = linktest::MakeLinkedFile(P("links"), "Scan.jpg", "the user's", 0600);
+  job_->AceFoldarPath = P("links/docs");
+  job_->UpdateFileName = 1;
+  const struct {
+    const char* what;
+    const char* name;  // the job's file name
+    bool copied;
+  } cases[] = {{"link", "Scan", false}, {"link to a link", "to-Scan", false}, {"link, copied", "Scan", true},
+               {"link to a link, copied", "to-Scan", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::testing::ActAsOtherDevice(c.copied ? P("links/else") : "");
+    job_->SaveFileName = c.name;
+    MakeRun(1);
+    host_.SavedFiles.clear();
+    EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), 0);
+    EXPECT_EQ(host_.SavedFiles, std::vector<std::string>{P("links/docs/") + c.name + ".jpg"});
+    EXPECT_EQ(Read(f.target), "page0");
+    EXPECT_EQ(linktest::ModeOf(f.target), 0600u);
+    EXPECT_EQ(linktest::LinkChanges(f), "");
+    Touch(f.target, "the user's");
+  }
+  EXPECT_TRUE(messages_.texts.empty());
+
+  platform::testing::ActAsOtherDevice("");
+  job_->SaveFileName = "loop-Scan";
+  MakeRun(1);
+  host_.SavedFiles.clear();
+  EXPECT_EQ(SaveScannedFiles(nullptr, job_, host_, Profile(), 0), -1);
+  EXPECT_TRUE(host_.SavedFiles.empty());
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  EXPECT_EQ(messages_.texts[0], "保存先のファイル名のシンボリックリンクが循環しているため、このページは保存しませんでした。\r\n" +
+                                    P("links/docs/loop-Scan.jpg"));
+  EXPECT_EQ(Read(TempFile(0)), "page0");
+  EXPECT_EQ(Read(f.target), "the user's");
+  EXPECT_EQ(linktest::LinkChanges(f), "");
 }
 
 // A page that took its name but whose folder sync failed (an I/O error)

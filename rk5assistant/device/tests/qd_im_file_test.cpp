@@ -8,10 +8,12 @@
 #include <fstream>
 #include <string>
 
+#include "linked_files.h"
 #include "platform/file_faults.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "qd_im_fixture.h"
+#include "umask_calls.h"
 
 namespace {
 
@@ -200,6 +202,46 @@ TEST_F(QdImFile, AFailedFolderSyncFailsTheSaveAndKeepsTheFile) {
   platform::testing::FailFolderSyncs(0);
   EXPECT_EQ(RunTool("ls -A '" + dir_ + "'"), "synced.png\n");
   EXPECT_EQ(ReadRgb(path), RecordRgb(image));
+}
+
+// A saved image keeps the mode of the file it replaces (never its set-user
+// bit) and a new one takes the umask, which is never changed to read it. A
+// name that is a link (or a link to one) stays one: the file it leads to
+// takes the image; a loop of links is refused.
+TEST_F(QdImFile, ASaveKeepsTheModeAndTheLinksOfTheFileItReplaces) {
+  QD_IM_IMAGE* image = Page(24);
+  const mode_t mask = ::umask(022);
+  const struct {
+    int existing;  // -1 for no file
+    mode_t umask;
+    unsigned expected;
+  } cases[] = {{0600, 022, 0600}, {0640, 077, 0640}, {04755, 022, 0755}, {-1, 027, 0640}, {-1, 077, 0600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.existing) + ", umask " + std::to_string(c.umask));
+    const std::string path = dir_ + "/page.jpg";
+    ::unlink(path.c_str());
+    if (c.existing >= 0) {
+      std::ofstream(path) << "old";
+      ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.existing)), 0);
+    }
+    ::umask(c.umask);
+    const int calls = umasktest::UmaskCalls();
+    EXPECT_EQ(QdIm_SaveImageFile(path.c_str(), 90, image, QDIM_TYPE_JPEG), QDIM_STS_SUCCESS);
+    EXPECT_EQ(umasktest::UmaskCalls(), calls);
+    ::umask(022);
+    EXPECT_EQ(linktest::ModeOf(path), c.expected);
+  }
+  ::umask(mask);
+
+  const linktest::LinkedFile f = linktest::MakeLinkedFile(dir_, "page.png", "old", 0640);
+  for (const std::string& name : {f.link, f.chain}) {
+    std::ofstream(f.target) << "old";
+    EXPECT_EQ(QdIm_SaveImageFile(name.c_str(), 0, image, QDIM_TYPE_PNG), QDIM_STS_SUCCESS) << name;
+    EXPECT_EQ(ReadRgb(f.target), RecordRgb(image)) << name;
+  }
+  EXPECT_EQ(QdIm_SaveImageFile(f.loop.c_str(), 0, image, QDIM_TYPE_PNG), QDIM_STS_FILE_ERR);
+  EXPECT_EQ(linktest::ModeOf(f.target), 0640u);
+  EXPECT_EQ(linktest::LinkChanges(f), "");
 }
 
 TEST_F(QdImFile, CcittTiffOfABlackAndWhitePage) {

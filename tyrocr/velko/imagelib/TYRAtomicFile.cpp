@@ -49,17 +49,23 @@ bool CopyInto(int fd, const std::string& from) {
 }
 }  // namespace
 
-TYRAtomicFile::TYRAtomicFile(const char* target, bool copyExisting) : m_target(target != nullptr ? target : "") {
-  if (m_target.empty()) {
+TYRAtomicFile::TYRAtomicFile(const char* target, bool copyExisting) {
+  if (target == nullptr || *target == '\0') {
     errno = EINVAL;
+    return;
+  }
+  // A name that is a symbolic link stays one: the file it names is written.
+  if (const int error = platform::PublishTarget(target, &m_target)) {
+    if (error == ENOMEM) throw std::bad_alloc();
+    errno = error;
     return;
   }
   std::string temp;
   const int fd = platform::CreateUniqueFile(FolderOf(m_target), "." + NameOf(m_target) + ".", ".tmp", &temp);
   if (fd < 0) return;
-  struct stat st;
-  const mode_t mode = stat(m_target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-  fchmod(fd, mode);
+  // The replaced file's permission bits (never its set-user, set-group or
+  // sticky bits), or a new file's by the umask.
+  platform::SetModeWherePossible(fd, platform::ModeForReplacement(m_target));
   if (copyExisting && !CopyInto(fd, m_target)) {
     const int saved = errno;
     close(fd);

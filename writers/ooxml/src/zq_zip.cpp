@@ -184,7 +184,12 @@ int ZqZip(const char* zipPath, const char* folder, const std::vector<std::string
   const std::vector<std::string> files = InPackageOrder(FilesBelow(root), partOrder);
   if (files.empty()) return ZQZIP_EARGUMENT;
 
-  const std::string out(zipPath);
+  // A path that is a symbolic link stays one: the file it names is written.
+  std::string out;
+  if (const int error = platform::PublishTarget(zipPath, &out)) {
+    errno = error;
+    return ZQZIP_EWRITE;
+  }
   const std::string outFolder = FolderOf(out);
   // Work files of writers that were killed go first.
   platform::RemoveStaleTagged(outFolder, kWorkPrefix);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "linked_files.h"
 #include "package_checks.h"
 #include "platform/file_faults.h"
 #include "test_support.h"
@@ -160,6 +161,29 @@ TEST(Packager, PublishesThroughTheSharedRenameWithItsSyncAndFailures) {
   EXPECT_TRUE(fs::is_directory(taken + "/inside"));
   for (const auto& entry : fs::directory_iterator(folder.Path()))
     EXPECT_NE(entry.path().filename().string().rfind(".zqzip", 0), 0u) << entry.path();
+}
+
+// A package named through a link (or a link to a link) stays a link: the
+// file it leads to takes the package, its work file beside that file, and
+// keeps its mode. A loop of links is refused (errno ELOOP) and changes
+// nothing.
+TEST(Packager, APathThroughLinksWritesTheFileTheyNameAndALoopIsRefused) {
+  zqtest::TestFolder folder;
+  const std::string root = LayOutPackage(folder);
+  const linktest::LinkedFile f = linktest::MakeLinkedFile(folder.Path(), "t.docx", "the user's", 0600);
+  for (const std::string& name : {f.link, f.chain}) {
+    zqtest::WriteFile(f.target, "the user's");
+    EXPECT_EQ(ZqZip(name.c_str(), root.c_str()), ZQZIP_OK) << name;
+    const std::vector<std::string> entries = zqtest::PackageEntries(f.target);
+    EXPECT_EQ(entries.size(), 6u) << name;
+  }
+  zqtest::WriteFile(f.target, "the user's");
+  errno = 0;
+  EXPECT_EQ(ZqZip(f.loop.c_str(), root.c_str()), ZQZIP_EWRITE);
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_EQ(zqtest::ReadFile(f.target), "the user's");
+  EXPECT_EQ(linktest::ModeOf(f.target), 0600u);
+  EXPECT_EQ(linktest::LinkChanges(f), "");
 }
 
 TEST(EntryWorkFolder, IsTheKindUnderTheGivenOrTheDefaultFolder) {

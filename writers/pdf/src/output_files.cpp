@@ -59,8 +59,15 @@ std::string MakeTempFile(const std::string& subFolder) {
   return path;
 }
 
-bool PublishFile(const std::string& from, const std::string& to) {
-  if (!MakeParentFolders(to)) return false;
+bool PublishFile(const std::string& from, const std::string& linkedTo) {
+  if (!MakeParentFolders(linkedTo)) return false;
+  // An output path that is a symbolic link stays one: the file it names
+  // takes the document.
+  std::string to;
+  if (const int error = platform::PublishTarget(linkedTo, &to)) {
+    errno = error;
+    return false;
+  }
   size_t slash = to.find_last_of('/');
   std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : to.substr(0, slash));
   // Staging copies of writers that were killed go first.

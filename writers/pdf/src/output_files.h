@@ -19,7 +19,9 @@ bool IsSafeSubFolder(const std::string& name);
 // the output path holds either its old file or the whole new one. On
 // failure the new file is deleted and an existing file at `to` is left
 // alone; a new file published whose folder could not be synced stays, and
-// the result is a failure all the same.
+// the result is a failure all the same. An output path that is a symbolic
+// link stays one: the file it names is written, the copy beside that file;
+// a loop of links is refused (errno ELOOP).
 bool PublishFile(const std::string& from, const std::string& to);
 
 }  // namespace zqpdf

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "linked_files.h"
 #include "pdf_job.h"
 #include "platform/file_faults.h"
 #include "test_support.h"
@@ -334,4 +335,29 @@ TEST(Jobs, OutputsKeepAReplacedFilesModeAndTakeTheUmaskWhenNew) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   ASSERT_EQ(::stat(replaced.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// A document named through a link (or a link to a link) stays a link: the
+// file it leads to takes the document, its copy made beside that file, and
+// keeps its mode. A loop of links is refused and changes nothing.
+TEST(Jobs, OutputsThroughLinksWriteTheFileTheyNameAndALoopIsRefused) {
+  TestFolder dir;
+  const linktest::LinkedFile f = linktest::MakeLinkedFile(dir.Path(), "t.pdf", "the user's", 0600);
+  auto write = [](const std::string& out) {
+    _APL_REGN region = MakeRegion(APL_KIND_PICTURE, 200);
+    EXPECT_EQ(TyrSavePdfInit(9, out.c_str(), 0, nullptr), 0);
+    EXPECT_EQ(TyrSavePdfFile4(9, nullptr, nullptr, &region, 1, 10, 10, 0, nullptr), 0);
+    _PROPERTYINFO p = EmptyProperties();
+    return TyrSavePdfTerminate(9, &p);
+  };
+  for (const std::string& name : {f.link, f.chain}) {
+    WriteFile(f.target, "the user's");
+    EXPECT_EQ(write(name), 0) << name;
+    EXPECT_TRUE(QpdfCheck(f.target)) << name;
+  }
+  WriteFile(f.target, "the user's");
+  EXPECT_EQ(write(f.loop), ZQPDF_EFILE);
+  EXPECT_EQ(ReadFile(f.target), "the user's");
+  EXPECT_EQ(linktest::ModeOf(f.target), 0600u);
+  EXPECT_EQ(linktest::LinkChanges(f), "");
 }

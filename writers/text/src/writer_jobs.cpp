@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/codepage.h"
@@ -48,7 +49,13 @@ int WriterJobs::Open(int handle, const char* path, Encoding encoding) {
   if (path == nullptr || *path == '\0') return ZQTXT_EARGUMENT;
   std::lock_guard<std::mutex> lock(mutex_);
   if (jobs_.count(handle) != 0) return ZQTXT_EOPEN;
-  const std::string output = path;
+  // An output path that is a symbolic link stays one: the file it names
+  // takes the document, the staging file beside that file.
+  std::string output;
+  if (const int error = platform::PublishTarget(path, &output)) {
+    errno = error;
+    return ZQTXT_EFILE;
+  }
   const size_t slash = output.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : output.substr(0, slash));
   const std::string name = slash == std::string::npos ? output : output.substr(slash + 1);

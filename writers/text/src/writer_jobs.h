@@ -18,7 +18,7 @@ struct WriterJob {
   std::FILE* file = nullptr;
   Encoding encoding = Encoding::kUtf8Lf;
   int pages = 0;
-  std::string path;     // the output
+  std::string path;     // the output (the file it names where it is a link)
   std::string staging;  // beside it
   bool failed = false;  // a write failed: the output is not replaced
 };
@@ -26,7 +26,9 @@ struct WriterJob {
 class WriterJobs {
  public:
   ~WriterJobs();  // jobs never closed leave no staging file
-  // Creates the staging file beside the output path. 0, or the writer's code.
+  // Creates the staging file beside the output path (beside the file it
+  // names where it is a symbolic link, which stays one). 0, or the writer's
+  // code (ZQTXT_EFILE and errno ELOOP for a loop of links).
   int Open(int handle, const char* path, Encoding encoding);
   // Runs `write` on the job's file; ZQTXT_ENOJOB when no job is open.
   template <typename Write>

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "linked_files.h"
 #include "platform/codepage.h"
 #include "platform/file_faults.h"
 #include "platform/files.h"
@@ -267,6 +268,31 @@ TEST_F(WriterTest, OutputsKeepAReplacedFilesModeAndTakeTheUmaskWhenNew) {
     EXPECT_NE(Read(replaced).find("private"), std::string::npos);
   }
   ::umask(mask);
+}
+
+// An output named through a link (or a link to a link) stays a link: the
+// file it leads to takes the document, its staging file beside that file,
+// and keeps its mode. A loop of links is refused at the start of the job.
+TEST_F(WriterTest, OutputsThroughLinksWriteTheFileTheyNameAndALoopIsRefused) {
+  for (const WriterKind& w : kWriters) {
+    SCOPED_TRACE(w.name);
+    const std::string folder = platform::CreateUniqueFolder(folder_, "links");
+    const linktest::LinkedFile f = linktest::MakeLinkedFile(folder, "out.txt", "the user's", 0600);
+    for (const std::string& name : {f.link, f.chain}) {
+      Page page;
+      page.Region(APL_KIND_TEXT, page.Chain("through a link"));
+      ASSERT_EQ(w.init(9, name.c_str()), 0) << name;
+      EXPECT_EQ(w.page(9, page.First()), 0);
+      EXPECT_EQ(w.term(9), 0);
+      EXPECT_NE(Read(f.target).find("through a link"), std::string::npos) << name;
+      std::filesystem::resize_file(f.target, 0);
+    }
+    errno = 0;
+    EXPECT_EQ(w.init(9, f.loop.c_str()), ZQTXT_EFILE);
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_EQ(linktest::ModeOf(f.target), 0600u);
+    EXPECT_EQ(linktest::LinkChanges(f), "");
+  }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Image files: reading every kind, writing BMP, TIFF and JPEG, checked with
 // libtiff's tools and ImageMagick where a real consumer exists.
+#include <sys/stat.h>
 #include <tiffio.h>
 
 #include <cerrno>
 
 #include "image_fixture.h"
+#include "linked_files.h"
 #include "platform/file_faults.h"
 #include "velko/image/ITYRImage.h"
 #include "velko/imagelib/TYRImageFile.h"
@@ -389,6 +391,41 @@ TEST_F(ImageFiles, AFailedFolderSyncFailsTheSaveAndKeepsTheFile) {
   platform::testing::FailFolderSyncs(0);
   EXPECT_GT(ReadAll(Path("synced.bmp")).size(), 54u);
   EXPECT_EQ(Shell("ls -A '" + dir + "' | grep -c tmp"), "0\n");
+}
+
+// A saved image keeps the mode of the file it replaces (never its set-user
+// bit) and a new one takes the umask (a private umask keeps it private). A
+// name that is a link (or a link to one) stays one: the file it leads to
+// takes the image; a loop of links is refused.
+TEST_F(ImageFiles, ASaveKeepsTheModeAndTheLinksOfTheFileItReplaces) {
+  DibGuard d(TYRCreateDIBArea(mem, 4, 4, 24));
+  TestDib dib;
+  dib.SetDIB(d.p, nullptr, false);
+  const mode_t mask = umask(077);
+  const struct {
+    const char* name;
+    int existing;  // -1 for no file
+    unsigned expected;
+  } cases[] = {{"new.bmp", -1, 0600}, {"private.bmp", 0640, 0640}, {"set-user.bmp", 04755, 0755}};
+  for (const auto& c : cases) {
+    if (c.existing >= 0) {
+      WriteAll(Path(c.name), {'o', 'l', 'd'});
+      ASSERT_EQ(chmod(Path(c.name).c_str(), static_cast<mode_t>(c.existing)), 0);
+    }
+    EXPECT_EQ(RaisedCode([&] { dib.Save(Path(c.name).c_str(), TYR_IMAGE_BMP, nullptr); }), 0) << c.name;
+    EXPECT_EQ(linktest::ModeOf(Path(c.name)), c.expected) << c.name;
+  }
+  umask(mask);
+
+  const linktest::LinkedFile f = linktest::MakeLinkedFile(dir, "page.bmp", "old", 0600);
+  for (const std::string& name : {f.link, f.chain}) {
+    WriteAll(f.target, {'o', 'l', 'd'});
+    EXPECT_EQ(RaisedCode([&] { dib.Save(name.c_str(), TYR_IMAGE_BMP, nullptr); }), 0) << name;
+    EXPECT_GT(ReadAll(f.target).size(), 54u) << name;
+  }
+  EXPECT_NE(RaisedCode([&] { dib.Save(f.loop.c_str(), TYR_IMAGE_BMP, nullptr); }), 0);
+  EXPECT_EQ(linktest::ModeOf(f.target), 0600u);
+  EXPECT_EQ(linktest::LinkChanges(f), "");
 }
 
 TEST_F(ImageFiles, RasteriserPageBlocksLeaveWithPaddedRows) {

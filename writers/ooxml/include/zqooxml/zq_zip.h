@@ -8,7 +8,9 @@
 // the next package written into the folder removes once its writer is
 // gone), synced, and renamed over the final path only when complete, the
 // new name synced into its folder: a failure leaves whatever was there
-// before.
+// before. A final path that is a symbolic link stays one: the file it names
+// (through any further links) is written, its work file beside it; a loop
+// of links is refused (ZQZIP_EWRITE, errno ELOOP).
 #pragma once
 #include <string>
 #include <vector>
