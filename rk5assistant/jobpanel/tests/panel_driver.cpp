@@ -46,6 +46,7 @@
 #include "app/launch_app.h"
 #include "app/launch_job_manager.h"
 #include "app/settings_guard.h"
+#include "controls/draw_button.h"
 #include "device/qd_io_settings.h"
 #include "job/scan_thread.h"
 #include "jobpanel/views/job_panel_view.h"
