@@ -254,6 +254,48 @@ TEST_F(SettingsViews, PaperEditorKeepsAnUnnamedEntrySelected) {
   EXPECT_EQ(reread.PaperList[20]->Unit, 1);
 }
 
+// A paper list the profile file does not take (the lock held elsewhere,
+// the file's reads fail) is said, with the file and why; the editor stays
+// open with its changes, and OK once the file takes writes again stores
+// the new entry whole.
+TEST_F(SettingsViews, APaperListTheFileDidNotTakeKeepsTheEditorOpen) {
+  const std::string lockFile = dir_ + "/.lock";
+  platform::GuardProfileFile(file_, {lockFile, 100, nullptr});
+  int n = 0;
+  for (const WriteRefusal& c : WriteRefusals(file_, lockFile)) {
+    SCOPED_TRACE(c.what);
+    CPaperSizeManager store(file_);
+    const size_t count = store.PaperList.size();
+    const std::string bytes = FileBytes(), name = "Poster" + std::to_string(++n);
+    CPapersizeDlg editor(&store, "", false, nullptr, nullptr);
+    editor.show();
+    for (const char* suffix : {"a", "b"}) {  // two new entries, the first no longer selected
+      editor.NewButton()->click();
+      QTest::keyClicks(editor.NameEdit(), QString::fromStdString(name + suffix));
+      editor.HeightEdit()->selectAll();
+      QTest::keyClicks(editor.HeightEdit(), "400");
+      Leave(editor.HeightEdit());
+    }
+    c.spoil();
+    messages_.texts.clear();
+    editor.OkButton()->click();
+    ASSERT_EQ(messages_.texts.size(), 1u);
+    EXPECT_EQ(messages_.texts[0], "用紙サイズの保存に失敗しました。\r\n" + file_ + "\r\n" + c.reason +
+                                      "\r\nOKでもう一度保存し、キャンセルで変更を取り消します。");
+    EXPECT_TRUE(editor.isVisible());
+    c.heal();
+    EXPECT_EQ(FileBytes(), bytes);
+    editor.OkButton()->click();
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    CPaperSizeManager reread(file_);
+    ASSERT_EQ(reread.PaperList.size(), count + 2);
+    for (size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(reread.PaperList[count + i]->Name, name + "ab"[i]);
+      EXPECT_DOUBLE_EQ(reread.PaperList[count + i]->Height, 400);
+    }
+  }
+}
+
 }  // namespace
 
 // A window destroyed while one of its fields has the focus (the program
