@@ -23,8 +23,10 @@
 //       scan mode changed there and the dialog closed: a box names the
 //       profile file and why, the panel keeps both edits and the files are
 //       unchanged; the exit's question names job 3 and No keeps the
-//       program; the lock released, the exit stores both edits. The
-//       dialog and the boxes are photographed into the folder.
+//       program; the lock released, the exit stores both edits (the lock
+//       held again before its Yes, a box says the window's position was
+//       not stored). The dialog and the boxes are photographed into the
+//       folder.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -188,7 +190,7 @@ void PressKey(QWidget* box, Qt::Key key) { QTest::keyClick(box, key); }
 int CheckLockedEdits(CMainDlg& window, const std::string& settings, const std::string& folder) {
   CJobPanelView* panel = window.JobPanel();
   const std::string profiles = window.Host.Profiles->GetFileName();
-  const int held = open((GetSettingsFolder() + "/" + kSettingsLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  int held = open((GetSettingsFolder() + "/" + kSettingsLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (held < 0 || flock(held, LOCK_EX) != 0) return Fail("the lock could not be held");
   std::string settingsBefore, profilesBefore, bytes;
   platform::ReadWholeFile(settings, &settingsBefore);
@@ -234,10 +236,20 @@ int CheckLockedEdits(CMainDlg& window, const std::string& settings, const std::s
   }
   close(held);
   {
+    // The edits stored, the lock is held again before Yes: the window's
+    // position is not stored, which a box says.
     ModalSteps steps(folder);
-    steps.Add("exit-question", [](QWidget* box) { PressKey(box, Qt::Key_Return); });  // Yes
+    steps.Add("exit-question", [&](QWidget* box) {
+      held = open((GetSettingsFolder() + "/" + kSettingsLockName).c_str(), O_RDWR | O_CLOEXEC);
+      if (held >= 0) flock(held, LOCK_EX);
+      PressKey(box, Qt::Key_Return);  // Yes
+    });
+    steps.Add("exit-position-box", [](QWidget* box) { PressKey(box, Qt::Key_Return); });
     exit->trigger();
-    if (!steps.Done() || steps.texts.size() != 1) return Fail("the exit's question did not come");
+    close(held);
+    if (!steps.Done() || steps.texts.size() != 2) return Fail("the exit's question and box did not come");
+    std::printf("exit's last box: %s\n", steps.texts[1].c_str());
+    if (steps.texts[1].find(settings) == std::string::npos) return Fail("the position's box does not name the file");
   }
   const std::string section = window.Host.Profiles->GetCurrentSectionName(kJobSlot);
   if (platform::GetProfileInt(profiles, section, "Resolution", -1) != 0 ||
