@@ -3,8 +3,8 @@
 // typed values into the working profile within their limits and the
 // summary follows, a drag in a preview becomes the crop area, and the
 // paper-size editor keeps a new entry without a name selected, both
-// windows can be torn down with a field focused, and a close the profile
-// file does not take is said and its edit kept.
+// windows can be torn down with a field focused, and a close or a paper
+// list the profile file does not take is said and the edit kept.
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -257,7 +257,7 @@ TEST_F(SettingsViews, PaperEditorKeepsAnUnnamedEntrySelected) {
 // A paper list the profile file does not take (the lock held elsewhere,
 // the file's reads fail) is said, with the file and why; the editor stays
 // open with its changes, and OK once the file takes writes again stores
-// the new entry whole.
+// every new entry whole.
 TEST_F(SettingsViews, APaperListTheFileDidNotTakeKeepsTheEditorOpen) {
   const std::string lockFile = dir_ + "/.lock";
   platform::GuardProfileFile(file_, {lockFile, 100, nullptr});
