@@ -67,7 +67,8 @@ int UpdateSettingsFiles(const std::string& programFolder);
 int GetSettingsFileVersion(const std::string& path);
 // [WindowInfo] of the application's settings file: the panel mode and the
 // window's top-left corner. ReadWindowInfo: 0, -1 without an argument.
-// WriteWindowInfo: 0, or -1 when a write fails or there is no application.
+// WriteWindowInfo: 0, or -1 when a write fails (errno why) or there is no
+// application.
 int ReadWindowInfo(int* mode, RECT* rect);
 int WriteWindowInfo(const RECT& rect, int mode);
 // True when the settings folder is a folder this user may read and write

@@ -95,7 +95,9 @@ std::string SettingsLockProblem(const std::string& settingsFile, int error) {
   if (error == ETIMEDOUT)
     return "（設定ファイルを別のプログラムが使用したまま、" + std::to_string(platform::kSettingsLockWaitMs / 1000) +
            "秒待っても空きませんでした。）";
-  return "（設定フォルダ " + FolderOf(settingsFile) + " をロックできません: " + FileErrorReason(error) + "）";
+  // The folder of the lock: that of the file a link names.
+  return "（設定フォルダ " + FolderOf(platform::FileLinkTarget(settingsFile)) + " をロックできません: " +
+         FileErrorReason(error) + "）";
 }
 
 std::string SettingsReadProblem(const std::string& settingsFile) {
@@ -111,6 +113,10 @@ std::string SettingsWriteProblem(const std::string& settingsFile, int error) {
   if (error == 0) return {};
   if (error == ETIMEDOUT) return SettingsLockProblem(settingsFile, error);
   return "（" + FileErrorReason(error) + "）";
+}
+
+std::string SettingsNotStoredLines(const std::string& settingsFile, int error) {
+  return "\r\n" + settingsFile + "\r\n" + SettingsWriteProblem(settingsFile, error);
 }
 
 std::string FileErrorReason(int error) {

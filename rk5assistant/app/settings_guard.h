@@ -42,6 +42,9 @@ std::string SettingsReadProblem(const std::string& settingsFile);
 // the lock was held elsewhere, or the write's error; empty for 0 when the
 // file can be read.
 std::string SettingsWriteProblem(const std::string& settingsFile, int error);
+// The lines a message adds below its first line when a settings file did
+// not take a write: the file, then why (SettingsWriteProblem).
+std::string SettingsNotStoredLines(const std::string& settingsFile, int error);
 // Why a folder or file could not be made or written (an errno), for a
 // message: "書き込みの権限がありません" and the like.
 std::string FileErrorReason(int error);

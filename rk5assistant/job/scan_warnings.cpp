@@ -21,8 +21,8 @@ void SwitchOff(const std::string& file, const char* key) {
   if (platform::WriteProfileString(file, kSection, key, "1")) return;
   const int error = errno;
   ShowMessageBox(MB_OK | MB_ICONERROR, nullptr, nullptr, nullptr,
-                 "「今後、このダイアログボックスを表示しない」を設定ファイルに保存できませんでした。次のスキャンでも表示されます。\r\n" +
-                     file + "\r\n" + SettingsWriteProblem(file, error),
+                 "「今後、このダイアログボックスを表示しない」を設定ファイルに保存できませんでした。次のスキャンでも表示されます。" +
+                     SettingsNotStoredLines(file, error),
                  kAssistantCaption);
 }
 
@@ -56,8 +56,14 @@ int CheckScanWarnings(const std::string& settingsFile, WarningBoxes* boxes, cons
   return CheckEdgeSpecificationsWarning(profile, settingsFile, boxes);
 }
 
-void ResetWarningMessage(const std::string& settingsFile) {
+bool ResetWarningMessage(const std::string& settingsFile) {
   platform::ProfileBatch reset(settingsFile);  // one write of the four
   for (const char* key : {"MeinteDay", "MeinteCount", "Resolution600", "EdgeSpecifications"})
     platform::WriteProfileString(settingsFile, kSection, key, "0");
+  if (reset.Commit()) return true;
+  const int error = errno;
+  ShowMessageBox(MB_OK | MB_ICONERROR, nullptr, nullptr, nullptr,
+                 "警告画面の再表示を設定ファイルに保存できませんでした。" + SettingsNotStoredLines(settingsFile, error),
+                 kAssistantCaption);
+  return false;
 }

@@ -35,5 +35,6 @@ int CheckResolution600Warning(const std::string& settingsFile, WarningBoxes* box
 // Shown only for automatic paper size, deskew or painting outside while
 // "EdgeSpecifications" is 0.
 int CheckEdgeSpecificationsWarning(const ProfileInfo* profile, const std::string& settingsFile, WarningBoxes* boxes);
-// Switches all warnings and the reminder on again.
-void ResetWarningMessage(const std::string& settingsFile);
+// Switches all warnings and the reminder on again; false when the settings
+// file did not take it, after a box that names the file and why.
+bool ResetWarningMessage(const std::string& settingsFile);

@@ -13,6 +13,7 @@
 #include "job/job_window.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/profile.h"
 #include "settings/paper_size.h"
 #include "settings/profile_manager.h"
 #include "settings/scan_param.h"
@@ -391,6 +392,16 @@ int CJobPanel::StoreUnstoredSlots() {
   return 0;
 }
 
+std::string CJobPanel::UnstoredJobLines() const {
+  std::string lines;
+  for (int slot : UnstoredSlots) {
+    const CLaunchJobInfo* job = window_.Host.Jobs ? window_.Host.Jobs->GetJob(slot) : nullptr;
+    const std::string name = job ? platform::Cp932ToUtf8(job->SetName) : std::string();
+    lines += "  " + std::to_string(slot + 1) + ". " + name + "\n";
+  }
+  return lines;
+}
+
 int CJobPanel::CommitPending() {
   if (JobChanged) return CommitJobPanel(window_.SelectJob);
   return StoreUnstoredSlots();
@@ -467,17 +478,22 @@ int CJobPanel::RemapSlotPaperSize(int slot) {
   ProfileInfo* profile = profiles ? profiles->GetCurrentInfo(slot) : nullptr;
   if (!profile) return 2;
   const int count = std::clamp(PaperRenameCount, 0, kPaperRenames);
+  // A pending slot is written whole by its commit; a slot the file does
+  // not take becomes pending.
+  auto store = [&] {
+    if (!UnstoredSlots.count(slot) && !profiles->WriteCurrentInfo(slot)) UnstoredSlots.insert(slot);
+  };
   for (int n = 0; n < count; ++n) {
     if (profile->PaperName != PaperOldNames[n]) continue;
     profile->PaperName = PaperNewNames[n];
-    profiles->WriteCurrentInfo(slot);
+    store();
     break;
   }
   if (!window_.Papers || PaperTexts.empty()) return 0;
   for (const std::string& text : PaperTexts)
     if (window_.Papers->GetNameFromText(text) == profile->PaperName) return 0;
   profile->PaperName = window_.Papers->GetNameFromText(PaperTexts.front());
-  profiles->WriteCurrentInfo(slot);
+  store();
   return 0;
 }
 
@@ -505,28 +521,43 @@ void CJobPanel::OnScanSettings() {
   ModalScope modal(window_.Host);
   MarkChanged();
   const int selected = window_.SelectJob;
-  // The dialog reads the slot from the profile file: the panel's edits go
-  // there first. A dialog closed without storing gets the file back as it
-  // was (unless it wrote the file itself) and the edits stay in memory.
-  const std::string file = window_.Host.Profiles ? window_.Host.Profiles->GetFileName() : std::string();
+  CProfileManager* profiles = window_.Host.Profiles;
+  if (!profiles || !window_.Papers || StoreProfilePart(selected) != 0) return FatalEnd();
+  // The dialog opens on the slot's profile with the panel's edits, written
+  // to the file first where the file takes it (else the dialog's close
+  // stores it, or says why not). A dialog that did not open gets the file
+  // back as it was, and the edits stay in memory.
+  const ProfileInfo edited = *profiles->GetCurrentInfo(selected);
+  const std::string file = profiles->GetFileName();
   std::string kept, written, now;
-  const bool hadFile = !file.empty() && platform::ReadWholeFile(file, &kept);
-  ProfileInfo edited;
-  const bool stored = StoreProfilePart(selected) == 0;
-  if (stored) {
-    edited = *window_.Host.Profiles->GetCurrentInfo(selected);
-    window_.Host.Profiles->WriteCurrentInfo(selected);
-    platform::ReadWholeFile(file, &written);
+  const bool hadFile = platform::ReadWholeFile(file, &kept);
+  const bool stored = profiles->WriteCurrentInfo(selected) && platform::ReadWholeFile(file, &written);
+  // The profiles of the slots still pending outlive the reload below.
+  std::map<int, ProfileInfo> pending;
+  for (int slot : UnstoredSlots)
+    if (const ProfileInfo* profile = profiles->GetCurrentInfo(slot)) pending[slot] = *profile;
+  ProfileInfo unstored;
+  const int result = OpenScanSettings(selected, edited, &unstored);
+  if (result == SCAN_SETTINGS_NOT_OPENED && stored && hadFile) {
+    platform::ProfileLock lock(file);
+    if (lock.Error() == 0 && platform::ReadWholeFile(file, &now) && now == written && now != kept)
+      platform::WriteFileAtomic(file, kept);
   }
-  const bool accepted = OpenScanSettings(selected);
-  if (!window_.Host.Profiles || !window_.Papers) return FatalEnd();
-  const bool untouched = !accepted && stored && hadFile && platform::ReadWholeFile(file, &now) && now == written;
-  if (untouched && now != kept) platform::WriteFileAtomic(file, kept);
-  window_.Host.Profiles->Load();
-  window_.Papers->Load();
-  if (untouched) window_.Host.Profiles->SetCurrentInfo(edited, selected);
+  // What the dialog stored is read back; a file that cannot be read is not
+  // (the stores keep what they hold). An edit the file does not hold stays.
+  if (platform::ProfileReadError(file) == 0) {
+    profiles->Load();
+    window_.Papers->Load();
+  }
+  for (const auto& [slot, profile] : pending)
+    if (slot != selected || result != SCAN_SETTINGS_STORED) profiles->SetCurrentInfo(profile, slot);
+  if (result == SCAN_SETTINGS_NOT_OPENED) profiles->SetCurrentInfo(edited, selected);
+  if (result == SCAN_SETTINGS_NOT_STORED) {
+    profiles->SetCurrentInfo(unstored, selected);
+    UnstoredSlots.insert(selected);
+  }
   FillPaperSizeList();
-  ProfileInfo* profile = window_.Host.Profiles->GetCurrentInfo(selected);
+  ProfileInfo* profile = profiles->GetCurrentInfo(selected);
   if (profile && profile->ScanMode != ScanMode) FillFileFormatList(profile->ScanMode);
   if (ShowProfile(selected) == 2) return FatalEnd();
   for (int slot = 0; slot < 10; ++slot) RemapSlotPaperSize(slot);

@@ -86,6 +86,9 @@ class CJobPanel {
   // commit writes them.
   std::set<int> UnstoredSlots;
   bool EditPending() const { return JobChanged || !UnstoredSlots.empty(); }
+  // The jobs of UnstoredSlots, a line each ("3. 請求書", UTF-8); empty
+  // when none is pending.
+  std::string UnstoredJobLines() const;
   bool Loading = false;
   std::string LastJobName, LastSaveFolder;
 
@@ -123,8 +126,9 @@ class CJobPanel {
   // the settings file). 0; -1 without tables (count > 0) or job store.
   int RemapJobApplications(const std::string* oldNames, const std::string* newNames, int count);
   // The slot's current profile follows a renamed paper size, and takes the
-  // list's first paper when its own is gone (written to the profile file).
-  // 0; 2 when the profile is missing.
+  // list's first paper when its own is gone (written to the profile file,
+  // or left to the commit of a pending slot; a slot the file does not take
+  // becomes pending). 0; 2 when the profile is missing.
   int RemapSlotPaperSize(int slot);
 
   // Handlers of the controls; a result of 2 has ended the program.
@@ -179,10 +183,13 @@ class CJobPanel {
     (void)selected, (void)oldNames, (void)newNames;
     return 2;
   }
-  // True when the settings dialog stored the slot.
-  virtual bool OpenScanSettings(int slot) {
-    (void)slot;
-    return false;
+  // The scan settings of a slot open on its profile as the panel holds it
+  // (`current`); NOT_STORED: the dialog said why its close was not stored,
+  // and *unstored holds the slot's profile as the dialog left it.
+  enum ScanSettingsResult { SCAN_SETTINGS_NOT_OPENED = 0, SCAN_SETTINGS_STORED, SCAN_SETTINGS_NOT_STORED };
+  virtual int OpenScanSettings(int slot, const ProfileInfo& current, ProfileInfo* unstored) {
+    (void)slot, (void)current, (void)unstored;
+    return SCAN_SETTINGS_NOT_OPENED;
   }
   virtual int OpenFileNaming(CLaunchJobInfo* job) {
     (void)job;

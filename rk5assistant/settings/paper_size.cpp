@@ -234,28 +234,29 @@ int CPaperSizeManager::WritePaperSize(const PaperSizeInfo& info) {
 
 bool CPaperSizeManager::Save(int all) {
   platform::ProfileBatch batch(FileName);
-  for (PaperSizeInfo* info : RemovedList) {
-    if (!info) continue;
-    WritePrivateProfileStringA(GetPaperSectionName(info->Name).c_str(), nullptr, nullptr, FileName.c_str());
-    delete info;
-  }
-  RemovedList.clear();
+  for (PaperSizeInfo* info : RemovedList)
+    if (info) WritePrivateProfileStringA(GetPaperSectionName(info->Name).c_str(), nullptr, nullptr, FileName.c_str());
   WritePrivateProfileStringA(kList, nullptr, nullptr, FileName.c_str());
   int position = 0;
   for (PaperSizeInfo* info : PaperList) {
     if (!info || info->Type == PAPER_TYPE_NEW) continue;
     WritePaperListEntry(*info, position);
-    if (info->Modified || all == 1) {
-      WritePaperSize(*info);
-      info->Modified = 0;
-      info->Added = 0;
-      info->KeepSaved();
-    }
+    if (info->Modified || all == 1) WritePaperSize(*info);
     ++position;
   }
   WritePrivateProfileInt(FileName, kListInfo, "PaperSizeNum", position);
+  // A write the file did not take leaves every change to be saved again.
+  if (!batch.Commit()) return false;
+  for (PaperSizeInfo* info : RemovedList) delete info;
+  RemovedList.clear();
+  for (PaperSizeInfo* info : PaperList) {
+    if (!info || info->Type == PAPER_TYPE_NEW || !(info->Modified || all == 1)) continue;
+    info->Modified = 0;
+    info->Added = 0;
+    info->KeepSaved();
+  }
   SavedList = PaperList;
-  return batch.Commit();
+  return true;
 }
 
 void CPaperSizeManager::Cancel() {

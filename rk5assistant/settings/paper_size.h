@@ -60,8 +60,9 @@ class CPaperSizeManager {
   // has none, and recovers a file that was cut short (Damaged). Always 0.
   int Load();
   // Writes the list back; all = 1 rewrites every section, 0 only the
-  // modified ones.
-  bool Save(int all);  // one write of the file; false when it was not made
+  // modified ones. One write of the file; false (errno why) when it was not
+  // made: the list then keeps its changes, for a later save or a cancel.
+  bool Save(int all);
   // Throws away every change since the last load or save.
   void Cancel();
 

@@ -7,6 +7,7 @@
 // (Type 0) can be selected but not changed.
 #pragma once
 #include <QRectF>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -73,9 +74,11 @@ class PaperSizeEditor {
   // The list item's text with the fields' values (the entry is unchanged).
   void RefreshItemText(const std::string& nameField);
 
-  // OK and Cancel of the dialog.
-  void Save() { store_->Save(0); }
+  // OK and Cancel of the dialog. Save: 0, or the error that kept the file
+  // from taking the list (the store keeps the changes: OK again, or Cancel).
+  int Save() { return store_->Save(0) ? 0 : errno != 0 ? errno : EIO; }
   void Cancel() { store_->Cancel(); }
+  const std::string& FileName() const { return store_->FileName; }
 
  private:
   bool Move(int delta, const std::string& nameField, std::string* message);

@@ -1,5 +1,6 @@
 #include "settingsdlg/settings_dlg_model.h"
 
+#include <cerrno>
 #include <new>
 
 #include "device/error_log.h"
@@ -8,8 +9,11 @@
 #include "settings/setting_texts.h"
 #include "settings/settings_text.h"
 
-SettingsDlgModel::SettingsDlgModel(std::string profileFile, int slot, PaperRenameList* renames)
-    : file_(std::move(profileFile)), slot_(slot), renames_(renames) {}
+SettingsDlgModel::SettingsDlgModel(std::string profileFile, int slot, PaperRenameList* renames,
+                                   const ProfileInfo* current)
+    : file_(std::move(profileFile)), slot_(slot), renames_(renames), haveCurrent_(current != nullptr) {
+  if (current != nullptr) current_ = *current;
+}
 
 bool SettingsDlgModel::Open() {
   profiles_.reset(new (std::nothrow) CProfileManager(file_));
@@ -18,6 +22,7 @@ bool SettingsDlgModel::Open() {
     WriteErrorLog(nullptr, "CSettingsDlg::OnInitDialog()\t\t\tnew---NULL (0x%08x)", PROFILE_STS_NULL_ENTRY);
     return false;
   }
+  if (haveCurrent_) profiles_->SetCurrentInfo(current_, slot_);
   ReadProfileComboBox();
   profiles_->ReloadCurrentInfo(slot_);
   if (ProfileInfo* reset = profiles_->GetCurrentInfo(slot_)) resetTemplate_ = *reset;
@@ -206,7 +211,7 @@ bool SettingsDlgModel::AfterPaperEditor() {
   return complete;
 }
 
-void SettingsDlgModel::Close() {
+int SettingsDlgModel::Close() {
   platform::ProfileBatch batch(file_);  // one write of the file, under its lock
   // A profile file deleted meanwhile is written anew with everything.
   if (!platform::FileExists(file_)) {
@@ -217,4 +222,6 @@ void SettingsDlgModel::Close() {
   }
   profiles_->SetCurrentInfo(working_, slot_);
   profiles_->WriteCurrentInfo(slot_);  // with every slot when the file counts fewer
+  if (batch.Commit()) return 0;
+  return errno != 0 ? errno : EIO;
 }

@@ -3,8 +3,9 @@
 // the slot's current profile that the pages edit), the reset template, the
 // working paper size, the summary of every setting and the dialog's own
 // choices (scan type, paper, scan mode, resolution). Only Close() stores
-// anything: the working profile becomes the slot's current profile. Lives
-// as long as the dialog.
+// anything: the working profile becomes the slot's current profile; when
+// the file does not take it, the caller keeps the working profile for a
+// later store. Lives as long as the dialog.
 #pragma once
 #include <memory>
 #include <string>
@@ -26,7 +27,10 @@ struct SummaryRow {
 
 class SettingsDlgModel {
  public:
-  SettingsDlgModel(std::string profileFile, int slot, PaperRenameList* renames = nullptr);
+  // `current`, when given, is the slot's current profile as its caller
+  // holds it (an edit the file may not hold yet); else the file's is used.
+  SettingsDlgModel(std::string profileFile, int slot, PaperRenameList* renames = nullptr,
+                   const ProfileInfo* current = nullptr);
 
   // Builds the stores and chooses the working profile; false (logged) when
   // a store cannot be made.
@@ -62,8 +66,11 @@ class SettingsDlgModel {
   // After the paper-size editor's OK: the list again and the renames in the
   // current profiles of every slot; false when the store lacks a slot.
   bool AfterPaperEditor();
-  // Stores the working profile as the slot's current profile.
-  void Close();
+  // Stores the working profile as the slot's current profile, in one write
+  // of the file: 0, or the error that kept the file from taking it (the
+  // lock held elsewhere, the file unreadable, the write's errno).
+  int Close();
+  const std::string& FileName() const { return file_; }
 
  private:
   void ReadProfileComboBox();
@@ -74,6 +81,8 @@ class SettingsDlgModel {
   std::string file_;
   int slot_;
   PaperRenameList* renames_;
+  bool haveCurrent_ = false;
+  ProfileInfo current_;
   std::unique_ptr<CProfileManager> profiles_;
   std::unique_ptr<CPaperSizeManager> papers_;
   ProfileInfo working_, resetTemplate_;

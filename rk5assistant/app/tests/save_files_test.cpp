@@ -14,6 +14,7 @@
 
 #include "app/app_utils.h"
 #include "app/file_naming.h"
+#include "app/settings_guard.h"
 #include "app/tests/output_fixture.h"
 #include "linked_files.h"
 #include "platform/file_faults.h"
@@ -584,7 +585,8 @@ TEST_F(SaveFiles, NoNameTakesTwoPagesOfOneRun) {
 // lock cannot be had (held by another program for the whole
 // wait, or no lock file can be made), no number is handed out and nothing
 // is saved, so that no name of this run can go to another scan; the pages
-// stay, and the message names the settings file, the folder and why.
+// stay, and the message names the settings file, the folder (that of the
+// file a link names) and why.
 TEST_F(SaveFiles, ASequenceNumberThatCannotBeStoredSavesNothing) {
   const std::string ini = P("config/Rk5Assistant.ini"), lock = P("config/.Rk5Assistant.lock");
   int held = -1;
@@ -615,6 +617,18 @@ TEST_F(SaveFiles, ASequenceNumberThatCannotBeStoredSavesNothing) {
        },
        "設定ファイル " + ini +
            " を読み取れません（読み取り中に入出力エラーが発生しました）。組み込みの初期設定で動作し、この設定ファイルには書き込みません。"},
+      {"settings file a link into a folder whose lock's place is taken",
+       [&] {
+         // The lock lies beside the file the link names: the message names
+         // that folder. (Last: the file stays guarded by that lock.)
+         const std::string target = P("elsewhere/Rk5Assistant.ini");
+         ASSERT_TRUE(platform::MakePrivateFolder(P("elsewhere")));
+         ASSERT_EQ(rename(ini.c_str(), target.c_str()), 0);
+         ASSERT_EQ(symlink(target.c_str(), ini.c_str()), 0);
+         ASSERT_EQ(mkdir(P("elsewhere/.Rk5Assistant.lock").c_str(), 0700), 0);
+         platform::GuardProfileFile(ini, {SettingsLockFile(ini), 200, nullptr});
+       },
+       "（設定フォルダ " + P("elsewhere") + " をロックできません: 同じ名前のフォルダがあります）"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -262,7 +262,7 @@ TEST(ScanWarningsTest, EachWarningIsShownWhenDueUntilItsBoxIsChecked) {
   boxes.shown.clear();
   EXPECT_EQ(CheckScanWarnings(ini, &boxes, &both), 1);
   EXPECT_TRUE(boxes.shown.empty());
-  ResetWarningMessage(ini);
+  EXPECT_TRUE(ResetWarningMessage(ini));
   EXPECT_EQ(platform::GetProfileInt(ini, "WarningMessage", "EdgeSpecifications", -1), 0);
   EXPECT_EQ(CheckScanWarnings(ini, &boxes, &both), 1);
   EXPECT_EQ(boxes.shown.size(), 2u);
@@ -271,7 +271,8 @@ TEST(ScanWarningsTest, EachWarningIsShownWhenDueUntilItsBoxIsChecked) {
 
 // A switch the settings file does not take (another program holds the
 // settings lock for the whole wait) is said so, with the file and why; the
-// warning shows again at the next scan.
+// warning shows again at the next scan. The menu's reset of the switches
+// likewise.
 TEST(ScanWarningsTest, ASwitchTheSettingsFileDidNotTakeIsSaidSo) {
   const std::string dir = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "warn");
   const std::string ini = platform::JoinPath(dir, "Rk5Assistant.ini"), lockFile = platform::JoinPath(dir, ".lock");
@@ -290,6 +291,14 @@ TEST(ScanWarningsTest, ASwitchTheSettingsFileDidNotTakeIsSaidSo) {
             "「今後、このダイアログボックスを表示しない」を設定ファイルに保存できませんでした。次のスキャンでも表示されます。\r\n" +
                 ini + "\r\n（設定ファイルを別のプログラムが使用したまま、10秒待っても空きませんでした。）");
   EXPECT_EQ(messages.types[0], MB_OK | MB_ICONERROR);
+  EXPECT_FALSE(platform::FileExists(ini));
+  SetMessageService(&messages);
+  EXPECT_FALSE(ResetWarningMessage(ini));
+  SetMessageService(nullptr);
+  ASSERT_EQ(messages.texts.size(), 2u);
+  EXPECT_EQ(messages.texts[1], "警告画面の再表示を設定ファイルに保存できませんでした。\r\n" + ini +
+                                   "\r\n（設定ファイルを別のプログラムが使用したまま、10秒待っても空きませんでした。）");
+  EXPECT_EQ(messages.types[1], MB_OK | MB_ICONERROR);
   EXPECT_FALSE(platform::FileExists(ini));
   close(other);
   boxes.shown.clear();

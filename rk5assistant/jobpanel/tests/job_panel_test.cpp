@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "app/launch_app.h"
 #include "app/launch_job_manager.h"
@@ -21,6 +22,8 @@
 #include "settings/scan_param.h"
 #include "settings/settings_text.h"
 #include "settings/tests/default_profile_file.h"
+#include "settings/tests/write_refusals.h"
+#include "settingsdlg/settings_dlg_model.h"
 
 namespace {
 
@@ -40,14 +43,26 @@ class PanelUnderTest : public CJobPanel {
     *newNames = appNew;
     return dialogAnswer;
   }
-  bool OpenScanSettings(int slot) override {
+  int OpenScanSettings(int slot, const ProfileInfo& current, ProfileInfo* unstored) override {
     opened = std::to_string(slot);
+    if (settingsEdit) return RunSettingsDialog(slot, current, unstored);
     for (size_t n = 0; n < paperRenames.size(); ++n) {
       PaperOldNames[n] = paperRenames[n].first;
       PaperNewNames[n] = paperRenames[n].second;
     }
     PaperRenameCount = int(paperRenames.size());
-    return dialogAnswer == IDOK;
+    return dialogAnswer == IDOK ? SCAN_SETTINGS_STORED : SCAN_SETTINGS_NOT_OPENED;
+  }
+  // The settings dialog's logic as the dialog runs it: opened on the
+  // slot's profile as the panel holds it, settingsEdit applied, closed.
+  int RunSettingsDialog(int slot, const ProfileInfo& current, ProfileInfo* unstored) {
+    SettingsDlgModel model(window_.Host.Profiles->GetFileName(), slot, nullptr, &current);
+    if (!model.Open()) return SCAN_SETTINGS_NOT_OPENED;
+    settingsShown = model.Working();
+    settingsEdit(model);
+    if (model.Close() == 0) return SCAN_SETTINGS_STORED;
+    *unstored = model.Working();
+    return SCAN_SETTINGS_NOT_STORED;
   }
   int OpenFileNaming(CLaunchJobInfo* job) override {
     if (dialogAnswer == IDOK) job->SaveFileName = "renamed";
@@ -55,6 +70,8 @@ class PanelUnderTest : public CJobPanel {
   }
   int checkAnswer = 0;
   int dialogAnswer = IDOK;
+  std::function<void(SettingsDlgModel&)> settingsEdit;
+  ProfileInfo settingsShown;  // the profile the settings dialog opened with
   std::string opened;
   std::vector<std::string> appOld, appNew;
   std::vector<std::pair<std::string, std::string>> paperRenames;
@@ -323,6 +340,78 @@ TEST_F(JobPanelTest, AJobTheSettingsFileDidNotTakeStaysPendingAndIsStoredWhole) 
   const int stored = ReadProfileInt(ProfileFile(), profiles_->GetCurrentSectionName(2), "Resolution", -1);
   EXPECT_EQ(stored, profiles_->GetCurrentInfo(2)->Resolution);
   EXPECT_NE(stored, resolution);
+}
+
+// An edit the profile file does not take (another program holds the
+// settings lock, or the file's reads fail) is never lost or stored half:
+// a pending job edit outlives the reload after another job's scan
+// settings; the settings dialog opens on the pending profile and its
+// close, not stored, leaves its edit pending too; quitting names the jobs
+// still pending; once the file takes writes again, a dialog stored in
+// between does not reload the pending edits away, and the next commit
+// stores each pending slot whole.
+TEST_F(JobPanelTest, EditsTheProfileFileDidNotTakeOutliveEveryReloadAndAreStoredWhole) {
+  const std::string lockFile = P("config/.Rk5Assistant.lock");
+  for (const std::string& file : {Settings(), ProfileFile()}) platform::GuardProfileFile(file, {lockFile, 100, nullptr});
+  for (const WriteRefusal& c : WriteRefusals(ProfileFile(), lockFile)) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(panel_->SelectJob(2), 0);
+    const ProfileInfo before2 = *profiles_->GetCurrentInfo(2), before4 = *profiles_->GetCurrentInfo(4);
+    const std::string name4 = jobs_->GetJob(4)->SetName;
+    c.spoil();
+    const std::string profile = Bytes(ProfileFile());
+    // Job 3 renamed and its resolution changed: its commit is not stored.
+    messages_.texts.clear();
+    panel_->OnChangeJobName(SettingsText("請求書"));
+    const int position = panel_->ResolutionPos == 3 ? 2 : 3;
+    panel_->OnChangeScanSetting(panel_->ScanType, panel_->PaperIndex, position);
+    const int resolution = profiles_->GetCurrentInfo(2)->Resolution;
+    ASSERT_NE(resolution, before2.Resolution);
+    EXPECT_TRUE(panel_->OnExpandPanel(false));
+    ASSERT_EQ(messages_.texts.size(), 1u);
+    // Job 5's scan settings: the dialog ticks blank-page removal; its
+    // close is not stored either.
+    ASSERT_EQ(panel_->SelectJob(4), 0);
+    ASSERT_TRUE(panel_->OnExpandPanel(true));
+    panel_->settingsEdit = [](SettingsDlgModel& dialog) {
+      dialog.Working().BlankSkip = 1 - dialog.Working().BlankSkip;
+      dialog.MarkChanged();
+    };
+    panel_->OnScanSettings();
+    EXPECT_EQ(Bytes(ProfileFile()), profile);
+    EXPECT_EQ(profiles_->GetCurrentInfo(2)->Resolution, resolution);
+    EXPECT_EQ(profiles_->GetCurrentInfo(2)->PaperName, before2.PaperName);  // the user's, not a default
+    EXPECT_EQ(profiles_->GetCurrentInfo(4)->BlankSkip, 1 - before4.BlankSkip);
+    EXPECT_EQ(panel_->UnstoredSlots, (std::set<int>{2, 4}));
+    // Quitting now names both jobs.
+    EXPECT_TRUE(panel_->CommitBeforeHide());
+    EXPECT_EQ(panel_->UnstoredJobLines(), "  3. 請求書\n  5. " + platform::Cp932ToUtf8(name4) + "\n");
+    for (const std::string& text : messages_.texts) EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    EXPECT_EQ(Bytes(ProfileFile()), profile);
+
+    // Writable again: job 5's dialog opens on its pending edit and stores
+    // it; the reload after it keeps job 3's pending profile.
+    c.heal();
+    panel_->settingsEdit = [](SettingsDlgModel&) {};
+    panel_->OnScanSettings();
+    EXPECT_EQ(panel_->settingsShown.BlankSkip, 1 - before4.BlankSkip);
+    EXPECT_EQ(profiles_->GetCurrentInfo(2)->Resolution, resolution);
+    panel_->settingsEdit = nullptr;
+    messages_.texts.clear();
+    EXPECT_TRUE(panel_->CommitBeforeHide());
+    EXPECT_TRUE(messages_.texts.empty());
+    EXPECT_FALSE(panel_->EditPending());
+    EXPECT_EQ(panel_->UnstoredJobLines(), "");
+    const std::string p = ProfileFile();
+    EXPECT_EQ(platform::GetProfileString(Settings(), "ProgramData2", "SetName", ""), SettingsText("請求書"));
+    EXPECT_EQ(ReadProfileInt(p, profiles_->GetCurrentSectionName(2), "Resolution", -1), resolution);
+    EXPECT_EQ(ReadProfileText(p, profiles_->GetCurrentSectionName(2), "PaperName", "", 4095), before2.PaperName);
+    EXPECT_EQ(ReadProfileInt(p, profiles_->GetCurrentSectionName(4), "BlankSkip", -1), 1 - before4.BlankSkip);
+    // The next start reads the same.
+    CProfileManager next(p);
+    EXPECT_EQ(next.GetCurrentInfo(2)->Resolution, resolution);
+    EXPECT_EQ(next.GetCurrentInfo(4)->BlankSkip, 1 - before4.BlankSkip);
+  }
 }
 
 TEST_F(JobPanelTest, ALeadingSpaceBringsThePreviousTextBack) {

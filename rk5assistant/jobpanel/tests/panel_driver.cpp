@@ -16,19 +16,39 @@
 //       on the X server: the application list, scan settings and file
 //       naming buttons each open their dialog, which is closed unchanged
 //       (Escape, then the window's close); the settings files keep every
-//       byte.
+//       byte;
+//   rk5jobpanel_driver locked <folder>
+//       on the X server, with the settings lock held by another program:
+//       600 dpi set in the panel, the scan settings open showing it, the
+//       scan mode changed there and the dialog closed: a box names the
+//       profile file and why, the panel keeps both edits and the files are
+//       unchanged; the exit's question names job 3 and No keeps the
+//       program; the lock released, the exit stores both edits (the lock
+//       held again before its Yes, a box says the window's position was
+//       not stored). The dialog and the boxes are photographed into the
+//       folder.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QComboBox>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 
 #include "app/launch_app.h"
 #include "app/launch_job_manager.h"
+#include "app/settings_guard.h"
+#include "controls/draw_button.h"
 #include "device/qd_io_settings.h"
 #include "job/scan_thread.h"
 #include "jobpanel/views/job_panel_view.h"
@@ -36,6 +56,7 @@
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "settings/profile_manager.h"
+#include "settingsdlg/views/settings_dialog.h"
 #include "sim/sim_device.h"
 #include "ui/views/main_dlg.h"
 #include "ui/views/qt_messages.h"
@@ -127,14 +148,126 @@ int CheckDialogs(CMainDlg& window, const std::string& settings) {
   }
   return 0;
 }
+// Answers each modal window once, as it comes: the steps in order, each
+// given the window; every window is photographed into the folder first
+// (its frame as the screen shows it), named after its step.
+class ModalSteps {
+ public:
+  using Step = std::function<void(QWidget*)>;
+  explicit ModalSteps(std::string folder) : folder_(std::move(folder)) {
+    QObject::connect(&poll_, &QTimer::timeout, [this] { Poll(); });
+    poll_.start(100);
+  }
+  void Add(const std::string& name, Step step) { steps_.emplace_back(name, std::move(step)); }
+  bool Done() const { return steps_.empty(); }
+  std::vector<std::string> texts;  // the boxes' texts in order
+
+ private:
+  void Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || modal->property("answered").toBool() || steps_.empty()) return;
+    if (++seen_ < 3) return;  // framed and painted first
+    seen_ = 0;
+    modal->setProperty("answered", true);
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) texts.push_back(box->text().toStdString());
+    const QRect frame = modal->frameGeometry();
+    modal->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+        .save(QString::fromStdString(folder_ + "/" + steps_.front().first + ".png"));
+    Step step = std::move(steps_.front().second);
+    steps_.pop_front();
+    step(modal);
+  }
+  std::string folder_;
+  std::deque<std::pair<std::string, Step>> steps_;
+  QTimer poll_;
+  int seen_ = 0;
+};
+
+void PressKey(QWidget* box, Qt::Key key) { QTest::keyClick(box, key); }
+
+// The scan settings and the exit of job 3 while another program holds the
+// settings lock, then after it let go.
+int CheckLockedEdits(CMainDlg& window, const std::string& settings, const std::string& folder) {
+  CJobPanelView* panel = window.JobPanel();
+  const std::string profiles = window.Host.Profiles->GetFileName();
+  int held = open((GetSettingsFolder() + "/" + kSettingsLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (held < 0 || flock(held, LOCK_EX) != 0) return Fail("the lock could not be held");
+  std::string settingsBefore, profilesBefore, bytes;
+  platform::ReadWholeFile(settings, &settingsBefore);
+  platform::ReadWholeFile(profiles, &profilesBefore);
+  auto* resolution = static_cast<QComboBox*>(panel->Control(IDC_RES));
+  resolution->setCurrentIndex(4);  // 600 dpi
+  int mode = -1;
+  QString shown;
+  {
+    ModalSteps steps(folder);
+    steps.Add("locked-settings", [&](QWidget* w) {
+      auto* dialog = dynamic_cast<CSettingsDlg*>(w);
+      if (!dialog) return;
+      shown = dialog->ResolutionList()->currentText();
+      mode = (dialog->ScanModeList()->currentIndex() + 1) % 4;
+      dialog->ScanModeList()->setCurrentIndex(mode);
+      QMetaObject::invokeMethod(dialog->CloseButton(), "click", Qt::QueuedConnection);
+    });
+    steps.Add("locked-settings-box", [](QWidget* box) { PressKey(box, Qt::Key_Return); });
+    QTest::mouseClick(static_cast<QPushButton*>(panel->Control(IDC_SCAN_SETTINGS)), Qt::LeftButton);
+    if (!steps.Done() || steps.texts.size() != 1) return Fail("the dialog and its box did not come");
+    std::printf("dialog showed %s; its box: %s\n", shown.toUtf8().constData(), steps.texts[0].c_str());
+    if (shown != "600dpi") return Fail("the dialog did not show the panel's 600 dpi");
+    if (steps.texts[0].find(profiles) == std::string::npos) return Fail("the box does not name the profile file");
+  }
+  const ProfileInfo* current = window.Host.Profiles->GetCurrentInfo(kJobSlot);
+  if (resolution->currentText() != "600dpi" || current->Resolution != 0 || current->ScanMode != mode)
+    return Fail("the panel lost an edit");
+  if (!platform::ReadWholeFile(settings, &bytes) || bytes != settingsBefore) return Fail("the settings file changed");
+  if (!platform::ReadWholeFile(profiles, &bytes) || bytes != profilesBefore) return Fail("the profile file changed");
+
+  QAction* exit = window.TrayMenu()->actions().back();
+  {
+    ModalSteps steps(folder);
+    steps.Add("locked-commit-box", [](QWidget* box) { PressKey(box, Qt::Key_Return); });
+    steps.Add("locked-exit-question", [](QWidget* box) { PressKey(box, Qt::Key_Escape); });  // No
+    exit->trigger();
+    if (!steps.Done() || steps.texts.size() != 2) return Fail("the exit's boxes did not come");
+    std::printf("exit question: %s\n", steps.texts[1].c_str());
+    const std::string job = "3. " + platform::Cp932ToUtf8(window.Host.Jobs->GetJob(kJobSlot)->SetName);
+    if (steps.texts[1].find(job) == std::string::npos) return Fail("the exit's question does not name job 3");
+    if (!window.isVisible()) return Fail("No ended the program");
+  }
+  close(held);
+  {
+    // The edits stored, the lock is held again before Yes: the window's
+    // position is not stored, which a box says.
+    ModalSteps steps(folder);
+    steps.Add("exit-question", [&](QWidget* box) {
+      held = open((GetSettingsFolder() + "/" + kSettingsLockName).c_str(), O_RDWR | O_CLOEXEC);
+      if (held >= 0) flock(held, LOCK_EX);
+      PressKey(box, Qt::Key_Return);  // Yes
+    });
+    steps.Add("exit-position-box", [](QWidget* box) { PressKey(box, Qt::Key_Return); });
+    exit->trigger();
+    close(held);
+    if (!steps.Done() || steps.texts.size() != 2) return Fail("the exit's question and box did not come");
+    std::printf("exit's last box: %s\n", steps.texts[1].c_str());
+    if (steps.texts[1].find(settings) == std::string::npos) return Fail("the position's box does not name the file");
+  }
+  const std::string section = window.Host.Profiles->GetCurrentSectionName(kJobSlot);
+  if (platform::GetProfileInt(profiles, section, "Resolution", -1) != 0 ||
+      platform::GetProfileInt(profiles, section, "ScanMode", -1) != mode)
+    return Fail("the edits were not stored once the lock was free");
+  std::printf("both edits stored once the lock was free\n");
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool dialogs = argc == 2 && std::string(argv[1]) == "dialogs";
   if (argc != 3 && !dialogs) {
-    std::fprintf(stderr, "usage: rk5jobpanel_driver reference|drive <png> | dialogs\n");
+    std::fprintf(stderr, "usage: rk5jobpanel_driver reference|drive <png> | dialogs | locked <folder>\n");
     return 2;
   }
+  const bool locked = std::string(argv[1]) == "locked";
+  if (locked) SetSettingsLockWait(500);  // the wait for the lock, short
   const bool reference = std::string(argv[1]) == "reference";
   if (reference) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qapp(argc, argv);
@@ -159,8 +292,8 @@ int main(int argc, char** argv) {
     QTest::mouseClick(window.JobButton(kJobSlot), Qt::LeftButton);
     CJobPanelView* panel = window.JobPanel();
     if (window.SelectJob != kJobSlot || !panel->isVisible()) return Fail("job 3 is not shown in the panel");
-    if (dialogs) {
-      status = CheckDialogs(window, app.ProfileName);
+    if (dialogs || locked) {
+      status = dialogs ? CheckDialogs(window, app.ProfileName) : CheckLockedEdits(window, app.ProfileName, argv[2]);
       messages.SetMainWindow(nullptr);
       SetMessageService(nullptr);
       return status;

@@ -4,8 +4,11 @@
 # sheets: job 3 is changed to JPEG in the panel and run with the Scan
 # button, and three JPEG files named after the job land in its save
 # folder. Before that its three dialog buttons each open their dialog,
-# and closing it unchanged leaves the settings files as they were. The panel's photograph is compared, tolerantly, with the
-# reference rendering the suite draws offscreen.
+# and closing it unchanged leaves the settings files as they were; with
+# the settings lock held elsewhere, an edit of the scan settings is said
+# not stored, kept, named at the exit and stored once the lock is free.
+# The panel's photograph is compared, tolerantly, with the reference
+# rendering the suite draws offscreen.
 #
 #   panel_window_test.sh <build bin folder>
 # Exit status 77 (skipped) only when a tool is missing.
@@ -60,6 +63,10 @@ TMPDIR=$work/tmp-ref XDG_RUNTIME_DIR=$work/run-ref timeout 120 \
   "$bin/rk5jobpanel_driver" reference "$shots/panel-reference.png" 2>"$work/ref.log" \
   || fail "no reference rendering: $(tail -5 "$work/ref.log")"
 timeout 120 "$bin/rk5jobpanel_driver" dialogs || fail "a dialog of the panel failed"
+# Kept as the run below expects them: the locked check ends the program.
+cp -r "$settings" "$work/settings-kept"
+timeout 120 "$bin/rk5jobpanel_driver" locked "$shots" || fail "an edit under a held settings lock was lost"
+rm -rf "$settings" && mv "$work/settings-kept" "$settings"
 timeout 420 "$bin/rk5jobpanel_driver" drive "$shots/panel.png" || fail "the run through the panel failed"
 ls "$work/docs"
 

@@ -30,6 +30,7 @@
 #include "platform/folders.h"
 #include "settings/profile_manager.h"
 #include "settingsdlg/views/open_settings_dialog.h"
+#include "settingsdlg/views/settings_dialog.h"
 
 namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -284,12 +285,15 @@ int CJobPanelView::OpenApplicationList(const std::string& selected, std::vector<
   return result;
 }
 
-bool CJobPanelView::OpenScanSettings(int slot) {
-  if (!window_.Host.Profiles) return false;
-  const int result = OpenSettingsDialog(window_.ScanContext, slot, window_.Host.Profiles->GetFileName(), window(),
-                                        PaperOldNames.data(), PaperNewNames.data(), &PaperRenameCount, kPaperRenames);
+int CJobPanelView::OpenScanSettings(int slot, const ProfileInfo& current, ProfileInfo* unstored) {
+  if (!window_.Host.Profiles) return SCAN_SETTINGS_NOT_OPENED;
+  const int result =
+      OpenSettingsDialog(window_.ScanContext, slot, window_.Host.Profiles->GetFileName(), window(),
+                         PaperOldNames.data(), PaperNewNames.data(), &PaperRenameCount, kPaperRenames, &current, unstored);
   QApplication::processEvents();
-  return result == QDialog::Accepted;
+  return result == QDialog::Accepted ? SCAN_SETTINGS_STORED
+         : result == kSettingsNotStored ? SCAN_SETTINGS_NOT_STORED
+                                        : SCAN_SETTINGS_NOT_OPENED;
 }
 
 int CJobPanelView::OpenFileNaming(CLaunchJobInfo* job) { return RunFileDialog(window(), job); }

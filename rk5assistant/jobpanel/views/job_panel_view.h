@@ -38,7 +38,7 @@ class CJobPanelView : public QWidget, public CJobPanel {
   int CheckJobForApp(CLaunchJobInfo* job, ProfileInfo* profile) override;
   int OpenApplicationList(const std::string& selected, std::vector<std::string>* oldNames,
                           std::vector<std::string>* newNames) override;
-  bool OpenScanSettings(int slot) override;
+  int OpenScanSettings(int slot, const ProfileInfo& current, ProfileInfo* unstored) override;
   int OpenFileNaming(CLaunchJobInfo* job) override;
 
  protected:

@@ -84,7 +84,7 @@ TEST_F(SettingsModel, CloseStoresTheWorkingProfileEvenIntoADeletedFile) {
   ASSERT_TRUE(model.Open());
   model.SetScanMode(2);
   model.SetResolutionPosition(1);  // 150 dpi
-  model.Close();
+  EXPECT_EQ(model.Close(), 0);
   ProfileInfo stored = ReadSlot(5);
   EXPECT_EQ(stored.ScanMode, 2);
   EXPECT_EQ(stored.Resolution, 3);

@@ -2,8 +2,9 @@
 // opens collapsed and needs a scanner context to widen, the pages write
 // typed values into the working profile within their limits and the
 // summary follows, a drag in a preview becomes the crop area, and the
-// paper-size editor keeps a new entry without a name selected, and both
-// windows can be torn down with a field focused.
+// paper-size editor keeps a new entry without a name selected, both
+// windows can be torn down with a field focused, and a close or a paper
+// list the profile file does not take is said and the edit kept.
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include "controls/num_edit.h"
 #include "controls/text_edit.h"
 #include "settings/tests/settings_fixture.h"
+#include "settings/tests/write_refusals.h"
 #include "scan/rk5_scan_context.h"
 #include "settingsdlg/views/basic_tab.h"
 #include "settingsdlg/views/crop_tab.h"
@@ -36,10 +38,12 @@ class RecordedMessages : public MessageService {
   int ShowMessage(int type, void*, const std::string& text, const std::string& caption) override {
     texts.push_back(text);
     captions.push_back(caption);
+    types.push_back(type);
     return (type & 0x0F) == MB_YESNO ? IDYES : IDOK;
   }
   bool AskSavePath(void*, const std::string&, std::string*) override { return false; }
   std::vector<std::string> texts, captions;
+  std::vector<int> types;
 };
 
 class SettingsViews : public SettingsFile {
@@ -100,6 +104,43 @@ TEST_F(SettingsViews, OpensCollapsedAndWidensOnlyWithAScanner) {
   QTest::keyClick(&dialog, Qt::Key_Return);
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(CProfileManager(file_).GetCurrentInfo(0)->ScanMode, 0);
+}
+
+// The dialog opens on the slot's profile as its caller holds it (600 dpi
+// set in the job panel, not yet in the file). A close the profile file
+// does not take (another program holds the lock, the file's reads fail) is
+// said in a box naming the file and why; the dialog ends as not stored
+// with the edit kept for its caller, and the file stays as it was.
+TEST_F(SettingsViews, ACloseTheFileDidNotTakeIsSaidAndTheEditKept) {
+  { CProfileManager first(file_); }  // the file of a first run
+  const std::string lockFile = dir_ + "/.lock";
+  platform::GuardProfileFile(file_, {lockFile, 100, nullptr});
+  for (const WriteRefusal& c : WriteRefusals(file_, lockFile)) {
+    SCOPED_TRACE(c.what);
+    ProfileInfo panel = *CProfileManager(file_).GetCurrentInfo(3);
+    panel.Resolution = 0;
+    panel.Type = PROFILE_TYPE_NOT_STORED;
+    const std::string bytes = FileBytes();
+    c.spoil();
+    CSettingsDlg dialog(nullptr, 3, file_, nullptr, nullptr, &panel);
+    ASSERT_TRUE(dialog.Ready());
+    EXPECT_EQ(dialog.ResolutionList()->currentText(), "600dpi");
+    dialog.ScanModeList()->setCurrentIndex(0);
+    dialog.show();
+    messages_.texts.clear();
+    messages_.types.clear();
+    dialog.CloseButton()->click();
+    c.heal();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), kSettingsNotStored);
+    ASSERT_EQ(messages_.texts.size(), 1u);
+    EXPECT_EQ(messages_.texts[0], "設定情報の保存に失敗しました。\r\n" + file_ + "\r\n" + c.reason +
+                                      "\r\n変更した設定は保持し、次に設定を保存するときにもう一度保存します。");
+    EXPECT_EQ(messages_.types[0], MB_OK | MB_ICONERROR);
+    EXPECT_EQ(dialog.Model().Working().Resolution, 0);
+    EXPECT_EQ(dialog.Model().Working().ScanMode, 0);
+    EXPECT_EQ(FileBytes(), bytes);
+  }
 }
 
 TEST_F(SettingsViews, PagesTakeTypedValuesWithinTheirLimits) {
@@ -211,6 +252,48 @@ TEST_F(SettingsViews, PaperEditorKeepsAnUnnamedEntrySelected) {
   ASSERT_EQ(reread.PaperList.size(), 21u);
   EXPECT_EQ(reread.PaperList[20]->Name, "Poster");
   EXPECT_EQ(reread.PaperList[20]->Unit, 1);
+}
+
+// A paper list the profile file does not take (the lock held elsewhere,
+// the file's reads fail) is said, with the file and why; the editor stays
+// open with its changes, and OK once the file takes writes again stores
+// every new entry whole.
+TEST_F(SettingsViews, APaperListTheFileDidNotTakeKeepsTheEditorOpen) {
+  const std::string lockFile = dir_ + "/.lock";
+  platform::GuardProfileFile(file_, {lockFile, 100, nullptr});
+  int n = 0;
+  for (const WriteRefusal& c : WriteRefusals(file_, lockFile)) {
+    SCOPED_TRACE(c.what);
+    CPaperSizeManager store(file_);
+    const size_t count = store.PaperList.size();
+    const std::string bytes = FileBytes(), name = "Poster" + std::to_string(++n);
+    CPapersizeDlg editor(&store, "", false, nullptr, nullptr);
+    editor.show();
+    for (const char* suffix : {"a", "b"}) {  // two new entries, the first no longer selected
+      editor.NewButton()->click();
+      QTest::keyClicks(editor.NameEdit(), QString::fromStdString(name + suffix));
+      editor.HeightEdit()->selectAll();
+      QTest::keyClicks(editor.HeightEdit(), "400");
+      Leave(editor.HeightEdit());
+    }
+    c.spoil();
+    messages_.texts.clear();
+    editor.OkButton()->click();
+    ASSERT_EQ(messages_.texts.size(), 1u);
+    EXPECT_EQ(messages_.texts[0], "用紙サイズの保存に失敗しました。\r\n" + file_ + "\r\n" + c.reason +
+                                      "\r\nOKでもう一度保存し、キャンセルで変更を取り消します。");
+    EXPECT_TRUE(editor.isVisible());
+    c.heal();
+    EXPECT_EQ(FileBytes(), bytes);
+    editor.OkButton()->click();
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    CPaperSizeManager reread(file_);
+    ASSERT_EQ(reread.PaperList.size(), count + 2);
+    for (size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(reread.PaperList[count + i]->Name, name + "ab"[i]);
+      EXPECT_DOUBLE_EQ(reread.PaperList[count + i]->Height, 400);
+    }
+  }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/message_service.h"
+#include "app/settings_guard.h"
 #include "controls/cp932_text.h"
 #include "controls/draw_button.h"
 #include "controls/list_tool_button.h"
@@ -194,9 +196,7 @@ CPapersizeDlg::CPapersizeDlg(CPaperSizeManager* store, const std::string& select
     ShowSizes();
   };
   connect(ok_, &QPushButton::clicked, this, [this] {
-    if (!CommitFields()) return;
-    editor_->Save();
-    done(QDialog::Accepted);
+    if (CommitFields()) SaveAndClose();
   });
   connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
 }
@@ -289,13 +289,22 @@ void CPapersizeDlg::RefreshItem() {
 void CPapersizeDlg::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     ShowSizes();
-    if (CommitFields()) {
-      editor_->Save();
-      done(QDialog::Accepted);
-    }
+    if (CommitFields()) SaveAndClose();
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+bool CPapersizeDlg::SaveAndClose() {
+  if (const int error = editor_->Save()) {
+    ShowMessageBox(MB_OK | MB_ICONERROR, this, nullptr, nullptr,
+                   "用紙サイズの保存に失敗しました。" + SettingsNotStoredLines(editor_->FileName(), error) +
+                       "\r\nOKでもう一度保存し、キャンセルで変更を取り消します。",
+                   kAssistantCaption);
+    return false;
+  }
+  done(QDialog::Accepted);
+  return true;
 }
 
 void CPapersizeDlg::reject() {

@@ -1,6 +1,7 @@
 // "用紙サイズの編集": the paper-size editor as a modal dialog over the
 // settings dialog's paper-size store. OK saves the store, Cancel throws its
-// changes away.
+// changes away; a save the profile file does not take is said (the file
+// and why) and the dialog stays open with the changes.
 #pragma once
 #include <QDialog>
 #include <QToolButton>
@@ -42,6 +43,9 @@ class CPapersizeDlg : public QDialog {
   bool KeepOnDeleteQuestion(const std::string& displayText);
   std::string NameField() const;
   bool CommitFields();
+  // Saves the store and closes as accepted; false after the box when the
+  // file did not take it.
+  bool SaveAndClose();
   void ShowEntry();
   void ShowSizes();
   void UpdateButtons();

@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/message_service.h"
+#include "app/settings_guard.h"
 #include "controls/draw_button.h"
 #include "controls/quiet_teardown.h"
 #include "scan/rk5_scan_context.h"
@@ -53,8 +55,10 @@ QImage ExpandFace(QSize size, bool pointRight, bool hover) {
 }  // namespace
 
 CSettingsDlg::CSettingsDlg(RK5_SCAN_CONTEXT* context, int slot, const std::string& profileFile,
-                           PaperRenameList* renames, QWidget* owner)
-    : QDialog(owner), model_(std::make_unique<SettingsDlgModel>(profileFile, slot, renames)), context_(context) {
+                           PaperRenameList* renames, QWidget* owner, const ProfileInfo* current)
+    : QDialog(owner),
+      model_(std::make_unique<SettingsDlgModel>(profileFile, slot, renames, current)),
+      context_(context) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   setWindowTitle(U8("スキャンの詳細設定"));
   auto* root = new QHBoxLayout(this);
@@ -264,9 +268,14 @@ void CSettingsDlg::OnExpand() {
 
 void CSettingsDlg::OnClose() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  model_->Close();
+  const int error = model_->Close();
   QApplication::restoreOverrideCursor();
-  done(QDialog::Accepted);
+  if (error != 0)
+    ShowMessageBox(MB_OK | MB_ICONERROR, this, nullptr, nullptr,
+                   "設定情報の保存に失敗しました。" + SettingsNotStoredLines(model_->FileName(), error) +
+                       "\r\n変更した設定は保持し、次に設定を保存するときにもう一度保存します。",
+                   kAssistantCaption);
+  done(error == 0 ? QDialog::Accepted : kSettingsNotStored);
 }
 
 void CSettingsDlg::keyPressEvent(QKeyEvent* event) {
@@ -279,7 +288,7 @@ void CSettingsDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CSettingsDlg::closeEvent(QCloseEvent* event) {
-  if (ready_ && result() != QDialog::Accepted) OnClose();
+  if (ready_ && result() == QDialog::Rejected) OnClose();
   event->accept();
 }
 

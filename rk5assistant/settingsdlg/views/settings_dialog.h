@@ -2,6 +2,9 @@
 // over SettingsDlgModel. The left column holds the scan type, paper, mode
 // and resolution and the summary; ">>" widens the window to the three
 // pages. Enter or closing stores the working profile; Escape does nothing.
+// A store the profile file does not take is said in a box (the file and
+// why) and the dialog ends with kSettingsNotStored: its caller keeps the
+// working profile (Model().Working()) as an edit still to be stored.
 #pragma once
 #include <QDialog>
 #include <memory>
@@ -19,10 +22,15 @@ class QGridLayout;
 class QLabel;
 class QTabWidget;
 
+// The dialog's result when its close was not stored.
+inline constexpr int kSettingsNotStored = 2;
+
 class CSettingsDlg : public QDialog {
  public:
+  // `current`: the slot's current profile as the caller holds it (see
+  // SettingsDlgModel); null reads it from the file.
   CSettingsDlg(RK5_SCAN_CONTEXT* context, int slot, const std::string& profileFile, PaperRenameList* renames,
-               QWidget* owner);
+               QWidget* owner, const ProfileInfo* current = nullptr);
   ~CSettingsDlg() override;
   // False when the stores could not be made (the dialog is not to be shown).
   bool Ready() const { return ready_; }

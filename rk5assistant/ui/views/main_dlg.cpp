@@ -1,6 +1,8 @@
 // The main window.
 #include "ui/views/main_dlg.h"
 
+#include <cerrno>
+
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -22,6 +24,7 @@
 #include "app/launch_app.h"
 #include "app/launch_job_manager.h"
 #include "app/message_service.h"
+#include "app/settings_guard.h"
 #include "device/error_log.h"
 #include "job/job_progress.h"
 #include "job/scan_thread.h"
@@ -411,25 +414,40 @@ JobQuestions* CMainDlg::Questions() { return dialogs_.get(); }
 
 bool CMainDlg::OnCancel() {
   if (!panel_->CommitBeforeHide()) return false;
+  HideCommitted();
+  return true;
+}
+
+void CMainDlg::HideCommitted() {
   jobButtons_[SelectJob]->setFocus();
   SaveSelectedJob();
   WindowRect = CurrentWindowRect();
   hide();
   Shown = false;
-  return true;
 }
 
 bool CMainDlg::OnExit() {
   // Pending edits first: a refused commit (an empty name) keeps the
-  // program running as it was.
+  // program running as it was. Edits the settings files still did not
+  // take are named in the question: No keeps them, and a later commit
+  // (this question again, among others) tries to store them again.
   if (!panel_->CommitBeforeHide()) return false;
-  const int answer = MessageBox(MB_YESNO | MB_ICONINFORMATION,
-                                "Lumidesk W Assistant プログラムの終了が選択されました。\n"
-                                "本体ボタンでのスキャニングはできなくなります。\n"
-                                "このプログラムを終了してもよろしいですか？");
+  const std::string unstored = panel_->UnstoredJobLines();
+  std::string question =
+      "Lumidesk W Assistant プログラムの終了が選択されました。\n"
+      "本体ボタンでのスキャニングはできなくなります。\n";
+  if (!unstored.empty())
+    question += "\n次のジョブの設定の変更は設定ファイルに保存できていないため、終了すると失われます。\n" + unstored +
+                "「いいえ」を選ぶと終了せず、次に設定を保存するときにもう一度保存します。\n\n";
+  question += "このプログラムを終了してもよろしいですか？";
+  const int answer = MessageBox(MB_YESNO | (unstored.empty() ? MB_ICONINFORMATION : MB_ICONWARNING), question);
   if (answer != IDYES) return false;
-  if (Shown && !OnCancel()) return false;
-  if (WriteWindowInfo(WindowRect, WindowMode) != 0) MessageBox(MB_OK, "画面位置の保存に失敗しました。");
+  if (Shown) HideCommitted();
+  if (WriteWindowInfo(WindowRect, WindowMode) != 0) {
+    const int error = errno;
+    const std::string file = GetLaunchApp() ? GetLaunchApp()->ProfileName : std::string();
+    MessageBox(MB_OK | MB_ICONERROR, "画面位置の保存に失敗しました。" + SettingsNotStoredLines(file, error));
+  }
   if (timer_) timer_->stop();
   if (tray_) tray_->hide();
   QCoreApplication::quit();

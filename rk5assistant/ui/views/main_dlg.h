@@ -92,6 +92,8 @@ class CMainDlg : public CMainDlgLogic, public QWidget {
     intptr_t Send(uint32_t, intptr_t, intptr_t) override { return 0; }
   };
 
+  // Hides the window once the panel's edits were committed.
+  void HideCommitted();
   void BuildWidgets();
   void RefreshJobButtons();
   void AddTrayIcon();
