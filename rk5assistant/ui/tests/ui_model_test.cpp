@@ -851,8 +851,10 @@ TEST_F(JobRunTest, ARunWhoseSettingsReadsFailRunsTheUsersJobOrNone) {
   EXPECT_EQ(platform::GetProfileInt(ini, "ProgramData0", "PrefixNumberStart", 0), 8);
   std::filesystem::remove(mine + "/scan007.jpg");
 
-  for (const auto& [failing, opens] : {std::pair{ini, 16}, std::pair{profileFile, 6}}) {
-    for (int after = 0; after < opens; ++after) {
+  // From every open of the run on, until the first open past its last one.
+  for (const std::string& failing : {ini, profileFile}) {
+    bool pastTheRun = false;
+    for (int after = 0; after < 40 && !pastTheRun; ++after) {
       SCOPED_TRACE(failing + " failing from open " + std::to_string(after));
       const Outcome o = run(failing, after);
       const std::vector<std::string> saved = FilesIn(mine);
@@ -861,6 +863,7 @@ TEST_F(JobRunTest, ARunWhoseSettingsReadsFailRunsTheUsersJobOrNone) {
         EXPECT_EQ(file.rfind(mine + "/", 0), 0u) << file << "\n" << o.printed;
       EXPECT_EQ(o.printed.find("組み込みの初期設定"), std::string::npos) << o.printed;
       if (o.result == 0) {
+        pastTheRun = true;
         EXPECT_EQ(saved, std::vector<std::string>{mine + "/scan007.jpg"}) << o.printed;
         EXPECT_NE(o.printed.find("ジョブ 0: mine"), std::string::npos) << o.printed;
       } else {
@@ -876,6 +879,7 @@ TEST_F(JobRunTest, ARunWhoseSettingsReadsFailRunsTheUsersJobOrNone) {
       }
       for (const std::string& file : saved) std::filesystem::remove(file);
     }
+    EXPECT_TRUE(pastTheRun);
   }
 }
 
