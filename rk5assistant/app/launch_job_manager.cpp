@@ -191,8 +191,11 @@ bool RebuildAfterReadFailure(CLaunchJobManager* jobs, CProfileManager* profiles,
                              const std::map<int, PendingSlotEdit>& pending, SettingsWriteFailure* failure) {
   if (jobs && !TakeUpFile(jobs->FileName, failure, [&] {
         for (int slot = 0; slot < JOB_SLOT_COUNT; ++slot) jobs->ReadJob(slot);
-        for (const auto& [slot, edit] : pending)
-          if (CLaunchJobInfo* job = jobs->GetJob(slot)) job->TakeChanges(edit.job, edit.editedJob);
+        for (const auto& [slot, edit] : pending) {
+          CLaunchJobInfo* job = jobs->GetJob(slot);
+          if (job && edit.started) job->TakeChanges(edit.job, edit.editedJob);
+          else if (job) *job = edit.editedJob;
+        }
       }))
     return false;
   if (profiles && !TakeUpFile(profiles->FileName, failure, [&] {
@@ -201,8 +204,8 @@ bool RebuildAfterReadFailure(CLaunchJobManager* jobs, CProfileManager* profiles,
         for (const auto& [slot, edit] : pending) {
           ProfileInfo* current = profiles->GetCurrentInfo(slot);
           if (!current) continue;
-          ProfileInfo merged = *current;
-          TakeProfileChanges(edit.profile, edit.editedProfile, &merged);
+          ProfileInfo merged = edit.started ? *current : edit.editedProfile;
+          if (edit.started) TakeProfileChanges(edit.profile, edit.editedProfile, &merged);
           profiles->SetCurrentInfo(merged, slot);
         }
       }))

@@ -81,6 +81,9 @@ int SaveJobSlot(int slot, CLaunchJobManager* jobs, CProfileManager* profiles, CP
 struct PendingSlotEdit {
   CLaunchJobInfo job, editedJob;
   ProfileInfo profile, editedProfile;
+  // False when what the edit started from is not known: the edited records
+  // are then kept whole.
+  bool started = true;
 };
 // Where a read of a settings file failed since its stores were read and the
 // file can be read now (tried at each call): reads the stores of that file

@@ -405,6 +405,12 @@ int CJobPanel::StoreUnstoredSlots() {
   const bool readFailed = (window_.Host.Jobs && platform::ProfileReadFailure(window_.Host.Jobs->FileName) != 0) ||
                           (window_.Host.Profiles && platform::ProfileReadFailure(window_.Host.Profiles->FileName) != 0);
   if (readFailed && !pending.empty()) {
+    // A pending slot whose edit has no recorded start is kept whole.
+    for (int s : pending) {
+      if (pendingEdits_.count(s)) continue;
+      NoteEditStart(s);
+      if (auto it = pendingEdits_.find(s); it != pendingEdits_.end()) it->second.started = false;
+    }
     if (!RebuildAfterReadFailure(window_.Host.Jobs, window_.Host.Profiles, window_.Papers, pendingEdits_, &failure)) {
       Message(MB_OK | MB_ICONERROR, std::string(kNotStoredText) + "\r\n" + failure.file + "\r\n" +
                                         SettingsWriteProblem(failure.file, failure.error));

@@ -380,6 +380,9 @@ TEST_F(JobPanelTest, AnEditMadeWhileAFileCouldNotBeReadIsStoredOntoItsValues) {
       ASSERT_EQ(panel.FillApplicationList(), 0);
       ASSERT_EQ(panel.FillPaperSizeList(), 0);
       ASSERT_EQ(panel.SelectJob(1), 0);
+      // A slot left pending by other means, its edit's start unknown: kept whole.
+      jobs.GetJob(4)->SaveFileName = "kept";
+      panel.UnstoredSlots.insert(4);
       panel.OnChangeJobName(SettingsText("請求書"));
       const int resolutionPos = panel.ResolutionPos == 0 ? 1 : 0;
       panel.OnChangeScanSetting(panel.ScanType, panel.PaperIndex, resolutionPos);
@@ -405,6 +408,7 @@ TEST_F(JobPanelTest, AnEditMadeWhileAFileCouldNotBeReadIsStoredOntoItsValues) {
       expectedScan["Resolution"] = std::to_string(profiles.GetCurrentInfo(1)->Resolution);
       EXPECT_NE(expectedScan["Resolution"], "0");
       EXPECT_EQ(keys(p, current), expectedScan);
+      EXPECT_EQ(platform::GetProfileString(s, "ProgramData4", "SaveFileName"), "kept");
       // And the panel's stores hold what the files hold.
       EXPECT_EQ(jobs.GetJob(1)->AceFoldarPath, P("pics"));
       EXPECT_EQ(profiles.GetCurrentInfo(1)->ScanMode, 2);
