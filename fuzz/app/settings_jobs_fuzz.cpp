@@ -13,12 +13,14 @@
 #include "app/launch_job_manager.h"
 #include "app/page_output.h"
 #include "platform/files.h"
+#include "platform/profile.h"
 #include "settings/profile_info.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzFolder& folder = FuzzFolder::Get();
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::string file = folder.Named("Rk5Assistant.ini");
+  platform::ProfileTakenUp(file);  // each input is read as at a start, whatever an earlier one left
   if (!platform::WriteFileAtomic(file, text) || !platform::WriteFileAtomic(folder.Named("Rk5Registry.ini"), text))
     return 0;
   CLaunchAppApp app;

@@ -32,6 +32,7 @@ bool HasNull(const std::string& s) { return s.find('\0') != std::string::npos; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file = FuzzFolder::Get().Write("fuzz.ini", data, size);
+  platform::ProfileTakenUp(file);  // each input is read as at a start, whatever an earlier one left
   for (DWORD n : {1u, 2u, 3u, 7u, 64u}) CheckList(nullptr, file, n);
   const std::vector<std::string> sections = platform::GetProfileSectionNames(file);
   size_t checked = 0;

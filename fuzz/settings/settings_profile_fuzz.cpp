@@ -13,6 +13,7 @@
 
 #include "../common/fuzz_file.h"
 #include "platform/files.h"
+#include "platform/profile.h"
 #include "settings/paper_size.h"
 #include "settings/profile_manager.h"
 #include "settings/scan_param.h"
@@ -38,6 +39,7 @@ void Summarise(ProfileInfo profile) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file = FuzzFolder::Get().Named("Rk5AssistantProfile.ini");
+  platform::ProfileTakenUp(file);  // each input is read as at a start, whatever an earlier one left
   std::string text(reinterpret_cast<const char*>(data), size);
   std::string lower = text;
   for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);

@@ -169,32 +169,31 @@ void Remember(const std::string& path, const FileStamp& stamp, std::shared_ptr<c
   if (g_cache.size() > kCachedFiles) g_cache.pop_back();
 }
 
-// The files that are there but could not be read whole, each with the file
-// it was (a file put in its place is read again) and the error. Under
-// g_profileMutex. Such a file reads as empty and is never written: a write
-// of what was read would put a part of it, or nothing, in its place.
-struct Unreadable {
-  dev_t device = 0;
-  ino_t inode = 0;
-  int error = 0;
-};
-std::map<std::string, Unreadable> g_unreadable;
+// The files whose read failed in this process, each with the error of its
+// last failed read. Under g_profileMutex. A file stays here, whatever file
+// takes its name meanwhile, until the program says that it has read it
+// again and rebuilt from it what it keeps in memory (ProfileTakenUp): until
+// then its records in memory may be the built-in defaults that a failed
+// read left, and no batch (a record written whole) writes the file.
+std::map<std::string, int> g_readFailures;
 
-// The read error that a file (as it is now) met earlier; 0 when none.
+// The error of the file's last failed read not yet taken up; 0 when none.
 int KnownReadError(const char* file) {
-  const auto it = g_unreadable.find(file);
-  if (it == g_unreadable.end()) return 0;
-  struct stat st {};
-  if (::stat(file, &st) == 0 && st.st_dev == it->second.device && st.st_ino == it->second.inode)
-    return it->second.error;
-  g_unreadable.erase(it);
-  return 0;
+  const auto it = g_readFailures.find(file);
+  return it == g_readFailures.end() ? 0 : it->second;
 }
 
-void NoteReadError(const char* file, int error) {
-  struct stat st {};
-  if (::stat(file, &st) != 0) return;
-  g_unreadable[file] = Unreadable{st.st_dev, st.st_ino, error};
+void NoteReadError(const char* file, int error) { g_readFailures[file] = error; }
+
+// Text this program does not read as its own: UTF-16 or UTF-32 (with or
+// without a byte-order mark), whose NUL bytes no code page 932 file has.
+// Parsed byte by byte it reads as nothing, and a rewrite would break it.
+bool ForeignText(const std::string& text) {
+  if (text.size() >= 2) {
+    const unsigned char a = static_cast<unsigned char>(text[0]), b = static_cast<unsigned char>(text[1]);
+    if ((a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF)) return true;
+  }
+  return text.find('\0') < 4;
 }
 
 // The parsed file, from the cache while the file is unchanged; empty, with
@@ -209,16 +208,18 @@ std::shared_ptr<const Profile> Load(const char* file, int* readError = nullptr) 
       g_cache.splice(g_cache.begin(), g_cache, it);
       return it->profile;
     }
-  int error = KnownReadError(file);
+  // Read again at each look while it is not cached, also after a failed
+  // read: a file made readable again (a permission restored) is read.
+  int error = 0;
   std::string text;
-  if (error == 0 && !ReadWholeFile(file, &text, 64u << 20)) {
+  if (!ReadWholeFile(file, &text, 64u << 20)) {
     // Missing is empty; anything else is an error.
-    if (errno != ENOENT && errno != ENOTDIR) {
-      error = errno;
-      NoteReadError(file, error);
-    }
+    if (errno != ENOENT && errno != ENOTDIR) error = errno;
     text.clear();
+  } else if (ForeignText(text)) {
+    error = EILSEQ;
   }
+  if (error != 0) NoteReadError(file, error);
   if (error != 0) {
     if (readError) *readError = error;
     return std::make_shared<Profile>();
@@ -416,6 +417,16 @@ int ProfileReadError(const std::string& file) {
   return error;
 }
 
+int ProfileReadFailure(const std::string& file) {
+  std::lock_guard<std::mutex> lock(g_profileMutex);
+  return KnownReadError(file.c_str());
+}
+
+void ProfileTakenUp(const std::string& file) {
+  std::lock_guard<std::mutex> lock(g_profileMutex);
+  g_readFailures.erase(file);
+}
+
 std::vector<std::string> GetProfileSectionNames(const std::string& file) {
   std::lock_guard<std::mutex> lock(g_profileMutex);
   const std::shared_ptr<const Profile> p = View(file.c_str());
@@ -556,6 +567,8 @@ ProfileBatch::ProfileBatch(const std::string& file) {
   std::lock_guard<std::mutex> lock(g_profileMutex);
   int readError = 0;
   const std::shared_ptr<const Profile> read = Load(file.c_str(), &readError);
+  // Nor one whose earlier read failed, until the program took it up again.
+  if (readError == 0) readError = KnownReadError(file.c_str());
   // A file that cannot be read is not written: its writes fail.
   if (error_ == 0) error_ = readError;
   t_batch = new BatchState{file, *read, Render(*read), false, error_};

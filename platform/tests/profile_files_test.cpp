@@ -618,10 +618,23 @@ TEST(DynLoad, RefusesPathsAndResolvesDecoratedNames) {
   FreeLibrary(libc);
 }
 
+// A file that cannot be read, for `error`: it reads as empty, and neither
+// a write nor a batch writes it.
+void ExpectUnreadable(const std::string& f, int error) {
+  EXPECT_EQ(ProfileReadError(f), error);
+  EXPECT_EQ(GetProfileString(f, "Device", "Port", "none"), "none");
+  EXPECT_FALSE(WriteProfileString(f, "ListCount", "Count", "4"));
+  EXPECT_EQ(errno, error);
+  ProfileBatch batch(f);
+  EXPECT_EQ(batch.Error(), error);
+  EXPECT_FALSE(WritePrivateProfileStringA("ListCount", "Count", "4", f.c_str()));
+  EXPECT_FALSE(batch.Commit());
+}
+
 // A read error is an error, never the end of the file: a settings file
 // whose reads fail (a failing disk, a network home; from its first,
 // second or third open on) reads as empty, is written by no write and no
-// batch, and says why; a file put in its place is read again.
+// batch, and says why; once it can be read again it is read again.
 TEST_F(Profile, AFileThatCannotBeReadIsNeverWritten) {
   const std::string f = Path("unreadable.ini");
   const std::string text = "[Device]\r\nPort=usb\r\n[ProgramData0]\r\nSetName=mine\r\n";
@@ -633,28 +646,36 @@ TEST_F(Profile, AFileThatCannotBeReadIsNeverWritten) {
     for (int open = 0; open < after; ++open) ASSERT_TRUE(ReadWholeFile(f, &read));
     EXPECT_FALSE(ReadWholeFile(f, &read));
     EXPECT_EQ(errno, EIO);
-    EXPECT_EQ(ProfileReadError(f), EIO);
-    EXPECT_EQ(GetProfileString(f, "Device", "Port", "none"), "none");
-    EXPECT_FALSE(WriteProfileString(f, "ListCount", "Count", "4"));
-    EXPECT_EQ(errno, EIO);
+    ExpectUnreadable(f, EIO);
+    platform::testing::FailReadsOf(f, 0);
+    // Readable again (checked at each look), it reads as it is; a batch,
+    // which writes records whole from memory, is still refused until the
+    // program has rebuilt them from the file, whatever file takes its name
+    // meanwhile (an editor saving by rename).
+    EXPECT_EQ(ProfileReadError(f), 0);
+    EXPECT_EQ(GetProfileString(f, "Device", "Port"), "usb");
+    ASSERT_TRUE(WriteFileAtomic(f, text));
+    EXPECT_EQ(ProfileReadFailure(f), EIO);
     {
       ProfileBatch batch(f);
       EXPECT_EQ(batch.Error(), EIO);
-      EXPECT_FALSE(WritePrivateProfileStringA("ListCount", "Count", "4", f.c_str()));
-      EXPECT_FALSE(batch.Commit());
+      EXPECT_FALSE(WritePrivateProfileStringA("ProgramData0", "SetName", "default", f.c_str()));
     }
-    platform::testing::FailReadsOf(f, 0);
-    // Readable again, the same file still counts as unreadable: what this
-    // process read of it may be the built-in defaults.
-    EXPECT_FALSE(WriteProfileString(f, "ListCount", "Count", "4"));
     ASSERT_TRUE(ReadWholeFile(f, &read));
     EXPECT_EQ(read, text);
+    // A single write changes one value of the file as it reads now.
+    EXPECT_TRUE(WriteProfileString(f, "ListCount", "Count", "4"));
+    EXPECT_EQ(GetProfileString(f, "ProgramData0", "SetName"), "mine");
+    ProfileTakenUp(f);
+    EXPECT_EQ(ProfileReadFailure(f), 0);
+    {
+      ProfileBatch batch(f);
+      EXPECT_EQ(batch.Error(), 0);
+      EXPECT_TRUE(WritePrivateProfileStringA("ProgramData0", "SetName", "again", f.c_str()));
+      EXPECT_TRUE(batch.Commit());
+    }
+    EXPECT_EQ(GetProfileString(f, "ProgramData0", "SetName"), "again");
   }
-  // Another file in its place is read and written again.
-  ASSERT_TRUE(WriteFileAtomic(f, text));
-  EXPECT_EQ(ProfileReadError(f), 0);
-  EXPECT_EQ(GetProfileString(f, "Device", "Port"), "usb");
-  EXPECT_TRUE(WriteProfileString(f, "ListCount", "Count", "4"));
   // A folder where the file should be is no empty file either.
   const std::string folder = Path("folder.ini");
   ASSERT_TRUE(MakePrivateFolder(folder));
@@ -663,6 +684,40 @@ TEST_F(Profile, AFileThatCannotBeReadIsNeverWritten) {
   // A missing file is an empty one.
   EXPECT_EQ(ProfileReadError(Path("missing.ini")), 0);
   EXPECT_TRUE(WriteProfileString(Path("missing.ini"), "A", "x", "1"));
+}
+
+// A file in another encoding than this program's (UTF-16 or UTF-32, saved
+// as "Unicode" by an editor) is a file that cannot be read: parsed byte by
+// byte it would read as nothing and a rewrite would break it. It is never
+// written, and says why.
+TEST_F(Profile, AFileInAnotherEncodingIsNeverWritten) {
+  const std::string f = Path("unicode.ini");
+  auto utf16 = [](const std::string& ascii, bool bigEndian) {
+    std::string out;
+    for (char c : ascii) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+  };
+  const std::string lines = "[Device]\r\nPort=usb\r\n[ListCount]\r\nCount=2\r\n";
+  const std::string cases[] = {
+      "\xFF\xFE" + utf16(lines, false),                 // UTF-16LE with its byte-order mark
+      "\xFE\xFF" + utf16(lines, true),                  // UTF-16BE with its mark
+      utf16(lines, false),                              // UTF-16LE without one
+      std::string("\xFF\xFE\0\0[\0\0\0", 8),           // UTF-32LE
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(bytes.size());
+    ASSERT_TRUE(WriteFileAtomic(f, bytes));
+    ExpectUnreadable(f, EILSEQ);
+    std::string read;
+    ASSERT_TRUE(ReadWholeFile(f, &read));
+    EXPECT_EQ(read, bytes);
+  }
+  // UTF-8 with its mark is this program's own text.
+  ASSERT_TRUE(WriteFileAtomic(f, "\xEF\xBB\xBF" + lines));
+  EXPECT_EQ(ProfileReadError(f), 0);
+  EXPECT_EQ(GetProfileString(f, "Device", "Port"), "usb");
+  ProfileTakenUp(f);
+  EXPECT_TRUE(WriteProfileString(f, "ListCount", "Count", "4"));
 }
 
 // A write or batch that changes nothing leaves the file as it is (its

@@ -150,6 +150,31 @@ bool CLaunchJobInfo::WriteSection(const std::string& file, const std::string& se
   return record.Commit();
 }
 
+void CLaunchJobInfo::TakeChanges(const CLaunchJobInfo& before, const CLaunchJobInfo& edited) {
+  auto take = [&](auto CLaunchJobInfo::*field) {
+    if (edited.*field != before.*field) this->*field = edited.*field;
+  };
+  take(&CLaunchJobInfo::SetName);
+  take(&CLaunchJobInfo::StartUp);
+  // A folder shown and stored expanded ("<MyDocuments>" as its path) is the same folder.
+  if (edited.GetExpandedFolder() != before.GetExpandedFolder()) AceFoldarPath = edited.AceFoldarPath;
+  take(&CLaunchJobInfo::SaveFileName);
+  take(&CLaunchJobInfo::PrefixType);
+  take(&CLaunchJobInfo::PrefixDateTimePattern);
+  take(&CLaunchJobInfo::PrefixNumberDigit);
+  take(&CLaunchJobInfo::PrefixNumberStart);
+  take(&CLaunchJobInfo::FileNameChangeAtScan);
+  take(&CLaunchJobInfo::UpdateFileName);
+  take(&CLaunchJobInfo::OpenSaveFolder);
+  take(&CLaunchJobInfo::Extract);
+  take(&CLaunchJobInfo::FileFormat);
+  take(&CLaunchJobInfo::Compress);
+  if (edited.ApplicationName != before.ApplicationName) {
+    SetApplicationName(edited.ApplicationName);
+    ApplicationPath = edited.ApplicationPath;
+  }
+}
+
 void CLaunchJobInfo::LoadPreset(int slot) {
   if (slot < 0 || slot > 9) slot = 0;
   const Preset& row = kPresets[slot];

@@ -48,6 +48,9 @@ class CLaunchJobInfo {
   void LoadPreset(int slot);
   // The clamps applied before a write and a copy into the store.
   void ClampForWrite();
+  // Takes every persisted field in which `edited` differs from `before`
+  // (the record an edit started from), keeping its own for the others.
+  void TakeChanges(const CLaunchJobInfo& before, const CLaunchJobInfo& edited);
 
   int JobNumber = 0;  // slot + 1; not persisted
   std::string SetName;

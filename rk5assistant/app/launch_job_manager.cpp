@@ -27,6 +27,10 @@ bool ReadPresentSection(CLaunchJobInfo* job, const std::string& file, const std:
 }
 }  // namespace
 
+std::string SettingsReadFailureText(const std::string& file, int error) {
+  return "設定ファイル " + file + " を読み取れません（" + FileReadReason(error) + "）。";
+}
+
 int SectionExists(const std::string& file, const std::string& section) {
   return platform::GetProfileString(file, section, "SetName", "").empty() ? 0 : 1;
 }
@@ -155,4 +159,56 @@ int SaveJobSlot(int slot, CLaunchJobManager* jobs, CProfileManager* profiles, CP
   if (!papers) return 2;
   if (!papers->Save(0)) return notWritten(papers->FileName);
   return 0;
+}
+
+namespace {
+// Takes the file up again once it can be read: under its lock, it reads
+// the file in one batch while `reload` fills the stores from it. False,
+// with the file and the reason, while it cannot be read.
+template <class Reload>
+bool TakeUpFile(const std::string& file, SettingsWriteFailure* failure, Reload reload) {
+  if (platform::ProfileReadFailure(file) == 0) return true;
+  auto failed = [&](int error) {
+    if (failure) *failure = SettingsWriteFailure{file, error};
+    errno = error;
+    return false;
+  };
+  const platform::ProfileLock lock(file);
+  if (lock.Error() != 0) return failed(lock.Error());
+  if (const int error = platform::ProfileReadError(file)) return failed(error);
+  platform::ProfileTakenUp(file);
+  {
+    platform::ProfileBatch whole(file);
+    reload();
+  }
+  // A read that failed again meanwhile leaves the file as it was: not taken up.
+  if (const int error = platform::ProfileReadFailure(file)) return failed(error);
+  return true;
+}
+}  // namespace
+
+bool RebuildAfterReadFailure(CLaunchJobManager* jobs, CProfileManager* profiles, CPaperSizeManager* papers,
+                             const std::map<int, PendingSlotEdit>& pending, SettingsWriteFailure* failure) {
+  if (jobs && !TakeUpFile(jobs->FileName, failure, [&] {
+        for (int slot = 0; slot < JOB_SLOT_COUNT; ++slot) jobs->ReadJob(slot);
+        for (const auto& [slot, edit] : pending) {
+          CLaunchJobInfo* job = jobs->GetJob(slot);
+          if (job && edit.started) job->TakeChanges(edit.job, edit.editedJob);
+          else if (job) *job = edit.editedJob;
+        }
+      }))
+    return false;
+  if (profiles && !TakeUpFile(profiles->FileName, failure, [&] {
+        if (papers && papers->FileName == profiles->FileName) papers->Load();
+        profiles->Load();
+        for (const auto& [slot, edit] : pending) {
+          ProfileInfo* current = profiles->GetCurrentInfo(slot);
+          if (!current) continue;
+          ProfileInfo merged = edit.started ? *current : edit.editedProfile;
+          if (edit.started) TakeProfileChanges(edit.profile, edit.editedProfile, &merged);
+          profiles->SetCurrentInfo(merged, slot);
+        }
+      }))
+    return false;
+  return true;
 }

@@ -6,10 +6,12 @@
 // settings lock (settings_guard.h).
 #pragma once
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "app/launch_job_info.h"
+#include "settings/profile_info.h"
 
 class CProfileManager;
 class CPaperSizeManager;
@@ -74,5 +76,26 @@ struct SettingsWriteFailure {
 // the reason in *failure.
 int SaveJobSlot(int slot, CLaunchJobManager* jobs, CProfileManager* profiles, CPaperSizeManager* papers,
                 SettingsWriteFailure* failure = nullptr);
+// A slot's edit that the settings files have not taken yet: the slot's job
+// and current profile as the stores held them before the edit, and after.
+struct PendingSlotEdit {
+  CLaunchJobInfo job, editedJob;
+  ProfileInfo profile, editedProfile;
+  // False when what the edit started from is not known: the edited records
+  // are then kept whole.
+  bool started = true;
+};
+// Where a read of a settings file failed since its stores were read and the
+// file can be read now (tried at each call): reads the stores of that file
+// again, in one read under the settings lock, and applies onto each pending
+// slot what its edit changed, so that every key the user did not change
+// keeps the file's value; the file then counts as taken up again. True when
+// there was nothing to rebuild or it was rebuilt; false (the file and the
+// reason in *failure) while a file whose read failed cannot be read.
+bool RebuildAfterReadFailure(CLaunchJobManager* jobs, CProfileManager* profiles, CPaperSizeManager* papers,
+                             const std::map<int, PendingSlotEdit>& pending, SettingsWriteFailure* failure);
+// The line of a message that says that a read of the settings file failed:
+// "設定ファイル … を読み取れません（reason）。"
+std::string SettingsReadFailureText(const std::string& file, int error);
 // 1 when the section's "SetName" holds a non-empty text, else 0.
 int SectionExists(const std::string& file, const std::string& section);

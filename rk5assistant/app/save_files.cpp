@@ -21,6 +21,7 @@
 #include "app/settings_guard.h"
 #include "device/folder_helpers.h"
 #include "platform/files.h"
+#include "platform/profile.h"
 #include "platform/stale_files.h"
 #include "platform/termination.h"
 
@@ -280,8 +281,8 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
         // pages are kept, and the end of the run names where.
         std::string text = std::string(kNoSequenceStore) + "\r\n" + host.Jobs->FileName;
         if (host.SequenceLockError != 0) text += "\r\n" + SettingsLockProblem(host.Jobs->FileName, host.SequenceLockError);
-        else if (const std::string unreadable = SettingsReadProblem(host.Jobs->FileName); !unreadable.empty())
-          text += "\r\n" + unreadable;
+        else if (const int error = platform::ProfileReadFailure(host.Jobs->FileName))
+          text += "\r\n" + SettingsReadFailureText(host.Jobs->FileName, error);
         host.ShowMessage(MB_OK | MB_ICONERROR, text);
       }
       return finish(-1);

@@ -141,6 +141,7 @@ std::string FileReadReason(int error) {
     case EFBIG: return "ファイルが大きすぎます";
     case EISDIR: return "同じ名前のフォルダがあります";
     case EINVAL: return "通常のファイルではありません";
+    case EILSEQ: return "このプログラムの文字コードではありません（UTF-16 など）";
     default: return "エラー " + std::to_string(error) + " (" + std::strerror(error) + ")";
   }
 }

@@ -101,7 +101,19 @@ bool CJobPanel::Enabled(int id) const {
 int CJobPanel::Message(int type, const std::string& text) { return window_.Host.ShowMessage(type, text); }
 
 void CJobPanel::MarkChanged() {
-  if (!Loading) JobChanged = true;
+  if (Loading) return;
+  JobChanged = true;
+  NoteEditStart(window_.SelectJob);
+}
+
+void CJobPanel::NoteEditStart(int slot) {
+  if (pendingEdits_.count(slot) || !window_.Host.Jobs || !window_.Host.Profiles) return;
+  CLaunchJobInfo* job = window_.Host.Jobs->GetJob(slot);
+  ProfileInfo* profile = window_.Host.Profiles->GetCurrentInfo(slot);
+  if (!job || !profile) return;
+  PendingSlotEdit& edit = pendingEdits_[slot];
+  edit.job = edit.editedJob = *job;
+  edit.profile = edit.editedProfile = *profile;
 }
 
 void CJobPanel::FatalEnd() {
@@ -247,7 +259,8 @@ int CJobPanel::ApplyPanelToSlot(int slot) {
 int CJobPanel::PanelIntoJob(CLaunchJobInfo& job, std::string* path) {
   job.SetName = Name;
   job.StartUp = StartType;
-  job.SetApplicationName(AppIndex >= 0 && AppIndex < int(Apps.size()) ? Apps[AppIndex] : std::string());
+  // Without a list to choose from (none could be read) the job keeps its own.
+  if (AppIndex >= 0 && AppIndex < int(Apps.size())) job.SetApplicationName(Apps[AppIndex]);
   if (int r = GetAppPath(job.GetApplicationName(), path)) return r;
   job.SetApplicationPath(*path);
   job.FileFormat = SelectedFormat();
@@ -339,6 +352,7 @@ int CJobPanel::CommitJobPanel(int slot) {
     return 2;
   }
   const int selected = window_.SelectJob;
+  NoteEditStart(selected);
   int result = StoreJobPart(selected);
   if (result == 0) result = StoreProfilePart(selected);
   if (result == -1) {
@@ -361,6 +375,13 @@ int CJobPanel::CommitJobPanel(int slot) {
   // edit stays in memory and pending, and the next commit writes it, with
   // every other slot still pending.
   UnstoredSlots.insert(selected);
+  // The edit as committed, beside what it started from: a read of the files
+  // that failed meanwhile is made good by applying it onto what they hold
+  // (RebuildAfterReadFailure), never by writing memory whole.
+  if (auto it = pendingEdits_.find(selected); it != pendingEdits_.end()) {
+    it->second.editedJob = *window_.Host.Jobs->GetJob(selected);
+    it->second.editedProfile = *window_.Host.Profiles->GetCurrentInfo(selected);
+  }
   if (const int saved = StoreUnstoredSlots()) return saved;
   const int face = UpdateJobButtonFace(selected);
   if (face == -1) return -1;
@@ -375,12 +396,39 @@ int CJobPanel::StoreUnstoredSlots() {
   SettingsWriteFailure failure;
   bool failed = false;
   const std::set<int> pending = UnstoredSlots;
+  // Slots pending since before a failed read of a settings file are
+  // written onto what the file holds, once it can be read again.
+  for (auto it = pendingEdits_.begin(); it != pendingEdits_.end();) {
+    const bool open = UnstoredSlots.count(it->first) || (JobChanged && it->first == window_.SelectJob);
+    it = open ? std::next(it) : pendingEdits_.erase(it);
+  }
+  const bool readFailed = (window_.Host.Jobs && platform::ProfileReadFailure(window_.Host.Jobs->FileName) != 0) ||
+                          (window_.Host.Profiles && platform::ProfileReadFailure(window_.Host.Profiles->FileName) != 0);
+  if (readFailed && !pending.empty()) {
+    // A pending slot whose edit has no recorded start is kept whole.
+    for (int s : pending) {
+      if (pendingEdits_.count(s)) continue;
+      NoteEditStart(s);
+      if (auto it = pendingEdits_.find(s); it != pendingEdits_.end()) it->second.started = false;
+    }
+    if (!RebuildAfterReadFailure(window_.Host.Jobs, window_.Host.Profiles, window_.Papers, pendingEdits_, &failure)) {
+      Message(MB_OK | MB_ICONERROR, std::string(kNotStoredText) + "\r\n" + failure.file + "\r\n" +
+                                        SettingsWriteProblem(failure.file, failure.error));
+      return 0;
+    }
+    // The panel and the buttons show what the files hold now.
+    FillApplicationList();
+    FillPaperSizeList();
+    for (int s = 0; s < 10; ++s) UpdateJobButtonFace(s);
+    if (Expanded) ShowJobSlot(window_.SelectJob);
+  }
   for (int s : pending) {
     SettingsWriteFailure slotFailure;
     const int saved = SaveJobSlot(s, window_.Host.Jobs, window_.Host.Profiles, window_.Papers, &slotFailure);
     if (saved == 2) return 2;
     if (saved == 0) {
       UnstoredSlots.erase(s);
+      pendingEdits_.erase(s);
     } else if (!failed) {
       failure = slotFailure;
       failed = true;
@@ -555,6 +603,8 @@ void CJobPanel::OnScanSettings() {
   if (result == SCAN_SETTINGS_NOT_STORED) {
     profiles->SetCurrentInfo(unstored, selected);
     UnstoredSlots.insert(selected);
+    // The dialog's edit is what a rebuild after a failed read applies.
+    if (auto it = pendingEdits_.find(selected); it != pendingEdits_.end()) it->second.editedProfile = unstored;
   }
   FillPaperSizeList();
   ProfileInfo* profile = profiles->GetCurrentInfo(selected);

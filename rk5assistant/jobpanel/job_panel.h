@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/launch_job_manager.h"
+
 class CLaunchJobInfo;
 class JobWindow;
 struct ProfileInfo;
@@ -204,10 +206,15 @@ class CJobPanel {
   int PanelIntoJob(CLaunchJobInfo& job, std::string* path);
   // The general error message and the end of the program.
   void FatalEnd();
+  // Keeps the slot's job and profile as an edit of it starts, until the
+  // files take the edit.
+  void NoteEditStart(int slot);
   JobWindow& window_;
 
  private:
   std::map<int, bool> enabled_;
+  // Each pending slot's edit with the records it started from.
+  std::map<int, PendingSlotEdit> pendingEdits_;
   // The slot the controls were last filled from (-1: none).
   int shownSlot_ = -1;
 };

@@ -99,6 +99,18 @@ const JobDefault kJobDefaults[PROFILE_JOB_DEFAULT_COUNT] = {
 
 }  // namespace
 
+void TakeProfileChanges(const ProfileInfo& before, const ProfileInfo& edited, ProfileInfo* onto) {
+  if (!onto) return;
+  for (const ProfileKey& k : kKeys) {
+    if (k.kind == KeyKind::Int && edited.*k.intField != before.*k.intField) onto->*k.intField = edited.*k.intField;
+    if (k.kind == KeyKind::Text && edited.*k.textField != before.*k.textField)
+      onto->*k.textField = edited.*k.textField;
+    if (k.kind == KeyKind::Gamma && edited.*k.gammaField != before.*k.gammaField)
+      onto->*k.gammaField = edited.*k.gammaField;
+  }
+  if (edited.Name != before.Name) onto->SavedName = edited.SavedName;
+}
+
 int CProfileManager::WriteProfileKeys(const ProfileInfo& info, const std::string& section) {
   const char* file = FileName.c_str();
   platform::ProfileBatch batch(FileName);  // the section reaches the file whole, in one write

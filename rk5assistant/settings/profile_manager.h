@@ -17,6 +17,10 @@ inline constexpr int PROFILE_JOB_DEFAULT_COUNT = 10;
 inline constexpr unsigned PROFILE_STS_ALLOC = 0x20410002;      // a record could not be made
 inline constexpr unsigned PROFILE_STS_NULL_ENTRY = 0x20410003;  // a null entry in a list
 
+// Copies onto `onto` every persisted key in which `edited` differs from
+// `before` (the record an edit started from); the other keys stay.
+void TakeProfileChanges(const ProfileInfo& before, const ProfileInfo& edited, ProfileInfo* onto);
+
 class CProfileManager {
  public:
   explicit CProfileManager(const std::string& fileName);

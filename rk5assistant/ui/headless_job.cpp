@@ -34,6 +34,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/profile.h"
 #include "platform/sync.h"
 #include "platform/termination.h"
 #include "settings/paper_size.h"
@@ -116,25 +117,40 @@ int RunHeadlessJob(int slot) {
   app.ProfileName = platform::JoinPath(folder, kAssistantIniName);
   const std::string profileFile = platform::JoinPath(folder, kAssistantProfileName);
   RemoveStaleSettingsWrites(folder);
-  QdCommIo_LoadSettings(app.ProfileName);
   ReportDeadRuns(RescueDeadRuns(), startUp);
 
   Rk5_SetMessageBoxHandler(ShowScanMessage);
+  // The run's settings come from one whole read of each settings file,
+  // under the settings lock: never a mix of two versions of a file, nor of
+  // the user's values and the defaults that a failed read would leave.
   std::unique_ptr<CPaperSizeManager> paperStore;
   std::unique_ptr<CProfileManager> profileStore;
   LoadProfileStores(profileFile, &paperStore, &profileStore);
+  std::unique_ptr<CLaunchJobManager> jobStore;
+  GuardSettingsFile(app.ProfileName);
+  {
+    platform::ProfileBatch whole(app.ProfileName);
+    QdCommIo_LoadSettings(app.ProfileName);
+    jobStore = std::make_unique<CLaunchJobManager>(app.ProfileName);
+  }
   CPaperSizeManager& papers = *paperStore;
   CProfileManager& profiles = *profileStore;
-  CLaunchJobManager jobs(app.ProfileName);
+  CLaunchJobManager& jobs = *jobStore;
   if (jobs.LoadResult != 0 || profiles.LoadResult != 0) {
     std::fprintf(stderr, "rk5assistant: the settings cannot be read\n");
     SetMessageService(nullptr);
     return 1;
   }
-  // A settings file that cannot be read is said so: the run works on the
-  // built-in defaults, takes no sequence number and writes neither file.
-  ReportUnreadableSettings(app.ProfileName, startUp);
-  ReportUnreadableSettings(profileFile, startUp);
+  // A settings file whose read failed at any point of the start: the run
+  // works on none of it, scans nothing and writes neither file.
+  for (const std::string& file : {app.ProfileName, profileFile}) {
+    if (const int error = platform::ProfileReadFailure(file)) {
+      startUp.ShowMessage(MB_OK | MB_ICONERROR, SettingsReadFailureText(file, error) + "ジョブ " +
+                                                    std::to_string(slot) + " を実行せずに終了します。");
+      SetMessageService(nullptr);
+      return 1;
+    }
+  }
   CheckSettingsStores(profiles, papers, startUp);
   EndSettingsStart();
   CLaunchJobInfo* job = jobs.GetJob(static_cast<int>(slot));
@@ -170,6 +186,15 @@ int RunHeadlessJob(int slot) {
   const int result = ExecJob(window);
   g_stopper.Detach();
   Rk5_DestroyScanContext(context);
+  // A read of the settings that failed during the run: what the run saved
+  // was named from the settings read whole at its start, but the run's
+  // numbers and records may not have been stored.
+  bool readFailed = false;
+  for (const std::string& file : {app.ProfileName, profileFile})
+    if (const int error = platform::ProfileReadFailure(file)) {
+      if (!readFailed) Print("rk5assistant: ", SettingsReadFailureText(file, error));
+      readFailed = true;
+    }
   SetMessageService(nullptr);
-  return result == LAUNCH_RETURN_OK && platform::TerminationSignal() == 0 ? 0 : 1;
+  return result == LAUNCH_RETURN_OK && !readFailed && platform::TerminationSignal() == 0 ? 0 : 1;
 }

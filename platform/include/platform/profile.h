@@ -4,8 +4,8 @@
 // bytes (code page 932 text); lines end in CR LF. A change rewrites the file
 // through a temporary file and a rename; a write that changes nothing
 // leaves the file as it is. A file that is there but cannot be read whole
-// (no permission, a read error) reads as empty and is never written: its
-// writes fail (errno the read's error).
+// (no permission, a read error, UTF-16 text) reads as empty and is never
+// written: its writes fail (errno the read's error).
 #pragma once
 #include <functional>
 #include <memory>
@@ -52,10 +52,21 @@ struct ProfileGuard {
 // earlier guard of it.
 void GuardProfileFile(const std::string& file, const ProfileGuard& guard);
 
-// 0 when the file can be read (or is not there), else the error that keeps
-// it from being read whole (EACCES, EIO ...). Once a file failed to read,
-// it counts as unreadable until another file takes its name.
+// 0 when the file can be read whole (or is not there), else why not: the
+// error of its open or read (EACCES, EIO ...), EISDIR for a folder, EFBIG
+// past the size limit, EILSEQ for text this program does not read as its
+// own (UTF-16 or UTF-32, which it would break on a rewrite). Tried again at
+// each call (inside the thread's batch of the file: the batch's answer).
 int ProfileReadError(const std::string& file);
+// The error of the last read of the file that failed in this process since
+// the program last took the file up (0 when none). While there is one, the
+// file's records in memory may be built-in defaults: no batch writes the
+// file, whose records it writes whole; a single write, which changes one
+// value of the file as it reads now, is made once the file can be read.
+int ProfileReadFailure(const std::string& file);
+// Says that the program has read the file again and rebuilt from it every
+// record of it that it keeps: its batches write again.
+void ProfileTakenUp(const std::string& file);
 
 // Holds the lock that guards the file (nothing when it has none) while it
 // lives: for a rewrite of the whole file made by other means. Inside the

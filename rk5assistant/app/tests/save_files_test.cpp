@@ -616,7 +616,7 @@ TEST_F(SaveFiles, ASequenceNumberThatCannotBeStoredSavesNothing) {
          platform::testing::FailReadsOf(ini, EIO);
        },
        "設定ファイル " + ini +
-           " を読み取れません（読み取り中に入出力エラーが発生しました）。組み込みの初期設定で動作し、この設定ファイルには書き込みません。"},
+           " を読み取れません（読み取り中に入出力エラーが発生しました）。"},
       {"settings file a link into a folder whose lock's place is taken",
        [&] {
          // The lock lies beside the file the link names: the message names

@@ -15,6 +15,7 @@
 #include "app/tests/app_fixture.h"
 #include "job/job_window.h"
 #include "jobpanel/job_panel.h"
+#include "platform/file_faults.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "settings/paper_size.h"
@@ -412,6 +413,100 @@ TEST_F(JobPanelTest, EditsTheProfileFileDidNotTakeOutliveEveryReloadAndAreStored
     EXPECT_EQ(next.GetCurrentInfo(2)->Resolution, resolution);
     EXPECT_EQ(next.GetCurrentInfo(4)->BlankSkip, 1 - before4.BlankSkip);
   }
+}
+
+// An edit made while a settings file could not be read (its store then
+// holds the built-in defaults) is not stored from those defaults: it stays
+// pending, and once the file can be read again (tried at each commit:
+// made readable in place, or replaced by a copy as an editor saves) the
+// store is read again and only the keys the user changed take the edit.
+TEST_F(JobPanelTest, AnEditMadeWhileAFileCouldNotBeReadIsStoredOntoItsValues) {
+  const std::string s = Settings(), p = ProfileFile(), section = "ProgramData1";
+  const std::string current = profiles_->GetCurrentSectionName(1);
+  // The user's own job 1 and its scan settings.
+  CLaunchJobInfo* job = jobs_->GetJob(1);
+  job->SetName = "mine";
+  job->AceFoldarPath = P("pics");
+  job->SetApplicationName(SettingsText("新規メール"));
+  job->SaveFileName = "scan";
+  job->PrefixType = 1;
+  ASSERT_TRUE(jobs_->SaveJob(1));
+  ProfileInfo* profile = profiles_->GetCurrentInfo(1);
+  profile->ScanMode = 2;
+  profile->BlankSkip = 1;
+  profile->Resolution = 0;
+  profile->Type = PROFILE_TYPE_NOT_STORED;
+  ASSERT_TRUE(profiles_->WriteCurrentInfo(1));
+  const std::string userIni = Bytes(s), userProfile = Bytes(p);
+  auto keys = [](const std::string& file, const std::string& name) {
+    std::map<std::string, std::string> values;
+    for (const std::string& key : platform::GetProfileKeys(file, name))
+      values[key] = platform::GetProfileString(file, name, key);
+    return values;
+  };
+  ASSERT_TRUE(platform::WriteFileAtomic(P("user.ini"), userIni));
+  ASSERT_TRUE(platform::WriteFileAtomic(P("user-profile.ini"), userProfile));
+  const auto userJob = keys(P("user.ini"), section), userScan = keys(P("user-profile.ini"), current);
+  ASSERT_EQ(userJob.at("AceFoldarPath"), P("pics"));
+  ASSERT_EQ(userScan.at("ScanMode"), "2");
+
+  for (const std::string& failing : {s, p}) {
+    for (const bool replaced : {false, true}) {
+      SCOPED_TRACE(failing + (replaced ? ", replaced" : ", made readable in place"));
+      // Fresh copies of the user's files, one of whose reads fail.
+      ASSERT_TRUE(platform::WriteFileAtomic(s, userIni));
+      ASSERT_TRUE(platform::WriteFileAtomic(p, userProfile));
+      platform::testing::FailReadsOf(failing, EIO);
+      CLaunchJobManager jobs(s);
+      CProfileManager profiles(p);
+      CPaperSizeManager papers(p);
+      papers.Load();
+      window_.Host.Jobs = &jobs;
+      window_.Host.Profiles = &profiles;
+      window_.Papers = &papers;
+      PanelUnderTest panel(window_);
+      panel.Expanded = true;
+      ASSERT_EQ(panel.FillApplicationList(), 0);
+      ASSERT_EQ(panel.FillPaperSizeList(), 0);
+      ASSERT_EQ(panel.SelectJob(1), 0);
+      // A slot left pending by other means, its edit's start unknown: kept whole.
+      jobs.GetJob(4)->SaveFileName = "kept";
+      panel.UnstoredSlots.insert(4);
+      panel.OnChangeJobName(SettingsText("請求書"));
+      const int resolutionPos = panel.ResolutionPos == 0 ? 1 : 0;
+      panel.OnChangeScanSetting(panel.ScanType, panel.PaperIndex, resolutionPos);
+      messages_.texts.clear();
+      EXPECT_TRUE(panel.OnExpandPanel(false));
+      ASSERT_EQ(messages_.texts.size(), 1u);
+      EXPECT_NE(messages_.texts[0].find(failing + " を読み取れません（読み取り中に入出力エラーが発生しました）"),
+                std::string::npos)
+          << messages_.texts[0];
+      EXPECT_TRUE(panel.EditPending());
+      platform::testing::FailReadsOf("", 0);
+      EXPECT_EQ(Bytes(s), userIni);
+      EXPECT_EQ(Bytes(p), userProfile);
+      if (replaced) ASSERT_TRUE(platform::WriteFileAtomic(failing, Bytes(failing)));
+      EXPECT_TRUE(panel.CommitBeforeHide());
+      EXPECT_EQ(messages_.texts.size(), 1u);
+      EXPECT_FALSE(panel.EditPending());
+      // Each file holds the user's values with the edit made to them.
+      auto expectedJob = userJob;
+      expectedJob["SetName"] = SettingsText("請求書");
+      EXPECT_EQ(keys(s, section), expectedJob);
+      auto expectedScan = userScan;
+      expectedScan["Resolution"] = std::to_string(profiles.GetCurrentInfo(1)->Resolution);
+      EXPECT_NE(expectedScan["Resolution"], "0");
+      EXPECT_EQ(keys(p, current), expectedScan);
+      EXPECT_EQ(platform::GetProfileString(s, "ProgramData4", "SaveFileName"), "kept");
+      // And the panel's stores hold what the files hold.
+      EXPECT_EQ(jobs.GetJob(1)->AceFoldarPath, P("pics"));
+      EXPECT_EQ(profiles.GetCurrentInfo(1)->ScanMode, 2);
+      EXPECT_EQ(platform::ProfileReadFailure(failing), 0);
+    }
+  }
+  window_.Host.Jobs = jobs_.get();
+  window_.Host.Profiles = profiles_.get();
+  window_.Papers = papers_.get();
 }
 
 TEST_F(JobPanelTest, ALeadingSpaceBringsThePreviousTextBack) {

@@ -391,6 +391,39 @@ TEST_F(MainDlgTest, ASettingsFileThatCannotBeReadIsToldAndNeverWritten) {
       << printed;
 }
 
+// A settings file in UTF-16 with a byte-order mark (saved as "Unicode" by
+// an editor) is a file this program cannot read as its own: a start and a
+// run say so, with the reason, and leave it byte for byte as it was.
+TEST_F(MainDlgTest, AUnicodeSettingsFileIsToldAndNeverRewritten) {
+  const std::string ini = app_.ProfileName;
+  std::string unicode = "\xFF\xFE";
+  for (char c : std::string("[Device]\r\nSocket=/nowhere\r\n[ProgramData0]\r\nSetName=mine\r\n")) {
+    unicode += c;
+    unicode += '\0';
+  }
+  ASSERT_TRUE(platform::WriteFileAtomic(ini, unicode));
+  const std::string reason = "設定ファイル " + ini + " を読み取れません（このプログラムの文字コードではありません（UTF-16 など））";
+  {
+    ASSERT_EQ(UpdateSettingsFiles(app_.ProgramFolder), 0);
+    RecordingMainDlg dlg;
+    ASSERT_EQ(dlg.InitStores(), 0);
+    dlg.SaveSelectedJob();
+    ASSERT_NE(dlg.Host.Jobs, nullptr);
+    dlg.Host.Jobs->SaveJob(0);
+  }
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  EXPECT_EQ(messages_.texts[0].rfind(reason, 0), 0u) << messages_.texts[0];
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(RunHeadlessJob(0), 1);
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  SetMessageService(&messages_);
+  EXPECT_NE(printed.find("rk5assistant: " + reason), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("ジョブ 0:"), std::string::npos) << printed;
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(ini, &bytes));
+  EXPECT_EQ(bytes, unicode);
+}
+
 // A start that finds what it would write writes neither settings file.
 TEST_F(MainDlgTest, ASecondStartWritesNeitherSettingsFile) {
   {
@@ -748,6 +781,106 @@ TEST(ProgressModel, ButtonCancelsOnceAndClosesAfterCompletion) {
   m.OnImageProgress(PROGRESS_TEXT | PROGRESS_DONE, -1, 3);
   EXPECT_EQ(m.Text(PROGRESS_ITEM_PROCESS_TEXT), "3枚目 画像処理完了");
   EXPECT_EQ(m.ProcessPosition(), 100);
+}
+
+// A run takes the user's job from one whole read of each settings file, or
+// runs none: with the reads of a settings file failing from its Nth open on
+// (a network home; the file's time moves, as when another machine writes
+// it, so that no read is kept), a run either does the user's numbered JPEG
+// job and ends with 0, or ends with 1 having saved nothing it should not:
+// never the built-in job, never a mix of the two, never a number that no
+// saved page took.
+TEST_F(JobRunTest, ARunWhoseSettingsReadsFailRunsTheUsersJobOrNone) {
+  if (!RenderSheet("a.png", "sheet")) GTEST_SKIP() << "no ImageMagick to print sheets";
+  const std::string folder = GetSettingsFolder();
+  ASSERT_EQ(CreateFolderPath(folder), 0);
+  const std::string ini = platform::JoinPath(folder, kAssistantIniName);
+  const std::string profileFile = platform::JoinPath(folder, kAssistantProfileName);
+  const std::string mine = Path("docs/mine");
+  ASSERT_EQ(mkdir(mine.c_str(), 0700), 0);
+  {
+    CLaunchJobManager jobs(ini);
+    CLaunchJobInfo* job = jobs.GetJob(0);
+    job->SetName = "mine";
+    job->StartUp = 0;
+    job->FileFormat = FILE_FORMAT_JPEG;
+    job->AceFoldarPath = mine;
+    job->SaveFileName = "scan";
+    job->PrefixType = 1;
+    job->PrefixNumberDigit = 3;
+    job->PrefixNumberStart = 7;
+    ASSERT_TRUE(jobs.SaveJob(0));
+    ASSERT_TRUE(WriteDefaultProfileFile(profileFile));
+    CProfileManager profiles(profileFile);
+    *profiles.GetCurrentInfo(0) = *profiles_->GetCurrentInfo(0);  // plain pages at 100 dpi
+    profiles.GetCurrentInfo(0)->Type = PROFILE_TYPE_NOT_STORED;
+    ASSERT_TRUE(profiles.WriteCurrentInfo(0));
+  }
+  std::string iniBytes, profileBytes;
+  ASSERT_TRUE(platform::ReadWholeFile(ini, &iniBytes));
+  ASSERT_TRUE(platform::ReadWholeFile(profileFile, &profileBytes));
+  auto restore = [&] {
+    // Fresh copies whose time lies ahead: read again at every look.
+    ASSERT_TRUE(platform::WriteFileAtomic(ini, iniBytes));
+    ASSERT_TRUE(platform::WriteFileAtomic(profileFile, profileBytes));
+    const timespec ahead[2] = {{time(nullptr) + 3600, 0}, {time(nullptr) + 3600, 0}};
+    for (const std::string& file : {ini, profileFile}) ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), ahead, 0), 0);
+  };
+  struct Outcome {
+    int result;
+    std::string printed;
+  };
+  auto run = [&](const std::string& failing, int after) {
+    restore();
+    sim_->WithScanner([](SimScanner& s) { s.ClearFeeder(); });
+    Feed("a.png");
+    if (!failing.empty()) platform::testing::FailReadsOf(failing, EIO, after);
+    ::testing::internal::CaptureStdout();
+    Outcome outcome;
+    outcome.result = RunHeadlessJob(0);
+    outcome.printed = ::testing::internal::GetCapturedStdout();
+    platform::testing::FailReadsOf("", 0);
+    SetMessageService(&messages_);
+    for (const std::string& file : {ini, profileFile}) platform::ProfileTakenUp(file);
+    return outcome;
+  };
+  // Unharmed, the run saves the user's first number.
+  const Outcome plain = run("", 0);
+  ASSERT_EQ(plain.result, 0) << plain.printed;
+  ASSERT_EQ(FilesIn(mine), std::vector<std::string>{mine + "/scan007.jpg"}) << plain.printed;
+  EXPECT_EQ(platform::GetProfileInt(ini, "ProgramData0", "PrefixNumberStart", 0), 8);
+  std::filesystem::remove(mine + "/scan007.jpg");
+
+  // From every open of the run on, until the first open past its last one.
+  for (const std::string& failing : {ini, profileFile}) {
+    bool pastTheRun = false;
+    for (int after = 0; after < 40 && !pastTheRun; ++after) {
+      SCOPED_TRACE(failing + " failing from open " + std::to_string(after));
+      const Outcome o = run(failing, after);
+      const std::vector<std::string> saved = FilesIn(mine);
+      // Nothing of the built-in job, anywhere.
+      for (const std::string& file : FilesIn(Path("docs")))
+        EXPECT_EQ(file.rfind(mine + "/", 0), 0u) << file << "\n" << o.printed;
+      EXPECT_EQ(o.printed.find("組み込みの初期設定"), std::string::npos) << o.printed;
+      if (o.result == 0) {
+        pastTheRun = true;
+        EXPECT_EQ(saved, std::vector<std::string>{mine + "/scan007.jpg"}) << o.printed;
+        EXPECT_NE(o.printed.find("ジョブ 0: mine"), std::string::npos) << o.printed;
+      } else {
+        ASSERT_EQ(o.result, 1) << o.printed;
+        EXPECT_NE(o.printed.find(failing + " を読み取れません（読み取り中に入出力エラーが発生しました）"),
+                  std::string::npos)
+            << o.printed;
+        // A page saved is the user's, under the number it took; else no
+        // number was handed out.
+        EXPECT_LE(saved.size(), 1u) << o.printed;
+        if (saved.empty()) EXPECT_EQ(platform::GetProfileInt(ini, "ProgramData0", "PrefixNumberStart", 0), 7) << o.printed;
+        for (const std::string& file : saved) EXPECT_EQ(file, mine + "/scan007.jpg") << o.printed;
+      }
+      for (const std::string& file : saved) std::filesystem::remove(file);
+    }
+    EXPECT_TRUE(pastTheRun);
+  }
 }
 
 }  // namespace
