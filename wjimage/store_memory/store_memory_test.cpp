@@ -3,8 +3,8 @@
 // in turn (through operator new and through the C heap, the libraries'
 // included: see FailingAllocators.h). A call that fails leaves the file
 // byte for byte as it was, no work file beside it and a last error; a call
-// that succeeds wrote what the clean call writes (a page added: exactly one
-// more page).
+// that succeeds wrote what the clean call writes (pages added: exactly as
+// many more pages).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -39,13 +39,14 @@ struct Call {
   const char* file;  // the user's file, in the test's folder
   int makeCode;      // StoreFile's format code that makes it
   std::function<int(char*)> run;
-  bool addsPage;  // success: one more page, else the clean call's bytes
+  unsigned long addsPages;  // success: that many more pages (0: the clean call's bytes)
 };
 
 class StoreMemory : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = platform::CreateUniqueFolder("/tmp", "wjimage-memory-");
+    // In memory where it can be: each call syncs its file to the disk.
+    dir_ = platform::CreateUniqueFolder(platform::FolderExists("/dev/shm") ? "/dev/shm" : "/tmp", "wjimage-memory-");
     ASSERT_FALSE(dir_.empty());
     insert_ = dir_ + "/insert.tif";
     Select(1728, 24, 5);
@@ -69,7 +70,7 @@ class StoreMemory : public ::testing::Test {
     std::remove(path.c_str());
     Select(64, 20, 3);
     EXPECT_EQ(StoreFile(path.data(), call.makeCode), 1);
-    if (call.addsPage) EXPECT_EQ(StoreFile(path.data(), call.makeCode), 1);
+    if (call.addsPages) EXPECT_EQ(StoreFile(path.data(), call.makeCode), 1);
     Select(96, 30, 7);  // the image the call stores
     return path;
   }
@@ -79,11 +80,16 @@ class StoreMemory : public ::testing::Test {
     std::string path = MakeUserFile(call);
     const std::string original = Read(path);
     const std::set<std::string> names = testfolders::FolderNames(dir_);
-    const unsigned long pages = call.addsPage ? Pages(path) : 0;
+    const unsigned long pages = call.addsPages ? Pages(path) : 0;
     for (bool heap : {false, true}) {
       SCOPED_TRACE(heap ? "C heap" : "operator new");
       auto arm = [heap](long at) { heap ? failing::FailHeapAllocationAt(at) : failing::FailAllocationAt(at); };
-      auto restore = [&] { ASSERT_TRUE(platform::WriteFileAtomic(path, original)); };
+      auto restore = [&] {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(original.data(), 1, original.size(), f), original.size());
+        ASSERT_EQ(std::fclose(f), 0);
+      };
       arm(0);
       ASSERT_EQ(call.run(path.data()), 1);
       const long allocations = heap ? failing::HeapAllocationsCounted() : velko::AllocationsCounted();
@@ -98,11 +104,11 @@ class StoreMemory : public ::testing::Test {
         const unsigned long error = GetErrorInformation();
         if (r == 0) {
           ++failed;
-          EXPECT_NE(error, 0u) << "allocation " << at;
+          EXPECT_EQ(error, wjimage::kErrNoMemory) << "allocation " << at;
           EXPECT_TRUE(Read(path) == original) << "allocation " << at << ": the failed call changed the file";
           EXPECT_EQ(testfolders::FolderNames(dir_), names) << "allocation " << at;
-        } else if (call.addsPage) {
-          EXPECT_EQ(Pages(path), pages + 1) << "allocation " << at;
+        } else if (call.addsPages) {
+          EXPECT_EQ(Pages(path), pages + call.addsPages) << "allocation " << at;
         } else {
           EXPECT_TRUE(Read(path) == clean) << "allocation " << at;
         }
@@ -119,15 +125,15 @@ class StoreMemory : public ::testing::Test {
 TEST_F(StoreMemory, AFailedCallLeavesTheUsersFileAsItWas) {
   std::string& insert = insert_;
   const Call calls[] = {
-      {"StoreBMPFile", "page.bmp", 2, [](char* p) { return StoreBMPFile(p); }, false},
-      {"StorePCXFile", "page.pcx", 3, [](char* p) { return StorePCXFile(p); }, false},
-      {"StoreJPEGFile", "page.jpg", 5, [](char* p) { return StoreJPEGFile(p); }, false},
-      {"StorePNGFile", "page.png", 42, [](char* p) { return StorePNGFile(p); }, false},
-      {"StoreDIBObject", "pages.tif", 1, [](char* p) { return StoreDIBObject(p); }, true},
-      {"StoreFile class F", "fax.tif", 6, [](char* p) { return StoreFile(p, 6); }, true},
-      {"StoreDCXFile", "pages.dcx", 4, [](char* p) { return StoreDCXFile(p); }, true},
-      {"TIFFInsertFile", "into.tif", 1, [&insert](char* p) { return TIFFInsertFile(p, 2, insert.data(), p); }, true},
-      {"TIFFInsertDIBObject", "image.tif", 1, [](char* p) { return TIFFInsertDIBObject(p, 2, p); }, true},
+      {"StoreBMPFile", "page.bmp", 2, [](char* p) { return StoreBMPFile(p); }, 0},
+      {"StorePCXFile", "page.pcx", 3, [](char* p) { return StorePCXFile(p); }, 0},
+      {"StoreJPEGFile", "page.jpg", 5, [](char* p) { return StoreJPEGFile(p); }, 0},
+      {"StorePNGFile", "page.png", 42, [](char* p) { return StorePNGFile(p); }, 0},
+      {"StoreDIBObject", "pages.tif", 1, [](char* p) { return StoreDIBObject(p); }, 1},
+      {"StoreFile class F", "fax.tif", 6, [](char* p) { return StoreFile(p, 6); }, 1},
+      {"StoreDCXFile", "pages.dcx", 4, [](char* p) { return StoreDCXFile(p); }, 1},
+      {"TIFFInsertFile", "into.tif", 1, [&insert](char* p) { return TIFFInsertFile(p, 2, insert.data(), p); }, 1},
+      {"TIFFInsertDIBObject", "image.tif", 1, [](char* p) { return TIFFInsertDIBObject(p, 2, p); }, 1},
   };
   for (const Call& call : calls) Sweep(call);
 }
