@@ -140,7 +140,7 @@ void WjFile::KeepForUndo() {
 // length. A failed allocation throws before anything is written.
 void WjFile::KeepBeforeWrite(size_t n) {
   const size_t size = static_cast<size_t>(std::min<uint64_t>(n, keptLength_ - pos_));
-  kept_.reserve(kept_.size() + 1);
+  if (kept_.size() == kept_.capacity()) kept_.reserve(kept_.size() * 2 + 8);
   const size_t start = keptBytes_.size();
   keptBytes_.resize(start + size);
   size_t done = 0;
