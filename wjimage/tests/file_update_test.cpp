@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 #include "file_fixture.h"
 #include "folder_names.h"
 #include "test_images.h"
@@ -80,21 +81,28 @@ TEST_F(FileUpdate, AStoreOnAFullDiskKeepsTheFileItWouldChange) {
 TEST_F(FileUpdate, AStoreThroughALinkWritesTheFileItNames) {
   // The file's own permissions stay, less the set-id and sticky bits; a new
   // file gets 0666 less the process's mask, which the store leaves alone.
+  // The hosted control's saves (here its PNG writer) alike.
   ASSERT_EQ(mkdir(Path("real").c_str(), 0755), 0);
   const mode_t mask = umask(027);
-  for (const StoreCase& c : kStores) {
+  std::vector<StoreCase> cases(std::begin(kStores), std::end(kStores));
+  cases.push_back({"control.png", 42, 24, false});
+  for (const StoreCase& c : cases) {
     SCOPED_TRACE(c.name);
+    const bool control = &c == &cases.back();
     const std::string real = Path(std::string("real/page.") + c.name);
     const std::string link = Path(std::string("link.") + c.name);
     CDIB dib;
     Select(dib, c.bits, 640, 20);
-    ASSERT_EQ(dib.StoreFile(C(real), c.code), 1);
+    auto store = [&](const std::string& path) {
+      return control ? dib.Save(C(path), c.code, 0, 1) : dib.StoreFile(C(path), c.code);
+    };
+    ASSERT_EQ(store(real), 1);
     EXPECT_EQ(Mode(real), 0640u);
     ASSERT_EQ(chmod(real.c_str(), 04751), 0);
     ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
     const unsigned long pages = c.appends ? Pages(real) : 0;
     Select(dib, c.bits, 640, 50, 9);
-    ASSERT_EQ(dib.StoreFile(C(link), c.code), 1);
+    ASSERT_EQ(store(link), 1);
     struct stat st {};
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -110,9 +118,9 @@ TEST_F(FileUpdate, AStoreThroughALinkWritesTheFileItNames) {
     ASSERT_EQ(back.LoadDIBObject(C(real), c.appends ? static_cast<int>(pages + 1) : 1), 1);
     EXPECT_EQ(std::labs(back.GetSrcDIBPointer()->biHeight), 50);
   }
-  umask(mask);
-  EXPECT_EQ(testfolders::FolderNames(Path("real")).size(), std::size(kStores));  // no work file left in either folder
-  EXPECT_EQ(testfolders::FolderNames(dir_).size(), std::size(kStores) + 1);
+  EXPECT_EQ(umask(mask), 027u);
+  EXPECT_EQ(testfolders::FolderNames(Path("real")).size(), cases.size());  // no work file left in either folder
+  EXPECT_EQ(testfolders::FolderNames(dir_).size(), cases.size() + 1);
 }
 
 TEST_F(FileUpdate, APageOperationOverItsSourceIsWholeOrAsItWas) {
