@@ -50,7 +50,9 @@ bool ReplacingFile::Open(const char* path, unsigned long* code) {
       return false;
     }
     // Named as the file helpers name their work files, so that what a
-    // killed writer left can be told from a live one's.
+    // killed writer left can be told from a live one's, and is removed
+    // here.
+    platform::RemoveStaleTagged(folder, "." + base + ".");
     const int fd = platform::CreateUniqueFile(folder, platform::ProcessTag("." + base + "."), ".tmp", &work_);
     if (fd < 0) {
       *code = FileFailureCode(errno);

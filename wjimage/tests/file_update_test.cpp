@@ -12,6 +12,8 @@
 #include <vector>
 #include "file_fixture.h"
 #include "folder_names.h"
+#include "platform/stale_files.h"
+#include "work_file_tags.h"
 #include "test_images.h"
 #include "wjimage/cdib.h"
 
@@ -121,6 +123,18 @@ TEST_F(FileUpdate, AStoreThroughALinkWritesTheFileItNames) {
   EXPECT_EQ(umask(mask), 027u);
   EXPECT_EQ(testfolders::FolderNames(Path("real")).size(), cases.size());  // no work file left in either folder
   EXPECT_EQ(testfolders::FolderNames(dir_).size(), cases.size() + 1);
+}
+
+TEST_F(FileUpdate, AStoreRemovesTheWorkFileAKilledStoreLeft) {
+  const std::string path = Path("page.bmp");
+  const std::string dead = Path(worktags::TagOf(".page.bmp.", worktags::GoneProcess()) + "Ab12Cd.tmp");
+  const std::string live = Path(platform::ProcessTag(".page.bmp.") + "Ef34Gh.tmp");
+  Spit(dead, "half a page");
+  Spit(live, "another store's page");
+  CDIB dib;
+  Select(dib, 24, 40, 20);
+  ASSERT_EQ(dib.StoreBMPFile(C(path)), 1);
+  EXPECT_EQ(testfolders::FolderNames(dir_), (std::set<std::string>{"page.bmp", live.substr(dir_.size() + 1)}));
 }
 
 TEST_F(FileUpdate, APageOperationOverItsSourceIsWholeOrAsItWas) {
