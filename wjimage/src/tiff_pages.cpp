@@ -3,6 +3,7 @@
 // output is written beside the file it replaces and takes its place when
 // the whole operation has succeeded: a failed operation changes no file
 // (an output that names a source included).
+#include <initializer_list>
 #include <unordered_set>
 #include <vector>
 #include "file_update.h"
