@@ -16,6 +16,7 @@
 #include <jerror.h>
 #include "image_files.h"
 #include "dib_internal.h"
+#include "file_update.h"
 #include "last_error.h"
 #include "platform/jpeg_bounds.h"
 
@@ -42,7 +43,7 @@ unsigned long CodeOf(int msg, bool writing) {
     case JERR_FILE_READ:
     case JERR_TFILE_CREATE: return 1001;
     case JERR_FILE_WRITE:
-    case JERR_TFILE_WRITE: return 1013;
+    case JERR_TFILE_WRITE: return errno ? FileFailureCode(errno) : 1013;
     case JERR_TFILE_SEEK: return 1009;
     default: return writing ? kErrJpegWrite : kErrDecode;
   }
@@ -81,18 +82,16 @@ int WriteJPEGFile(const char* path, const BITMAPINFOHEADER* image, const _RESOLU
   err.pub.error_exit = ErrorExit;
   err.pub.emit_message = Silent;
   FILE* volatile out = nullptr;
+  // A failure ends the write with 0; the caller removes what was written.
   if (setjmp(err.recovery)) {
     unsigned long code = CodeOf(err.pub.msg_code, true);
     jpeg_destroy_compress(&cinfo);
-    if (out) {
-      // No partial file is left behind.
-      std::fclose(out);
-      std::remove(path);
-    }
+    if (out) std::fclose(out);
     if (rgb && rgb != image) FreeDIB(rgb);
     SetLastError(code);
     return 0;
   }
+  errno = 0;
   jpeg_create_compress(&cinfo);
   out = std::fopen(path, "wb");
   if (!out) {
@@ -139,8 +138,13 @@ int WriteJPEGFile(const char* path, const BITMAPINFOHEADER* image, const _RESOLU
   }
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
-  std::fclose(out);
   if (rgb && rgb != image) FreeDIB(rgb);
+  // The stream was flushed by libjpeg; a write the system held back can
+  // still fail as it is closed.
+  if (std::fclose(out) != 0) {
+    SetLastError(FileFailureCode(errno));
+    return 0;
+  }
   return 1;
 }
 

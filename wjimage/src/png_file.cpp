@@ -9,9 +9,16 @@
 #include <png.h>
 #include "image_files.h"
 #include "dib_internal.h"
+#include "file_update.h"
 #include "last_error.h"
 
 namespace wjimage {
+namespace {
+// libpng's failures end the write (nothing is printed); its warnings are
+// dropped.
+[[noreturn]] void SilentError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void SilentWarning(png_structp, png_const_charp) {}
+}  // namespace
 
 int WritePNGFile(const char* path, const BITMAPINFOHEADER* image) {
   if (!image || image->biSize < 40) return 0;
@@ -44,30 +51,34 @@ int WritePNGFile(const char* path, const BITMAPINFOHEADER* image) {
     for (unsigned i = 0; i < n; ++i) palette.push_back(png_color{c[i].rgbRed, c[i].rgbGreen, c[i].rgbBlue});
   }
 
-  // A failure for want of memory (the stream, libpng's records or its
-  // buffers; a failed allocation leaves ENOMEM) is the memory error.
-  auto memoryShort = [] {
-    if (errno == ENOMEM) SetLastError(kErrNoMemory);
+  // A failure is reported with the cause the system gave (a failed
+  // allocation of the stream, libpng's records or its buffers leaves
+  // ENOMEM: the memory error; a failed write the file failure), else as
+  // a format the writer could not make.
+  auto failed = [] {
+    SetLastError(errno ? FileFailureCode(errno) : kErrFormat);
     return 0;
   };
   errno = 0;
   FILE* out = std::fopen(path, "wb");
-  if (!out) return memoryShort();
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!out) return failed();
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
+    const int error = errno;
     png_destroy_write_struct(&png, &info);
     std::fclose(out);
-    return memoryShort();
+    errno = error;
+    return failed();
   }
-  // libpng reports failures by jumping back here; the write then ends with 0.
+  // libpng reports failures by jumping back here; the write then ends with
+  // 0, and the caller removes what was written.
   if (setjmp(png_jmpbuf(png))) {
     const int error = errno;
     png_destroy_write_struct(&png, &info);
     std::fclose(out);
-    std::remove(path);  // no partial file is left behind
     errno = error;
-    return memoryShort();
+    return failed();
   }
   png_init_io(png, out);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bits == 24 ? 8 : bits,
@@ -78,9 +89,12 @@ int WritePNGFile(const char* path, const BITMAPINFOHEADER* image) {
   png_write_image(png, pointers.data());
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(out) == 0) return 1;
-  std::remove(path);
-  return 0;
+  // A write the stream held back fails here at the latest.
+  const bool written = std::fflush(out) == 0 && !std::ferror(out);
+  const int error = errno;
+  if (std::fclose(out) == 0 && written) return 1;
+  if (!written) errno = error;
+  return failed();
 }
 
 }  // namespace wjimage

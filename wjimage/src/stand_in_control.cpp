@@ -16,6 +16,7 @@
 #include "control_decoders.h"
 #include "control_format_table.h"
 #include "dib_internal.h"
+#include "file_update.h"
 #include "image_files.h"
 #include "last_error.h"
 #include "magick_codec.h"
@@ -163,14 +164,6 @@ int StoredDepth(const ControlFormat& format, const uint8_t* d, size_t n) {
   return 0;
 }
 
-// Whether path is still the file found before (same file, size and time).
-bool Unchanged(const char* path, const struct stat& found) {
-  struct stat now {};
-  return ::stat(path, &now) == 0 && now.st_dev == found.st_dev && now.st_ino == found.st_ino &&
-         now.st_size == found.st_size && now.st_mtim.tv_sec == found.st_mtim.tv_sec &&
-         now.st_mtim.tv_nsec == found.st_mtim.tv_nsec;
-}
-
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
   for (size_t done = 0; done < size;) {
     ssize_t w = ::write(fd, data + done, size - done);
@@ -193,16 +186,6 @@ bool CopyInto(const char* path, int fd) {
     return false;
   }
   return true;
-}
-
-// The permissions a file written over path gets: the old file's, else
-// those a new file gets under the process's mask.
-mode_t ModeFor(const char* path) {
-  struct stat st{};
-  if (::stat(path, &st) == 0) return st.st_mode & 07777;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
 }
 
 }  // namespace
@@ -409,22 +392,17 @@ int StandInControl::SavePage(const char* path, int number, int qualityFactor, bo
   // Quality factor 2 (best) to 255 back to a quality of 1 to 100.
   int quality = 100 - (qualityFactor * 100 + 127) / 254;
   quality = quality < 1 ? 1 : quality > 100 ? 100 : quality;
-  // The file as the save finds it: only that is replaced at the end (one
-  // that appears or changes meanwhile is kept).
-  struct stat found {};
-  const bool existed = ::stat(path, &found) == 0;
   // A page for a multi-page kind joins the pages already in the file.
-  const bool append = multipage && format->family == ControlFamily::kTiff && existed;
+  struct stat found {};
+  const bool append = multipage && format->family == ControlFamily::kTiff && ::stat(path, &found) == 0;
   if (append && !IsTiffFile(path)) return kCtlBadFormat;
-
-  std::string target(path), folder = ".", base = target;
-  if (size_t slash = target.rfind('/'); slash != std::string::npos) {
-    folder = slash ? target.substr(0, slash) : "/";
-    base = target.substr(slash + 1);
-  }
-  std::string temp;
-  int fd = platform::CreateUniqueFile(folder, "." + base + ".", ".part", &temp);
-  if (fd < 0) return kCtlCannotOpen;
+  // Written beside the file (the file a link names), which it replaces at
+  // the end.
+  ReplacingFile out;
+  unsigned long failure = 0;
+  if (!out.Open(path, &failure)) return kCtlCannotOpen;
+  const int fd = out.File().Descriptor();
+  const std::string& temp = out.WorkPath();
   int code = kCtlOk;
   if (append && !CopyInto(path, fd)) code = kCtlWriteFailed;
   if (!code) switch (format->family) {
@@ -449,14 +427,9 @@ int StandInControl::SavePage(const char* path, int number, int qualityFactor, bo
       break;
     }
   }
-  // The new file gets the old one's permissions, or the usual ones.
-  if (!code) ::fchmod(fd, ModeFor(path));
-  if (!code && ::fsync(fd) != 0) code = kCtlWriteFailed;
-  if (::close(fd) != 0 && !code) code = kCtlWriteFailed;
-  if (!code && existed && !Unchanged(path, found)) code = kCtlWriteFailed;
-  if (!code && (existed ? platform::RenameReplace(temp, path) : platform::RenameNoReplace(temp, path)) != 0)
-    code = kCtlWriteFailed;
-  if (code) std::remove(temp.c_str());
+  // The new file gets the old one's permissions, or the usual ones; a file
+  // that appeared or changed meanwhile is kept.
+  if (!code && out.Publish() != 0) code = kCtlWriteFailed;
   return code;
 }
 }  // namespace wjimage

@@ -1,5 +1,8 @@
-// Rewriting every page of a TIFF file at another resolution.
+// Rewriting every page of a TIFF file at another resolution. The pages are
+// added to the destination in place; a call that fails takes them all out
+// again, so that the destination (the source itself included) is as it was.
 #include <sys/stat.h>
+#include "file_update.h"
 #include "wjimage/cdib.h"
 #include "dib_internal.h"
 #include "last_error.h"
@@ -20,6 +23,12 @@ int CDIB::TIFFChangeResolution(char* src, _RESOLUTION res, char* dest) {
   if (pages < 1) return 1;
   _RESOLUTION target = res;
   NormalizeResolution(target);
+  AppendedFile out;
+  unsigned long code = 0;
+  if (!out.Open(dest, &code)) {
+    ErrorMessage(code);
+    return 0;
+  }
   for (int i = 1; i <= pages; ++i) {
     int messages = m_bErrorMessage;
     m_bErrorMessage = 0;
@@ -53,9 +62,14 @@ int CDIB::TIFFChangeResolution(char* src, _RESOLUTION res, char* dest) {
     int previous = m_nSrcDIB;
     m_nSrcDIB = 1;
     m_nOrgBitCount = static_cast<int>(BitCount(m_pZoomDIB));
-    int stored = StoreDIBObject(dest);
+    SetLastError(0);
+    int stored = WriteTIFF(out.File());
     SetSrcDIB(previous);
-    if (!stored) return 0;
+    if (!stored) {
+      if (LastError()) ErrorMessage(LastError());
+      return 0;
+    }
   }
+  out.Keep();
   return 1;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 
 namespace wjimage {
@@ -26,7 +27,9 @@ int WjFile::CauseOf(int err) {
     case EOVERFLOW: return 9;  // bad seek
     case EIO: return 10;      // hardware I/O
     case ENOSPC:
-    case EDQUOT: return 13;   // disk full
+    case EDQUOT:
+    case EFBIG: return 13;    // disk full (or the file size limit met)
+    case EEXIST: return 80;   // file exists
     default: return 1;        // generic
   }
 }
@@ -38,8 +41,11 @@ bool WjFile::Open(const std::string& path, Mode mode, int* cause) {
     case kRead: flags |= O_RDONLY; break;
     case kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case kCreateAppend: flags |= O_RDWR | O_CREAT; break;
+    case kUpdate: flags |= O_RDWR; break;
+    case kCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
   }
-  fd_ = ::open(path.c_str(), flags, 0644);
+  // A new file gets the permissions the process's mask leaves of 0666.
+  fd_ = ::open(path.c_str(), flags, 0666);
   if (fd_ < 0) {
     if (cause) *cause = CauseOf(errno);
     return false;
@@ -50,12 +56,20 @@ bool WjFile::Open(const std::string& path, Mode mode, int* cause) {
     if (cause) *cause = 5;
     return false;
   }
+  pos_ = 0;
   return true;
+}
+
+void WjFile::Attach(int fd) {
+  Close();
+  fd_ = fd;
+  pos_ = 0;
 }
 
 void WjFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  ForgetUndo();
 }
 
 size_t WjFile::Read(void* buffer, size_t n) {
@@ -69,11 +83,13 @@ size_t WjFile::Read(void* buffer, size_t n) {
     }
     if (r == 0) break;
     done += static_cast<size_t>(r);
+    pos_ += static_cast<uint64_t>(r);
   }
   return done;
 }
 
 void WjFile::Write(const void* buffer, size_t n) {
+  if (keeping_ && pos_ < keptLength_) KeepBeforeWrite(n);
   size_t done = 0;
   auto* p = static_cast<const char*>(buffer);
   while (done < n) {
@@ -83,31 +99,91 @@ void WjFile::Write(const void* buffer, size_t n) {
       throw FileError{CauseOf(errno)};
     }
     done += static_cast<size_t>(r);
+    pos_ += static_cast<uint64_t>(r);
   }
 }
 
 uint64_t WjFile::Seek(uint64_t offset) {
   off_t r = ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET);
   if (r < 0) throw FileError{9};
-  return static_cast<uint64_t>(r);
+  return pos_ = static_cast<uint64_t>(r);
 }
 
 uint64_t WjFile::SeekToEnd() {
   off_t r = ::lseek(fd_, 0, SEEK_END);
   if (r < 0) throw FileError{9};
-  return static_cast<uint64_t>(r);
+  return pos_ = static_cast<uint64_t>(r);
 }
 
 uint64_t WjFile::GetPosition() const {
-  off_t r = ::lseek(fd_, 0, SEEK_CUR);
-  if (r < 0) throw FileError{9};
-  return static_cast<uint64_t>(r);
+  if (fd_ < 0) throw FileError{6};
+  return pos_;
 }
 
 uint64_t WjFile::GetLength() const {
   struct stat st;
   if (::fstat(fd_, &st) != 0) throw FileError{CauseOf(errno)};
   return static_cast<uint64_t>(st.st_size);
+}
+
+void WjFile::Sync() {
+  if (::fsync(fd_) != 0) throw FileError{CauseOf(errno)};
+}
+
+void WjFile::KeepForUndo() {
+  ForgetUndo();
+  keptLength_ = GetLength();
+  keeping_ = true;
+}
+
+// Reads the bytes the coming write of n bytes replaces below the kept
+// length. A failed allocation throws before anything is written.
+void WjFile::KeepBeforeWrite(size_t n) {
+  const size_t size = static_cast<size_t>(std::min<uint64_t>(n, keptLength_ - pos_));
+  if (kept_.size() == kept_.capacity()) kept_.reserve(kept_.size() * 2 + 8);
+  const size_t start = keptBytes_.size();
+  keptBytes_.resize(start + size);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t r = ::pread(fd_, keptBytes_.data() + start + done, size - done, static_cast<off_t>(pos_ + done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      const int cause = r < 0 ? CauseOf(errno) : 10;
+      keptBytes_.resize(start);
+      throw FileError{cause};
+    }
+    done += static_cast<size_t>(r);
+  }
+  kept_.push_back(Kept{pos_, size});
+}
+
+bool WjFile::Undo() {
+  if (!keeping_) return true;
+  // Cut first: the space the call took is given back before the old bytes
+  // are written again (a file system that copies on write needs room).
+  bool ok = ::ftruncate(fd_, static_cast<off_t>(keptLength_)) == 0;
+  size_t end = keptBytes_.size();
+  for (size_t i = kept_.size(); i-- > 0;) {
+    const Kept& k = kept_[i];
+    end -= k.size;
+    for (size_t done = 0; done < k.size;) {
+      ssize_t r = ::pwrite(fd_, keptBytes_.data() + end + done, k.size - done, static_cast<off_t>(k.at + done));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) {
+        ok = false;
+        break;
+      }
+      done += static_cast<size_t>(r);
+    }
+  }
+  ForgetUndo();
+  return ok;
+}
+
+void WjFile::ForgetUndo() {
+  keeping_ = false;
+  kept_.clear();
+  keptBytes_.clear();
 }
 
 }  // namespace wjimage

@@ -431,11 +431,12 @@ TEST_F(FileFormats, RunLengthBmpsOfOtherDepthsOrSizesAreRefused) {
 }
 
 TEST_F(FileFormats, AFailedStoreLeavesNoPartialFile) {
-  // Files a store creates anew are removed when their writing fails.
+  // Files a store creates anew are removed when their writing fails, which
+  // each reports as the disk full (the limit fails writes as one does).
   struct Case {
     int code;
-    unsigned long error;  // 0: none of its own
-  } cases[] = {{2, 1001}, {3, 1001}, {5, 1013}, {42, 0}};  // past the limit: the generic cause; libjpeg: disk full
+    unsigned long error;
+  } cases[] = {{2, 1013}, {3, 1013}, {5, 1013}, {42, 1013}};
   for (const Case& c : cases) {
     CDIB dib;
     _RESOLUTION r{200, 200, 2};
