@@ -554,7 +554,9 @@ bool Store(const std::string& fileName, std::shared_ptr<Profile> p, bool readsBa
 }
 }  // namespace
 
-ProfileBatch::ProfileBatch(const std::string& file) {
+ProfileBatch::ProfileBatch(const std::string& file) : ProfileBatch(file, false) {}
+
+ProfileBatch::ProfileBatch(const std::string& file, bool recordsReadWhole) {
   if (t_batch || file.empty()) {
     // Joins the open batch of the file (or writes on its own).
     if (t_batch && t_batch->path == file) error_ = t_batch->error;
@@ -568,7 +570,7 @@ ProfileBatch::ProfileBatch(const std::string& file) {
   int readError = 0;
   const std::shared_ptr<const Profile> read = Load(file.c_str(), &readError);
   // Nor one whose earlier read failed, until the program took it up again.
-  if (readError == 0) readError = KnownReadError(file.c_str());
+  if (readError == 0 && !recordsReadWhole) readError = KnownReadError(file.c_str());
   // A file that cannot be read is not written: its writes fail.
   if (error_ == 0) error_ = readError;
   t_batch = new BatchState{file, *read, Render(*read), false, error_};

@@ -130,10 +130,14 @@ int MoveSavedFile(const std::string& from, const std::string& linkedTo, bool may
   // The page takes the permission bits of the file it replaces (a private
   // file stays private), or those of a new file.
   const unsigned mode = platform::ModeForReplacement(to);
-  if (const int page = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); page >= 0) {
-    platform::SetModeWherePossible(page, mode);
-    close(page);
-  }
+  // (Only a regular file is opened for it: opening a pipe would disturb
+  // whoever writes it.)
+  struct stat source {};
+  if (lstat(from.c_str(), &source) == 0 && S_ISREG(source.st_mode))
+    if (const int page = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); page >= 0) {
+      platform::SetModeWherePossible(page, mode);
+      close(page);
+    }
   int error = mayReplace ? platform::RenameReplace(from, to) : platform::RenameNoReplace(from, to);
   if (error != EXDEV) return error;
   error = 0;

@@ -116,6 +116,7 @@ std::string CPaperSizeManager::GetPaperSectionName(const std::string& name) cons
 
 int CPaperSizeManager::Load() {
   Clear();
+  ReadWhole = platform::ProfileReadError(FileName) == 0;
   int count = ReadProfileInt(FileName, kListInfo, "PaperSizeNum", -1);
   std::vector<std::string> names;
   for (int p : ListPositions(FileName, kList, count <= 0 ? INT_MAX : count)) {
@@ -139,6 +140,7 @@ int CPaperSizeManager::Load() {
     Save(1);
     return 0;
   }
+  ReadWhole = ReadWhole && platform::ProfileReadError(FileName) == 0;
   for (const std::string& name : names) {
     PaperSizeInfo* info = name == PaperAutoSizeName()     ? CreateAutoSize()
                           : name == PaperAllImagesName() ? CreateAllImagesSize()
@@ -233,7 +235,7 @@ int CPaperSizeManager::WritePaperSize(const PaperSizeInfo& info) {
 }
 
 bool CPaperSizeManager::Save(int all) {
-  platform::ProfileBatch batch(FileName);
+  platform::ProfileBatch batch(FileName, ReadWhole);
   for (PaperSizeInfo* info : RemovedList)
     if (info) WritePrivateProfileStringA(GetPaperSectionName(info->Name).c_str(), nullptr, nullptr, FileName.c_str());
   WritePrivateProfileStringA(kList, nullptr, nullptr, FileName.c_str());

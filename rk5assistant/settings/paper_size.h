@@ -93,6 +93,9 @@ class CPaperSizeManager {
   // A load of this store found the file damaged (cut short): it kept the sizes it
   // could read and wrote the file whole again.
   bool Damaged = false;
+  // The last Load read the file whole (not the built-in sizes a failed read
+  // leaves): its list may be written back after a failed read elsewhere.
+  bool ReadWhole = false;
 
  private:
   void Clear();

@@ -97,6 +97,10 @@ class ProfileLock {
 class ProfileBatch {
  public:
   explicit ProfileBatch(const std::string& file);
+  // recordsReadWhole: what the caller writes comes from a whole read of the
+  // file, so an earlier failed read (which may have left other records of
+  // it at the built-in defaults) does not keep this batch from writing.
+  ProfileBatch(const std::string& file, bool recordsReadWhole);
   ~ProfileBatch();
   ProfileBatch(const ProfileBatch&) = delete;
   ProfileBatch& operator=(const ProfileBatch&) = delete;

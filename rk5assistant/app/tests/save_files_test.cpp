@@ -647,6 +647,7 @@ TEST_F(SaveFiles, ASequenceNumberThatCannotBeStoredSavesNothing) {
     EXPECT_EQ(messages_.texts.back(),
               "ファイル名の連番を設定ファイルに保存できないため、ファイルを保存しませんでした。\r\n" + ini + "\r\n" + c.reason);
     platform::testing::FailReadsOf("", 0);
+    platform::ProfileTakenUp(ini);  // each case starts as a new run would
     if (platform::FileExists(ini)) EXPECT_EQ(Read(ini), before);
     if (held >= 0) close(held);
     held = -1;
