@@ -4,13 +4,14 @@
 // joins it, what was read on its tone goes and a caption on the paper
 // beside it stays; a chart's labels on the paper within its bounds stay;
 // an even tint holding text beside or around a photograph stops it, and
-// the text on the tint stays; a block of tone no region holds becomes a
-// picture when asked for.
+// the text on the tint stays, light type on a dark band too; a block of
+// tone no region holds becomes a picture when asked for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -325,6 +326,51 @@ TEST(PhotoRegions, ABlockOfToneNoRegionHoldsBecomesAPicture) {
     }
     zqcnv::FreeRegionList(head);
   }
+}
+
+// Light type printed on dark bands of even tone (black, a dark colour's
+// grey, dark grey, navy), the layout's text region holding only the
+// type: the band is no picture and every character stays, whether or not
+// the back-end asks for pictures of unclaimed tone. Beside them a grainy
+// dark photograph with shapes read on its grain and on a flat dark
+// window inside it: those go, and the photograph keeps its size.
+TEST(PhotoRegions, LightTypeOnADarkBandStaysTextAndTheBandIsNoPicture) {
+  for (const int band : {0, 20, 71, 80})
+    for (const bool keep : {false, true}) {
+      SCOPED_TRACE("band " + std::to_string(band) + (keep ? ", unclaimed tone kept" : ""));
+      ChainFreeingEngine engine;
+      GreyPage page(1400, 1000);
+      page.Fill(60, 60, 1340, 260, uint8_t(band));
+      // Two lines of light type, 40 pixels a side, as the engine reads them.
+      _APL_REGN* head = nullptr;
+      _APL_REGN* type = Region(APL_KIND_TEXT, 100, 90, 8 * 44, 140, &head);
+      for (int y : {90, 170}) {
+        Line(type, 100, y, 8);
+        for (int x = 100; x < 100 + 8 * 44; x += 44) {
+          page.Fill(x + 4, y + 8, x + 36, y + 14, 255);
+          page.Fill(x + 4, y + 26, x + 36, y + 32, 255);
+          page.Fill(x + 18, y + 4, x + 22, y + 36, 255);
+        }
+      }
+      page.Photo(100, 400, 1300, 900, 20, 70);
+      page.Fill(800, 550, 1100, 750, 40);  // a flat dark window in it
+      _APL_REGN* photo = Region(APL_KIND_PICTURE, 100, 400, 1100, 500, &head);
+      _APL_REGN* grain = Region(APL_KIND_TEXT, 200, 450, 176, 40, &head);
+      Line(grain, 200, 450, 4);
+      _APL_REGN* window = Region(APL_KIND_TEXT, 850, 600, 176, 40, &head);
+      Line(window, 850, 600, 4);
+
+      zqcnv::KeepPhotosWhole(page.get(), kDpi, &head, keep);
+
+      std::vector<_APL_REGN*> left;
+      for (_APL_REGN* r = head; r != nullptr; r = r->next) left.push_back(r);
+      ASSERT_EQ(left, (std::vector<_APL_REGN*>{type, photo}));
+      EXPECT_EQ(Characters(type), 16);
+      EXPECT_EQ(photo->rect.y, 400);
+      EXPECT_EQ(photo->rect.height, 500);
+      EXPECT_NEAR(photo->rect.x + photo->rect.width, 1300, 12);
+      zqcnv::FreeRegionList(head);
+    }
 }
 
 // A page the step cannot read (a compressed one here) stays as it is.
