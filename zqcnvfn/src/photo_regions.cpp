@@ -45,10 +45,12 @@ constexpr int kGrainyPixels = 50;
 // A cell darker than this on average is a photograph's dark part, grain
 // or none, unless it is part of a band: an even tint so dark holds text
 // only where it stands on the paper as a block of its own (a banner, a
-// reversed heading), its outline that block's box (kBandCells percent of
-// the box its own or under characters) and at least half of the cells
-// about it paper or characters, not a photograph's other parts.
+// reversed heading) around the type (kBandBare percent of it under no
+// character), its outline that block's box (kBandCells percent of the box
+// its own or under characters) and at least half of the cells about it
+// paper or characters, not a photograph's other parts.
 constexpr int kDarkLevel = 128;
+constexpr int kBandBare = 33;
 constexpr int kBandCells = 90;
 constexpr int kBandPaper = 50;
 // A cell is even when this share (percent) of its pixels lie within
@@ -88,8 +90,10 @@ class ToneCells {
   // Toned (or photograph's, or taken) cells among those of [c0, c1] x
   // [r0, r1], in percent; 0 when empty.
   int Share(int c0, int r0, int c1, int r1) const { return CountShare(c0, r0, c1, r1, [](uint8_t k) { return (k & kToned) != 0; }); }
+  // Cells of a photograph's tone: its grain, and its dark parts that are
+  // no band's.
   int PhotoShare(int c0, int r0, int c1, int r1) const {
-    return CountShare(c0, r0, c1, r1, [](uint8_t k) { return (k & (kPhoto | kTint)) == kPhoto; });
+    return CountShare(c0, r0, c1, r1, [](uint8_t k) { return (k & kGrain) != 0 || (k & (kDark | kTint)) == kDark; });
   }
   int TakeShare(int c0, int r0, int c1, int r1) const {
     return CountShare(c0, r0, c1, r1, [](uint8_t k) { return (k & (kToned | kPhoto)) != 0 && (k & kTint) == 0; });
@@ -105,8 +109,10 @@ class ToneCells {
 
  private:
   // kDark: a photograph's dark part as far as its level goes; kLoose: an
-  // even dark cell found not to be part of a band.
-  static constexpr uint8_t kToned = 1, kPhoto = 2, kEven = 4, kTint = 8, kDark = 16, kLoose = 32, kLettered = 64;
+  // even dark cell found not to be part of a band; kLettered: under a
+  // character; kGrain: grainy.
+  static constexpr uint8_t kToned = 1, kPhoto = 2, kEven = 4, kTint = 8, kDark = 16, kLoose = 32, kLettered = 64,
+                           kGrain = 128;
   size_t Index(int column, int row) const { return size_t(row) * columns_ + column; }
   template <typename Counts>
   int CountShare(int c0, int r0, int c1, int r1, Counts counts) const;
@@ -208,7 +214,7 @@ bool ToneCells::Read(const BITMAPINFOHEADER* page, int dpi) {
       for (int l = std::max(0, common - kEvenLevels); l <= std::min(255, common + kEvenLevels); ++l) near += count[l];
       const bool even = isToned && !grainy && near * 100 >= area * kEvenPixels;
       kind_[Index(c, r)] = (isToned ? kToned : 0) | (grainy || (isToned && dark) ? kPhoto : 0) | (even ? kEven : 0) |
-                           (isToned && dark ? kDark : 0);
+                           (isToned && dark ? kDark : 0) | (grainy ? kGrain : 0);
       level_[Index(c, r)] = uint8_t(common);
     }
   }
@@ -262,6 +268,11 @@ bool ToneCells::IsBand(const std::vector<size_t>& block) const {
     const int c = int(at % columns_), r = int(at / columns_);
     c0 = std::min(c0, c), r0 = std::min(r0, r), c1 = std::max(c1, c), r1 = std::max(r1, r);
   }
+  // It stands around the type: a good share of it is under no character
+  // (the inside of a heavy stroke is not).
+  uint64_t bare = 0;
+  for (size_t at : block) bare += (kind_[at] & kLettered) == 0;
+  if (bare * 100 < block.size() * kBandBare) return false;
   // Its box: the block's cells and the characters on it.
   uint64_t filled = 0;
   for (int r = r0; r <= r1; ++r)

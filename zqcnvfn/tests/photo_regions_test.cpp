@@ -332,8 +332,9 @@ TEST(PhotoRegions, ABlockOfToneNoRegionHoldsBecomesAPicture) {
 // grey, dark grey, navy), the layout's text region holding only the
 // type: the band is no picture and every character stays, whether or not
 // the back-end asks for pictures of unclaimed tone. Beside them a grainy
-// dark photograph with shapes read on its grain and on a flat dark
-// window inside it: those go, and the photograph keeps its size.
+// photograph with shapes read on its dark grain and on a flat dark window
+// inside it, and heavy black type over its pale sky: those go, and the
+// photograph keeps its size.
 TEST(PhotoRegions, LightTypeOnADarkBandStaysTextAndTheBandIsNoPicture) {
   for (const int band : {0, 20, 71, 80})
     for (const bool keep : {false, true}) {
@@ -353,12 +354,19 @@ TEST(PhotoRegions, LightTypeOnADarkBandStaysTextAndTheBandIsNoPicture) {
         }
       }
       page.Photo(100, 400, 1300, 900, 20, 70);
-      page.Fill(800, 550, 1100, 750, 40);  // a flat dark window in it
+      page.Photo(100, 400, 1300, 500, 3, 232);  // its sky
+      page.Fill(800, 550, 1100, 750, 40);       // a flat dark window in it
       _APL_REGN* photo = Region(APL_KIND_PICTURE, 100, 400, 1100, 500, &head);
       _APL_REGN* grain = Region(APL_KIND_TEXT, 200, 450, 176, 40, &head);
       Line(grain, 200, 450, 4);
       _APL_REGN* window = Region(APL_KIND_TEXT, 850, 600, 176, 40, &head);
       Line(window, 850, 600, 4);
+      _APL_REGN* title = Region(APL_KIND_TEXT, 600, 430, 176, 40, &head);
+      Line(title, 600, 430, 4);
+      for (int x = 600; x < 600 + 4 * 44; x += 44) {
+        page.Fill(x, 430, x + 40, 470, 0);
+        page.Fill(x + 4, 448, x + 36, 452, 255);
+      }
 
       zqcnv::KeepPhotosWhole(page.get(), kDpi, &head, keep);
 
