@@ -226,8 +226,9 @@ std::vector<_APL_REGN*> Pictures(_APL_REGN* head) {
   return pictures;
 }
 
-// Pictures whose parts the layout lost because they are pale and smooth,
-// each beside a tinted box holding two lines of text (a gutter of paper
+// Pictures whose parts the layout lost because they are pale and smooth
+// (or darken towards their edges and then fade into the paper), each
+// beside a tinted box holding two lines of text (a gutter of paper
 // between them): the layout found their dark parts; each becomes one
 // picture of its printed size, and the box and its text stay as they are.
 TEST(PhotoRegions, APictureGrowsOverItsPaleAndSmoothPartsToThePaper) {
@@ -260,6 +261,22 @@ TEST(PhotoRegions, APictureGrowsOverItsPaleAndSmoothPartsToThePaper) {
          p->Fill(800, 500, 900, bottom, 200);
        },
        {{left, top, right - left, 60}, {200, 300, 100, 460}, {400, 420, 100, 340}}},
+      {"a photograph darkening towards its edges and corners, then fading into the paper",
+       [](GreyPage* p) {
+         p->Photo(left, top, right, bottom, 6, [](int x, int y) {
+           const double edge = std::min({x - left, right - 1 - x, y - top, bottom - 1 - y}) / 200.0;
+           return 160 + int(30 * std::sin(x / 23.0) * std::sin(y / 17.0)) - int(100 * (1 - std::min(1.0, edge)));
+         }, [](int x, int y) {
+           return std::clamp(std::min({x - left, right - 1 - x, y - top, bottom - 1 - y}) / 70.0, 0.0, 1.0);
+         });
+       },
+       {{350, 300, 400, 250}}},
+      {"a photograph fading from dark at its top to white at its foot",
+       [](GreyPage* p) {
+         p->Photo(left, top, right, bottom, 4, [](int, int y) { return 40 + 215 * (y - top) / (bottom - top); },
+                  [](int, int) { return 1.0; });
+       },
+       {{left, top, right - left, 200}}},
   };
   for (const Case& c : cases) {
     ChainFreeingEngine engine;
