@@ -7,8 +7,8 @@
 // paper), pictures that then overlap become one, and what was read as
 // text or as a table on a photograph's tone goes. An even tint that holds
 // lines of text (a box, a caption band printed beside or around a
-// photograph) is no part of any picture: the picture stops at it and the
-// text on it stays text. For the Office formats, which draw no more of the
+// photograph, a dark banner with light type on it) is no part of any
+// picture: the picture stops at it and the text on it stays text. For the Office formats, which draw no more of the
 // page than its regions, a block of tone that the layout made no region
 // of and that holds no text becomes a picture of its own.
 #include <algorithm>
@@ -43,8 +43,16 @@ constexpr int kTonedBand = 40;
 constexpr int kGrainStep = 32;
 constexpr int kGrainyPixels = 50;
 // A cell darker than this on average is a photograph's dark part, grain
-// or none: no tint that text is printed on is so dark.
+// or none, unless it is part of a band: an even tint so dark holds text
+// only where it stands on the paper as a block of its own (a banner, a
+// reversed heading) around the type (kBandBare percent of it under no
+// character), its outline that block's box (kBandCells percent of the box
+// its own or under characters) and at least half of the cells about it
+// paper or characters, not a photograph's other parts.
 constexpr int kDarkLevel = 128;
+constexpr int kBandBare = 33;
+constexpr int kBandCells = 90;
+constexpr int kBandPaper = 50;
 // A cell is even when this share (percent) of its pixels lie within
 // kEvenLevels of its commonest level and it has no grain: a tint, a flat
 // colour, or a smooth part of a picture. An even tint is the even cells
@@ -82,22 +90,38 @@ class ToneCells {
   // Toned (or photograph's, or taken) cells among those of [c0, c1] x
   // [r0, r1], in percent; 0 when empty.
   int Share(int c0, int r0, int c1, int r1) const { return CountShare(c0, r0, c1, r1, [](uint8_t k) { return (k & kToned) != 0; }); }
+  // Cells of a photograph's tone: its grain, and its dark parts that are
+  // no band's.
   int PhotoShare(int c0, int r0, int c1, int r1) const {
-    return CountShare(c0, r0, c1, r1, [](uint8_t k) { return (k & kPhoto) != 0; });
+    return CountShare(c0, r0, c1, r1, [](uint8_t k) { return (k & kGrain) != 0 || (k & (kDark | kTint)) == kDark; });
   }
   int TakeShare(int c0, int r0, int c1, int r1) const {
     return CountShare(c0, r0, c1, r1, [](uint8_t k) { return (k & (kToned | kPhoto)) != 0 && (k & kTint) == 0; });
   }
+  // Cells under a character of the text the layout found: [c0, c1] x
+  // [r0, r1].
+  void MarkLettered(int c0, int r0, int c1, int r1);
   // Marks the even tints under a character's cells [c0, c1] x [r0, r1]
   // as text tints, and then the character's cells too; nothing when no
-  // even cell lighter than a photograph's dark parts is among them.
+  // even cell is among them that is lighter than a photograph's dark
+  // parts or part of a dark band.
   void MarkTint(int c0, int r0, int c1, int r1);
 
  private:
-  static constexpr uint8_t kToned = 1, kPhoto = 2, kEven = 4, kTint = 8;
+  // kDark: a photograph's dark part as far as its level goes; kLoose: an
+  // even dark cell found not to be part of a band; kLettered: under a
+  // character; kGrain: grainy.
+  static constexpr uint8_t kToned = 1, kPhoto = 2, kEven = 4, kTint = 8, kDark = 16, kLoose = 32, kLettered = 64,
+                           kGrain = 128;
   size_t Index(int column, int row) const { return size_t(row) * columns_ + column; }
   template <typename Counts>
   int CountShare(int c0, int r0, int c1, int r1, Counts counts) const;
+  // The cells of one level that hang together with `seed` (sides
+  // touching) and pass `tint`.
+  template <typename Tint>
+  std::vector<size_t> EvenBlock(size_t seed, Tint tint) const;
+  // Whether the even dark block is a band standing on the paper.
+  bool IsBand(const std::vector<size_t>& block) const;
   int cell_ = 1, columns_ = 0, rows_ = 0;
   std::vector<uint8_t> kind_, level_;
 };
@@ -189,7 +213,8 @@ bool ToneCells::Read(const BITMAPINFOHEADER* page, int dpi) {
       uint64_t near = 0;
       for (int l = std::max(0, common - kEvenLevels); l <= std::min(255, common + kEvenLevels); ++l) near += count[l];
       const bool even = isToned && !grainy && near * 100 >= area * kEvenPixels;
-      kind_[Index(c, r)] = (isToned ? kToned : 0) | (grainy || (isToned && dark) ? kPhoto : 0) | (even ? kEven : 0);
+      kind_[Index(c, r)] = (isToned ? kToned : 0) | (grainy || (isToned && dark) ? kPhoto : 0) | (even ? kEven : 0) |
+                           (isToned && dark ? kDark : 0) | (grainy ? kGrain : 0);
       level_[Index(c, r)] = uint8_t(common);
     }
   }
@@ -206,31 +231,79 @@ int ToneCells::CountShare(int c0, int r0, int c1, int r1, Counts counts) const {
   return int(int64_t(count) * 100 / (int64_t(c1 - c0 + 1) * (r1 - r0 + 1)));
 }
 
+void ToneCells::MarkLettered(int c0, int r0, int c1, int r1) {
+  c0 = std::max(c0, 0), r0 = std::max(r0, 0), c1 = std::min(c1, columns_ - 1), r1 = std::min(r1, rows_ - 1);
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) kind_[Index(c, r)] |= kLettered;
+}
+
+template <typename Tint>
+std::vector<size_t> ToneCells::EvenBlock(size_t seed, Tint tint) const {
+  const int level = level_[seed];
+  std::vector<size_t> block{seed}, todo{seed};
+  std::vector<uint8_t> in(kind_.size(), 0);
+  in[seed] = 1;
+  while (!todo.empty()) {
+    const size_t at = todo.back();
+    todo.pop_back();
+    const int ac = int(at % columns_), ar = int(at / columns_);
+    for (const auto& [dc, dr] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+      const int nc = ac + dc, nr = ar + dr;
+      if (nc < 0 || nr < 0 || nc >= columns_ || nr >= rows_) continue;
+      const size_t next = Index(nc, nr);
+      if (in[next] != 0 || !tint(next) || std::abs(level_[next] - level) > kTintLevels) continue;
+      in[next] = 1;
+      block.push_back(next);
+      todo.push_back(next);
+    }
+  }
+  return block;
+}
+
+bool ToneCells::IsBand(const std::vector<size_t>& block) const {
+  std::vector<uint8_t> in(kind_.size(), 0);
+  int c0 = columns_, r0 = rows_, c1 = -1, r1 = -1;
+  for (size_t at : block) {
+    in[at] = 1;
+    const int c = int(at % columns_), r = int(at / columns_);
+    c0 = std::min(c0, c), r0 = std::min(r0, r), c1 = std::max(c1, c), r1 = std::max(r1, r);
+  }
+  // It stands around the type: a good share of it is under no character
+  // (the inside of a heavy stroke is not).
+  uint64_t bare = 0;
+  for (size_t at : block) bare += (kind_[at] & kLettered) == 0;
+  if (bare * 100 < block.size() * kBandBare) return false;
+  // Its box: the block's cells and the characters on it.
+  uint64_t filled = 0;
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) filled += in[Index(c, r)] != 0 || (kind_[Index(c, r)] & kLettered) != 0;
+  if (filled * 100 < uint64_t(c1 - c0 + 1) * (r1 - r0 + 1) * kBandCells) return false;
+  // About it: the cells just outside its box.
+  uint64_t around = 0, paper = 0;
+  auto look = [&](int c, int r) {
+    if (c < 0 || r < 0 || c >= columns_ || r >= rows_) return;
+    const uint8_t k = kind_[Index(c, r)];
+    ++around;
+    paper += (k & (kToned | kPhoto)) == 0 || (k & kLettered) != 0;
+  };
+  for (int c = c0 - 1; c <= c1 + 1; ++c) look(c, r0 - 1), look(c, r1 + 1);
+  for (int r = r0; r <= r1; ++r) look(c0 - 1, r), look(c1 + 1, r);
+  return around == 0 || paper * 100 >= around * kBandPaper;
+}
+
 void ToneCells::MarkTint(int c0, int r0, int c1, int r1) {
   c0 = std::max(c0, 0), r0 = std::max(r0, 0), c1 = std::min(c1, columns_ - 1), r1 = std::min(r1, rows_ - 1);
-  // A tint is even and lighter than a photograph's dark parts.
-  auto tint = [this](size_t at) { return (kind_[at] & (kEven | kPhoto)) == kEven; };
-  std::vector<size_t> todo;
+  // A tint is even, and lighter than a photograph's dark parts or a band.
+  auto tint = [this](size_t at) { return (kind_[at] & (kEven | kLoose | kTint)) == kEven; };
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c) {
       const size_t seed = Index(c, r);
-      if (!tint(seed) || (kind_[seed] & kTint) != 0) continue;
-      const int level = level_[seed];
-      kind_[seed] |= kTint;
-      todo.push_back(seed);
-      while (!todo.empty()) {
-        const size_t at = todo.back();
-        todo.pop_back();
-        const int ac = int(at % columns_), ar = int(at / columns_);
-        for (const auto& [dc, dr] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
-          const int nc = ac + dc, nr = ar + dr;
-          if (nc < 0 || nr < 0 || nc >= columns_ || nr >= rows_) continue;
-          const size_t next = Index(nc, nr);
-          if (!tint(next) || (kind_[next] & kTint) != 0 || std::abs(level_[next] - level) > kTintLevels) continue;
-          kind_[next] |= kTint;
-          todo.push_back(next);
-        }
-      }
+      if (!tint(seed)) continue;
+      const bool dark = (kind_[seed] & kDark) != 0;
+      const std::vector<size_t> block =
+          EvenBlock(seed, [&](size_t at) { return tint(at) && ((kind_[at] & kDark) != 0) == dark; });
+      const uint8_t mark = !dark || IsBand(block) ? kTint : kLoose;
+      for (size_t at : block) kind_[at] |= mark;
     }
   // The character's own cells go with the tint it stands on.
   bool onTint = false;
@@ -352,14 +425,21 @@ bool DropCharacters(const ToneCells& tone, _APL_REGN* record, const std::vector<
 // text tint: no picture takes it.
 void MarkTextTints(ToneCells* tone, const _APL_REGN* head) {
   const int s = tone->cell();
-  for (const _APL_REGN* r = head; r != nullptr; r = r->next) {
-    if (r->attr.kind != APL_KIND_TEXT) continue;
-    size_t walked = 0;
-    for (auto* c = static_cast<const _TYR_CandInf*>(r->recogPr); c != nullptr && walked < kMaxChainWalk;
-         c = c->next, ++walked)
-      if (c->width > 0 && c->height > 0 && c->x >= 0 && c->y >= 0)
-        tone->MarkTint(c->x / s, c->y / s, (c->x + c->width - 1) / s, (c->y + c->height - 1) / s);
-  }
+  for (const bool mark : {false, true})
+    for (const _APL_REGN* r = head; r != nullptr; r = r->next) {
+      if (r->attr.kind != APL_KIND_TEXT) continue;
+      size_t walked = 0;
+      for (auto* c = static_cast<const _TYR_CandInf*>(r->recogPr); c != nullptr && walked < kMaxChainWalk;
+           c = c->next, ++walked) {
+        if (c->width <= 0 || c->height <= 0 || c->x < 0 || c->y < 0) continue;
+        const int c0 = c->x / s, r0 = c->y / s, c1 = (c->x + c->width - 1) / s, r1 = (c->y + c->height - 1) / s;
+        if (mark) {
+          tone->MarkTint(c0, r0, c1, r1);
+        } else {
+          tone->MarkLettered(c0, r0, c1, r1);
+        }
+      }
+    }
 }
 
 // Whether a character of the text regions within the box stands off a

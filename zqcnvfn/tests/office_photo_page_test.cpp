@@ -5,9 +5,15 @@
 // beside (on a tinted box) and under the photographs stay text. A second
 // page, in a face new to these tests: a photograph whose edges fade into
 // the paper is kept to its printed size, and text on even tints around
-// and under photographs (a box, a band touching one) stays text.
+// and under photographs (a box, a band touching one) stays text. Light
+// type on dark bands (black, coloured, dark grey, a banner, a table's
+// reversed header) is written in every Office format as in the
+// searchable PDF.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <regex>
 #include <sstream>
 
 #include "office_engine_fixture.h"
@@ -40,10 +46,12 @@ struct Tint {
   int grey;
 };
 
-// Text at a place of the page, in millimetres.
+// Text at a place of the page, in millimetres; light type on what is
+// under it when `light`.
 struct Text {
   std::vector<std::string> lines;
   double x, y, points;
+  bool light = false;
 };
 
 const std::vector<Photo>& Photos() {
@@ -179,7 +187,8 @@ bool DrawPhotoPage(const std::vector<Photo>& photos, const std::vector<Tint>& ti
         const int px = x + dx, py = y + dy;
         if (px < 0 || py < 0 || px >= page->width || py >= page->height) continue;
         uint8_t& to = page->grey[size_t(py) * page->width + px];
-        to = std::min(to, piece.grey[size_t(y) * pw + x]);
+        const int ink = 255 - piece.grey[size_t(y) * pw + x];
+        to = t.light ? uint8_t(to + (255 - to) * ink / 255) : std::min<uint8_t>(to, uint8_t(255 - ink));
       }
   }
   return true;
@@ -355,6 +364,88 @@ TEST_F(OfficePhotoPageTest, PaleAndSmoothPicturesAreKeptWhole) {
       200,
       235};
   Check(sheet, zqtest::kNotoSerif, "pale");
+}
+
+// Every character of a package's text parts (document, headers, shared
+// strings, slides), folded.
+std::u32string PackageText(const std::string& package) {
+  static const std::regex text("<(?:w:|a:)?t(?: [^>]*)?>([^<]*)</(?:w:|a:)?t>");
+  std::string all;
+  for (const std::string& name : zqtest::PackageEntries(package)) {
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".xml") != 0) continue;
+    const std::string xml = zqtest::PackageEntry(package, name);
+    for (auto t = std::sregex_iterator(xml.begin(), xml.end(), text); t != std::sregex_iterator(); ++t) all += (*t)[1];
+  }
+  return Folded(all);
+}
+
+// The characters of `want` that `have` lacks (each counted as often as it
+// is wanted).
+std::u32string Missing(std::u32string want, std::u32string have) {
+  std::sort(want.begin(), want.end());
+  std::sort(have.begin(), have.end());
+  std::u32string missing;
+  std::set_difference(want.begin(), want.end(), have.begin(), have.end(), std::back_inserter(missing));
+  return missing;
+}
+
+// Light type on dark bands of even tone, as a report's pages print it: a
+// chapter heading on black, a Latin heading on dark green (grey 71), two
+// lines on dark grey, a navy banner, and a table whose header row is
+// reversed, with body lines on the paper between. At 300 and 200 dpi,
+// every character of the searchable PDF's text layer is in each Office
+// format (docx placed and flowing, the workbook with and without merged
+// cells, the three presentations), and the bands' lines are read (at 200
+// dpi the engine may misread a few of their characters).
+TEST_F(OfficePhotoPageTest, LightTypeOnDarkBandsIsWrittenInEveryFormat) {
+  if (access(zqtest::kNotoSans, R_OK) != 0) GTEST_SKIP() << "no Noto CJK faces";
+  const std::vector<Tint> bands{
+      {15, 12, 180, 12, 0}, {15, 42, 180, 12, 71}, {15, 72, 180, 17, 80}, {15, 104, 180, 14, 25},
+      {15, 130, 180, 8, 0}, {15, 146, 180, 0.3, 0}, {15, 154, 180, 0.3, 0}};
+  const std::vector<Text> texts{
+      {{"第一章　会社の沿革"}, 20, 15, 16, true},
+      {{"本文はここから始まります。創業は昭和四十年です。"}, 20, 30, 11},
+      {{"ANNUAL REPORT 2026"}, 20, 45, 16, true},
+      {{"次の帯は濃い灰色で、白い文字が二行あります。"}, 20, 60, 11},
+      {{"営業時間　平日九時から十七時まで", "休業日　土曜　日曜　祝日"}, 20, 74, 12, true},
+      {{"事業報告書　二〇二六年度"}, 20, 107, 18, true},
+      {{"品名　　　数量　　　単価　　　金額"}, 20, 131, 11, true},
+      {{"封筒　　　２００　　１２　　　２，４００"}, 20, 140, 11},
+      {{"便箋　　　５０　　　３０　　　１，５００"}, 20, 148, 11},
+      {{"最後の行は白い紙の上にあります。"}, 20, 162, 11}};
+  for (const int dpi : {300, 200}) {
+    SCOPED_TRACE(std::to_string(dpi) + " dpi");
+    zqtest::RenderedPage page;
+    ASSERT_TRUE(DrawPhotoPage({}, bands, texts, 210, 175, zqtest::kNotoSans, dpi, &page));
+    const std::string tag = "bands" + std::to_string(dpi);
+    ASSERT_EQ(Convert(page, dpi, 10, true, tag + ".pdf"), 0);
+    const std::string layer = zqtest::RunTool({"pdftotext", "-enc", "UTF-8", File(tag + ".pdf"), "-"}).output;
+    const std::u32string read = Folded(layer);
+    for (const Text& t : texts)
+      for (const std::string& line : t.lines) {
+        if (!t.light) continue;
+        const std::u32string want = Folded(line);
+        size_t best = want.size();
+        for (size_t at = 0; at + want.size() <= read.size(); ++at)
+          best = std::min(best, zqtest::Distance(want, read.substr(at, want.size())));
+        EXPECT_LE(best, want.size() / 2) << line << " in the text layer:\n" << layer;
+      }
+    struct Job {
+      const char* extension;
+      int format;
+      bool merge;
+    } jobs[] = {{"placed.docx", 26, true}, {"flowing.docx", 27, true}, {"grid.xlsx", 28, false},
+                {"merged.xlsx", 28, true}, {"29.pptx", 29, true},      {"30.pptx", 30, true},
+                {"31.pptx", 31, true}};
+    for (const Job& j : jobs) {
+      const std::string name = tag + j.extension;
+      ASSERT_EQ(Convert(page, dpi, j.format, j.merge, name), 0) << name;
+      EXPECT_EQ(zqtest::CheckPackage(File(name)), "") << name;
+      const std::u32string missing = Missing(read, PackageText(File(name)));
+      EXPECT_TRUE(missing.empty()) << name << " lacks " << missing.size() << " characters of the text layer:\n"
+                                   << layer;
+    }
+  }
 }
 
 }  // namespace

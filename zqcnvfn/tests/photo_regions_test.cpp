@@ -4,13 +4,14 @@
 // joins it, what was read on its tone goes and a caption on the paper
 // beside it stays; a chart's labels on the paper within its bounds stay;
 // an even tint holding text beside or around a photograph stops it, and
-// the text on the tint stays; a block of tone no region holds becomes a
-// picture when asked for.
+// the text on the tint stays, light type on a dark band too; a block of
+// tone no region holds becomes a picture when asked for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -225,8 +226,9 @@ std::vector<_APL_REGN*> Pictures(_APL_REGN* head) {
   return pictures;
 }
 
-// Pictures whose parts the layout lost because they are pale and smooth,
-// each beside a tinted box holding two lines of text (a gutter of paper
+// Pictures whose parts the layout lost because they are pale and smooth
+// (or darken towards their edges and then fade into the paper), each
+// beside a tinted box holding two lines of text (a gutter of paper
 // between them): the layout found their dark parts; each becomes one
 // picture of its printed size, and the box and its text stay as they are.
 TEST(PhotoRegions, APictureGrowsOverItsPaleAndSmoothPartsToThePaper) {
@@ -259,6 +261,22 @@ TEST(PhotoRegions, APictureGrowsOverItsPaleAndSmoothPartsToThePaper) {
          p->Fill(800, 500, 900, bottom, 200);
        },
        {{left, top, right - left, 60}, {200, 300, 100, 460}, {400, 420, 100, 340}}},
+      {"a photograph darkening towards its edges and corners, then fading into the paper",
+       [](GreyPage* p) {
+         p->Photo(left, top, right, bottom, 6, [](int x, int y) {
+           const double edge = std::min({x - left, right - 1 - x, y - top, bottom - 1 - y}) / 200.0;
+           return 160 + int(30 * std::sin(x / 23.0) * std::sin(y / 17.0)) - int(100 * (1 - std::min(1.0, edge)));
+         }, [](int x, int y) {
+           return std::clamp(std::min({x - left, right - 1 - x, y - top, bottom - 1 - y}) / 70.0, 0.0, 1.0);
+         });
+       },
+       {{350, 300, 400, 250}}},
+      {"a photograph fading from dark at its top to white at its foot",
+       [](GreyPage* p) {
+         p->Photo(left, top, right, bottom, 4, [](int, int y) { return 40 + 215 * (y - top) / (bottom - top); },
+                  [](int, int) { return 1.0; });
+       },
+       {{left, top, right - left, 200}}},
   };
   for (const Case& c : cases) {
     ChainFreeingEngine engine;
@@ -325,6 +343,59 @@ TEST(PhotoRegions, ABlockOfToneNoRegionHoldsBecomesAPicture) {
     }
     zqcnv::FreeRegionList(head);
   }
+}
+
+// Light type printed on dark bands of even tone (black, a dark colour's
+// grey, dark grey, navy), the layout's text region holding only the
+// type: the band is no picture and every character stays, whether or not
+// the back-end asks for pictures of unclaimed tone. Beside them a grainy
+// photograph with shapes read on its dark grain and on a flat dark window
+// inside it, and heavy black type over its pale sky: those go, and the
+// photograph keeps its size.
+TEST(PhotoRegions, LightTypeOnADarkBandStaysTextAndTheBandIsNoPicture) {
+  for (const int band : {0, 20, 71, 80})
+    for (const bool keep : {false, true}) {
+      SCOPED_TRACE("band " + std::to_string(band) + (keep ? ", unclaimed tone kept" : ""));
+      ChainFreeingEngine engine;
+      GreyPage page(1400, 1000);
+      page.Fill(60, 60, 1340, 260, uint8_t(band));
+      // Two lines of light type, 40 pixels a side, as the engine reads them.
+      _APL_REGN* head = nullptr;
+      _APL_REGN* type = Region(APL_KIND_TEXT, 100, 90, 8 * 44, 140, &head);
+      for (int y : {90, 170}) {
+        Line(type, 100, y, 8);
+        for (int x = 100; x < 100 + 8 * 44; x += 44) {
+          page.Fill(x + 4, y + 8, x + 36, y + 14, 255);
+          page.Fill(x + 4, y + 26, x + 36, y + 32, 255);
+          page.Fill(x + 18, y + 4, x + 22, y + 36, 255);
+        }
+      }
+      page.Photo(100, 400, 1300, 900, 20, 70);
+      page.Photo(100, 400, 1300, 500, 3, 232);  // its sky
+      page.Fill(800, 550, 1100, 750, 40);       // a flat dark window in it
+      _APL_REGN* photo = Region(APL_KIND_PICTURE, 100, 400, 1100, 500, &head);
+      _APL_REGN* grain = Region(APL_KIND_TEXT, 200, 450, 176, 40, &head);
+      Line(grain, 200, 450, 4);
+      _APL_REGN* window = Region(APL_KIND_TEXT, 850, 600, 176, 40, &head);
+      Line(window, 850, 600, 4);
+      _APL_REGN* title = Region(APL_KIND_TEXT, 600, 430, 176, 40, &head);
+      Line(title, 600, 430, 4);
+      for (int x = 600; x < 600 + 4 * 44; x += 44) {
+        page.Fill(x, 430, x + 40, 470, 0);
+        page.Fill(x + 4, 448, x + 36, 452, 255);
+      }
+
+      zqcnv::KeepPhotosWhole(page.get(), kDpi, &head, keep);
+
+      std::vector<_APL_REGN*> left;
+      for (_APL_REGN* r = head; r != nullptr; r = r->next) left.push_back(r);
+      ASSERT_EQ(left, (std::vector<_APL_REGN*>{type, photo}));
+      EXPECT_EQ(Characters(type), 16);
+      EXPECT_EQ(photo->rect.y, 400);
+      EXPECT_EQ(photo->rect.height, 500);
+      EXPECT_NEAR(photo->rect.x + photo->rect.width, 1300, 12);
+      zqcnv::FreeRegionList(head);
+    }
 }
 
 // A page the step cannot read (a compressed one here) stays as it is.

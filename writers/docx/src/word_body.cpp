@@ -80,7 +80,11 @@ class CZqOOXMLWordBodyWriter {
   void TextBox(CZqOOXMLElement* p, CZqOOXMLWordTextBox* box, CZqOOXMLWordTable* table);
   void Table(CZqOOXMLElement* parent, CZqOOXMLWordTable* table);
   void Cell(CZqOOXMLElement* tr, CZqOOXMLWordTableCell* cell);
-  void SectionProperties(CZqOOXMLElement* parent, CZqOOXMLWordSection* section, int header);
+  // How a section's properties are written: as the section says, as the
+  // one-column section that opens its page, or continuous.
+  enum class SectionForm { kAsIs, kLead, kContinuous };
+  void SectionProperties(CZqOOXMLElement* parent, CZqOOXMLWordSection* section, int header,
+                         SectionForm form = SectionForm::kAsIs);
   int Shapes(CZqOOXMLElement* anchor, CZqOOXMLWordPage* page);
   int HeaderPart(CZqOOXMLWordPage* page);
   // Where a shape stands: from the margins, or from the page's corner in
@@ -100,6 +104,7 @@ class CZqOOXMLWordBodyWriter {
   int m_picture = 0;      // q: pictures written so far
   int m_relation = 1;     // n: the relationship number of the next picture
   bool m_failed = false;  // an element could not be made
+  int m_lastDirection = -1;  // the text direction of the page before, -1 before the first
 };
 
 void CZqOOXMLWordBodyWriter::HintFonts(CZqOOXMLElement* parent) {
@@ -448,7 +453,8 @@ void CZqOOXMLWordBodyWriter::Table(CZqOOXMLElement* parent, CZqOOXMLWordTable* t
 // A section that starts a page whose shapes stand in header part `header`
 // (0: none) shows it on its first page only, with no distance from the
 // page's top: the part's one paragraph is a point high.
-void CZqOOXMLWordBodyWriter::SectionProperties(CZqOOXMLElement* parent, CZqOOXMLWordSection* s, int header) {
+void CZqOOXMLWordBodyWriter::SectionProperties(CZqOOXMLElement* parent, CZqOOXMLWordSection* s, int header,
+                                               SectionForm form) {
   CZqOOXMLElement* sectPr = Child(parent, "w:sectPr");
   if (sectPr == nullptr) return;
   if (header > 0)
@@ -456,7 +462,7 @@ void CZqOOXMLWordBodyWriter::SectionProperties(CZqOOXMLElement* parent, CZqOOXML
       e->SetAttribute("w:type", "first");
       e->SetAttribute("r:id", ("rId" + std::to_string(m_pictures + header)).c_str());
     }
-  if (s->IsContinuous())
+  if (form == SectionForm::kContinuous || (form == SectionForm::kAsIs && s->IsContinuous()))
     if (CZqOOXMLElement* e = Child(sectPr, "w:type")) e->SetAttribute("w:val", "continuous");
   if (CZqOOXMLElement* e = Child(sectPr, "w:pgSz")) {
     e->SetAttribute("w:w", static_cast<int>(s->GetPageWidth()));
@@ -476,7 +482,7 @@ void CZqOOXMLWordBodyWriter::SectionProperties(CZqOOXMLElement* parent, CZqOOXML
   // they share the width equally.
   CZqOOXMLElement* cols = Child(sectPr, "w:cols");
   if (cols != nullptr) {
-    const int count = s->GetColumnCount();
+    const int count = form == SectionForm::kLead ? 1 : s->GetColumnCount();
     bool widths = count > 1;
     for (int j = 0; j < count && widths; ++j) widths = s->GetColumn(j)->GetWidth() != -1;
     if (count > 1) {
@@ -569,17 +575,37 @@ int CZqOOXMLWordBodyWriter::BuildPage(CZqOOXMLElement* body, CZqOOXMLWordPage* p
   if (!(inHeader ? HeaderPart(page) : Shapes(anchor, page))) return 0;
   const int header = inHeader ? m_header : 0;
   const int sections = page->GetSectionCount();
+  // A page of columns after a page of the other direction opens with a
+  // section of one column of its own, its anchor a point high: LibreOffice
+  // lays out a page whose first section has columns in the direction of
+  // the page before it.
+  const int direction = page->GetSection(0)->GetTextDirection();
+  const bool lead = m_lastDirection >= 0 && direction != m_lastDirection && page->GetSection(0)->GetColumnCount() > 1;
+  m_lastDirection = direction;
+  if (lead) {
+    if (CZqOOXMLElement* e = Child(PPr(anchor), "w:snapToGrid")) e->SetAttribute("w:val", "0");
+    if (CZqOOXMLElement* e = Child(PPr(anchor), "w:spacing")) {
+      e->SetAttribute("w:line", "20");
+      e->SetAttribute("w:lineRule", "exact");
+    }
+    SectionProperties(PPr(anchor), page->GetSection(0), header, SectionForm::kLead);
+    if (m_failed) return Fail(ZQWORD_ERR_MEMORY);
+  }
   for (int s = 0; s < sections; ++s) {
     CZqOOXMLWordSection* section = page->GetSection(s);
     const bool vertical = section->GetTextDirection() == 1;
     for (int j = 0; j < section->GetColumnCount(); ++j)
-      Paragraphs(body, section->GetColumn(j)->GetString(), vertical, j > 0, s == 0 && j == 0 ? anchor : nullptr);
-    if (!(lastPage && s == sections - 1))
-      SectionProperties(Child(Child(body, "w:p"), "w:pPr"), section, s == 0 ? header : 0);
+      Paragraphs(body, section->GetColumn(j)->GetString(), vertical, j > 0,
+                 s == 0 && j == 0 && !lead ? anchor : nullptr);
+    const SectionForm form = lead && s == 0 ? SectionForm::kContinuous : SectionForm::kAsIs;
+    const int own = s == 0 && !lead ? header : 0;
+    if (!(lastPage && s == sections - 1)) SectionProperties(Child(Child(body, "w:p"), "w:pPr"), section, own, form);
     if (m_failed) return Fail(ZQWORD_ERR_MEMORY);
     if (!m_doc->CallBack()) return 0;
   }
-  if (lastPage) SectionProperties(body, page->GetSection(sections - 1), sections == 1 ? header : 0);
+  if (lastPage)
+    SectionProperties(body, page->GetSection(sections - 1), sections == 1 && !lead ? header : 0,
+                      lead && sections == 1 ? SectionForm::kContinuous : SectionForm::kAsIs);
   return m_failed ? Fail(ZQWORD_ERR_MEMORY) : 1;
 }
 

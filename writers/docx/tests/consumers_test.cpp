@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -132,36 +133,173 @@ TEST(WordConsumers, LibreOfficeLaysOutThePagesWithTheirTextAndSizes) {
   }
 }
 
-// Vertical pages in the flowing layout (the driver's format 27), as a job
-// of several pages: columns of vertical text, a horizontal heading over
-// them and a photograph. The heading's box and the picture stand in a
-// header part of their page, placed from the page's corner where they
-// were printed; LibreOffice draws the picture there (within 2 mm), over
-// none of the columns, and the heading set horizontally where it was.
+// The pages of mixed documents in the flowing layout (the driver's format
+// 27): a vertical page holds columns of vertical text, a horizontal heading
+// over them and a blue photograph; a horizontal page a heading, lines of
+// text and three red photographs, two side by side.
+const std::string kVerticalHeading = "\xe7\xb8\xa6\xe6\x9b\xb8\xe3\x81\x8d\xe3\x81\xae\xe7\xa2\xba\xe8\xaa\x8d";  // 縦書きの確認
+const std::vector<std::string> kColumns = {
+    "\xe6\x98\xa5\xe3\x81\xae\xe6\x97\xa5\xe5\xb7\xae\xe3\x81\x97\xe3\x81\x8c\xe7\xaa\x93\xe3\x81\x8b\xe3\x82\x89",
+    "\xe5\xba\xad\xe3\x81\xae\xe6\xa1\x9c\xe3\x81\x8c\xe5\x92\xb2\xe3\x81\x8d\xe5\xa7\x8b\xe3\x82\x81\xe3\x81\x9f",
+    "\xe5\xad\x90\xe4\xbe\x9b\xe3\x81\x9f\xe3\x81\xa1\xe3\x81\xaf\xe5\xa4\x96\xe3\x81\xa7\xe9\x81\x8a\xe3\x81\xb6"};
+const std::string kHorizontalHeading = "\xe5\x86\x99\xe7\x9c\x9f\xe3\x81\xae\xe8\xa6\x8b\xe6\x9c\xac";  // 写真の見本
+const std::vector<std::string> kLines = {
+    "\xe6\xb8\xaf\xe3\x81\xae\xe6\x9c\x9d\xe3\x81\xaf\xe6\x97\xa9\xe3\x81\x84",        // 港の朝は早い
+    "\xe5\xb8\x82\xe5\xa0\xb4\xe3\x81\xaf\xe8\xb3\x91\xe3\x82\x84\xe3\x81\x8b\xe3\x81\xa0"};  // 市場は賑やかだ
+struct Rect {
+  double left, top, right, bottom;  // pixels at 300 dpi
+};
+constexpr Rect kVerticalPicture{400, 1700, 1600, 2500};
+constexpr Rect kHorizontalPictures[] = {{300, 700, 1100, 1300}, {1300, 700, 2100, 1300}, {300, 1500, 1100, 2100}};
+
+void VerticalPage(CZqDocDocument* doc, const std::string& picture) {
+  CZqDocPage* page = AddPage(doc, 2480, 3508, 300);
+  AddText(page, {kVerticalHeading}, 400, 300, 70);  // across the page's top
+  AddText(page, kColumns, 2100, 600, 60, 0, true);  // columns from the right
+  AddPicture(page, picture, kVerticalPicture.left, kVerticalPicture.top, kVerticalPicture.right, kVerticalPicture.bottom);
+}
+
+void HorizontalPage(CZqDocDocument* doc, const std::string& picture) {
+  CZqDocPage* page = AddPage(doc, 2480, 3508, 300);
+  AddText(page, {kHorizontalHeading}, 300, 250, 70);
+  AddText(page, kLines, 300, 450, 50);
+  for (const Rect& r : kHorizontalPictures) AddPicture(page, picture, r.left, r.top, r.right, r.bottom);
+  AddText(page, kLines, 1300, 1500, 50);  // beside the third photograph
+}
+
+// A photograph of one colour.
+void Photograph(const std::string& path, uint8_t r, uint8_t g, uint8_t b) {
+  std::vector<uint8_t> pixels;
+  for (int i = 0; i < 120 * 80; ++i) pixels.insert(pixels.end(), {r, g, b});
+  WriteJpegPixels(path, 120, 80, 3, pixels);
+}
+
+constexpr double kPoint = 72 / 300.0;           // points a pixel at 300 dpi
+constexpr double kTwoMm = 72 / 25.4 * 2;         // points
+const std::regex kWord("<word xMin=\"([\\d.-]+)\" yMin=\"([\\d.-]+)\" xMax=\"([\\d.-]+)\" yMax=\"([\\d.-]+)\">([^<]*)</word>");
+
+// The page of the PDF rendered at 36 dpi (2 points a pixel).
+struct Rendered {
+  int width = 0, height = 0;
+  std::string pixels;  // RGB
+  Rendered(const std::string& pdf, int page) {
+    const std::string ppm =
+        RunTool({"pdftoppm", "-r", "36", "-f", std::to_string(page), "-l", std::to_string(page), pdf}).output;
+    size_t header = 0;
+    for (int fields = 0; fields < 3 && header < ppm.size(); ++header)
+      if (ppm[header] == '\n') ++fields;
+    if (std::sscanf(ppm.c_str(), "P6 %d %d", &width, &height) != 2) width = height = 0;
+    pixels = ppm.substr(std::min(header, ppm.size()));
+    if (pixels.size() < size_t(width) * height * 3) width = height = 0;
+  }
+  // Points covered by pixels whose channel `c` is strong and the others
+  // weak, within `r` (points) and in all.
+  std::pair<double, double> Colour(int c, const Rect& r) const {
+    double inside = 0, all = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&pixels[3 * (size_t(y) * width + x)]);
+        if (p[c] <= 180 || p[(c + 1) % 3] >= 90 || p[(c + 2) % 3] >= 90) continue;
+        all += 4;
+        inside += x * 2.0 >= r.left && x * 2.0 + 2 <= r.right && y * 2.0 >= r.top && y * 2.0 + 2 <= r.bottom ? 4 : 0;
+      }
+    return {inside, all};
+  }
+};
+
+Rect Points(const Rect& r, double margin) {
+  return {r.left * kPoint - margin, r.top * kPoint - margin, r.right * kPoint + margin, r.bottom * kPoint + margin};
+}
+
+// A vertical page as LibreOffice drew it: the picture where it was printed
+// (within 2 mm), over none of the columns; the heading's characters on one
+// line, left to right from where it was printed; every character of the
+// columns.
+void CheckVerticalPage(const std::string& pdf, int p) {
+  const Rendered page(pdf, p);
+  const Rect printed = Points(kVerticalPicture, 0);
+  double left = 1e9, top = 1e9, right = -1, bottom = -1;
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x) {
+      const uint8_t* px = reinterpret_cast<const uint8_t*>(&page.pixels[3 * (size_t(y) * page.width + x)]);
+      if (px[2] > 180 && px[0] < 90 && px[1] < 90) {
+        left = std::min(left, x * 2.0), top = std::min(top, y * 2.0);
+        right = std::max(right, x * 2.0 + 2), bottom = std::max(bottom, y * 2.0 + 2);
+      }
+    }
+  EXPECT_NEAR(left, printed.left, kTwoMm);
+  EXPECT_NEAR(top, printed.top, kTwoMm);
+  EXPECT_NEAR(right, printed.right, kTwoMm);
+  EXPECT_NEAR(bottom, printed.bottom, kTwoMm);
+  const std::string words = RunTool({"pdftotext", "-bbox", "-f", std::to_string(p), "-l", std::to_string(p), pdf, "-"}).output;
+  std::vector<std::pair<double, std::string>> headingWords;
+  std::string body;
+  double headingTop = -1;
+  for (auto w = std::sregex_iterator(words.begin(), words.end(), kWord); w != std::sregex_iterator(); ++w) {
+    const double x0 = std::stod((*w)[1]), y0 = std::stod((*w)[2]), x1 = std::stod((*w)[3]), y1 = std::stod((*w)[4]);
+    const std::string text = (*w)[5];
+    if (kVerticalHeading.find(text) != std::string::npos && y1 < 600 * kPoint) {  // above the columns
+      headingWords.emplace_back(x0, text);
+      if (headingTop < 0) headingTop = y0;
+      EXPECT_NEAR(y0, headingTop, 2) << text;
+      continue;
+    }
+    body += text;
+    EXPECT_TRUE(x1 <= left || x0 >= right || y1 <= top || y0 >= bottom) << text << " under the picture";
+  }
+  std::sort(headingWords.begin(), headingWords.end());
+  std::string read;
+  for (const auto& [x, text] : headingWords) read += text;
+  EXPECT_EQ(read, kVerticalHeading);
+  ASSERT_FALSE(headingWords.empty());
+  EXPECT_NEAR(headingWords.front().first, 400 * kPoint, kTwoMm);
+  EXPECT_NEAR(headingTop, 300 * kPoint, 4 * kTwoMm);
+  for (const std::string& column : kColumns)
+    for (char16_t c : platform::Utf8ToUtf16(column))
+      EXPECT_NE(body.find(platform::Utf16ToUtf8(std::u16string(1, c))), std::string::npos);
+}
+
+// A horizontal page as LibreOffice drew it: the heading and each line set
+// horizontally (a word of its own, its characters left to right), the
+// heading where it was printed; all of the red within 3 mm of the three
+// photographs (LibreOffice sets a flowing page's pictures some 2 mm
+// lower than printed), and nearly all of each photograph red.
+void CheckHorizontalPage(const std::string& pdf, int p) {
+  const Rendered page(pdf, p);
+  double inPictures = 0;
+  for (const Rect& r : kHorizontalPictures) {
+    const auto [inside, all] = page.Colour(0, Points(r, 1.5 * kTwoMm));
+    const Rect printed = Points(r, 0);
+    EXPECT_GE(inside, 0.9 * (printed.right - printed.left) * (printed.bottom - printed.top)) << "a photograph";
+    inPictures += inside;
+  }
+  EXPECT_GE(inPictures, 0.99 * page.Colour(0, {0, 0, 1e9, 1e9}).second) << "red outside the photographs";
+  const std::string words = RunTool({"pdftotext", "-bbox", "-f", std::to_string(p), "-l", std::to_string(p), pdf, "-"}).output;
+  std::map<std::string, std::pair<double, double>> at;  // each word's left and top
+  for (auto w = std::sregex_iterator(words.begin(), words.end(), kWord); w != std::sregex_iterator(); ++w)
+    at.emplace((*w)[5], std::pair{std::stod((*w)[1]), std::stod((*w)[2])});
+  ASSERT_EQ(at.count(kHorizontalHeading), 1u) << words;
+  EXPECT_NEAR(at[kHorizontalHeading].first, 300 * kPoint, kTwoMm);
+  EXPECT_NEAR(at[kHorizontalHeading].second, 250 * kPoint, 4 * kTwoMm);
+  for (const std::string& line : kLines) EXPECT_EQ(at.count(line), 1u) << line << "\n" << words;
+}
+
+// Vertical pages in the flowing layout, as a job of several pages. The
+// heading's box and the picture stand in a header part of their page,
+// placed from the page's corner where they were printed; LibreOffice
+// draws the picture there (within 2 mm), over none of the columns, and the
+// heading set horizontally where it was.
 TEST(WordConsumers, LibreOfficeDrawsTheHeadingsAndPicturesOfVerticalPagesWhereTheyWerePrinted) {
   TestFolder folder;
-  std::vector<uint8_t> blue;
-  for (int i = 0; i < 120 * 80; ++i) blue.insert(blue.end(), {0, 0, 255});
-  WriteJpegPixels(folder.File("photo.jpg"), 120, 80, 3, blue);
-  const std::string heading = "\xe7\xb8\xa6\xe6\x9b\xb8\xe3\x81\x8d\xe3\x81\xae\xe7\xa2\xba\xe8\xaa\x8d";  // 縦書きの確認
-  const std::vector<std::string> columns = {
-      "\xe6\x98\xa5\xe3\x81\xae\xe6\x97\xa5\xe5\xb7\xae\xe3\x81\x97\xe3\x81\x8c\xe7\xaa\x93\xe3\x81\x8b\xe3\x82\x89",
-      "\xe5\xba\xad\xe3\x81\xae\xe6\xa1\x9c\xe3\x81\x8c\xe5\x92\xb2\xe3\x81\x8d\xe5\xa7\x8b\xe3\x82\x81\xe3\x81\x9f",
-      "\xe5\xad\x90\xe4\xbe\x9b\xe3\x81\x9f\xe3\x81\xa1\xe3\x81\xaf\xe5\xa4\x96\xe3\x81\xa7\xe9\x81\x8a\xe3\x81\xb6"};
+  Photograph(folder.File("photo.jpg"), 0, 0, 255);
   constexpr int kPages = 3;
   CZqDocDocument doc;
   AddFont(&doc, 14);
-  for (int p = 0; p < kPages; ++p) {
-    CZqDocPage* page = AddPage(&doc, 2480, 3508, 300);
-    AddText(page, {heading}, 400, 300, 70);                         // across the page's top
-    AddText(page, columns, 2100, 600, 60, 0, true);                 // columns from the right
-    AddPicture(page, folder.File("photo.jpg"), 400, 1700, 1600, 2500);
-  }
+  for (int p = 0; p < kPages; ++p) VerticalPage(&doc, folder.File("photo.jpg"));
   const std::string out = folder.File("vertical.docx");
   ASSERT_EQ(SaveDocx(out, &doc, ZQCNVMNG_FLAG_1 | ZQCNVMNG_FLAG_2), 0);
   EXPECT_EQ(CheckPackage(out), "");
   // Each shape in its page's header part, from the page's corner (points).
-  const double pt = 72 / 300.0;
   const std::regex box("margin-left:(-?[0-9.]+)pt;margin-top:(-?[0-9.]+)pt;mso-position-horizontal-relative:page"),
       picture("left:(-?[0-9.]+)pt;top:(-?[0-9.]+)pt;mso-position-horizontal-relative:page;[^\"]*width");
   EXPECT_EQ(DocumentXml(out).find("<v:shape "), std::string::npos);
@@ -169,11 +307,11 @@ TEST(WordConsumers, LibreOfficeDrawsTheHeadingsAndPicturesOfVerticalPagesWhereTh
     const std::string xml = PackageEntry(out, "word/header" + std::to_string(p) + ".xml");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(xml, m, box)) << xml;
-    EXPECT_NEAR(std::stod(m[1]), 400 * pt, 1);
-    EXPECT_NEAR(std::stod(m[2]), 300 * pt, 1);
+    EXPECT_NEAR(std::stod(m[1]), 400 * kPoint, 1);
+    EXPECT_NEAR(std::stod(m[2]), 300 * kPoint, 1);
     ASSERT_TRUE(std::regex_search(xml, m, picture)) << xml;
-    EXPECT_NEAR(std::stod(m[1]), 400 * pt, 1);
-    EXPECT_NEAR(std::stod(m[2]), 1700 * pt, 1);
+    EXPECT_NEAR(std::stod(m[1]), kVerticalPicture.left * kPoint, 1);
+    EXPECT_NEAR(std::stod(m[2]), kVerticalPicture.top * kPoint, 1);
   }
 
   ToolResult convert = RunTool({"libreoffice", "-env:UserInstallation=file://" + folder.File("profile"), "--headless",
@@ -181,60 +319,46 @@ TEST(WordConsumers, LibreOfficeDrawsTheHeadingsAndPicturesOfVerticalPagesWhereTh
   ASSERT_EQ(convert.status, 0) << convert.output;
   const std::string pdf = folder.File("vertical.pdf");
   ASSERT_EQ(GetPdfInfo(pdf).pages, kPages);
-  const std::regex word("<word xMin=\"([\\d.-]+)\" yMin=\"([\\d.-]+)\" xMax=\"([\\d.-]+)\" yMax=\"([\\d.-]+)\">([^<]*)</word>");
   for (int p = 1; p <= kPages; ++p) {
     SCOPED_TRACE("page " + std::to_string(p));
-    // The photograph's blue pixels, rendered at 36 dpi (2 points each).
-    const std::string ppm = RunTool({"pdftoppm", "-r", "36", "-f", std::to_string(p), "-l", std::to_string(p), pdf}).output;
-    int width = 0, height = 0;
-    size_t header = 0;
-    for (int fields = 0; fields < 3 && header < ppm.size(); ++header)
-      if (ppm[header] == '\n') ++fields;
-    ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d", &width, &height), 2);
-    double left = 1e9, top = 1e9, right = -1, bottom = -1;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const size_t at = header + 3 * (size_t(y) * width + x);
-        if (at + 2 >= ppm.size()) break;
-        if (uint8_t(ppm[at + 2]) > 180 && uint8_t(ppm[at]) < 90 && uint8_t(ppm[at + 1]) < 90) {
-          left = std::min(left, x * 2.0), top = std::min(top, y * 2.0);
-          right = std::max(right, x * 2.0 + 2), bottom = std::max(bottom, y * 2.0 + 2);
-        }
+    CheckVerticalPage(pdf, p);
+  }
+}
+
+// Documents mixing vertical and horizontal pages in every order of two
+// and three pages: LibreOffice draws each page in its own direction,
+// whatever page comes before it, with its pictures on it where they were
+// printed, one printed page for each.
+TEST(WordConsumers, LibreOfficeDrawsEachPageOfAMixedDocumentInItsOwnDirection) {
+  TestFolder folder;
+  Photograph(folder.File("blue.jpg"), 0, 0, 255);
+  Photograph(folder.File("red.jpg"), 255, 0, 0);
+  const std::vector<std::string> orders = {"VH", "HV", "VHV", "HVH", "VHH", "HVV"};
+  std::vector<std::string> command = {"libreoffice", "-env:UserInstallation=file://" + folder.File("profile"),
+                                      "--headless", "--convert-to", "pdf", "--outdir", folder.Path()};
+  for (const std::string& order : orders) {
+    CZqDocDocument doc;
+    AddFont(&doc, 14);
+    for (char kind : order)
+      kind == 'V' ? VerticalPage(&doc, folder.File("blue.jpg")) : HorizontalPage(&doc, folder.File("red.jpg"));
+    const std::string out = folder.File(order + ".docx");
+    ASSERT_EQ(SaveDocx(out, &doc, ZQCNVMNG_FLAG_1 | ZQCNVMNG_FLAG_2), 0);
+    EXPECT_EQ(CheckPackage(out), "") << order;
+    command.push_back(out);
+  }
+  ToolResult convert = RunTool(command);
+  ASSERT_EQ(convert.status, 0) << convert.output;
+  for (const std::string& order : orders) {
+    const std::string pdf = folder.File(order + ".pdf");
+    ASSERT_EQ(GetPdfInfo(pdf).pages, int(order.size())) << order;
+    for (size_t p = 0; p < order.size(); ++p) {
+      SCOPED_TRACE(order + ", page " + std::to_string(p + 1));
+      if (order[p] == 'V') {
+        CheckVerticalPage(pdf, int(p + 1));
+      } else {
+        CheckHorizontalPage(pdf, int(p + 1));
       }
-    const double mm2 = 72 / 25.4 * 2;
-    EXPECT_NEAR(left, 400 * pt, mm2);
-    EXPECT_NEAR(top, 1700 * pt, mm2);
-    EXPECT_NEAR(right, 1600 * pt, mm2);
-    EXPECT_NEAR(bottom, 2500 * pt, mm2);
-    // The heading's characters on one line, left to right from where it
-    // was printed; every character of the columns outside the picture.
-    const std::string words =
-        RunTool({"pdftotext", "-bbox", "-f", std::to_string(p), "-l", std::to_string(p), pdf, "-"}).output;
-    std::vector<std::pair<double, std::string>> headingWords;
-    std::string body;
-    double headingTop = -1;
-    for (auto w = std::sregex_iterator(words.begin(), words.end(), word); w != std::sregex_iterator(); ++w) {
-      const double x0 = std::stod((*w)[1]), y0 = std::stod((*w)[2]), x1 = std::stod((*w)[3]), y1 = std::stod((*w)[4]);
-      const std::string text = (*w)[5];
-      if (heading.find(text) != std::string::npos && y1 < 600 * pt) {  // above the columns
-        headingWords.emplace_back(x0, text);
-        if (headingTop < 0) headingTop = y0;
-        EXPECT_NEAR(y0, headingTop, 2) << text;
-        continue;
-      }
-      body += text;
-      EXPECT_TRUE(x1 <= left || x0 >= right || y1 <= top || y0 >= bottom) << text << " under the picture";
     }
-    std::sort(headingWords.begin(), headingWords.end());
-    std::string read;
-    for (const auto& [x, text] : headingWords) read += text;
-    EXPECT_EQ(read, heading);
-    ASSERT_FALSE(headingWords.empty());
-    EXPECT_NEAR(headingWords.front().first, 400 * pt, mm2);
-    EXPECT_NEAR(headingTop, 300 * pt, 4 * mm2);
-    for (const std::string& column : columns)
-      for (char16_t c : platform::Utf8ToUtf16(column))
-        EXPECT_NE(body.find(platform::Utf16ToUtf8(std::u16string(1, c))), std::string::npos);
   }
 }
 
