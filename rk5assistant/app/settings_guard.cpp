@@ -104,7 +104,7 @@ std::string SettingsReadProblem(const std::string& settingsFile) {
   const int error = platform::ProfileReadError(settingsFile);
   if (error == 0) return {};
   return "設定ファイル " + settingsFile + " を読み取れません（" + FileReadReason(error) +
-         "）。組み込みの初期設定で動作し、この設定ファイルには書き込みません。";
+         "）。組み込みの初期設定で動作し、読み取れるようになるまでこの設定ファイルには書き込みません。";
 }
 
 std::string SettingsWriteProblem(const std::string& settingsFile, int error) {

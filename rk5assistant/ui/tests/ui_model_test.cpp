@@ -369,7 +369,7 @@ TEST_F(MainDlgTest, ASettingsFileThatCannotBeReadIsToldAndNeverWritten) {
       EXPECT_EQ(bytes(ini), iniBytes);
       EXPECT_EQ(bytes(profile), profileBytes);
       const std::string told = "設定ファイル " + file + " を読み取れません（読み取り中に入出力エラーが発生しました）。" +
-                               "組み込みの初期設定で動作し、この設定ファイルには書き込みません。";
+                               "組み込みの初期設定で動作し、読み取れるようになるまでこの設定ファイルには書き込みません。";
       // Read from the first open on, the start cannot read it and says so;
       // a read that fails later (past the start) is never said otherwise.
       if (after == 0) EXPECT_EQ(messages_.texts.size(), 1u);
