@@ -5,7 +5,8 @@
 //
 // A kept parse serves a call only while the file is the one parsed: the
 // same file, size and times, and where its times are too recent to tell a
-// later change apart (or have changed), the same bytes. Anything else parses
+// later change apart (or have changed), the same bytes, read again at the
+// document's charge (past its bound the call fails). Anything else parses
 // the file again. A charge belongs to the bytes of a document (copies of a
 // file share it) and never starts again while it is kept: the pages it has
 // not drawn yet, asked for in any order and from any of the copies, add
@@ -90,7 +91,7 @@ class CPDFKeptDocument {
  private:
   std::shared_ptr<CPDFKeptFile> m_file;
   std::unique_ptr<CPDF> m_context;
-  bool m_ok = false;
+  bool m_ok = false, m_keep = false;
 };
 
 // The work charged so far to a document, and a call's work added to it.
