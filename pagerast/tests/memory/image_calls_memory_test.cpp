@@ -106,8 +106,9 @@ class ImageCallsMemory : public pagerast_test::ScratchTest {
         }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "allocation " << at;
       }
-      std::printf("%s, %s: %ld allocations, %ld ended the program\n", name, heap ? "C heap" : "operator new",
-                  allocations, ended);
+      std::printf("%s, %s: %ld allocations", name, heap ? "C heap" : "operator new", allocations);
+      if (ends) std::printf(", %ld ended the program", ended);
+      std::printf("\n");
     }
   }
   int clean_ = 0;
