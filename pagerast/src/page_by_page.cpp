@@ -19,10 +19,10 @@ namespace {
 // file systems keep whole or even seconds).
 constexpr int64_t kRacyNanoseconds = int64_t{2} * 1000000000;
 
-// A document's charge: its work so far and the pages it has drawn (a bit
-// each).
+// A document's charge: its work so far, the work of reading its file
+// again (bounded on its own), and the pages it has drawn (a bit each).
 struct Charge {
-  int64_t work = 0;
+  int64_t work = 0, rereading = 0;
   std::vector<uint64_t> drawn;
   std::list<uint64_t>::iterator use;  // its place in the order of use
 };
@@ -83,14 +83,14 @@ Verdict StillParsed(CPDFKeptFile& kept) {
   if (now == kept.identity && !Racy(now, kept.verifiedAt)) return Verdict::kParsed;
   if (now.device != kept.identity.device || now.inode != kept.identity.inode || now.size != kept.identity.size)
     return Verdict::kChanged;
-  // The bytes are read again: that work is the document's, within its
-  // bound. Past it, a file whose times stand as they were (too recent, or
-  // ahead of the clock) is read neither again nor anew for it; one whose
-  // times have moved, written since, is parsed anew.
-  const int64_t work = kPagerastWorkPerContentByte * kept.doc.m_file.GetLength();
-  if (PageByPageCharge(kept.hash) > kept.doc.WorkBound() - work)
+  // The bytes are read again: that work is charged to the document, its
+  // readings together within a bound of their own, the document's. Past it, a file whose
+  // times stand as they were (too recent, or ahead of the clock) is read
+  // neither again nor anew for it; one whose times have moved, written
+  // since, is parsed anew.
+  const int64_t work = kPagerastWorkPerHashedByte * kept.doc.m_file.GetLength();
+  if (!ChargeRereading(kept.hash, work, kept.doc.WorkBound()))
     return now == kept.identity ? Verdict::kPastBound : Verdict::kChanged;
-  AddPageByPageCharge(kept.hash, work);
   const int64_t at = NowNanoseconds();
   uint64_t hash = 0;
   if (!HashFile(kept.doc.m_file, &hash) || hash != kept.hash) return Verdict::kChanged;
@@ -216,6 +216,13 @@ int64_t PageByPageCharge(uint64_t hash) {
 }
 
 void AddPageByPageCharge(uint64_t hash, int64_t work) { ChargeOf(hash).work += work; }
+
+bool ChargeRereading(uint64_t hash, int64_t work, int64_t bound) {
+  Charge& c = ChargeOf(hash);
+  if (c.rereading > bound - work) return false;
+  c.rereading += work;
+  return true;
+}
 
 bool PageDrawnUnderCharge(uint64_t hash, int page) {
   Kept& k = t_kept;

@@ -151,9 +151,7 @@ TEST_F(PageByPageTest, AParseLargerThanTheBoundIsNotKept) {
 
 // Files taken in turn, one more than are kept: each call parses its file
 // again, and that parse is charged to the document (the copies share it);
-// while the files are kept, asking again charges only the reading of a
-// file whose times are too recent to tell a change (those of a test's
-// files are).
+// while the files are kept, asking again charges nothing.
 TEST_F(PageByPageTest, EveryParseIsChargedToTheDocument) {
   const std::string bytes = TreeDoc().Build(kTreeTrailer);
   std::vector<std::string> files;
@@ -165,10 +163,8 @@ TEST_F(PageByPageTest, EveryParseIsChargedToTheDocument) {
     ASSERT_NE(kept.File(), nullptr);
     hash = kept.File()->hash;
   }
-  // (The kept parse was lent again above: its file read again.)
-  const int64_t reread = kPagerastWorkPerContentByte * static_cast<int64_t>(bytes.size());
-  const int64_t parse = PageByPageCharge(hash) - reread;
-  EXPECT_GE(parse, reread);
+  const int64_t parse = PageByPageCharge(hash);
+  EXPECT_GE(parse, kPagerastWorkPerContentByte * static_cast<int64_t>(bytes.size()));
   const int64_t parsedBefore = Parsed();
   for (int round = 0; round < 2; ++round)
     for (size_t k = 1; k <= files.size(); ++k) {
@@ -177,40 +173,35 @@ TEST_F(PageByPageTest, EveryParseIsChargedToTheDocument) {
       EXPECT_EQ(PageByPageCharge(hash) - before, parse) << round << " " << k;
     }
   EXPECT_EQ(Parsed() - parsedBefore, 2 * static_cast<int64_t>(files.size()));
-  // The last files asked for are kept: no parse, only their reading.
+  // The last files asked for are kept: no parse, no charge.
   const int64_t charged = PageByPageCharge(hash);
   for (size_t k = 2; k <= files.size(); ++k) ASSERT_EQ(GetTotalPage(files[k % files.size()].c_str()), 5);
   EXPECT_EQ(Parsed() - parsedBefore, 2 * static_cast<int64_t>(files.size()));
-  EXPECT_EQ(PageByPageCharge(hash) - charged, static_cast<int64_t>(files.size() - 1) * reread);
+  EXPECT_EQ(PageByPageCharge(hash), charged);
   // A page drawn adds its parse and its drawing.
   EXPECT_TRUE(PageImage::Get(files[1], 2).ok);
   EXPECT_GT(PageByPageCharge(hash) - charged, parse);
 }
 
 // A kept file whose times cannot tell a change (just written here) is
-// read again at each call at its document's charge: past the bound it is
-// neither read again nor parsed anew, and the calls fail.
+// read again at each call, charged to its document: past the bound of its
+// readings it is neither read again nor parsed anew, and the calls fail.
 TEST_F(PageByPageTest, ReadingAFileAgainIsWithinItsDocumentsBound) {
   const std::string bytes = TreeDoc().Build(kTreeTrailer);
   const std::string path = Write("doc.pdf", bytes);
-  uint64_t hash = 0;
   {
     CPDFKeptDocument kept(path);
     ASSERT_NE(kept.File(), nullptr);
-    hash = kept.File()->hash;
   }
   const int64_t work = g_pagerastMaxPageWork, perByte = g_pagerastDocumentWorkPerByte;
   // A bound of 40 readings of the file.
   g_pagerastMaxPageWork = 0;
-  g_pagerastDocumentWorkPerByte = 40 * kPagerastWorkPerContentByte;
-  const int64_t bound = g_pagerastDocumentWorkPerByte * static_cast<int64_t>(bytes.size());
+  g_pagerastDocumentWorkPerByte = 40 * kPagerastWorkPerHashedByte;
   const int64_t parsed = Parsed();
   int answered = 0;
   for (int k = 0; k < 100; ++k) answered += GetTotalPage(path.c_str()) == 5 ? 1 : 0;
   EXPECT_EQ(Parsed(), parsed);
-  EXPECT_GT(answered, 20);
-  EXPECT_LT(answered, 40);
-  EXPECT_LE(PageByPageCharge(hash), bound);
+  EXPECT_EQ(answered, 40);
   g_pagerastMaxPageWork = work;
   g_pagerastDocumentWorkPerByte = perByte;
 }
