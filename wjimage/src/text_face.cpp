@@ -43,7 +43,7 @@ struct Matched {
 // kept until the process ends. A configuration loaded while memory ran
 // short may lack fonts, and a match made then may miss the family asked
 // for: a match outside the family is made again in a configuration loaded
-// anew, which replaces the first when it has the family. Only matches made
+// anew, and the configuration with more fonts is kept. Only matches made
 // without a failure are kept.
 constexpr size_t kMaxKept = 256;
 struct Fonts {
