@@ -8,6 +8,8 @@
 #include <list>
 #include <unordered_map>
 
+#include "keyed_hash.h"
+
 int64_t g_pagerastKeptBytes = int64_t{64} << 20;
 std::atomic<int64_t> g_pagerastDocumentsParsed{0};
 
@@ -17,10 +19,10 @@ namespace {
 // file systems keep whole or even seconds).
 constexpr int64_t kRacyNanoseconds = int64_t{2} * 1000000000;
 
-// A document's charge: its work so far and the pages it has drawn (a bit
-// each).
+// A document's charge: its work so far, the work of reading its file
+// again (bounded on its own), and the pages it has drawn (a bit each).
 struct Charge {
-  int64_t work = 0;
+  int64_t work = 0, rereading = 0;
   std::vector<uint64_t> drawn;
   std::list<uint64_t>::iterator use;  // its place in the order of use
 };
@@ -42,44 +44,59 @@ int64_t NowNanoseconds() {
   return now.tv_sec * int64_t{1000000000} + now.tv_nsec;
 }
 
-// A hash of the file's bytes (its length included), read from the start.
+// A keyed hash of the file's bytes (its length included), read from the
+// start: no one can make two files that share it, so that bytes other
+// than the ones parsed never pass for them, nor one document for another
+// in the charges.
 bool HashFile(CPDFFile& file, uint64_t* hash) {
   if (!file.Seek(0, CPDFFile::kBegin)) return false;
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(file.GetLength());
+  CKeyedHash keyed;
+  unsigned char length[8];
+  const uint64_t bytes = static_cast<uint64_t>(file.GetLength());
+  for (int i = 0; i < 8; ++i) length[i] = static_cast<unsigned char>(bytes >> (8 * i));
+  keyed.Add(length, sizeof length);
   std::vector<unsigned char> block(size_t{1} << 16);
   for (;;) {
     size_t got = 0;
     if (!file.Read(block.data(), block.size(), &got)) return false;
     if (got == 0) break;
-    size_t i = 0;
-    for (; i + 8 <= got; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, block.data() + i, 8);
-      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-      h ^= h >> 32;
-    }
-    for (; i < got; ++i) h = (h ^ block[i]) * 0x100000001B3ull;
+    keyed.Add(block.data(), got);
   }
-  *hash = h;
+  *hash = keyed.Value();
   return file.Seek(0, CPDFFile::kBegin);
 }
 
+// Whether the file's times cannot tell a change since the bytes were found
+// as parsed: its status changed, or its bytes were dated, within the racy
+// time of that moment (a status change is dated by the system's clock; a
+// file dated ahead of it by its writer shows a change by its date moving).
 bool Racy(const CPDFFileIdentity& id, int64_t verifiedAt) {
-  return std::max(id.modified, id.changed) > verifiedAt - kRacyNanoseconds;
+  return id.changed > verifiedAt - kRacyNanoseconds ||
+         (id.modified > verifiedAt - kRacyNanoseconds && id.modified <= verifiedAt + kRacyNanoseconds);
 }
 
-// Whether the file just reopened under a kept parse holds the parsed bytes.
-bool StillParsed(CPDFKeptFile& kept) {
+// Whether the file just reopened under a kept parse holds the parsed bytes,
+// and whether finding out is past the document's bound.
+enum class Verdict { kParsed, kChanged, kPastBound };
+Verdict StillParsed(CPDFKeptFile& kept) {
   const CPDFFileIdentity& now = kept.doc.m_file.Identity();
-  if (now == kept.identity && !Racy(now, kept.verifiedAt)) return true;
+  if (now == kept.identity && !Racy(now, kept.verifiedAt)) return Verdict::kParsed;
   if (now.device != kept.identity.device || now.inode != kept.identity.inode || now.size != kept.identity.size)
-    return false;
+    return Verdict::kChanged;
+  // The bytes are read again: that work is charged to the document, its
+  // readings together within a bound of their own, the document's. Past it, a file whose
+  // times stand as they were (too recent, or ahead of the clock) is read
+  // neither again nor anew for it; one whose times have moved, written
+  // since, is parsed anew.
+  const int64_t work = kPagerastWorkPerHashedByte * kept.doc.m_file.GetLength();
+  if (!ChargeRereading(kept.hash, work, kept.doc.WorkBound()))
+    return now == kept.identity ? Verdict::kPastBound : Verdict::kChanged;
   const int64_t at = NowNanoseconds();
   uint64_t hash = 0;
-  if (!HashFile(kept.doc.m_file, &hash) || hash != kept.hash) return false;
+  if (!HashFile(kept.doc.m_file, &hash) || hash != kept.hash) return Verdict::kChanged;
   kept.identity = now;
   kept.verifiedAt = at;
-  return true;
+  return Verdict::kParsed;
 }
 
 void Evict(size_t keep) {
@@ -111,9 +128,13 @@ CPDFKeptDocument::CPDFKeptDocument(const std::string& path) {
     if ((*it)->path != path || (*it)->busy) continue;
     m_file = *it;
     m_context = std::make_unique<CPDF>(m_file->doc);
-    if (m_file->doc.Reattach(path) && StillParsed(*m_file)) {
-      // (A document cannot be opened without a work folder.)
-      m_ok = !m_file->doc.WorkFolder().empty();
+    const Verdict verdict = m_file->doc.Reattach(path) ? StillParsed(*m_file) : Verdict::kChanged;
+    if (verdict != Verdict::kChanged) {
+      // (A document cannot be opened without a work folder.) A file that
+      // cannot be told from the parse within the document's bound stays
+      // kept, unread, and the call fails.
+      m_ok = verdict == Verdict::kParsed && !m_file->doc.WorkFolder().empty();
+      m_keep = verdict == Verdict::kPastBound;
     } else {
       // Another file now, or other bytes: parsed anew below.
       m_context.reset();
@@ -150,7 +171,7 @@ CPDFKeptDocument::~CPDFKeptDocument() {
   m_context.reset();
   m_file->busy = false;
   // A failed open keeps nothing; a parse grown too large is let go.
-  if (!m_ok) {
+  if (!m_ok && !m_keep) {
     auto& files = t_kept.files;
     files.erase(std::remove(files.begin(), files.end(), m_file), files.end());
   }
@@ -195,6 +216,13 @@ int64_t PageByPageCharge(uint64_t hash) {
 }
 
 void AddPageByPageCharge(uint64_t hash, int64_t work) { ChargeOf(hash).work += work; }
+
+bool ChargeRereading(uint64_t hash, int64_t work, int64_t bound) {
+  Charge& c = ChargeOf(hash);
+  if (c.rereading > bound - work) return false;
+  c.rereading += work;
+  return true;
+}
 
 bool PageDrawnUnderCharge(uint64_t hash, int page) {
   Kept& k = t_kept;

@@ -5,7 +5,8 @@
 //
 // A kept parse serves a call only while the file is the one parsed: the
 // same file, size and times, and where its times are too recent to tell a
-// later change apart (or have changed), the same bytes. Anything else parses
+// later change apart (or have changed), the same bytes, read again at the
+// document's charge (past the bound of its readings the call fails). Anything else parses
 // the file again. A charge belongs to the bytes of a document (copies of a
 // file share it) and never starts again while it is kept: the pages it has
 // not drawn yet, asked for in any order and from any of the copies, add
@@ -90,12 +91,19 @@ class CPDFKeptDocument {
  private:
   std::shared_ptr<CPDFKeptFile> m_file;
   std::unique_ptr<CPDF> m_context;
-  bool m_ok = false;
+  bool m_ok = false, m_keep = false;
 };
 
 // The work charged so far to a document, and a call's work added to it.
 int64_t PageByPageCharge(uint64_t hash);
 void AddPageByPageCharge(uint64_t hash, int64_t work);
+// Charges reading the file again (to tell its bytes from the parse's);
+// false, with nothing charged, where the readings so far and this one
+// would pass the bound. The readings have the bound to themselves: the
+// pages the document's charge draws stay those its conversion draws.
+bool ChargeRereading(uint64_t hash, int64_t work, int64_t bound);
+// The work of reading a byte of the file again: a byte copied.
+inline constexpr int64_t kPagerastWorkPerHashedByte = 1;
 // Whether the document's charge has drawn the page (0-based; a charge
 // found becomes the most recent), and marks the page drawn.
 bool PageDrawnUnderCharge(uint64_t hash, int page);

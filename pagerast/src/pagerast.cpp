@@ -178,11 +178,6 @@ bool FindKeptPage(CPDFKeptFile& file, int index, CPDF_Page& page) {
   TakeInherited(page);
   return true;
 }
-
-CPagerast& Shared() {
-  static CPagerast shared;
-  return shared;
-}
 }  // namespace
 
 CPagerast::CPagerast() = default;
@@ -339,7 +334,9 @@ std::u16string CPagerast::GetImageWorkFileName(const char16_t* folder, const cha
 
 // ---- flat functions ----
 // No exception leaves them: one that meets a failed allocation (or any
-// other exception) fails the call with 0, as every failure does.
+// other exception) fails the call with 0, as every failure does. Each call
+// works with a converter of its own, holding only the callbacks it was
+// given, so that calls on several threads at once never see each other's.
 
 namespace {
 std::u16string Widen(const char* text) { return platform::Utf8ToUtf16(text); }
@@ -358,9 +355,9 @@ int Guarded(Body&& body) noexcept {
 int PagerastW(const char16_t* pdfPath, const char16_t* outputPath, const char16_t* workFolder, CallbackProg progress,
               CallbackhDIB receiver) {
   return Guarded([&] {
-    Shared().SetCallbackProg(progress);
-    Shared().SetCallbackhDIB(receiver);
-    CPagerast call = Shared();  // this call's callbacks stay its own
+    CPagerast call;
+    call.SetCallbackProg(progress);
+    call.SetCallbackhDIB(receiver);
     return call.ConvertToImage(pdfPath, outputPath, workFolder);
   });
 }
@@ -375,7 +372,7 @@ int Pagerast(const char* pdfPath, const char* outputPath, const char* workFolder
 }
 
 int GetTotalPageW(const char16_t* pdfPath) {
-  return Guarded([&] { return CPagerast(Shared()).GetTotalPage(pdfPath); });
+  return Guarded([&] { return CPagerast().GetTotalPage(pdfPath); });
 }
 
 int GetTotalPage(const char* pdfPath) {
@@ -387,8 +384,8 @@ int GetTotalPage(const char* pdfPath) {
 
 int PDFGetDIBW(const char16_t* pdfPath, int page, CallbackhDIB receiver) {
   return Guarded([&] {
-    Shared().SetCallbackhDIB(receiver);
-    CPagerast call = Shared();
+    CPagerast call;
+    call.SetCallbackhDIB(receiver);
     return call.PDFGetDIB(pdfPath, page);
   });
 }

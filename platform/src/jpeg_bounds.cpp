@@ -148,12 +148,15 @@ struct ReturningError {
 void ReturnOnError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ReturningError*>(cinfo->err)->back, 1); }
 void Silent(j_common_ptr) {}
 
+// What ScanDataBytes answers besides a count: a stream it does not decode
+// (one of several scans, which would need every block's coefficients
+// kept), and one whose decoding libjpeg ended with an error.
+constexpr int64_t kNotDecoded = -1, kDecodeFailed = -2;
+
 // The coded bytes libjpeg takes as data of the stream at the start of the
 // file, found by decoding its blocks without their pixels (each row of
 // blocks skipped as decoded, at an eighth of the size), what it skips up
-// to the end of the image left out; -1 where it cannot tell (a stream
-// that fails, or one of several scans, which would need every block's
-// coefficients kept).
+// to the end of the image left out.
 int64_t ScanDataBytes(int fd) {
   FileSource src;
   src.fd = fd;
@@ -171,7 +174,9 @@ int64_t ScanDataBytes(int fd) {
   jpeg_create_decompress(&cinfo);
   cinfo.src = &src.pub;
   bound.Attach(&cinfo);
-  int64_t data = -1;
+  // Whatever libjpeg meets on the way (in the end too: a second scan's
+  // header after junk) leaves the data untold.
+  int64_t data = kDecodeFailed;
   if (setjmp(err.back) == 0) {
     jpeg_read_header(&cinfo, TRUE);
     if (!cinfo.progressive_mode && !cinfo.arith_code && cinfo.comps_in_scan == cinfo.num_components) {
@@ -188,6 +193,8 @@ int64_t ScanDataBytes(int fd) {
       while (cinfo.output_scanline < cinfo.output_height) jpeg_read_scanlines(&cinfo, row, 1);
       jpeg_finish_decompress(&cinfo);
       data = bound.DataBytes();
+    } else {
+      data = kNotDecoded;
     }
   }
   jpeg_destroy_decompress(&cinfo);
@@ -204,8 +211,11 @@ bool JpegStreamBacksFrame(const jpeg_decompress_struct& cinfo, FILE* file, int64
   // A large page is backed by the bytes that hold its data, not by those
   // after its last block that libjpeg takes for data only to skip them
   // once every row is out: they are told apart before its rows are made.
+  // A stream that fails while they are told apart backs no large page; one
+  // that is not decoded for them is settled while its rows are made.
   const int64_t data = ScanDataBytes(fileno(file));
-  return data < 0 || JpegDataBacksFrame(blocks, pixels, data + kJpegLentBytes);
+  if (data == kNotDecoded) return true;
+  return data >= 0 && JpegDataBacksFrame(blocks, pixels, data + kJpegLentBytes);
 }
 
 JpegWorkBound* JpegWorkBound::Of(j_common_ptr cinfo) {

@@ -187,11 +187,48 @@ ProcessFolders& Folders() {
 }
 }  // namespace
 
+namespace {
+// Whether a folder made before is still there: a cleaner of the temporary
+// folder (by age, or the user's) may remove it under a running process.
+bool StillThere(const std::string& folder) {
+  struct stat st;
+  return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid();
+}
+
+// A name of prefix followed by letters, digits, "-" or "_" (a unique
+// name's random part) and at most a suffix of letters and digits after a
+// dot.
+bool UniqueName(const std::string& name, const std::string& prefix) {
+  if (name.size() <= prefix.size() + 5 || name.compare(0, prefix.size(), prefix) != 0) return false;
+  size_t i = prefix.size();
+  for (; i < name.size() && name[i] != '.'; ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i])) && name[i] != '-' && name[i] != '_') return false;
+  for (size_t k = i + (i < name.size() ? 1 : 0); k < name.size(); ++k)
+    if (!std::isalnum(static_cast<unsigned char>(name[k]))) return false;
+  return i >= prefix.size() + 6;
+}
+}  // namespace
+
+void RemoveDayOldUntagged(const std::string& folder, const std::string& prefix) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> old;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!UniqueName(name, prefix)) continue;
+    struct stat st;
+    const std::string path = JoinPath(folder, name);
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && OlderThanADay(path)) old.push_back(path);
+  }
+  closedir(dir);
+  for (const std::string& path : old) unlink(path.c_str());
+}
+
 std::string ProcessTempFolder(const std::string& prefix) {
   ProcessFolders& folders = Folders();
   std::lock_guard<std::mutex> hold(folders.lock);
   auto& entry = folders.made[prefix];
-  if (entry.first == getpid() && !entry.second.empty()) return entry.second;
+  if (entry.first == getpid() && !entry.second.empty() && StillThere(entry.second)) return entry.second;
   const std::string temp = GetPrivateTempFolder();
   if (temp.empty()) return {};
   RemoveStaleTagged(temp, prefix);

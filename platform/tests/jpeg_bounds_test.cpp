@@ -238,31 +238,36 @@ TEST(JpegBounds, ALargePageIsJudgedByTheDataItHoldsAsAWhole) {
 }
 
 // A 20000 x 20000 grey page of valid all-zero data (two bits a block, 1.6
-// MB) followed by 27 MB of bytes libjpeg would skip after its last row:
-// refused before its rows are made, in a few MB of memory.
+// MB) followed by 27 MB of bytes libjpeg would skip after its last row,
+// then its end, or a second scan's header (an error to libjpeg once the
+// frame is whole): refused before its rows are made, in a few MB of
+// memory.
 TEST(JpegBounds, DataAfterTheLastBlockIsToldBeforeDecoding) {
   const std::string zero = jpegtest::ZeroDataJpeg(20000, 20000);
-  const std::string stream = zero.substr(0, zero.size() - 2) + std::string(27 << 20, '\x55') + "\xFF\xD9";
-  std::string dir;
-  FILE* f = WrittenStream(stream, &dir);
-  ASSERT_NE(f, nullptr);
-  jpeg_decompress_struct c;
-  Err err;
-  CreateJumping(&c, &err);
-  jpeg_stdio_src(&c, f);
-  bool backed = true;
-  int64_t coded = 0;
-  rusage before{}, after{};
-  getrusage(RUSAGE_SELF, &before);
-  if (setjmp(err.jump) == 0) {
-    jpeg_read_header(&c, TRUE);
-    backed = platform::JpegStreamBacksFrame(c, f, &coded);
+  const std::string junk = zero.substr(0, zero.size() - 2) + std::string(27 << 20, '\x55');
+  for (const std::string& tail : {std::string("\xFF\xD9"), std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00\x00\xFF\xD9", 13)}) {
+    SCOPED_TRACE(tail.size());
+    std::string dir;
+    FILE* f = WrittenStream(junk + tail, &dir);
+    ASSERT_NE(f, nullptr);
+    jpeg_decompress_struct c;
+    Err err;
+    CreateJumping(&c, &err);
+    jpeg_stdio_src(&c, f);
+    bool backed = true;
+    int64_t coded = 0;
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    if (setjmp(err.jump) == 0) {
+      jpeg_read_header(&c, TRUE);
+      backed = platform::JpegStreamBacksFrame(c, f, &coded);
+    }
+    getrusage(RUSAGE_SELF, &after);
+    jpeg_destroy_decompress(&c);
+    std::fclose(f);
+    platform::DeleteTree(dir);
+    EXPECT_GE(coded * 16, int64_t{400'000'000});  // all its bytes would back it
+    EXPECT_FALSE(backed);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 << 10);  // KB
   }
-  getrusage(RUSAGE_SELF, &after);
-  jpeg_destroy_decompress(&c);
-  std::fclose(f);
-  platform::DeleteTree(dir);
-  EXPECT_GE(coded * 16, int64_t{400'000'000});  // all its bytes would back it
-  EXPECT_FALSE(backed);
-  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 << 10);  // KB
 }

@@ -116,10 +116,14 @@ CDIB::CDIB()
     SetLastError(0);
     InitRgnStatus();
     InitLabel();
-    if (m_cfObjectDescriptor == 0) {
+    // The clipboard formats are registered once, by the first object of the
+    // process (objects may be made on several threads at once).
+    static const bool registered = [] {
       m_cfObjectDescriptor = static_cast<uint16_t>(RegisterClipboardFormat("WjImage Object Format"));
       m_cfDraw = static_cast<uint16_t>(RegisterClipboardFormat("WjImage Clip Format"));
-    }
+      return true;
+    }();
+    (void)registered;
     m_strDefFont = platform::Utf8ToCp932("ＭＳ 明朝");
     unsigned long len = sizeof(kDefaultSoftware);
     SetSoftware(const_cast<char*>(kDefaultSoftware), len);

@@ -4,6 +4,8 @@
 // guessed by ImageMagick from the bytes or a file name.
 #include "magick_codec.h"
 #include <Magick++.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <magick/policy.h>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <mutex>
 #include "control_decoders.h"
 #include "dib_internal.h"
+#include "platform/folders.h"
 #include "platform/stale_files.h"
 
 namespace wjimage {
@@ -62,16 +65,38 @@ bool SetUp() {
   if (!ready) return false;
   // Cache files only in the calling process's own folder, where nobody
   // else can read them; without that folder, none. (A child made by fork
-  // gets a folder of its own.)
+  // gets a folder of its own.) The folder is named to ImageMagick through
+  // a descriptor held open on it: were it removed under a running load,
+  // ImageMagick would put its cache into the current folder under a
+  // relative name, where through the descriptor it finds no place to make
+  // one and the load fails. A folder found gone is made again for the
+  // next load.
   static std::mutex lock;
   static pid_t folderOf = 0;
+  static int pinned = -1;
+  static std::string pinnedFolder;
   std::lock_guard<std::mutex> hold(lock);
   if (folderOf != getpid()) {
+    // Cache files that earlier versions left in the private temporary
+    // folder itself, once a day old.
+    platform::RemoveDayOldUntagged(platform::GetPrivateTempFolder(), "magick-");
+    if (pinned >= 0) close(pinned);  // the parent's, inherited
+    pinned = -1;
+  }
+  const std::string folder = platform::ProcessTempFolder(kMagickCachePrefix);
+  struct stat st;
+  const bool gone = pinned < 0 || fstat(pinned, &st) != 0 || st.st_nlink == 0;
+  if (folderOf != getpid() || folder != pinnedFolder || gone) {
+    // A descriptor replaced stays open: a load on another thread may still
+    // name it, whose number must not come to name another file.
     folderOf = getpid();
-    const std::string folder = platform::ProcessTempFolder(kMagickCachePrefix);
+    pinned = folder.empty() ? -1 : open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    pinnedFolder = pinned >= 0 ? folder : std::string();
+    const std::string path = pinned >= 0 ? "/proc/self/fd/" + std::to_string(pinned) : std::string();
     ExceptionInfo* e = AcquireExceptionInfo();
-    const bool files =
-        !folder.empty() && SetImageRegistry(StringRegistryType, "temporary-path", folder.c_str(), e) != MagickFalse;
+    const bool files = pinned >= 0 && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                       SetImageRegistry(StringRegistryType, "temporary-path", path.c_str(), e) != MagickFalse;
+    if (!files) DeleteImageRegistry("temporary-path");
     DestroyExceptionInfo(e);
     SetMagickResourceLimit(DiskResource, files ? kDiskLimit : 0);
   }

@@ -4,12 +4,19 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_MODULE_H
 #include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <new>
+#include <set>
+#include <tuple>
 #include "platform/codepage.h"
 
 namespace wjimage {
@@ -24,17 +31,109 @@ const FaceName kFaces[] = {{"ＭＳ 明朝", "IPAMincho"},
                            {"ＭＳ ゴシック", "IPAGothic"},
                            {"ＭＳ Ｐゴシック", "IPAPGothic"}};
 
-// The library's own fontconfig configuration, loaded once and released
-// when the process ends.
-FcConfig* Config() {
-  struct Holder {
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    ~Holder() {
-      if (config) FcConfigDestroy(config);
-    }
-  };
-  static Holder holder;
-  return holder.config;
+// A font's match: its file and face index, and what the face lacks of
+// the style asked for.
+struct Matched {
+  std::string file;
+  int index = 0;
+  TextSynthesis synthesis;
+};
+
+// The library's own fontconfig configuration and the matches made in it,
+// kept until the process ends. A configuration loaded while memory ran
+// short may lack fonts, and a match made then may miss the family asked
+// for: a match outside the family is made again in a configuration loaded
+// anew, and the configuration with more fonts is kept. Only matches made
+// without a failure are kept.
+constexpr size_t kMaxKept = 256;
+struct Fonts {
+  std::mutex lock;
+  FcConfig* config = nullptr;
+  std::map<std::tuple<std::string, int, int>, Matched> matched;  // by family, weight (0: any), italic
+  std::set<std::string> absent;  // families found missing in a configuration loaded anew
+  ~Fonts() {
+    if (config) FcConfigDestroy(config);
+  }
+};
+Fonts& TheFonts() {
+  static Fonts fonts;
+  return fonts;
+}
+
+// Memory ran short inside fontconfig: the drawing fails as memory does.
+[[noreturn]] void OutOfMemory() { throw std::bad_alloc(); }
+void Check(FcBool done) {
+  if (!done) OutOfMemory();
+}
+
+struct PatternHolder {
+  FcPattern* p;
+  ~PatternHolder() {
+    if (p) FcPatternDestroy(p);
+  }
+};
+
+// Whether the pattern names the family (any of its names).
+bool HasFamily(FcPattern* match, const std::string& family) {
+  FcChar8* name = nullptr;
+  for (int k = 0; FcPatternGetString(match, FC_FAMILY, k, &name) == FcResultMatch; ++k)
+    if (name && FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0) return true;
+  return false;
+}
+
+// The font file fontconfig matches to a family in the configuration, and
+// its face index; with a style, the face nearest its weight and slant,
+// and what that face lacks of them. False when nothing matches; *inFamily
+// tells whether the match is of the family.
+bool MatchIn(FcConfig* config, const std::string& family, const TextStyle* style, Matched* out, bool* inFamily) {
+  PatternHolder pattern{FcPatternCreate()};
+  if (!pattern.p) OutOfMemory();
+  Check(FcPatternAddString(pattern.p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str())));
+  Check(FcPatternAddBool(pattern.p, FC_SCALABLE, FcTrue));
+  if (style) {
+    const int weight = style->weight > 0 ? std::min(style->weight, 1000) : 400;
+    Check(FcPatternAddInteger(pattern.p, FC_WEIGHT, FcWeightFromOpenType(weight)));
+    Check(FcPatternAddInteger(pattern.p, FC_SLANT, style->italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN));
+  }
+  Check(FcConfigSubstitute(config, pattern.p, FcMatchPattern));
+  FcDefaultSubstitute(pattern.p);
+  FcResult result = FcResultNoMatch;
+  PatternHolder match{FcFontMatch(config, pattern.p, &result)};
+  if (!match.p) {
+    if (result == FcResultOutOfMemory) OutOfMemory();
+    return false;
+  }
+  FcChar8* path = nullptr;
+  if (FcPatternGetString(match.p, FC_FILE, 0, &path) != FcResultMatch || !path) return false;
+  *inFamily = HasFamily(match.p, family);
+  out->file = reinterpret_cast<const char*>(path);
+  if (FcPatternGetInteger(match.p, FC_INDEX, 0, &out->index) != FcResultMatch) out->index = 0;
+  out->synthesis = TextSynthesis{};
+  if (style) {
+    // A face lighter than bold is emboldened for a bold style, an upright
+    // one slanted for an italic style. The configuration may already have
+    // marked the match for that (embolden, a sheared matrix), naming it
+    // bold or oblique.
+    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcBool embolden = FcFalse;
+    FcMatrix* matrix = nullptr;
+    FcPatternGetInteger(match.p, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(match.p, FC_SLANT, 0, &slant);
+    FcPatternGetBool(match.p, FC_EMBOLDEN, 0, &embolden);
+    const bool sheared =
+        FcPatternGetMatrix(match.p, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix && matrix->xy != 0;
+    out->synthesis.embolden = style->Bold() && (embolden || FcWeightToOpenType(weight) < 600);
+    out->synthesis.slant = style->italic && (sheared || slant == FC_SLANT_ROMAN);
+  }
+  return true;
+}
+
+// A configuration loaded with its fonts; null where memory ran short.
+FcConfig* LoadConfig() { return FcInitLoadConfigAndFonts(); }
+
+int FontCount(FcConfig* config) {
+  const FcFontSet* set = FcConfigGetFonts(config, FcSetSystem);
+  return set ? set->nfont : 0;
 }
 
 // The font file fontconfig matches to a family, and its face index; with
@@ -42,47 +141,60 @@ FcConfig* Config() {
 // of them.
 bool MatchFile(const std::string& family, const TextStyle* style, std::string* file, int* index,
                TextSynthesis* synthesis) {
-  FcConfig* config = Config();
-  if (!config) return false;
-  FcPattern* pattern = FcPatternCreate();
-  if (!pattern) return false;
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  if (style) {
-    const int weight = style->weight > 0 ? std::min(style->weight, 1000) : 400;
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
-    FcPatternAddInteger(pattern, FC_SLANT, style->italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  }
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(config, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (!match) return false;
-  FcChar8* path = nullptr;
-  bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
-  if (found) {
-    *file = reinterpret_cast<const char*>(path);
-    if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
-    if (style && synthesis) {
-      // A face lighter than bold is emboldened for a bold style, an
-      // upright one slanted for an italic style. The configuration may
-      // already have marked the match for that (embolden, a sheared
-      // matrix), naming it bold or oblique.
-      int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-      FcBool embolden = FcFalse;
-      FcMatrix* matrix = nullptr;
-      FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-      FcPatternGetInteger(match, FC_SLANT, 0, &slant);
-      FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
-      const bool sheared =
-          FcPatternGetMatrix(match, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix && matrix->xy != 0;
-      synthesis->embolden = style->Bold() && (embolden || FcWeightToOpenType(weight) < 600);
-      synthesis->slant = style->italic && (sheared || slant == FC_SLANT_ROMAN);
+  Fonts& fonts = TheFonts();
+  std::lock_guard<std::mutex> hold(fonts.lock);
+  const auto key = std::make_tuple(family, style ? std::max(style->weight, 1) : 0, style && style->italic ? 1 : 0);
+  auto known = fonts.matched.find(key);
+  if (known == fonts.matched.end()) {
+    if (!fonts.config) fonts.config = LoadConfig();
+    if (!fonts.config) OutOfMemory();
+    Matched found;
+    bool inFamily = false;
+    bool matched = MatchIn(fonts.config, family, style, &found, &inFamily);
+    if (!inFamily && !fonts.absent.count(family)) {
+      // Matched outside the family, or not at all: asked again of a
+      // configuration loaded anew. Memory running short only ever leaves
+      // fonts out: of the two, the one with more fonts is kept, with its
+      // match.
+      FcConfig* fresh = LoadConfig();
+      if (!fresh) OutOfMemory();
+      Matched again;
+      bool freshInFamily = false, freshMatched = false;
+      try {
+        freshMatched = MatchIn(fresh, family, style, &again, &freshInFamily);
+      } catch (...) {
+        FcConfigDestroy(fresh);
+        throw;
+      }
+      if (FontCount(fresh) > FontCount(fonts.config)) {
+        std::swap(fresh, fonts.config);
+        fonts.matched.clear();
+        fonts.absent.clear();
+        found = again;
+        matched = freshMatched;
+        inFamily = freshInFamily;
+      }
+      FcConfigDestroy(fresh);
+      if (!inFamily) {
+        if (fonts.absent.size() >= kMaxKept) fonts.absent.clear();
+        fonts.absent.insert(family);
+      }
     }
+    if (!matched) return false;
+    if (fonts.matched.size() >= kMaxKept) fonts.matched.clear();
+    known = fonts.matched.emplace(key, found).first;
   }
-  FcPatternDestroy(match);
-  return found;
+  *file = known->second.file;
+  *index = known->second.index;
+  if (synthesis) *synthesis = known->second.synthesis;
+  return true;
+}
+
+// A FreeType error: memory running short fails the drawing as memory does
+// (a glyph left out would pass for drawn); other errors are the font's.
+FT_Error Checked(FT_Error error) {
+  if (error == FT_Err_Out_Of_Memory) OutOfMemory();
+  return error;
 }
 
 FT_ULong CodePoint(const std::string& ch) {
@@ -161,12 +273,23 @@ bool TextFace::OpenFile(const std::string& file, int index, int pixels) {
   if (face_ || library_) return false;
   file_ = file;
   FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library)) return false;
+  // Making the library fails only for want of memory (its memory manager
+  // wanting it answers "unimplemented").
+  if (FT_Init_FreeType(&library)) OutOfMemory();
   library_ = library;
+  // FreeType leaves out a module it has no memory for and goes on: the
+  // glyphs would then be hinted or rendered otherwise, or not at all.
+  for (const char* module : {"sfnt", "truetype", "cff", "autofitter", "pshinter", "psnames", "raster1"})
+    if (!FT_Get_Module(library, module)) OutOfMemory();
   FT_Face face = nullptr;
-  if (FT_New_Face(library, file_.c_str(), index, &face)) return false;
+  errno = 0;
+  const FT_Error opened = FT_New_Face(library, file_.c_str(), index, &face);
+  // The file fontconfig found could not be opened: for want of memory too
+  // (the stream's).
+  if (opened == FT_Err_Cannot_Open_Resource && errno == ENOMEM) OutOfMemory();
+  if (Checked(opened)) return false;
   face_ = face;
-  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels < 1 ? 1 : pixels))) return false;
+  if (Checked(FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels < 1 ? 1 : pixels)))) return false;
   ascent_ = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
   int descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
   lineHeight_ = ascent_ + descent;
@@ -177,7 +300,7 @@ bool TextFace::OpenFile(const std::string& file, int index, int pixels) {
 bool TextFace::Load(const std::string& ch) {
   FT_Face face = static_cast<FT_Face>(face_);
   FT_UInt glyph = FT_Get_Char_Index(face, CodePoint(ch));
-  if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) return false;
+  if (Checked(FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO)) != 0) return false;
   // What the face lacks of its style is made from the outline: slanted,
   // then thickened (its advance grows with it).
   if (synthesis_.slant) FT_GlyphSlot_Oblique(face->glyph);
@@ -222,7 +345,7 @@ int64_t TextFace::Draw(const std::string& ch, int x, int top, const PixelBox& bo
       if (gr <= box.left || gl >= box.right || gb <= box.top || gt >= box.bottom) return work;
     }
     work += kGlyphRenderWork;
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO)) return work;
+    if (Checked(FT_Render_Glyph(slot, FT_RENDER_MODE_MONO))) return work;
     // The rendered glyph is kept for the face's later characters, as far
     // as the face's glyph memory allows.
     const FT_Bitmap& bm = slot->bitmap;

@@ -5,8 +5,10 @@
 #include <unistd.h>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 #include "dib_internal.h"
+#include "last_error.h"
 #include "pixel_ops.h"
 #include "qimage_bridge.h"
 #include "text_layout.h"
@@ -85,7 +87,10 @@ int CDIB::ImageDIBMake(HBITMAP drawn) {
   if (drawn->width() != w || drawn->height() != h) return 0;
   QImage rgb = drawn->convertToFormat(QImage::Format_RGB32);
   QImage before = DibToQImage(img).convertToFormat(QImage::Format_RGB32);
-  if (rgb.isNull() || before.isNull()) return 0;
+  if (rgb.isNull() || before.isNull()) {
+    SetLastError(kErrNoMemory);
+    return 0;
+  }
   const int bits = img->biBitCount;
   std::unordered_map<QRgb, uint32_t> nearest;
   for (int y = 0; y < h; ++y) {
@@ -99,7 +104,12 @@ int CDIB::ImageDIBMake(HBITMAP drawn) {
       if (bits <= 8) {
         auto found = nearest.find(c);
         uint32_t index = found != nearest.end() ? found->second : static_cast<uint32_t>(FindNearRGB(img, r, g, b));
-        nearest.emplace(c, index);
+        // The entries found are remembered as far as memory allows: the
+        // image is changed whole either way.
+        try {
+          nearest.emplace(c, index);
+        } catch (const std::bad_alloc&) {
+        }
         SetIndex(bits, row, x, index);
       } else if (bits == 16) {
         uint16_t v = static_cast<uint16_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include "dib_internal.h"
+#include "geometry_internal.h"
 #include "last_error.h"
 #include "wjimage/cdc.h"
 #include "wjimage/cdib.h"
@@ -130,10 +131,9 @@ int CDIB::SetZoom(BITMAPINFOHEADER* image, CSize& size) {
       ErrorMessage(1001);
       return 0;
     }
-    BITMAPINFOHEADER* wide = W < w ? EnlargeMono(image, static_cast<int>(w), static_cast<int>(H))
-                                   : EnlargeMono(image, static_cast<int>(W), static_cast<int>(h));
-    if (wide) made = ReduceMono(wide, static_cast<int>(W), static_cast<int>(H), m_nZoomMode);
-    FreeDIB(wide);
+    const DibHolder wide(W < w ? EnlargeMono(image, static_cast<int>(w), static_cast<int>(H))
+                               : EnlargeMono(image, static_cast<int>(W), static_cast<int>(h)));
+    if (wide) made = ReduceMono(wide.get(), static_cast<int>(W), static_cast<int>(H), m_nZoomMode);
     if (!made) {
       ErrorMessage(LastError());
       return 0;

@@ -131,10 +131,11 @@ BITMAPINFOHEADER* Enlarge(const BITMAPINFOHEADER* image, int width, int height, 
     return nullptr;
   }
   unsigned bits = image->biBitCount;
+  // The tables first: a failed allocation then loses no image.
+  std::vector<uint32_t> cols = SpreadBlocks(k.W, k.w), rows = SpreadBlocks(k.H, k.h);
   k.dst = AllocDIB(static_cast<int>(bits), width, height);
   if (!k.dst) return nullptr;
   CopyPalette(image, k.dst);
-  std::vector<uint32_t> cols = SpreadBlocks(k.W, k.w), rows = SpreadBlocks(k.H, k.h);
   uint32_t stride = RowBytes(bits, k.W), dy = 0;
   for (uint32_t sy = 0; sy < k.h; ++sy) {
     uint32_t n = rows[sy];
@@ -181,6 +182,10 @@ BITMAPINFOHEADER* ReduceMono(const BITMAPINFOHEADER* image, int width, int heigh
   uint32_t unit = mode == 0 ? 256 : 65536;
   std::vector<uint32_t> cols = SpreadBlocks(k.w, k.W, unit), rows = SpreadBlocks(k.h, k.H, unit);
   const bool blackFirst = DibColors(image)[0].rgbBlue == 0;
+  // Column block starts, and whether the block got an extra pixel (made
+  // before the image: a failed allocation then loses none).
+  std::vector<uint32_t> colStart(k.W);
+  for (uint32_t x = 0, at = 0; x < k.W; at += cols[x], ++x) colStart[x] = at;
   k.dst = AllocDIB(mode == 3 ? 8 : 1, width, height);
   if (!k.dst) return nullptr;
   RGBQUAD* pal = DibColors(k.dst);
@@ -195,9 +200,6 @@ BITMAPINFOHEADER* ReduceMono(const BITMAPINFOHEADER* image, int width, int heigh
     pal[0] = RGBQUAD{255, 255, 255, 0};
     pal[1] = RGBQUAD{0, 0, 0, 0};
   }
-  // Column block starts, and whether the block got an extra pixel.
-  std::vector<uint32_t> colStart(k.W);
-  for (uint32_t x = 0, at = 0; x < k.W; at += cols[x], ++x) colStart[x] = at;
   const uint32_t q = k.w / k.W;
   uint32_t sy = 0;
   for (uint32_t y = 0; y < k.H; sy += rows[y], ++y) {
@@ -239,11 +241,11 @@ BITMAPINFOHEADER* ReduceOther(const BITMAPINFOHEADER* image, int width, int heig
   if (!Prepare(k, image, width, height, false)) return nullptr;
   unsigned bits = image->biBitCount;
   std::vector<uint32_t> cols = SpreadBlocks(k.w, k.W), rows = SpreadBlocks(k.h, k.H);
+  std::vector<uint32_t> colStart(k.W);
+  for (uint32_t x = 0, at = 0; x < k.W; at += cols[x], ++x) colStart[x] = at;
   k.dst = AllocDIB(static_cast<int>(bits), width, height);
   if (!k.dst) return nullptr;
   CopyPalette(image, k.dst);
-  std::vector<uint32_t> colStart(k.W);
-  for (uint32_t x = 0, at = 0; x < k.W; at += cols[x], ++x) colStart[x] = at;
   uint32_t sy = 0;
   for (uint32_t y = 0; y < k.H; sy += rows[y], ++y) {
     const BYTE* s = k.SrcRow(sy);

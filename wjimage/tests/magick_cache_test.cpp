@@ -1,11 +1,16 @@
 // ImageMagick's pixel cache files: a page whose cache goes to files, loaded
 // where the temporary folder has no room for them, fails with the
 // control's code and the process goes on; the cache folder of a process
-// killed during a load is removed when the next process sets up.
+// killed during a load is removed when the next process sets up; cache
+// files go to the process's folder, made again when it was removed, never
+// to the current folder; those that earlier versions left in the private
+// temporary folder go once a day old.
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -126,4 +131,34 @@ TEST_F(MagickCache, AKilledLoadsCacheGoesWithTheNextSetUp) {
   }
   EXPECT_EQ(Wait(next), 0);
   EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+// In a child whose private temporary folder is the test's own and whose
+// current folder is gone (no file can be made there): an old cache file
+// of an earlier version goes at the first load, a new one stays; the
+// private temporary folder removed, a page whose cache needs files loads.
+TEST_F(MagickCache, CacheFilesStayInTheProcesssFolder) {
+  const std::string tmp = Path("tmp"), current = Path("current");
+  ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(current.c_str(), 0700), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("TMPDIR", tmp.c_str(), 1);
+    if (chdir(current.c_str()) != 0 || rmdir(current.c_str()) != 0) _exit(10);
+    const std::string temp = platform::GetPrivateTempFolder();
+    const std::string old = temp + "/magick-" + std::string(32, 'a'), fresh = temp + "/magick-" + std::string(32, 'b');
+    Spit(old, "cache");
+    Spit(fresh, "cache");
+    const timespec days[2] = {{time(nullptr) - 2 * 86400, 0}, {time(nullptr) - 2 * 86400, 0}};
+    if (utimensat(AT_FDCWD, old.c_str(), days, 0) != 0) _exit(11);
+    CDIB small;
+    if (small.Load(C(Path("small.psd")), 1, 0) != 1) _exit(12);
+    if (std::filesystem::exists(old) || !std::filesystem::exists(fresh)) _exit(13);
+    platform::DeleteTree(temp);
+    CDIB big;
+    if (big.Load(C(Path("big.psd")), 1, 0) != 1) _exit(14);
+    _exit(0);
+  }
+  EXPECT_EQ(Wait(child), 0) << "11: no dates, 12: the small page failed, 13: the old files, 14: the large page failed";
 }

@@ -1,8 +1,9 @@
 // Pagerast: turns the pages of image-only PDF files into 24-bit images.
 //
 // Flat functions (GetTotalPage, PDFGetDIB, Pagerast and their UTF-16 forms)
-// share one process-wide CPagerast; callers that bind the library by name
-// use only GetTotalPage and PDFGetDIB. A page is handed over as a movable
+// each work with a CPagerast of the call's own, holding the callbacks given
+// to that call; callers that bind the library by name use only
+// GetTotalPage and PDFGetDIB. A page is handed over as a movable
 // global memory handle (unlocked) holding one packed 24-bit DIB, rows
 // bottom-up; a receiver that returns nonzero owns the handle and frees it
 // with GlobalUnlock and GlobalFree. 8-bit paths are UTF-8.

@@ -73,7 +73,8 @@ inline bool JpegDataBacksFrame(int64_t blocks, int64_t pixels, int64_t codedByte
 // A page past the plain size that they back is judged again by the bytes
 // libjpeg takes as its data, found by decoding its blocks alone (no rows
 // of pixels), where the stream is one sequential scan at the start of the
-// file: bytes after its last block are no data.
+// file: bytes after its last block are no data, and a stream whose
+// decoding meets an error there backs no large page.
 bool JpegStreamBacksFrame(const jpeg_decompress_struct& cinfo, FILE* file, int64_t* codedBytes = nullptr);
 
 // Follows a JPEG stream byte by byte and counts its entropy-coded bytes as

@@ -23,12 +23,18 @@ std::string ProcessTag(const std::string& prefix);
 // ("<prefix>XXXXXX.tmp"), and all of another boot where this machine has
 // no machine id.
 void RemoveStaleTagged(const std::string& folder, const std::string& prefix);
+// Removes the files of the folder that earlier versions left there under
+// a unique name without a tag ("<prefix>" followed by its random letters,
+// perhaps a suffix) once they are older than a day: a file that a process
+// is still writing is newer. Folders and links stay.
+void RemoveDayOldUntagged(const std::string& folder, const std::string& prefix);
 // A folder of the private temporary folder that is the calling process's
 // own ("<tag>work" of ProcessTag(prefix)): made at the first call in each
 // process, when the folders of the prefix whose processes are gone are
-// removed (what a killed process left in its folder goes with them), and
-// removed with what it holds when the process ends normally. Empty when it
-// cannot be made.
+// removed (what a killed process left in its folder goes with them), made
+// again (the private temporary folder too) at a later call that finds it
+// gone, and removed with what it holds when the process ends normally.
+// Empty when it cannot be made.
 std::string ProcessTempFolder(const std::string& prefix);
 
 }  // namespace platform
