@@ -1,7 +1,8 @@
 // Pages of the tests' data read end to end with the shipped dictionaries:
 // a Japanese line with an address and a file name and Japanese text after
-// them (300 dpi), and four columns of a Mincho face at 200 dpi whose comma
-// stands in the middle of its cell. Converted to BMP by ImageMagick; skips
+// them (300 dpi), four columns of a Mincho face at 200 dpi whose comma
+// stands in the middle of its cell, and a white title on a black bar over
+// a table whose header row is white on black (300 dpi). Converted to BMP by ImageMagick; skips
 // when it is missing.
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +66,20 @@ TEST(DataPage, CommasInTheMiddleOfTheirCellsDownAColumnStayCommas) {
     EXPECT_NE(got.find(around), std::u16string::npos) << Utf8(around) << " in " << Utf8(got);
   EXPECT_EQ(got.find_first_of(u"・·"), std::u16string::npos) << Utf8(got);
   EXPECT_LE(EditDistance(text, got), 6) << Utf8(got);
+}
+
+// A white title on a black bar, a line of text and a table whose header
+// row is white on black: the title, the header and the row under it are
+// read whole. (The title gave nothing, the header "■■■" and the row under
+// it came out split in four.)
+TEST(DataPage, LightTypeOnDarkBandsIsRead) {
+  Scratch s;
+  const std::string bmp = DataPage(s, "reversed-banner-300.png");
+  if (bmp.empty()) GTEST_SKIP() << "ImageMagick is missing";
+  const std::u16string got = ReadPageText(bmp);
+  std::printf("light on dark: %s\n", Utf8(got).c_str());
+  for (const char16_t* line : {u"年次報告書", u"品名数量単価金額", u"封筒200122,400"})
+    EXPECT_NE(got.find(line), std::u16string::npos) << Utf8(line) << " in " << Utf8(got);
 }
 
 }  // namespace
