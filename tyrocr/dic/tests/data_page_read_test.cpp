@@ -1,8 +1,9 @@
 // Pages of the tests' data read end to end with the shipped dictionaries:
 // a Japanese line with an address and a file name and Japanese text after
 // them (300 dpi), four columns of a Mincho face at 200 dpi whose comma
-// stands in the middle of its cell, and a white title on a black bar over
-// a table whose header row is white on black (300 dpi). Converted to BMP by ImageMagick; skips
+// stands in the middle of its cell, a white title on a black bar over a
+// table whose header row is white on black, and large Latin lines of a
+// fixed-pitch face over a line of text (300 dpi). Converted to BMP by ImageMagick; skips
 // when it is missing.
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +81,23 @@ TEST(DataPage, LightTypeOnDarkBandsIsRead) {
   std::printf("light on dark: %s\n", Utf8(got).c_str());
   for (const char16_t* line : {u"年次報告書", u"品名数量単価金額", u"封筒200122,400"})
     EXPECT_NE(got.find(line), std::u16string::npos) << Utf8(line) << " in " << Utf8(got);
+}
+
+// Large Latin lines of a fixed-pitch face (SHEET at 60 points, HELLO WORLD
+// at 36) over a line of text: each reads as its line, in order. (Their
+// letters, twice as high as wide, were taken for columns: "|||" and "LLO
+// WORLD" with the H on a line of its own.)
+TEST(DataPage, LargeLatinLinesOfAFixedPitchFaceReadAsTheirLines) {
+  Scratch s;
+  const std::string bmp = DataPage(s, "large-fixed-pitch-300.png");
+  if (bmp.empty()) GTEST_SKIP() << "ImageMagick is missing";
+  const std::u16string got = ReadPageText(bmp);
+  std::printf("large fixed pitch: %s\n", Utf8(got).c_str());
+  const size_t sheet = got.find(u"SHEET"), hello = got.find(u"HELLOWORLD");
+  EXPECT_NE(sheet, std::u16string::npos) << Utf8(got);
+  EXPECT_NE(hello, std::u16string::npos) << Utf8(got);
+  EXPECT_LT(sheet, hello) << Utf8(got);
+  EXPECT_NE(got.find(u"本日の会議は午後三時から始まります。"), std::u16string::npos) << Utf8(got);
 }
 
 }  // namespace
