@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -69,35 +70,35 @@ TEST(DataPage, CommasInTheMiddleOfTheirCellsDownAColumnStayCommas) {
   EXPECT_LE(EditDistance(text, got), 6) << Utf8(got);
 }
 
-// A white title on a black bar, a line of text and a table whose header
-// row is white on black: the title, the header and the row under it are
-// read whole. (The title gave nothing, the header "■■■" and the row under
-// it came out split in four.)
-TEST(DataPage, LightTypeOnDarkBandsIsRead) {
-  Scratch s;
-  const std::string bmp = DataPage(s, "reversed-banner-300.png");
-  if (bmp.empty()) GTEST_SKIP() << "ImageMagick is missing";
-  const std::u16string got = ReadPageText(bmp);
-  std::printf("light on dark: %s\n", Utf8(got).c_str());
-  for (const char16_t* line : {u"年次報告書", u"品名数量単価金額", u"封筒200122,400"})
-    EXPECT_NE(got.find(line), std::u16string::npos) << Utf8(line) << " in " << Utf8(got);
-}
-
-// Large Latin lines of a fixed-pitch face (SHEET at 60 points, HELLO WORLD
-// at 36) over a line of text: each reads as its line, in order. (Their
+// Printed lines that came out lost or split, each read whole and in order:
+// a white title on a black bar and a table whose header row is white on
+// black (the title gave nothing, the header "■■■" and the row under it
+// came out in four pieces); large Latin lines of a fixed-pitch face,
+// SHEET at 60 points and HELLO WORLD at 36, over a line of text (their
 // letters, twice as high as wide, were taken for columns: "|||" and "LLO
-// WORLD" with the H on a line of its own.)
-TEST(DataPage, LargeLatinLinesOfAFixedPitchFaceReadAsTheirLines) {
-  Scratch s;
-  const std::string bmp = DataPage(s, "large-fixed-pitch-300.png");
-  if (bmp.empty()) GTEST_SKIP() << "ImageMagick is missing";
-  const std::u16string got = ReadPageText(bmp);
-  std::printf("large fixed pitch: %s\n", Utf8(got).c_str());
-  const size_t sheet = got.find(u"SHEET"), hello = got.find(u"HELLOWORLD");
-  EXPECT_NE(sheet, std::u16string::npos) << Utf8(got);
-  EXPECT_NE(hello, std::u16string::npos) << Utf8(got);
-  EXPECT_LT(sheet, hello) << Utf8(got);
-  EXPECT_NE(got.find(u"本日の会議は午後三時から始まります。"), std::u16string::npos) << Utf8(got);
+// WORLD" with the H on a line of its own).
+TEST(DataPage, PrintedLinesAreReadWholeInOrder) {
+  struct Case {
+    const char* page;
+    std::vector<std::u16string> lines;
+  } cases[] = {
+      {"reversed-banner-300.png", {u"年次報告書", u"品名数量単価金額", u"封筒200122,400"}},
+      {"large-fixed-pitch-300.png", {u"SHEET", u"HELLOWORLD", u"本日の会議は午後三時から始まります。"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    Scratch s;
+    const std::string bmp = DataPage(s, c.page);
+    if (bmp.empty()) GTEST_SKIP() << "ImageMagick is missing";
+    const std::u16string got = ReadPageText(bmp);
+    std::printf("%s: %s\n", c.page, Utf8(got).c_str());
+    size_t from = 0;
+    for (const std::u16string& line : c.lines) {
+      const size_t at = got.find(line, from);
+      EXPECT_NE(at, std::u16string::npos) << Utf8(line) << " in " << Utf8(got);
+      if (at != std::u16string::npos) from = at + line.size();
+    }
+  }
 }
 
 }  // namespace
