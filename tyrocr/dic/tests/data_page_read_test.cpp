@@ -2,8 +2,9 @@
 // a Japanese line with an address and a file name and Japanese text after
 // them (300 dpi), four columns of a Mincho face at 200 dpi whose comma
 // stands in the middle of its cell, a white title on a black bar over a
-// table whose header row is white on black, and large Latin lines of a
-// fixed-pitch face over a line of text (300 dpi). Converted to BMP by ImageMagick; skips
+// table whose header row is white on black, large Latin lines of a
+// fixed-pitch face and a black heading near the margin over a line of text
+// (300 dpi). Converted to BMP by ImageMagick; skips
 // when it is missing.
 #include <cstdio>
 #include <cstdlib>
@@ -76,7 +77,10 @@ TEST(DataPage, CommasInTheMiddleOfTheirCellsDownAColumnStayCommas) {
 // came out in four pieces); large Latin lines of a fixed-pitch face,
 // SHEET at 60 points and HELLO WORLD at 36, over a line of text (their
 // letters, twice as high as wide, were taken for columns: "|||" and "LLO
-// WORLD" with the H on a line of its own).
+// WORLD" with the H on a line of its own); a heading in a black face at 60
+// points 150 pixels from the page's left edge, over a line of text (its
+// two characters, apart by a sixth of their size, were left apart and
+// taken for pictures).
 TEST(DataPage, PrintedLinesAreReadWholeInOrder) {
   struct Case {
     const char* page;
@@ -84,6 +88,7 @@ TEST(DataPage, PrintedLinesAreReadWholeInOrder) {
   } cases[] = {
       {"reversed-banner-300.png", {u"年次報告書", u"品名数量単価金額", u"封筒200122,400"}},
       {"large-fixed-pitch-300.png", {u"SHEET", u"HELLOWORLD", u"本日の会議は午後三時から始まります。"}},
+      {"black-heading-300.png", {u"目次", u"本日の会議は午後三時から始まります。"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
