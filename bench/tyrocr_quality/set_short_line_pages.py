@@ -5,8 +5,7 @@ large Latin lines with lone digits, for counting the lines a reading loses.
 Short-line pages (10.5-pt prose, 12-pt heading): a photograph of 80 x 55 mm,
 dithered or grey, with the caption 図1 1.5 mm under it, 写真A and 注 beside
 it and a page number 40 mm below it; or a black banner of 180 x 25 mm with
-a white title (not counted: the reading of white type is not measured
-here), a 3 cm block pattern with 〆, 注 and A4 beside it, the heading 序
+a white title, a 3 cm block pattern with 〆, 注 and A4 beside it, the heading 序
 under the banner, the heading 目次 and a page number. Large-line pages: three
 60-pt Latin lines, each with a lone digit 1. Every page at 300 and 200 dpi
 (the large lines also at 150), clean and worn (thin, broken strokes; worn
@@ -125,8 +124,11 @@ def banner_page(fonts, dpi, prose, short):
     body, heading = fonts
     banner = Image.new("L", (s.px(180), s.px(25)), 0)
     title = ImageFont.truetype(heading.path, round(20 * dpi / 72), index=heading.index)
-    ImageDraw.Draw(banner).text((s.px(8), s.px(17)), "ご案内", font=title, fill=255, anchor="ls")
+    d = ImageDraw.Draw(banner)
+    d.text((s.px(8), s.px(17)), "ご案内", font=title, fill=255, anchor="ls")
     s.picture(10, 8, banner)
+    box = d.textbbox((s.px(8), s.px(17)), "ご案内", font=title, anchor="ls")
+    s.lines.append(((box[0] + s.px(10), box[1] + s.px(8), box[2] + s.px(10), box[3] + s.px(8)), "ご案内"))
     s.text(15, 38, "序", heading)
     s.prose(15, 47, prose[:2], body)
     s.picture(15, 68, block_pattern(s.px(30), 6))
@@ -147,18 +149,23 @@ def large_page(font, dpi, lines):
     return s
 
 
+def write_page(out, name, grey, dpi, lines):
+    """NAME.bmp, NAME.txt and NAME.lines.tsv of a page and its lines (box, text)."""
+    finish(grey, dpi, 0.0, os.path.join(out, name + ".bmp"))
+    lines = sorted(lines, key=lambda l: (l[0][1], l[0][0]))
+    with open(os.path.join(out, name + ".txt"), "w", encoding="utf-8") as f:
+        f.write("".join(text + "\n" for _, text in lines))
+    with open(os.path.join(out, name + ".lines.tsv"), "w", encoding="utf-8") as f:
+        f.write("".join("%d\t%d\t%d\t%d\t%s\n" % (*box, text) for box, text in lines))
+
+
 def main():
     out, which = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
     names = []
 
     def page(name, sheet, wear_seed):
-        finish(sheet.grey(wear_seed), sheet.dpi, 0.0, os.path.join(out, name + ".bmp"))
-        lines = sorted(sheet.lines, key=lambda l: (l[0][1], l[0][0]))
-        with open(os.path.join(out, name + ".txt"), "w", encoding="utf-8") as f:
-            f.write("".join(text + "\n" for _, text in lines))
-        with open(os.path.join(out, name + ".lines.tsv"), "w", encoding="utf-8") as f:
-            f.write("".join("%d\t%d\t%d\t%d\t%s\n" % (*box, text) for box, text in lines))
+        write_page(out, name, sheet.grey(wear_seed), sheet.dpi, sheet.lines)
         names.append(name)
 
     prose = PROSE[which]

@@ -1,12 +1,16 @@
 // Pages of the tests' data read end to end with the shipped dictionaries:
 // a Japanese line with an address and a file name and Japanese text after
-// them (300 dpi), and four columns of a Mincho face at 200 dpi whose comma
-// stands in the middle of its cell. Converted to BMP by ImageMagick; skips
+// them (300 dpi), four columns of a Mincho face at 200 dpi whose comma
+// stands in the middle of its cell, a white title on a black bar over a
+// table whose header row is white on black, large Latin lines of a
+// fixed-pitch face and a black heading near the margin over a line of text
+// (300 dpi). Converted to BMP by ImageMagick; skips
 // when it is missing.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +69,41 @@ TEST(DataPage, CommasInTheMiddleOfTheirCellsDownAColumnStayCommas) {
     EXPECT_NE(got.find(around), std::u16string::npos) << Utf8(around) << " in " << Utf8(got);
   EXPECT_EQ(got.find_first_of(u"・·"), std::u16string::npos) << Utf8(got);
   EXPECT_LE(EditDistance(text, got), 6) << Utf8(got);
+}
+
+// Printed lines that came out lost or split, each read whole and in order:
+// a white title on a black bar and a table whose header row is white on
+// black (the title gave nothing, the header "■■■" and the row under it
+// came out in four pieces); large Latin lines of a fixed-pitch face,
+// SHEET at 60 points and HELLO WORLD at 36, over a line of text (their
+// letters, twice as high as wide, were taken for columns: "|||" and "LLO
+// WORLD" with the H on a line of its own); a heading in a black face at 60
+// points 150 pixels from the page's left edge, over a line of text (its
+// two characters, apart by a sixth of their size, were left apart and
+// taken for pictures).
+TEST(DataPage, PrintedLinesAreReadWholeInOrder) {
+  struct Case {
+    const char* page;
+    std::vector<std::u16string> lines;
+  } cases[] = {
+      {"reversed-banner-300.png", {u"年次報告書", u"品名数量単価金額", u"封筒200122,400"}},
+      {"large-fixed-pitch-300.png", {u"SHEET", u"HELLOWORLD", u"本日の会議は午後三時から始まります。"}},
+      {"black-heading-300.png", {u"目次", u"本日の会議は午後三時から始まります。"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    Scratch s;
+    const std::string bmp = DataPage(s, c.page);
+    if (bmp.empty()) GTEST_SKIP() << "ImageMagick is missing";
+    const std::u16string got = ReadPageText(bmp);
+    std::printf("%s: %s\n", c.page, Utf8(got).c_str());
+    size_t from = 0;
+    for (const std::u16string& line : c.lines) {
+      const size_t at = got.find(line, from);
+      EXPECT_NE(at, std::u16string::npos) << Utf8(line) << " in " << Utf8(got);
+      if (at != std::u16string::npos) from = at + line.size();
+    }
+  }
 }
 
 }  // namespace

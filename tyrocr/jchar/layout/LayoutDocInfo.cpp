@@ -41,12 +41,18 @@ _DOCINFO* TYRLayout::SetAutoDocInfo(_BOXLIS** list) {
   const bool mayH = m_eMode != 2, mayV = m_eMode != 1;
   int nH = 0, nV = 0;
   int cH = 0, cV = 0;  // wider than the 16-bit sums: a dense page holds more pieces
+  // A tall box is characters run together down a column only where it is
+  // no wider than the area's characters (a quarter more at most): one
+  // large Latin glyph of a fixed-pitch face (an E, an H at 36 to 72
+  // points) stands twice as high as it is wide, and is no column. (A wide
+  // box thicker than that is a large kanji's part, in its line.)
+  auto thin = [cs](int across) { return cs <= 0 || 4 * across <= 5 * cs; };
   for (_BOXLIS* b = *list; b; b = b->next) {
     if (b->width >= 2 * b->height && b->height >= 8 && mayH) {
       b->kind = kKindHori;
       ++nH;
       cH += b->count;
-    } else if (b->height >= 2 * b->width && b->width >= 8 && mayV) {
+    } else if (b->height >= 2 * b->width && b->width >= 8 && thin(b->width) && mayV) {
       b->kind = kKindVert;
       ++nV;
       cV += b->count;

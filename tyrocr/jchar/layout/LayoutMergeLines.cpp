@@ -149,9 +149,11 @@ static void MergePix(TYRLayout& lay, const Ax& ax, _BOXLIS** list, int reverse, 
   }
   const int mode = lay.Mode();
   const int base = mode == ax.OwnMode() ? 2 * std::max(s, l) : l;
+  // (a glyph reaches a quarter of its size along however close the area's
+  // lines stand: a large heading's characters stand that far apart)
   auto reach = [&](const _BOXLIS* a) {
     const int q = base * ((a->size + 3) / s);
-    return static_cast<int16_t>(q == 0 ? base : std::min(q, base * 12 / 5));
+    return static_cast<int16_t>(std::max(q == 0 ? base : std::min(q, base * 12 / 5), a->size / 4));
   };
   for (_BOXLIS* a = *list; a; a = a->next) {
     int rch = reach(a);

@@ -48,6 +48,13 @@ constexpr int kPictureInk = 330;
 constexpr int kPictureSides = 3;
 constexpr int kNothingMean = 1500;
 constexpr int kGrainReach = 3;
+// A line read as no character at all, or as signs and marks only, with a tenth of
+// the page black or more within kNearReach of it (millimetres; per mille)
+// is a shape of a photograph too, in its pale part (a sky thresholded
+// white) where no square around it is dark: type near a photograph, a
+// banner or a pattern reads as some character, however poorly.
+constexpr int kNearReach = 80;
+constexpr int kNearInk = 100;
 // A blotch of a bi-level photograph whose pale part comes out white: a
 // solid patch of the picture standing alone on the paper, read as no
 // character at all (a mean distance of kBlotchMean, beyond any reading of
@@ -61,6 +68,16 @@ constexpr int kBlotchInk = 400;
 constexpr int kBlotchBar = 3;
 constexpr int kRingReach = 1;
 constexpr int kRingInk = 50;
+
+// A letter, digit, kana or kanji (with 々, 〆 and 〇).
+bool IsLetter(char16_t c) {
+  return IsHiraLike(c) || IsKata(c) || IsKanji(c) || IsAlnum(c) || (c >= 0x3005 && c <= 0x3007) ||
+         (c >= 0xFF10 && c <= 0xFF19) ||
+         (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A);
+}
+
+// A sign: no letter, digit, kana or kanji, nor a mark of Japanese text.
+bool IsSign(char16_t c) { return !IsLetter(c) && !IsOneOf(c, u"、。，．・「」『』（）\u00B7"); }
 
 // The median height of the records of the line from first on (0 for under
 // three of them).
@@ -138,14 +155,17 @@ bool IsBlotch(IPageInk& page, const LineBox& b, int mean) {
   return std::all_of(ink, ink + 4, [](int i) { return i < kRingInk; });
 }
 
-// Whether the line lies on a photograph, read with the mean distance mean.
-bool OnPicture(IPageInk& page, const LineBox& b, int mean) {
+// Whether the line lies on a photograph, read with the mean distance mean
+// (signs: as signs and marks only, no letter).
+bool OnPicture(IPageInk& page, const LineBox& b, int mean, bool signs) {
   if (IsBlotch(page, b, mean)) return true;
   int dark[4];
   DarkAround(page, b, dark);
   int sides = 0;
   for (int d : dark) sides += d < 0 || d >= kPictureInk ? 1 : 0;
-  return sides >= kPictureSides || (mean >= kNothingMean && sides > 0 && GrainAround(page, b));
+  if (sides >= kPictureSides || (mean >= kNothingMean && sides > 0 && GrainAround(page, b))) return true;
+  const int near = kNearReach * std::max(1, page.Dpi()) * 10 / 254;
+  return (mean >= kNothingMean || signs) && page.InkIn(b.left - near, b.top - near, b.right + near, b.bottom + near) >= kNearInk;
 }
 
 // Whether a short line read as nothing is no type: too small for type (its
@@ -153,9 +173,9 @@ bool OnPicture(IPageInk& page, const LineBox& b, int mean) {
 // pieces of strokes, specks run together), a slice of the line beside it
 // (closer to it across than a quarter of its own extent, where the cut-out
 // parted the tops of a line's characters from the rest), or on a
-// photograph (mean: its mean distance). Type on paper stays, whatever lies
-// near it.
-bool NotType(IPageInk& page, const LineBox& b, int mean, const LineBox* before, const LineBox* after) {
+// photograph (mean: its mean distance; signs: read as no letter). Type on
+// paper stays, whatever lies near it.
+bool NotType(IPageInk& page, const LineBox& b, int mean, bool signs, const LineBox* before, const LineBox* after) {
   if (b.n == 0) return true;
   const int dpi = std::max(1, page.Dpi());
   const int size = b.n == 1 ? b.largest : std::min(b.right - b.left, b.bottom - b.top);
@@ -167,7 +187,7 @@ bool NotType(IPageInk& page, const LineBox& b, int mean, const LineBox* before, 
     const int gapY = std::max(o->top - b.bottom, b.top - o->bottom), gapX = std::max(o->left - b.right, b.left - o->right);
     if ((alongX && 4 * gapY < size) || (alongY && 4 * gapX < size)) return true;
   }
-  return OnPicture(page, b, mean);
+  return OnPicture(page, b, mean, signs);
 }
 
 // The record after the line feed that ends the line from first on.
@@ -205,6 +225,7 @@ _TYRCandInf* DropNoiseLines(_TYRCandInf* chain, IPageInk* page) {
     const int height = line < heights.size() ? heights[line] : 0;
     int n = 0, well = 0;
     long sum = 0;
+    bool signs = true;
     _TYRCandInf* end = first;
     for (_TYRCandInf* r = first; r != nullptr; r = Next(r)) {
       end = r;
@@ -212,14 +233,17 @@ _TYRCandInf* DropNoiseLines(_TYRCandInf* chain, IPageInk* page) {
       if (r->IsSpace() || Code(r) == 0) continue;
       ++n, sum += r->GetValue(0);
       well += r->GetValue(0) <= kReadsWell ? 1 : 0;
+      signs = signs && !IsLetter(Code(r));
     }
     _TYRCandInf* next = Next(end);
     const bool poor = n > 0 && sum >= static_cast<long>(kNoiseMean) * n;
     const bool likeTheText = longN > 0 && sum * kAsTheText * longN <= longSum * (kAsTheText + 1) * n;
-    const bool readAsNothing = (poor && n <= kNoiseLength && well == 0 && !likeTheText) ||
+    // (a line of signs and marks only, no letter, reads as nothing even
+    // where one of them, a dot or a speck, reads well)
+    const bool readAsNothing = (poor && n <= kNoiseLength && (well == 0 || signs) && !likeTheText) ||
                                (n > 0 && n <= kFewChars && sum >= static_cast<long>(kFewMean) * n);
     const bool noType = readAsNothing && (page == nullptr || line >= boxes.size() ||
-                                          NotType(*page, boxes[line], n > 0 ? static_cast<int>(sum / n) : 0,
+                                          NotType(*page, boxes[line], n > 0 ? static_cast<int>(sum / n) : 0, signs,
                                                   line > 0 ? &boxes[line - 1] : nullptr,
                                                   line + 1 < boxes.size() ? &boxes[line + 1] : nullptr));
     if ((poor && height > 0 && height * kSlim <= tallest) || noType) head = ReplaceRun(head, first, end, nullptr);
@@ -230,13 +254,6 @@ _TYRCandInf* DropNoiseLines(_TYRCandInf* chain, IPageInk* page) {
 
 namespace {
 constexpr int kLeastSignRun = 3;  // signs in a row that no text prints so badly
-
-// A sign: no letter, digit, kana or kanji, nor a mark of Japanese text.
-bool IsSign(char16_t c) {
-  if (IsHiraLike(c) || IsKata(c) || IsKanji(c) || IsAlnum(c)) return false;
-  if ((c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A)) return false;
-  return !IsOneOf(c, u"、。，．・「」『』（）\u00B7");
-}
 
 bool IsPoorSign(const _TYRCandInf* r) { return IsSign(Code(r)) && r->GetValue(0) > kReadsWell; }
 

@@ -4,13 +4,15 @@
 // distance of a character that reads well, and far from it on average),
 // where the worst worn line of text still reads some of its characters
 // well; so is a line of one or two characters that reads poorly on
-// average. Such a line leaves the result before the rules of words read it,
+// average, and a short line of signs and marks only (no letter, digit, kana
+// or kanji) that reads poorly on average, a dot of it read well or not. Such a line leaves the result before the rules of words read it,
 // so a photograph gives no text; but where the page is at hand, a short
 // line of type on paper stays however poorly it reads (a page number, a
 // caption, a heading in a black face, a table's cell), whatever lies near
 // it and however dusty or worn the page: only one too small for type, a
 // slice of the line beside it, or one on a photograph (or a solid blotch
-// of one standing alone on the paper) goes. (A longer
+// of one standing alone on the paper, or one read as no character at all
+// or as signs only near a photograph's dark part) goes. (A longer
 // line is text however badly it reads: a dictionary that knows few of its
 // characters reads it so; but not one whose characters stand a third as
 // high as the area's tallest line's or less, a row of the pieces of worn

@@ -8,6 +8,7 @@
 #include "preproc/mono/MonoOps.h"
 #include "preproc/mono/Scratches.h"
 #include "preproc/mono/TYRDelAmi.h"
+#include "preproc/velkocs/ReversedBands.h"
 #include "preproc/velkocs/VelkoReverse.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
@@ -47,6 +48,7 @@ void TYRBinary::DropBinary() {
   m_bBorrowed = false;
   m_scratches.clear();
   m_bScratchesFound = false;
+  m_bandsWidth = -1;
 }
 
 void TYRBinary::InvalidateCurrent0() {
@@ -90,6 +92,7 @@ const BITMAPINFOHEADER* TYRBinary::PushDIB(const tagTYR_IMAGE* image) {
   m_pWork = nullptr;
   m_scratches.clear();
   m_bScratchesFound = false;
+  m_bandsWidth = -1;
   return CDib::PushDIB(image);
 }
 
@@ -148,6 +151,7 @@ void TYRBinary::SetBinaryImage(const tagTYR_IMAGE* image) {
   m_bBorrowed = true;
   m_scratches.clear();
   m_bScratchesFound = false;
+  m_bandsWidth = -1;
 }
 
 void TYRBinary::Binarize(tagTYR_IMAGE* out, const BITMAPINFOHEADER* dib, const unsigned char* bits) {
@@ -219,7 +223,15 @@ const tagTYR_IMAGE* TYRBinary::GetBinaryImage() {
 TYRRectList* TYRBinary::FindReversed(tagTYR_IMAGE* image, double xFactor, double yFactor) {
   auto* list = new (GetMemory()) TYRRectList();
   try {
+    // (the dark bands of the image as it was binarised, before any box of
+    // it is inverted)
+    if (m_bandsWidth != image->width || m_bandsHeight != image->height) {
+      const int64_t dpi = (static_cast<int64_t>(m_nResolution) * 254 + 5000) / 10000;  // (pixels a metre)
+      m_bands = FindReversedBands(*image, static_cast<int>(static_cast<double>(dpi) * xFactor));
+      m_bandsWidth = image->width, m_bandsHeight = image->height;
+    }
     IVelkoCs* cs = GetVelko();
+    std::vector<TYR::ITYRRect> inverted;  // the boxes inverted on their own
     for (OCRBOX* box = const_cast<OCRBOX*>(cs->GetBlockPtr()); box != nullptr; box = box->next) {
       const TYR::ITYRRect scaled(static_cast<int>(box->Left() * xFactor), static_cast<int>(box->Top() * yFactor),
                                  static_cast<int>(box->Right() * xFactor), static_cast<int>(box->Bottom() * yFactor));
@@ -231,11 +243,25 @@ TYRRectList* TYRBinary::FindReversed(tagTYR_IMAGE* image, double xFactor, double
         continue;
       }
       box->reversed = true;
-      if (scaled.Left() <= 0 && scaled.Top() <= 0 && scaled.Right() >= image->width && scaled.Bottom() >= image->height)
-        ReverseBoxImage(image, &copy);
-      else
-        ImageReverseForSironuki(image, scaled);
+      // (a box in a dark band is inverted with the band)
+      if (std::none_of(m_bands.begin(), m_bands.end(), [&](const TYR::ITYRRect& b) { return b.IsInclude(scaled); })) {
+        if (scaled.Left() <= 0 && scaled.Top() <= 0 && scaled.Right() >= image->width &&
+            scaled.Bottom() >= image->height)
+          ReverseBoxImage(image, &copy);
+        else
+          ImageReverseForSironuki(image, scaled);
+        inverted.push_back(scaled);
+      }
       list->AddTail(new (GetMemory()) TYRLinkRect(TYRRect(scaled)));
+    }
+    // The dark bands are inverted whole, so that their light type reads as
+    // type; not one that a box inverted on its own overlaps (inverting it
+    // again would turn that box back).
+    for (const TYR::ITYRRect& band : m_bands) {
+      if (std::any_of(inverted.begin(), inverted.end(), [&](const TYR::ITYRRect& r) { return band.IsOverlap(r); }))
+        continue;
+      ImageReverseForSironuki(image, band);
+      list->AddTail(new (GetMemory()) TYRLinkRect(TYRRect(band)));
     }
   } catch (...) {
     delete list;

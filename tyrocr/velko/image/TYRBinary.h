@@ -111,4 +111,8 @@ class DLL_EXPORT TYRBinary : public CDib {
   // first current image), cleared from every current image made of it.
   std::vector<uint32_t> m_scratches;
   bool m_bScratchesFound = false;
+  // The dark bands of the last image of this size that FindReversed was
+  // given (FindReversedBands; a width of -1: none found yet).
+  std::vector<TYR::ITYRRect> m_bands;
+  int m_bandsWidth = -1, m_bandsHeight = -1;
 };

@@ -64,7 +64,9 @@ struct InkPage : IPageInk {
 // one, a heading under a black banner, a mark beside a block pattern, a page
 // number or a mark read as no character at all), and goes where it is none:
 // on a photograph, a blotch read as no character at all with a photograph's
-// dark part beside it and its grain around it (in its sky) or a solid one
+// dark part beside it and its grain around it (in its sky), a line read as
+// no character at all or as signs only near a photograph's dark part (its
+// sky thresholded white around it), or a solid one
 // standing alone (no bar, no piece of a character), too small for
 // type, the tops of the next line's characters that the cut-out parted from
 // them, or read again without the page. The short line stands at x 400,
@@ -73,6 +75,9 @@ struct InkPage : IPageInk {
 TEST_F(NoiseLines, AShortLineOfTypeOnPaperStaysHoweverRead) {
   using Picture = InkPage::Picture;
   const Picture photo{100, 1000 - 18 - 650, 1045, 1000 - 18, 450};  // 80 x 55 mm, 1.5 mm above the line
+  // a photograph's dark part 6 mm under the line, its pale part (around the
+  // line) thresholded white
+  const Picture pale{100, 1100, 1400, 2000, 450};
   struct Case {
     const char* what;
     std::u16string line;
@@ -103,6 +108,10 @@ TEST_F(NoiseLines, AShortLineOfTypeOnPaperStaysHoweverRead) {
       {"a bar read as nothing (a worn 1)", u"1", 10, 32, 60, true, true, {{400, 1000, 410, 1032, 900}}, 1900},
       {"a solid piece of a character, the rest of it beside it", u"一", 23, 17, 60, true, true,
        {{400, 1000, 423, 1017, 700}, {423, 990, 450, 1040, 1000}}, 1900},
+      {"a line read as nothing in a photograph's pale part, paper right around it", u"沸峯", 50, 52, 60, true,
+       false, {pale}, 1800},
+      {"signs read poorly in a photograph's pale part", u"◆◆·", 30, 30, 60, true, false, {pale}, 1300},
+      {"a page number read poorly near a photograph", u"12", 19, 31, 60, true, true, {pale}, 1300},
       {"a blot of 1 mm", u"¶", 12, 10, 60, true, false, {}},
       {"the tops of the next line's characters", u"三岳至", 30, 15, 1, true, false, {}},
       {"the heading read again without the page", u"目次", 50, 52, 60, false, false, {}},

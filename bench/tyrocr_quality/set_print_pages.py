@@ -1,0 +1,158 @@
+#!/usr/bin/python3
+"""Sets pages of light type on dark, of large type in fixed-pitch faces and
+of photographs alone, for the reading quality and the lines a reading
+loses.
+
+Light-on-dark pages ("reversed"): a white 24-pt title on a black bar
+across the text width, a line of 10.5-pt prose, and a ruled table whose
+header row is white on black, with two rows of items and numbers under
+it; at 300 and 200 dpi. Large-type pages ("large"): a Latin word at 60
+or 72 pt, three kanji at the same size, two Latin words at 36 pt and a
+line of 10.5-pt prose; at 300 and 200 dpi. Photograph pages ("photo"):
+a photograph alone, 150 x 100 mm, dithered or grey, at 300 and 200 dpi,
+which holds no text (the bench counts the characters read of it).
+
+usage: set_print_pages.py OUT_DIR SET
+  SET "tuning": the faces rules are chosen on (Noto Sans CJK JP for the
+  light-on-dark pages; Noto Sans Mono CJK JP and IPAGothic, fixed pitch,
+  for the large type) and the tuning photographs; "evaluation", measured
+  only: other faces (IPAexGothic, VL PGothic and IPAexMincho light on
+  dark; VL Gothic, Ume Gothic and Konatu Tohaba, fixed pitch, for the
+  large type), other words and other photographs.
+Writes NAME.bmp (1 bit), NAME.txt (one printed line a line, from the top;
+empty for a photograph), NAME.lines.tsv (each printed line's box in
+pixels and its text) and pages.txt, as set_short_line_pages.py does;
+count_lost_lines.py counts the lines a reading lost.
+"""
+import os
+import sys
+
+from PIL import Image, ImageDraw, ImageFont
+
+from set_pages import PROSE, photo
+from set_short_line_pages import write_page
+
+NOTO = "/usr/share/fonts/opentype/noto/"
+FACES = {
+    "tuning": {
+        "reversed": [("NotoSans", NOTO + "NotoSansCJK-Regular.ttc", 0)],
+        "large": [("NotoSansMono", NOTO + "NotoSansCJK-Regular.ttc", 5),
+                  ("IPAGothic", "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 0)],
+    },
+    "evaluation": {
+        "reversed": [("IPAexGothic", "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 0),
+                     ("VLPGothic", "/usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf", 0),
+                     ("IPAexMincho", "/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf", 0)],
+        "large": [("VLGothic", "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 0),
+                  ("UmeGothic", "/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf", 0),
+                  ("KonatuTohaba", "/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 0)],
+    },
+}
+WORDS = {
+    "tuning": {"title": "年次報告書", "table": [("品名", "数量", "単価", "金額"), ("封筒", "200", "12", "2,400"),
+                                                ("便箋", "50", "30", "1,500")],
+               "large": ("SHEET", "会議録", "HELLO WORLD")},
+    "evaluation": {"title": "事業計画書", "table": [("項目", "件数", "単価", "合計"), ("用紙", "150", "8", "1,200"),
+                                                    ("封書", "40", "25", "1,000")],
+                   "large": ("PAGE", "議事録", "GOOD NIGHT")},
+}
+PHOTO_SEEDS = {"tuning": (71, 72), "evaluation": (81, 82)}
+
+
+class Sheet:
+    """A page being set, white ground, with the box and text of every line."""
+
+    def __init__(self, w_mm, h_mm, dpi):
+        self.dpi = dpi
+        self.image = Image.new("L", (self.px(w_mm), self.px(h_mm)), 255)
+        self.draw = ImageDraw.Draw(self.image)
+        self.lines = []
+
+    def px(self, mm):
+        return round(mm * self.dpi / 25.4)
+
+    def font(self, face, pt):
+        return ImageFont.truetype(face[1], round(pt * self.dpi / 72), index=face[2])
+
+    def text(self, x_mm, top_mm, text, font, fill=0):
+        """A line with its ink's top at top_mm."""
+        box = self.draw.textbbox((0, 0), text, font=font, anchor="ls")
+        x, y = self.px(x_mm), self.px(top_mm) - box[1]
+        self.draw.text((x, y), text, font=font, fill=fill, anchor="ls")
+        self.lines.append((self.draw.textbbox((x, y), text, font=font, anchor="ls"), text))
+
+    def black(self, x_mm, y_mm, w_mm, h_mm):
+        self.draw.rectangle((self.px(x_mm), self.px(y_mm), self.px(x_mm + w_mm) - 1, self.px(y_mm + h_mm) - 1), fill=0)
+
+
+def reversed_page(face, dpi, words, prose):
+    s = Sheet(210, 110, dpi)
+    s.black(15, 15, 180, 14)
+    s.text(22, 18.5, words["title"], s.font(face, 24), fill=255)
+    body = s.font(face, 10.5)
+    s.text(15, 38, prose[0], body)
+    # The table: 180 mm across in four columns, rows 9 mm high, the header
+    # row black; rules 0.25 mm.
+    rule = max(1, s.px(0.25))
+    x0, y0, cols, row = 15, 55, (0, 50, 95, 140, 180), 9
+    rows = words["table"]
+    s.black(x0, y0, 180, row)
+    for i in range(1, len(rows) + 1):
+        y = s.px(y0 + i * row) - rule // 2
+        s.draw.rectangle((s.px(x0), y, s.px(x0 + 180), y + rule - 1), fill=0)
+    for c in cols:
+        x = s.px(x0 + c) - rule // 2
+        s.draw.rectangle((x, s.px(y0), x + rule - 1, s.px(y0 + len(rows) * row)), fill=0)
+    for i, cells in enumerate(rows):
+        # (a row's cells as one printed line, from its first cell's box to its last)
+        top = len(s.lines)
+        for c, cell in zip(cols, cells):
+            s.text(x0 + c + 3, y0 + i * row + 3, cell, body, fill=255 if i == 0 else 0)
+        boxes = [b for b, _ in s.lines[top:]]
+        merged = (min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes),
+                  max(b[3] for b in boxes))
+        s.lines[top:] = [(merged, " ".join(cells))]
+    return s
+
+
+def large_page(face, dpi, words, prose, pt):
+    s = Sheet(210, 130, dpi)
+    latin, kanji, small = words
+    s.text(15, 12, latin, s.font(face, pt))
+    s.text(15, 12 + pt * 0.5, kanji, s.font(face, pt))
+    s.text(15, 12 + pt * 1.0, small, s.font(face, 36))
+    s.text(15, 12 + pt * 1.0 + 22, prose[0], s.font(face, 10.5))
+    return s
+
+
+def photo_page(dpi, seed, dithered):
+    s = Sheet(180, 130, dpi)
+    pic = photo(s.px(150), s.px(100), seed)
+    s.image.paste(pic.convert("1").convert("L") if dithered else pic, (s.px(15), s.px(15)))
+    return s
+
+
+def main():
+    out, which = sys.argv[1], sys.argv[2]
+    os.makedirs(out, exist_ok=True)
+    names = []
+
+    def page(name, sheet):
+        write_page(out, name, sheet.image, sheet.dpi, sheet.lines)
+        names.append(name)
+
+    prose, words = PROSE[which], WORDS[which]
+    for dpi in (300, 200):
+        for face in FACES[which]["reversed"]:
+            page(f"{face[0]}-reversed-{dpi}", reversed_page(face, dpi, words, prose))
+        for face in FACES[which]["large"]:
+            for pt in (60, 72):
+                page(f"{face[0]}-large{pt}-{dpi}", large_page(face, dpi, words["large"], prose, pt))
+        for n, kind in enumerate(("dithered", "grey")):
+            page(f"photo-{kind}-{dpi}", photo_page(dpi, PHOTO_SEEDS[which][n], kind == "dithered"))
+    with open(os.path.join(out, "pages.txt"), "w") as f:
+        f.write("\n".join(names) + "\n")
+
+
+if __name__ == "__main__":
+    main()

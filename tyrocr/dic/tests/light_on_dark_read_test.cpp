@@ -1,0 +1,58 @@
+// Light type on dark read end to end with the shipped dictionaries: a white
+// title on a black bar and a table whose header row is white on black, on
+// a bi-level page; the title, the header and the row under the header are
+// read whole. Set by ImageMagick; skips when it or a face is missing.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dic/tests/page_read_helpers.h"
+
+namespace {
+using namespace renderedpage;
+
+TEST(LightOnDark, TitleOnABarAndAWhiteHeaderRowAreRead) {
+  struct Case {
+    const char* face;
+    int dpi;
+  } cases[] = {{"IPAPMincho", 300}, {"Ume-Gothic", 200}};
+  const std::string title = "事業計画書", body = "駅の北口にある喫茶店は朝七時から営業している。";
+  const std::vector<std::vector<std::string>> rows = {{"項目", "件数", "単価", "合計"}, {"用紙", "150", "8", "1,200"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.face);
+    Scratch s;
+    const std::string bmp = s.dir + "/page.bmp";
+    auto px = [&](int at300) { return std::to_string(at300 * c.dpi / 300); };
+    auto at = [&](int x, int y) { return "+" + px(x) + "+" + px(y); };
+    auto rect = [&](int l, int t, int r, int b) { return "rectangle " + px(l) + "," + px(t) + " " + px(r) + "," + px(b); };
+    std::vector<std::string> a = {"convert", "-density", std::to_string(c.dpi), "-units", "PixelsPerInch", "-size",
+                                  px(2200) + "x" + px(1100), "xc:white", "-font", c.face,
+                                  // the bar and its title
+                                  "-fill", "black", "-draw", rect(100, 100, 2100, 260), "-pointsize", "24", "-fill",
+                                  "white", "-annotate", at(180, 215), title, "-fill", "black", "-pointsize", "10.5",
+                                  "-annotate", at(100, 380), body,
+                                  // the table: a black header row over a ruled row
+                                  "-draw", rect(100, 500, 2100, 606), "-fill", "none", "-stroke", "black",
+                                  "-strokewidth", px(3), "-draw", rect(100, 500, 2100, 712)};
+    const int columns[] = {100, 600, 1100, 1600};
+    for (int x : columns)
+      if (x > 100) a.insert(a.end(), {"-draw", "line " + px(x) + "," + px(606) + " " + px(x) + "," + px(712)});
+    a.insert(a.end(), {"-stroke", "none"});
+    for (size_t r = 0; r < rows.size(); ++r) {
+      a.insert(a.end(), {"-fill", r == 0 ? "white" : "black"});
+      for (size_t k = 0; k < rows[r].size(); ++k)
+        a.insert(a.end(), {"-annotate", at(columns[k] + 35, 570 + 106 * static_cast<int>(r)), rows[r][k]});
+    }
+    a.insert(a.end(), {"-monochrome", "BMP3:" + bmp});
+    if (s.dir.empty() || !RunTool(a)) GTEST_SKIP() << "ImageMagick or the face is missing";
+    const std::u16string got = ReadPageText(bmp);
+    std::printf("%s at %d dpi: %s\n", c.face, c.dpi, Utf8(got).c_str());
+    for (const std::string& line : {title, rows[0][0] + rows[0][1] + rows[0][2] + rows[0][3],
+                                    rows[1][0] + rows[1][1] + rows[1][2] + rows[1][3]})
+      EXPECT_NE(got.find(Utf16(line)), std::u16string::npos) << line;
+  }
+}
+
+}  // namespace
