@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <new>
 #include <random>
 
 #include "app/message_service.h"
@@ -278,28 +279,35 @@ std::string HandOverRunFolder() {
   return g_runFolder;
 }
 
-std::string EndRunFolder() {
+std::string EndRunFolder() noexcept {
   std::string folder;
   int lock = -1;
   {
+    // Taken over without allocating: the run ends whatever follows.
     std::lock_guard<std::mutex> guard(g_runMutex);
-    folder = WithoutSlash(g_runFolder);
-    g_runFolder.clear();
+    folder.swap(g_runFolder);
     lock = g_runLock;
     g_runLock = -1;
   }
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   std::string kept;
-  const size_t slash = folder.rfind('/');
-  const std::string name = folder.empty() ? std::string() : folder.substr(slash + 1);
-  // Still under the run's lock: nobody else acts on the folder meanwhile.
-  // The lock file goes last, after the folder's new name is taken, so that
-  // whoever waits for it finds it removed.
-  if (StartsWith(name, kRunPrefix) && HoldsFiles(folder)) {
-    kept = KeepInPlace(folder);
-  } else if (StartsWith(name, kRunPrefix)) {
-    DeleteFolderTree(folder);
-  } else if (!folder.empty()) {
-    unlink(LockFile(folder).c_str());  // handed over: the application's files stay
+  try {
+    const size_t slash = folder.rfind('/');
+    const std::string name = folder.empty() ? std::string() : folder.substr(slash + 1);
+    // Still under the run's lock: nobody else acts on the folder meanwhile.
+    // The lock file goes last, after the folder's new name is taken, so that
+    // whoever waits for it finds it removed.
+    if (StartsWith(name, kRunPrefix) && HoldsFiles(folder)) {
+      kept = KeepInPlace(folder);
+    } else if (StartsWith(name, kRunPrefix)) {
+      DeleteFolderTree(folder);
+    } else if (!folder.empty()) {
+      unlink(LockFile(folder).c_str());  // handed over: the application's files stay
+    }
+  } catch (const std::bad_alloc&) {
+    // Memory ran short: the folder stays as the run left it, and the next
+    // start keeps and names it as a cut-off run's.
+    kept.clear();
   }
   if (lock >= 0) close(lock);
   return kept;
