@@ -85,33 +85,41 @@ void Rk5_KeepSheetsIn(RK5_SCAN_CONTEXT* context, const std::string& folder, bool
 int Rk5_WriteSheetFile(RK5_SCAN_CONTEXT* context, int32_t sheet, int side, const QD_IM_IMAGE* image) noexcept {
   if (!context || !image) return EINVAL;
   Rk5SheetFiles& files = context->sheetFiles;
-  std::lock_guard<std::mutex> lock(files.mutex);
-  if (files.folder.empty()) return 0;
   const int64_t rowsBytes = int64_t(QdIm_RowBytes(image->width, image->bits)) * image->height;
-  if (image->file < 0 || rowsBytes <= 0 || rowsBytes > image->bufferSize) return EINVAL;
   int error = 0;
   try {
+    std::string path;
+    bool sync = false;
+    {
+      std::lock_guard<std::mutex> lock(files.mutex);
+      if (files.folder.empty()) return 0;
+      path = files.folder;
+      sync = files.sync;
+      files.written.reserve(files.written.size() + 1);  // the record cannot fail once the file is there
+    }
+    if (image->file < 0 || rowsBytes <= 0 || rowsBytes > image->bufferSize) return EINVAL;
+    const std::string folder = path;
     char name[32];
     std::snprintf(name, sizeof name, "sheet%04d-%d.bmp", static_cast<int>(sheet), side);
-    std::string path = files.folder;
     if (path.back() != '/') path += '/';
     path += name;
-    files.written.reserve(files.written.size() + 1);  // the record cannot fail once the file is there
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       error = errno;
     } else {
-      bool ok = WriteBitmap(fd, *image, rowsBytes) && (!files.sync || ::fdatasync(fd) == 0);
+      bool ok = WriteBitmap(fd, *image, rowsBytes) && (!sync || ::fdatasync(fd) == 0);
       if (!ok) error = errno;
       if (::close(fd) != 0 && ok) error = errno, ok = false;
-      if (ok && files.sync) {
+      if (ok && sync) {
         // The folder's entry too.
-        const int dir = ::open(files.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
           ::fsync(dir);
           ::close(dir);
         }
       }
+      // Recorded even when half written: it goes with the sheet.
+      std::lock_guard<std::mutex> lock(files.mutex);
       files.written.emplace_back(image, std::move(path));
     }
   } catch (const std::bad_alloc&) {
