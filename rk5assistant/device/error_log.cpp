@@ -83,6 +83,15 @@ std::string KeepTail(const std::string& file) {
 void AppendLocked(const std::string& logPath, const char* line) {
   int fd = open(logPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (fd < 0) return;
+  // Unlocked and closed however the append ends (memory that runs short
+  // included): a lock left held would stop the program's next line.
+  struct Closer {
+    int fd;
+    ~Closer() {
+      flock(fd, LOCK_UN);
+      close(fd);
+    }
+  } closer{fd};
   while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
   }
   struct stat st;
@@ -102,8 +111,6 @@ void AppendLocked(const std::string& logPath, const char* line) {
     lseek(fd, 0, SEEK_END);
     WriteAll(fd, entry.data(), entry.size());
   }
-  flock(fd, LOCK_UN);
-  close(fd);
 }
 
 }  // namespace
