@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <random>
@@ -85,14 +86,16 @@ int LockRun(const std::string& path, bool wait, bool earlierVersion) {
   return fd;
 }
 
+using FolderListing = std::unique_ptr<DIR, int (*)(DIR*)>;
+
 // True when a folder holds a regular file (not its lock file) somewhere
 // below it.
 bool HoldsFiles(const std::string& folder, int depth = 0) {
   if (depth > 8) return true;  // deeper than any run makes: keep it
-  DIR* dir = opendir(folder.c_str());
+  const FolderListing dir(opendir(folder.c_str()), closedir);  // closed however the walk ends
   if (!dir) return false;
   bool found = false;
-  while (dirent* e = readdir(dir)) {
+  while (dirent* e = readdir(dir.get())) {
     const std::string name = e->d_name;
     if (name == "." || name == ".." || (depth == 0 && name == kLockName)) continue;
     const std::string path = folder + "/" + name;
@@ -103,18 +106,16 @@ bool HoldsFiles(const std::string& folder, int depth = 0) {
       break;
     }
   }
-  closedir(dir);
   return found;
 }
 
 std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* e = readdir(dir)) {
+  if (const FolderListing dir{opendir(folder.c_str()), closedir}) {
+    while (dirent* e = readdir(dir.get())) {
       const std::string name = e->d_name;
       if (name != "." && name != "..") names.push_back(name);
     }
-    closedir(dir);
   }
   return names;
 }
