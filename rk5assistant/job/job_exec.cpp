@@ -122,7 +122,12 @@ int ExecJob(JobWindow& w) {
     // A failed start is the job's result unless the scan already failed.
     if (result == LAUNCH_RETURN_OK || started == LAUNCH_RETURN_NULL_PTR) result = started;
   }
-  CheckScannerOnce(w.ScanContext);
+  // After the job: its result stands whatever the scanner's check meets.
+  try {
+    CheckScannerOnce(w.ScanContext);
+  } catch (const std::bad_alloc&) {
+    WriteErrorLog(w.ScanContext ? w.ScanContext->logModule : nullptr, "ExecJob - CheckScannerOnce: std::bad_alloc");
+  }
   w.StartStatusTimer();
   if (result == LAUNCH_RETURN_NULL_PTR) w.EndApplication();
   return result;
