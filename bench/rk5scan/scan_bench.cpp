@@ -67,6 +67,28 @@ std::string PrivateRuntimeFolder() {
   return dir;
 }
 
+// The simulated scanner of this process and a context that has it open.
+struct OpenScanner {
+  std::string path;
+  std::shared_ptr<SimDevice> sim;
+  RK5_SCAN_CONTEXT* ctx = nullptr;
+  NullWindow window;
+  bool open = false;
+  OpenScanner() {
+    PrivateRuntimeFolder();
+    QdCommIo_SetSettings(QdIoSettings{});
+    sim = SimAttachDevice(5, "bench", &path);
+    Rk5_CreateScanContext(&ctx, nullptr);
+    ctx->progressWindow = &window;
+    ctx->errorWindow = &window;
+    open = Rk5_OpenScanner(ctx) == 1;
+  }
+  ~OpenScanner() {
+    Rk5_DestroyScanContext(ctx);
+    QdIo_DetachVirtualDevice(path);
+  }
+};
+
 // One run over the sheets in the feeder, as the scan job runs it; the
 // pages handed out.
 int RunOnce(RK5_SCAN_CONTEXT* ctx, RK5_SCAN_PARAM param) {
@@ -93,16 +115,10 @@ int RunOnce(RK5_SCAN_CONTEXT* ctx, RK5_SCAN_PARAM param) {
 }
 
 void BM_ScanEngineColourA4At300Dpi(benchmark::State& state) {
-  PrivateRuntimeFolder();
-  QdCommIo_SetSettings(QdIoSettings{});
-  std::string path;
-  auto sim = SimAttachDevice(5, "bench", &path);
-  RK5_SCAN_CONTEXT* ctx = nullptr;
-  Rk5_CreateScanContext(&ctx, nullptr);
-  NullWindow window;
-  ctx->progressWindow = &window;
-  ctx->errorWindow = &window;
-  if (Rk5_OpenScanner(ctx) != 1) {
+  OpenScanner scanner;
+  auto& sim = scanner.sim;
+  RK5_SCAN_CONTEXT* ctx = scanner.ctx;
+  if (!scanner.open) {
     state.SkipWithError("the simulated scanner did not open");
     return;
   }
@@ -126,8 +142,6 @@ void BM_ScanEngineColourA4At300Dpi(benchmark::State& state) {
   }
   state.counters["pages"] = pagesTotal / static_cast<double>(state.iterations());
   state.counters["pages_per_minute"] = seconds > 0 ? pagesTotal * 60.0 / seconds : 0;
-  Rk5_DestroyScanContext(ctx);
-  QdIo_DetachVirtualDevice(path);
 }
 BENCHMARK(BM_ScanEngineColourA4At300Dpi)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 
@@ -136,17 +150,11 @@ BENCHMARK(BM_ScanEngineColourA4At300Dpi)->Arg(0)->Arg(1)->Unit(benchmark::kSecon
 // sheet not written (argument 0, as before), written into a folder below
 // TMPDIR (1), or written and synced (2).
 void BM_ScanEngineSheetFiles(benchmark::State& state) {
-  PrivateRuntimeFolder();
   const std::string folder = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "rk5sheets");
-  QdCommIo_SetSettings(QdIoSettings{});
-  std::string path;
-  auto sim = SimAttachDevice(5, "bench", &path);
-  RK5_SCAN_CONTEXT* ctx = nullptr;
-  Rk5_CreateScanContext(&ctx, nullptr);
-  NullWindow window;
-  ctx->progressWindow = &window;
-  ctx->errorWindow = &window;
-  if (Rk5_OpenScanner(ctx) != 1) {
+  OpenScanner scanner;
+  auto& sim = scanner.sim;
+  RK5_SCAN_CONTEXT* ctx = scanner.ctx;
+  if (!scanner.open) {
     state.SkipWithError("the simulated scanner did not open");
     return;
   }
@@ -171,8 +179,6 @@ void BM_ScanEngineSheetFiles(benchmark::State& state) {
     if (pages != 20) state.SkipWithError("pages went missing");
   }
   state.counters["pages"] = pagesTotal / static_cast<double>(state.iterations());
-  Rk5_DestroyScanContext(ctx);
-  QdIo_DetachVirtualDevice(path);
   platform::DeleteTree(folder);
 }
 BENCHMARK(BM_ScanEngineSheetFiles)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();

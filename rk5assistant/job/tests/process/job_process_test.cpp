@@ -203,6 +203,16 @@ class JobProgram : public ::testing::Test {
     scanner_.reset();
   }
   bool StartJob(Child& child) { return child.Start({BuiltProgram("rk5assistant"), "--run-job", "0"}); }
+  // A next run of job 0 on one sheet, to its end with status 0: the one
+  // folder of pages it leaves in the runs folder (the kept one), or empty.
+  std::string NextRunKeptFolder(Child& next) {
+    EXPECT_TRUE(StartScanner(1));
+    EXPECT_TRUE(StartJob(next));
+    EXPECT_EQ(next.Finish(), 0) << next.output;
+    const std::vector<std::string> kept = RunFolders();
+    EXPECT_EQ(kept.size(), 1u) << next.output;
+    return kept.size() == 1 ? kept[0] : std::string();
+  }
   // Runs job 0 until its output shows the text and kills it there.
   void KillJobWhen(const std::string& text) {
     Child job;
@@ -578,19 +588,16 @@ TEST_F(JobProgram, KilledRunsPagesOutliveARestartAndAreNamedByTheNextRun) {
   StopScanner();
   ASSERT_TRUE(platform::DeleteTree(P("tmp")));
   ASSERT_TRUE(fs::create_directory(P("tmp")));
-  ASSERT_TRUE(StartScanner(1));
   Child next;
-  ASSERT_TRUE(StartJob(next));
-  EXPECT_EQ(next.Finish(), 0) << next.output;
-  const std::vector<std::string> kept = RunFolders();
-  ASSERT_EQ(kept.size(), 1u) << next.output;
-  EXPECT_EQ(kept[0].rfind(P("state/lumidesk/scans/kept-"), 0), 0u) << kept[0];
-  EXPECT_GE(Files(kept[0], ".jpg").size(), 3u);  // the first run's pages
+  const std::string kept = NextRunKeptFolder(next);
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(kept.rfind(P("state/lumidesk/scans/kept-"), 0), 0u) << kept;
+  EXPECT_GE(Files(kept, ".jpg").size(), 3u);  // the first run's pages
   EXPECT_NE(next.output.find("前回のスキャンが途中で終了したため、保存されていない画像を次のフォルダに残してあります。\r\n" +
-                             kept[0]),
+                             kept),
             std::string::npos)
       << next.output;
-  EXPECT_NE(Log().find(kept[0]), std::string::npos);
+  EXPECT_NE(Log().find(kept), std::string::npos);
   EXPECT_EQ(Files(P("docs"), ".pdf").size(), 1u);  // the second run's page
 }
 
@@ -602,17 +609,14 @@ TEST_F(JobProgram, ASheetReadWhenTheRunIsKilledIsNamedByTheNextRun) {
   if (!StartScanner(4)) GTEST_SKIP() << "no ImageMagick to print sheets";
   ASSERT_NO_FATAL_FAILURE(KillJobWhen("2枚目 スキャン完了"));
   StopScanner();
-  ASSERT_TRUE(StartScanner(1));
   Child next;
-  ASSERT_TRUE(StartJob(next));
-  EXPECT_EQ(next.Finish(), 0) << next.output;
-  const std::vector<std::string> kept = RunFolders();
-  ASSERT_EQ(kept.size(), 1u) << next.output;
-  const std::vector<std::string> files = Files(kept[0]);
+  const std::string kept = NextRunKeptFolder(next);
+  ASSERT_FALSE(kept.empty());
+  const std::vector<std::string> files = Files(kept);
   auto holds = [&](const char* name) { return std::find(files.begin(), files.end(), name) != files.end(); };
   EXPECT_TRUE(holds("sheet0002-1.bmp") || holds("temp1.jpg")) << ::testing::PrintToString(files);
   EXPECT_TRUE(holds("sheet0001-1.bmp") || holds("temp0.jpg")) << ::testing::PrintToString(files);
-  EXPECT_NE(next.output.find(kept[0]), std::string::npos) << next.output;
+  EXPECT_NE(next.output.find(kept), std::string::npos) << next.output;
 }
 
 // The resident program asked to end (a logout, Ctrl-C, a closed terminal)
