@@ -405,7 +405,7 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
     COcrCtrl::Terminate(context_);
     if (pdfFailed_) EndStep("PDF message", [&] { host_.ShowMessage(MB_OK | MB_ICONERROR, "PDFファイル作成に失敗しました。"); });
   }
-  if (delivered_ > 0) Rk5_SetProgressStatusText(context_, kConverting);
+  if (delivered_ > 0) EndStep("Rk5_SetProgressStatusText", [&] { Rk5_SetProgressStatusText(context_, kConverting); });
   int savedRc = -1;
   if (!EndStep("SaveScannedFiles", [&] { savedRc = SaveScannedFiles(&lastSaved_, job, host_, profile, button); }))
     savedRc = WorkFilesLeft(job) ? -1 : 0;  // a page whose work file went was saved
@@ -430,14 +430,15 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
   const bool engineFailed = last == 1 && !stopAsked_;
   EndStep("OpenSaveFolder", [&] { OpenSaveFolder(job); });
   Rk5_SetJobActive(context_, 0);
-  if (delivered_ > 0) Rk5_PostTransferCount(context_, transferred_);
+  // The progress window's last words (a window may make text of them).
+  if (delivered_ > 0) EndStep("Rk5_PostTransferCount", [&] { Rk5_PostTransferCount(context_, transferred_); });
   if (profile->ResultDisp == 0 || ((last == 1 || last == 2) && host_.SavedFiles.empty()))
-    CloseProgressWindow(context_);
-  Rk5_WaitProgressClosed(context_);
+    EndStep("CloseProgressWindow", [&] { CloseProgressWindow(context_); });
+  EndStep("Rk5_WaitProgressClosed", [&] { Rk5_WaitProgressClosed(context_); });
   if (host_.RefreshFileNameExample) EndStep("RefreshFileNameExample", [&] { host_.RefreshFileNameExample(); });
-  Rk5_ClearScanParam(context_);
+  EndStep("Rk5_ClearScanParam", [&] { Rk5_ClearScanParam(context_); });
   if (host_.Jobs) EndStep("CheckMaintenanceWarning", [&] { CheckMaintenance(); });
-  Rk5_CloseScanner(context_);
+  EndStep("Rk5_CloseScanner", [&] { Rk5_CloseScanner(context_); });
   bool failures = true;  // unknown when they cannot be had
   EndStep("GetRunFailures", [&] {
     std::vector<int32_t> failed, lost;
