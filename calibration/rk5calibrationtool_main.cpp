@@ -2,7 +2,8 @@
 //
 //   rk5calibrationtool [/Save [name]] [/Load [name]] [/Side:F|/Side:B] [/NoCheckBG] [/DispPrm]
 //
-// One copy runs at a time; a second one ends at once without a word. The
+// One copy runs at a time; a second one ends at once without a word (0); a
+// start whose instance lock cannot be made says why and ends with 1. The
 // scanner is found with the scanner utility's transport settings (section
 // "Device" of its settings file). With a display (DISPLAY or
 // WAYLAND_DISPLAY set) the dialog opens. Without a window the start button is
@@ -14,7 +15,9 @@
 // a running calibration as the stop button does and end the program with
 // status 1.
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,6 +31,7 @@
 #include "device/qd_io_lock.h"
 #include "device/qd_io_settings.h"
 #include "device/qd_log.h"
+#include "platform/codepage.h"
 #include "platform/folders.h"
 #include "platform/termination.h"
 #include "rk5assistant/controls/qt_japanese.h"
@@ -41,6 +45,22 @@ std::string OneLine(std::string text) {
   for (char ch : text)
     if (ch != '\r') out += ch;
   return out;
+}
+
+// A start that cannot start: the reason goes to standard error, the error
+// log and, with a display, a message box; the exit code is 1.
+int StartFailure(int argc, char** argv, const std::string& reason) {
+  const std::string text = "キャリブレーションツールを起動できませんでした。" + reason;
+  std::fprintf(stderr, "rk5calibrationtool: %s\n", text.c_str());
+  QdLog_SetModule(nullptr);  // the program's own log, in the user's state folder
+  WriteErrorLog(QdLog_Module(), "main - %s", platform::Utf8ToCp932(text).c_str());
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x11 && *x11) || (wayland && *wayland)) {
+    QApplication app(argc, argv);
+    QMessageBox::critical(nullptr, "Rk5CalibrationTool", QString::fromStdString(text));
+  }
+  return 1;
 }
 
 int Usage() {
@@ -59,7 +79,13 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (!CCalibrationLogic::UnknownArguments(args).empty()) return Usage();
   QdIoLock* instance = QdIoLock::AcquireFile(kInstanceLock);
-  if (!instance) return 0;  // another copy runs
+  if (!instance) {
+    // Another copy runs: this one ends silently. A lock that cannot be
+    // made is no second copy: the start says why and fails.
+    const int error = errno;
+    if (error == EWOULDBLOCK) return 0;
+    return StartFailure(argc, argv, QdIoLock::FailureText(kInstanceLock, error));
+  }
   const std::string folder = platform::GetProgramFolder();
   QdLog_SetModule(nullptr);  // the program's own log, in the user's state folder
   const std::string appData = platform::GetAppDataFolder();

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "scan/rk5_scan_context.h"
+#include "scan/sheet_files.h"
 #include "sim/sim_device.h"
 
 namespace {
@@ -66,17 +67,58 @@ std::string PrivateRuntimeFolder() {
   return dir;
 }
 
-void BM_ScanEngineColourA4At300Dpi(benchmark::State& state) {
-  PrivateRuntimeFolder();
-  QdCommIo_SetSettings(QdIoSettings{});
+// The simulated scanner of this process and a context that has it open.
+struct OpenScanner {
   std::string path;
-  auto sim = SimAttachDevice(5, "bench", &path);
+  std::shared_ptr<SimDevice> sim;
   RK5_SCAN_CONTEXT* ctx = nullptr;
-  Rk5_CreateScanContext(&ctx, nullptr);
   NullWindow window;
-  ctx->progressWindow = &window;
-  ctx->errorWindow = &window;
-  if (Rk5_OpenScanner(ctx) != 1) {
+  bool open = false;
+  OpenScanner() {
+    PrivateRuntimeFolder();
+    QdCommIo_SetSettings(QdIoSettings{});
+    sim = SimAttachDevice(5, "bench", &path);
+    Rk5_CreateScanContext(&ctx, nullptr);
+    ctx->progressWindow = &window;
+    ctx->errorWindow = &window;
+    open = Rk5_OpenScanner(ctx) == 1;
+  }
+  ~OpenScanner() {
+    Rk5_DestroyScanContext(ctx);
+    QdIo_DetachVirtualDevice(path);
+  }
+};
+
+// One run over the sheets in the feeder, as the scan job runs it; the
+// pages handed out.
+int RunOnce(RK5_SCAN_CONTEXT* ctx, RK5_SCAN_PARAM param) {
+  QD_IM_IMAGE* images[RK5_PAGE_SLOTS] = {};
+  QD_IM_IMAGE* work = nullptr;
+  Rk5_InitImageMem(ctx, &param, images, &work);
+  int32_t request = 0, slot = -1, endFlag = 0, pending = 0, pages = 0;
+  for (;;) {
+    ++request;
+    const int32_t r = Rk5_GoScan(&param, ctx, images, &slot, work, &request, &endFlag, &pending);
+    if (r == 1 || r == 2) break;
+    if (r == 0) {
+      ++pages;
+      --pending;
+      Rk5_ReleasePageSlot(&param, ctx, slot);
+    }
+    if (endFlag == 1 && pending <= 0) break;
+  }
+  Rk5_WaitScanIdle(ctx);
+  Rk5_DropSheetFiles(ctx);
+  Rk5_FreeImageMem(&param, images, &work);
+  Rk5_EndScan(ctx);
+  return pages;
+}
+
+void BM_ScanEngineColourA4At300Dpi(benchmark::State& state) {
+  OpenScanner scanner;
+  auto& sim = scanner.sim;
+  RK5_SCAN_CONTEXT* ctx = scanner.ctx;
+  if (!scanner.open) {
     state.SkipWithError("the simulated scanner did not open");
     return;
   }
@@ -92,35 +134,81 @@ void BM_ScanEngineColourA4At300Dpi(benchmark::State& state) {
       }
     });
     RK5_SCAN_PARAM param = ColourParam(state.range(0) == 1);
-    QD_IM_IMAGE* images[RK5_PAGE_SLOTS] = {};
-    QD_IM_IMAGE* work = nullptr;
     const auto start = std::chrono::steady_clock::now();
-    Rk5_InitImageMem(ctx, &param, images, &work);
-    int32_t request = 0, slot = -1, endFlag = 0, pending = 0, pages = 0;
-    for (;;) {
-      ++request;
-      const int32_t r = Rk5_GoScan(&param, ctx, images, &slot, work, &request, &endFlag, &pending);
-      if (r == 1 || r == 2) break;
-      if (r == 0) {
-        ++pages;
-        --pending;
-        Rk5_ReleasePageSlot(&param, ctx, slot);
-      }
-      if (endFlag == 1 && pending <= 0) break;
-    }
-    Rk5_WaitScanIdle(ctx);
-    Rk5_FreeImageMem(&param, images, &work);
-    Rk5_EndScan(ctx);
+    const int pages = RunOnce(ctx, param);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     pagesTotal += pages;
     if (pages != kSheets) state.SkipWithError("pages went missing");
   }
   state.counters["pages"] = pagesTotal / static_cast<double>(state.iterations());
   state.counters["pages_per_minute"] = seconds > 0 ? pagesTotal * 60.0 / seconds : 0;
-  Rk5_DestroyScanContext(ctx);
-  QdIo_DetachVirtualDevice(path);
 }
 BENCHMARK(BM_ScanEngineColourA4At300Dpi)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+// What keeping each sheet as read costs the engine: 20 grey A4 sheets at
+// 300 dpi (the paper of jobs 0 and 4) read and cut in batch feeding, each
+// sheet not written (argument 0, as before), written into a folder below
+// TMPDIR (1), or written and synced (2).
+void BM_ScanEngineSheetFiles(benchmark::State& state) {
+  const std::string folder = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "rk5sheets");
+  OpenScanner scanner;
+  auto& sim = scanner.sim;
+  RK5_SCAN_CONTEXT* ctx = scanner.ctx;
+  if (!scanner.open) {
+    state.SkipWithError("the simulated scanner did not open");
+    return;
+  }
+  auto image = std::make_shared<SimImage>();
+  image->width = 2480, image->height = 3508, image->channels = 1, image->dpi = 300;
+  image->pixels.assign(size_t(image->width) * image->height, 240);
+  for (size_t i = 0; i < image->pixels.size(); i += 97) image->pixels[i] = 20;
+  Rk5_KeepSheetsIn(ctx, state.range(0) > 0 ? folder : std::string(), state.range(0) > 1);
+  int pagesTotal = 0;
+  for (auto _ : state) {
+    sim->WithScanner([&](SimScanner& s) {
+      for (int i = 0; i < 20; ++i) {
+        SimSheet sheet;
+        sheet.front = image;
+        s.AddSheet(sheet);
+      }
+    });
+    RK5_SCAN_PARAM param = ColourParam(false);
+    param.nColorMode = 1, param.nBitCount = 8;
+    const int pages = RunOnce(ctx, param);
+    pagesTotal += pages;
+    if (pages != 20) state.SkipWithError("pages went missing");
+  }
+  state.counters["pages"] = pagesTotal / static_cast<double>(state.iterations());
+  platform::DeleteTree(folder);
+}
+BENCHMARK(BM_ScanEngineSheetFiles)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
+
+// The sheet file alone: one grey A4 sheet as the engine holds it at 300
+// dpi (the scanner's whole width, 16 MB), written (argument 0) or written
+// and synced (1).
+void BM_SheetFileWrite(benchmark::State& state) {
+  PrivateRuntimeFolder();
+  const std::string folder = platform::CreateUniqueFolder(platform::GetPrivateTempFolder(), "rk5sheet");
+  RK5_SCAN_CONTEXT* ctx = nullptr;
+  Rk5_CreateScanContext(&ctx, nullptr);
+  QD_IM_IMAGE* image = QdIm_NewImage();
+  if (!image || QdIm_AllocImageFM(image, 3744, 4181, 8, 300, 300, 0) != 0) {
+    state.SkipWithError("no image");
+    return;
+  }
+  Rk5_KeepSheetsIn(ctx, folder, state.range(0) == 1);
+  for (auto _ : state) {
+    if (Rk5_WriteSheetFile(ctx, 1, 1, image) != 0) state.SkipWithError("not written");
+    state.PauseTiming();
+    Rk5_DropSheetFiles(ctx);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(QdIm_RowBytes(3744, 8)) * 4181);
+  QdIm_DeleteImage(image);
+  Rk5_DestroyScanContext(ctx);
+  platform::DeleteTree(folder);
+}
+BENCHMARK(BM_SheetFileWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 // The simulator alone: the raw streams of the same 50 sheets.
 void BM_SimulatorStreamColourA4At300Dpi(benchmark::State& state) {

@@ -169,6 +169,30 @@ TEST_F(CalibProgram, SecondCopyEndsQuietly) {
   EXPECT_FALSE(platform::FileExists(Path("a.dat")));
 }
 
+// A start whose instance lock cannot be made (no runtime folder, no
+// temporary folder to make one in) is no second copy: it says why, logs
+// it and ends with 1, touching nothing.
+TEST_F(CalibProgram, AStartWithoutItsFoldersSaysWhyAndFails) {
+  std::ofstream(Path("not-a-folder")) << "x";
+  const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string keptRuntime = oldRuntime ? oldRuntime : "", keptTmp = oldTmp ? oldTmp : "";
+  setenv("XDG_RUNTIME_DIR", Path("not-a-folder/run").c_str(), 1);
+  setenv("TMPDIR", Path("not-a-folder/tmp").c_str(), 1);
+  std::string out;
+  const int status = RunTool({"/Save", Path("a.dat")}, &out);
+  if (oldRuntime) setenv("XDG_RUNTIME_DIR", keptRuntime.c_str(), 1);
+  else unsetenv("XDG_RUNTIME_DIR");
+  if (oldTmp) setenv("TMPDIR", keptTmp.c_str(), 1);
+  else unsetenv("TMPDIR");
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("キャリブレーションツールを起動できませんでした。実行時フォルダを作成できません"), std::string::npos) << out;
+  EXPECT_NE(out.find(Path("not-a-folder/run")), std::string::npos) << out;
+  EXPECT_NE(platform::Cp932ToUtf8(Read(Path("state/lumidesk/rk5calibrationtool.log"))).find("起動できませんでした"),
+            std::string::npos);
+  EXPECT_FALSE(platform::FileExists(Path("a.dat")));
+}
+
 // Without a window the listing is printed and nothing goes to the scanner
 // (none is there: the program would fail to open it); an argument that is
 // no option gets the usage, status 2, before anything else.

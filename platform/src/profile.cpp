@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 
 #include "platform/codepage.h"
@@ -579,7 +580,9 @@ ProfileBatch::ProfileBatch(const std::string& file, bool recordsReadWhole) {
 
 ProfileBatch::~ProfileBatch() { Commit(); }
 
-bool ProfileBatch::Commit() {
+// Never throws (the destructor commits): a write that cannot have its
+// memory fails with ENOMEM, and the file keeps what it held.
+bool ProfileBatch::Commit() noexcept {
   if (!owner_ || committed_) {
     if (error_ != 0) errno = error_;
     return error_ == 0;
@@ -588,13 +591,21 @@ bool ProfileBatch::Commit() {
   std::unique_ptr<BatchState> batch(t_batch);
   t_batch = nullptr;
   bool ok = true;
+  int error = 0;
   if (error_ != 0) {
     ok = false;
-  } else if (batch->dirty && Render(batch->profile) != batch->original) {
-    std::lock_guard<std::mutex> lock(g_profileMutex);
-    ok = Store(batch->path, std::make_shared<Profile>(std::move(batch->profile)), false);
+  } else {
+    try {
+      if (batch->dirty && Render(batch->profile) != batch->original) {
+        std::lock_guard<std::mutex> lock(g_profileMutex);
+        ok = Store(batch->path, std::make_shared<Profile>(std::move(batch->profile)), false);
+      }
+      error = errno;
+    } catch (const std::bad_alloc&) {
+      ok = false;
+      error = ENOMEM;
+    }
   }
-  const int error = errno;
   lock_.reset();
   errno = error_ != 0 ? error_ : error;
   return ok;

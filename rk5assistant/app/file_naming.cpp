@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "app/app_utils.h"
 #include "app/launch_job_info.h"
@@ -139,8 +140,9 @@ int FindNextCounterSuffix(const CLaunchJobInfo* job, const ProfileInfo* profile,
   // The listing's order is arbitrary: the counter follows the highest one.
   long long highest = 0;
   bool full = false;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (struct dirent* entry = readdir(dir)) {
+  // Closed however the listing ends (memory that runs short included).
+  if (const std::unique_ptr<DIR, int (*)(DIR*)> dir{opendir(folder.c_str()), closedir}) {
+    while (struct dirent* entry = readdir(dir.get())) {
       const std::string name = entry->d_name;
       if (name.size() != head.size() + counterDigits + extension.size()) continue;
       if (!SameText(name, 0, head) || !SameText(name, head.size() + counterDigits, extension)) continue;
@@ -149,7 +151,6 @@ int FindNextCounterSuffix(const CLaunchJobInfo* job, const ProfileInfo* profile,
       if (counter == nines) full = true;
       highest = std::max(highest, std::stoll(counter));
     }
-    closedir(dir);
   }
   *suffix = prefix + (full ? nines : ZeroPadded(highest + 1, counterDigits));
   if (counterFull) *counterFull = full;

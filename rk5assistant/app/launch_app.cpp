@@ -60,11 +60,28 @@ CLaunchAppApp* GetLaunchApp() { return g_app; }
 
 BOOL CLaunchAppApp::InitInstance(const std::function<void(CLaunchAppApp&)>& runMainWindow) {
   m_hMutex = QdIoLock::AcquireFile(kSingleInstanceName);
-  if (!m_hMutex) return FALSE;  // another instance runs (or no private folder): end silently
+  if (!m_hMutex) {
+    // Another instance runs: this one ends silently. A lock that cannot
+    // be made is no other instance: the start fails and says why.
+    const int error = errno;
+    if (error == EWOULDBLOCK) return FALSE;
+    StartFailed = true;
+    const std::string text = "起動できませんでした。" + QdIoLock::FailureText(kSingleInstanceName, error);
+    WriteErrorLog(nullptr, "CLaunchAppApp::InitInstance() %s", SettingsText(text).c_str());
+    ShowMessageBox(MB_OK | MB_ICONERROR, nullptr, nullptr, nullptr, text, kAssistantCaption);
+    return FALSE;
+  }
   if (ProgramFolder.empty()) ProgramFolder = platform::GetProgramFolder();
   std::string folder = GetSettingsFolder();
-  if (folder.empty()) return FALSE;
+  if (folder.empty()) {
+    StartFailed = true;
+    WriteErrorLog(nullptr, "CLaunchAppApp::InitInstance() %s", SettingsText("設定フォルダがありません").c_str());
+    ShowMessageBox(MB_OK | MB_ICONERROR, nullptr, nullptr, nullptr, "iniファイル用のフォルダがありません。",
+                   kAssistantCaption);
+    return FALSE;
+  }
   if (CreateFolderPath(folder) != 0) {
+    StartFailed = true;
     WriteErrorLog(nullptr, "CLaunchAppApp::InitInstance() CreateFolderPath() fail. %s", folder.c_str());
     ShowMessageBox(MB_OK, nullptr, nullptr, nullptr, "iniファイル用のフォルダの作成に失敗しました。",
                    kAssistantCaption);

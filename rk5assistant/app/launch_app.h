@@ -32,9 +32,11 @@ class CLaunchAppApp {
   CLaunchAppApp& operator=(const CLaunchAppApp&) = delete;
 
   // Start-up: takes the single-instance lock (a second instance returns at
-  // once, silently), makes the per-user settings folder (message on
-  // failure), installs or upgrades the settings files and runs the main
-  // window, which returns when its loop ends. Always FALSE.
+  // once, silently; a lock that cannot be made is a failed start, said
+  // and logged), makes the per-user settings folder (message on failure),
+  // installs or upgrades the settings files and runs the main window,
+  // which returns when its loop ends. Always FALSE; StartFailed tells a
+  // start that failed from a second instance.
   BOOL InitInstance(const std::function<void(CLaunchAppApp&)>& runMainWindow);
   // Releases the lock and forgets the settings file.
   int ExitInstance();
@@ -52,6 +54,9 @@ class CLaunchAppApp {
   std::string ProgramFolder;
   // The single-instance lock, held from start-up to ExitInstance.
   QdIoLock* m_hMutex = nullptr;
+  // The start could not run the main window for a fault (not for another
+  // instance): the program ends with status 1.
+  bool StartFailed = false;
 };
 
 // The application object of the process; null when there is none.

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 
 #include "app/app_utils.h"
 #include "app/launch_job_info.h"
@@ -73,13 +74,18 @@ int GetOutputQuality(int compress, int bits) {
   return bits == 24 ? kColourQuality[compress] : kGreyQuality[compress];
 }
 
-int MakeTempFilePath(std::string* path, int fileNumber, const CLaunchJobInfo* job) {
-  std::string extension;
-  if (!path || GetJobFileExtension(job, &extension) != 0) return -1;
-  std::string folder = CurrentRunFolder();
-  if (folder.empty() && GetTempFolder(&folder) != 0) return -1;
-  *path = folder + "temp" + std::to_string(fileNumber) + extension;
-  return 0;
+int MakeTempFilePath(std::string* path, int fileNumber, const CLaunchJobInfo* job) noexcept {
+  try {
+    std::string extension;
+    if (!path || GetJobFileExtension(job, &extension) != 0) return -1;
+    std::string folder = CurrentRunFolder();
+    if (folder.empty() && GetTempFolder(&folder) != 0) return -1;
+    *path = folder + "temp" + std::to_string(fileNumber) + extension;
+    return 0;
+  } catch (const std::bad_alloc&) {
+    errno = ENOMEM;
+    return -1;
+  }
 }
 
 std::string MakeDateTimePrefix(const CLaunchJobInfo* job, time_t when) {
@@ -126,17 +132,24 @@ int SavePageImage(int button, PageOutputHost& host, const CLaunchJobInfo* job, Q
   return result;
 }
 
-std::string KeepPageImage(QD_IM_IMAGE* page, int number) {
-  const std::string folder = CurrentRunFolder();
-  if (!page || folder.empty() || QdIm_MappingViewImage(page, 0, 0) != QDIM_STS_SUCCESS) return {};
-  char name[32];
-  const bool bilevel = page->bits == 1;
-  std::snprintf(name, sizeof name, "page%04d%s", number, bilevel ? ".png" : ".jpg");
-  const std::string path = folder + name;
-  const int32_t status = bilevel ? QdIm_SaveImageFile(path.c_str(), 0, page, QDIM_TYPE_PNG)
-                                 : QdIm_SaveImageFile(path.c_str(), 95, page, QDIM_TYPE_JPEG);
+std::string KeepPageImage(QD_IM_IMAGE* page, int number) noexcept {
+  std::string path;
+  try {
+    const std::string folder = CurrentRunFolder();
+    if (!page || folder.empty()) return {};
+    char name[32];
+    const bool bilevel = page->bits == 1;
+    std::snprintf(name, sizeof name, "page%04d%s", number, bilevel ? ".png" : ".jpg");
+    path = folder + name;
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+  if (QdIm_MappingViewImage(page, 0, 0) != QDIM_STS_SUCCESS) return {};
+  const int32_t status = page->bits == 1 ? QdIm_SaveImageFile(path.c_str(), 0, page, QDIM_TYPE_PNG)
+                                         : QdIm_SaveImageFile(path.c_str(), 95, page, QDIM_TYPE_JPEG);
   QdIm_UnmappingViewImage(page);
-  return status == QDIM_STS_SUCCESS ? path : std::string();
+  if (status != QDIM_STS_SUCCESS) path.clear();
+  return path;
 }
 
 int WriteJpegFile(const std::string& path, const QD_IM_IMAGE* image, int quality, int32_t* status) {

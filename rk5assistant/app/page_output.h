@@ -73,8 +73,8 @@ int GetOutputKind(int format, int* subOption);
 int GetOutputQuality(int compress, int bits);
 // The temporary file of file number n, in the current run's work folder
 // (outside a run, in the private temporary folder). 0, or -1 when the temporary folder
-// cannot be made or the format has no extension.
-int MakeTempFilePath(std::string* path, int fileNumber, const CLaunchJobInfo* job);
+// cannot be made, the format has no extension or memory ran short.
+int MakeTempFilePath(std::string* path, int fileNumber, const CLaunchJobInfo* job) noexcept;
 // The date prefix of the job's pattern for the time; empty for a pattern
 // outside 0..7.
 std::string MakeDateTimePrefix(const CLaunchJobInfo* job, time_t when = std::time(nullptr));
@@ -87,7 +87,7 @@ int SavePageImage(int button, PageOutputHost& host, const CLaunchJobInfo* job, Q
 // black-and-white ones) while its PDF is not yet whole, so that a crash or
 // a failed conversion loses no page. Its path, or empty when it could not
 // be written.
-std::string KeepPageImage(QD_IM_IMAGE* page, int number);
+std::string KeepPageImage(QD_IM_IMAGE* page, int number) noexcept;
 // The JPEG writer: 24-bit pages as RGB, others as one grey component, with
 // the page's resolution; quality forced into 0..100. 0 or -1; *status (may
 // be null) gets the writer's status word (a full disk told as such).

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <random>
 
 #include "app/message_service.h"
@@ -84,14 +86,16 @@ int LockRun(const std::string& path, bool wait, bool earlierVersion) {
   return fd;
 }
 
+using FolderListing = std::unique_ptr<DIR, int (*)(DIR*)>;
+
 // True when a folder holds a regular file (not its lock file) somewhere
 // below it.
 bool HoldsFiles(const std::string& folder, int depth = 0) {
   if (depth > 8) return true;  // deeper than any run makes: keep it
-  DIR* dir = opendir(folder.c_str());
+  const FolderListing dir(opendir(folder.c_str()), closedir);  // closed however the walk ends
   if (!dir) return false;
   bool found = false;
-  while (dirent* e = readdir(dir)) {
+  while (dirent* e = readdir(dir.get())) {
     const std::string name = e->d_name;
     if (name == "." || name == ".." || (depth == 0 && name == kLockName)) continue;
     const std::string path = folder + "/" + name;
@@ -102,18 +106,16 @@ bool HoldsFiles(const std::string& folder, int depth = 0) {
       break;
     }
   }
-  closedir(dir);
   return found;
 }
 
 std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* e = readdir(dir)) {
+  if (const FolderListing dir{opendir(folder.c_str()), closedir}) {
+    while (dirent* e = readdir(dir.get())) {
       const std::string name = e->d_name;
       if (name != "." && name != "..") names.push_back(name);
     }
-    closedir(dir);
   }
   return names;
 }
@@ -278,28 +280,35 @@ std::string HandOverRunFolder() {
   return g_runFolder;
 }
 
-std::string EndRunFolder() {
+std::string EndRunFolder() noexcept {
   std::string folder;
   int lock = -1;
   {
+    // Taken over without allocating: the run ends whatever follows.
     std::lock_guard<std::mutex> guard(g_runMutex);
-    folder = WithoutSlash(g_runFolder);
-    g_runFolder.clear();
+    folder.swap(g_runFolder);
     lock = g_runLock;
     g_runLock = -1;
   }
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   std::string kept;
-  const size_t slash = folder.rfind('/');
-  const std::string name = folder.empty() ? std::string() : folder.substr(slash + 1);
-  // Still under the run's lock: nobody else acts on the folder meanwhile.
-  // The lock file goes last, after the folder's new name is taken, so that
-  // whoever waits for it finds it removed.
-  if (StartsWith(name, kRunPrefix) && HoldsFiles(folder)) {
-    kept = KeepInPlace(folder);
-  } else if (StartsWith(name, kRunPrefix)) {
-    DeleteFolderTree(folder);
-  } else if (!folder.empty()) {
-    unlink(LockFile(folder).c_str());  // handed over: the application's files stay
+  try {
+    const size_t slash = folder.rfind('/');
+    const std::string name = folder.empty() ? std::string() : folder.substr(slash + 1);
+    // Still under the run's lock: nobody else acts on the folder meanwhile.
+    // The lock file goes last, after the folder's new name is taken, so that
+    // whoever waits for it finds it removed.
+    if (StartsWith(name, kRunPrefix) && HoldsFiles(folder)) {
+      kept = KeepInPlace(folder);
+    } else if (StartsWith(name, kRunPrefix)) {
+      DeleteFolderTree(folder);
+    } else if (!folder.empty()) {
+      unlink(LockFile(folder).c_str());  // handed over: the application's files stay
+    }
+  } catch (const std::bad_alloc&) {
+    // Memory ran short: the folder stays as the run left it, and the next
+    // start keeps and names it as a cut-off run's.
+    kept.clear();
   }
   if (lock >= 0) close(lock);
   return kept;

@@ -41,8 +41,9 @@ std::string CurrentRunFolder();
 std::string HandOverRunFolder();
 // Ends the run: an empty folder is removed; one that still holds pages
 // becomes "kept-..." (unless it was handed over). The kept folder's path
-// (with a trailing "/"), else empty.
-std::string EndRunFolder();
+// (with a trailing "/"), else empty. Never throws: when memory runs short
+// the folder stays as it is, for the next start to keep and name.
+std::string EndRunFolder() noexcept;
 // Keeps the pages of a run handed to a built-in application that could not
 // be started, as the pages of a run that were not saved are kept: the
 // handed-over folder that holds the file becomes "kept-...". The kept

@@ -226,9 +226,12 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
                      int button) {
   if (!job || !profile) return 2;
   const int count = std::min(host.FileCounter, kMaxRunFiles);
-  auto listSaved = [&host](const std::string& path) {
+  // A file that took its name is listed without allocating: the list's room
+  // is made first, and the name moves in.
+  host.SavedFiles.reserve(host.SavedFiles.size() + static_cast<size_t>(count));
+  auto listSaved = [&host](std::string&& path) {
     if (std::find(host.SavedFiles.begin(), host.SavedFiles.end(), path) == host.SavedFiles.end())
-      host.SavedFiles.push_back(path);
+      host.SavedFiles.push_back(std::move(path));
   };
 
   // A built-in application takes the files from the run's folder. A
@@ -243,7 +246,7 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
         LogTempPathFailure("SaveScannedFiles()");
         return -1;
       }
-      listSaved(path);
+      listSaved(std::move(path));
     }
     return 0;
   }
@@ -362,7 +365,7 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
       if (platform::FileExists(source)) text += "\r\n" + std::string(kPageKept) + "\r\n" + source;
       host.ShowMessage(MB_OK | MB_ICONWARNING, text);
       unwritten.clear();
-      listSaved(destination);
+      listSaved(std::move(destination));
       continue;
     }
     if (moved == ELOOP) host.ShowMessage(MB_OK | MB_ICONERROR, std::string(kLinkLoop) + "\r\n" + destination);
@@ -371,8 +374,8 @@ int SaveScannedFiles(std::string* lastPath, CLaunchJobInfo* job, PageOutputHost&
       continue;
     }
     unwritten.clear();
-    listSaved(destination);
-    if (lastPath) *lastPath = destination;
+    listSaved(std::move(destination));
+    if (lastPath) *lastPath = host.SavedFiles.back();
   }
   if (n < count) return finish(-1);
   return finish(failedMove ? -1 : 0);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <list>
 #include <mutex>
+#include <new>
 
 #include "platform/folders.h"
 #include "platform/profile.h"
@@ -82,6 +83,15 @@ std::string KeepTail(const std::string& file) {
 void AppendLocked(const std::string& logPath, const char* line) {
   int fd = open(logPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (fd < 0) return;
+  // Unlocked and closed however the append ends (memory that runs short
+  // included): a lock left held would stop the program's next line.
+  struct Closer {
+    int fd;
+    ~Closer() {
+      flock(fd, LOCK_UN);
+      close(fd);
+    }
+  } closer{fd};
   while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
   }
   struct stat st;
@@ -101,8 +111,6 @@ void AppendLocked(const std::string& logPath, const char* line) {
     lseek(fd, 0, SEEK_END);
     WriteAll(fd, entry.data(), entry.size());
   }
-  flock(fd, LOCK_UN);
-  close(fd);
 }
 
 }  // namespace
@@ -131,6 +139,8 @@ std::string ErrorLog_ModuleFileName(HMODULE module) {
 }
 
 namespace {
+void AppendLogLine(HMODULE module, const char* line);
+
 bool IsRegistered(HMODULE module) {
   std::lock_guard<std::mutex> lock(g_registryMutex);
   for (std::string& p : g_registeredPaths)
@@ -139,17 +149,25 @@ bool IsRegistered(HMODULE module) {
 }
 }  // namespace
 
-int WriteErrorLogFile(HMODULE module, const char* line) {
+int WriteErrorLogFile(HMODULE module, const char* line) noexcept {
   const int savedErrno = errno;
   if (module == QD_INVALID_MODULE || !line) {
     errno = savedErrno;
     return 0;
   }
-  std::string path = ErrorLog_ModuleFileName(module);
-  if (path.empty() || path.size() > MAX_PATH) {
-    errno = savedErrno;
-    return 0;
+  try {
+    AppendLogLine(module, line);
+  } catch (const std::bad_alloc&) {
+    // A line that cannot have its memory is not written; the caller goes on.
   }
+  errno = savedErrno;
+  return 0;
+}
+
+namespace {
+void AppendLogLine(HMODULE module, const char* line) {
+  std::string path = ErrorLog_ModuleFileName(module);
+  if (path.empty() || path.size() > MAX_PATH) return;
   size_t slash = path.rfind('/');
   size_t dot = path.rfind('.');
   std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? path.substr(0, dot) : path;
@@ -165,11 +183,10 @@ int WriteErrorLogFile(HMODULE module, const char* line) {
     std::lock_guard<std::mutex> lock(g_logMutex);
     AppendLocked(log, line);
   }
-  errno = savedErrno;
-  return 0;
 }
+}  // namespace
 
-void WriteErrorLog(HMODULE module, const char* format, ...) {
+void WriteErrorLog(HMODULE module, const char* format, ...) noexcept {
   const int savedErrno = errno;
   if (module == QD_INVALID_MODULE || !format) return;
   char text[kLineMax + 1];
@@ -183,9 +200,11 @@ void WriteErrorLog(HMODULE module, const char* format, ...) {
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "[#%04d/%02d/%02d %02d:%02d:%02d.%03d]", st.wYear, st.wMonth, st.wDay, st.wHour,
                 st.wMinute, st.wSecond, st.wMilliseconds);
-  std::string line = stamp;
-  line += text;
-  if (line.size() > kLineMax) line.resize(kLineMax);
+  // The line is made without allocating: a log line must not fail for
+  // want of memory where the caller has none.
+  char line[sizeof stamp + kLineMax + 1];
+  std::snprintf(line, sizeof line, "%s%s", stamp, text);
+  line[kLineMax] = '\0';
   errno = savedErrno;
-  WriteErrorLogFile(module, line.c_str());
+  WriteErrorLogFile(module, line);
 }

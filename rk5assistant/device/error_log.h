@@ -18,9 +18,10 @@ inline HMODULE const QD_INVALID_MODULE = reinterpret_cast<HMODULE>(~static_cast<
 // characters) and appends it. A null module stands for the running program;
 // any other value is an address inside the module, or a handle made by
 // ErrorLog_ModuleForPath.
-void WriteErrorLog(HMODULE module, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// Appends one finished line and a CR LF. Returns 0. Never changes errno.
-int WriteErrorLogFile(HMODULE module, const char* line);
+void WriteErrorLog(HMODULE module, const char* format, ...) noexcept __attribute__((format(printf, 2, 3)));
+// Appends one finished line and a CR LF. Returns 0. Never changes errno,
+// never throws (a line that cannot have its memory is dropped).
+int WriteErrorLogFile(HMODULE module, const char* line) noexcept;
 
 // A module handle that stands for the module file at the given absolute path
 // (the log and switch files are then beside that path, not in the state

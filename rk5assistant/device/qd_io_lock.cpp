@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "platform/folders.h"
@@ -47,6 +49,18 @@ QdIoLock* QdIoLock::AcquireFile(const std::string& fileName) {
     errno = ENOMEM;
   }
   return lock;
+}
+
+std::string QdIoLock::FailureText(const std::string& fileName, int error) {
+  if (error == EWOULDBLOCK) return {};
+  const std::string folder = platform::GetRuntimeFolder();
+  if (folder.empty()) {
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string("実行時フォルダを作成できません（XDG_RUNTIME_DIR=") + (run ? run : "") +
+           "、TMPDIR=" + (tmp ? tmp : "") + "）。";
+  }
+  return "ロックファイルを作成できません: " + platform::JoinPath(folder, fileName) + ": " + std::strerror(error);
 }
 
 QdIoLock::~QdIoLock() {

@@ -14,6 +14,11 @@ class QdIoLock {
   // Takes the lock file of that name in the private runtime folder, with
   // the same results.
   static QdIoLock* AcquireFile(const std::string& fileName);
+  // Why AcquireFile of that file failed with the error, for a message that
+  // says a program cannot start: the private runtime folder that cannot be
+  // made, or the lock file and the system's reason. Empty for EWOULDBLOCK
+  // (another holder has it: no fault).
+  static std::string FailureText(const std::string& fileName, int error);
   // The file name the text gives (at most 260 characters).
   static std::string LockName(const std::string& text);
   ~QdIoLock();

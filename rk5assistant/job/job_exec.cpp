@@ -3,9 +3,13 @@
 // job on its own thread.
 #include "job/job_window.h"
 
+#include <new>
+#include <string>
+
 #include "app/launch_job_info.h"
 #include "app/launch_job_manager.h"
 #include "app/message_service.h"
+#include "app/run_folder.h"
 #include "device/error_log.h"
 #include "job/app_launch.h"
 #include "job/job_progress.h"
@@ -34,6 +38,26 @@ void ReportStep(JobWindow& w, int result, const char* step) {
     Log(w.ScanContext, (std::string("ExecJob - ") + step + "(nBtnNo) return == LAUNCH_RETURN_NULL_PTR").c_str());
     w.Host.ShowMessage(MB_OK | MB_ICONERROR, kFatal);
   }
+}
+
+// A step of the job that a failed allocation cut off where it could not be
+// taken ends as failed, logged and said; the program goes on. Pages of the
+// run left in its folder are kept and named.
+template <typename Step>
+int Guarded(JobWindow& w, const char* step, Step&& run) noexcept {
+  try {
+    return run();
+  } catch (const std::bad_alloc&) {
+    WriteErrorLog(w.ScanContext ? w.ScanContext->logModule : nullptr, "ExecJob - %s: std::bad_alloc", step);
+  }
+  try {
+    const std::string kept = EndRunFolder();
+    std::string text = "パソコンのメモリが不足したため、スキャンを中止しました。";
+    if (!kept.empty()) text += "\r\n保存されなかった画像は次のフォルダに残してあります。\r\n" + kept + KeptFolderWarning(kept);
+    w.Host.ShowMessage(MB_OK | MB_ICONERROR, text);
+  } catch (const std::bad_alloc&) {
+  }
+  return LAUNCH_RETURN_NG;
 }
 
 // The job's busy counter and flag, raised for the whole job.
@@ -89,16 +113,21 @@ int ExecJob(JobWindow& w) {
   runner.SetFolderOpener([&w](const std::string& folder) { w.OpenFolder(folder); });
   int result = LAUNCH_RETURN_OK;
   if (startUp != 2) {
-    result = runner.ExecJob_Scan(profile, slot, job);
+    result = Guarded(w, "ExecJob_Scan", [&] { return runner.ExecJob_Scan(profile, slot, job); });
     ReportStep(w, result, "ExecJob_Scan");
   }
   if (startUp == 2 || (startUp == 1 && !w.Host.SavedFiles.empty())) {
-    const int started = runner.ExecJob_AppStarting(job, profile);
+    const int started = Guarded(w, "ExecJob_AppStarting", [&] { return runner.ExecJob_AppStarting(job, profile); });
     ReportStep(w, started, "ExecJob_AppStarting");
     // A failed start is the job's result unless the scan already failed.
     if (result == LAUNCH_RETURN_OK || started == LAUNCH_RETURN_NULL_PTR) result = started;
   }
-  CheckScannerOnce(w.ScanContext);
+  // After the job: its result stands whatever the scanner's check meets.
+  try {
+    CheckScannerOnce(w.ScanContext);
+  } catch (const std::bad_alloc&) {
+    WriteErrorLog(w.ScanContext ? w.ScanContext->logModule : nullptr, "ExecJob - CheckScannerOnce: std::bad_alloc");
+  }
   w.StartStatusTimer();
   if (result == LAUNCH_RETURN_NULL_PTR) w.EndApplication();
   return result;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
+#include <new>
 
 #include "app/app_utils.h"
 #include "app/launch_job_info.h"
@@ -20,6 +21,7 @@
 #include "device/folder_helpers.h"
 #include "job/app_launch.h"
 #include "job/job_progress.h"
+#include "job/maintenance_check.h"
 #include "ocr/ocr_ctrl.h"
 #include "ocr/ocr_library.h"
 #include "platform/codepage.h"
@@ -27,6 +29,7 @@
 #include "platform/folders.h"
 #include "platform/sync.h"
 #include "platform/termination.h"
+#include "scan/sheet_files.h"
 #include "settings/paper_size.h"
 #include "settings/profile_info.h"
 #include "settings/scan_param.h"
@@ -41,6 +44,9 @@ constexpr const char* kPdfFailed = "PDF変換失敗";
 constexpr const char* kImageSaved = "画像保存完了";
 constexpr const char* kImageFailed = "画像保存失敗";
 constexpr const char* kConverting = "ファイル変換中...";
+constexpr const char* kEndStepFailed =
+    "パソコンのメモリが不足したため、スキャンの終了時の処理の一部を行えませんでした。詳しくはエラーログをご覧ください。";
+constexpr const char* kCountersNotWritten = "消耗品の交換の記録を設定ファイルに書き込めませんでした。";
 
 void Log(RK5_SCAN_CONTEXT* context, const char* utf8) {
   WriteErrorLog(context ? context->logModule : nullptr, "%s", SettingsText(utf8).c_str());
@@ -237,6 +243,9 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
     return LAUNCH_RETURN_NG;
   }
 
+  // Every sheet fed is in a file of the run's folder as soon as it is read.
+  Rk5_KeepSheetsIn(context_, keepSheets_ ? runFolder : std::string(), syncSheets_);
+
   int32_t slot = 0, request = 0, endFlag = 0, pending = 0;
   bool stop = false;
   int last = 0;
@@ -362,6 +371,10 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
     }
   }
   Rk5_WaitScanIdle(context_);
+  // Every page delivered is written or kept (or named): the sheets' own
+  // files go.
+  Rk5_KeepSheetsIn(context_, std::string(), false);
+  Rk5_DropSheetFiles(context_);
   Rk5_FreeImageMem(&param, images, &work);
   Rk5_EndScan(context_);
   if (pdf) {
@@ -369,55 +382,114 @@ int CJobRunner::ExecJob_Scan(ProfileInfo* profile, int button, CLaunchJobInfo* j
     // Once it is whole its pages' images go; a document that could not be
     // finished is not saved, its pages' images stay (and the pages whose
     // images could not be kept are named).
-    if (documentOpen_ && COcrCtrl::ConvertUsers() > 0 && COcrCtrl::TerminateSavePDF(context_) != 0) {
-      pdfFailed_ = true;
-      pageFailed_ = true;
-      DropPdfDocument(job);
-    } else {
-      for (const std::string& image : heldImages_) unlink(image.c_str());
-      heldImages_.clear();
+    const bool ended = EndStep("TerminateSavePDF", [&] {
+      if (documentOpen_ && COcrCtrl::ConvertUsers() > 0 && COcrCtrl::TerminateSavePDF(context_) != 0) {
+        pdfFailed_ = true;
+        pageFailed_ = true;
+        DropPdfDocument(job);
+      } else {
+        for (const std::string& image : heldImages_) unlink(image.c_str());
+        heldImages_.clear();
+        documentOpen_ = false;
+        unheldSheets_.clear();
+        if (failedOnlyUnheld_ && !pdfFailed_) pageFailed_ = false;  // every sheet is in the document
+      }
+    });
+    if (!ended) {
+      // Cut off while the document was being finished: it is not saved,
+      // its pages' images stay.
+      pdfFailed_ = pageFailed_ = true;
       documentOpen_ = false;
-      unheldSheets_.clear();
-      if (failedOnlyUnheld_ && !pdfFailed_) pageFailed_ = false;  // every sheet is in the document
+      host_.FileCounter = 0;
     }
     COcrCtrl::Terminate(context_);
-    if (pdfFailed_) host_.ShowMessage(MB_OK | MB_ICONERROR, "PDFファイル作成に失敗しました。");
+    if (pdfFailed_) EndStep("PDF message", [&] { host_.ShowMessage(MB_OK | MB_ICONERROR, "PDFファイル作成に失敗しました。"); });
   }
-  if (delivered_ > 0) Rk5_SetProgressStatusText(context_, kConverting);
-  const int savedRc = SaveScannedFiles(&lastSaved_, job, host_, profile, button);
+  if (delivered_ > 0) EndStep("Rk5_SetProgressStatusText", [&] { Rk5_SetProgressStatusText(context_, kConverting); });
+  int savedRc = -1;
+  if (!EndStep("SaveScannedFiles", [&] { savedRc = SaveScannedFiles(&lastSaved_, job, host_, profile, button); }))
+    savedRc = WorkFilesLeft(job) ? -1 : 0;  // a page whose work file went was saved
   // A built-in application takes its files from the work folder; for any
   // other job what is left there are pages that were not saved.
   std::string kept = EndRunFolder();
-  if (job->GetStartUp() == 1 && job->IsBuiltInApp == 1 && !host_.SavedFiles.empty()) kept.clear();
-  std::string keptLines = kept.empty() ? std::string() : KeptPagesLines(context_, kept);
-  // A failed save says why (a full disk as such), which files were saved
-  // and where the others are kept.
-  if (savedRc == -1) {
-    host_.ShowMessage(MB_OK | MB_ICONERROR, SaveFailureText(job) + (keptLines.empty() ? "" : "\r\n" + keptLines));
-    keptLines.clear();
-  }
-  // A run that stopped early, or left a sheet fed unsaved, says why and
-  // where everything is in one message; otherwise kept pages are named
-  // alone.
+  EndStep("messages", [&] {
+    if (job->GetStartUp() == 1 && job->IsBuiltInApp == 1 && !host_.SavedFiles.empty()) kept.clear();
+    std::string keptLines = kept.empty() ? std::string() : KeptPagesLines(context_, kept);
+    // A failed save says why (a full disk as such), which files were saved
+    // and where the others are kept.
+    if (savedRc == -1) {
+      host_.ShowMessage(MB_OK | MB_ICONERROR, SaveFailureText(job) + (keptLines.empty() ? "" : "\r\n" + keptLines));
+      keptLines.clear();
+    }
+    // A run that stopped early, or left a sheet fed unsaved, says why and
+    // where everything is in one message; otherwise kept pages are named
+    // alone.
+    if (!ReportEarlyEnd(keptLines, last == 1 && !stopAsked_) && !keptLines.empty())
+      host_.ShowMessage(MB_OK | MB_ICONWARNING, keptLines);
+  });
   const bool engineFailed = last == 1 && !stopAsked_;
-  if (!ReportEarlyEnd(keptLines, engineFailed) && !keptLines.empty())
-    host_.ShowMessage(MB_OK | MB_ICONWARNING, keptLines);
-  OpenSaveFolder(job);
+  EndStep("OpenSaveFolder", [&] { OpenSaveFolder(job); });
   Rk5_SetJobActive(context_, 0);
-  if (delivered_ > 0) Rk5_PostTransferCount(context_, transferred_);
+  // The progress window's last words (a window may make text of them).
+  if (delivered_ > 0) EndStep("Rk5_PostTransferCount", [&] { Rk5_PostTransferCount(context_, transferred_); });
   if (profile->ResultDisp == 0 || ((last == 1 || last == 2) && host_.SavedFiles.empty()))
-    CloseProgressWindow(context_);
-  Rk5_WaitProgressClosed(context_);
-  if (host_.RefreshFileNameExample) host_.RefreshFileNameExample();
-  Rk5_ClearScanParam(context_);
-  if (host_.Jobs) CheckMaintenanceWarning(context_, host_.Jobs->FileName, questions_);
-  Rk5_CloseScanner(context_);
-  std::vector<int32_t> failed, lost;
-  Rk5_GetRunFailures(context_, &failed, &lost);
-  if (engineFailed || !failed.empty() || !lost.empty() || pageFailed_ || savedRc == -1 || pdfFailed_)
-    return LAUNCH_RETURN_NG;
+    EndStep("CloseProgressWindow", [&] { CloseProgressWindow(context_); });
+  EndStep("Rk5_WaitProgressClosed", [&] { Rk5_WaitProgressClosed(context_); });
+  if (host_.RefreshFileNameExample) EndStep("RefreshFileNameExample", [&] { host_.RefreshFileNameExample(); });
+  EndStep("Rk5_ClearScanParam", [&] { Rk5_ClearScanParam(context_); });
+  if (host_.Jobs) EndStep("CheckMaintenanceWarning", [&] { CheckMaintenance(); });
+  EndStep("Rk5_CloseScanner", [&] { Rk5_CloseScanner(context_); });
+  bool failures = true;  // unknown when they cannot be had
+  EndStep("GetRunFailures", [&] {
+    std::vector<int32_t> failed, lost;
+    Rk5_GetRunFailures(context_, &failed, &lost);
+    failures = !failed.empty() || !lost.empty();
+  });
+  if (engineFailed || failures || pageFailed_ || savedRc == -1 || pdfFailed_) return LAUNCH_RETURN_NG;
   if (last == 2 || savedRc == 1 || platform::TerminationSignal() != 0) return LAUNCH_RETURN_CANCEL;
   return LAUNCH_RETURN_OK;
+}
+
+template <typename Step>
+bool CJobRunner::EndStep(const char* name, Step&& step) noexcept {
+  try {
+    step();
+    return true;
+  } catch (const std::bad_alloc&) {
+    // Said when memory allows; the log line needs none of its own.
+    WriteErrorLog(context_->logModule, "ExecJob_Scan - %s: %s", name, SettingsText("メモリ不足").c_str());
+  }
+  try {
+    host_.ShowMessage(MB_OK | MB_ICONWARNING, kEndStepFailed);
+  } catch (const std::bad_alloc&) {
+  }
+  return false;
+}
+
+// After a save cut off by a failed allocation: whether a page's work file
+// is still in the run's folder (a page that was saved left it).
+bool CJobRunner::WorkFilesLeft(CLaunchJobInfo* job) noexcept {
+  try {
+    for (int n = 0; n < host_.FileCounter && n < kMaxRunFiles; ++n) {
+      std::string path;
+      if (MakeTempFilePath(&path, n, job) != 0 || platform::FileExists(path)) return true;
+    }
+    return false;
+  } catch (const std::bad_alloc&) {
+    return true;
+  }
+}
+
+// The consumables check after the run; counters that could not be written
+// are logged and said.
+void CJobRunner::CheckMaintenance() {
+  const std::string& settings = host_.Jobs->FileName;
+  if (CheckMaintenanceWarning(context_, settings, questions_) != kMaintenanceNotWritten) return;
+  const std::string problem = SettingsWriteProblem(settings, errno);
+  WriteErrorLog(context_->logModule, "CheckMaintenanceWarning - %s %s", SettingsText(kCountersNotWritten).c_str(),
+                SettingsText(problem).c_str());
+  host_.ShowMessage(MB_OK | MB_ICONWARNING, std::string(kCountersNotWritten) + "\r\n" + settings +
+                                                (problem.empty() ? "" : "\r\n" + problem));
 }
 
 // Drops a multi-page document that could not be made whole: its file

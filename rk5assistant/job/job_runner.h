@@ -66,6 +66,13 @@ class CJobRunner {
   // (default: the desktop's handler).
   void SetFolderOpener(std::function<void(const std::string&)> open) { openFolder_ = std::move(open); }
 
+  // Whether each sheet fed is written to the run's folder as it is read
+  // (on), and synced to the disk there (on): a benchmark compares.
+  void KeepSheets(bool keep, bool sync) {
+    keepSheets_ = keep;
+    syncSheets_ = sync;
+  }
+
   // What the last run did.
   int PagesDelivered() const { return delivered_; }
   const std::string& LastSavedPath() const { return lastSaved_; }
@@ -97,6 +104,12 @@ class CJobRunner {
   std::string SaveFailureText(CLaunchJobInfo* job);
   std::string SavedFilesText();
   void DropPdfDocument(CLaunchJobInfo* job);
+  // Runs one step of the run's end: a step that runs out of memory is
+  // logged and said, and the end goes on (the run keeps its result).
+  template <typename Step>
+  bool EndStep(const char* name, Step&& step) noexcept;
+  bool WorkFilesLeft(CLaunchJobInfo* job) noexcept;
+  void CheckMaintenance();
 
   RK5_SCAN_CONTEXT* context_;
   PageOutputHost& host_;
@@ -120,5 +133,7 @@ class CJobRunner {
   std::vector<std::string> heldImages_;  // images of the pages in the open document
   int autoRotate_ = 0;
   bool documentOpen_ = false;
+  bool keepSheets_ = true;
+  bool syncSheets_ = true;
   std::string lastSaved_;
 };

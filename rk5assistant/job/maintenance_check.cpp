@@ -7,17 +7,29 @@
 #include "scan/rk5_scan_context.h"
 #include "settings/settings_text.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <new>
 
 namespace {
 
 constexpr const char* kSection = "WarningMessage";
 
-// Writes both counters in one write of the settings file.
-void WriteCounters(const std::string& file, long long day, long long count) {
-  platform::ProfileBatch counters(file);
-  platform::WriteProfileString(file, kSection, "MeinteDay", std::to_string(day));
-  platform::WriteProfileString(file, kSection, "MeinteCount", std::to_string(count));
+// Writes both counters in one write of the settings file; false (errno
+// set, ENOMEM when memory ran short) when the file keeps what it held.
+bool WriteCounters(const std::string& file, long long day, long long count) {
+  try {
+    platform::ProfileBatch counters(file);
+    const bool written = platform::WriteProfileString(file, kSection, "MeinteDay", std::to_string(day)) &&
+                         platform::WriteProfileString(file, kSection, "MeinteCount", std::to_string(count));
+    const int error = errno;
+    if (!counters.Commit()) return false;
+    errno = error;
+    return written;
+  } catch (const std::bad_alloc&) {
+    errno = ENOMEM;
+    return false;
+  }
 }
 
 // Warnings of the paper path count as success; levels 2 and 3 end the check.
@@ -34,8 +46,7 @@ int CheckMaintenanceCounts(uint32_t totalFeed, uint32_t lastMainteFeed, const st
                            MaintenanceReminder* reminder, time_t now) {
   const uint32_t since = totalFeed > lastMainteFeed ? totalFeed - lastMainteFeed : 0;
   if (since <= kMaintenanceSheetLimit) {
-    WriteCounters(settingsFile, 0, 0);
-    return 0;
+    return WriteCounters(settingsFile, 0, 0) ? 0 : kMaintenanceNotWritten;
   }
   const int mainte = lastMainteFeed == 0 ? -1 : static_cast<int>(lastMainteFeed);
   if (ReadProfileInt(settingsFile, kSection, "MeinteCount", 0) == mainte) return 0;
@@ -49,7 +60,7 @@ int CheckMaintenanceCounts(uint32_t totalFeed, uint32_t lastMainteFeed, const st
     struct tm local {};
     localtime_r(&now, &local);
     std::strftime(day, sizeof day, "%Y%m%d", &local);
-    WriteCounters(settingsFile, std::atoll(day), mainte);
+    if (!WriteCounters(settingsFile, std::atoll(day), mainte)) return kMaintenanceNotWritten;
   }
   return 0;
 }

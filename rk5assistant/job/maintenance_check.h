@@ -21,9 +21,14 @@ class MaintenanceReminder {
   virtual bool ShowReminder(const std::string& caption, const std::string& text) = 0;
 };
 
-// The decision on the two counters read from the scanner. 0.
+// The answer of a check whose counters could not be written (errno says
+// why): the settings file keeps what it held.
+inline constexpr int kMaintenanceNotWritten = -2;
+
+// The decision on the two counters read from the scanner. 0, or
+// kMaintenanceNotWritten.
 int CheckMaintenanceCounts(uint32_t totalFeed, uint32_t lastMainteFeed, const std::string& settingsFile,
                            MaintenanceReminder* reminder, time_t now = std::time(nullptr));
-// Reads both counters from the context's open device and decides; 0, or -1
-// when the device cannot be asked.
+// Reads both counters from the context's open device and decides; 0, -1
+// when the device cannot be asked, or kMaintenanceNotWritten.
 int CheckMaintenanceWarning(RK5_SCAN_CONTEXT* context, const std::string& settingsFile, MaintenanceReminder* reminder);

@@ -4,6 +4,7 @@
 #include "device/qd_cd_commands.h"
 #include "pageproc/image_group.h"
 #include "scan/rk5_scan_context.h"
+#include "scan/sheet_files.h"
 
 namespace {
 
@@ -195,6 +196,8 @@ class Control {
   void StartRead() {
     if (!c_->pageImages || !c_->pageImages[0]) return;
     const int first = First(c_->readGroup);
+    // The group's last sheet has been written or kept by the job.
+    Rk5_DropSheetFiles(c_, &c_->pageImages[first], GroupSize());
     for (int i = 0; i < GroupSize(); ++i) {
       c_->slotState[first + i] = RK5_SLOT_READING;
       if (QD_IM_IMAGE* image = c_->pageImages[first + i]) {

@@ -13,6 +13,7 @@
 #include "device/qd_dv_shade_rule.h"
 #include "device/qd_status.h"
 #include "device/status_level.h"
+#include "scan/sheet_files.h"
 
 namespace {
 
@@ -321,8 +322,12 @@ int32_t Sheet::Read(QdIoLink* link, int32_t* pages) {
   c_->read.moreSheets = terminated && (sheetStatus == '1' || sheetStatus == '2') ? 1 : 0;
   // A read that brought no sheet ('4') has no image to finish.
   if (terminated && !broken_ && sheetStatus != '4') {
-    for (int s = 0; s < sides_; ++s)
-      if (!Finish(s)) break;
+    bool finished = true;
+    for (int s = 0; s < sides_ && finished; ++s) finished = Finish(s);
+    // A sheet read whole is in a file before anything else is done with
+    // it, so that no end of the program loses it.
+    if (finished && !status_ && (sheetStatus == '0' || sheetStatus == '1' || sheetStatus == '2'))
+      for (int s = 0; s < sides_; ++s) Rk5_WriteSheetFile(c_, sheet_, s + 1, image_[s]);
   }
   if (terminated) {
     switch (sheetStatus) {

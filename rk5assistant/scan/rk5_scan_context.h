@@ -9,7 +9,10 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "device/qd_dv_device.h"
@@ -111,6 +114,15 @@ struct Rk5ImageHandOver {
   int32_t sheet = 0;
 };
 
+// The sheet files of the context's runs (sheet_files.h), under their own
+// mutex: the read thread writes them, the control thread and the job drop
+// them.
+struct Rk5SheetFiles {
+  std::mutex mutex;
+  std::string folder;  // empty: no sheet is written
+  bool sync = false;
+  std::vector<std::pair<const QD_IM_IMAGE*, std::string>> written;  // each file with the image it holds
+};
 struct RK5_SCAN_CONTEXT {
   HMODULE logModule = nullptr;
   HQDDV device = nullptr;
@@ -192,6 +204,7 @@ struct RK5_SCAN_CONTEXT {
   // What WM_SCAN_START shows, taken under the lock when it is posted: the
   // window handles the message later, when the run's parameters and page
   // images may be gone.
+  Rk5SheetFiles sheetFiles;
   struct ScanStart {
     bool valid = false;
     RK5_SCAN_PARAM param{};

@@ -5,10 +5,12 @@
 //   rk5assistant --run-job <0..9>  one job of the job buttons without windows
 //
 // A second resident program of the same user ends at once. Exit status: 0
-// done (or another instance runs), 1 cancelled or failed, 2 usage.
+// done (or another instance runs), 1 cancelled or failed (memory that ran
+// short included), 2 usage.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "app/launch_job_manager.h"
 #include "platform/termination.h"
@@ -49,5 +51,12 @@ int main(int argc, char** argv) {
   char* end = nullptr;
   const long slot = std::strtol(argv[2], &end, 10);
   if (end == argv[2] || *end != '\0' || slot < 0 || slot >= JOB_SLOT_COUNT) return Usage();
-  return RunHeadlessJob(static_cast<int>(slot));
+  try {
+    return RunHeadlessJob(static_cast<int>(slot));
+  } catch (const std::bad_alloc&) {
+    // Outside the run (its start, its settings): the run's own steps take
+    // theirs. Pages of a run cut off stay in its folder for the next start.
+    std::fputs("rk5assistant: memory ran short; the job could not be run\n", stderr);
+    return 1;
+  }
 }

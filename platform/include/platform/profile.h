@@ -106,8 +106,8 @@ class ProfileBatch {
   ProfileBatch& operator=(const ProfileBatch&) = delete;
   // Writes the file when the writes changed what it holds. False when that
   // failed: the file then keeps what it held, and the gathered writes are
-  // dropped.
-  bool Commit();
+  // dropped (errno ENOMEM when memory ran short). Never throws.
+  bool Commit() noexcept;
   // 0 when the batch may write its file, else why not (the lock could not
   // be had, or the file could not be read): its writes then fail and its
   // commit writes nothing.

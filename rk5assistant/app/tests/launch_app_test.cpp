@@ -92,11 +92,29 @@ TEST_F(LaunchApp, StartUpRunsOneInstanceWithItsSettingsFile) {
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(secondRuns, 0);
   EXPECT_TRUE(messages_.texts.empty());
+  EXPECT_FALSE(app.StartFailed);
   // The lock is held until the end of the first instance.
   app.ExitInstance();
   CLaunchAppApp third;
   EXPECT_EQ(third.InitInstance([&](CLaunchAppApp&) { ++secondRuns; }), FALSE);
   EXPECT_EQ(secondRuns, 1);
+}
+
+// A single-instance lock that cannot be made is no second instance: the
+// start fails and says why.
+TEST_F(LaunchApp, AStartWithoutItsRuntimeFolderSaysWhyAndFails) {
+  Touch(P("blocked"));
+  setenv("XDG_RUNTIME_DIR", P("blocked/run").c_str(), 1);
+  setenv("TMPDIR", P("blocked/tmp").c_str(), 1);
+  CLaunchAppApp app;
+  int runs = 0;
+  app.InitInstance([&](CLaunchAppApp&) { ++runs; });
+  EXPECT_EQ(runs, 0);
+  EXPECT_TRUE(app.StartFailed);
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  EXPECT_EQ(messages_.texts[0].rfind("起動できませんでした。実行時フォルダを作成できません（XDG_RUNTIME_DIR=" + P("blocked/run"), 0),
+            0u)
+      << messages_.texts[0];
 }
 
 TEST_F(LaunchApp, SettingsFolderThatCannotBeMadeEndsWithItsMessage) {
@@ -107,6 +125,7 @@ TEST_F(LaunchApp, SettingsFolderThatCannotBeMadeEndsWithItsMessage) {
   EXPECT_EQ(runs, 0);
   ASSERT_EQ(messages_.texts.size(), 1u);
   EXPECT_EQ(messages_.texts[0], "iniファイル用のフォルダの作成に失敗しました。");
+  EXPECT_TRUE(app.StartFailed);
 }
 
 TEST_F(LaunchApp, WindowInfoRoundTrip) {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QTimer>
 #include <cstdio>
+#include <new>
 
 #include "app/launch_app.h"
 #include "app/run_folder.h"
@@ -25,6 +26,21 @@
 namespace {
 
 UnattendedMessages g_unattended;
+
+// The resident program's application object: a handler that runs out of
+// memory ends its event, logged, never the program.
+class ResidentApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+      WriteErrorLog(nullptr, "RunResidentProgram - event %d: std::bad_alloc", static_cast<int>(event->type()));
+      return false;
+    }
+  }
+};
 
 void PrintScanMessage(Rk5MessageTarget*, const std::string& text, const char*, ScanMessageIcon) {
   g_unattended.ShowMessage(MB_OK, nullptr, text, {});
@@ -92,7 +108,7 @@ int RunResidentProgram(int argc, char** argv) {
   // Installed before any thread starts, so that no thread ends the program
   // on a termination request; until the window exists a request only counts.
   platform::WatchTermination(nullptr);
-  QApplication qapp(argc, argv);
+  ResidentApplication qapp(argc, argv);
   LoadQtJapanese(&qapp);
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName("rk5assistant");
@@ -115,7 +131,7 @@ int RunResidentProgram(int argc, char** argv) {
       messages.SetMainWindow(nullptr);
     });
     // The settings folder could not be made: start-up ended with its message.
-    if (app.m_hMutex && app.ProfileName.empty()) status = 1;
+    if (app.StartFailed || (app.m_hMutex && app.ProfileName.empty())) status = 1;
   }
   SetMessageService(nullptr);
   SetSettingsWaitIndicator(nullptr);

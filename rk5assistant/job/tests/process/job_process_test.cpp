@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -202,6 +203,24 @@ class JobProgram : public ::testing::Test {
     scanner_.reset();
   }
   bool StartJob(Child& child) { return child.Start({BuiltProgram("rk5assistant"), "--run-job", "0"}); }
+  // A next run of job 0 on one sheet, to its end with status 0: the one
+  // folder of pages it leaves in the runs folder (the kept one), or empty.
+  std::string NextRunKeptFolder(Child& next) {
+    EXPECT_TRUE(StartScanner(1));
+    EXPECT_TRUE(StartJob(next));
+    EXPECT_EQ(next.Finish(), 0) << next.output;
+    const std::vector<std::string> kept = RunFolders();
+    EXPECT_EQ(kept.size(), 1u) << next.output;
+    return kept.size() == 1 ? kept[0] : std::string();
+  }
+  // Runs job 0 until its output shows the text and kills it there.
+  void KillJobWhen(const std::string& text) {
+    Child job;
+    ASSERT_TRUE(StartJob(job));
+    ASSERT_TRUE(job.WaitFor(text)) << job.output;
+    job.Signal(SIGKILL);
+    EXPECT_EQ(job.Finish(), 128 + SIGKILL);
+  }
 
   std::vector<std::string> Files(const std::string& folder, const std::string& ending = "") const {
     std::vector<std::string> names;
@@ -565,30 +584,39 @@ TEST_F(JobProgram, TheResidentProgramNumbersOnFromARunWithoutWindows) {
 TEST_F(JobProgram, KilledRunsPagesOutliveARestartAndAreNamedByTheNextRun) {
   SetUpJob(FILE_FORMAT_PDF_MULTI);
   if (!StartScanner(6)) GTEST_SKIP() << "no ImageMagick to print sheets";
-  {
-    Child job;
-    ASSERT_TRUE(StartJob(job));
-    ASSERT_TRUE(job.WaitFor("3 ページ転送完了")) << job.output;
-    job.Signal(SIGKILL);
-    EXPECT_EQ(job.Finish(), 128 + SIGKILL);
-  }
+  ASSERT_NO_FATAL_FAILURE(KillJobWhen("3 ページ転送完了"));
   StopScanner();
   ASSERT_TRUE(platform::DeleteTree(P("tmp")));
   ASSERT_TRUE(fs::create_directory(P("tmp")));
-  ASSERT_TRUE(StartScanner(1));
   Child next;
-  ASSERT_TRUE(StartJob(next));
-  EXPECT_EQ(next.Finish(), 0) << next.output;
-  const std::vector<std::string> kept = RunFolders();
-  ASSERT_EQ(kept.size(), 1u) << next.output;
-  EXPECT_EQ(kept[0].rfind(P("state/lumidesk/scans/kept-"), 0), 0u) << kept[0];
-  EXPECT_GE(Files(kept[0], ".jpg").size(), 3u);  // the first run's pages
+  const std::string kept = NextRunKeptFolder(next);
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(kept.rfind(P("state/lumidesk/scans/kept-"), 0), 0u) << kept;
+  EXPECT_GE(Files(kept, ".jpg").size(), 3u);  // the first run's pages
   EXPECT_NE(next.output.find("前回のスキャンが途中で終了したため、保存されていない画像を次のフォルダに残してあります。\r\n" +
-                             kept[0]),
+                             kept),
             std::string::npos)
       << next.output;
-  EXPECT_NE(Log().find(kept[0]), std::string::npos);
+  EXPECT_NE(Log().find(kept), std::string::npos);
   EXPECT_EQ(Files(P("docs"), ".pdf").size(), 1u);  // the second run's page
+}
+
+// A run killed as soon as its second sheet is read: that sheet is in the
+// run's folder, as read or as its page, and the next run keeps and names
+// the folder.
+TEST_F(JobProgram, ASheetReadWhenTheRunIsKilledIsNamedByTheNextRun) {
+  SetUpJob(FILE_FORMAT_JPEG);
+  if (!StartScanner(4)) GTEST_SKIP() << "no ImageMagick to print sheets";
+  ASSERT_NO_FATAL_FAILURE(KillJobWhen("2枚目 スキャン完了"));
+  StopScanner();
+  Child next;
+  const std::string kept = NextRunKeptFolder(next);
+  ASSERT_FALSE(kept.empty());
+  const std::vector<std::string> files = Files(kept);
+  auto holds = [&](const char* name) { return std::find(files.begin(), files.end(), name) != files.end(); };
+  EXPECT_TRUE(holds("sheet0002-1.bmp") || holds("temp1.jpg")) << ::testing::PrintToString(files);
+  EXPECT_TRUE(holds("sheet0001-1.bmp") || holds("temp0.jpg")) << ::testing::PrintToString(files);
+  EXPECT_NE(next.output.find(kept), std::string::npos) << next.output;
 }
 
 // The resident program asked to end (a logout, Ctrl-C, a closed terminal)
