@@ -578,8 +578,9 @@ bool IsScatter(const _APL_REGN& r) {
 // Drawings kept whole. Text the engine read as a scatter of signs off ink
 // whose strokes lie mostly outside its characters (lines it could not
 // read) was read off a drawing: the ink that hangs together with those
-// characters, and the ink whose box overlaps or nears it, touching no character of
-// other text and no table, is the drawing when it is of a picture's size.
+// characters, and the ink whose box overlaps or nears it, touching no
+// character of other text and no table, is the drawing when it is of a
+// picture's size.
 // The signs read within its box go; with `addPicture` it becomes a
 // picture, the pictures it overlaps joined to it.
 void KeepDrawingsWhole(const ToneCells& tone, int dpi, long width, long height, bool addPicture, _APL_REGN** head) {
@@ -600,7 +601,8 @@ void KeepDrawingsWhole(const ToneCells& tone, int dpi, long width, long height, 
     size_t walked = 0;
     for (auto* c = static_cast<const _TYR_CandInf*>(r->recogPr); c != nullptr && walked < kMaxChainWalk;
          c = c->next, ++walked)
-      if (c->width > 0 && c->height > 0) mark(c->x, c->y, long(c->x) + c->width, long(c->y) + c->height, scatter ? 1 : 3);
+      if (c->width > 0 && c->height > 0)
+        mark(c->x, c->y, long(c->x) + c->width, long(c->y) + c->height, scatter ? 1 : 3);
   }
   if (!anyScatter) return;
   // The page's ink in pieces that hang together (cells touching, corners
@@ -653,7 +655,8 @@ void KeepDrawingsWhole(const ToneCells& tone, int dpi, long width, long height, 
     }
     const Box box{long(drawing.box.c0) * s, long(drawing.box.r0) * s, std::min(width, long(drawing.box.c1 + 1) * s),
                   std::min(height, long(drawing.box.r1 + 1) * s)};
-    if (!drawing.text && drawing.unread * 2 >= drawing.cells && box.right - box.left >= least && box.bottom - box.top >= least)
+    if (!drawing.text && drawing.unread * 2 >= drawing.cells && box.right - box.left >= least &&
+        box.bottom - box.top >= least)
       drawings.push_back(box);
   }
   for (const Box& box : drawings) {
@@ -662,8 +665,8 @@ void KeepDrawingsWhole(const ToneCells& tone, int dpi, long width, long height, 
     for (_APL_REGN *before = nullptr, *r = *head; r != nullptr;) {
       bool remove = false;
       if (IsScatter(*r)) {
-        remove = KeepCharacters(r, [&box](const _TYR_CandInf& c) { return !box.Holds(c.x + c.width / 2, c.y + c.height / 2); }) &&
-                 !RefitTextRecord(r);
+        auto outside = [&box](const _TYR_CandInf& c) { return !box.Holds(c.x + c.width / 2, c.y + c.height / 2); };
+        remove = KeepCharacters(r, outside) && !RefitTextRecord(r);
       } else if (addPicture && r->attr.kind == APL_KIND_PICTURE && Overlap(box, BoxOf(*r)) > 0) {
         const Box other = BoxOf(*r), was = picture != nullptr ? BoxOf(*picture) : box;
         if (picture == nullptr) picture = r;
