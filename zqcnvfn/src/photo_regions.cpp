@@ -10,8 +10,11 @@
 // photograph, a dark banner with light type on it) is no part of any
 // picture: the picture stops at it and the text on it stays text. For the Office formats, which draw no more of the
 // page than its regions, a block of tone that the layout made no region
-// of and that holds no text becomes a picture of its own.
+// of and that holds no text becomes a picture of its own. A drawing whose
+// strokes the engine read as a scatter of signs is no text: the signs go,
+// and for the Office formats the drawing becomes a picture.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -71,6 +74,8 @@ constexpr int kTableInside = 90;
 // not a smudge or a heavy stroke.
 constexpr int kLeastPictureMm = 8;
 constexpr int kPictureCells = 50;
+// The parts of a drawing lie at most this many cells apart.
+constexpr int kDrawingGap = 2;
 
 // The page in cells of about a millimetre: whether each is toned, whether
 // it is a photograph's (grain on tone, or dark), whether it is even (and
@@ -95,6 +100,9 @@ class ToneCells {
   int PhotoShare(int c0, int r0, int c1, int r1) const {
     return CountShare(c0, r0, c1, r1, [](uint8_t k) { return (k & kGrain) != 0 || (k & (kDark | kTint)) == kDark; });
   }
+  // Whether the cell holds ink: at least a cell's length of pixels darker
+  // than the paper's tone, as a line drawn across it has.
+  bool Inked(int column, int row) const { return inked_[Index(column, row)] != 0; }
   int TakeShare(int c0, int r0, int c1, int r1) const {
     return CountShare(c0, r0, c1, r1, [](uint8_t k) { return (k & (kToned | kPhoto)) != 0 && (k & kTint) == 0; });
   }
@@ -123,7 +131,7 @@ class ToneCells {
   // Whether the even dark block is a band standing on the paper.
   bool IsBand(const std::vector<size_t>& block) const;
   int cell_ = 1, columns_ = 0, rows_ = 0;
-  std::vector<uint8_t> kind_, level_;
+  std::vector<uint8_t> kind_, level_, inked_;
 };
 
 // The grey levels of one top-down row of an uncompressed DIB of 1, 4, 8,
@@ -180,6 +188,7 @@ bool ToneCells::Read(const BITMAPINFOHEADER* page, int dpi) {
   rows_ = int((height + cell_ - 1) / cell_);
   kind_.assign(size_t(columns_) * rows_, 0);
   level_.assign(size_t(columns_) * rows_, 0);
+  inked_.assign(size_t(columns_) * rows_, 0);
   // One row of cells at a time: its toned pixels, its grain, the sum of
   // its grey levels and how many of its pixels have each level (a cell is
   // at most 2621 pixels a side).
@@ -216,6 +225,7 @@ bool ToneCells::Read(const BITMAPINFOHEADER* page, int dpi) {
       kind_[Index(c, r)] = (isToned ? kToned : 0) | (grainy || (isToned && dark) ? kPhoto : 0) | (even ? kEven : 0) |
                            (isToned && dark ? kDark : 0) | (grainy ? kGrain : 0);
       level_[Index(c, r)] = uint8_t(common);
+      inked_[Index(c, r)] = toned[c] >= uint32_t(cell_);
     }
   }
   return true;
@@ -460,6 +470,32 @@ bool HoldsText(const ToneCells& tone, const _APL_REGN* head, const Box& box) {
   return false;
 }
 
+// The cells that hang together (corners included) with (c0, r0) and pass
+// `takes`, none marked in `seen` (which marks them): `visit` is given
+// each; their bounds.
+template <typename Takes, typename Visit>
+CellBox Flood(int columns, int rows, int c0, int r0, std::vector<uint8_t>* seen, Takes takes, Visit visit) {
+  CellBox block{c0, r0, c0, r0};
+  std::vector<std::pair<int, int>> todo{{c0, r0}};
+  (*seen)[size_t(r0) * columns + c0] = 1;
+  while (!todo.empty()) {
+    const auto [c, r] = todo.back();
+    todo.pop_back();
+    visit(c, r);
+    block = {std::min(block.c0, c), std::min(block.r0, r), std::max(block.c1, c), std::max(block.r1, r)};
+    for (int dr = -1; dr <= 1; ++dr)
+      for (int dc = -1; dc <= 1; ++dc) {
+        const int nc = c + dc, nr = r + dr;
+        if (nc < 0 || nr < 0 || nc >= columns || nr >= rows) continue;
+        uint8_t& was = (*seen)[size_t(nr) * columns + nc];
+        if (was != 0 || !takes(nc, nr)) continue;
+        was = 1;
+        todo.emplace_back(nc, nr);
+      }
+  }
+  return block;
+}
+
 // Blocks of tone a picture would take that no region covers, of a
 // picture's size and holding no text: each becomes a picture record at
 // the end of the list. Records that cannot be made are left out.
@@ -478,31 +514,14 @@ void AddUnclaimedPictures(const ToneCells& tone, int dpi, long width, long heigh
         covered[size_t(row) * columns + column] = 1;
   }
   const long least = std::max(1L, long(kLeastPictureMm) * dpi * 10 / 254);
-  std::vector<std::pair<int, int>> todo;
+  auto takes = [&tone](int c, int r) { return tone.Takes(c, r); };
   for (int r0 = 0; r0 < rows; ++r0)
     for (int c0 = 0; c0 < columns; ++c0) {
       if (covered[size_t(r0) * columns + c0] != 0 || !tone.Takes(c0, r0)) continue;
       // The block: the cells a picture takes that hang together (corners
       // included) and no region covers.
-      CellBox block{c0, r0, c0, r0};
       long cells = 0;
-      covered[size_t(r0) * columns + c0] = 1;
-      todo.emplace_back(c0, r0);
-      while (!todo.empty()) {
-        const auto [c, r] = todo.back();
-        todo.pop_back();
-        ++cells;
-        block = {std::min(block.c0, c), std::min(block.r0, r), std::max(block.c1, c), std::max(block.r1, r)};
-        for (int dr = -1; dr <= 1; ++dr)
-          for (int dc = -1; dc <= 1; ++dc) {
-            const int nc = c + dc, nr = r + dr;
-            if (nc < 0 || nr < 0 || nc >= columns || nr >= rows) continue;
-            uint8_t& seen = covered[size_t(nr) * columns + nc];
-            if (seen != 0 || !tone.Takes(nc, nr)) continue;
-            seen = 1;
-            todo.emplace_back(nc, nr);
-          }
-      }
+      const CellBox block = Flood(columns, rows, c0, r0, &covered, takes, [&cells](int, int) { ++cells; });
       const Box box{long(block.c0) * s, long(block.r0) * s, std::min(width, long(block.c1 + 1) * s),
                     std::min(height, long(block.r1 + 1) * s)};
       const long bounds = long(block.c1 - block.c0 + 1) * (block.r1 - block.r0 + 1);
@@ -520,14 +539,171 @@ void AddUnclaimedPictures(const ToneCells& tone, int dpi, long width, long heigh
     }
 }
 
+// Signs no running text is made of alone: ASCII punctuation, the
+// full-width marks and symbols, half-width punctuation, box-drawing pieces.
+bool IsSign(uint16_t code) {
+  if (code < 0x80) return code > 0x20 && !std::isalnum(code);
+  return (code >= 0xA1 && code <= 0xA5) || (code >= 0x8141 && code <= 0x81FC) || (code >= 0x849F && code <= 0x84BE);
+}
+
+// Whether a text region's characters read as a scatter of signs, as the
+// strokes of a drawing give them: a third of them or more are signs, and
+// fewer than a quarter stand in runs of three or more other characters.
+bool IsScatter(const _APL_REGN& r) {
+  if (r.attr.kind != APL_KIND_TEXT) return false;
+  size_t walked = 0, characters = 0, signs = 0, inRuns = 0, run = 0;
+  auto endRun = [&] {
+    if (run >= 3) inRuns += run;
+    run = 0;
+  };
+  const _TYR_CandInf* c = static_cast<const _TYR_CandInf*>(r.recogPr);
+  for (; c != nullptr && walked < kMaxChainWalk; c = c->next, ++walked) {
+    const uint16_t code = c->cand[0].code;
+    if (c->width <= 0 || c->height <= 0 || code == 0x20 || code == 0x8140) {
+      endRun();
+      continue;
+    }
+    ++characters;
+    if (IsSign(code)) {
+      ++signs;
+      endRun();
+    } else {
+      ++run;
+    }
+  }
+  endRun();
+  return c == nullptr && characters > 0 && signs * 3 >= characters && inRuns * 4 < characters;
+}
+
+// Drawings kept whole. Text the engine read as a scatter of signs off ink
+// whose strokes lie mostly outside its characters (lines it could not
+// read) was read off a drawing: the ink that hangs together with those
+// characters, and the ink whose box overlaps or nears it, touching no
+// character of other text and no table, is the drawing when it is of a
+// picture's size.
+// The signs read within its box go; with `addPicture` it becomes a
+// picture, the pictures it overlaps joined to it.
+void KeepDrawingsWhole(const ToneCells& tone, int dpi, long width, long height, bool addPicture, _APL_REGN** head) {
+  const int s = tone.cell(), columns = tone.columns(), rows = tone.rows();
+  // Cells under a character (1), or under other text or a table (2).
+  std::vector<uint8_t> under(size_t(columns) * rows, 0);
+  auto mark = [&](long left, long top, long right, long bottom, uint8_t what) {
+    for (long r = std::max(0L, top / s); r <= std::min<long>(rows - 1, (bottom - 1) / s); ++r)
+      for (long c = std::max(0L, left / s); c <= std::min<long>(columns - 1, (right - 1) / s); ++c)
+        under[size_t(r) * columns + c] |= what;
+  };
+  bool anyScatter = false;
+  for (const _APL_REGN* r = *head; r != nullptr; r = r->next) {
+    const bool scatter = IsScatter(*r);
+    anyScatter |= scatter;
+    if (r->attr.kind == APL_KIND_TABLE) mark(BoxOf(*r).left, BoxOf(*r).top, BoxOf(*r).right, BoxOf(*r).bottom, 2);
+    if (r->attr.kind != APL_KIND_TEXT) continue;
+    size_t walked = 0;
+    for (auto* c = static_cast<const _TYR_CandInf*>(r->recogPr); c != nullptr && walked < kMaxChainWalk;
+         c = c->next, ++walked)
+      if (c->width > 0 && c->height > 0)
+        mark(c->x, c->y, long(c->x) + c->width, long(c->y) + c->height, scatter ? 1 : 3);
+  }
+  if (!anyScatter) return;
+  // The page's ink in pieces that hang together (cells touching, corners
+  // included), with what lies under their cells.
+  struct Piece {
+    CellBox box;
+    long cells = 0, unread = 0;
+    bool text = false, signs = false;
+  };
+  std::vector<Piece> pieces;
+  std::vector<uint8_t> seen(size_t(columns) * rows, 0);
+  auto inked = [&tone](int c, int r) { return tone.Inked(c, r); };
+  for (int r0 = 0; r0 < rows; ++r0)
+    for (int c0 = 0; c0 < columns; ++c0) {
+      if (seen[size_t(r0) * columns + c0] != 0 || !tone.Inked(c0, r0)) continue;
+      Piece piece;
+      piece.box = Flood(columns, rows, c0, r0, &seen, inked, [&](int c, int r) {
+        const uint8_t u = under[size_t(r) * columns + c];
+        ++piece.cells, piece.unread += u == 0, piece.text |= (u & 2) != 0, piece.signs |= u == 1;
+      });
+      pieces.push_back(piece);
+    }
+  // A drawing: a piece holding signs and the pieces whose boxes overlap
+  // its box or come within kDrawingGap cells of it, as it grows; it is one
+  // when none of them is text's, it is of a picture's size and most of
+  // its ink was not read.
+  const long least = std::max(1L, long(kLeastPictureMm) * dpi * 10 / 254);
+  std::vector<uint8_t> taken(pieces.size(), 0);
+  std::vector<Box> drawings;
+  for (size_t seed = 0; seed < pieces.size(); ++seed) {
+    if (taken[seed] != 0 || !pieces[seed].signs || pieces[seed].text) continue;
+    Piece drawing = pieces[seed];
+    taken[seed] = 1;
+    for (bool joined = true; joined;) {
+      joined = false;
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        const CellBox& b = pieces[i].box;
+        if (taken[i] != 0 || b.c0 > drawing.box.c1 + kDrawingGap || b.c1 + kDrawingGap < drawing.box.c0 ||
+            b.r0 > drawing.box.r1 + kDrawingGap || b.r1 + kDrawingGap < drawing.box.r0)
+          continue;
+        if (pieces[i].text) {
+          drawing.text = true;
+          continue;
+        }
+        taken[i] = 1, joined = true;
+        drawing.cells += pieces[i].cells, drawing.unread += pieces[i].unread;
+        drawing.box = {std::min(drawing.box.c0, b.c0), std::min(drawing.box.r0, b.r0), std::max(drawing.box.c1, b.c1),
+                       std::max(drawing.box.r1, b.r1)};
+      }
+    }
+    const Box box{long(drawing.box.c0) * s, long(drawing.box.r0) * s, std::min(width, long(drawing.box.c1 + 1) * s),
+                  std::min(height, long(drawing.box.r1 + 1) * s)};
+    if (!drawing.text && drawing.unread * 2 >= drawing.cells && box.right - box.left >= least &&
+        box.bottom - box.top >= least)
+      drawings.push_back(box);
+  }
+  for (const Box& box : drawings) {
+    // The first picture it overlaps takes it and the others it overlaps.
+    _APL_REGN* picture = nullptr;
+    for (_APL_REGN *before = nullptr, *r = *head; r != nullptr;) {
+      bool remove = false;
+      if (IsScatter(*r)) {
+        auto outside = [&box](const _TYR_CandInf& c) { return !box.Holds(c.x + c.width / 2, c.y + c.height / 2); };
+        remove = KeepCharacters(r, outside) && !RefitTextRecord(r);
+      } else if (addPicture && r->attr.kind == APL_KIND_PICTURE && Overlap(box, BoxOf(*r)) > 0) {
+        const Box other = BoxOf(*r), was = picture != nullptr ? BoxOf(*picture) : box;
+        if (picture == nullptr) picture = r;
+        SetBox(picture, {std::min(was.left, other.left), std::min(was.top, other.top), std::max(was.right, other.right),
+                         std::max(was.bottom, other.bottom)});
+        remove = r != picture;
+      }
+      if (remove) {
+        r = Remove(head, before);
+      } else {
+        before = r, r = r->next;
+      }
+    }
+    if (!addPicture || picture != nullptr) continue;
+    picture = static_cast<_APL_REGN*>(AllocGlobal(sizeof(_APL_REGN)));
+    if (picture == nullptr) return;
+    SetBox(picture, box);
+    picture->reserved16 = 1;
+    picture->attr.kind = APL_KIND_PICTURE;
+    picture->xRes = picture->yRes = int16_t(dpi);
+    _APL_REGN** tail = head;
+    for (; *tail != nullptr; tail = &(*tail)->next)
+      if ((*tail)->xRes > 0) picture->xRes = (*tail)->xRes, picture->yRes = (*tail)->yRes;
+    *tail = picture;
+  }
+}
+
 }  // namespace
 
 void KeepPhotosWhole(const BITMAPINFOHEADER* page, int dpi, _APL_REGN** head, bool keepUnclaimed) {
   bool anyPicture = false;
   for (const _APL_REGN* r = *head; r != nullptr; r = r->next) anyPicture |= r->attr.kind == APL_KIND_PICTURE;
   ToneCells tone;
-  if ((!anyPicture && !keepUnclaimed) || !tone.Read(page, dpi)) return;
+  if (!tone.Read(page, dpi)) return;
   const long width = page->biWidth, height = page->biHeight < 0 ? -long(page->biHeight) : long(page->biHeight);
+  KeepDrawingsWhole(tone, dpi, width, height, keepUnclaimed, head);
+  if (!anyPicture && !keepUnclaimed) return;
   MarkTextTints(&tone, *head);
 
   // Each photograph grows over its tone; pictures that it then overlaps

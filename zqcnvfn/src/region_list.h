@@ -124,7 +124,9 @@ void SetChainFontSize(_TYR_CandInf* chain, int tenths);
 // it then overlaps join it, and the characters read on a photograph's
 // tone within it (and tables lying in it) go. With `keepUnclaimed`, a
 // block of tone that no region covers and that holds no text becomes a
-// picture record (for back-ends that draw only the page's regions).
+// picture record (for back-ends that draw only the page's regions), and
+// so does a drawing whose strokes were read as a scatter of signs; those
+// signs go whether or not pictures are asked for.
 // Pages the image cannot tell about stay as they are.
 void KeepPhotosWhole(const BITMAPINFOHEADER* page, int dpi, _APL_REGN** head, bool keepUnclaimed = false);
 // Text regions whose lines differ clearly in size (a heading joined to

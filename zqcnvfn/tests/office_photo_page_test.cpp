@@ -8,8 +8,9 @@
 // and under photographs (a box, a band touching one) stays text. Light
 // type on dark bands (black, coloured, dark grey, a banner, a table's
 // reversed header) is written in every Office format as in the
-// searchable PDF.
+// searchable PDF. Pencil drawings beside text are pictures, not text.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -35,7 +36,8 @@ struct Photo {
     kSmoothFade,
     kSmoothVignette,
     kLowContrast,
-    kScreenshot
+    kScreenshot,
+    kSketch
   } kind;
   double x, y, w, h;
 };
@@ -74,6 +76,39 @@ const std::vector<Text>& Texts() {
       {{"図４　野原の花"}, 90, 175, 11},
   };
   return texts;
+}
+
+// A pencil line from (u0, v0) to (u1, v1) at (u, v): its grey, or 255
+// off it.
+int Pencil(double u, double v, double u0, double v0, double u1, double v1, int grain) {
+  const double du = u1 - u0, dv = v1 - v0;
+  const double t = std::clamp(((u - u0) * du + (v - v0) * dv) / (du * du + dv * dv), 0.0, 1.0);
+  const double d = std::hypot(u - u0 - t * du, v - v0 - t * dv) / 0.007;
+  return d < 1 ? 105 + int(120 * d * d) + 3 * grain : 255;
+}
+
+// A drawing's pencil lines at (u, v): `count` polylines of 50 steps
+// along `curve` (line i at t from 0 to 1), found through a grid of cells
+// 0.05 a side that each list the steps near them.
+template <typename Curve>
+int Strokes(double u, double v, int grain, int count, Curve curve) {
+  using Step = std::array<double, 4>;
+  static std::vector<std::vector<Step>> near;  // one drawing for each kind
+  if (near.empty()) {
+    near.resize(21 * 21);
+    for (int i = 0; i < count; ++i)
+      for (int k = 0; k < 50; ++k) {
+        const auto [u0, v0] = curve(i, k / 50.0);
+        const auto [u1, v1] = curve(i, (k + 1) / 50.0);
+        for (int gv = std::max(0, int(std::min(v0, v1) * 20) - 1); gv <= std::min(20, int(std::max(v0, v1) * 20) + 1); ++gv)
+          for (int gu = std::max(0, int(std::min(u0, u1) * 20) - 1); gu <= std::min(20, int(std::max(u0, u1) * 20) + 1); ++gu)
+            near[gv * 21 + gu].push_back({u0, v0, u1, v1});
+      }
+  }
+  int grey = 255;
+  for (const Step& s : near[std::clamp(int(v * 20), 0, 20) * 21 + std::clamp(int(u * 20), 0, 20)])
+    grey = std::min(grey, Pencil(u, v, s[0], s[1], s[2], s[3], grain));
+  return grey;
 }
 
 // The grey of a photograph at (u, v), both from 0 to 1 across it: fine
@@ -146,6 +181,28 @@ int Shade(Photo::Kind kind, double u, double v, uint32_t noise) {
       }
       return 232;
     }
+    case Photo::kSketch:
+      // A tree beside a house on rolling ground, grass under it and the
+      // house's roof hatched, in pencil lines reaching every side.
+      return Strokes(u, v, grain, 20, [](int i, double t) -> std::pair<double, double> {
+        constexpr double kPi = 3.14159265358979;
+        switch (i) {
+          case 0: return {t, 0.85 + 0.04 * std::sin(t * 9)};                                     // ground
+          case 1: return {0.3 + 0.02 * std::sin(t * 7), 0.45 + 0.4 * t};                         // trunk
+          case 2: return {0.38 + 0.02 * std::sin(t * 5), 0.45 + 0.4 * t};
+          case 3: return {0.34 + 0.3 * std::cos(2 * kPi * t), 0.26 + 0.21 * std::sin(2 * kPi * t)};  // crown
+          case 4: return {0.55 + 0.4 * t, 0.52};                                                 // house
+          case 5: return {0.58, 0.52 + 0.34 * t};
+          case 6: return {0.92, 0.52 + 0.34 * t};
+          case 7: return {0.5 + 0.25 * t, 0.54 - 0.24 * t};                                      // roof
+          case 8: return {0.75 + 0.25 * t, 0.3 + 0.24 * t};
+          case 9: return {0.68 + 0.1 * t, 0.7 + 0.0 * t};                                        // a window
+          case 10: return {0.68 + 0.1 * t, 0.62 + 0.08 * std::fmod(t * 4, 1)};
+          default:
+            if (i < 15) return {0.62 + 0.06 * (i - 11) + 0.05 * t, 0.5 - 0.12 * t};             // hatching
+            return {0.05 + 0.2 * (i - 15) + 0.02 * std::sin(t * 3), 0.9 + 0.1 * t};            // grass
+        }
+      });
     case Photo::kSkyline: {
       // A pale sky over the roofs of a town.
       const double roof = 0.55 + 0.12 * std::sin(u * 9) * std::cos(u * 4);
@@ -364,6 +421,28 @@ TEST_F(OfficePhotoPageTest, PaleAndSmoothPicturesAreKeptWhole) {
       200,
       235};
   Check(sheet, zqtest::kNotoSerif, "pale");
+}
+
+// Pencil drawings on a page of text: a sketch of a tree and a house in
+// two sizes (45 x 75 and 39 x 56 mm), a photograph beside them. Each is
+// one picture at its printed size with nothing read off its strokes, in
+// the package and in the searchable PDF's text layer; every line of the
+// text stays.
+TEST_F(OfficePhotoPageTest, PencilDrawingsAreKeptAsPicturesNotReadAsText) {
+  if (access(zqtest::kNotoSans, R_OK) != 0) GTEST_SKIP() << "no Noto CJK faces";
+  const PhotoPage sheet{
+      {{Photo::kSketch, 15, 22, 45, 75}, {Photo::kSketch, 75, 22, 39, 56}, {Photo::kHarbour, 125, 22, 60, 40}},
+      {},
+      {{{"写生の記録"}, 15, 8, 14},
+       {{"図１　丘の家", "鉛筆で描いた下絵です。"}, 15, 105, 11},
+       {{"図２　港"}, 125, 66, 10},
+       {{"美術部では毎月一回近くの公園や港へ出かけて写生をしています。",
+         "参加を希望する方は前日までに部長へ申し出てください。"},
+        15, 130, 11}},
+      0,
+      200,
+      160};
+  Check(sheet, zqtest::kNotoSans, "drawings");
 }
 
 // Every character of a package's text parts (document, headers, shared

@@ -5,7 +5,8 @@
 // beside it stays; a chart's labels on the paper within its bounds stay;
 // an even tint holding text beside or around a photograph stops it, and
 // the text on the tint stays, light type on a dark band too; a block of
-// tone no region holds becomes a picture when asked for.
+// tone no region holds becomes a picture when asked for; a drawing read
+// as a scatter of signs loses them and becomes a picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,6 +48,14 @@ class GreyPage {
   void Fill(int x0, int y0, int x1, int y1, uint8_t grey) {
     for (int y = y0; y < y1; ++y) std::memset(&At(x0, y), grey, x1 - x0);
   }
+  // A pencil line 3 pixels wide from (x0, y0) to (x1, y1).
+  void Stroke(int x0, int y0, int x1, int y1, uint8_t grey) {
+    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    for (int i = 0; i <= steps; ++i) {
+      const int x = x0 + (x1 - x0) * i / std::max(steps, 1), y = y0 + (y1 - y0) * i / std::max(steps, 1);
+      Fill(x - 1, y - 1, x + 2, y + 2, grey);
+    }
+  }
   // A photograph's tone over the area: `grey` (x, y) with a grain of up
   // to `grain` levels either way, of which a fade into the paper keeps
   // the share `keep` (x, y).
@@ -85,16 +94,18 @@ _APL_REGN* Region(int16_t kind, int x, int y, int w, int h, _APL_REGN** head) {
   return r;
 }
 
-// A line of 本 (Shift-JIS 0x967B), 40 pixels a side, from (x, y), after
-// the region's lines so far.
-void Line(_APL_REGN* r, int x, int y, int count) {
+// A line of `codes` (Shift-JIS), 40 pixels a side and 44 apart from (x,
+// y) unless `at` places them, after the region's lines so far.
+void Line(_APL_REGN* r, int x, int y, const std::vector<uint16_t>& codes, const std::vector<std::pair<int, int>>& at = {}) {
   _TYR_CandInf* last = static_cast<_TYR_CandInf*>(r->recogPr);
   while (last != nullptr && last->next != nullptr) last = last->next;
+  const int count = int(codes.size());
   for (int i = 0; i <= count; ++i) {
     auto* c = static_cast<_TYR_CandInf*>(::GlobalLock(::GlobalAlloc(GHND, sizeof(_TYR_CandInf))));
     if (i < count) {
-      c->cand[0].code = 0x967B;
-      c->x = int16_t(x + 44 * i), c->y = int16_t(y), c->width = c->height = 40;
+      c->cand[0].code = codes[size_t(i)];
+      c->x = int16_t(at.empty() ? x + 44 * i : at[size_t(i)].first), c->y = int16_t(at.empty() ? y : at[size_t(i)].second);
+      c->width = c->height = 40;
     } else {
       c->cand[0].code = 0x0A;
     }
@@ -102,6 +113,9 @@ void Line(_APL_REGN* r, int x, int y, int count) {
     last = c;
   }
 }
+
+// A line of 本 (Shift-JIS 0x967B), 40 pixels a side, from (x, y).
+void Line(_APL_REGN* r, int x, int y, int count) { Line(r, x, y, std::vector<uint16_t>(size_t(count), 0x967B)); }
 
 int Characters(const _APL_REGN* r) {
   int count = 0;
@@ -217,6 +231,14 @@ TEST(PhotoRegions, AnEvenTintStopsAPhotographAndTheTextOnItStays) {
   EXPECT_EQ(Characters(beside), 36);
   EXPECT_EQ(Characters(caption), 5);
   zqcnv::FreeRegionList(head);
+}
+
+// The rectangle's sides within a cell of those given.
+void ExpectBox(const _APL_RECT16& got, int left, int top, int right, int bottom) {
+  EXPECT_NEAR(got.x, left, 12);
+  EXPECT_NEAR(got.y, top, 12);
+  EXPECT_NEAR(got.x + got.width, right, 12);
+  EXPECT_NEAR(got.y + got.height, bottom, 12);
 }
 
 std::vector<_APL_REGN*> Pictures(_APL_REGN* head) {
@@ -335,11 +357,7 @@ TEST(PhotoRegions, ABlockOfToneNoRegionHoldsBecomesAPicture) {
     } else {
       ASSERT_EQ(pictures.size(), 1u);
       EXPECT_EQ(pictures[0]->xRes, kDpi);
-      const _APL_RECT16 got = pictures[0]->rect;
-      EXPECT_NEAR(got.x, 100, 12);
-      EXPECT_NEAR(got.y, 100, 12);
-      EXPECT_NEAR(got.x + got.width, 900, 12);
-      EXPECT_NEAR(got.y + got.height, 600, 12);
+      ExpectBox(pictures[0]->rect, 100, 100, 900, 600);
     }
     zqcnv::FreeRegionList(head);
   }
@@ -394,6 +412,77 @@ TEST(PhotoRegions, LightTypeOnADarkBandStaysTextAndTheBandIsNoPicture) {
       EXPECT_EQ(photo->rect.y, 400);
       EXPECT_EQ(photo->rect.height, 500);
       EXPECT_NEAR(photo->rect.x + photo->rect.width, 1300, 12);
+      zqcnv::FreeRegionList(head);
+    }
+}
+
+// A pencil drawing of a house (34 x 42 mm) whose strokes the engine read
+// as a scatter of signs here and there: the drawing becomes one picture
+// where the back-end asks for pictures, and the signs go in every format.
+// Words read on the strokes, strokes joined to a caption, and a block of
+// signs that covers all its ink (leaders, rules) stay as they are; the
+// caption under the drawing always stays.
+TEST(PhotoRegions, ADrawingReadAsAScatterOfSignsIsAPicture) {
+  const std::vector<uint16_t> signs{'/', 0x815B, 'l', 0x8145, 'I', 0x8142}, words(6, 0x967B);
+  const std::vector<std::pair<int, int>> onStrokes{{110, 270}, {190, 180}, {280, 90}, {380, 190}, {130, 430}, {430, 500}};
+  const struct {
+    const char* name;
+    const std::vector<uint16_t>& codes;
+    bool joined, allRead, drawing;
+  } cases[] = {{"signs on a drawing", signs, false, false, true},
+               {"words on a drawing", words, false, false, false},
+               {"signs on strokes joined to a caption", signs, true, false, false},
+               {"signs that cover all their ink", signs, false, true, false}};
+  for (const auto& t : cases)
+    for (const bool keep : {false, true}) {
+      SCOPED_TRACE(std::string(t.name) + (keep ? ", pictures kept" : ""));
+      ChainFreeingEngine engine;
+      GreyPage page(1400, 900);
+      _APL_REGN* head = nullptr;
+      _APL_REGN* read = Region(APL_KIND_TEXT, 100, 90, 400, 500, &head);
+      size_t placed = t.codes.size();
+      if (t.allRead) {
+        // Rows of leaders and rules, every stroke under a character.
+        std::vector<uint16_t> codes;
+        std::vector<std::pair<int, int>> at;
+        for (int y = 100; y < 560; y += 44)
+          for (int x = 100; x < 500; x += 44) {
+            codes.push_back(t.codes[at.size() % t.codes.size()]);
+            at.emplace_back(x, y);
+            page.Stroke(x, y + 20, x + 40, y + 20, 110);
+            page.Stroke(x + 20, y, x + 20, y + 40, 110);
+          }
+        Line(read, 0, 0, codes, at);
+        placed = codes.size();
+      } else {
+        page.Stroke(100, 300, 300, 100, 110);  // the roof
+        page.Stroke(300, 100, 500, 300, 110);
+        for (int x = 200; x < 420; x += 30) page.Stroke(x, 300, x + 60, 240, 110);  // its hatching
+        page.Stroke(150, 300, 150, 600, 110);  // the walls
+        page.Stroke(450, 300, 450, 600, 110);
+        page.Stroke(100, 600, 500, 600, 110);
+        page.Stroke(250, 400, 350, 400, 110);  // a window
+        page.Stroke(300, 350, 300, 450, 110);
+        if (t.joined) page.Stroke(300, 600, 300, 720, 110);
+        Line(read, 0, 0, t.codes, onStrokes);
+      }
+      _APL_REGN* caption = Region(APL_KIND_TEXT, 100, 700, 264, 40, &head);
+      Line(caption, 100, 700, 6);
+      for (int x = 100; x < 364; x += 44) page.Fill(x + 4, 716, x + 36, 722, 0);
+
+      zqcnv::KeepPhotosWhole(page.get(), kDpi, &head, keep);
+
+      const std::vector<_APL_REGN*> pictures = Pictures(head);
+      EXPECT_EQ(Characters(caption), 6);
+      if (!t.drawing) {
+        EXPECT_TRUE(pictures.empty());
+        EXPECT_EQ(head, read);
+        EXPECT_EQ(Characters(read), int(placed));
+      } else {
+        EXPECT_EQ(head, caption);
+        ASSERT_EQ(pictures.size(), keep ? 1u : 0u);
+        if (keep) ExpectBox(pictures[0]->rect, 100, 100, 500, 600);
+      }
       zqcnv::FreeRegionList(head);
     }
 }
