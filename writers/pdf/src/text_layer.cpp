@@ -479,7 +479,9 @@ int CTextLayerWriter::Table(CAccessAPL_REGN& walker) {
       if (page_.mode == 0 && page_.textColor != -1)
         Border(t->rect.x + c.rect.x, t->rect.y + c.rect.y, c.rect.width, c.rect.height);
       walker.BeginCell(column, row);
-      RegionText(walker);  // a cell's text never stops the table
+      // A cell's text never stops the table, but for memory running short:
+      // the page then fails whole rather than being saved without it.
+      if (RegionText(walker) == 100) return 100;
     }
   }
   return 0;
