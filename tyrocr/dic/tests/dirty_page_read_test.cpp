@@ -2,7 +2,8 @@
 // and dirt are small alike: the middle dot after katakana and the
 // long-vowel mark before the kanji one, across and down the page, and the
 // marks as the text layer writes them; Latin words of a fixed-pitch face at
-// 200 dpi; a worn 200-dpi page scanned again at 300 dpi with dust of 0.1 to
+// 200 dpi, and a worn 200-dpi Japanese page, which leaves the Latin engine
+// unloaded; a worn 200-dpi page scanned again at 300 dpi with dust of 0.1 to
 // 0.4 mm over it; a clean page of marks under the same dust; and a
 // photograph, which holds no text, and text set close beside one. Skips
 // when ImageMagick or a face is missing.
@@ -95,6 +96,18 @@ TEST(MarksInText, MiddleDotAndCommaOfAProportionalFaceAreWrittenFullWidth) {
   EXPECT_EQ(Count(r.written, u'、'), 3u) << Utf8(r.written);
 }
 
+// The start of a command that sets the lines in the face at 10.5 points
+// and 200 dpi, one under the other.
+std::vector<std::string> Label200(const std::string& face, const std::vector<std::string>& lines) {
+  std::vector<std::string> set = CommonArgs(face, "10.5");
+  set[2] = "200";
+  for (const char* a : {"-interline-spacing", "14"}) set.push_back(a);
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  set.push_back("label:" + text);
+  return set;
+}
+
 // A fixed-pitch Japanese face sets each Latin letter in half a cell; at 200
 // dpi two letters side by side were cut as one cell and read as a squared
 // unit sign or a kanji ("Windows" read W㎞血≦, "ID" ㎜, "Wi-Fi" 桁-Fi: 12 %
@@ -106,12 +119,7 @@ TEST(LatinWords, FixedPitchFaceAt200DpiReadsItsWords) {
   const std::vector<std::string> lines = {"Windowsの設定を変更し、Infoの欄を確認する。",
                                           "新製品のXR-500はBluetoothとWi-Fiに対応する。",
                                           "メールはinfo@example.comまで、件名にIDを書くこと。"};
-  std::vector<std::string> set = CommonArgs("Noto-Sans-Mono-CJK-JP", "10.5");
-  set[2] = "200";
-  for (const char* a : {"-interline-spacing", "14"}) set.push_back(a);
-  std::string text;
-  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
-  set.push_back("label:" + text);
+  std::vector<std::string> set = Label200("Noto-Sans-Mono-CJK-JP", lines);
   set.insert(set.end(),
              {"-bordercolor", "white", "-border", "60", "-threshold", "60%", "-type", "bilevel", "BMP3:" + bmp});
   if (s.dir.empty() || !RunTool(set)) GTEST_SKIP() << "ImageMagick or the face is missing";
@@ -122,6 +130,37 @@ TEST(LatinWords, FixedPitchFaceAt200DpiReadsItsWords) {
   for (const char16_t* word : {u"Windows", u"Info", u"XR-500", u"Bluetooth", u"Wi-Fi", u"info@example.com", u"ID"})
     EXPECT_NE(got.find(word), std::u16string::npos) << Utf8(std::u16string(word)) << " in " << Utf8(got);
   EXPECT_LE(EditDistance(want, got) * 50, static_cast<int>(want.size())) << Utf8(got);  // 2 % at most
+}
+
+// The Latin engine (and its data, a third of the reading's memory) is
+// loaded only for what reads as Latin: on a worn 200-dpi Japanese page a
+// thinned kanji may read as a letter or digit (書 as l or 1), and that is
+// no Latin word; the same page with a Latin word loads it.
+TEST(LatinWords, AWornJapanesePageAt200DpiLeavesTheLatinEngineUnloaded) {
+  const std::vector<std::string> japanese = {"報告書は図書館の書庫に置かれ、読書会で書評を書いた。",
+                                             "申込書と請求書を書留で送り、領収書を受け取った。",
+                                             "辞書を引いて書類を清書し、証明書に署名した。",
+                                             "教科書と参考書を買い、図書室で課題を仕上げた。"};
+  std::vector<std::string> mixed = japanese;
+  mixed.push_back("新製品はBluetoothに対応する。");
+  for (const auto& [lines, latin] : {std::pair{japanese, false}, std::pair{mixed, true}}) {
+    Scratch s;
+    const std::string bmp = s.dir + "/page.bmp";
+    std::vector<std::string> set = Label200("VL-Gothic-Regular", lines);
+    // (thin, broken strokes: the blurred ink's dark core only)
+    set.insert(set.end(), {"-bordercolor", "white", "-border", "60", "-blur", "0x0.6", "-threshold", "26%", "-type",
+                           "bilevel", "BMP3:" + bmp});
+    if (s.dir.empty() || !RunTool(set)) GTEST_SKIP() << "ImageMagick or the face is missing";
+    setenv("TYR_DICT_DIR", (std::string(std::getenv("TYR_BINARY_DIR")) + "/lib").c_str(), 1);
+    FlatReading r;
+    bool loaded = !latin;
+    std::thread([&] { r = ReadThroughFlat(bmp, nullptr, 0, TYR_LANG_JAPANESE, &loaded); }).join();
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    std::printf("worn at 200 dpi: %s\n", Utf8(r.text).c_str());
+    EXPECT_EQ(loaded, latin) << Utf8(r.text);
+    const std::u16string want = Joined(lines);
+    EXPECT_LE(EditDistance(want, r.text) * 10, static_cast<int>(want.size())) << Utf8(r.text);
+  }
 }
 
 // Dust for ImageMagick's -draw: round specks from 0.1 to 0.4 mm across at

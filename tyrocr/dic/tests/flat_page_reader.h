@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/IEngineFamily.h"
 #include "engine/TYRFlat.h"
+#include "engine/tesseract/IEngineTess.h"
 #include "velko/cand/CandWidthForms.h"
 #include "engine/TYRFlatFunctions.h"
 #include "jchar/layout/LayoutTypes.h"
@@ -106,9 +108,11 @@ inline void ReadTable(void* engine, _TYR_RECT* area, FlatReading* r) {
 // upright, and the turn it made is stored there (0 also when no
 // orientation is clearly best); `postMode` is the word
 // post-processing mode the engine reads with and `language` the engine's
-// language id (0x101: Japanese with Latin runs re-read).
+// language id (0x101: Japanese with Latin runs re-read). With
+// `latinLoaded`, whether the engine's Latin engine loaded its data for the
+// page is stored there.
 inline FlatReading ReadThroughFlat(const std::string& path, int* turned = nullptr, int postMode = 0,
-                                   int language = TYR_LANG_JAPANESE) {
+                                   int language = TYR_LANG_JAPANESE, bool* latinLoaded = nullptr) {
   FlatReading r;
   int width = 0, height = 0;
   if (!BmpSize(path, &width, &height)) {
@@ -164,6 +168,11 @@ inline FlatReading ReadThroughFlat(const std::string& path, int* turned = nullpt
     }
   }
   TYRFreeRegion(engine, regions);
+  if (latinLoaded != nullptr) {
+    auto* native = dynamic_cast<IEngineORG*>(static_cast<TYR::TYREngine*>(engine));
+    const auto* latin = native != nullptr ? dynamic_cast<const IEngineTess*>(native->GetLatinEngine()) : nullptr;
+    *latinLoaded = latin != nullptr && latin->TessLoaded();
+  }
   TYRReleaseEngine(engine);
   return r;
 }
