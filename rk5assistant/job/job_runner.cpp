@@ -27,6 +27,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/profile.h"
 #include "platform/sync.h"
 #include "platform/termination.h"
 #include "scan/sheet_files.h"
@@ -485,7 +486,12 @@ bool CJobRunner::WorkFilesLeft(CLaunchJobInfo* job) noexcept {
 void CJobRunner::CheckMaintenance() {
   const std::string& settings = host_.Jobs->FileName;
   if (CheckMaintenanceWarning(context_, settings, questions_) != kMaintenanceNotWritten) return;
-  const std::string problem = SettingsWriteProblem(settings, errno);
+  const int writeError = errno;
+  // A file whose read failed is named with that reason alone: a run never
+  // works on the built-in defaults.
+  const int readError = platform::ProfileReadFailure(settings);
+  const std::string problem =
+      readError != 0 ? SettingsReadFailureText(settings, readError) : SettingsWriteProblem(settings, writeError);
   WriteErrorLog(context_->logModule, "CheckMaintenanceWarning - %s %s", SettingsText(kCountersNotWritten).c_str(),
                 SettingsText(problem).c_str());
   host_.ShowMessage(MB_OK | MB_ICONWARNING, std::string(kCountersNotWritten) + "\r\n" + settings +
