@@ -3,7 +3,7 @@
 // each alone in their areas, the cells of a ruled table in a black face,
 // the dots of i and j over a line of letters that rise no higher than
 // them, the full stops of a light face at a large size, and the lines a
-// thin scratch crosses. None of it may leave the text. The faces are the held-out family (Noto CJK JP) and
+// thin scratch or a struck-through double line crosses. None of it may leave the text. The faces are the held-out family (Noto CJK JP) and
 // DejaVu, which the rules were not chosen on. Skips when ImageMagick or a
 // face is missing.
 #include <cstdio>
@@ -121,6 +121,31 @@ TEST(KeptText, AThinScratchCostsOnlyWhatItCrosses) {
     const std::u16string got = ReadPageText(bmp);
     std::printf("scratch %s: %s\n", scratch, Utf8(got).c_str());
     EXPECT_LE(EditDistance(Joined(lines), got), 6) << Utf8(got);
+  }
+}
+
+// A double line a pixel wide struck through the first characters of a
+// line of Mincho at 200 dpi, the lines 4 pixels apart: the line reads
+// whole, the characters after the strike among it. (The pair was left in
+// and took the characters after it; the faces here are not the one the
+// rule was chosen on.)
+TEST(KeptText, ADoubleLineStruckThroughALineCostsOnlyWhatItCrosses) {
+  const std::string line = "旧価格３，３００円を改め、新価格とする。";
+  for (const char* face : {"IPAMincho", "Noto-Serif-CJK-JP"}) {
+    SCOPED_TRACE(face);
+    Scratch s;
+    const std::string bmp = s.dir + "/page.bmp";
+    std::vector<std::string> a = {"convert", "-density", "200", "-units", "PixelsPerInch", "-font", face,
+                                  "-pointsize", "10.5", "label:" + line, "-bordercolor", "white", "-border", "40",
+                                  "-fill", "none", "-stroke", "black", "-strokewidth", "1", "+antialias", "-draw",
+                                  "line 40,55 245,55", "-draw", "line 40,59 245,59", "-threshold", "50%", "-type",
+                                  "bilevel", "BMP3:" + bmp};
+    if (s.dir.empty() || !RunTool(a)) GTEST_SKIP() << "ImageMagick or the face is missing";
+    // (the digits and the comma read in their narrow forms)
+    const std::u16string got = ReadPageText(bmp), want = u"旧価格3,300円を改め、新価格とする。";
+    std::printf("double line, %s: %s\n", face, Utf8(got).c_str());
+    EXPECT_NE(got.find(u"を改め、新価格とする。"), std::u16string::npos) << Utf8(got);
+    EXPECT_LE(EditDistance(want, got), 4) << Utf8(got);
   }
 }
 

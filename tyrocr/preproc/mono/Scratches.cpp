@@ -129,12 +129,62 @@ struct Limits {
   int window;      // the stretch its slope is measured over
   int strokeWidth; // ink this wide along, or more, is a stroke it crosses
   int start;       // the thin runs it begins with, at the least
+  int pair;        // the farthest apart the lines of a level double line lie
 };
+
+// A level thin line over paper for most of its length, judged beside
+// the others.
+struct Level {
+  int u0, uLast, v;
+};
+
+// The strokes that run through both lines of a level pair (v0 above v1)
+// and on beyond each, from u0 to uLast: a double line struck through
+// characters crosses every stroke it meets, a double rule or underline
+// meets strokes only from one side or none.
+int StrokesThrough(const Axis& a, int u0, int uLast, int v0, int v1) {
+  int strokes = 0;
+  bool in = false;
+  for (int u = u0; u <= uLast; ++u) {
+    bool through = true;
+    for (int v = v0 - 2; v <= v1 + 2 && through; ++v) through = a.Black(u, v);
+    strokes += through && !in;
+    in = through;
+  }
+  return strokes;
+}
+
+// Level thin lines in pairs, a pixel to 1 mm apart along a common stretch,
+// that strokes run through at least four times are a double line struck
+// through a line of characters: both go where they are thin, from where
+// either begins to where either ends, over the strokes between.
+void ClearLevelPairs(const Axis& a, const Limits& k, const std::vector<std::vector<Run>>& runs,
+                     const std::vector<Level>& level, std::vector<uint32_t>& out) {
+  for (size_t i = 0; i < level.size(); ++i)
+    for (size_t j = i + 1; j < level.size(); ++j) {
+      const Level &p = level[i], &q = level[j];
+      const int v0 = std::min(p.v, q.v), v1 = std::max(p.v, q.v);
+      const int from = std::max(p.u0, q.u0), to = std::min(p.uLast, q.uLast);
+      int first = std::min(p.u0, q.u0), last = std::max(p.uLast, q.uLast);
+      if (v1 - v0 < 2 || v1 - v0 > k.pair || to - from < k.shortest || StrokesThrough(a, first, last, v0, v1) < 4)
+        continue;
+      // (out from where either was followed, while either line goes on
+      // through ink or over paper)
+      auto on = [&](int u) { return a.Black(u, v0) || a.Black(u, v1); };
+      for (int gap = 0; first > 0 && gap <= k.miss; --first) gap = on(first - 1) ? 0 : gap + 1;
+      for (int gap = 0; last + 1 < a.U() && gap <= k.miss; ++last) gap = on(last + 1) ? 0 : gap + 1;
+      for (int u = first; u <= last; ++u)
+        for (const Run& r : runs[u])
+          if (r.v1 - r.v0 + 1 <= k.one && ((r.v0 <= v0 && v0 <= r.v1) || (r.v0 <= v1 && v1 <= r.v1)))
+            for (int v = r.v0; v <= r.v1; ++v) out.push_back(a.Index(u, v));
+    }
+}
 
 void FollowAxis(const Axis& a, const Limits& k, std::vector<uint32_t>& out) {
   const std::vector<std::vector<Run>> runs = ThinRuns(a, k.thin);
   std::vector<Track> open;
   std::vector<char> claimed;
+  std::vector<Level> level;
   auto finish = [&](const Track& t) {
     const int length = t.uLast - t.u0;
     if (length < k.shortest) return;
@@ -147,8 +197,13 @@ void FollowAxis(const Axis& a, const Limits& k, std::vector<uint32_t>& out) {
     const double slope = (t.vMax - t.vMin) / length;
     const bool slanted = slope * 1000 >= 9.0;  // half a degree
     if (t.width > runs * k.one * 1.6 * std::sqrt(1 + slope * slope) ||
-        (t.cleanest < k.clean && runs * 10 < length * 6) || (!slanted && t.crossings < 4))
+        (t.cleanest < k.clean && runs * 10 < length * 6))
       return;
+    // (a level line over paper for most of its length may be one of a
+    // double line struck through a line of characters: it is judged with
+    // its pair too, which may cross too few strokes to be told alone)
+    if (!slanted && runs * 10 >= length * 6) level.push_back({t.u0, t.uLast, static_cast<int>(std::lround(t.cLast))});
+    if (!slanted && t.crossings < 4) return;
     // (a shorter one is told by its course: longer than a character of
     // body type, straight and unbroken, at a slant no stroke of type keeps
     // so far, over paper for most of its length, and through a stroke,
@@ -239,6 +294,7 @@ void FollowAxis(const Axis& a, const Limits& k, std::vector<uint32_t>& out) {
     }
   }
   for (const Track& t : open) finish(t);
+  ClearLevelPairs(a, k, runs, level, out);
 }
 
 }  // namespace
@@ -248,7 +304,7 @@ std::vector<uint32_t> FindScratches(const tagTYR_IMAGE& image, int dpi) {
   if (image.bits == nullptr || image.width <= 0 || image.height <= 0 || dpi <= 0) return out;
   const int one = std::max(1, (dpi + 150) / 300);
   const Limits k{one, 2 * one, Mm100(dpi, 500), Mm100(dpi, 2000), Mm100(dpi, 1000), std::max(2, Mm100(dpi, 50)),
-                 Mm100(dpi, 500), Mm100(dpi, 1000), 3, Mm100(dpi, 100)};
+                 Mm100(dpi, 500), Mm100(dpi, 1000), 3, Mm100(dpi, 100), Mm100(dpi, 100)};
   FollowAxis(Axis{image, true}, k, out);
   FollowAxis(Axis{image, false}, k, out);
   std::sort(out.begin(), out.end());

@@ -1,8 +1,8 @@
 // Thin scratches across a page of characters, long or short, are cleared
 // where they are thin, the characters they cross keep their strokes, and
-// lines that run along the page (a rule, an underline), lines two pixels
-// across (the strokes of type), thin lines that join no ink, short level
-// ones and ones no longer than a character stay. At 300 dpi: hollow
+// lines that run along the page (a rule, an underline, single or double),
+// lines two pixels across (the strokes of type), thin lines that join no
+// ink, short level ones and ones no longer than a character stay. At 300 dpi: hollow
 // characters 40 pixels square with 4-pixel strokes, four lines of twenty.
 #include <gtest/gtest.h>
 
@@ -53,11 +53,13 @@ TEST(Scratches, AThinScratchAcrossThePageGoesAndTheCharactersStay) {
     int probeX, probeY;
     bool cleared;
     int from = 0, gap = 0;
+    int pair = 0;  // a second line this far under the first, or none
   } cases[] = {
       {"a scratch across the lines", 0, 90, 999, 400, 1, 500, 245, true},
       {"a steep scratch down the page", 300, 0, 420, 559, 1, 330, 140, true},
       {"a line through a line of characters", 0, 80, 999, 80, 1, 65, 80, true},
       {"a rule under a line of characters", 0, 110, 999, 110, 1, 500, 110, false},
+      {"a double rule under a line of characters", 0, 106, 999, 106, 1, 500, 110, false, 0, 0, 4},
       {"a stroke two pixels across", 0, 90, 999, 400, 2, 500, 245, false},
       // Shorter ones go where they run from character to character at a
       // slant: across a line (1.5 cm, 1 cm at 30 degrees, 1 cm at 60),
@@ -90,6 +92,7 @@ TEST(Scratches, AThinScratchAcrossThePageGoesAndTheCharactersStay) {
       for (int x = 0; x < kWidth; ++x)
         if (wall[y * kWidth + x]) im.Set(x, y);
     Line(im, c.x0, c.y0, c.x1, c.y1, c.thick, c.from, c.gap);
+    if (c.pair > 0) Line(im, c.x0, c.y0 + c.pair, c.x1, c.y1 + c.pair, c.thick);
     std::vector<std::pair<int, int>> line;  // the line's pixels off the characters
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x)
