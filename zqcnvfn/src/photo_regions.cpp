@@ -125,13 +125,17 @@ class ToneCells {
   template <typename Counts>
   int CountShare(int c0, int r0, int c1, int r1, Counts counts) const;
   // The cells of one level that hang together with `seed` (sides
-  // touching) and pass `tint`.
+  // touching) and pass `tint`; they stay marked in inBlock_ until the
+  // caller clears them.
   template <typename Tint>
-  std::vector<size_t> EvenBlock(size_t seed, Tint tint) const;
-  // Whether the even dark block is a band standing on the paper.
+  std::vector<size_t> EvenBlock(size_t seed, Tint tint);
+  // Whether the even dark block (marked in inBlock_) is a band standing on
+  // the paper.
   bool IsBand(const std::vector<size_t>& block) const;
   int cell_ = 1, columns_ = 0, rows_ = 0;
-  std::vector<uint8_t> kind_, level_, inked_;
+  // inBlock_: the cells of the block being looked at, cleared after each
+  // (one page-sized map for every block of the page).
+  std::vector<uint8_t> kind_, level_, inked_, inBlock_;
 };
 
 // The grey levels of one top-down row of an uncompressed DIB of 1, 4, 8,
@@ -189,6 +193,7 @@ bool ToneCells::Read(const BITMAPINFOHEADER* page, int dpi) {
   kind_.assign(size_t(columns_) * rows_, 0);
   level_.assign(size_t(columns_) * rows_, 0);
   inked_.assign(size_t(columns_) * rows_, 0);
+  inBlock_.assign(size_t(columns_) * rows_, 0);
   // One row of cells at a time: its toned pixels, its grain, the sum of
   // its grey levels and how many of its pixels have each level (a cell is
   // at most 2621 pixels a side).
@@ -248,10 +253,10 @@ void ToneCells::MarkLettered(int c0, int r0, int c1, int r1) {
 }
 
 template <typename Tint>
-std::vector<size_t> ToneCells::EvenBlock(size_t seed, Tint tint) const {
+std::vector<size_t> ToneCells::EvenBlock(size_t seed, Tint tint) {
   const int level = level_[seed];
   std::vector<size_t> block{seed}, todo{seed};
-  std::vector<uint8_t> in(kind_.size(), 0);
+  std::vector<uint8_t>& in = inBlock_;
   in[seed] = 1;
   while (!todo.empty()) {
     const size_t at = todo.back();
@@ -271,10 +276,9 @@ std::vector<size_t> ToneCells::EvenBlock(size_t seed, Tint tint) const {
 }
 
 bool ToneCells::IsBand(const std::vector<size_t>& block) const {
-  std::vector<uint8_t> in(kind_.size(), 0);
+  const std::vector<uint8_t>& in = inBlock_;
   int c0 = columns_, r0 = rows_, c1 = -1, r1 = -1;
   for (size_t at : block) {
-    in[at] = 1;
     const int c = int(at % columns_), r = int(at / columns_);
     c0 = std::min(c0, c), r0 = std::min(r0, r), c1 = std::max(c1, c), r1 = std::max(r1, r);
   }
@@ -313,7 +317,7 @@ void ToneCells::MarkTint(int c0, int r0, int c1, int r1) {
       const std::vector<size_t> block =
           EvenBlock(seed, [&](size_t at) { return tint(at) && ((kind_[at] & kDark) != 0) == dark; });
       const uint8_t mark = !dark || IsBand(block) ? kTint : kLoose;
-      for (size_t at : block) kind_[at] |= mark;
+      for (size_t at : block) kind_[at] |= mark, inBlock_[at] = 0;
     }
   // The character's own cells go with the tint it stands on.
   bool onTint = false;
@@ -697,8 +701,12 @@ void KeepDrawingsWhole(const ToneCells& tone, int dpi, long width, long height, 
 }  // namespace
 
 void KeepPhotosWhole(const BITMAPINFOHEADER* page, int dpi, _APL_REGN** head, bool keepUnclaimed) {
-  bool anyPicture = false;
-  for (const _APL_REGN* r = *head; r != nullptr; r = r->next) anyPicture |= r->attr.kind == APL_KIND_PICTURE;
+  bool anyPicture = false, anyScatter = false;
+  for (const _APL_REGN* r = *head; r != nullptr; r = r->next)
+    anyPicture |= r->attr.kind == APL_KIND_PICTURE, anyScatter |= IsScatter(*r);
+  // A page of text alone, none of it read as a drawing's scatter of signs,
+  // has nothing to keep whole: its pixels are not read.
+  if (!anyPicture && !keepUnclaimed && !anyScatter) return;
   ToneCells tone;
   if (!tone.Read(page, dpi)) return;
   const long width = page->biWidth, height = page->biHeight < 0 ? -long(page->biHeight) : long(page->biHeight);
