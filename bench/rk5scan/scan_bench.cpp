@@ -91,6 +91,15 @@ struct OpenScanner {
 
 // One run over the sheets in the feeder, as the scan job runs it; the
 // pages handed out.
+// Puts `count` sheets of `image` (front only) into the feeder.
+void FeedSheets(SimScanner& s, const std::shared_ptr<const SimImage>& image, int count) {
+  for (int i = 0; i < count; ++i) {
+    SimSheet sheet;
+    sheet.front = image;
+    s.AddSheet(sheet);
+  }
+}
+
 int RunOnce(RK5_SCAN_CONTEXT* ctx, RK5_SCAN_PARAM param) {
   QD_IM_IMAGE* images[RK5_PAGE_SLOTS] = {};
   QD_IM_IMAGE* work = nullptr;
@@ -126,13 +135,7 @@ void BM_ScanEngineColourA4At300Dpi(benchmark::State& state) {
   double seconds = 0;
   int pagesTotal = 0;
   for (auto _ : state) {
-    sim->WithScanner([&](SimScanner& s) {
-      for (int i = 0; i < kSheets; ++i) {
-        SimSheet sheet;
-        sheet.front = image;
-        s.AddSheet(sheet);
-      }
-    });
+    sim->WithScanner([&](SimScanner& s) { FeedSheets(s, image, kSheets); });
     RK5_SCAN_PARAM param = ColourParam(state.range(0) == 1);
     const auto start = std::chrono::steady_clock::now();
     const int pages = RunOnce(ctx, param);
@@ -165,13 +168,7 @@ void BM_ScanEngineSheetFiles(benchmark::State& state) {
   Rk5_KeepSheetsIn(ctx, state.range(0) > 0 ? folder : std::string(), state.range(0) > 1);
   int pagesTotal = 0;
   for (auto _ : state) {
-    sim->WithScanner([&](SimScanner& s) {
-      for (int i = 0; i < 20; ++i) {
-        SimSheet sheet;
-        sheet.front = image;
-        s.AddSheet(sheet);
-      }
-    });
+    sim->WithScanner([&](SimScanner& s) { FeedSheets(s, image, 20); });
     RK5_SCAN_PARAM param = ColourParam(false);
     param.nColorMode = 1, param.nBitCount = 8;
     const int pages = RunOnce(ctx, param);
@@ -217,11 +214,7 @@ void BM_SimulatorStreamColourA4At300Dpi(benchmark::State& state) {
   for (auto _ : state) {
     SimScanner s;
     for (const char* cmd : {"BRw,1", "SCw,1", "LCw,0,0", "REw,1,1"}) s.OnHostFrame(cmd);
-    for (int i = 0; i < kSheets; ++i) {
-      SimSheet sheet;
-      sheet.front = image;
-      s.AddSheet(sheet);
-    }
+    FeedSheets(s, image, kSheets);
     s.OnHostFrame("SF");
     std::string frame;
     while (s.NextStreamFrame(&frame)) bytes += frame.size();
