@@ -2,7 +2,7 @@
 // and dirt are small alike: the middle dot after katakana and the
 // long-vowel mark before the kanji one, across and down the page, and the
 // marks as the text layer writes them; Latin words of a fixed-pitch face at
-// 200 dpi, and a worn 200-dpi Japanese page, which leaves the Latin engine
+// 200 dpi, and worn 200-dpi Japanese pages, which leave the Latin engine
 // unloaded; a worn 200-dpi page scanned again at 300 dpi with dust of 0.1 to
 // 0.4 mm over it; a clean page of marks under the same dust; and a
 // photograph, which holds no text, and text set close beside one. Skips
@@ -161,6 +161,28 @@ TEST(LatinWords, AWornJapanesePageAt200DpiLeavesTheLatinEngineUnloaded) {
     const std::u16string want = Joined(lines);
     EXPECT_LE(EditDistance(want, r.text) * 10, static_cast<int>(want.size())) << Utf8(r.text);
   }
+}
+
+// Two lines of a worn 200-dpi page in a Gothic face (the tests' data): 類
+// of 書類 read as 1 between kana, which with the comma and kana around it
+// made a broken number and loaded the Latin engine. The page leaves it
+// unloaded and reads as before.
+TEST(LatinWords, AWornKanjiReadAsAStrokeAmongKanaLeavesTheLatinEngineUnloaded) {
+  Scratch s;
+  const std::string bmp = s.dir + "/page.bmp";
+  const std::string src = std::string(std::getenv("TYR_SOURCE_DIR")) + "/tyrocr/dic/tests/data/worn-gothic-200.png";
+  if (s.dir.empty() || !RunTool({"convert", src, "-monochrome", "BMP3:" + bmp}))
+    GTEST_SKIP() << "ImageMagick is missing";
+  setenv("TYR_DICT_DIR", (std::string(std::getenv("TYR_BINARY_DIR")) + "/lib").c_str(), 1);
+  FlatReading r;
+  bool loaded = true;
+  std::thread([&] { r = ReadThroughFlat(bmp, nullptr, 0, TYR_LANG_JAPANESE, &loaded); }).join();
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  std::printf("worn Gothic at 200 dpi: %s\n", Utf8(r.text).c_str());
+  EXPECT_FALSE(loaded) << Utf8(r.text);
+  const std::u16string want = u"図書館で借りた書籍を返し、書類の不備を報告書にまとめた。契約"
+                              u"書の原本と見積書の写しを書留で送付した。履歴書と職務経歴書を";
+  EXPECT_LE(EditDistance(want, r.text) * 100, 15 * static_cast<int>(want.size())) << Utf8(r.text);
 }
 
 // Dust for ImageMagick's -draw: round specks from 0.1 to 0.4 mm across at

@@ -961,12 +961,34 @@ bool HoldsLatinWord(const Run& run, int areaHeight, int dpi, bool shaped = false
 // kanji read as a letter or digit of its shape takes the kana and kanji
 // around it, as wide as the line's characters, for pieces of its number
 // (書 read l or 1: 報告l, 図1館), where the pieces of a broken number are
-// digits read as signs (5,500 read 乳5(Ω).
+// digits read as signs (5,500 read 乳5(Ω); and a single letter or digit
+// of one stroke among kana and kanji (StrokeAmongJapanese) makes no token
+// to load it, whatever lies around it: a worn kanji as wide as high read
+// as 1 takes the kana beside it, as high as itself, for pieces.
 constexpr int kTokenCharacters = 3;
 // At least three quarters as high as the digit beside it, and no wider
 // than a digit of the line can be (four fifths of its common height).
 bool ShapedAsPieceOf(const _TYRCandInf* piece, const _TYRCandInf* digit, int common) {
   return 4 * piece->Height() >= 3 * digit->Height() && 5 * piece->Width() <= 4 * common;
+}
+// Whether r, read as a letter or digit of one upright stroke (1 l I i),
+// comes right after a kana or kanji with no Latin after it either (a kana
+// or kanji, a Japanese mark, a space or the line's end): a stroke of a
+// worn kanji or kana, or the whole of one, reads so (図書館 read 図1館,
+// 書類の read ま1の), and a letter or digit of a word or number has its
+// other letters, digits or signs beside it.
+bool StrokeAmongJapanese(const _TYRCandInf* r) {
+  const auto japanese = [](const _TYRCandInf* x) {
+    const char16_t c = Code(x);
+    return x->Width() > 0 && (IsHira(c) || IsKata(c) || c == u'々' || (IsKanji(c) && c <= 0x9FFF));
+  };
+  const auto latin = [](const _TYRCandInf* x) {
+    const char16_t c = Code(x);
+    return x->Width() > 0 && !x->IsCR() && (IsAlnum(c) || IsAsciiSign(c) || IsSquaredUnit(c));
+  };
+  const _TYRCandInf* before = Prev(r);
+  const _TYRCandInf* after = Next(r);
+  return IsOneOf(Code(r), u"1lIi") && before != nullptr && japanese(before) && (after == nullptr || !latin(after));
 }
 bool HoldsBrokenToken(const Run& run, int areaHeight, int dpi, bool shaped = false) {
   if (!run.word) return false;
@@ -1005,6 +1027,7 @@ bool HoldsBrokenToken(const Run& run, int areaHeight, int dpi, bool shaped = fal
     }
     if (r == run.last) break;
   }
+  if (shaped && alnum == 1 && StrokeAmongJapanese(letter)) return false;
   if (shaped && alnum == 1)
     for (const _TYRCandInf* p : pieces)
       if (!ShapedAsPieceOf(p, letter, common)) --characters;

@@ -1139,8 +1139,18 @@ TEST_F(EnglishRuns, TheJapaneseFormLoadsItsLatinEngineForALatinWordOnly) {
       // A worn kanji read as a digit takes the kanji and kana after it,
       // read poorly, for pieces of its number; as wide as the line's
       // characters they are none, where pieces of a digit's width are.
-      {"a digit before kanji as wide as the line's", u"漢字1の報告字", 20, false, false, 0, 1100, 20},
-      {"a digit before pieces of a digit's width", u"漢字1の報告字", 20, false, true, 0, 1100, 10},
+      {"a digit before kanji as wide as the line's", u"漢字5の報告字", 20, false, false, 0, 1100, 20},
+      {"a digit before pieces of a digit's width", u"漢字5の報告字", 20, false, true, 0, 1100, 10},
+      // A worn kanji read as one letter or digit of one stroke among kanji
+      // is no word, nor is a capital and a digit alone (the classifier
+      // reads them as printed); a word of capitals and one of small
+      // letters are.
+      {"a worn kanji read as 1 between kanji", u"漢字図1館字", 20, false, false, 0, 1100, 10},
+      {"a worn kanji read as l at the line's end", u"漢字報告l", 20, false, false, 0, 1100, 10},
+      {"the same between kanji", u"漢字書l類字", 20, false, false, 0, 1100, 10},
+      {"a capital and a digit", u"漢字A4用紙", 20, false, false},
+      {"a word of capitals", u"漢字PDF形式", 20, false, true},
+      {"a word of small letters", u"漢字Windows", 20, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1159,6 +1169,62 @@ TEST_F(EnglishRuns, TheJapaneseFormLoadsItsLatinEngineForALatinWordOnly) {
     RecogEnglishRunsJapanese(&reader, chain);
     Own(made, chain);
     EXPECT_EQ(reader.lines, c.read ? 1 : 0);
+  }
+}
+
+TEST_F(EnglishRuns, TheJapaneseFormTakesALoneStrokeAmongKanaForNoToken) {
+  // A line of a worn 200-dpi Gothic page as the classifier read it (code,
+  // distance, box; all settled but 荒): 書類 read ま1, a kanji as wide as
+  // high read as 1 between kana of its height, which with the comma before
+  // them made a broken number and loaded the Latin engine. Read as a
+  // letter or digit of one stroke among kana and kanji it loads nothing;
+  // read as two digits, or beside a digit, it is a number's still.
+  struct Record {
+    char16_t code;
+    uint16_t value;
+    int x, y, w, h;
+  };
+  const std::vector<Record> line = {
+      {u'図', 802, 32, 36, 23, 24},  {u'書', 944, 62, 34, 21, 26},  {u'館', 1176, 89, 35, 24, 25},
+      {u'で', 1028, 118, 38, 20, 22}, {u'借', 888, 142, 35, 25, 25}, {u'1', 1616, 172, 35, 3, 17},
+      {u'荒', 1030, 176, 35, 31, 25}, {u'書', 870, 214, 34, 21, 26}, {u'籍', 972, 241, 35, 25, 25},
+      {u'を', 930, 270, 35, 18, 25}, {u'返', 824, 292, 36, 25, 24}, {u'し', 856, 323, 35, 15, 25},
+      {u'、', 1486, 342, 54, 6, 6},  {u'ま', 1092, 363, 34, 19, 26}, {u'1', 1208, 391, 35, 24, 24},
+      {u'の', 1085, 419, 37, 20, 22}, {u'不', 890, 442, 37, 25, 20}, {u'備', 886, 471, 35, 24, 25},
+      {u'を', 952, 500, 35, 18, 25}, {u'報', 864, 522, 35, 25, 25}, {u'告', 842, 551, 35, 25, 25},
+      {u'書', 950, 582, 34, 21, 26}, {u'に', 890, 610, 35, 18, 25}, {u'ま', 964, 632, 35, 18, 25},
+      {u'と', 904, 654, 35, 14, 25}, {u'め', 936, 672, 35, 20, 24}, {u'ん', 1230, 695, 35, 20, 25},
+      {u'。', 1672, 719, 54, 6, 6},
+  };
+  struct Case {
+    const char* what;
+    std::u16string token;  // what 書類 was read as
+    bool loaded;
+  } cases[] = {
+      {"a stroke between kana", u"ま1", false},
+      {"a small l", u"まl", false},
+      {"two digits", u"11", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::u16string text;
+    for (const Record& r : line) text += r.code;
+    text.replace(13, 2, c.token);
+    _TYRCandInf* chain = Chain(text);
+    size_t i = 0;
+    for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand(), ++i) {
+      const Record& at = line[i];
+      r->Set(at.x, at.y, at.w, at.h);
+      r->cand[0].value = at.value;
+      r->SetFix(at.code != u'荒');
+    }
+    LatinStandIn reader;
+    reader.loaded = false;
+    reader.dpi = 200;
+    _TYRCandInf* made = chain;
+    RecogEnglishRunsJapanese(&reader, chain);
+    Own(made, chain);
+    EXPECT_EQ(reader.loaded, c.loaded);
   }
 }
 }  // namespace
