@@ -4,7 +4,8 @@
 // On the page image itself a picture is one block of what is not paper:
 // a picture region that lies on tone grows over all the tone that adjoins
 // it, smooth or grainy, pale or dark (out to where a fade has left it
-// paper), pictures that then overlap become one, and what was read as
+// paper, its faint tail that the paper's noise hides in each pixel
+// included), pictures that then overlap become one, and what was read as
 // text or as a table on a photograph's tone goes. An even tint that holds
 // lines of text (a box, a caption band printed beside or around a
 // photograph, a dark banner with light type on it) is no part of any
@@ -15,6 +16,7 @@
 // and for the Office formats the drawing becomes a picture.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -76,6 +78,13 @@ constexpr int kLeastPictureMm = 8;
 constexpr int kPictureCells = 50;
 // The parts of a drawing lie at most this many cells apart.
 constexpr int kDrawingGap = 2;
+// A fade's faint tail, lighter than tone, beyond a photograph's side: the
+// cells within kFadeCells of it that keep lightening outward while darker
+// than the paper that follows them by the paper's noise on a cell's mean
+// averaged over the side's length, and by at least kFadeLevel sixteenths
+// of a level (the paper's own unevenness over a few millimetres).
+constexpr int kFadeCells = 8;
+constexpr int kFadeLevel = 16;
 
 // The page in cells of about a millimetre: whether each is toned, whether
 // it is a photograph's (grain on tone, or dark), whether it is even (and
@@ -99,6 +108,16 @@ class ToneCells {
   // no band's.
   int PhotoShare(int c0, int r0, int c1, int r1) const {
     return CountShare(c0, r0, c1, r1, [](uint8_t k) { return (k & kGrain) != 0 || (k & (kDark | kTint)) == kDark; });
+  }
+  // The cell's mean grey level, in sixteenths of a level.
+  int Mean(int column, int row) const { return mean_[Index(column, row)]; }
+  // How much darker than the paper a cell's mean is in a fade's tail, in
+  // sixteenths: a few times the noise of a cell's mean on the paper.
+  int FadeMargin() const { return fadeMargin_; }
+  // Whether the cell is paper or faint tone only: no picture takes it and
+  // no character or tint is on it.
+  bool Bare(int column, int row) const {
+    return (kind_[Index(column, row)] & (kToned | kPhoto | kTint | kLettered)) == 0;
   }
   // Whether the cell holds ink: at least a cell's length of pixels darker
   // than the paper's tone, as a line drawn across it has.
@@ -132,7 +151,8 @@ class ToneCells {
   // Whether the even dark block (marked in inBlock_) is a band standing on
   // the paper.
   bool IsBand(const std::vector<size_t>& block) const;
-  int cell_ = 1, columns_ = 0, rows_ = 0;
+  int cell_ = 1, columns_ = 0, rows_ = 0, fadeMargin_ = 32;
+  std::vector<uint16_t> mean_;
   // inBlock_: the cells of the block being looked at, cleared after each
   // (one page-sized map for every block of the page).
   std::vector<uint8_t> kind_, level_, inked_, inBlock_;
@@ -194,6 +214,8 @@ bool ToneCells::Read(const BITMAPINFOHEADER* page, int dpi) {
   level_.assign(size_t(columns_) * rows_, 0);
   inked_.assign(size_t(columns_) * rows_, 0);
   inBlock_.assign(size_t(columns_) * rows_, 0);
+  mean_.assign(size_t(columns_) * rows_, 0);
+  fadeMargin_ = 16 * std::max(2, spread / 4);
   // One row of cells at a time: its toned pixels, its grain, the sum of
   // its grey levels and how many of its pixels have each level (a cell is
   // at most 2621 pixels a side).
@@ -230,6 +252,7 @@ bool ToneCells::Read(const BITMAPINFOHEADER* page, int dpi) {
       kind_[Index(c, r)] = (isToned ? kToned : 0) | (grainy || (isToned && dark) ? kPhoto : 0) | (even ? kEven : 0) |
                            (isToned && dark ? kDark : 0) | (grainy ? kGrain : 0);
       level_[Index(c, r)] = uint8_t(common);
+      mean_[Index(c, r)] = uint16_t(sum[c] * 16ull / area);
       inked_[Index(c, r)] = toned[c] >= uint32_t(cell_);
     }
   }
@@ -401,6 +424,60 @@ Box Grow(const ToneCells& tone, Box box, long width, long height) {
   return box;
 }
 
+// How many cells a side moves out over a fade's faint tail. Line t of
+// the `lines` crossing the side has cell k beyond it (from 1) at
+// `at`(t, k); `clear` (c, r) says whether no other region lies on a
+// cell. Only cells that every line has clear, of paper or faint tone, are
+// looked at; their means, averaged across the lines at each distance
+// (which averages the paper's noise away), are the side's profile: the
+// fade's tail is the cells before it reaches the paper (the lightest of
+// it), lightening all the way.
+template <typename At, typename Clear>
+int FadeReach(const ToneCells& tone, int lines, At at, Clear clear) {
+  int open = kFadeCells;
+  for (int t = 0; t < lines && open > 0; ++t) {
+    int n = 0;
+    for (; n < open; ++n) {
+      const auto [c, r] = at(t, n + 1);
+      if (c < 0 || r < 0 || c >= tone.columns() || r >= tone.rows() || !clear(c, r) || !tone.Bare(c, r)) break;
+    }
+    open = n;
+  }
+  if (open < 2) return 0;
+  int64_t profile[kFadeCells] = {};
+  for (int t = 0; t < lines; ++t)
+    for (int k = 0; k < open; ++k) {
+      const auto [c, r] = at(t, k + 1);
+      profile[k] += tone.Mean(c, r);
+    }
+  const int64_t paper = *std::max_element(profile, profile + open);
+  const int64_t margin =
+      int64_t(lines) * std::max<int64_t>(kFadeLevel, tone.FadeMargin() / std::max(1, int(std::sqrt(lines))));
+  for (int k = 0; k < open; ++k) {
+    if (profile[k] > paper - margin) return k;
+    if (k > 0 && profile[k] < profile[k - 1] - margin) return 0;
+  }
+  return 0;
+}
+
+// The box with each side moved out over the faint tail of a fade beyond
+// it (in page pixels, clipped to the page); `clear` as for FadeReach.
+template <typename Clear>
+Box ReachFades(const ToneCells& tone, Box box, long width, long height, Clear clear) {
+  const int s = tone.cell();
+  const CellBox b{int(box.left / s), int(box.top / s), int((box.right - 1) / s), int((box.bottom - 1) / s)};
+  const int across = b.r1 - b.r0 + 1, down = b.c1 - b.c0 + 1;
+  const int left = FadeReach(tone, across, [&](int t, int k) { return std::pair{b.c0 - k, b.r0 + t}; }, clear);
+  const int right = FadeReach(tone, across, [&](int t, int k) { return std::pair{b.c1 + k, b.r0 + t}; }, clear);
+  const int top = FadeReach(tone, down, [&](int t, int k) { return std::pair{b.c0 + t, b.r0 - k}; }, clear);
+  const int bottom = FadeReach(tone, down, [&](int t, int k) { return std::pair{b.c0 + t, b.r1 + k}; }, clear);
+  if (left > 0) box.left = long(b.c0 - left) * s;
+  if (top > 0) box.top = long(b.r0 - top) * s;
+  if (right > 0) box.right = std::min(width, long(b.c1 + 1 + right) * s);
+  if (bottom > 0) box.bottom = std::min(height, long(b.r1 + 1 + bottom) * s);
+  return box;
+}
+
 bool IsPhoto(const ToneCells& tone, const Box& box) {
   const int s = tone.cell();
   return box.Area() > 0 &&
@@ -433,6 +510,19 @@ bool DropCharacters(const ToneCells& tone, _APL_REGN* record, const std::vector<
     return tone.PhotoShare(c.x / s - 1, c.y / s - 1, (c.x + c.width - 1) / s + 1, (c.y + c.height - 1) / s + 1) <
            kPhotoCells;
   });
+}
+
+// Says whether a cell lies clear of the regions beside a picture's box:
+// those other than `self` that do not overlap the box (what overlaps it
+// was read on it).
+auto ClearOfOthers(const ToneCells& tone, const _APL_REGN* head, const _APL_REGN* self, const Box& box) {
+  std::vector<Box> others;
+  for (const _APL_REGN* r = head; r != nullptr; r = r->next)
+    if (r != self && Overlap(box, BoxOf(*r)) == 0) others.push_back(BoxOf(*r));
+  return [others, s = long(tone.cell())](int c, int r) {
+    const Box cell{c * s, r * s, (c + 1) * s, (r + 1) * s};
+    return std::none_of(others.begin(), others.end(), [&cell](const Box& o) { return Overlap(cell, o) > 0; });
+  };
 }
 
 // Where the text the layout found stands on an even tint, the tint is a
@@ -534,7 +624,7 @@ void AddUnclaimedPictures(const ToneCells& tone, int dpi, long width, long heigh
         continue;
       auto* picture = static_cast<_APL_REGN*>(AllocGlobal(sizeof(_APL_REGN)));
       if (picture == nullptr) return;
-      SetBox(picture, box);
+      SetBox(picture, ReachFades(tone, box, width, height, ClearOfOthers(tone, *head, nullptr, box)));
       picture->reserved16 = 1;
       picture->attr.kind = APL_KIND_PICTURE;
       picture->xRes = xRes, picture->yRes = yRes;
@@ -734,7 +824,7 @@ void KeepPhotosWhole(const BITMAPINFOHEADER* page, int dpi, _APL_REGN** head, bo
         }
       }
     }
-    SetBox(r, box);
+    SetBox(r, ReachFades(tone, box, width, height, ClearOfOthers(tone, *head, r, box)));
   }
   if (keepUnclaimed) AddUnclaimedPictures(tone, dpi, width, height, head);
   std::vector<Box> photos;

@@ -1,6 +1,7 @@
 // Photographs kept whole, on records and a grey page made by hand at 300
 // dpi (cells of 12 pixels): a picture grows over its pale part, smooth or
-// grainy, and out to where its fade leaves paper, a picture it overlaps
+// grainy, and out to where its fade leaves paper (on a scanned page at
+// 300 and 200 dpi too, the paper noisy and uneven), a picture it overlaps
 // joins it, what was read on its tone goes and a caption on the paper
 // beside it stays; a chart's labels on the paper within its bounds stay;
 // an even tint holding text beside or around a photograph stops it, and
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "fake_engine.h"
@@ -63,17 +66,52 @@ class GreyPage {
   void Photo(int x0, int y0, int x1, int y1, int grain, Grey grey, Keep keep) {
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) {
-        seed_ = seed_ * 1103515245u + 12345u;
-        const int noise = int(seed_ >> 16) % (2 * grain + 1) - grain;
+        const int noise = int(Random() % uint32_t(2 * grain + 1)) - grain;
         At(x, y) = uint8_t(std::clamp(int(std::lround(255 - (255 - grey(x, y) - noise) * keep(x, y))), 0, 255));
       }
   }
   void Photo(int x0, int y0, int x1, int y1, int grain, int grey) {
     Photo(x0, y0, x1, y1, grain, [grey](int, int) { return grey; }, [](int, int) { return 1.0; });
   }
+  // The page as a scanner at `dpi` gives it: what is printed lies on
+  // paper whose white is a few levels uneven across the page and grained
+  // by its fibres (0.3 mm), the sensor adds noise and the optics soften
+  // it all.
+  void Scan(int dpi) {
+    const int step = std::max(2, int(0.3 * dpi / 25.4)), gw = width_ / step + 2;
+    std::vector<float> fibre(size_t(gw) * (height_ / step + 2)), across(width_), down(height_);
+    for (float& f : fibre) f = float(Random() % 7) - 3;
+    for (int x = 0; x < width_; ++x) across[x] = float(3 * std::sin(x * 25.4 / dpi / 40));
+    for (int y = 0; y < height_; ++y) down[y] = float(std::cos(y * 25.4 / dpi / 55));
+    // The scan, then softened across ([1 2 1]) and down.
+    std::vector<float> scanned(size_t(width_) * height_), soft(scanned.size());
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x) {
+        const int gx = x / step, gy = y / step;
+        const float ax = float(x % step) / step, ay = float(y % step) / step;
+        auto at = [&](int dx, int dy) { return fibre[size_t(gy + dy) * gw + gx + dx]; };
+        const float grain =
+            (at(0, 0) * (1 - ax) + at(1, 0) * ax) * (1 - ay) + (at(0, 1) * (1 - ax) + at(1, 1) * ax) * ay;
+        const float paper = 244 + across[x] * down[y] + grain;
+        const int sensor = int(Random() % 13) + int(Random() % 13) - 12;
+        scanned[size_t(y) * width_ + x] = At(x, y) * paper / 255 + float(sensor);
+      }
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x) {
+        const float* row = &scanned[size_t(y) * width_];
+        soft[size_t(y) * width_ + x] = row[std::max(x - 1, 0)] + 2 * row[x] + row[std::min(x + 1, width_ - 1)];
+      }
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x) {
+        const float sum = soft[size_t(std::max(y - 1, 0)) * width_ + x] + 2 * soft[size_t(y) * width_ + x] +
+                          soft[size_t(std::min(y + 1, height_ - 1)) * width_ + x];
+        At(x, y) = uint8_t(std::clamp(std::lround(sum / 16), 0L, 255L));
+      }
+  }
   const BITMAPINFOHEADER* get() const { return reinterpret_cast<const BITMAPINFOHEADER*>(bytes_.data()); }
 
  private:
+  uint32_t Random() { return (seed_ = seed_ * 1103515245u + 12345u) >> 16; }
   int Stride() const { return (width_ + 3) & ~3; }
   uint8_t& At(int x, int y) { return bytes_[40 + 1024 + size_t(height_ - 1 - y) * Stride() + x]; }
   int width_, height_;
@@ -323,6 +361,107 @@ TEST(PhotoRegions, APictureGrowsOverItsPaleAndSmoothPartsToThePaper) {
     EXPECT_GE(got.width, 0.95 * (right - left)) << c.what;
     EXPECT_GE(got.height, 0.95 * (bottom - top)) << c.what;
     EXPECT_EQ(Characters(box), 12) << c.what;
+    zqcnv::FreeRegionList(head);
+  }
+}
+
+// A scanned page at 300 and 200 dpi (uneven paper with its fibres, sensor
+// noise, softening): a photograph whose edges and corners darken and then
+// fade into the paper with a caption 2 mm under it, beside it one fading
+// from dark to white downwards, and under them one faded on all sides
+// beside a tinted box holding two lines of text and lines of text on the
+// paper 4 mm away. The layout found their middles: each becomes one
+// picture of its printed size, and every character stays.
+TEST(PhotoRegions, FadedPhotographsOnAScannedPageAreKeptToTheirPrintedSize) {
+  for (const int dpi : {300, 200}) {
+    SCOPED_TRACE(std::to_string(dpi) + " dpi");
+    const double mm = dpi / 25.4;
+    ChainFreeingEngine engine;
+    GreyPage page(int(190 * mm), int(150 * mm));
+    // A photograph's texture at (u, v) millimetres into it.
+    auto texture = [](double u, double v) {
+      return 150 + int(45 * std::sin(u / 7) * std::sin(v / 5 + u / 11) + 20 * std::sin(u / 1.3 + v / 2.1));
+    };
+    auto smooth = [](double t) {
+      t = std::clamp(t, 0.0, 1.0);
+      return t * t * (3 - 2 * t);
+    };
+    struct Printed {
+      double x, y, w, h;  // millimetres
+      std::function<int(double, double)> grey;
+      std::function<double(double, double)> keep;
+    };
+    const Printed photos[] = {
+        {10, 10, 100, 66,
+         [&](double u, double v) {
+           const double ex = std::min(u, 100 - u), ey = std::min(v, 66 - v);
+           return int(texture(u, v) * (1 - 0.35 * (1 - smooth(ex / 18))) * (1 - 0.35 * (1 - smooth(ey / 18))));
+         },
+         [&](double u, double v) { return smooth(std::min(u, 100 - u) / 7) * smooth(std::min(v, 66 - v) / 7); }},
+        {118, 10, 60, 66,
+         [&](double u, double v) { return 45 + int((texture(u, v) - 105) * (1 - v / 66) + 210 * v / 66); },
+         [](double, double) { return 1.0; }},
+        {10, 90, 80, 52, texture,
+         [&](double u, double v) { return smooth(std::min({u, 80 - u, v, 52 - v}) / 10); }},
+    };
+    _APL_REGN* head = nullptr;
+    std::vector<_APL_REGN*> found;
+    for (const Printed& p : photos) {
+      const int x0 = int(p.x * mm), y0 = int(p.y * mm);
+      page.Photo(x0, y0, int((p.x + p.w) * mm), int((p.y + p.h) * mm), 6,
+                 [&](int x, int y) { return p.grey((x - x0) / mm, (y - y0) / mm); },
+                 [&](int x, int y) { return p.keep((x - x0) / mm, (y - y0) / mm); });
+      found.push_back(Region(APL_KIND_PICTURE, int((p.x + p.w / 4) * mm), int((p.y + p.h / 4) * mm), int(p.w / 2 * mm),
+                             int(p.h / 2 * mm), &head));
+    }
+    page.Fill(int(96 * mm), int(92 * mm), int(180 * mm), int(120 * mm), 225);
+    // Lines of characters 40 pixels a side as the engine reads them, each
+    // drawn as three bars.
+    std::vector<std::pair<_APL_REGN*, int>> texts;
+    auto text = [&](double x, double y, int lines, int count) {
+      _APL_REGN* r = Region(APL_KIND_TEXT, int(x * mm), int(y * mm), 44 * count, 80 * lines, &head);
+      for (int line = 0; line < lines; ++line) {
+        const int ty = int(y * mm) + 80 * line;
+        Line(r, int(x * mm), ty, count);
+        for (int cx = int(x * mm); cx < int(x * mm) + 44 * count; cx += 44) {
+          page.Fill(cx + 4, ty + 8, cx + 36, ty + 13, 30);
+          page.Fill(cx + 4, ty + 27, cx + 36, ty + 32, 30);
+          page.Fill(cx + 18, ty + 4, cx + 22, ty + 36, 30);
+        }
+      }
+      texts.emplace_back(r, lines * count);
+    };
+    text(10, 78, 1, 6);    // the caption
+    text(100, 96, 2, 8);   // on the tint
+    text(94, 126, 2, 10);  // on the paper
+    page.Scan(dpi);
+
+    zqcnv::KeepPhotosWhole(page.get(), dpi, &head, true);
+
+    const std::vector<_APL_REGN*> pictures = Pictures(head);
+    ASSERT_EQ(pictures, found);
+    for (size_t i = 0; i < found.size(); ++i) {
+      const Printed& p = photos[i];
+      const _APL_RECT16 got = found[i]->rect;
+      std::printf("%d dpi, photograph %zu: %.1f x %.1f %%\n", dpi, i, 100 * got.width / (p.w * mm),
+                  100 * got.height / (p.h * mm));
+      EXPECT_GE(got.x, p.x * mm - 0.03 * p.w * mm) << i;
+      EXPECT_GE(got.y, p.y * mm - 0.03 * p.h * mm) << i;
+      EXPECT_LE(got.x + got.width, (p.x + p.w) * mm + 0.03 * p.w * mm) << i;
+      EXPECT_LE(got.y + got.height, (p.y + p.h) * mm + 0.03 * p.h * mm) << i;
+      EXPECT_GE(got.width, 0.95 * p.w * mm) << i;
+      EXPECT_GE(got.height, 0.95 * p.h * mm) << i;
+    }
+    // No picture reaches the text or the tint.
+    const _APL_RECT16 tint{int16_t(96 * mm), int16_t(92 * mm), int16_t(84 * mm), int16_t(28 * mm)};
+    auto apart = [](const _APL_RECT16& a, const _APL_RECT16& b) {
+      return a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+    };
+    for (const _APL_REGN* picture : found) {
+      EXPECT_TRUE(apart(picture->rect, tint));
+      for (const auto& [r, count] : texts) EXPECT_TRUE(apart(picture->rect, r->rect));
+    }
+    for (const auto& [r, count] : texts) EXPECT_EQ(Characters(r), count);
     zqcnv::FreeRegionList(head);
   }
 }
