@@ -127,12 +127,14 @@ static void TablesTakeRules(TYRLayout& lay) {
 // taken from smaller text they merge into two half lines, or a glyph stays
 // two boxes, while a glyph whole from top to bottom (録), a single piece,
 // stands beside them or is taken for a diagram. The anchor is such a
-// glyph, square within three to five, at least half again the area's
-// character size and of at most four pieces, or a line of them (at least
-// half again the character size high and longer than square). It takes in
-// the boxes beside it (no further than half its height from it or from
-// what it took in) that lie within its rows (an eighth more above and
-// below) and are at least a third of its height; a line takes only the
+// glyph, square within three to five, at least two and a half times the
+// area's character size (two lines of that size run together are not)
+// and of at most eight pieces, or a line of them (as high, and longer than
+// square). It takes in the boxes beside it (no further than half its
+// height from it or from what it took in) that lie within its rows (an
+// eighth more above and below), are at least a third of its height and,
+// when marked as columns, at least half as wide as high (a glyph's left or
+// right part, no column of text); a line takes only the
 // parts of a glyph, no higher than two thirds of it and no longer than a
 // quarter more than it is high. When these together cover three quarters
 // of its rows, anchor and boxes are one line, with every box inside it. A
@@ -142,9 +144,9 @@ static void JoinLargeGlyphLines(TYRLayout& lay, int cs) {
   _PIXREC& rec = lay.Lists();
   _BOXLIS*& chars = rec.list[kListChar];
   auto glyph = [cs](const _BOXLIS* g) {
-    return g->count <= 4 && 2 * g->height >= 3 * cs && 5 * g->width >= 3 * g->height && 5 * g->height >= 3 * g->width;
+    return g->count <= 8 && 2 * g->height >= 5 * cs && 5 * g->width >= 3 * g->height && 5 * g->height >= 3 * g->width;
   };
-  auto line = [cs](const _BOXLIS* g) { return g->kind == kKindHori && 2 * g->height >= 3 * cs && 3 * g->width > 5 * g->height; };
+  auto line = [cs](const _BOXLIS* g) { return g->kind == kKindHori && 2 * g->height >= 5 * cs && 3 * g->width > 5 * g->height; };
   for (int li : {kListChar, kListDiag}) {
     for (_BOXLIS* g = rec.list[li]; g;) {
       _BOXLIS* const next = g->next;
@@ -159,7 +161,8 @@ static void JoinLargeGlyphLines(TYRLayout& lay, int cs) {
       for (bool grew = true; grew;) {
         grew = false;
         for (_BOXLIS* x = chars; x; x = x->next) {
-          if (x == g || x->kind == kKindVert || std::find(taken.begin(), taken.end(), x) != taken.end()) continue;
+          if (x == g || (x->kind == kKindVert && 2 * x->width < x->height)) continue;
+          if (std::find(taken.begin(), taken.end(), x) != taken.end()) continue;
           if (x->top < g->top - slack || x->bottom > g->bottom + slack || 3 * x->height < g->height) continue;
           if (isLine && (3 * x->height > 2 * g->height || 4 * x->width > 5 * g->height)) continue;
           const int gap = std::max(x->left - u.right, u.left - x->right);
