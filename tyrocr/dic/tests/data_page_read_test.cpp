@@ -2,10 +2,10 @@
 // a Japanese line with an address and a file name and Japanese text after
 // them (300 dpi), four columns of a Mincho face at 200 dpi whose comma
 // stands in the middle of its cell, a white title on a black bar over a
-// table whose header row is white on black, large Latin lines of a
-// fixed-pitch face and a black heading near the margin over a line of text
-// (300 dpi). Converted to BMP by ImageMagick; skips
-// when it is missing.
+// table whose header row is white on black, large lines of two
+// fixed-pitch faces and a black heading near the margin over a line of
+// text (300 dpi). Converted to BMP by ImageMagick; skips when it is
+// missing.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -74,10 +74,14 @@ TEST(DataPage, CommasInTheMiddleOfTheirCellsDownAColumnStayCommas) {
 // Printed lines that came out lost or split, each read whole and in order:
 // a white title on a black bar and a table whose header row is white on
 // black (the title gave nothing, the header "■■■" and the row under it
-// came out in four pieces); large Latin lines of a fixed-pitch face,
-// SHEET at 60 points and HELLO WORLD at 36, over a line of text (their
-// letters, twice as high as wide, were taken for columns: "|||" and "LLO
-// WORLD" with the H on a line of its own); a heading in a black face at 60
+// came out in four pieces); large lines of a fixed-pitch face, SHEET and
+// 会議録 at 60 points and HELLO WORLD at 36, over a line of text (the
+// Latin letters, twice as high as wide, were taken for columns: "|||" and
+// "LLO WORLD" with the H on a line of its own; the kanji, whose parts
+// stand above one another, were cut into a top and a bottom line and 録
+// taken for a picture: "工xHex!"); the same three lines at 72 points in
+// another fixed-pitch face (会 was left apart from 議録, in two half
+// lines, and lost); a heading in a black face at 60
 // points 150 pixels from the page's left edge, over a line of text (its
 // two characters, apart by a sixth of their size, were left apart and
 // taken for pictures).
@@ -87,7 +91,8 @@ TEST(DataPage, PrintedLinesAreReadWholeInOrder) {
     std::vector<std::u16string> lines;
   } cases[] = {
       {"reversed-banner-300.png", {u"年次報告書", u"品名数量単価金額", u"封筒200122,400"}},
-      {"large-fixed-pitch-300.png", {u"SHEET", u"HELLOWORLD", u"本日の会議は午後三時から始まります。"}},
+      {"large-fixed-pitch-300.png", {u"SHEET", u"会議録", u"HELLOWORLD", u"本日の会議は午後三時から始まります。"}},
+      {"large-kanji-tohaba-300.png", {u"SHEET", u"会議録", u"HELLOWORLD", u"本日の会議は午後三時から始まります。"}},
       {"black-heading-300.png", {u"目次", u"本日の会議は午後三時から始まります。"}},
   };
   for (const Case& c : cases) {

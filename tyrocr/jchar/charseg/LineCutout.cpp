@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "jchar/charseg/ProfileSplit.h"
 #include "jchar/charseg/SegWork.h"
 #include "jchar/charseg/TYRJCharSeg.h"
+#include "preproc/mono/MonoBits.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
 #include "velko/param/TYRParam.h"
@@ -35,6 +37,35 @@ const CutoutParams& Params() {
 }
 
 int Extent(const _LnCoord* r) { return r->far - r->nearb + 1; }
+
+// Whether a box's own ink (the 8-connected pixels from its start point)
+// fills a tenth of it: the strokes of a large glyph do, a scratch a pixel
+// or two across holds no more than the characters it runs through.
+bool InkFillsATenth(const tagTYR_IMAGE& im, const _OUTBOX& b) {
+  const int w = b.x1 - b.x0 + 1, h = b.y1 - b.y0 + 1;
+  if (w <= 0 || h <= 0 || b.sx < b.x0 || b.sx > b.x1 || b.sy < b.y0 || b.sy > b.y1) return false;
+  if (b.x1 >= im.width || b.y1 >= im.height || b.x0 < 0 || b.y0 < 0 || !mono::GetPixel(im, b.sx, b.sy)) return false;
+  const int64_t need = static_cast<int64_t>(w) * h / 10;
+  std::vector<uint8_t> seen(static_cast<size_t>(w) * h, 0);
+  std::vector<int> stack{(b.sy - b.y0) * w + (b.sx - b.x0)};
+  seen[stack.back()] = 1;
+  int64_t count = 0;
+  while (!stack.empty()) {
+    const int p = stack.back();
+    stack.pop_back();
+    if (++count >= need) return true;
+    const int x = p % w, y = p / w;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[ny * w + nx]) continue;
+        if (!mono::GetPixel(im, b.x0 + nx, b.y0 + ny)) continue;
+        seen[ny * w + nx] = 1;
+        stack.push_back(ny * w + nx);
+      }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -122,7 +153,20 @@ int TYRJCharSeg::LineCutout(TYRSegLineSet* lines, bool singleLine) {
   SplitProfile(m_pProjection, cells, !hor, [&](int nearb, int farb) {
     all.push_back(_LnCoord{static_cast<int16_t>(base + farb), static_cast<int16_t>(base + nearb), nullptr});
   });
-  // 9. Lines.
+  // 9. Lines, the runs that one large glyph spans joined first.
+  if (!singleLine && all.size() > 1) {
+    std::vector<GlyphSpan> glyphs;
+    for (int i = 0; i < N; ++i) {
+      const int h = BandShift(i, N, w, s) + base - (hor ? m_Area.Top() : m_Area.Left());
+      for (const _OUTBOX* b = BandList(i); b != nullptr; b = b->next) {
+        const int lo = hor ? b->y0 : b->x0, hi = hor ? b->y1 : b->x1, a0 = hor ? b->x0 : b->y0, a1 = hor ? b->x1 : b->y1;
+        // (the ink is counted only where the size could make a spanning glyph)
+        const bool large = 2 * (hi - lo + 1) > 3 * pitch && 2 * (a1 - a0 + 1) >= hi - lo + 1;
+        glyphs.push_back(GlyphSpan{lo + h, hi + h, a0, a1, large && InkFillsATenth(*m_pImage, *b)});
+      }
+    }
+    JoinRunsSpannedByGlyphs(all, glyphs, pitch);
+  }
   TYRSegLine* tail = nullptr;
   auto append = [&](int nearb, int farb) {
     auto* line = static_cast<TYRSegLine*>(m_pMem->MemAlloc(sizeof(TYRSegLine)));

@@ -2,8 +2,11 @@
 // runs, the grouping of runs into lines that fit the line pitch, the shift
 // of each band into the slope-corrected profile and the slope tolerance.
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "jchar/charseg/CharSegTypes.h"
 #include "platform/export.h"
@@ -62,6 +65,54 @@ inline void SplitProfile(const int* cells, int n, bool reverse, F&& emit) {
     }
   }
   if (start >= 0) close(start, n - 1);
+}
+
+// One glyph's box in the terms of the runs: its lowest and highest cell
+// across the lines (reference coordinates), its first and last pixel along
+// them, and whether its ink is that of strokes (no line a pixel or two
+// across, such as a scratch through the characters it crosses).
+struct GlyphSpan {
+  int lo, hi, a0, a1;
+  bool inked;
+};
+
+// Joins neighbouring runs that large glyphs span. A large kanji whose parts
+// stand above one another (the roof of 会 over its foot, the stacked
+// strokes of 言) leaves a valley in the profile, and the pitch, measured on
+// the parts, cuts its line in two; glyphs whole from top to bottom (録, the
+// right half of 議) show they are one line. Such a glyph is larger across
+// than half again the pitch, at least half as long along the line as it is
+// across (no bracket, no rule), covers three quarters of the two runs
+// together without reaching past them by more than an eighth, is inked
+// (a scratch spans lines too), and the glyphs that do so take a sixth of
+// the length of the ink of the two runs (two characters of neighbouring
+// lines run together are one glyph of a whole line). Runs are in scan
+// order; the joined run takes the place of the two.
+inline void JoinRunsSpannedByGlyphs(std::vector<_LnCoord>& runs, const std::vector<GlyphSpan>& glyphs, int pitch) {
+  auto spanned = [&](const _LnCoord& a, const _LnCoord& b) {
+    const int lo = std::min(a.nearb, b.nearb), hi = std::max(a.far, b.far), ext = hi - lo + 1;
+    int first = 0x7FFFFFFF, last = -1, spanning = 0;
+    for (const GlyphSpan& g : glyphs) {
+      if (g.hi < lo || g.lo > hi) continue;
+      first = std::min(first, g.a0);
+      last = std::max(last, g.a1);
+      const int across = g.hi - g.lo + 1, along = g.a1 - g.a0 + 1;
+      if (!g.inked || 2 * across <= 3 * pitch || 2 * along < across) continue;
+      if (g.lo < lo - ext / 8 || g.hi > hi + ext / 8) continue;
+      const int covered = std::min(g.hi, hi) - std::max(g.lo, lo) + 1;
+      if (4 * covered >= 3 * ext) spanning += along;
+    }
+    return spanning > 0 && 6 * spanning >= last - first + 1;
+  };
+  for (size_t i = 0; i + 1 < runs.size();) {
+    if (!spanned(runs[i], runs[i + 1])) {
+      ++i;
+      continue;
+    }
+    runs[i].nearb = std::min(runs[i].nearb, runs[i + 1].nearb);
+    runs[i].far = std::max(runs[i].far, runs[i + 1].far);
+    runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+  }
 }
 
 // Groups the runs (reference coordinates; horizontal runs top down,

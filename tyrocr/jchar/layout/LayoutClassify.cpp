@@ -120,6 +120,88 @@ static void TablesTakeRules(TYRLayout& lay) {
   }
 }
 
+// Large glyphs of a horizontal line whose neighbours in the line were cut
+// into a top and a bottom part: the parts of a large kanji that stand
+// above one another (the roof of 会 over its foot, the strokes of 言 over
+// its 口) are each no higher than half the glyph, and at a character size
+// taken from smaller text they merge into two half lines, or a glyph stays
+// two boxes, while a glyph whole from top to bottom (録), a single piece,
+// stands beside them or is taken for a diagram. The anchor is such a
+// glyph, square within three to five, at least two and a half times the
+// area's character size (two lines of that size run together are not)
+// and of at most eight pieces, or a line of them (as high, and longer than
+// square). It takes in the boxes beside it (no further than half its
+// height from it or from what it took in) that lie within its rows (an
+// eighth more above and below), are at least a third of its height and,
+// when marked as columns, at least half as wide as high (a glyph's left or
+// right part, no column of text); a line takes only the
+// parts of a glyph, no higher than two thirds of it and no longer than a
+// quarter more than it is high. When these together cover three quarters
+// of its rows, anchor and boxes are one line, with every box inside it. A
+// text line beside a picture is lower than a third of it, and a line of
+// the anchor's height on one side alone covers its rows too.
+static void JoinLargeGlyphLines(TYRLayout& lay, int cs) {
+  _PIXREC& rec = lay.Lists();
+  _BOXLIS*& chars = rec.list[kListChar];
+  auto glyph = [cs](const _BOXLIS* g) {
+    return g->count <= 8 && 2 * g->height >= 5 * cs && 5 * g->width >= 3 * g->height && 5 * g->height >= 3 * g->width;
+  };
+  auto line = [cs](const _BOXLIS* g) { return g->kind == kKindHori && 2 * g->height >= 5 * cs && 3 * g->width > 5 * g->height; };
+  for (int li : {kListChar, kListDiag}) {
+    for (_BOXLIS* g = rec.list[li]; g;) {
+      _BOXLIS* const next = g->next;
+      const bool isLine = line(g);
+      if ((!glyph(g) && !isLine) || g->kind == kKindVert) {
+        g = next;
+        continue;
+      }
+      const int slack = g->height / 8;
+      std::vector<_BOXLIS*> taken;
+      LayRect u = *g;
+      for (bool grew = true; grew;) {
+        grew = false;
+        for (_BOXLIS* x = chars; x; x = x->next) {
+          if (x == g || (x->kind == kKindVert && 2 * x->width < x->height)) continue;
+          if (std::find(taken.begin(), taken.end(), x) != taken.end()) continue;
+          if (x->top < g->top - slack || x->bottom > g->bottom + slack || 3 * x->height < g->height) continue;
+          if (isLine && (3 * x->height > 2 * g->height || 4 * x->width > 5 * g->height)) continue;
+          const int gap = std::max(x->left - u.right, u.left - x->right);
+          if (gap > std::min(g->width, g->height) / 2) continue;
+          taken.push_back(x);
+          u.Add(*x);
+          grew = true;
+        }
+      }
+      // The rows of the glyph that the boxes taken in cover.
+      std::vector<char> row(static_cast<size_t>(std::max(g->height, 0)), 0);
+      for (const _BOXLIS* x : taken)
+        for (int y = std::max(x->top, g->top); y < std::min(x->bottom, g->bottom); ++y) row[y - g->top] = 1;
+      const int covered = static_cast<int>(std::count(row.begin(), row.end(), 1));
+      if (taken.empty() || 4 * covered < 3 * g->height) {
+        g = next;
+        continue;
+      }
+      _BOXLIS* joined = taken.front();
+      for (size_t i = 1; i < taken.size(); ++i) {
+        TYRLayout::MergeBox(joined, taken[i]);
+        ListUnlink(chars, taken[i]);
+      }
+      ListUnlink(rec.list[li], g);
+      TYRLayout::MergeBox(joined, g);
+      for (_BOXLIS* x = chars; x;) {
+        _BOXLIS* n = x->next;
+        if (x != joined && joined->Contains(*x)) {
+          TYRLayout::MergeBox(joined, x);
+          ListUnlink(chars, x);
+        }
+        x = n;
+      }
+      joined->kind = kKindHori;
+      g = rec.list[li];  // the lists changed: from their heads again
+    }
+  }
+}
+
 int TYRLayout::ClassifyCircumRect(_DOCINFO** doc, tagTYR_IMAGE* image) {
   for (auto& l : m_rec.list) l = nullptr;
   if (!GetRectOfBlackpix()) return 257;
@@ -159,5 +241,6 @@ int TYRLayout::ClassifyCircumRect(_DOCINFO** doc, tagTYR_IMAGE* image) {
   MergeCharacter2(&m_rec.list[kListChar], *doc);
   CombineHoriRubyline(&m_rec.list[kListChar], (*doc)->charSize);
   CombineVertRubyline(&m_rec.list[kListChar], (*doc)->charSize);
+  if ((*doc)->direction == 0) JoinLargeGlyphLines(*this, (*doc)->charSize);
   return 0;
 }

@@ -17,6 +17,38 @@ void MoveTo(_BOXLIS*& from, _BOXLIS*& to, _BOXLIS* b) {
   ListPushHead(to, b);
 }
 
+// A line of large glyphs: along the line its ink falls into two or more
+// pieces parted by white, none longer than a quarter more than the line is
+// high, and three in four of them or more reach over two thirds of its
+// height. Large kanji (a heading at 60 points) cross the line so often
+// that they would pass for a diagram; a photograph or a drawing is one
+// piece, a chart's bars are of uneven height.
+bool LineOfLargeGlyphs(const tagTYR_IMAGE& im, const _BOXLIS& b, bool wide) {
+  const int along = wide ? b.width : b.height, across = wide ? b.height : b.width;
+  if (across <= 0) return false;
+  auto ink = [&](int a0, int a1, int c0, int c1) {  // [a0, a1) along, [c0, c1) across
+    return wide ? CheckBlackPixInRect(b.left + a0, im, b.top + c0, b.left + a1, b.top + c1)
+                : CheckBlackPixInRect(b.left + c0, im, b.top + a0, b.left + c1, b.top + a1);
+  };
+  int pieces = 0, high = 0;
+  for (int a = 0; a < along;) {
+    if (!ink(a, a + 1, 0, across)) {
+      ++a;
+      continue;
+    }
+    int e = a + 1;
+    while (e < along && ink(e, e + 1, 0, across)) ++e;
+    if (4 * (e - a) > 5 * across) return false;
+    int c0 = 0, c1 = across;
+    while (c0 < c1 && !ink(a, e, c0, c0 + 1)) ++c0;
+    while (c1 > c0 && !ink(a, e, c1 - 1, c1)) --c1;
+    ++pieces;
+    if (3 * (c1 - c0) > 2 * across) ++high;
+    a = e;
+  }
+  return pieces >= 2 && 4 * high >= 3 * pieces;
+}
+
 }  // namespace
 
 void TYRLayout::MergeOverlapCharBox() {
@@ -172,7 +204,8 @@ void TYRLayout::ClassifyOtherAttrBox() {
                       (along / across > 14 && (along / cnt < 4 || (d <= 25 && c <= 11)) && across <= 200);
     if (rule) {
       MoveTo(chars, m_rec.list[wide ? kListRuleH : kListRuleV], b);
-    } else if (!((c <= 55 && (c <= 35 || across <= 50) && (d <= 80 || 3 * s >= across)) || !CheckCharToDiag(b))) {
+    } else if (!((c <= 55 && (c <= 35 || across <= 50) && (d <= 80 || 3 * s >= across)) || !CheckCharToDiag(b)) &&
+               !(d <= 80 && LineOfLargeGlyphs(m_small, *b, wide))) {
       MoveTo(chars, m_rec.list[kListDiag], b);
     }
     b = n;

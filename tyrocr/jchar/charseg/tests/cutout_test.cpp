@@ -49,6 +49,36 @@ TEST(LineCutout, RunsGroupedByThePitch) {
   EXPECT_EQ(Group(ver, 20, false), (Pairs{{22, 41}, {0, 19}}));
 }
 
+// A line of large kanji cut at a valley into a top and a bottom run (the
+// pitch measured on their parts): a glyph whole from top to bottom joins
+// the runs; a scratch through two lines, a bracket, a glyph of one run and
+// a glyph too short beside the length of two long lines do not.
+TEST(LineCutout, RunsOneLargeGlyphSpansAreOneLine) {
+  // Parts of 会 and 議 above and below the cut, along 0 to 480.
+  const std::vector<GlyphSpan> parts = {{0, 100, 0, 230, true}, {110, 230, 10, 220, true}, {5, 95, 250, 480, true},
+                                        {112, 228, 250, 470, true}};
+  struct Case {
+    const char* what;
+    std::vector<GlyphSpan> more;
+    size_t runs;
+  } cases[] = {
+      {"a glyph whole from top to bottom", {{2, 228, 500, 730, true}}, 1},
+      {"a scratch as large", {{2, 228, 500, 730, false}}, 2},
+      {"a bracket", {{2, 228, 500, 540, true}}, 2},
+      {"a glyph of the top run", {{0, 104, 500, 730, true}}, 2},
+      {"a glyph beside two long lines", {{2, 228, 500, 730, true}, {0, 100, 2900, 3000, true}}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<_LnCoord> runs = {{104, 0, nullptr}, {230, 107, nullptr}};
+    std::vector<GlyphSpan> glyphs = parts;
+    glyphs.insert(glyphs.end(), c.more.begin(), c.more.end());
+    JoinRunsSpannedByGlyphs(runs, glyphs, 100);
+    ASSERT_EQ(runs.size(), c.runs);
+    if (c.runs == 1) EXPECT_EQ(Group(runs, 100, true), (Pairs{{0, 230}}));
+  }
+}
+
 TEST(LineCutout, BandShiftsAndSlopeTolerance) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(BandShift(i, 4, 100, 100), 3 - i);
   const int down[] = {0, 0, 1, 2};
