@@ -295,13 +295,15 @@ void FollowAxis(const Axis& a, const Limits& k, std::vector<uint32_t>& out) {
   std::vector<char> claimed;
   std::vector<Level> level;
   auto finish = [&](Track t) {
-    // (a stroke met a few pixels before its start or past its end, over
-    // paper, no longer than a character of body type, is none of it: the
-    // line went on from its end, or began, in a character)
+    // (a stroke met a few pixels before its start or past its end, two
+    // pixels or more over paper, no longer than a character of body type,
+    // is none of it: the line went on from its end, or began, in a
+    // character; over a break of a pixel it goes on)
     // (one followed for 2 cm or more is judged as such however much goes)
     const bool longer = t.uLast - t.u0 >= k.length;
     size_t lo = 0, hi = t.runs.size();
     for (const Gap& g : t.gaps) {
+      if (g.white < 2) continue;
       if (g.run < static_cast<size_t>(k.tip)) lo = g.run;
       if (t.runs.size() - g.run < static_cast<size_t>(k.tip)) hi = std::min(hi, g.run);
     }
@@ -336,22 +338,25 @@ void FollowAxis(const Axis& a, const Limits& k, std::vector<uint32_t>& out) {
       if (runs * 10 < length * 6 || t.breaks - t.miss > k.one) return;
       // (where it ends in a character it may follow a stroke of it for a
       // few pixels off its course: those runs are peeled from its ends, a
-      // quarter of its runs at the most, and the rest is judged alone; it
-      // runs through a stroke, or from one character to another, as one
-      // that joins two lines does)
-      Course c;
+      // quarter of its runs at the most, and the rest is judged alone where
+      // it is long enough and over paper still; it runs through a stroke,
+      // or from one character to another, as one that joins two lines does)
+      Course c, whole;
+      if (!Fit(t.runs, 0, t.runs.size(), &whole)) return;
+      c = whole;
       size_t first = 0, end = t.runs.size();
       for (int pass = 0; pass < 2; ++pass) {
-        if (!Fit(t.runs, first, end, &c)) return;
+        if (pass > 0 && !Fit(t.runs, first, end, &c)) return;
         while ((end - first) * 4 > t.runs.size() * 3 && c.Off(t.runs[end - 1]) > k.one) --end;
         while ((end - first) * 4 > t.runs.size() * 3 && c.Off(t.runs[first]) > k.one) ++first;
       }
-      began = began || first > 0, ended = ended || end < t.runs.size();
-      if (first > 0 || end < t.runs.size()) {
+      const int along = t.runs[end - 1].first - t.runs[first].first;
+      if ((first > 0 || end < t.runs.size()) && along >= k.shortest && static_cast<int>(end - first) * 10 >= along * 6 &&
+          Fit(t.runs, first, end, &c)) {
+        began = began || first > 0, ended = ended || end < t.runs.size();
         t.runs = std::vector<std::pair<int, Run>>(t.runs.begin() + first, t.runs.begin() + end);
-        const int along = t.runs.back().first - t.runs.front().first;
-        if (along < k.shortest || static_cast<int>(t.runs.size()) * 10 < along * 6 || !Fit(t.runs, 0, t.runs.size(), &c))
-          return;
+      } else {
+        c = whole;
       }
       if (t.touches < 1 && !(ended && (began || InkBefore(a, k, t.runs)))) return;
       if (std::abs(c.b) * 1000 < 50.0) return;  // 3 degrees
