@@ -295,19 +295,18 @@ void FollowAxis(const Axis& a, const Limits& k, std::vector<uint32_t>& out) {
   std::vector<char> claimed;
   std::vector<Level> level;
   auto finish = [&](Track t) {
-    // (a stroke met a few pixels before its start or past its end, two
-    // pixels or more over paper, no longer than a character of body type,
-    // is none of it: the line went on from its end, or began, in a
-    // character; over a break of a pixel it goes on)
+    // (a stroke met a few pixels before its start or past its end, over
+    // paper, no longer than a character of body type, is none of it: the
+    // line went on from its end, or began, in a character; where the rest
+    // would be too short to tell, all is judged)
     // (one followed for 2 cm or more is judged as such however much goes)
     const bool longer = t.uLast - t.u0 >= k.length;
     size_t lo = 0, hi = t.runs.size();
     for (const Gap& g : t.gaps) {
-      if (g.white < 2) continue;
       if (g.run < static_cast<size_t>(k.tip)) lo = g.run;
       if (t.runs.size() - g.run < static_cast<size_t>(k.tip)) hi = std::min(hi, g.run);
     }
-    if (hi <= lo) return;
+    if (hi <= lo || t.runs[hi - 1].first - t.runs[lo].first < k.shortest) lo = 0, hi = t.runs.size();
     // (whether it meets ink where it begins and where it ends)
     bool began = lo > 0, ended = hi < t.runs.size() || t.cover > 0;
     if (lo > 0 || hi < t.runs.size()) t.Keep(lo, hi);
