@@ -105,21 +105,49 @@ TEST(KeptText, ALightFaceAtALargeSizeKeepsItsFullStops) {
 
 // A scratch a pixel wide across a clean page of Noto Sans CJK JP at 300
 // dpi, along a line and through the next, slanting down through several
-// lines, and steeply down through all of them: no line is lost or split,
-// only characters the scratch crosses may read wrong. (A line was lost to
-// the first, most of a page to the second.)
+// lines, and steeply down through all of them; and five 1.5 cm scratches,
+// near level, slanted either way and near upright, through a page of
+// Noto Serif CJK JP at 200 dpi, whose thin strokes are a pixel or two
+// across: no line is lost or split, only characters a scratch crosses may
+// read wrong. (A line was lost to the first, most of a page to the
+// second; the 200-dpi page lost two lines and read a column of signs.)
 TEST(KeptText, AThinScratchCostsOnlyWhatItCrosses) {
-  const std::vector<std::string> lines = ProseLines(8, 26);
-  for (const char* scratch : {"line 100,300 1300,340", "line 100,200 1300,600", "line 500,100 700,1000"}) {
-    SCOPED_TRACE(scratch);
+  struct Case {
+    const char* face;
+    int dpi, lines;
+    std::vector<std::string> scratches;  // ImageMagick's -draw
+  } cases[] = {
+      {"Noto-Sans-CJK-JP", 300, 8, {"line 100,300 1300,340"}},
+      {"Noto-Sans-CJK-JP", 300, 8, {"line 100,200 1300,600"}},
+      {"Noto-Sans-CJK-JP", 300, 8, {"line 500,100 700,1000"}},
+      {"Noto-Serif-CJK-JP",
+       200,
+       10,
+       {"line 100,120 217,136", "line 300,200 402,259", "line 500,350 597,282", "line 650,400 670,516",
+        "line 150,420 218,517"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scratches[0]);
+    const std::vector<std::string> lines = ProseLines(c.lines, 26);
     Scratch s;
     const std::string bmp = s.dir + "/page.bmp";
-    if (s.dir.empty() || !SetPage(s.dir, "Noto-Sans-CJK-JP", "10.5", false, lines, bmp) ||
-        !RunTool({"convert", bmp, "-fill", "none", "-stroke", "black", "-strokewidth", "1", "+antialias", "-draw",
-                  scratch, "-threshold", "50%", "-type", "bilevel", "BMP3:" + bmp}))
-      GTEST_SKIP() << "ImageMagick or Noto Sans CJK JP is missing";
+    std::vector<std::string> draw = {"convert", bmp, "-fill", "none", "-stroke", "black", "-strokewidth", "1",
+                                     "+antialias"};
+    for (const std::string& scratch : c.scratches) draw.insert(draw.end(), {"-draw", scratch});
+    draw.insert(draw.end(), {"-threshold", "50%", "-type", "bilevel", "BMP3:" + bmp});
+    bool set = false;
+    if (c.dpi == 300) {
+      set = SetPage(s.dir, c.face, "10.5", false, lines, bmp);
+    } else {
+      std::string text;
+      for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+      set = RunTool({"convert", "-density", std::to_string(c.dpi), "-units", "PixelsPerInch", "-font", c.face,
+                     "-pointsize", "10.5", "-interline-spacing", "14", "label:" + text, "-bordercolor", "white",
+                     "-border", "40", "BMP3:" + bmp});
+    }
+    if (s.dir.empty() || !set || !RunTool(draw)) GTEST_SKIP() << "ImageMagick or " << c.face << " is missing";
     const std::u16string got = ReadPageText(bmp);
-    std::printf("scratch %s: %s\n", scratch, Utf8(got).c_str());
+    std::printf("scratch %s: %s\n", c.scratches[0].c_str(), Utf8(got).c_str());
     EXPECT_LE(EditDistance(Joined(lines), got), 6) << Utf8(got);
   }
 }

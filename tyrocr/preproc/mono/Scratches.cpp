@@ -99,6 +99,13 @@ std::vector<std::vector<Run>> ThinRuns(const Axis& a, int thin) {
 // Pixels at dpi of so many hundredths of a millimetre.
 int Mm100(int dpi, int hundredths) { return static_cast<int>((static_cast<int64_t>(dpi) * hundredths + 1270) / 2540); }
 
+// A break over white in a followed line: the first run after it, the u
+// over white in it, and the ink the line ran through before and after it.
+struct Gap {
+  size_t run;
+  int white, touchesBefore, touchesAfter;
+};
+
 // A thin line followed along the axis.
 struct Track {
   int u0 = 0, uLast = 0;
@@ -109,13 +116,47 @@ struct Track {
   int breaks = 0;                             // the u over white without a thin run, in all
   int clean = 0, cleanest = 0;                // thin runs in a row (one u may lack)
   int crossings = 0;                          // strokes it ran through
+  int touches = 0;                            // ink of any width it ran through
+  std::vector<Gap> gaps;                      // its breaks over white, in order
   int width = 0;                              // its runs' widths across, summed
   std::vector<std::pair<int, Run>> runs;
-  double Slope() const {
-    const auto& [u, r] = runs[from];
-    return u == uLast ? 0 : (cLast - r.Centre()) / (uLast - u);
+  double su = 0, sv = 0, suu = 0, suv = 0;    // sums over the slope's stretch (u from u0)
+  // Where the line is expected at u: on the least-squares course through
+  // the slope's stretch, so that a run or two of a stroke it meets does
+  // not turn it.
+  double At(int u) const {
+    const double n = static_cast<double>(runs.size() - from), den = n * suu - su * su;
+    if (n < 2 || den <= 0) return cLast;
+    const double b = (n * suv - su * sv) / den;
+    return (sv - b * su) / n + b * (u - u0);
   }
-  double At(int u) const { return cLast + Slope() * (u - uLast); }
+  void Sum(const std::pair<int, Run>& run, double sign) {
+    const double du = run.first - u0, v = run.second.Centre();
+    su += sign * du, sv += sign * v, suu += sign * du * du, suv += sign * du * v;
+  }
+  // Keeps runs [lo, hi) alone, their breaks and the ink they ran through
+  // (lo and hi: 0, the end, or the first run after a break).
+  void Keep(size_t lo, size_t hi) {
+    int before = 0;
+    for (const Gap& g : gaps) {
+      if (g.run == lo) before = g.touchesAfter;
+      if (g.run == hi) touches = g.touchesBefore;
+    }
+    touches -= before;
+    breaks = miss = 0;
+    std::vector<Gap> inner;
+    for (Gap g : gaps)
+      if (g.run > lo && g.run < hi) g.run -= lo, breaks += g.white, inner.push_back(g);
+    gaps = std::move(inner);
+    runs = std::vector<std::pair<int, Run>>(runs.begin() + lo, runs.begin() + hi);
+    u0 = runs.front().first, uLast = runs.back().first, cLast = runs.back().second.Centre();
+    vMin = vMax = cLast, width = 0, from = 0, su = sv = suu = suv = 0;
+    for (const auto& run : runs) {
+      const Run& r = run.second;
+      width += r.v1 - r.v0 + 1, vMin = std::min(vMin, r.Centre()), vMax = std::max(vMax, r.Centre());
+      Sum(run, 1);
+    }
+  }
 };
 
 struct Limits {
@@ -128,6 +169,8 @@ struct Limits {
   int cover;       // the widest ink it may run through
   int window;      // the stretch its slope is measured over
   int strokeWidth; // ink this wide along, or more, is a stroke it crosses
+  int hairline;    // ink this wide along, or more, is a stroke a short one runs through (0.13 mm)
+  int tip;         // runs beyond a break at either end fewer than this are none of it
   int start;       // the thin runs it begins with, at the least
   int pair;        // the farthest apart the lines of a level double line lie
 };
@@ -152,6 +195,59 @@ int StrokesThrough(const Axis& a, int u0, int uLast, int v0, int v1) {
     in = through;
   }
   return strokes;
+}
+
+// A straight course through runs along the axis: v = c0 + b (u - u0).
+struct Course {
+  int u0 = 0;
+  double b = 0, c0 = 0;
+  double Off(const std::pair<int, Run>& run) const { return std::abs(run.second.Centre() - (c0 + b * (run.first - u0))); }
+};
+
+// The least-squares course through runs [first, end); false when they
+// stand at one u.
+bool Fit(const std::vector<std::pair<int, Run>>& runs, size_t first, size_t end, Course* c) {
+  const double n = static_cast<double>(end - first);
+  double su = 0, sv = 0, suu = 0, suv = 0;
+  c->u0 = runs[first].first;
+  for (size_t i = first; i < end; ++i) {
+    const double du = runs[i].first - c->u0, v = runs[i].second.Centre();
+    su += du, sv += v, suu += du * du, suv += du * v;
+  }
+  const double den = n * suu - su * su;
+  if (den <= 0) return false;
+  c->b = (n * suv - su * sv) / den, c->c0 = (sv - c->b * su) / n;
+  return true;
+}
+
+// Whether the ink at (u, v) runs on along the axis both ways further than
+// a line of the slope keeps one v (1 / slope): a stroke the line crosses,
+// not the line where it runs into one (a level line keeps its v all
+// along: nothing runs on past it).
+bool RunsOn(const Axis& a, int u, int v, double slope) {
+  if (std::abs(slope) * 32 < 1) return false;
+  const int past = static_cast<int>(1 / std::abs(slope)) + 1;
+  int back = 0, on = 0;
+  while (back < past && a.Black(u - back - 1, v)) ++back;
+  while (on < past && a.Black(u + on + 1, v)) ++on;
+  return back >= past && on >= past;
+}
+
+// The pixels of a scratch's runs, but where it crosses a stroke that runs
+// along the axis (a level stroke under a slanted scratch, two pixels
+// across at 200 dpi and so thin too): the stroke's pixels stay, or the
+// stroke would be cut through. The slope is taken over a millimetre or so
+// of runs either side.
+void Clear(const Axis& a, const std::vector<std::pair<int, Run>>& runs, std::vector<uint32_t>& out) {
+  constexpr size_t kSide = 6;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const auto& [u, r] = runs[i];
+    const size_t lo = i >= kSide ? i - kSide : 0, hi = std::min(runs.size() - 1, i + kSide);
+    const double slope = runs[hi].first == runs[lo].first ? 0
+                         : (runs[hi].second.Centre() - runs[lo].second.Centre()) / (runs[hi].first - runs[lo].first);
+    for (int v = r.v0; v <= r.v1; ++v)
+      if (!RunsOn(a, u, v, slope)) out.push_back(a.Index(u, v));
+  }
 }
 
 // Level thin lines in pairs, a pixel to 1 mm apart along a common stretch,
@@ -180,12 +276,40 @@ void ClearLevelPairs(const Axis& a, const Limits& k, const std::vector<std::vect
     }
 }
 
+// Whether ink lies on the course of a followed line within its longest
+// break before its first run (the course taken over its first runs).
+bool InkBefore(const Axis& a, const Limits& k, const std::vector<std::pair<int, Run>>& runs) {
+  const auto& [u0, r0] = runs.front();
+  const auto& [u1, r1] = runs[std::min(runs.size() - 1, static_cast<size_t>(2 * k.start))];
+  const double slope = u1 == u0 ? 0 : (r1.Centre() - r0.Centre()) / (u1 - u0);
+  for (int d = 1; d <= k.miss; ++d) {
+    const int v = static_cast<int>(std::lround(r0.Centre() - slope * d));
+    if (a.Black(u0 - d, v) || a.Black(u0 - d, v - 1) || a.Black(u0 - d, v + 1)) return true;
+  }
+  return false;
+}
+
 void FollowAxis(const Axis& a, const Limits& k, std::vector<uint32_t>& out) {
   const std::vector<std::vector<Run>> runs = ThinRuns(a, k.thin);
   std::vector<Track> open;
   std::vector<char> claimed;
   std::vector<Level> level;
-  auto finish = [&](const Track& t) {
+  auto finish = [&](Track t) {
+    // (a stroke met a few pixels before its start or past its end, over
+    // paper, no longer than a character of body type, is none of it: the
+    // line went on from its end, or began, in a character; where the rest
+    // would be too short to tell, all is judged)
+    // (one followed for 2 cm or more is judged as such however much goes)
+    const bool longer = t.uLast - t.u0 >= k.length;
+    size_t lo = 0, hi = t.runs.size();
+    for (const Gap& g : t.gaps) {
+      if (g.run < static_cast<size_t>(k.tip)) lo = g.run;
+      if (t.runs.size() - g.run < static_cast<size_t>(k.tip)) hi = std::min(hi, g.run);
+    }
+    if (hi <= lo || t.runs[hi - 1].first - t.runs[lo].first < k.shortest) lo = 0, hi = t.runs.size();
+    // (whether it meets ink where it begins and where it ends)
+    bool began = lo > 0, ended = hi < t.runs.size() || t.cover > 0;
+    if (lo > 0 || hi < t.runs.size()) t.Keep(lo, hi);
     const int length = t.uLast - t.u0;
     if (length < k.shortest) return;
     // (a scratch is a pixel across, its runs across the axis a pixel or two
@@ -209,23 +333,37 @@ void FollowAxis(const Axis& a, const Limits& k, std::vector<uint32_t>& out) {
     // so far, over paper for most of its length, and through a stroke,
     // out of which it stretches the character's box; the worn strokes of
     // neighbouring characters that line up break between them)
-    if (length < k.length) {
-      if (runs * 10 < length * 6 || t.crossings < 1 || t.breaks - t.miss > k.one) return;
-      double su = 0, sv = 0, suu = 0, suv = 0;
-      for (const auto& [u, r] : t.runs) {
-        const double du = u - t.u0, c = r.Centre();
-        su += du, sv += c, suu += du * du, suv += du * c;
+    if (!longer && length < k.length) {
+      if (runs * 10 < length * 6 || t.breaks - t.miss > k.one) return;
+      // (where it ends in a character it may follow a stroke of it for a
+      // few pixels off its course: those runs are peeled from its ends, a
+      // quarter of its runs at the most, and the rest is judged alone where
+      // it is long enough and over paper still; it runs through a stroke,
+      // or from one character to another, as one that joins two lines does)
+      Course c, whole;
+      if (!Fit(t.runs, 0, t.runs.size(), &whole)) return;
+      c = whole;
+      size_t first = 0, end = t.runs.size();
+      for (int pass = 0; pass < 2; ++pass) {
+        if (pass > 0 && !Fit(t.runs, first, end, &c)) return;
+        while ((end - first) * 4 > t.runs.size() * 3 && c.Off(t.runs[end - 1]) > k.one) --end;
+        while ((end - first) * 4 > t.runs.size() * 3 && c.Off(t.runs[first]) > k.one) ++first;
       }
-      const double den = runs * suu - su * su;
-      if (den <= 0) return;
-      const double b = (runs * suv - su * sv) / den, c0 = (sv - b * su) / runs;
-      if (std::abs(b) * 1000 < 50.0) return;  // 3 degrees
+      const int along = t.runs[end - 1].first - t.runs[first].first;
+      if ((first > 0 || end < t.runs.size()) && along >= k.shortest && static_cast<int>(end - first) * 10 >= along * 6 &&
+          Fit(t.runs, first, end, &c)) {
+        began = began || first > 0, ended = ended || end < t.runs.size();
+        t.runs = std::vector<std::pair<int, Run>>(t.runs.begin() + first, t.runs.begin() + end);
+      } else {
+        c = whole;
+      }
+      if (t.touches < 1 && !(ended && (began || InkBefore(a, k, t.runs)))) return;
+      if (std::abs(c.b) * 1000 < 50.0) return;  // 3 degrees
       int off = 0;  // (a run or two where it meets a stroke may stray)
-      for (const auto& [u, r] : t.runs) off += std::abs(r.Centre() - (c0 + b * (u - t.u0))) > k.one;
-      if (off * 10 > runs) return;
+      for (const auto& run : t.runs) off += c.Off(run) > k.one;
+      if (off * 10 > static_cast<int>(t.runs.size())) return;
     }
-    for (const auto& [u, r] : t.runs)
-      for (int v = r.v0; v <= r.v1; ++v) out.push_back(a.Index(u, v));
+    Clear(a, t.runs, out);
   };
   for (int u = 0; u < a.U(); ++u) {
     const std::vector<Run>& here = runs[u];
@@ -246,6 +384,9 @@ void FollowAxis(const Axis& a, const Limits& k, std::vector<uint32_t>& out) {
         claimed[best] = 1;
         const Run& r = here[best];
         if (t.cover >= k.strokeWidth) ++t.crossings;
+        const int touched = t.touches;
+        if (t.cover >= k.hairline) ++t.touches;
+        if (t.miss > 0) t.gaps.push_back({t.runs.size(), t.miss, touched, t.touches});
         t.clean = u - t.uLast <= 2 ? t.clean + (u - t.uLast) : 1;
         t.cleanest = std::max(t.cleanest, t.clean);
         t.cover = t.miss = 0;
@@ -254,7 +395,8 @@ void FollowAxis(const Axis& a, const Limits& k, std::vector<uint32_t>& out) {
         t.vMin = std::min(t.vMin, t.cLast), t.vMax = std::max(t.vMax, t.cLast);
         t.runs.emplace_back(u, r);
         t.width += r.v1 - r.v0 + 1;
-        while (t.runs[t.from].first < u - k.window) ++t.from;
+        t.Sum(t.runs.back(), 1);
+        while (t.runs[t.from].first < u - k.window) t.Sum(t.runs[t.from++], -1);
         // (a line of strokes two pixels across is none: it goes at once)
         if (t.runs.size() >= 20 && t.width >= static_cast<int>(t.runs.size()) * k.thin) {
           open[i] = std::move(open.back());
@@ -288,6 +430,7 @@ void FollowAxis(const Axis& a, const Limits& k, std::vector<uint32_t>& out) {
       t.u0 = t.uLast = u;
       t.cLast = t.vMin = t.vMax = here[j].Centre();
       t.runs.emplace_back(u, here[j]);
+      t.Sum(t.runs.back(), 1);
       t.clean = t.cleanest = 1;
       t.width = here[j].v1 - here[j].v0 + 1;
       open.push_back(std::move(t));
@@ -304,7 +447,8 @@ std::vector<uint32_t> FindScratches(const tagTYR_IMAGE& image, int dpi) {
   if (image.bits == nullptr || image.width <= 0 || image.height <= 0 || dpi <= 0) return out;
   const int one = std::max(1, (dpi + 150) / 300);
   const Limits k{one, 2 * one, Mm100(dpi, 500), Mm100(dpi, 2000), Mm100(dpi, 1000), std::max(2, Mm100(dpi, 50)),
-                 Mm100(dpi, 500), Mm100(dpi, 1000), 3, Mm100(dpi, 100), Mm100(dpi, 100)};
+                 Mm100(dpi, 500), Mm100(dpi, 1000), 3, std::max(1, Mm100(dpi, 13)), Mm100(dpi, 300), Mm100(dpi, 100),
+                 Mm100(dpi, 100)};
   FollowAxis(Axis{image, true}, k, out);
   FollowAxis(Axis{image, false}, k, out);
   std::sort(out.begin(), out.end());

@@ -2,8 +2,9 @@
 // where they are thin, the characters they cross keep their strokes, and
 // lines that run along the page (a rule, an underline, single or double),
 // lines two pixels across (the strokes of type), thin lines that join no
-// ink, short level ones and ones no longer than a character stay. At 300 dpi: hollow
-// characters 40 pixels square with 4-pixel strokes, four lines of twenty.
+// ink, short level ones and ones no longer than a character stay. At 300
+// dpi: hollow characters 40 pixels square with 4-pixel strokes, four lines
+// of twenty; at 200 dpi: Mincho's thin strokes, ten lines of thirty.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,15 +17,35 @@
 
 namespace {
 
+// A page of characters: its resolution, the characters' size and pitch,
+// the pitch of the lines, the width of their upright and level strokes,
+// whether the level strokes stand at heights of their own in each
+// character (three, top, middle and bottom, as Mincho's do) or close a
+// hollow square, and how many characters and lines.
+struct Type {
+  int dpi, size, pitch, linePitch, upright, level;
+  bool staggered;
+  int chars, lines;
+};
+// Body type at 300 dpi: hollow squares 40 pixels across, 4-pixel strokes.
+constexpr Type kBody300{300, 40, 48, 120, 4, 4, false, 20, 4};
+// Mincho at 10.5 points and 200 dpi: 26 pixels square, upright strokes two
+// pixels across and level ones one.
+constexpr Type kMincho200{200, 26, 29, 49, 2, 1, true, 30, 10};
 constexpr int kWidth = 1000, kHeight = 560;
 
-bool Wall(int x, int y) {
-  for (int line = 0; line < 4; ++line)
-    for (int c = 0; c < 20; ++c) {
-      const int l = 20 + c * 48, t = 60 + line * 120;
-      if (x >= l && x < l + 40 && y >= t && y < t + 40 && (x < l + 4 || x >= l + 36 || y < t + 4 || y >= t + 36))
-        return true;
-    }
+bool Wall(const Type& k, int x, int y) {
+  if (x < 20 || y < 60) return false;
+  const int c = (x - 20) / k.pitch, line = (y - 60) / k.linePitch;
+  const int l = 20 + c * k.pitch, t = 60 + line * k.linePitch;
+  if (c >= k.chars || line >= k.lines || x >= l + k.size || y >= t + k.size) return false;
+  if (x < l + k.upright || x >= l + k.size - k.upright) return true;
+  if (!k.staggered) return y < t + k.level || y >= t + k.size - k.level;
+  // (the top stroke 0, 3 or 6 pixels down, the bar and the bottom likewise
+  // up, in turn, so that no two neighbours' line up)
+  const int step = 3 * ((c + line) % 3);
+  for (int top : {t + step, t + k.size / 2 - step, t + k.size - k.level - step})
+    if (y >= top && y < top + k.level) return true;
   return false;
 }
 
@@ -54,6 +75,7 @@ TEST(Scratches, AThinScratchAcrossThePageGoesAndTheCharactersStay) {
     bool cleared;
     int from = 0, gap = 0;
     int pair = 0;  // a second line this far under the first, or none
+    const Type* type = &kBody300;
   } cases[] = {
       {"a scratch across the lines", 0, 90, 999, 400, 1, 500, 245, true},
       {"a steep scratch down the page", 300, 0, 420, 559, 1, 330, 140, true},
@@ -76,17 +98,27 @@ TEST(Scratches, AThinScratchAcrossThePageGoesAndTheCharactersStay) {
       // Worn strokes of neighbouring characters that line up break
       // between the characters, where a scratch runs on.
       {"a 1 cm slanted line broken between characters", 400, 50, 502, 109, 1, -1, -1, false, 45, 4},
+      // At 200 dpi the strokes of Mincho are a pixel or two across: 1.5 cm
+      // scratches through them, level, slanted and steep, go all the same,
+      // and the strokes they cross stay whole; one that ends in a
+      // character goes up to it.
+      {"a 1.5 cm scratch at 22 degrees at 200 dpi", 290, 92, 399, 137, 1, -1, -1, true, 0, 0, 0, &kMincho200},
+      {"a 1.5 cm scratch at 40 degrees at 200 dpi", 500, 88, 590, 164, 1, -1, -1, true, 0, 0, 0, &kMincho200},
+      {"a 1.5 cm steep scratch at 200 dpi", 702, 88, 732, 202, 1, -1, -1, true, 0, 0, 0, &kMincho200},
+      {"a 1.5 cm scratch ending in a character at 200 dpi", 100, 140, 208, 178, 1, -1, -1, true, 0, 0, 0,
+       &kMincho200},
+      {"a 1 cm slanted line in the margin at 200 dpi", 905, 100, 975, 140, 1, 940, 120, false, 0, 0, 0, &kMincho200},
   };
-  // (the pixels two or more pixels off the characters)
-  std::vector<char> wall(kWidth * kHeight), off(kWidth * kHeight, 1);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      if ((wall[y * kWidth + x] = Wall(x, y)))
-        for (int dy = -2; dy <= 2; ++dy)
-          for (int dx = -2; dx <= 2; ++dx)
-            if (x + dx >= 0 && x + dx < kWidth && y + dy >= 0 && y + dy < kHeight) off[(y + dy) * kWidth + x + dx] = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // (the pixels two or more pixels off the characters)
+    std::vector<char> wall(kWidth * kHeight), off(kWidth * kHeight, 1);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if ((wall[y * kWidth + x] = Wall(*c.type, x, y)))
+          for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+              if (x + dx >= 0 && x + dx < kWidth && y + dy >= 0 && y + dy < kHeight) off[(y + dy) * kWidth + x + dx] = 0;
     TestImage im(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x)
@@ -99,7 +131,7 @@ TEST(Scratches, AThinScratchAcrossThePageGoesAndTheCharactersStay) {
         if (im.Get(x, y) && off[y * kWidth + x]) line.emplace_back(x, y);
     ASSERT_FALSE(line.empty());
     if (c.probeX >= 0) ASSERT_TRUE(im.Get(c.probeX, c.probeY));
-    ClearPixels(*im.get(), FindScratches(*im.get(), 300));
+    ClearPixels(*im.get(), FindScratches(*im.get(), c.type->dpi));
     if (c.probeX >= 0) {
       EXPECT_EQ(!im.Get(c.probeX, c.probeY), c.cleared);
     } else {
