@@ -48,11 +48,16 @@ constexpr int kPictureInk = 330;
 constexpr int kPictureSides = 3;
 constexpr int kNothingMean = 1500;
 constexpr int kGrainReach = 3;
-// A line read as no character at all, or as signs and marks only, with a tenth of
-// the page black or more within kNearReach of it (millimetres; per mille)
-// is a shape of a photograph too, in its pale part (a sky thresholded
-// white) where no square around it is dark: type near a photograph, a
-// banner or a pattern reads as some character, however poorly.
+// A line read as no character at all, or as signs and marks only and
+// poorly (kNoiseMean on average), with a tenth of the page black or more
+// within kNearReach of it (millimetres; per mille) is a shape of a
+// photograph too, in its pale part (a sky thresholded white) where no
+// square around it is dark: type near a photograph, a banner or a pattern
+// reads as some character, and a sign printed there (a postal mark under a
+// black bar, a table's cross under its black header row) no worse than a
+// line of one or two characters may. Read as signs at all, it is one with
+// twice kNearInk black around it: a photograph rather than a bar or a
+// header row lies there.
 constexpr int kNearReach = 80;
 constexpr int kNearInk = 100;
 // A blotch of a bi-level photograph whose pale part comes out white: a
@@ -68,6 +73,11 @@ constexpr int kBlotchInk = 400;
 constexpr int kBlotchBar = 3;
 constexpr int kRingReach = 1;
 constexpr int kRingInk = 50;
+// A crumb of a black mass's edge: a line of one mark (a dash, a dot) too
+// small for type, a strip kRingReach wide along one of its sides
+// kCrumbInk black or more (per mille): type stands apart from a bar or a
+// photograph, and a rule beside a mark leaves most of such a strip white.
+constexpr int kCrumbInk = 900;
 
 // A letter, digit, kana or kanji (with 々, 〆 and 〇).
 bool IsLetter(char16_t c) {
@@ -78,6 +88,12 @@ bool IsLetter(char16_t c) {
 
 // A sign: no letter, digit, kana or kanji, nor a mark of Japanese text.
 bool IsSign(char16_t c) { return !IsLetter(c) && !IsOneOf(c, u"、。，．・「」『』（）\u00B7"); }
+
+// Whether the code is a sign that type prints small: a dot, a dash, a
+// tilde, a quote or a mark of Japanese text.
+bool PrintedSmall(char16_t c) {
+  return !IsSign(c) || IsOneOf(c, u".,:;'`\"-_~^\u00AF\u2010\u2015\u2018\u2019\u201C\u201D\u2025\u2026\u30FC\uFF0D\uFF5E\uFFE3");
+}
 
 // The median height of the records of the line from first on (0 for under
 // three of them).
@@ -94,6 +110,7 @@ int LineHeight(_TYRCandInf* first) {
 // bottom past the last pixel), its characters and its largest side of one.
 struct LineBox {
   int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, n = 0, largest = 0;
+  bool mark = false;  // one character, a sign that type prints small (a dash, a dot)
 };
 
 LineBox BoxOf(_TYRCandInf* first) {
@@ -104,6 +121,7 @@ LineBox BoxOf(_TYRCandInf* first) {
       b.right = std::max(b.right, r->Left() + r->Width()), b.bottom = std::max(b.bottom, r->Top() + r->Height());
       b.largest = std::max({b.largest, r->Width(), r->Height()});
       ++b.n;
+      b.mark = b.n == 1 && !IsLetter(Code(r)) && PrintedSmall(Code(r));
     }
   return b;
 }
@@ -155,6 +173,14 @@ bool IsBlotch(IPageInk& page, const LineBox& b, int mean) {
   return std::all_of(ink, ink + 4, [](int i) { return i < kRingInk; });
 }
 
+// Whether the line is such a crumb.
+bool Crumb(IPageInk& page, const LineBox& b) {
+  if (!b.mark || b.largest * 254 >= kLeastType * std::max(1, page.Dpi())) return false;
+  int ink[4];
+  InkBeside(page, b, kRingReach, ink);
+  return std::any_of(ink, ink + 4, [](int i) { return i >= kCrumbInk; });
+}
+
 // Whether the line lies on a photograph, read with the mean distance mean
 // (signs: as signs and marks only, no letter).
 bool OnPicture(IPageInk& page, const LineBox& b, int mean, bool signs) {
@@ -165,29 +191,56 @@ bool OnPicture(IPageInk& page, const LineBox& b, int mean, bool signs) {
   for (int d : dark) sides += d < 0 || d >= kPictureInk ? 1 : 0;
   if (sides >= kPictureSides || (mean >= kNothingMean && sides > 0 && GrainAround(page, b))) return true;
   const int near = kNearReach * std::max(1, page.Dpi()) * 10 / 254;
-  return (mean >= kNothingMean || signs) && page.InkIn(b.left - near, b.top - near, b.right + near, b.bottom + near) >= kNearInk;
+  const int ink = page.InkIn(b.left - near, b.top - near, b.right + near, b.bottom + near);
+  return (mean >= kNothingMean || (signs && (mean >= kNoiseMean || ink >= 2 * kNearInk))) && ink >= kNearInk;
+}
+
+// Whether the line (size: its extent across, or its one character's
+// larger side) lies closer to the line before or after it across than a
+// quarter of its size: a slice the cut-out parted from that line (the tops
+// of its characters, the top bar of a sign). A line of one mark beside it
+// is no line to be a slice of: the mark is the slice. (smaller: the slice
+// stands no larger across than the line.)
+bool SliceBeside(const LineBox& b, int size, const LineBox* before, const LineBox* after, bool smaller) {
+  for (const LineBox* o : {before, after}) {
+    if (o == nullptr || o->n == 0 || o->mark) continue;
+    const bool alongX = std::min(b.right, o->right) > std::max(b.left, o->left);
+    const bool alongY = std::min(b.bottom, o->bottom) > std::max(b.top, o->top);
+    const int gapY = std::max(o->top - b.bottom, b.top - o->bottom), gapX = std::max(o->left - b.right, b.left - o->right);
+    const bool smallerY = !smaller || b.bottom - b.top <= o->bottom - o->top;
+    const bool smallerX = !smaller || b.right - b.left <= o->right - o->left;
+    if ((alongX && smallerY && 4 * gapY < size) || (alongY && smallerX && 4 * gapX < size)) return true;
+  }
+  return false;
 }
 
 // Whether a short line read as nothing is no type: too small for type (its
 // extent across, or its one character's larger side, under kLeastType:
-// pieces of strokes, specks run together), a slice of the line beside it
-// (closer to it across than a quarter of its own extent, where the cut-out
-// parted the tops of a line's characters from the rest), or on a
-// photograph (mean: its mean distance; signs: read as no letter). Type on
-// paper stays, whatever lies near it.
+// pieces of strokes, specks run together), a slice of the line beside it,
+// or on a photograph (mean: its mean distance; signs: read as no letter).
+// Type on paper stays, whatever lies near it.
 bool NotType(IPageInk& page, const LineBox& b, int mean, bool signs, const LineBox* before, const LineBox* after) {
   if (b.n == 0) return true;
   const int dpi = std::max(1, page.Dpi());
   const int size = b.n == 1 ? b.largest : std::min(b.right - b.left, b.bottom - b.top);
   if (size * 254 < kLeastType * dpi) return true;
-  for (const LineBox* o : {before, after}) {
-    if (o == nullptr || o->n == 0) continue;
-    const bool alongX = std::min(b.right, o->right) > std::max(b.left, o->left);
-    const bool alongY = std::min(b.bottom, o->bottom) > std::max(b.top, o->top);
-    const int gapY = std::max(o->top - b.bottom, b.top - o->bottom), gapX = std::max(o->left - b.right, b.left - o->right);
-    if ((alongX && 4 * gapY < size) || (alongY && 4 * gapX < size)) return true;
-  }
+  if (SliceBeside(b, size, before, after, false)) return true;
   return OnPicture(page, b, mean, signs);
+}
+
+// Whether the short line from first on is a row of specks on a page of dpi
+// dots per inch: signs only, every character under half of kLeastType
+// across (0.75 mm) and read as a sign that type prints large (a black
+// circle, a lozenge: 1.5 mm in 6-point type), however well it reads; a row
+// of dots, dashes or marks, which type prints that small, stays.
+bool SpeckRow(_TYRCandInf* first, int dpi) {
+  int n = 0;
+  for (_TYRCandInf* r = first; r != nullptr && !r->IsCR(); r = Next(r)) {
+    if (r->IsSpace() || Code(r) == 0) continue;
+    if (PrintedSmall(Code(r)) || std::max(r->Width(), r->Height()) * 254 * 2 >= kLeastType * dpi) return false;
+    ++n;
+  }
+  return n > 0 && n <= kNoiseLength;
 }
 
 // The record after the line feed that ends the line from first on.
@@ -246,7 +299,15 @@ _TYRCandInf* DropNoiseLines(_TYRCandInf* chain, IPageInk* page) {
                                           NotType(*page, boxes[line], n > 0 ? static_cast<int>(sum / n) : 0, signs,
                                                   line > 0 ? &boxes[line - 1] : nullptr,
                                                   line + 1 < boxes.size() ? &boxes[line + 1] : nullptr));
-    if ((poor && height > 0 && height * kSlim <= tallest) || noType) head = ReplaceRun(head, first, end, nullptr);
+    // (a mark parted from the character beside it, the top bar of a sign,
+    // goes however well it reads; so do a row of specks and a crumb)
+    const bool slice = line < boxes.size() && boxes[line].mark &&
+                       SliceBeside(boxes[line], boxes[line].largest, line > 0 ? &boxes[line - 1] : nullptr,
+                                   line + 1 < boxes.size() ? &boxes[line + 1] : nullptr, true);
+    const bool specks = page != nullptr && (SpeckRow(first, std::max(1, page->Dpi())) ||
+                                            (line < boxes.size() && Crumb(*page, boxes[line])));
+    if ((poor && height > 0 && height * kSlim <= tallest) || noType || slice || specks)
+      head = ReplaceRun(head, first, end, nullptr);
     first = next;
   }
   return head;

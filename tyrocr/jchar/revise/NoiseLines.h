@@ -12,7 +12,10 @@
 // it and however dusty or worn the page: only one too small for type, a
 // slice of the line beside it, or one on a photograph (or a solid blotch
 // of one standing alone on the paper, or one read as no character at all
-// or as signs only near a photograph's dark part) goes. (A longer
+// or as signs only near a photograph's dark part) goes. However well they
+// read, a dash or dot the cut-out parted from the sign beside it (its top
+// bar), a row of specks read as signs that type prints large, and a crumb
+// of a black mass's edge go too. (A longer
 // line is text however badly it reads: a dictionary that knows few of its
 // characters reads it so; but not one whose characters stand a third as
 // high as the area's tallest line's or less, a row of the pieces of worn

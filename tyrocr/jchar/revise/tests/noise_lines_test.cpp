@@ -112,6 +112,16 @@ TEST_F(NoiseLines, AShortLineOfTypeOnPaperStaysHoweverRead) {
        false, {pale}, 1800},
       {"signs read poorly in a photograph's pale part", u"◆◆·", 30, 30, 60, true, false, {pale}, 1300},
       {"a page number read poorly near a photograph", u"12", 19, 31, 60, true, true, {pale}, 1300},
+      {"a postal mark 4 mm under a black bar, read fairly", u"〒", 38, 25, 60, true, true,
+       {{100, 1000 - 47 - 212, 2230, 1000 - 47, 1000}}, 960},
+      {"a sign read fairly with a photograph all around", u"√", 30, 30, 60, true, false,
+       {{100, 1100, 1400, 2000, 700}}, 1100},
+      {"a row of specks read well as black circles", u"●●", 6, 6, 60, true, false, {}, 878},
+      {"a black circle of 6-point type read well", u"●", 19, 19, 60, true, true, {}, 878},
+      {"a row of dots read well", u"・・", 6, 6, 60, true, true, {}, 878},
+      {"a crumb of a photograph's dark edge read well as a dash", u"-", 6, 2, 60, true, false,
+       {{300, 1002, 800, 1400, 1000}}, 740},
+      {"a dash in a table's cell over its rule", u"-", 8, 2, 60, true, true, {{100, 1006, 2000, 1009, 1000}}, 740},
       {"a blot of 1 mm", u"¶", 12, 10, 60, true, false, {}},
       {"the tops of the next line's characters", u"三岳至", 30, 15, 1, true, false, {}},
       {"the heading read again without the page", u"目次", 50, 52, 60, false, false, {}},
@@ -133,6 +143,30 @@ TEST_F(NoiseLines, AShortLineOfTypeOnPaperStaysHoweverRead) {
     _TYRCandInf* after = DropNoiseLines(chain, c.page ? &page : nullptr);
     Own(chain, after);
     EXPECT_EQ(Text(after), c.kept ? text : body);
+  }
+}
+
+// A sign the cut-out parted in two, its top bar a line of its own read
+// well as a dash right above its body read fairly as the sign, loses the
+// bar and keeps the body, a black bar 4 mm above them; a dash standing
+// apart stays.
+TEST_F(NoiseLines, TheTopBarOfASignGoesItsBodyStays) {
+  const std::u16string body = u"本日の会議では新しい製品の";
+  for (const int gap : {3, 30}) {
+    SCOPED_TRACE(gap);
+    const std::u16string text = u"-\n〒\n" + body;
+    _TYRCandInf* chain = Chain(text, 800);
+    At(chain, 0)->Set(1897, 1000 - 4 - gap, 30, 4);
+    At(chain, 0)->cand[0].value = 740;
+    At(chain, 2)->Set(1895, 1000, 34, 24);
+    At(chain, 2)->cand[0].value = 960;
+    for (size_t i = 0; i < body.size(); ++i)
+      At(chain, static_cast<int>(4 + i))->Set(400 + static_cast<int>(i) * 44, 1100, 40, 40);
+    InkPage page;
+    page.pictures = {{100, 1000 - gap - 47 - 212, 2230, 1000 - gap - 47, 1000}};
+    _TYRCandInf* after = DropNoiseLines(chain, &page);
+    Own(chain, after);
+    EXPECT_EQ(Text(after), gap == 3 ? u"〒\n" + body : text);
   }
 }
 
