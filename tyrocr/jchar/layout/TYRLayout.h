@@ -126,8 +126,8 @@ class DLL_EXPORT TYRLayout : public TYRObject, public ITYRLayout {
   // along it (the second merge ends with it).
   void JoinColumnPieces(layout::_BOXLIS** list);
   // Joins a large glyph left out of the line merges (or sent to the
-  // diagrams for its density, when the page image is given) to the line or
-  // large glyph of its size it stands in line with.
+  // diagrams for its density, when the page image is given) to the line,
+  // large glyph or piece of a glyph of its size it stands in line with.
   void JoinLargeGlyphs(layout::_DOCINFO* doc, const tagTYR_IMAGE* image);
   // Whether diagram box d looks like one glyph on the page: white left in
   // its reduced box and its ink in strokes.
