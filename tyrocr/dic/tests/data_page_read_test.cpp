@@ -3,9 +3,9 @@
 // them (300 dpi), four columns of a Mincho face at 200 dpi whose comma
 // stands in the middle of its cell, a white title on a black bar over a
 // table whose header row is white on black, large lines of two
-// fixed-pitch faces and a black heading near the margin over a line of
-// text (300 dpi). Converted to BMP by ImageMagick; skips when it is
-// missing.
+// fixed-pitch faces and black and extra-bold headings near the margin over
+// a line of text (300 dpi). Converted to BMP by ImageMagick; skips when it
+// is missing.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -84,16 +84,24 @@ TEST(DataPage, CommasInTheMiddleOfTheirCellsDownAColumnStayCommas) {
 // lines, and lost); a heading in a black face at 60
 // points 150 pixels from the page's left edge, over a line of text (its
 // two characters, apart by a sixth of their size, were left apart and
-// taken for pictures).
+// taken for pictures); headings in an extra-bold face near the margin over
+// a line of text: 目次 at 48 points (both glyphs, left out of the line
+// merge beside the body text, went as undecided regions) and 国語の田口 at
+// 72 points (国, dense, was taken for a picture; it may read as a look-alike
+// of its heavy form, but it is read: `lead` characters come before the
+// first line given).
 TEST(DataPage, PrintedLinesAreReadWholeInOrder) {
   struct Case {
     const char* page;
     std::vector<std::u16string> lines;
+    size_t lead = 0;
   } cases[] = {
       {"reversed-banner-300.png", {u"年次報告書", u"品名数量単価金額", u"封筒200122,400"}},
       {"large-fixed-pitch-300.png", {u"SHEET", u"会議録", u"HELLOWORLD", u"本日の会議は午後三時から始まります。"}},
       {"large-kanji-tohaba-300.png", {u"SHEET", u"会議録", u"HELLOWORLD", u"本日の会議は午後三時から始まります。"}},
       {"black-heading-300.png", {u"目次", u"本日の会議は午後三時から始まります。"}},
+      {"heavy-heading-48-300.png", {u"目次", u"本日の会議は午後三時から始まります。"}},
+      {"enclosed-heading-72-300.png", {u"語の田口", u"本日の会議は午後三時から始まります。"}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
@@ -102,6 +110,7 @@ TEST(DataPage, PrintedLinesAreReadWholeInOrder) {
     if (bmp.empty()) GTEST_SKIP() << "ImageMagick is missing";
     const std::u16string got = ReadPageText(bmp);
     std::printf("%s: %s\n", c.page, Utf8(got).c_str());
+    EXPECT_EQ(got.find(c.lines.front()), c.lead) << Utf8(got);
     size_t from = 0;
     for (const std::u16string& line : c.lines) {
       const size_t at = got.find(line, from);

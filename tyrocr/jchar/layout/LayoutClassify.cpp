@@ -239,6 +239,7 @@ int TYRLayout::ClassifyCircumRect(_DOCINFO** doc, tagTYR_IMAGE* image) {
   MergeVertRuledline(&m_rec.list[kListRuleV]);
   if (m_bDiagDelete) DeleteBigSizePix(&m_rec.list[kListDiag], 0);
   MergeCharacter2(&m_rec.list[kListChar], *doc);
+  JoinLargeGlyphs(*doc, image);
   CombineHoriRubyline(&m_rec.list[kListChar], (*doc)->charSize);
   CombineVertRubyline(&m_rec.list[kListChar], (*doc)->charSize);
   if ((*doc)->direction == 0) JoinLargeGlyphLines(*this, (*doc)->charSize);

@@ -51,6 +51,10 @@ bool GlyphRunOnThePage(const tagTYR_IMAGE& page, const LayRect& box, int f) {
   return black * 100 >= area * 15 && black * 100 <= area * 75 && white * 20 >= static_cast<int64_t>(inked.size());
 }
 
+}  // namespace
+
+namespace layout {
+
 // Whether the page's ink under a reduced box (reduction factor f) lies
 // mostly in broad masses, as in a photograph, rather than in strokes: a
 // glyph's ink is within a stroke's width of white across or down, so for
@@ -99,7 +103,7 @@ bool InkInBroadMasses(const tagTYR_IMAGE& page, const LayRect& box, int f, int p
   return black > 0 && massed * 2 > black;
 }
 
-}  // namespace
+}  // namespace layout
 
 extern "C" void TYRLayMoveCharBoxToDiagram(_PIXREC* lists, short size) {
   if (!lists) return;

@@ -125,6 +125,13 @@ class DLL_EXPORT TYRLayout : public TYRObject, public ITYRLayout {
   // Joins the pieces of a column broken at a character with much white
   // along it (the second merge ends with it).
   void JoinColumnPieces(layout::_BOXLIS** list);
+  // Joins a large glyph left out of the line merges (or sent to the
+  // diagrams for its density, when the page image is given) to the line,
+  // large glyph or piece of a glyph of its size it stands in line with.
+  void JoinLargeGlyphs(layout::_DOCINFO* doc, const tagTYR_IMAGE* image);
+  // Whether diagram box d looks like one glyph on the page: white left in
+  // its reduced box and its ink in strokes.
+  bool DiagramIsGlyph(const layout::_BOXLIS* d, const tagTYR_IMAGE& image) const;
   void ClassifyOtherAttrBox();
   // ---- neighbour tests and line merge ----
   using NeighborTest = bool (*)(tagTYRLayoutMode, const layout::_BOXLIS* l, const layout::_BOXLIS* r,
@@ -309,4 +316,8 @@ bool CheckBlackPixInRect(int x0, const tagTYR_IMAGE& image, int y0, int x1, int 
 void ClearRectPix(tagTYR_IMAGE& image, const LayRect& r);
 // Inverts the pixels of [l, r) x [t, b).
 void ReverseRect(tagTYR_IMAGE& image, int l, int t, int r, int b);
+// Whether the page's ink under a reduced box (reduction factor f) lies
+// mostly in masses more than min(width, height) / part across both ways,
+// as a photograph's does, rather than in strokes.
+bool InkInBroadMasses(const tagTYR_IMAGE& page, const LayRect& box, int f, int part);
 }  // namespace layout

@@ -550,3 +550,81 @@ TEST_F(RegionsTest, APhotographBesideTextStaysAPictureWithItsPieces) {
   EXPECT_EQ(lines, 1);
   TYR2FreeRegionInf(v.empty() ? nullptr : v[0]);
 }
+
+TEST_F(RegionsTest, ALargeGlyphLeftOutJoinsTheLineOfItsSizeBesideIt) {
+  // Reduced boxes with the area's characters 10 high: a heading glyph left
+  // out of the line merges beside the rest of its heading, two such glyphs
+  // alone, and glyphs that stand too far, are of another size, are of body
+  // size or have ink between them.
+  struct Case {
+    const char* name;
+    LayRect glyph, other;
+    int16_t otherKind;
+    bool inkBetween;
+    bool joined;
+  } cases[] = {
+      {"beside the line of its size", R(40, 50, 95, 100), R(100, 50, 300, 100), kKindHori, false, true},
+      {"two glyphs alone become a line", R(40, 50, 85, 97), R(90, 50, 137, 97), kKindNone, false, true},
+      {"a vertical heading's glyph above its column", R(50, 40, 100, 95), R(50, 100, 100, 300), kKindVert, false,
+       true},
+      {"more than half its size away", R(40, 50, 95, 100), R(123, 50, 300, 100), kKindHori, false, false},
+      {"beside a line of another size", R(40, 50, 95, 100), R(100, 30, 300, 110), kKindHori, false, false},
+      {"of body size", R(40, 50, 55, 65), R(58, 50, 300, 65), kKindHori, false, false},
+      {"ink between them", R(40, 50, 95, 100), R(100, 50, 300, 100), kKindHori, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page small(512, 512);
+    if (c.inkBetween) small.Fill(97, 70, 1, 5);
+    lay.PrepareWork(small.im, R(0, 0, 512, 512), 300, 4);
+    lay.DocInfo()->charSize = 10;
+    _BOXLIS*& chars = lay.Lists().list[kListChar];
+    chars = nullptr;
+    ListAppend(chars, Line(c.other.left, c.other.top, c.other.right, c.other.bottom,
+                           static_cast<int16_t>(std::min(c.other.width, c.other.height)), c.otherKind));
+    ListAppend(chars, Line(c.glyph.left, c.glyph.top, c.glyph.right, c.glyph.bottom,
+                           static_cast<int16_t>(c.glyph.width), kKindNone));
+    lay.JoinLargeGlyphs(lay.DocInfo(), nullptr);
+    auto boxes = Boxes(chars);
+    ASSERT_EQ(boxes.size(), c.joined ? 1u : 2u);
+    if (c.joined) {
+      EXPECT_EQ(boxes[0]->left, std::min(c.glyph.left, c.other.left));
+      EXPECT_EQ(boxes[0]->bottom, std::max(c.glyph.bottom, c.other.bottom));
+      EXPECT_EQ(boxes[0]->kind, c.otherKind == kKindVert ? kKindVert : kKindHori);
+    }
+  }
+}
+
+TEST_F(RegionsTest, ADenseGlyphOfTheDiagramsComesBackBesideItsLine) {
+  // A reduced box 55 x 50, 85 percent black, beside a line of its size: on
+  // the page an enclosed glyph of strokes 24 pixels thick (a frame with a
+  // cross in it) comes back to the characters and joins the line; a solid
+  // block, or the glyph with no line beside it, stays a diagram.
+  for (int variant = 0; variant < 3; ++variant) {
+    SCOPED_TRACE(variant == 0 ? "glyph" : variant == 1 ? "solid block" : "glyph alone");
+    Page page(2048, 512), small(512, 128);
+    const int l = 160, t = 200, w = 220, h = 200;
+    if (variant == 1) {
+      page.Fill(l, t, w, h);
+    } else {
+      page.Fill(l, t, w, 24), page.Fill(l, t + h - 24, w, 24), page.Fill(l, t, 24, h), page.Fill(l + w - 24, t, 24, h);
+      page.Fill(l + w / 2 - 12, t, 24, h), page.Fill(l, t + h / 2 - 12, w, 24);
+    }
+    lay.PrepareWork(small.im, R(0, 0, 512, 128), 300, 4);
+    lay.DocInfo()->charSize = 10;
+    _BOXLIS*& chars = lay.Lists().list[kListChar];
+    _BOXLIS*& diags = lay.Lists().list[kListDiag];
+    chars = diags = nullptr;
+    if (variant != 2) ListAppend(chars, Line(100, 50, 300, 100, 50));
+    _BOXLIS* d = Line(40, 50, 95, 100, 50, kKindDiagram);
+    d->black = 55 * 50 * 85 / 100;
+    ListAppend(diags, d);
+    lay.JoinLargeGlyphs(lay.DocInfo(), &page.im);
+    const bool back = variant == 0;
+    EXPECT_EQ(ListCount(diags), back ? 0 : 1);
+    if (variant != 2) {
+      ASSERT_EQ(ListCount(chars), 1);
+      EXPECT_EQ(chars->left, back ? 40 : 100);
+    }
+  }
+}
