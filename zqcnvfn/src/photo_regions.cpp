@@ -557,9 +557,9 @@ void AddUnclaimedPictures(const ToneCells& tone, int dpi, long width, long heigh
 // becomes a picture, the pictures it overlaps joined to it.
 void KeepDrawingsWhole(const ToneCells& tone, int dpi, long width, long height, bool addPicture, _APL_REGN** head) {
   const int s = tone.cell(), columns = tone.columns(), rows = tone.rows();
-  // Cells under a character (1), or under other text or a table (2); and
-  // the block of unlikely readings (its place in the list, from 1) a cell
-  // is under.
+  // Cells under a character (1), or under other text or a table (2), a
+  // table's (4); and the block of unlikely readings (its place in the
+  // list, from 1) a cell is under.
   std::vector<uint8_t> under(size_t(columns) * rows, 0);
   std::vector<uint32_t> blockUnder(size_t(columns) * rows, 0);
   auto mark = [&](long left, long top, long right, long bottom, uint8_t what, uint32_t block) {
@@ -575,7 +575,7 @@ void KeepDrawingsWhole(const ToneCells& tone, int dpi, long width, long height, 
     ++place;
     const bool block = ReadsAsStrokes(*r), drawn = block || IsScatter(*r);
     anyDrawn |= drawn;
-    if (r->attr.kind == APL_KIND_TABLE) mark(BoxOf(*r).left, BoxOf(*r).top, BoxOf(*r).right, BoxOf(*r).bottom, 2, 0);
+    if (r->attr.kind == APL_KIND_TABLE) mark(BoxOf(*r).left, BoxOf(*r).top, BoxOf(*r).right, BoxOf(*r).bottom, 6, 0);
     if (r->attr.kind != APL_KIND_TEXT) continue;
     // Printed words run into them are other text.
     const std::vector<uint8_t> printed = drawn ? PrintedWords(*r) : std::vector<uint8_t>();
@@ -594,8 +594,9 @@ void KeepDrawingsWhole(const ToneCells& tone, int dpi, long width, long height, 
   struct Piece {
     CellBox box;
     long cells = 0, unread = 0;
-    bool text = false, signs = false;
+    bool text = false, signs = false, table = false;
     uint32_t block = 0;
+    CellBox read{0, 0, -1, -1};  // the bounds of its cells under other text
   };
   std::vector<Piece> pieces;
   std::vector<uint8_t> seen(size_t(columns) * rows, 0);
@@ -607,6 +608,11 @@ void KeepDrawingsWhole(const ToneCells& tone, int dpi, long width, long height, 
       piece.box = Flood(columns, rows, c0, r0, &seen, inked, [&](int c, int r) {
         const uint8_t u = under[size_t(r) * columns + c];
         ++piece.cells, piece.unread += u == 0, piece.text |= (u & 2) != 0, piece.signs |= u == 1;
+        piece.table |= (u & 4) != 0;
+        if ((u & 2) != 0)
+          piece.read = piece.read.c1 < 0 ? CellBox{c, r, c, r}
+                                         : CellBox{std::min(piece.read.c0, c), std::min(piece.read.r0, r),
+                                                   std::max(piece.read.c1, c), std::max(piece.read.r1, r)};
         if (piece.block == 0) piece.block = blockUnder[size_t(r) * columns + c];
       });
       pieces.push_back(piece);
@@ -635,10 +641,13 @@ void KeepDrawingsWhole(const ToneCells& tone, int dpi, long width, long height, 
                                            b.r0 > drawing.box.r1 + kDrawingGap || b.r1 + kDrawingGap < drawing.box.r0)))
           continue;
         if (pieces[i].text) {
-          // Printed type beside it (ink read for the most part) is a label.
+          // Printed type beside it (ink read for the most part, its read
+          // cells outside the drawing's box) is a label, a leader line
+          // run into it included.
+          const CellBox& t = pieces[i].read;
           const bool within =
-              b.c0 <= drawing.box.c1 && b.c1 >= drawing.box.c0 && b.r0 <= drawing.box.r1 && b.r1 >= drawing.box.r0;
-          drawing.text |= within || pieces[i].unread * 2 >= pieces[i].cells;
+              t.c0 <= drawing.box.c1 && t.c1 >= drawing.box.c0 && t.r0 <= drawing.box.r1 && t.r1 >= drawing.box.r0;
+          drawing.text |= within || pieces[i].table || pieces[i].unread * 2 >= pieces[i].cells;
           continue;
         }
         taken[i] = 1, joined = true;

@@ -8,7 +8,9 @@
 // and under photographs (a box, a band touching one) stays text. Light
 // type on dark bands (black, coloured, dark grey, a banner, a table's
 // reversed header) is written in every Office format as in the
-// searchable PDF. Pencil drawings beside text are pictures, not text.
+// searchable PDF. Pencil drawings beside text are pictures, not text,
+// and so are handwriting-like strokes, the printed label beside them
+// staying text.
 #include <algorithm>
 #include <array>
 #include <cmath>

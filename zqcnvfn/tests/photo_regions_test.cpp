@@ -6,7 +6,8 @@
 // an even tint holding text beside or around a photograph stops it, and
 // the text on the tint stays, light type on a dark band too; a block of
 // tone no region holds becomes a picture when asked for; a drawing read
-// as a scatter of signs loses them and becomes a picture.
+// as a scatter of signs loses them and becomes a picture, and so does one
+// read as a block of unlikely characters, the label beside it staying.
 #include <gtest/gtest.h>
 
 #include <algorithm>
