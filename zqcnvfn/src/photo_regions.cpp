@@ -12,10 +12,10 @@
 // picture: the picture stops at it and the text on it stays text. For the Office formats, which draw no more of the
 // page than its regions, a block of tone that the layout made no region
 // of and that holds no text becomes a picture of its own. A drawing whose
-// strokes the engine read as a scatter of signs is no text: the signs go,
-// and for the Office formats the drawing becomes a picture.
+// strokes the engine read as a scatter of signs or a block of unlikely
+// readings is no text: they go, and for the Office formats the drawing
+// becomes a picture.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -633,78 +633,60 @@ void AddUnclaimedPictures(const ToneCells& tone, int dpi, long width, long heigh
     }
 }
 
-// Signs no running text is made of alone: ASCII punctuation, the
-// full-width marks and symbols, half-width punctuation, box-drawing pieces.
-bool IsSign(uint16_t code) {
-  if (code < 0x80) return code > 0x20 && !std::isalnum(code);
-  return (code >= 0xA1 && code <= 0xA5) || (code >= 0x8141 && code <= 0x81FC) || (code >= 0x849F && code <= 0x84BE);
-}
-
-// Whether a text region's characters read as a scatter of signs, as the
-// strokes of a drawing give them: a third of them or more are signs, and
-// fewer than a quarter stand in runs of three or more other characters.
-bool IsScatter(const _APL_REGN& r) {
-  if (r.attr.kind != APL_KIND_TEXT) return false;
-  size_t walked = 0, characters = 0, signs = 0, inRuns = 0, run = 0;
-  auto endRun = [&] {
-    if (run >= 3) inRuns += run;
-    run = 0;
-  };
-  const _TYR_CandInf* c = static_cast<const _TYR_CandInf*>(r.recogPr);
-  for (; c != nullptr && walked < kMaxChainWalk; c = c->next, ++walked) {
-    const uint16_t code = c->cand[0].code;
-    if (c->width <= 0 || c->height <= 0 || code == 0x20 || code == 0x8140) {
-      endRun();
-      continue;
-    }
-    ++characters;
-    if (IsSign(code)) {
-      ++signs;
-      endRun();
-    } else {
-      ++run;
-    }
-  }
-  endRun();
-  return c == nullptr && characters > 0 && signs * 3 >= characters && inRuns * 4 < characters;
-}
-
-// Drawings kept whole. Text the engine read as a scatter of signs off ink
-// whose strokes lie mostly outside its characters (lines it could not
-// read) was read off a drawing: the ink that hangs together with those
-// characters, and the ink whose box overlaps or nears it, touching no
-// character of other text and no table, is the drawing when it is of a
-// picture's size.
-// The signs read within its box go; with `addPicture` it becomes a
-// picture, the pictures it overlaps joined to it.
+// Drawings kept whole. Text the engine read off a drawing's strokes
+// marks its ink: a scatter of signs off ink whose strokes lie mostly
+// outside its characters (lines it could not read), or a block of
+// unlikely readings, whose characters cover the strokes they were read
+// off. That ink (a block's pieces all together), the ink that hangs
+// together with it and the ink whose box overlaps or nears it is the
+// drawing when it is of a picture's size and touches no character of
+// other text and no table. Printed text beside it (a label, a caption)
+// is left out of it and stays; text within its bounds keeps everything
+// as it was.
+// The characters read off it within its box go; with `addPicture` it
+// becomes a picture, the pictures it overlaps joined to it.
 void KeepDrawingsWhole(const ToneCells& tone, int dpi, long width, long height, bool addPicture, _APL_REGN** head) {
   const int s = tone.cell(), columns = tone.columns(), rows = tone.rows();
-  // Cells under a character (1), or under other text or a table (2).
+  // Cells under a character (1), or under other text or a table (2), a
+  // table's (4); and the block of unlikely readings (its place in the
+  // list, from 1) a cell is under.
   std::vector<uint8_t> under(size_t(columns) * rows, 0);
-  auto mark = [&](long left, long top, long right, long bottom, uint8_t what) {
+  std::vector<uint32_t> blockUnder(size_t(columns) * rows, 0);
+  auto mark = [&](long left, long top, long right, long bottom, uint8_t what, uint32_t block) {
     for (long r = std::max(0L, top / s); r <= std::min<long>(rows - 1, (bottom - 1) / s); ++r)
-      for (long c = std::max(0L, left / s); c <= std::min<long>(columns - 1, (right - 1) / s); ++c)
+      for (long c = std::max(0L, left / s); c <= std::min<long>(columns - 1, (right - 1) / s); ++c) {
         under[size_t(r) * columns + c] |= what;
+        if (block != 0) blockUnder[size_t(r) * columns + c] = block;
+      }
   };
-  bool anyScatter = false;
+  bool anyDrawn = false;
+  uint32_t place = 0;
   for (const _APL_REGN* r = *head; r != nullptr; r = r->next) {
-    const bool scatter = IsScatter(*r);
-    anyScatter |= scatter;
-    if (r->attr.kind == APL_KIND_TABLE) mark(BoxOf(*r).left, BoxOf(*r).top, BoxOf(*r).right, BoxOf(*r).bottom, 2);
+    ++place;
+    const bool block = ReadsAsStrokes(*r), drawn = block || IsScatter(*r);
+    anyDrawn |= drawn;
+    if (r->attr.kind == APL_KIND_TABLE) mark(BoxOf(*r).left, BoxOf(*r).top, BoxOf(*r).right, BoxOf(*r).bottom, 6, 0);
     if (r->attr.kind != APL_KIND_TEXT) continue;
+    // Printed words run into them are other text.
+    const std::vector<uint8_t> printed = drawn ? PrintedWords(*r) : std::vector<uint8_t>();
     size_t walked = 0;
     for (auto* c = static_cast<const _TYR_CandInf*>(r->recogPr); c != nullptr && walked < kMaxChainWalk;
-         c = c->next, ++walked)
+         c = c->next, ++walked) {
+      const bool word = walked < printed.size() && printed[walked] != 0;
       if (c->width > 0 && c->height > 0)
-        mark(c->x, c->y, long(c->x) + c->width, long(c->y) + c->height, scatter ? 1 : 3);
+        mark(c->x, c->y, long(c->x) + c->width, long(c->y) + c->height, drawn && !word ? 1 : 3,
+             block && !word ? place : 0);
+    }
   }
-  if (!anyScatter) return;
+  if (!anyDrawn) return;
   // The page's ink in pieces that hang together (cells touching, corners
   // included), with what lies under their cells.
   struct Piece {
     CellBox box;
     long cells = 0, unread = 0;
-    bool text = false, signs = false;
+    bool text = false, signs = false, table = false;
+    uint32_t block = 0;
+    CellBox read{0, 0, -1, -1};  // the bounds of its cells under other text
   };
   std::vector<Piece> pieces;
   std::vector<uint8_t> seen(size_t(columns) * rows, 0);
@@ -716,40 +698,58 @@ void KeepDrawingsWhole(const ToneCells& tone, int dpi, long width, long height, 
       piece.box = Flood(columns, rows, c0, r0, &seen, inked, [&](int c, int r) {
         const uint8_t u = under[size_t(r) * columns + c];
         ++piece.cells, piece.unread += u == 0, piece.text |= (u & 2) != 0, piece.signs |= u == 1;
+        piece.table |= (u & 4) != 0;
+        if ((u & 2) != 0)
+          piece.read = piece.read.c1 < 0 ? CellBox{c, r, c, r}
+                                         : CellBox{std::min(piece.read.c0, c), std::min(piece.read.r0, r),
+                                                   std::max(piece.read.c1, c), std::max(piece.read.r1, r)};
+        if (piece.block == 0) piece.block = blockUnder[size_t(r) * columns + c];
       });
       pieces.push_back(piece);
     }
-  // A drawing: a piece holding signs and the pieces whose boxes overlap
-  // its box or come within kDrawingGap cells of it, as it grows; it is one
-  // when none of them is text's, it is of a picture's size and most of
-  // its ink was not read.
+  // A drawing: a piece holding characters read off strokes, the pieces of
+  // its block and the pieces whose boxes overlap its box or come within
+  // kDrawingGap cells of it, as it grows; it is one when none of them is
+  // text's, no text's piece lies within its box, it is of a picture's
+  // size and most of its ink was not read (all of it may have been, where
+  // it holds a block of unlikely readings).
   const long least = std::max(1L, long(kLeastPictureMm) * dpi * 10 / 254);
   std::vector<uint8_t> taken(pieces.size(), 0);
   std::vector<Box> drawings;
   for (size_t seed = 0; seed < pieces.size(); ++seed) {
     if (taken[seed] != 0 || !pieces[seed].signs || pieces[seed].text) continue;
     Piece drawing = pieces[seed];
+    std::vector<uint32_t> blocks;
+    if (drawing.block != 0) blocks.push_back(drawing.block);
     taken[seed] = 1;
     for (bool joined = true; joined;) {
       joined = false;
       for (size_t i = 0; i < pieces.size(); ++i) {
         const CellBox& b = pieces[i].box;
-        if (taken[i] != 0 || b.c0 > drawing.box.c1 + kDrawingGap || b.c1 + kDrawingGap < drawing.box.c0 ||
-            b.r0 > drawing.box.r1 + kDrawingGap || b.r1 + kDrawingGap < drawing.box.r0)
+        const bool inBlock = pieces[i].block != 0 && std::count(blocks.begin(), blocks.end(), pieces[i].block) != 0;
+        if (taken[i] != 0 || (!inBlock && (b.c0 > drawing.box.c1 + kDrawingGap || b.c1 + kDrawingGap < drawing.box.c0 ||
+                                           b.r0 > drawing.box.r1 + kDrawingGap || b.r1 + kDrawingGap < drawing.box.r0)))
           continue;
         if (pieces[i].text) {
-          drawing.text = true;
+          // Printed type beside it (ink read for the most part, its read
+          // cells outside the drawing's box) is a label, a leader line
+          // run into it included.
+          const CellBox& t = pieces[i].read;
+          const bool within =
+              t.c0 <= drawing.box.c1 && t.c1 >= drawing.box.c0 && t.r0 <= drawing.box.r1 && t.r1 >= drawing.box.r0;
+          drawing.text |= within || pieces[i].table || pieces[i].unread * 2 >= pieces[i].cells;
           continue;
         }
         taken[i] = 1, joined = true;
         drawing.cells += pieces[i].cells, drawing.unread += pieces[i].unread;
+        if (pieces[i].block != 0 && !inBlock) blocks.push_back(pieces[i].block);
         drawing.box = {std::min(drawing.box.c0, b.c0), std::min(drawing.box.r0, b.r0), std::max(drawing.box.c1, b.c1),
                        std::max(drawing.box.r1, b.r1)};
       }
     }
     const Box box{long(drawing.box.c0) * s, long(drawing.box.r0) * s, std::min(width, long(drawing.box.c1 + 1) * s),
                   std::min(height, long(drawing.box.r1 + 1) * s)};
-    if (!drawing.text && drawing.unread * 2 >= drawing.cells && box.right - box.left >= least &&
+    if (!drawing.text && (!blocks.empty() || drawing.unread * 2 >= drawing.cells) && box.right - box.left >= least &&
         box.bottom - box.top >= least)
       drawings.push_back(box);
   }
@@ -758,8 +758,17 @@ void KeepDrawingsWhole(const ToneCells& tone, int dpi, long width, long height, 
     _APL_REGN* picture = nullptr;
     for (_APL_REGN *before = nullptr, *r = *head; r != nullptr;) {
       bool remove = false;
-      if (IsScatter(*r)) {
-        auto outside = [&box](const _TYR_CandInf& c) { return !box.Holds(c.x + c.width / 2, c.y + c.height / 2); };
+      if (IsScatter(*r) || ReadsAsStrokes(*r)) {
+        // Printed words run into them stay.
+        std::vector<const _TYR_CandInf*> words;
+        size_t walked = 0;
+        const std::vector<uint8_t> printed = PrintedWords(*r);
+        for (auto* c = static_cast<const _TYR_CandInf*>(r->recogPr); c != nullptr && walked < printed.size();
+             c = c->next, ++walked)
+          if (printed[walked] != 0) words.push_back(c);
+        auto outside = [&box, &words](const _TYR_CandInf& c) {
+          return !box.Holds(c.x + c.width / 2, c.y + c.height / 2) || std::count(words.begin(), words.end(), &c) != 0;
+        };
         remove = KeepCharacters(r, outside) && !RefitTextRecord(r);
       } else if (addPicture && r->attr.kind == APL_KIND_PICTURE && Overlap(box, BoxOf(*r)) > 0) {
         const Box other = BoxOf(*r), was = picture != nullptr ? BoxOf(*picture) : box;
@@ -793,7 +802,7 @@ void KeepDrawingsWhole(const ToneCells& tone, int dpi, long width, long height, 
 void KeepPhotosWhole(const BITMAPINFOHEADER* page, int dpi, _APL_REGN** head, bool keepUnclaimed) {
   bool anyPicture = false, anyScatter = false;
   for (const _APL_REGN* r = *head; r != nullptr; r = r->next)
-    anyPicture |= r->attr.kind == APL_KIND_PICTURE, anyScatter |= IsScatter(*r);
+    anyPicture |= r->attr.kind == APL_KIND_PICTURE, anyScatter |= IsScatter(*r) || ReadsAsStrokes(*r);
   // A page of text alone, none of it read as a drawing's scatter of signs,
   // has nothing to keep whole: its pixels are not read.
   if (!anyPicture && !keepUnclaimed && !anyScatter) return;

@@ -125,8 +125,9 @@ void SetChainFontSize(_TYR_CandInf* chain, int tenths);
 // tone within it (and tables lying in it) go. With `keepUnclaimed`, a
 // block of tone that no region covers and that holds no text becomes a
 // picture record (for back-ends that draw only the page's regions), and
-// so does a drawing whose strokes were read as a scatter of signs; those
-// signs go whether or not pictures are asked for.
+// so does a drawing whose strokes were read as a scatter of signs or a
+// block of unlikely readings (IsScatter, ReadsAsStrokes); those readings
+// go whether or not pictures are asked for.
 // Pages the image cannot tell about stay as they are.
 void KeepPhotosWhole(const BITMAPINFOHEADER* page, int dpi, _APL_REGN** head, bool keepUnclaimed = false);
 // Text regions whose lines differ clearly in size (a heading joined to
@@ -135,6 +136,18 @@ void KeepPhotosWhole(const BITMAPINFOHEADER* page, int dpi, _APL_REGN** head, bo
 // the lines are measured with what the page tells of its Latin face.
 void SplitBySize(_APL_REGN* head, const LatinFace& face = {});
 
+// Whether a text region's characters were read off a drawing's strokes:
+// as a scatter of unlikely readings (a third of them or more signs, rare
+// symbols or readings the engine is unsure of, fewer than a quarter in
+// runs of three or more other characters), or as a block of them (eight
+// or more, two fifths unlikely, hardly a kana or kanji read surely, few
+// in the square box printed kana and kanji stand in). Printed words among
+// the characters (two or more kana or kanji in a row, each read surely: a
+// label run into the strokes) count in neither; PrintedWords marks them
+// (1), a flag for each record of the chain in order.
+bool IsScatter(const _APL_REGN& r);
+bool ReadsAsStrokes(const _APL_REGN& r);
+std::vector<uint8_t> PrintedWords(const _APL_REGN& r);
 // Line ends in a chain.
 bool IsLineEnd(uint16_t code);
 // The lines of a chain in order, each with the line-end records that

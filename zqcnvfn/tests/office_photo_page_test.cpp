@@ -8,7 +8,9 @@
 // and under photographs (a box, a band touching one) stays text. Light
 // type on dark bands (black, coloured, dark grey, a banner, a table's
 // reversed header) is written in every Office format as in the
-// searchable PDF. Pencil drawings beside text are pictures, not text.
+// searchable PDF. Pencil drawings beside text are pictures, not text,
+// and so are handwriting-like strokes, the printed label beside them
+// staying text.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -37,7 +39,8 @@ struct Photo {
     kSmoothVignette,
     kLowContrast,
     kScreenshot,
-    kSketch
+    kSketch,
+    kCursive
   } kind;
   double x, y, w, h;
 };
@@ -202,6 +205,16 @@ int Shade(Photo::Kind kind, double u, double v, uint32_t noise) {
             if (i < 15) return {0.62 + 0.06 * (i - 11) + 0.05 * t, 0.5 - 0.12 * t};             // hatching
             return {0.05 + 0.2 * (i - 15) + 0.02 * std::sin(t * 3), 0.9 + 0.1 * t};            // grass
         }
+      });
+    case Photo::kCursive:
+      // Four rows of three words of joined loops, like a line of hasty
+      // handwriting, from side to side and top to bottom.
+      return Strokes(u, v, grain, 12, [](int i, double t) -> std::pair<double, double> {
+        constexpr double kPi = 3.14159265358979;
+        const int row = i / 3, word = i % 3;
+        const double phase = 2 * kPi * (4 + row % 2) * t, tall = row == 0 || word == 1 ? 0.22 : 0.14;
+        return {0.01 + 0.335 * word + 0.31 * t - 0.02 * std::sin(phase),
+                0.22 + 0.26 * row - tall * (1 - std::cos(phase)) / 2};
       });
     case Photo::kSkyline: {
       // A pale sky over the roofs of a town.
@@ -524,6 +537,42 @@ TEST_F(OfficePhotoPageTest, LightTypeOnDarkBandsIsWrittenInEveryFormat) {
       EXPECT_TRUE(missing.empty()) << name << " lacks " << missing.size() << " characters of the text layer:\n"
                                    << layer;
     }
+  }
+}
+
+// Handwriting-like strokes (rows of joined loops, 90 x 40 mm) with a
+// printed label beside them, on a page of text in two sizes (the small
+// one read less surely). The strokes are one picture at their printed
+// size, nothing read off them is written in any format (the slides
+// drawn over the page image included), the label and every line of the
+// text stay.
+TEST_F(OfficePhotoPageTest, HandwritingLikeStrokesAreAPictureAndTheirLabelStaysText) {
+  if (access(zqtest::kNotoSerif, R_OK) != 0) GTEST_SKIP() << "no Noto CJK faces";
+  const PhotoPage sheet{
+      {{Photo::kCursive, 15, 25, 90, 40}},
+      {},
+      {{{"連絡帳の写し"}, 15, 8, 14},
+       {{"記入例"}, 108, 28, 9},
+       {{"保護者の方は毎日の様子を書いてください。", "翌朝に担任が確認して返却します。"}, 15, 78, 11},
+       {{"記入した内容は学校の外へ持ち出しません。", "ご不明な点は職員室までお問い合わせください。",
+         "電話での受付は平日の午前八時から午後五時までです。"},
+        15, 98, 8}},
+      0,
+      180,
+      120};
+  Check(sheet, zqtest::kNotoSerif, "cursive");
+  for (const int dpi : {300, 200}) {
+    zqtest::RenderedPage page;
+    ASSERT_TRUE(DrawPhotoPage(sheet.photos, sheet.tints, sheet.texts, sheet.width, sheet.height, zqtest::kNotoSerif,
+                              dpi, &page));
+    const std::string name = "cursive" + std::to_string(dpi) + "-31.pptx";
+    ASSERT_EQ(Convert(page, dpi, 31, true, name), 0);
+    std::u32string printed = PrintedText(sheet.texts), written = PackageText(File(name));
+    std::sort(printed.begin(), printed.end());
+    std::sort(written.begin(), written.end());
+    std::u32string extra;
+    std::set_difference(written.begin(), written.end(), printed.begin(), printed.end(), std::back_inserter(extra));
+    EXPECT_LE(extra.size(), 2u) << name << ": " << extra.size() << " characters were not printed";
   }
 }
 

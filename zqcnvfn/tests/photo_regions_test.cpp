@@ -7,7 +7,8 @@
 // an even tint holding text beside or around a photograph stops it, and
 // the text on the tint stays, light type on a dark band too; a block of
 // tone no region holds becomes a picture when asked for; a drawing read
-// as a scatter of signs loses them and becomes a picture.
+// as a scatter of signs loses them and becomes a picture, and so does one
+// read as a block of unlikely characters, the label beside it staying.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -624,6 +625,68 @@ TEST(PhotoRegions, ADrawingReadAsAScatterOfSignsIsAPicture) {
       }
       zqcnv::FreeRegionList(head);
     }
+}
+
+// Rows of joined loops read as ten characters of another kind: readings
+// the engine is far from (山 at 1100) in flat boxes, as strokes run on like
+// handwriting give them, with a printed word (記入, read surely) run into
+// their region and a printed label beside them, a gutter of a cell and a
+// half away. They lose the readings and become one picture; the printed
+// word and the label stay. The same readings in the square boxes of
+// printed type, or read surely, are text and stay.
+TEST(PhotoRegions, StrokesReadAsUnlikelyCharactersAreAPictureAndTheirLabelStays) {
+  const struct {
+    const char* name;
+    uint16_t value;
+    int width, height;
+    bool drawing;
+  } cases[] = {{"unlikely readings in flat boxes", 1100, 60, 24, true},
+               {"unlikely readings in square boxes", 1100, 40, 40, false},
+               {"sure readings in flat boxes", 760, 60, 24, false}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    ChainFreeingEngine engine;
+    GreyPage page(1400, 900);
+    _APL_REGN* head = nullptr;
+    // Three rows of loops from x 100 to 700, y 100 to 400.
+    for (int row = 0; row < 3; ++row)
+      for (int x = 100; x < 700; x += 20) {
+        const int base = 200 + 100 * row;
+        page.Stroke(x, base, x + 10, base - 100 + 30 * (row == 2 ? 1 : 0), 40);
+        page.Stroke(x + 10, base - 100 + 30 * (row == 2 ? 1 : 0), x + 20, base, 40);
+      }
+    _APL_REGN* read = Region(APL_KIND_TEXT, 100, 100, 600, 300, &head);
+    std::vector<uint16_t> codes(10, 0x8E52);
+    std::vector<std::pair<int, int>> at;
+    for (int i = 0; i < 10; ++i) at.emplace_back(120 + 55 * i, 140 + 90 * (i % 3));
+    codes.insert(codes.begin(), {0x8B4C, 0x93FC});  // 記入, printed over the top row's start
+    at.insert(at.begin(), {{100, 50}, {144, 50}});
+    Line(read, 0, 0, codes, at);
+    int index = 0;
+    for (auto* c = static_cast<_TYR_CandInf*>(read->recogPr); c != nullptr; c = c->next, ++index) {
+      if (c->width == 0) continue;
+      c->cand[0].value = index < 2 ? 760 : t.value;
+      if (index >= 2) c->width = int16_t(t.width), c->height = int16_t(t.height);
+    }
+    page.Fill(104, 66, 180, 72, 0);
+    _APL_REGN* label = Region(APL_KIND_TEXT, 718, 110, 132, 40, &head);
+    Line(label, 718, 110, 3);
+    for (int x = 718; x < 850; x += 44) page.Fill(x + 4, 126, x + 36, 132, 0);
+
+    zqcnv::KeepPhotosWhole(page.get(), kDpi, &head, true);
+
+    const std::vector<_APL_REGN*> pictures = Pictures(head);
+    EXPECT_EQ(Characters(label), 3);
+    if (!t.drawing) {
+      EXPECT_TRUE(pictures.empty());
+      EXPECT_EQ(Characters(read), 12);
+    } else {
+      EXPECT_EQ(Characters(read), 2);  // the printed word
+      EXPECT_EQ(pictures.size(), 1u);
+      if (!pictures.empty()) ExpectBox(pictures[0]->rect, 96, 96, 704, 404);
+    }
+    zqcnv::FreeRegionList(head);
+  }
 }
 
 // A page the step cannot read (a compressed one here) stays as it is.
