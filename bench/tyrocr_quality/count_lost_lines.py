@@ -4,8 +4,11 @@ and text, from set_short_line_pages.py) is lost when no character of the
 engine's reading (NAME.tyr.boxes.tsv, from tyrocr_quality_bench --dump)
 stands over it, its box's middle inside the line's box grown by a quarter
 of the line's height all round. A misread character is not a lost line.
+With --reader NAME a peer's reading is counted in place of the engine's
+(NAME.NAME.boxes.tsv in the same form: tess from tesseract_boxes.py,
+ocrmypdf from ocrmypdf_quality.py --dump).
 
-usage: count_lost_lines.py PAGE_DIR DUMP_DIR
+usage: count_lost_lines.py PAGE_DIR DUMP_DIR [--reader tyr|tess|ocrmypdf]
 Prints each lost line and, per page kind (the name without the face), the
 lines printed and lost; exits 1 when a line was lost.
 """
@@ -13,8 +16,10 @@ import collections
 import os
 import sys
 
+from lost_lines import arguments
 
-def lost_lines(page_dir, dump_dir, name):
+
+def lost_lines(page_dir, dump_dir, name, reader="tyr"):
     """The printed lines (text, box) of the page and those the reading lost."""
     lines = []
     with open(os.path.join(page_dir, name + ".lines.tsv"), encoding="utf-8") as f:
@@ -22,7 +27,7 @@ def lost_lines(page_dir, dump_dir, name):
             left, top, right, bottom, text = row.split("\t", 4)
             lines.append((text, (int(left), int(top), int(right), int(bottom))))
     middles = []
-    with open(os.path.join(dump_dir, name + ".tyr.boxes.tsv"), encoding="utf-8") as f:
+    with open(os.path.join(dump_dir, f"{name}.{reader}.boxes.tsv"), encoding="utf-8") as f:
         for row in f.read().splitlines():
             _, x, y, w, h = row.split("\t")
             middles.append((int(x) + int(w) / 2, int(y) + int(h) / 2))
@@ -35,13 +40,13 @@ def lost_lines(page_dir, dump_dir, name):
 
 
 def main():
-    page_dir, dump_dir = sys.argv[1], sys.argv[2]
+    page_dir, dump_dir, reader = arguments()
     with open(os.path.join(page_dir, "pages.txt")) as f:
         names = [n for n in f.read().split() if os.path.exists(os.path.join(page_dir, n + ".lines.tsv"))]
     printed, lost = collections.Counter(), collections.Counter()
     for name in names:
         kind = name.split("-", 1)[1]
-        lines, gone = lost_lines(page_dir, dump_dir, name)
+        lines, gone = lost_lines(page_dir, dump_dir, name, reader)
         printed[kind] += len(lines)
         lost[kind] += len(gone)
         for text in gone:

@@ -7,10 +7,15 @@ reading, and a line of which less than half the characters, or none of its
 last three, are found in the reading is lost (a misread character loses no
 line; a line cut off after an address loses its end).
 
-usage: lost_lines.py PAGE_DIR DUMP_DIR
+With --reader NAME a peer's reading is counted in place of the engine's:
+NAME.NAME.txt, one line (tess from tyrocr_quality_bench run with its peer,
+ocrmypdf from ocrmypdf_quality.py --dump).
+
+usage: lost_lines.py PAGE_DIR DUMP_DIR [--reader tyr|tess|ocrmypdf]
 Prints one row a page that lost a line (page, reader, the lines lost) and a
 total; exits with 1 when a line was lost.
 """
+import argparse
 import os
 import sys
 
@@ -67,26 +72,36 @@ def lost(lines, reading):
     return out
 
 
+def arguments():
+    """PAGE_DIR, DUMP_DIR and the reader whose reading is counted."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("pages")
+    parser.add_argument("dump")
+    parser.add_argument("--reader", default="tyr", help="tyr (the engine), tess or ocrmypdf")
+    args = parser.parse_args()
+    return args.pages, args.dump, args.reader
+
+
 def main():
-    pages, dump = sys.argv[1], sys.argv[2]
+    pages, dump, reader = arguments()
     with open(os.path.join(pages, "pages.txt"), encoding="utf-8") as f:
         names = [n for n in f.read().split("\n") if n]
     total = 0
     for name in names:
         with open(os.path.join(pages, name + ".txt"), encoding="utf-8") as f:
             lines = [narrow("".join(l.split())) for l in f.read().split("\n") if l.strip()]
-        path = os.path.join(dump, name + ".tyr.txt")
+        path = os.path.join(dump, f"{name}.{reader}.txt")
         if not lines or not os.path.exists(path):
             continue
         with open(path, encoding="utf-8") as f:
             readings = f.read().split("\n")
-        for reader, reading in zip(("0x1", "0x101"), readings[:2]):
-            if reader == "0x101" and not reading:
+        for engine, reading in zip(("0x1", "0x101") if reader == "tyr" else (reader,), readings[:2]):
+            if engine == "0x101" and not reading:
                 continue  # read by the Japanese engine only
             gone = lost(lines, reading)
             total += len(gone)
             if gone:
-                print(f"{name} {reader}: {len(gone)} of {len(lines)} lost: {' / '.join(gone)}")
+                print(f"{name} {engine}: {len(gone)} of {len(lines)} lost: {' / '.join(gone)}")
     print(f"lines lost: {total}")
     return 1 if total else 0
 
