@@ -38,13 +38,32 @@ const CutoutParams& Params() {
 
 int Extent(const _LnCoord* r) { return r->far - r->nearb + 1; }
 
-// Whether a box's own ink (the 8-connected pixels from its start point)
-// fills a tenth of it: the strokes of a large glyph do, a scratch a pixel
-// or two across holds no more than the characters it runs through.
-bool InkFillsATenth(const tagTYR_IMAGE& im, const _OUTBOX& b) {
+}  // namespace
+
+int SlopeTolerance(int hundredthsOfDegree) { return static_cast<int>(hundredthsOfDegree * 100 * M_PI / 180); }
+
+// Whether a box's ink is that of a glyph's strokes: a scan along the line
+// crosses more than one and a half strokes on average (a blot, such as a
+// photograph's moon or a fleck of its dark part, is crossed once), and its
+// own ink (the 8-connected pixels from its start point) fills a tenth of it
+// (a scratch a pixel or two across holds no more than the characters it
+// runs through).
+bool InkIsStrokes(const tagTYR_IMAGE& im, const _OUTBOX& b, bool hor) {
   const int w = b.x1 - b.x0 + 1, h = b.y1 - b.y0 + 1;
   if (w <= 0 || h <= 0 || b.sx < b.x0 || b.sx > b.x1 || b.sy < b.y0 || b.sy > b.y1) return false;
   if (b.x1 >= im.width || b.y1 >= im.height || b.x0 < 0 || b.y0 < 0 || !mono::GetPixel(im, b.sx, b.sy)) return false;
+  int64_t scans = 0, crossings = 0;
+  for (int i = 0, n = hor ? h : w; i < n; ++i) {
+    bool prev = false, any = false;
+    for (int j = 0, m = hor ? w : h; j < m; ++j) {
+      const bool on = hor ? mono::GetPixel(im, b.x0 + j, b.y0 + i) : mono::GetPixel(im, b.x0 + i, b.y0 + j);
+      if (on && !prev) ++crossings;
+      any = any || on;
+      prev = on;
+    }
+    if (any) ++scans;
+  }
+  if (2 * crossings <= 3 * scans) return false;
   const int64_t need = static_cast<int64_t>(w) * h / 10;
   std::vector<uint8_t> seen(static_cast<size_t>(w) * h, 0);
   std::vector<int> stack{(b.sy - b.y0) * w + (b.sx - b.x0)};
@@ -66,10 +85,6 @@ bool InkFillsATenth(const tagTYR_IMAGE& im, const _OUTBOX& b) {
   }
   return false;
 }
-
-}  // namespace
-
-int SlopeTolerance(int hundredthsOfDegree) { return static_cast<int>(hundredthsOfDegree * 100 * M_PI / 180); }
 
 int BandShift(int i, int N, int w, int s) {
   return s > 0 ? static_cast<int>((static_cast<int64_t>(w) * (N - 1 - i) * s + 5000) / 10000)
@@ -162,7 +177,7 @@ int TYRJCharSeg::LineCutout(TYRSegLineSet* lines, bool singleLine) {
         const int lo = hor ? b->y0 : b->x0, hi = hor ? b->y1 : b->x1, a0 = hor ? b->x0 : b->y0, a1 = hor ? b->x1 : b->y1;
         // (the ink is counted only where the size could make a spanning glyph)
         const bool large = 2 * (hi - lo + 1) > 3 * pitch && 2 * (a1 - a0 + 1) >= hi - lo + 1;
-        glyphs.push_back(GlyphSpan{lo + h, hi + h, a0, a1, large && InkFillsATenth(*m_pImage, *b)});
+        glyphs.push_back(GlyphSpan{lo + h, hi + h, a0, a1, large && InkIsStrokes(*m_pImage, *b, hor)});
       }
     }
     JoinRunsSpannedByGlyphs(all, glyphs, pitch);

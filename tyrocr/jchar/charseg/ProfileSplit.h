@@ -10,6 +10,8 @@
 
 #include "jchar/charseg/CharSegTypes.h"
 #include "platform/export.h"
+#include "preproc/mono/TYRLabel.h"
+#include "velko/image/TYRImageDesc.h"
 
 // Shift (cells) of band i of N bands of width w into the combined profile
 // for the slope s (tangent x 10000); never negative.
@@ -17,6 +19,9 @@ DLL_EXPORT int BandShift(int i, int N, int w, int s);
 // The tangent x 10000 below which a slope reads as level, from
 // "LineCutoutDontcareSlopeAngle" (hundredths of a degree).
 DLL_EXPORT int SlopeTolerance(int hundredthsOfDegree);
+// Whether a box's ink is that of a glyph's strokes rather than a blot or
+// a thin line; hor: the line runs along x.
+DLL_EXPORT bool InkIsStrokes(const TYR::tagTYR_IMAGE& im, const _OUTBOX& b, bool hor);
 
 // Splits a profile of n cells into runs at empty cells and at valleys that
 // fall to 40 % of the level before and rise again to 2.5 times their
@@ -70,7 +75,8 @@ inline void SplitProfile(const int* cells, int n, bool reverse, F&& emit) {
 // One glyph's box in the terms of the runs: its lowest and highest cell
 // across the lines (reference coordinates), its first and last pixel along
 // them, and whether its ink is that of strokes (no line a pixel or two
-// across, such as a scratch through the characters it crosses).
+// across, such as a scratch through the characters it crosses, and no blot
+// of a photograph).
 struct GlyphSpan {
   int lo, hi, a0, a1;
   bool inked;

@@ -79,6 +79,50 @@ TEST(LineCutout, RunsOneLargeGlyphSpansAreOneLine) {
   }
 }
 
+// What may span two runs as one glyph: strokes a scan along the line
+// crosses more than once and a half, not a blot (a photograph's moon next
+// to its flecks) nor a line a pixel across.
+TEST(LineCutout, OnlyAGlyphsStrokesCountAsInk) {
+  struct Case {
+    const char* what;
+    void (*draw)(MonoPage&);
+    bool strokes;
+  } cases[] = {
+      {"a kanji-like grid of strokes",
+       [](MonoPage& p) {
+         for (int x : {10, 50, 90}) p.Fill(x, 10, 8, 100);
+         for (int y : {10, 56, 102}) p.Fill(10, y, 88, 8);
+       },
+       true},
+      {"a solid disc",
+       [](MonoPage& p) {
+         for (int y = 0; y < 101; ++y)
+           for (int x = 0; x < 101; ++x)
+             if ((x - 50) * (x - 50) + (y - 50) * (y - 50) <= 2500) p.Set(10 + x, 10 + y);
+       },
+       false},
+      {"a slanted line a pixel across",
+       [](MonoPage& p) {
+         for (int i = 0; i < 100; ++i) p.Set(10 + i, 10 + i);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MonoPage page(200, 200);
+    c.draw(page);
+    _OUTBOX b = Box(10, 10, 101, 101);
+    for (int y = 10; y <= 110 && b.sx == 0; ++y)
+      for (int x = 10; x <= 110; ++x)
+        if (page.Get(x, y)) {
+          b.sx = static_cast<int16_t>(x);
+          b.sy = static_cast<int16_t>(y);
+          break;
+        }
+    EXPECT_EQ(InkIsStrokes(page.im, b, true), c.strokes);
+  }
+}
+
 TEST(LineCutout, BandShiftsAndSlopeTolerance) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(BandShift(i, 4, 100, 100), 3 - i);
   const int down[] = {0, 0, 1, 2};
