@@ -79,6 +79,25 @@ bool JudgeReverse0(const tagTYR_IMAGE* image, const OCRBOX* box) {
   return !inside || !WhiteLineBetweenInk(image, l, t, r, b);
 }
 
+bool GlyphOfALine(const TYR::ITYRRect& box, const std::vector<TYR::ITYRRect>& boxes) {
+  const int w = box.Width(), h = box.Height();
+  if (w <= 0 || h <= 0 || 2 * w > 3 * h || 2 * h > 3 * w) return false;
+  // (along: the box's start, end and breadth along the line; across: its
+  // start and end across it)
+  auto beside = [&](int from, int to, int top, int bottom, int ofrom, int oto, int otop, int obottom) {
+    const int breadth = bottom - top, other = obottom - otop;
+    if (other <= 0 || 5 * other < 4 * breadth || 4 * other > 5 * breadth) return false;
+    const int level = std::min(bottom, obottom) - std::max(top, otop);
+    if (4 * level < 3 * std::max(breadth, other)) return false;
+    const int gap = ofrom >= to ? ofrom - to : from - oto;
+    return gap >= 0 && 2 * gap < breadth;
+  };
+  return std::any_of(boxes.begin(), boxes.end(), [&](const TYR::ITYRRect& o) {
+    return beside(box.Left(), box.Right(), box.Top(), box.Bottom(), o.Left(), o.Right(), o.Top(), o.Bottom()) ||
+           beside(box.Top(), box.Bottom(), box.Left(), box.Right(), o.Top(), o.Bottom(), o.Left(), o.Right());
+  });
+}
+
 void ReverseBoxImage(tagTYR_IMAGE* image, const OCRBOX* box) {
   if (image == nullptr || box == nullptr) return;
   int l, t, r, b;
