@@ -23,6 +23,11 @@ DLL_EXPORT bool JudgeReverse0(const tagTYR_IMAGE* image, const OCRBOX* box);
 // heavy face, each a box of its own on a grey page, are as dark as light
 // type on a dark ground; it is their neighbours that show them as type.
 DLL_EXPORT bool GlyphOfALine(const TYR::ITYRRect& box, const std::vector<TYR::ITYRRect>& boxes);
+// Whether the ink of the box (clipped to the image) may be a dark ground, as
+// a black label's, with light type in it: the largest white area the ink
+// encloses is strokes (filling less than 3/4 of its bounds), or the ink
+// encloses none; a heavy glyph's counters are white blocks.
+DLL_EXPORT bool DarkGroundBox(const tagTYR_IMAGE* image, const TYR::ITYRRect& box);
 // Inverts the box's pixels (clipped to the image).
 DLL_EXPORT void ReverseBoxImage(tagTYR_IMAGE* image, const OCRBOX* box);
 DLL_EXPORT bool JudgeReverseRect(const tagTYR_IMAGE* image, const _TYR_RECT* rect);

@@ -244,8 +244,8 @@ TYRRectList* TYRBinary::FindReversed(tagTYR_IMAGE* image, double xFactor, double
       copy.kind = box->kind;
       copy.check = box->check;
       // (a dark glyph of a heavy heading beside its line's other glyphs is
-      // type, not a dark ground)
-      if (!JudgeReverse0(image, &copy) || GlyphOfALine(scaled, all)) {
+      // type; a row of black labels with light type in them is not)
+      if (!JudgeReverse0(image, &copy) || (GlyphOfALine(scaled, all) && !DarkGroundBox(image, scaled))) {
         box->reversed = false;
         continue;
       }
