@@ -19,12 +19,16 @@
 namespace {
 using namespace renderedpage;
 
-// A page of the tests' data converted to a 1-bit BMP in the scratch folder
-// (empty when ImageMagick is missing).
-std::string DataPage(const Scratch& s, const char* name) {
+// A page of the tests' data converted to a 1-bit BMP in the scratch folder,
+// or, `grey`, to a BMP of grey levels (the type's edges softened as a scan
+// softens them) read through the colour segmentation; empty when
+// ImageMagick is missing.
+std::string DataPage(const Scratch& s, const char* name, bool grey = false) {
   const std::string bmp = s.dir + "/page.bmp";
   const std::string src = std::string(std::getenv("TYR_SOURCE_DIR")) + "/tyrocr/dic/tests/data/" + name;
-  return !s.dir.empty() && RunTool({"convert", src, "-monochrome", "BMP3:" + bmp}) ? bmp : "";
+  const std::vector<std::string> to1Bit = {"convert", src, "-monochrome", "BMP3:" + bmp},
+                                 toGrey = {"convert", src, "-colorspace", "Gray", "-blur", "0x0.7", "BMP3:" + bmp};
+  return !s.dir.empty() && RunTool(grey ? toGrey : to1Bit) ? bmp : "";
 }
 
 // A Japanese line at 300 dpi with an address and a file name in it, and
@@ -89,12 +93,16 @@ TEST(DataPage, CommasInTheMiddleOfTheirCellsDownAColumnStayCommas) {
 // merge beside the body text, went as undecided regions) and 国語の田口 at
 // 72 points (国, dense, was taken for a picture; it may read as a look-alike
 // of its heavy form, but it is read: `lead` characters come before the
-// first line given).
+// first line given). Some of them also as grey pages, where each glyph of a
+// heavy heading is a box of its own and was inverted as light type on a
+// dark ground (目次 gave nothing, 田口 "■■■■"); the white title and header
+// row stay read there.
 TEST(DataPage, PrintedLinesAreReadWholeInOrder) {
   struct Case {
     const char* page;
     std::vector<std::u16string> lines;
     size_t lead = 0;
+    bool grey = false;
   } cases[] = {
       {"reversed-banner-300.png", {u"年次報告書", u"品名数量単価金額", u"封筒200122,400"}},
       {"large-fixed-pitch-300.png", {u"SHEET", u"会議録", u"HELLOWORLD", u"本日の会議は午後三時から始まります。"}},
@@ -102,14 +110,17 @@ TEST(DataPage, PrintedLinesAreReadWholeInOrder) {
       {"black-heading-300.png", {u"目次", u"本日の会議は午後三時から始まります。"}},
       {"heavy-heading-48-300.png", {u"目次", u"本日の会議は午後三時から始まります。"}},
       {"enclosed-heading-72-300.png", {u"語の田口", u"本日の会議は午後三時から始まります。"}, 1},
+      {"reversed-banner-300.png", {u"年次報告書", u"品名数量単価金額", u"封筒200122,400"}, 0, true},
+      {"black-heading-300.png", {u"目次", u"本日の会議は午後三時から始まります。"}, 0, true},
+      {"enclosed-heading-72-300.png", {u"語の田口", u"本日の会議は午後三時から始まります。"}, 1, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.page);
+    SCOPED_TRACE(std::string(c.page) + (c.grey ? " (grey)" : ""));
     Scratch s;
-    const std::string bmp = DataPage(s, c.page);
+    const std::string bmp = DataPage(s, c.page, c.grey);
     if (bmp.empty()) GTEST_SKIP() << "ImageMagick is missing";
     const std::u16string got = ReadPageText(bmp);
-    std::printf("%s: %s\n", c.page, Utf8(got).c_str());
+    std::printf("%s%s: %s\n", c.page, c.grey ? " (grey)" : "", Utf8(got).c_str());
     EXPECT_EQ(got.find(c.lines.front()), c.lead) << Utf8(got);
     size_t from = 0;
     for (const std::u16string& line : c.lines) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -50,7 +51,56 @@ bool WhiteLineBetweenInk(const tagTYR_IMAGE* im, int l, int t, int r, int b) {
   };
   return gap(column) || gap(row);
 }
+
+// Whether the ink of the clipped box [l, r) x [t, b) may be a dark ground
+// with light type in it: the largest white area it encloses (the white that
+// reaches no side of the ink's bounds) is strokes, filling less than 3/4 of
+// its bounds, or there is none. The counters of a heavy glyph are blocks,
+// white nearly to their bounds.
+bool DarkGround(const tagTYR_IMAGE* im, int l, int t, int r, int b) {
+  auto at = [&](int x, int y) { return (im->bits[static_cast<size_t>(y) * im->bytesPerRow + (x >> 3)] >> (7 - (x & 7))) & 1; };
+  int il = r, it = b, ir = l - 1, ib = t - 1;
+  for (int y = t; y < b; ++y)
+    for (int x = l; x < r; ++x)
+      if (at(x, y)) il = std::min(il, x), ir = std::max(ir, x), it = std::min(it, y), ib = std::max(ib, y);
+  if (ir - il < 2 || ib - it < 2) return true;
+  const int w = ir - il + 1, h = ib - it + 1;
+  std::vector<char> seen(static_cast<size_t>(w) * h, 0);
+  std::vector<int> stack;
+  int bestArea = 0, bestW = 0, bestH = 0;
+  for (int y0 = it; y0 <= ib; ++y0)
+    for (int x0 = il; x0 <= ir; ++x0) {
+      const size_t k0 = static_cast<size_t>(y0 - it) * w + (x0 - il);
+      if (seen[k0] || at(x0, y0)) continue;
+      seen[k0] = 1;
+      stack.assign(1, static_cast<int>(k0));
+      int area = 0, cl = x0, cr = x0, ct = y0, cb = y0;
+      bool open = false;
+      while (!stack.empty()) {
+        const int k = stack.back();
+        stack.pop_back();
+        const int x = il + k % w, y = it + k / w;
+        ++area, cl = std::min(cl, x), cr = std::max(cr, x), ct = std::min(ct, y), cb = std::max(cb, y);
+        if (x == il || x == ir || y == it || y == ib) open = true;
+        const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
+        for (int d = 0; d < 4; ++d) {
+          if (nx[d] < il || nx[d] > ir || ny[d] < it || ny[d] > ib) continue;
+          const size_t kk = static_cast<size_t>(ny[d] - it) * w + (nx[d] - il);
+          if (seen[kk] || at(nx[d], ny[d])) continue;
+          seen[kk] = 1;
+          stack.push_back(static_cast<int>(kk));
+        }
+      }
+      if (!open && area > bestArea) bestArea = area, bestW = cr - cl + 1, bestH = cb - ct + 1;
+    }
+  return bestArea == 0 || 4 * int64_t{bestArea} < 3 * int64_t{bestW} * bestH;
+}
 }  // namespace
+
+bool DarkGroundBox(const tagTYR_IMAGE* image, const TYR::ITYRRect& box) {
+  int l, t, r, b;
+  return Clip(image, box.Left(), box.Top(), box.Right(), box.Bottom(), &l, &t, &r, &b) && DarkGround(image, l, t, r, b);
+}
 
 bool JudgeReverse0(const tagTYR_IMAGE* image, const OCRBOX* box) {
   if (image == nullptr || box == nullptr || box->kind != 1 || !box->check) return false;
@@ -77,6 +127,25 @@ bool JudgeReverse0(const tagTYR_IMAGE* image, const OCRBOX* box) {
   // dark as they are, stand apart: a white column or row runs across the
   // box between them)
   return !inside || !WhiteLineBetweenInk(image, l, t, r, b);
+}
+
+bool GlyphOfALine(const TYR::ITYRRect& box, const std::vector<TYR::ITYRRect>& boxes) {
+  const int w = box.Width(), h = box.Height();
+  if (w <= 0 || h <= 0 || 2 * w > 3 * h || 2 * h > 3 * w) return false;
+  // (along: the box's start, end and breadth along the line; across: its
+  // start and end across it)
+  auto beside = [&](int from, int to, int top, int bottom, int ofrom, int oto, int otop, int obottom) {
+    const int breadth = bottom - top, other = obottom - otop;
+    if (other <= 0 || 5 * other < 4 * breadth || 4 * other > 5 * breadth) return false;
+    const int level = std::min(bottom, obottom) - std::max(top, otop);
+    if (4 * level < 3 * std::max(breadth, other)) return false;
+    const int gap = ofrom >= to ? ofrom - to : from - oto;
+    return gap >= 0 && 2 * gap < breadth;
+  };
+  return std::any_of(boxes.begin(), boxes.end(), [&](const TYR::ITYRRect& o) {
+    return beside(box.Left(), box.Right(), box.Top(), box.Bottom(), o.Left(), o.Right(), o.Top(), o.Bottom()) ||
+           beside(box.Top(), box.Bottom(), box.Left(), box.Right(), o.Top(), o.Bottom(), o.Left(), o.Right());
+  });
 }
 
 void ReverseBoxImage(tagTYR_IMAGE* image, const OCRBOX* box) {

@@ -2,6 +2,8 @@
 // light-on-dark judgement, the inversion of a box and the 3x3 majority
 // filter.
 #pragma once
+#include <vector>
+
 #include "platform/export.h"
 #include "velko/geometry/CBox.h"
 #include "velko/geometry/ITYRRect.h"
@@ -14,6 +16,18 @@ class IMem;
 // across the box between its ink, as between the glyphs of a heavy face);
 // any other box is not judged.
 DLL_EXPORT bool JudgeReverse0(const tagTYR_IMAGE* image, const OCRBOX* box);
+// Whether a box stands as one glyph of a line of type among the boxes: about
+// as wide as tall, with another box beside it on the same line (across the
+// line as long, within 4:5, and most of it level with it) and less than
+// half the line's breadth from it; in a column likewise. The glyphs of a
+// heavy face, each a box of its own on a grey page, are as dark as light
+// type on a dark ground; it is their neighbours that show them as type.
+DLL_EXPORT bool GlyphOfALine(const TYR::ITYRRect& box, const std::vector<TYR::ITYRRect>& boxes);
+// Whether the ink of the box (clipped to the image) may be a dark ground, as
+// a black label's, with light type in it: the largest white area the ink
+// encloses is strokes (filling less than 3/4 of its bounds), or the ink
+// encloses none; a heavy glyph's counters are white blocks.
+DLL_EXPORT bool DarkGroundBox(const tagTYR_IMAGE* image, const TYR::ITYRRect& box);
 // Inverts the box's pixels (clipped to the image).
 DLL_EXPORT void ReverseBoxImage(tagTYR_IMAGE* image, const OCRBOX* box);
 DLL_EXPORT bool JudgeReverseRect(const tagTYR_IMAGE* image, const _TYR_RECT* rect);

@@ -232,13 +232,20 @@ TYRRectList* TYRBinary::FindReversed(tagTYR_IMAGE* image, double xFactor, double
     }
     IVelkoCs* cs = GetVelko();
     std::vector<TYR::ITYRRect> inverted;  // the boxes inverted on their own
+    auto scale = [&](const OCRBOX* box) {
+      return TYR::ITYRRect(static_cast<int>(box->Left() * xFactor), static_cast<int>(box->Top() * yFactor),
+                           static_cast<int>(box->Right() * xFactor), static_cast<int>(box->Bottom() * yFactor));
+    };
+    std::vector<TYR::ITYRRect> all;
+    for (const OCRBOX* box = cs->GetBlockPtr(); box != nullptr; box = box->next) all.push_back(scale(box));
     for (OCRBOX* box = const_cast<OCRBOX*>(cs->GetBlockPtr()); box != nullptr; box = box->next) {
-      const TYR::ITYRRect scaled(static_cast<int>(box->Left() * xFactor), static_cast<int>(box->Top() * yFactor),
-                                 static_cast<int>(box->Right() * xFactor), static_cast<int>(box->Bottom() * yFactor));
+      const TYR::ITYRRect scaled = scale(box);
       OCRBOX copy(&scaled);
       copy.kind = box->kind;
       copy.check = box->check;
-      if (!JudgeReverse0(image, &copy)) {
+      // (a dark glyph of a heavy heading beside its line's other glyphs is
+      // type; a row of black labels with light type in them is not)
+      if (!JudgeReverse0(image, &copy) || (GlyphOfALine(scaled, all) && !DarkGroundBox(image, scaled))) {
         box->reversed = false;
         continue;
       }

@@ -46,6 +46,19 @@ BITMAPINFOHEADER* GrayPage(IMem* mem, int w, int h, F f) {
     for (int x = 0; x < w; ++x) b[y * s + x] = static_cast<unsigned char>(f(x, y));
   return d;
 }
+// A white 1-bit image of w x h pixels, 8 bytes a row, that black pixels are
+// set on.
+struct BitPage {
+  std::vector<unsigned char> bits;
+  tagTYR_IMAGE im;
+  BitPage(int w, int h) : bits(static_cast<size_t>(8) * h, 0) {
+    im.bits = bits.data();
+    im.width = w;
+    im.height = h;
+    im.bytesPerRow = 8;
+  }
+  void Set(int x, int y) { bits[y * 8 + x / 8] |= 0x80 >> (x % 8); }
+};
 bool Black(const tagTYR_IMAGE& im, int x, int y) { return (im.bits[y * im.bytesPerRow + x / 8] >> (7 - x % 8)) & 1; }
 int CountBlack(const tagTYR_IMAGE& im) {
   int n = 0;
@@ -303,14 +316,8 @@ TEST_F(Converters, HeavyGlyphsSideBySideAreNotLightOnDark) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    constexpr int kW = 60, kH = 40, kStride = 8;
-    std::vector<unsigned char> bits(kStride * kH, 0);
-    tagTYR_IMAGE im;
-    im.bits = bits.data();
-    im.width = kW;
-    im.height = kH;
-    im.bytesPerRow = kStride;
-    auto set = [&](int x, int y) { bits[y * kStride + x / 8] |= 0x80 >> (x % 8); };
+    constexpr int kW = 60, kH = 40;
+    BitPage page(kW, kH);
     for (int y = 0; y < kH - c.margin; ++y)
       for (int x = 0; x < kW; ++x) {
         const int along = c.down ? y * kW / kH : x, across = c.down ? x * kH / kW : y;
@@ -321,13 +328,70 @@ TEST_F(Converters, HeavyGlyphsSideBySideAreNotLightOnDark) {
         else  // letters: strokes of 3 pixels, white, in the black
           black = !((across >= 8 && across < 32) && (x % 12 == 4 || x % 12 == 5 || x % 12 == 6)) &&
                   !(across >= 18 && across < 21 && x % 12 >= 4 && x % 12 < 11);
-        if (black) set(x, y);
+        if (black) page.Set(x, y);
       }
     const TYR::ITYRRect r(0, 0, kW, kH);
     OCRBOX box(&r);
     box.kind = 1;
     box.check = true;
-    EXPECT_EQ(JudgeReverse0(&im, &box), c.reversed);
+    EXPECT_EQ(JudgeReverse0(&page.im, &box), c.reversed);
+  }
+}
+
+// A glyph's box among the boxes of a grey page: beside a box of its line
+// (level with it, as tall, close) it is a glyph of a heavy heading; a box
+// alone, one far from the others, a long band or one beside a box of
+// another size is judged by its ink alone.
+TEST(GlyphOfALine, NeighboursOnItsLineShowAGlyph) {
+  using R = TYR::ITYRRect;
+  const R glyph(170, 180, 330, 375);  // 160 x 195
+  struct Case {
+    const char* what;
+    R box;
+    std::vector<R> others;
+    bool glyph;
+  } cases[] = {
+      {"beside the next glyph", glyph, {glyph, R(355, 180, 555, 380)}, true},
+      {"beside a run of glyphs", glyph, {R(350, 185, 740, 370)}, true},
+      {"over the next glyph in a column", glyph, {R(175, 400, 335, 590)}, true},
+      {"alone", glyph, {glyph}, false},
+      {"the next box far off", glyph, {R(500, 180, 700, 380)}, false},
+      {"the next box half as tall", glyph, {R(355, 280, 455, 375)}, false},
+      {"the next box a line lower", glyph, {R(355, 300, 555, 500)}, false},
+      {"a band, not a glyph", R(100, 180, 700, 375), {R(720, 180, 900, 375)}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(GlyphOfALine(c.box, c.others), c.glyph);
+  }
+}
+
+// A black square of 40 pixels, in a box a pixel wider: with a white 口 of
+// 3-pixel strokes in it, a label with light type; with two solid white
+// counters, a glyph of a heavy face (日), not a dark ground; with white type
+// out to its sides (a cross), enclosing no white, it may still be a label.
+TEST(DarkGroundBox, LightStrokesInTheInkNotBlockCounters) {
+  struct Case {
+    const char* what;
+    int shape;  // 0: a white 口, 1: two counters, 2: a white cross to the sides
+    bool ground;
+  } cases[] = {
+      {"a label with a white letter", 0, true},
+      {"a heavy glyph's counters", 1, false},
+      {"white type out to the sides", 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BitPage page(60, 60);
+    for (int y = 10; y < 50; ++y)
+      for (int x = 10; x < 50; ++x) {
+        const bool inOuter = x >= 18 && x < 42 && y >= 18 && y < 42, inInner = x >= 21 && x < 39 && y >= 21 && y < 39;
+        const bool white = c.shape == 0   ? inOuter && !inInner
+                           : c.shape == 1 ? x >= 18 && x < 42 && ((y >= 16 && y < 27) || (y >= 33 && y < 44))
+                                          : x == 29 || x == 30 || y == 29 || y == 30;
+        if (!white) page.Set(x, y);
+      }
+    EXPECT_EQ(DarkGroundBox(&page.im, TYR::ITYRRect(9, 9, 51, 51)), c.ground);
   }
 }
 
