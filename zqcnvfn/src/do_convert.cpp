@@ -64,12 +64,13 @@ class DoConv : private Uncopyable {
     }
     for (TYR::tagTYRRegn* r = m_regions; r != nullptr; r = r->next) {
       m_order.push_back(r);
+      m_inFigure.push_back(false);
       // A figure is a line drawing (a picture of tone has kind 2): the
-      // text the layout nested in it is printed text, read as any other
-      // and placed after it.
+      // text the layout nested in it is read as any other and placed
+      // after it; the record builders keep what reads as printed words.
       if (r->kind != kFigure) continue;
       for (TYR::tagTYRRegn* c = r->child; c != nullptr; c = c->next)
-        if (c->kind == 0 || c->kind == 1) m_order.push_back(c);
+        if (c->kind == 0 || c->kind == 1) m_order.push_back(c), m_inFigure.push_back(true);
     }
     try {
       Recognise();
@@ -88,7 +89,7 @@ class DoConv : private Uncopyable {
     m_view.clear();
     for (size_t i = 0; i < m_order.size(); ++i)
       m_view.push_back(ConvRegion{static_cast<_TYR_RECT>(*m_order[i]), m_order[i]->kind,
-                                  i < m_data.size() ? m_data[i] : nullptr});
+                                  i < m_data.size() ? m_data[i] : nullptr, m_inFigure[i]});
     return &m_view;
   }
 
@@ -142,6 +143,7 @@ class DoConv : private Uncopyable {
     }
     m_data.clear();
     m_order.clear();
+    m_inFigure.clear();
   }
 
   // Runs one recognition; an ordinary engine failure leaves its result
@@ -181,9 +183,10 @@ class DoConv : private Uncopyable {
 
   TYR::TYREngine* m_engine;
   TYR::tagTYRRegn* m_regions = nullptr;
-  // The regions in the order they are read and handed on, and what was
-  // recognised for each.
+  // The regions in the order they are read and handed on, whether each is
+  // text inside a figure, and what was recognised for each.
   std::vector<TYR::tagTYRRegn*> m_order;
+  std::vector<bool> m_inFigure;
   std::vector<void*> m_data;
   std::vector<ConvRegion> m_view;
 };

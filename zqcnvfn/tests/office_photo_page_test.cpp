@@ -577,3 +577,55 @@ TEST_F(OfficePhotoPageTest, HandwritingLikeStrokesAreAPictureAndTheirLabelStaysT
 }
 
 }  // namespace
+
+// A flow chart of printed labels in ruled boxes joined by lines (入荷 to
+// 検品 to 出荷, 検品 down to 保管, a small 翌日 over one line), on a page
+// of text. At 300 and 200 dpi every label is text in the searchable PDF's
+// layer and in the docx, the workbook and the presentations (the slides
+// drawn over the page image included), with every line of the page.
+TEST_F(OfficePhotoPageTest, LabelsInAFlowChartsBoxesStayText) {
+  if (access(zqtest::kNotoSans, R_OK) != 0) GTEST_SKIP() << "no Noto CJK faces";
+  std::vector<Tint> lines;
+  auto box = [&lines](double x, double y, double w, double h) {
+    const double t = 0.35;
+    lines.push_back({x, y, w, t, 0});
+    lines.push_back({x, y + h - t, w, t, 0});
+    lines.push_back({x, y, t, h, 0});
+    lines.push_back({x + w - t, y, t, h, 0});
+  };
+  box(20, 35, 32, 14), box(70, 35, 32, 14), box(120, 35, 32, 14), box(70, 75, 32, 14);
+  lines.push_back({52, 42, 18, 0.35, 0}), lines.push_back({102, 42, 18, 0.35, 0});
+  lines.push_back({86, 49, 0.35, 26, 0});
+  const std::vector<Text> texts{{{"受付から発送までの流れ"}, 15, 8, 14},
+                                {{"入荷"}, 29, 38.5, 11},
+                                {{"検品"}, 79, 38.5, 11},
+                                {{"出荷"}, 129, 38.5, 11},
+                                {{"保管"}, 79, 78.5, 11},
+                                {{"翌日"}, 104, 36.5, 8},
+                                {{"図２　作業の流れ"}, 20, 100, 10.5},
+                                {{"資料は会議の三日前までに各部署へ配布する予定です。"}, 15, 112, 10.5}};
+  for (const int dpi : {300, 200}) {
+    SCOPED_TRACE(std::to_string(dpi) + " dpi");
+    zqtest::RenderedPage page;
+    ASSERT_TRUE(DrawPhotoPage({}, lines, texts, 180, 125, zqtest::kNotoSans, dpi, &page));
+    const std::string tag = "flow" + std::to_string(dpi);
+    ASSERT_EQ(Convert(page, dpi, 10, true, tag + ".pdf"), 0);
+    const std::string layer = zqtest::RunTool({"pdftotext", "-enc", "UTF-8", File(tag + ".pdf"), "-"}).output;
+    struct Job {
+      const char* extension;
+      int format;
+    } jobs[] = {{".pdf", 10}, {".docx", 26}, {".xlsx", 28}, {"-29.pptx", 29}, {"-31.pptx", 31}};
+    for (const Job& j : jobs) {
+      const std::string name = tag + j.extension;
+      if (j.format != 10) ASSERT_EQ(Convert(page, dpi, j.format, true, name), 0) << name;
+      const std::u32string written = j.format == 10 ? Folded(layer) : PackageText(File(name));
+      for (const Text& t : texts) {
+        const std::u32string want = Folded(t.lines[0]);
+        size_t best = want.size();
+        for (size_t at = 0; at + want.size() <= written.size(); ++at)
+          best = std::min(best, zqtest::Distance(want, written.substr(at, want.size())));
+        EXPECT_LE(best, want.size() / 4) << name << " lacks " << t.lines[0] << ":\n" << layer;
+      }
+    }
+  }
+}
