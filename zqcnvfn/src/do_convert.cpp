@@ -1,7 +1,9 @@
 // TYRDoConvertCS: the whole recognition of a page area by the driver. The
 // engine's layout analysis divides the area; every text region is
-// recognised, every table's structure and cells; the page goes into the
-// job; and every engine result is freed again, whatever happened.
+// recognised, every table's structure and cells, and so is the text the
+// layout found inside a figure (a label in a flow chart's box); the page
+// goes into the job; and every engine result is freed again, whatever
+// happened.
 #include <algorithm>
 #include <new>
 #include <vector>
@@ -18,6 +20,8 @@ namespace {
 
 // The engine's result for "no region in the area".
 constexpr int kNoRegion = 0x100;
+// The engine's kind of a figure: a drawing of lines on the paper.
+constexpr int16_t kFigure = 4;
 
 class Uncopyable {
  protected:
@@ -58,6 +62,16 @@ class DoConv : private Uncopyable {
       if (!(ignoreNoRegion && ex.No() == kNoRegion)) throw;
       m_regions = nullptr;
     }
+    for (TYR::tagTYRRegn* r = m_regions; r != nullptr; r = r->next) {
+      m_order.push_back(r);
+      m_inFigure.push_back(false);
+      // A figure is a line drawing (a picture of tone has kind 2): the
+      // text the layout nested in it is read as any other and placed
+      // after it; the record builders keep what reads as printed words.
+      if (r->kind != kFigure) continue;
+      for (TYR::tagTYRRegn* c = r->child; c != nullptr; c = c->next)
+        if (c->kind == 0 || c->kind == 1) m_order.push_back(c), m_inFigure.push_back(true);
+    }
     try {
       Recognise();
     } catch (...) {
@@ -73,9 +87,9 @@ class DoConv : private Uncopyable {
   const std::vector<ConvRegion>* Regions() {
     if (m_regions == nullptr) return nullptr;
     m_view.clear();
-    size_t i = 0;
-    for (TYR::tagTYRRegn* r = m_regions; r != nullptr; r = r->next, ++i)
-      m_view.push_back(ConvRegion{static_cast<_TYR_RECT>(*r), r->kind, i < m_data.size() ? m_data[i] : nullptr});
+    for (size_t i = 0; i < m_order.size(); ++i)
+      m_view.push_back(ConvRegion{static_cast<_TYR_RECT>(*m_order[i]), m_order[i]->kind,
+                                  i < m_data.size() ? m_data[i] : nullptr, m_inFigure[i]});
     return &m_view;
   }
 
@@ -83,7 +97,7 @@ class DoConv : private Uncopyable {
   void Recognise() {
     ICnvEngine& e = CnvEngine();
     TYR::TYREngine* engine = m_engine;
-    for (TYR::tagTYRRegn* r = m_regions; r != nullptr; r = r->next) {
+    for (TYR::tagTYRRegn* r : m_order) {
       m_data.push_back(nullptr);
       void*& data = m_data.back();
       if (r->kind == 0 || r->kind == 1) {
@@ -101,8 +115,8 @@ class DoConv : private Uncopyable {
   // region list.
   void Release() {
     ICnvEngine& e = CnvEngine();
-    size_t i = 0;
-    for (TYR::tagTYRRegn* r = m_regions; r != nullptr && i < m_data.size(); r = r->next, ++i) {
+    for (size_t i = 0; i < m_data.size() && i < m_order.size(); ++i) {
+      const TYR::tagTYRRegn* r = m_order[i];
       void*& data = m_data[i];
       if (data == nullptr) continue;
       try {
@@ -128,6 +142,8 @@ class DoConv : private Uncopyable {
       m_regions = nullptr;
     }
     m_data.clear();
+    m_order.clear();
+    m_inFigure.clear();
   }
 
   // Runs one recognition; an ordinary engine failure leaves its result
@@ -167,6 +183,10 @@ class DoConv : private Uncopyable {
 
   TYR::TYREngine* m_engine;
   TYR::tagTYRRegn* m_regions = nullptr;
+  // The regions in the order they are read and handed on, whether each is
+  // text inside a figure, and what was recognised for each.
+  std::vector<TYR::tagTYRRegn*> m_order;
+  std::vector<bool> m_inFigure;
   std::vector<void*> m_data;
   std::vector<ConvRegion> m_view;
 };

@@ -18,6 +18,9 @@ namespace {
 // 800, a letter of the Latin alphabet at about 702 whatever it is) is one
 // the engine is unsure of.
 constexpr uint16_t kUnsureReading = 880;
+// A small label (8 points at 200 dpi) reads at up to about 910; what the
+// engine reads off a pencil's strokes as kana or kanji, at 1100 or more.
+constexpr uint16_t kLabelReading = 940;
 // A block of unlikely readings: at least this many characters, this share
 // (percent) of them unlikely, fewer than this share kana or kanji read
 // surely, and fewer than this share in a square box (printed kana and
@@ -110,6 +113,19 @@ std::vector<uint8_t> PrintedWords(const _APL_REGN& r) {
   }
   endRun();
   return printed;
+}
+
+bool ReadsAsPrintedWords(const _APL_REGN& r) {
+  const std::vector<uint8_t> printed = PrintedWords(r);
+  size_t walked = 0, characters = 0, words = 0, near = 0;
+  for (auto* c = static_cast<const _TYR_CandInf*>(r.recogPr); c != nullptr && walked < printed.size();
+       c = c->next, ++walked) {
+    if (IsBlank(*c)) continue;
+    ++characters;
+    words += printed[walked];
+    near += IsKanaOrKanji(c->cand[0].code) && c->cand[0].value < kLabelReading;
+  }
+  return characters > 0 && (words * 2 >= characters || (characters >= 2 && near == characters));
 }
 
 bool ReadsAsStrokes(const _APL_REGN& r) {

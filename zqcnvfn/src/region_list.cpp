@@ -103,16 +103,24 @@ int BuildList(_APL_REGN** out, Walk&& walk, int xDpi, int yDpi, const CharSettin
   *out = nullptr;
   _APL_REGN* last = nullptr;
   int result = 0;
-  walk([&](const _TYR_RECT& rect, int16_t kind, void* data) {
+  walk([&](const _TYR_RECT& rect, int16_t kind, void* data, bool inFigure) {
     if (result != 0) return;
     auto* r = static_cast<_APL_REGN*>(AllocGlobal(sizeof(_APL_REGN)));
     if (r == nullptr) {
       result = ZQCNV_ERR_MEMORY;
       return;
     }
+    _APL_REGN* before = last;
     (last != nullptr ? last->next : *out) = r;
     last = r;
     FillRecord(r, rect, kind, data, xDpi, yDpi, settings);
+    // Text inside a figure that does not read as printed words was read
+    // off the drawing's strokes.
+    if (inFigure && r->attr.kind == APL_KIND_TEXT && !ReadsAsPrintedWords(*r)) {
+      (before != nullptr ? before->next : *out) = nullptr;
+      last = before;
+      FreeRegionList(r);
+    }
   });
   return result;
 }
@@ -142,7 +150,7 @@ int MakeRegionList(_APL_REGN** out, const _TYR_FlatRegn* list, int xDpi, int yDp
   auto walk = [list](auto&& visit) {
     for (const _TYR_FlatRegn* f = list; f != nullptr; f = f->next) {
       _TYR_RECT rect = f->rect != nullptr ? *f->rect : _TYR_RECT{0, 0, 0, 0};
-      visit(rect, f->kind, f->data);
+      visit(rect, f->kind, f->data, false);
     }
   };
   return BuildList(out, walk, xDpi, yDpi, settings);
@@ -151,7 +159,7 @@ int MakeRegionList(_APL_REGN** out, const _TYR_FlatRegn* list, int xDpi, int yDp
 int MakeRegionListEx(_APL_REGN** out, const std::vector<ConvRegion>& list, int xDpi, int yDpi,
                      const CharSettings& settings) {
   auto walk = [&list](auto&& visit) {
-    for (const ConvRegion& c : list) visit(c.rect, c.kind, c.data);
+    for (const ConvRegion& c : list) visit(c.rect, c.kind, c.data, c.inFigure);
   };
   return BuildList(out, walk, xDpi, yDpi, settings);
 }

@@ -35,11 +35,14 @@ inline constexpr int kSettingDigits = 6;
 
 // One engine region of the class interface as the builders read it: the
 // rectangle, the engine kind and what was recognised for it (an engine
-// candidate list, a TYR_TABLECTL, figure data, or null).
+// candidate list, a TYR_TABLECTL, figure data, or null). `inFigure`: text
+// the layout found inside a figure, kept only where it reads as printed
+// words (ReadsAsPrintedWords): elsewhere it is the drawing's strokes.
 struct ConvRegion {
   _TYR_RECT rect;
   int16_t kind;
   void* data;
+  bool inFigure = false;
 };
 
 // Face name of every record the builders make.
@@ -148,6 +151,10 @@ void SplitBySize(_APL_REGN* head, const LatinFace& face = {});
 bool IsScatter(const _APL_REGN& r);
 bool ReadsAsStrokes(const _APL_REGN& r);
 std::vector<uint8_t> PrintedWords(const _APL_REGN& r);
+// Whether a text region reads as printed words: half of its characters
+// or more stand in printed words (PrintedWords), or it is two or more kana
+// and kanji, none of them a reading the engine is far from.
+bool ReadsAsPrintedWords(const _APL_REGN& r);
 // Line ends in a chain.
 bool IsLineEnd(uint16_t code);
 // The lines of a chain in order, each with the line-end records that

@@ -471,6 +471,15 @@ std::u32string PackageText(const std::string& package) {
   return Folded(all);
 }
 
+// The least edit distance between `want` and a run of `text` as long as
+// it.
+size_t NearestDistance(const std::u32string& want, const std::u32string& text) {
+  size_t best = want.size();
+  for (size_t at = 0; at + want.size() <= text.size(); ++at)
+    best = std::min(best, zqtest::Distance(want, text.substr(at, want.size())));
+  return best;
+}
+
 // The characters of `want` that `have` lacks (each counted as often as it
 // is wanted).
 std::u32string Missing(std::u32string want, std::u32string have) {
@@ -517,10 +526,7 @@ TEST_F(OfficePhotoPageTest, LightTypeOnDarkBandsIsWrittenInEveryFormat) {
       for (const std::string& line : t.lines) {
         if (!t.light) continue;
         const std::u32string want = Folded(line);
-        size_t best = want.size();
-        for (size_t at = 0; at + want.size() <= read.size(); ++at)
-          best = std::min(best, zqtest::Distance(want, read.substr(at, want.size())));
-        EXPECT_LE(best, want.size() / 2) << line << " in the text layer:\n" << layer;
+        EXPECT_LE(NearestDistance(want, read), want.size() / 2) << line << " in the text layer:\n" << layer;
       }
     struct Job {
       const char* extension;
@@ -573,6 +579,69 @@ TEST_F(OfficePhotoPageTest, HandwritingLikeStrokesAreAPictureAndTheirLabelStaysT
     std::u32string extra;
     std::set_difference(written.begin(), written.end(), printed.begin(), printed.end(), std::back_inserter(extra));
     EXPECT_LE(extra.size(), 2u) << name << ": " << extra.size() << " characters were not printed";
+  }
+}
+
+// A pen's straight stroke `width` millimetres wide from (x0, y0) to (x1,
+// y1), in millimetres, drawn black on the page.
+void Stroke(zqtest::RenderedPage* page, int dpi, double x0, double y0, double x1, double y1, double width) {
+  const double k = dpi / 25.4, half = width * k / 2;
+  x0 *= k, y0 *= k, x1 *= k, y1 *= k;
+  const double dx = x1 - x0, dy = y1 - y0, length2 = std::max(dx * dx + dy * dy, 1e-9);
+  for (int y = std::max(0, int(std::min(y0, y1) - half)); y <= std::min(page->height - 1, int(std::max(y0, y1) + half));
+       ++y)
+    for (int x = std::max(0, int(std::min(x0, x1) - half)); x <= std::min(page->width - 1, int(std::max(x0, x1) + half));
+         ++x) {
+      const double t = std::clamp(((x - x0) * dx + (y - y0) * dy) / length2, 0.0, 1.0);
+      if (std::hypot(x - x0 - t * dx, y - y0 - t * dy) <= half) page->grey[size_t(y) * page->width + x] = 0;
+    }
+}
+
+// A flow chart of printed labels in ruled boxes joined by arrows (入荷 to
+// 検品 to 出荷, 検品 down to 保管, a small 翌日 over one arrow), on a page
+// of text. At 300 and 200 dpi every label is text in the searchable PDF's
+// layer and in the docx, the workbook and the presentations (the slides
+// drawn over the page image included), with every line of the page.
+TEST_F(OfficePhotoPageTest, LabelsInAFlowChartsBoxesStayText) {
+  if (access(zqtest::kNotoSans, R_OK) != 0) GTEST_SKIP() << "no Noto CJK faces";
+  const std::vector<Text> texts{{{"受付から発送までの流れ"}, 15, 8, 14},
+                                {{"入荷"}, 29, 38.5, 11},
+                                {{"検品"}, 79, 38.5, 11},
+                                {{"出荷"}, 129, 38.5, 11},
+                                {{"保管"}, 79, 78.5, 11},
+                                {{"翌日"}, 104, 36.5, 8},
+                                {{"図２　作業の流れ"}, 20, 100, 10.5},
+                                {{"資料は会議の三日前までに各部署へ配布する予定です。"}, 15, 112, 10.5}};
+  for (const int dpi : {300, 200}) {
+    SCOPED_TRACE(std::to_string(dpi) + " dpi");
+    zqtest::RenderedPage page;
+    ASSERT_TRUE(DrawPhotoPage({}, {}, texts, 180, 125, zqtest::kNotoSans, dpi, &page));
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{20, 35}, {70, 35}, {120, 35}, {70, 75}}) {
+      Stroke(&page, dpi, x, y, x + 32, y, 0.35), Stroke(&page, dpi, x, y + 14, x + 32, y + 14, 0.35);
+      Stroke(&page, dpi, x, y, x, y + 14, 0.35), Stroke(&page, dpi, x + 32, y, x + 32, y + 14, 0.35);
+    }
+    for (const auto& [x0, y0, x1, y1] : std::vector<std::array<double, 4>>{{52, 42, 69, 42}, {102, 42, 119, 42}, {86, 49, 86, 74}}) {
+      const double angle = std::atan2(y1 - y0, x1 - x0);
+      Stroke(&page, dpi, x0, y0, x1, y1, 0.35);
+      for (const double side : {2.6, -2.6})
+        Stroke(&page, dpi, x1, y1, x1 + 2.5 * std::cos(angle + side), y1 + 2.5 * std::sin(angle + side), 0.35);
+    }
+    const std::string tag = "flow" + std::to_string(dpi);
+    ASSERT_EQ(Convert(page, dpi, 10, true, tag + ".pdf"), 0);
+    const std::string layer = zqtest::RunTool({"pdftotext", "-enc", "UTF-8", File(tag + ".pdf"), "-"}).output;
+    struct Job {
+      const char* extension;
+      int format;
+    } jobs[] = {{".pdf", 10}, {".docx", 26}, {".xlsx", 28}, {"-29.pptx", 29}, {"-31.pptx", 31}};
+    for (const Job& j : jobs) {
+      const std::string name = tag + j.extension;
+      if (j.format != 10) ASSERT_EQ(Convert(page, dpi, j.format, true, name), 0) << name;
+      const std::u32string written = j.format == 10 ? Folded(layer) : PackageText(File(name));
+      for (const Text& t : texts)
+        EXPECT_LE(NearestDistance(Folded(t.lines[0]), written), Folded(t.lines[0]).size() / 4)
+            << name << " lacks " << t.lines[0] << ":\n"
+            << layer;
+    }
   }
 }
 

@@ -49,6 +49,41 @@ bool LineOfLargeGlyphs(const tagTYR_IMAGE& im, const _BOXLIS& b, bool wide) {
   return pieces >= 2 && 4 * high >= 3 * pieces;
 }
 
+// Whether `frame` is a rectangle drawn around `inner` (a box in a flow
+// chart around its label, a frame around a notice): `inner` lies wholly
+// within it, clear of its sides and at most half as wide and half as tall,
+// the frame is longer one way than the other by two fifths or more (the
+// enclosure of a kanji such as 回 or 国 is square, its inside larger), and
+// each of its four sides is a line inked along nine tenths of its length
+// or more within its outer three pixels. Such a frame is a drawing, not a
+// glyph the label belongs to.
+bool FrameAround(const tagTYR_IMAGE& im, const _BOXLIS& frame, const _BOXLIS& inner) {
+  constexpr int kSide = 3;
+  if (frame.width < 4 * kSide || frame.height < 4 * kSide) return false;
+  const int shorter = std::min(frame.width, frame.height), longer = std::max(frame.width, frame.height);
+  if (longer * 5 < shorter * 7 || inner.width * 2 > frame.width || inner.height * 2 > frame.height) return false;
+  if (inner.left < frame.left + kSide || inner.right > frame.right - kSide || inner.top < frame.top + kSide ||
+      inner.bottom > frame.bottom - kSide)
+    return false;
+  auto inked = [&im](int l, int t, int r, int b, int length) {
+    LayRect strip;
+    strip.Set2(l, t, r, b);
+    return static_cast<int64_t>(CountBlackPixInRect(im, strip)) * 10 >= static_cast<int64_t>(length) * 9;
+  };
+  auto side = [&](bool across, bool far) {
+    for (int i = 0; i < kSide; ++i) {
+      const bool found =
+          across ? inked(frame.left, far ? frame.bottom - 1 - i : frame.top + i, frame.right,
+                         (far ? frame.bottom - 1 - i : frame.top + i) + 1, frame.width)
+                 : inked(far ? frame.right - 1 - i : frame.left + i, frame.top,
+                         (far ? frame.right - 1 - i : frame.left + i) + 1, frame.bottom, frame.height);
+      if (found) return true;
+    }
+    return false;
+  };
+  return side(true, false) && side(true, true) && side(false, false) && side(false, true);
+}
+
 }  // namespace
 
 void TYRLayout::MergeOverlapCharBox() {
@@ -70,12 +105,12 @@ void TYRLayout::MergeOverlapCharBox() {
           b = b->next;
           continue;
         }
-        if (diagLike(a)) {
+        if (diagLike(a) || FrameAround(m_small, *a, *b)) {
           _BOXLIS* n = a->next;
           MoveTo(chars, diags, a);
           a = n;
           b = a ? a->next : nullptr;
-        } else if (diagLike(b)) {
+        } else if (diagLike(b) || FrameAround(m_small, *b, *a)) {
           _BOXLIS* n = b->next;
           MoveTo(chars, diags, b);
           b = n;
