@@ -19,6 +19,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -158,16 +159,21 @@ std::string ProcessTag(const std::string& prefix) {
   return prefix + std::to_string(getpid()) + "-" + ProcessSpace() + "-" + MachineTag() + "-" + BootTag() + "-";
 }
 
+namespace {
+// The names a folder lists (none when it cannot be opened), read whole
+// before any is acted on; the listing is closed whatever happens.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+  if (dir == nullptr) return names;
+  while (dirent* entry = readdir(dir.get())) names.emplace_back(entry->d_name);
+  return names;
+}
+}  // namespace
+
 void RemoveStaleTagged(const std::string& folder, const std::string& prefix) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return;
-  std::vector<std::string> stale;
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (Stale(folder, name, prefix)) stale.push_back(name);
-  }
-  closedir(dir);
-  for (const std::string& name : stale) DeleteTree(JoinPath(folder, name));
+  for (const std::string& name : NamesIn(folder))
+    if (Stale(folder, name, prefix)) DeleteTree(JoinPath(folder, name));
 }
 
 namespace {
@@ -210,18 +216,12 @@ bool UniqueName(const std::string& name, const std::string& prefix) {
 }  // namespace
 
 void RemoveDayOldUntagged(const std::string& folder, const std::string& prefix) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return;
-  std::vector<std::string> old;
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
+  for (const std::string& name : NamesIn(folder)) {
     if (!UniqueName(name, prefix)) continue;
     struct stat st;
     const std::string path = JoinPath(folder, name);
-    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && OlderThanADay(path)) old.push_back(path);
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && OlderThanADay(path)) unlink(path.c_str());
   }
-  closedir(dir);
-  for (const std::string& path : old) unlink(path.c_str());
 }
 
 std::string ProcessTempFolder(const std::string& prefix) {
