@@ -62,17 +62,17 @@ class DoConv : private Uncopyable {
       if (!(ignoreNoRegion && ex.No() == kNoRegion)) throw;
       m_regions = nullptr;
     }
-    for (TYR::tagTYRRegn* r = m_regions; r != nullptr; r = r->next) {
-      m_order.push_back(r);
-      m_inFigure.push_back(false);
-      // A figure is a line drawing (a picture of tone has kind 2): the
-      // text the layout nested in it is read as any other and placed
-      // after it; the record builders keep what reads as printed words.
-      if (r->kind != kFigure) continue;
-      for (TYR::tagTYRRegn* c = r->child; c != nullptr; c = c->next)
-        if (c->kind == 0 || c->kind == 1) m_order.push_back(c), m_inFigure.push_back(true);
-    }
     try {
+      for (TYR::tagTYRRegn* r = m_regions; r != nullptr; r = r->next) {
+        m_order.push_back(r);
+        m_inFigure.push_back(false);
+        // A figure is a line drawing (a picture of tone has kind 2): the
+        // text the layout nested in it is read as any other and placed
+        // after it; the record builders keep what reads as printed words.
+        if (r->kind != kFigure) continue;
+        for (TYR::tagTYRRegn* c = r->child; c != nullptr; c = c->next)
+          if (c->kind == 0 || c->kind == 1) m_order.push_back(c), m_inFigure.push_back(true);
+      }
       Recognise();
     } catch (...) {
       Release();
