@@ -19,7 +19,10 @@ usage: set_picture_pages.py OUT_DIR SET [--grey]
   SET "tuning": the faces and photographs rules are chosen on (Sawarabi
   Gothic, Motoya Maruberi, IPAex Mincho; the flower, foliage and sky);
   "evaluation", measured only: other faces (Noto Sans and Serif CJK JP, VL
-  PGothic, Ume Mincho) and other photographs (the temple, gravel, water).
+  PGothic, Ume Mincho) and other photographs (the temple, gravel, water);
+  "fresh", measured only: faces no other set uses (Noto Serif CJK JP
+  SemiBold and Bold), other signs and prose, and other crops of both
+  sample images and other seeds of all four textures.
   --grey: the photograph pages also as 8-bit grey TIFFs (NAME.tif), for
   the job's own thresholding.
 Writes NAME.bmp (1 bit), NAME.txt, NAME.lines.tsv and pages.txt as
@@ -32,7 +35,7 @@ import sys
 import numpy
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
-from set_pages import PROSE, photo, worn
+from set_pages import FRESH_FACES, PROSE, photo, worn
 from set_short_line_pages import Sheet as ShortLineSheet
 from set_short_line_pages import write_page
 
@@ -45,6 +48,7 @@ FACES = {
                    ("NotoSerif", NOTO + "NotoSerifCJK-Regular.ttc", 0),
                    ("VLPGothic", "/usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf", 0),
                    ("UmeMincho", "/usr/share/fonts/truetype/horai-umefont/ume-tmo3.ttf", 0)],
+    "fresh": FRESH_FACES,
 }
 SAMPLES = "/usr/lib/python3/dist-packages/sklearn/datasets/images/"
 # Each set's photographs: a sample image's crop (left, top, right, bottom
@@ -56,6 +60,10 @@ PHOTOS = {
     "evaluation": [("temple", ("sample", "china.jpg", (0, 0, 640, 427))),
                    ("templeright", ("sample", "china.jpg", (300, 0, 640, 227))),
                    ("gravel", ("gravel", 21)), ("water", ("water", 22))],
+    "fresh": [("templeleft", ("sample", "china.jpg", (0, 100, 340, 427))),
+              ("flowerright", ("sample", "flower.jpg", (240, 0, 640, 300))),
+              ("foliage", ("foliage", 31)), ("sky", ("sky", 32)), ("gravel", ("gravel", 33)),
+              ("water", ("water", 34))],
 }
 # The signs of each set's sign pages: under the bar, beside the
 # photograph, the page number, the table's marks.
@@ -64,6 +72,8 @@ SIGNS = {
                "table": (("品名", "A", "B", "C"), ("用紙", "○", "×", "△"), ("封筒", "◎", "○", "×"))},
     "evaluation": {"bar": ("＊", "☆☆☆", "⇒", "〒"), "beside": ("■", "◆", "5"), "number": "4",
                    "table": (("項目", "甲", "乙", "丙"), ("会場", "△", "○", "◎"), ("日程", "×", "△", "○"))},
+    "fresh": {"bar": ("◇", "□□□", "←", "§"), "beside": ("▼", "★", "8"), "number": "6",
+              "table": (("種別", "春", "夏", "秋"), ("講習", "○", "◎", "×"), ("実習", "△", "×", "○"))},
 }
 
 
@@ -206,7 +216,8 @@ def main():
             font = ImageFont.truetype(path, round(10.5 * dpi / 72), index=index)
             for wear, wear_seed in (("clean", 0), ("worn", 4)):
                 for kind in ("threshold", "dithered"):
-                    sheet = signs_page(font, dpi, prose[2 * n:], SIGNS[which], 90 + n, kind == "dithered")
+                    sheet = signs_page(font, dpi, prose[2 * n:], SIGNS[which], (95 if which == "fresh" else 90) + n,
+                                       kind == "dithered")
                     page(f"{label}-signs-{kind}-{dpi}-{wear}", sheet, wear_seed)
     with open(os.path.join(out, "pages.txt"), "w") as f:
         f.write("\n".join(names) + "\n")
