@@ -21,7 +21,8 @@ usage: set_print_pages.py OUT_DIR SET
   large type), other words and other photographs; "fresh", measured only,
   faces no other set uses (Noto Serif CJK JP SemiBold and Bold light on
   dark, each page also grey as NAME-grey, an 8-bit BMP read through the
-  grey path; for the large type Noto Sans CJK JP Thin, Noto Serif CJK JP
+  grey path, and pages of numbered steps whose numbers are white in black
+  labels; for the large type Noto Sans CJK JP Thin, Noto Serif CJK JP
   ExtraLight and Bold, the brush face Kouzan, and Noto Serif CJK JP
   SemiBold with its Latin lines in the fixed-pitch NanumGothicCoding, at
   36 to 72 pt), other words, other photographs, and pages of large kanji
@@ -85,7 +86,9 @@ WORDS = {
                    "large": ("PAGE", "議事録", "GOOD NIGHT")},
     "fresh": {"title": "営業年報", "table": [("品目", "個数", "定価", "小計"), ("名刺", "300", "5", "1,500"),
                                              ("付箋", "60", "45", "2,700")],
-              "large": ("MEMO", "総会資料", "STAFF ONLY"), "alone": ("議事要旨", "決算報告")},
+              "large": ("MEMO", "総会資料", "STAFF ONLY"), "alone": ("議事要旨", "決算報告"),
+              "steps": (("一", "申込書を窓口で受け取る。"), ("二", "氏名と住所を書く。"), ("三", "受付の箱に入れる。"),
+                        ("十", "結果は郵便で届く。"))},
 }
 PHOTO_SEEDS = {"tuning": (71, 72), "evaluation": (81, 82), "fresh": (91, 92)}
 
@@ -114,6 +117,23 @@ class Sheet:
 
     def black(self, x_mm, y_mm, w_mm, h_mm):
         self.draw.rectangle((self.px(x_mm), self.px(y_mm), self.px(x_mm + w_mm) - 1, self.px(y_mm + h_mm) - 1), fill=0)
+
+
+def labels_page(face, dpi, steps):
+    """Numbered steps, each number white in a black square label at the
+    start of its line (one printed line: the number, then the text)."""
+    s = Sheet(210, 80, dpi)
+    font = s.font(face, 12)
+    for i, (number, text) in enumerate(steps):
+        top = 12 + i * 15
+        s.black(15, top - 2, 8, 8)
+        first = len(s.lines)
+        s.text(16.5, top - 0.5 if number in "一二三" else top, number, font, fill=255)
+        s.text(27, top, text, font)
+        boxes = [b for b, _ in s.lines[first:]]
+        s.lines[first:] = [((min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes),
+                             max(b[3] for b in boxes)), number + text)]
+    return s
 
 
 def reversed_page(face, dpi, words, prose):
@@ -214,13 +234,15 @@ def main():
             with open(os.path.join(out, name + ext), encoding="utf-8") as f, \
                     open(os.path.join(out, name + "-grey" + ext), "w", encoding="utf-8") as g:
                 g.write(f.read())
-        scanned_grey(sheet.image, len(names)).save(os.path.join(out, name + "-grey.bmp"), dpi=(sheet.dpi, sheet.dpi))
+        scanned_grey(sheet.image, sum(name.encode())).save(os.path.join(out, name + "-grey.bmp"), dpi=(sheet.dpi, sheet.dpi))
 
     prose, words = PROSE[which], WORDS[which]
     fresh = which == "fresh"
     for dpi in (300, 200):
         for face in FACES[which]["reversed"]:
             (grey_page if fresh else page)(f"{face[0]}-reversed-{dpi}", reversed_page(face, dpi, words, prose))
+            if fresh:
+                grey_page(f"{face[0]}-labels-{dpi}", labels_page(face, dpi, words["steps"]))
         for face in FACES[which]["large"]:
             for pt in (36, 48, 60, 72) if fresh else (60, 72):
                 sheet = (large_page(face[1], dpi, words["large"], prose, pt, face[2], face[3]) if fresh else
