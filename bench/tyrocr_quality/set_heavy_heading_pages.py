@@ -13,7 +13,10 @@ usage: set_heavy_heading_pages.py OUT_DIR SET
   SET "tuning": the faces rules are chosen on (M+ 1 and M+ 2 ExtraBold and
   Black, over M+ 1 Regular); "evaluation", measured only: Noto Sans CJK JP
   Black and Bold, Noto Serif CJK JP Black, YOzFont N Bold and Klee One
-  SemiBold, each over the regular weight of its family.
+  SemiBold, each over the regular weight of its family; "fresh", measured
+  only, faces no other set uses: Noto Serif CJK JP Bold and SemiBold and
+  the brush face Kouzan, over Noto Serif CJK JP Regular, with other
+  headings besides 日曜日 and 国語の田口 and other prose.
 Writes NAME.bmp, NAME.txt (the heading, then the prose lines) and
 pages.txt; set_scratch_heading_pages.py --lines counts the printed lines a
 reading lost.
@@ -35,13 +38,19 @@ FACES = {
                ("Mplus2ExtraBold", MPLUS + "Mplus2-ExtraBold.otf", 0, MPLUS + "Mplus2-Regular.otf", 0),
                ("Mplus1Black", MPLUS + "Mplus1-Black.otf", 0, MPLUS + "Mplus1-Regular.otf", 0),
                ("Mplus2Black", MPLUS + "Mplus2-Black.otf", 0, MPLUS + "Mplus2-Regular.otf", 0)],
+    "fresh": [("NotoSerifBold", NOTO + "NotoSerifCJK-Bold.ttc", 0, NOTO + "NotoSerifCJK-Regular.ttc", 0),
+              ("NotoSerifSemiBold", NOTO + "NotoSerifCJK-SemiBold.ttc", 0, NOTO + "NotoSerifCJK-Regular.ttc", 0),
+              ("KouzanBrush", "/usr/share/fonts/truetype/kouzan-mouhitsu/kouzan-mouhitsu.ttf", 0,
+               NOTO + "NotoSerifCJK-Regular.ttc", 0)],
     "evaluation": [("NotoSansBlack", NOTO + "NotoSansCJK-Black.ttc", 0, NOTO + "NotoSansCJK-Regular.ttc", 0),
                    ("NotoSerifBlack", NOTO + "NotoSerifCJK-Black.ttc", 0, NOTO + "NotoSerifCJK-Regular.ttc", 0),
                    ("NotoSansBold", NOTO + "NotoSansCJK-Bold.ttc", 0, NOTO + "NotoSansCJK-Regular.ttc", 0),
                    ("YOzBold", YOZ + "YOzBN_.ttf", 0, YOZ + "YOzRN_.ttf", 0),
                    ("KleeSemiBold", KLEE + "KleeOne-SemiBold.ttf", 0, KLEE + "KleeOne-Regular.ttf", 0)],
 }
-HEADINGS = ["目次", "日曜日", "国語の田口", "四国の図書館", "第一章"]
+HEADINGS = {"tuning": ["目次", "日曜日", "国語の田口", "四国の図書館", "第一章"],
+            "fresh": ["日曜日", "国語の田口", "営業報告", "回覧", "第二部"]}
+HEADINGS["evaluation"] = HEADINGS["tuning"]
 
 
 def heading_page(heading_font, body_font, em, heading, body, dpi, place):
@@ -73,7 +82,7 @@ def main():
             body_font = ImageFont.truetype(body_path, em, index=body_index)
             for pt in (48, 60, 72):
                 heading_font = ImageFont.truetype(path, round(pt * dpi / 72), index=index)
-                for k, heading in enumerate(HEADINGS):
+                for k, heading in enumerate(HEADINGS[which]):
                     for place in ["left"] + (["top", "right"] if pt == 60 else []):
                         grey = heading_page(heading_font, body_font, em, heading, body, dpi, place)
                         for kind in ["bw"] + (["grey"] if place == "left" and dpi == 300 else []):

@@ -60,7 +60,11 @@ usage: set_pages.py OUT_DIR SET
   "latin200-evaluation" (Noto Sans Mono CJK JP regular and bold, other
   sentences, measured only): Japanese lines with Latin words, numbers and
   addresses in faces that set a Latin letter in half a cell, at 200 dpi
-  and at 300 dpi. Writes NAME.bmp (1 bit) and
+  and at 300 dpi; "fresh-worn" (measured only): Japanese-only pages worn
+  at 200 dpi in faces no other set uses (Noto Serif CJK JP SemiBold and
+  Bold) with sentences no other set uses, horizontal at three wear
+  patterns and three fades, heavily specked, and in vertical forms. Writes
+  NAME.bmp (1 bit) and
   NAME.txt (the characters, one line of the page a line) for every page and
   pages.txt listing the names.
 """
@@ -88,6 +92,12 @@ FACES = {
     "evaluation-weights": [("NotoSerifLight", "/usr/share/fonts/opentype/noto/NotoSerifCJK-Light.ttc", 0),
                            ("NotoSansMedium", "/usr/share/fonts/opentype/noto/NotoSansCJK-Medium.ttc", 0)],
 }
+# Faces kept out of every other set, for judging the rules on type nobody
+# looked at ("fresh" sets of the bench's page setters): weights of the
+# held-out family no set uses (Noto Serif CJK JP SemiBold and Bold, the
+# Japanese face 0 of their collections), measured only.
+FRESH_FACES = [("NotoSerifSemiBold", "/usr/share/fonts/opentype/noto/NotoSerifCJK-SemiBold.ttc", 0),
+               ("NotoSerifBold", "/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", 0)]
 LATIN_FACES = {
     "tuning": [("NimbusSans", "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"),
                ("NimbusRoman", "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf")],
@@ -124,6 +134,19 @@ PROSE = {
         "会員の皆様には、来月から新しいカードをお送りします。",
         "山の上の神社まで、長い石段を登って参拝した。",
         "スーパーの売り場で、季節の果物が安く売られていた。",
+    ],
+    # Sentences of the fresh sets, used nowhere else.
+    "fresh": [
+        "郵便局の窓口で、書留と小包の料金を確かめた。",
+        "図書室の本棚には、古い辞書と地図帳が並んでいる。",
+        "明日の朝（八時半）に、体育館で避難訓練を行う。",
+        "祖母は「寒くなったね」と言いながら、窓を閉めた。",
+        "新しい冷蔵庫は、電気代が以前の半分ほどで済む。",
+        "駅前の商店街では、毎週土曜日に朝市が開かれる。",
+        "申込書に氏名と住所を書き、受付の箱に入れてください。",
+        "パソコンの電源を切る前に、ファイルを保存すること。",
+        "川沿いの桜並木は、春になると大勢の人でにぎわう。",
+        "会計の報告書は、来週の理事会で承認される予定だ。",
     ],
 }
 MIXED = {
@@ -685,6 +708,22 @@ def main():
                 page(f"{label}-hor-lv-{dpi}", set_horizontal(font, em, h), h, dpi)
                 page(f"{label}-vforms-lv-{dpi}", set_vertical(font, em, v, True, 24), v, dpi)
                 page(f"{label}-vupright-lv-{dpi}", set_vertical(font, em, v, False, 24), v, dpi)
+        write_list()
+        return
+    if which == "fresh-worn":
+        # Japanese-only pages worn at 200 dpi in the fresh faces, three wear
+        # patterns at three fades, one also heavily specked, and a column
+        # page: no Latin word is printed on them.
+        h = lines_of(PROSE["fresh"], 30, 16)
+        v = lines_of(PROSE["fresh"][4:] + PROSE["fresh"][:4], 24, 12)
+        em = round(10.5 * 200 / 72)
+        for label, path, index in FRESH_FACES:
+            font = ImageFont.truetype(path, em, index=index)
+            for seed in (31, 33, 35):
+                for fade in (70, 85, 95):
+                    page(f"{label}-hor-worn-200-f{fade}-s{seed}", worn(set_horizontal(font, em, h), seed, fade), h, 200)
+            page(f"{label}-hor-specks-200", specked(worn(set_horizontal(font, em, h), 37), 37, 200), h, 200)
+            page(f"{label}-vforms-worn-200", worn(set_vertical(font, em, v, True, 24), 39), v, 200)
         write_list()
         return
     if which == "worn-serif":

@@ -19,7 +19,11 @@ usage: set_picture_pages.py OUT_DIR SET [--grey]
   SET "tuning": the faces and photographs rules are chosen on (Sawarabi
   Gothic, Motoya Maruberi, IPAex Mincho; the flower, foliage and sky);
   "evaluation", measured only: other faces (Noto Sans and Serif CJK JP, VL
-  PGothic, Ume Mincho) and other photographs (the temple, gravel, water).
+  PGothic, Ume Mincho) and other photographs (the temple, gravel, water);
+  "fresh", measured only: faces no other set uses (Noto Serif CJK JP
+  SemiBold and Bold), other signs and prose, and other crops of both
+  sample images and other seeds of all four textures; each sign page also
+  plain (NAME-signs-plain-...: no bar, photograph or black row).
   --grey: the photograph pages also as 8-bit grey TIFFs (NAME.tif), for
   the job's own thresholding.
 Writes NAME.bmp (1 bit), NAME.txt, NAME.lines.tsv and pages.txt as
@@ -32,7 +36,7 @@ import sys
 import numpy
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
-from set_pages import PROSE, photo, worn
+from set_pages import FRESH_FACES, PROSE, photo, worn
 from set_short_line_pages import Sheet as ShortLineSheet
 from set_short_line_pages import write_page
 
@@ -45,6 +49,7 @@ FACES = {
                    ("NotoSerif", NOTO + "NotoSerifCJK-Regular.ttc", 0),
                    ("VLPGothic", "/usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf", 0),
                    ("UmeMincho", "/usr/share/fonts/truetype/horai-umefont/ume-tmo3.ttf", 0)],
+    "fresh": FRESH_FACES,
 }
 SAMPLES = "/usr/lib/python3/dist-packages/sklearn/datasets/images/"
 # Each set's photographs: a sample image's crop (left, top, right, bottom
@@ -56,6 +61,10 @@ PHOTOS = {
     "evaluation": [("temple", ("sample", "china.jpg", (0, 0, 640, 427))),
                    ("templeright", ("sample", "china.jpg", (300, 0, 640, 227))),
                    ("gravel", ("gravel", 21)), ("water", ("water", 22))],
+    "fresh": [("templeleft", ("sample", "china.jpg", (0, 100, 340, 427))),
+              ("flowerright", ("sample", "flower.jpg", (240, 0, 640, 300))),
+              ("foliage", ("foliage", 31)), ("sky", ("sky", 32)), ("gravel", ("gravel", 33)),
+              ("water", ("water", 34))],
 }
 # The signs of each set's sign pages: under the bar, beside the
 # photograph, the page number, the table's marks.
@@ -64,6 +73,8 @@ SIGNS = {
                "table": (("品名", "A", "B", "C"), ("用紙", "○", "×", "△"), ("封筒", "◎", "○", "×"))},
     "evaluation": {"bar": ("＊", "☆☆☆", "⇒", "〒"), "beside": ("■", "◆", "5"), "number": "4",
                    "table": (("項目", "甲", "乙", "丙"), ("会場", "△", "○", "◎"), ("日程", "×", "△", "○"))},
+    "fresh": {"bar": ("◇", "□□□", "←", "§"), "beside": ("▼", "★", "8"), "number": "6",
+              "table": (("種別", "春", "夏", "秋"), ("講習", "○", "◎", "×"), ("実習", "△", "×", "○"))},
 }
 
 
@@ -144,18 +155,22 @@ def photo_page(spec, dpi, dithered):
     return s, pic
 
 
-def signs_page(font, dpi, prose, signs, seed, dithered):
+def signs_page(font, dpi, prose, signs, seed, dithered, plain=False):
     """Short lines of signs beside a black bar, a photograph, a black footer
-    bar and a table's black header row, among lines of prose."""
+    bar and a table's black header row, among lines of prose; plain: the
+    same lines with no bar, photograph or black row (the header's labels
+    black), to tell what the black areas cost."""
     s = Sheet(210, 200, dpi)
-    s.black(15, 10, 180, 18)
+    black = (lambda *box: None) if plain else s.black
+    black(15, 10, 180, 18)
     for x, sign in zip((15, 60, 110, 160), signs["bar"]):
         s.text(x, 32, sign, font)
     pitch = 1.7 * font.size * 25.4 / dpi
     for i, line in enumerate(prose[:2]):
         s.text(15, 42 + i * pitch, line, font)
     pic = photo(s.px(60), s.px(45), seed)
-    s.pictures.paste(pic.convert("1").convert("L") if dithered else pic, (s.px(15), s.px(58)))
+    if not plain:
+        s.pictures.paste(pic.convert("1").convert("L") if dithered else pic, (s.px(15), s.px(58)))
     for i, sign in enumerate(signs["beside"]):
         s.text(78, 60 + i * 15, sign, font)
     # The table: 120 mm across in four columns, rows 8 mm high, the header
@@ -163,7 +178,7 @@ def signs_page(font, dpi, prose, signs, seed, dithered):
     x0, y0, cols, row = 15, 112, (0, 30, 60, 90, 120), 8
     rule = max(1, s.px(0.25))
     d = ImageDraw.Draw(s.pictures)
-    s.black(x0, y0, 120, row)
+    black(x0, y0, 120, row)
     rows = signs["table"]
     for i in range(1, len(rows) + 1):
         y = s.px(y0 + i * row) - rule // 2
@@ -174,12 +189,13 @@ def signs_page(font, dpi, prose, signs, seed, dithered):
     for i, cells in enumerate(rows):
         for c, cell in zip(cols, cells):
             # (the header's white labels on the pictures' layer: they do not wear)
-            s.text(x0 + c + 12, y0 + i * row + 2.2, cell, font, fill=255 if i == 0 else 0,
-                   layer=s.pictures if i == 0 else None)
+            header = i == 0 and not plain
+            s.text(x0 + c + 12, y0 + i * row + 2.2, cell, font, fill=255 if header else 0,
+                   layer=s.pictures if header else None)
     for i, line in enumerate(prose[2:4]):
         s.text(15, 145 + i * pitch, line, font)
     s.text(104, 176, signs["number"], font)
-    s.black(15, 184, 180, 8)
+    black(15, 184, 180, 8)
     return s
 
 
@@ -206,8 +222,12 @@ def main():
             font = ImageFont.truetype(path, round(10.5 * dpi / 72), index=index)
             for wear, wear_seed in (("clean", 0), ("worn", 4)):
                 for kind in ("threshold", "dithered"):
-                    sheet = signs_page(font, dpi, prose[2 * n:], SIGNS[which], 90 + n, kind == "dithered")
+                    sheet = signs_page(font, dpi, prose[2 * n:], SIGNS[which], (95 if which == "fresh" else 90) + n,
+                                       kind == "dithered")
                     page(f"{label}-signs-{kind}-{dpi}-{wear}", sheet, wear_seed)
+                if which == "fresh":
+                    sheet = signs_page(font, dpi, prose[2 * n:], SIGNS[which], 95 + n, False, plain=True)
+                    page(f"{label}-signs-plain-{dpi}-{wear}", sheet, wear_seed)
     with open(os.path.join(out, "pages.txt"), "w") as f:
         f.write("\n".join(names) + "\n")
 

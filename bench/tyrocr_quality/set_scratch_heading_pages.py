@@ -15,7 +15,11 @@ usage: set_scratch_heading_pages.py OUT_DIR SET
   fixed-pitch face; M+ 1 and 2 Black for headings) with the tuning
   sentences; the evaluation sets, measured only, in the held-out family
   (Noto Serif and Sans CJK JP, their Light and Black weights, Noto Sans
-  Mono CJK JP, fixed-pitch) with the evaluation sentences and headings.
+  Mono CJK JP, fixed-pitch) with the evaluation sentences and headings;
+  "scratches-fresh" / "headings-fresh", measured only: faces no other set
+  uses (Noto Serif CJK JP SemiBold and Bold; for the headings also the
+  brush face Kouzan over Noto Serif CJK JP SemiBold) with other sentences
+  and headings.
   Writes NAME.bmp (1 bit), NAME.txt and pages.txt as set_pages.py does.
   --lines: for every page of PAGE_DIR, the printed lines the reading in
   DUMP_DIR (tyrocr_quality_bench --dump) lost: a line is kept when half of
@@ -30,7 +34,7 @@ import numpy
 from PIL import Image, ImageDraw, ImageFont
 
 import lost_lines
-from set_pages import FACES, PROSE, finish, lines_of, set_horizontal, worn
+from set_pages import FACES, FRESH_FACES, PROSE, finish, lines_of, set_horizontal, worn
 
 NOTO = "/usr/share/fonts/opentype/noto/"
 MPLUS = "/usr/share/fonts/opentype/mplus/"
@@ -42,6 +46,7 @@ SCRATCH_FACES = {
                    ("NotoSans", NOTO + "NotoSansCJK-Regular.ttc", 0),
                    ("NotoSansMono", NOTO + "NotoSansCJK-Regular.ttc", 5),
                    ("NotoSerifLight", NOTO + "NotoSerifCJK-Light.ttc", 0)],
+    "fresh": FRESH_FACES,
 }
 # (label, heading face, its index, body face, its index): a black heading
 # over body text in the regular weight of its family.
@@ -55,10 +60,14 @@ HEADING_FACES = {
                    ("NotoSansMonoBold", NOTO + "NotoSansCJK-Bold.ttc", 5, NOTO + "NotoSansCJK-Regular.ttc", 5),
                    ("NotoSans", NOTO + "NotoSansCJK-Regular.ttc", 0, NOTO + "NotoSansCJK-Regular.ttc", 0),
                    ("NotoSerif", NOTO + "NotoSerifCJK-Regular.ttc", 0, NOTO + "NotoSerifCJK-Regular.ttc", 0)],
+    "fresh": [(label, path, index, path, index) for label, path, index in FRESH_FACES] + [
+        ("KouzanBrush", "/usr/share/fonts/truetype/kouzan-mouhitsu/kouzan-mouhitsu.ttf", 0,
+         NOTO + "NotoSerifCJK-SemiBold.ttc", 0)],
 }
 HEADINGS = {
     "tuning": ["目次", "国語の田口", "日曜日", "第一章"],
     "evaluation": ["序章", "会議の報告", "年表", "索引"],
+    "fresh": ["後記", "営業の記録", "日曜日", "国語の田口"],
 }
 SCRATCH_CM = (0.5, 1.0, 1.5, 2.0, 3.0)
 HEADING_PT = (48, 60, 72, 96)
