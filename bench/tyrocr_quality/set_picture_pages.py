@@ -23,7 +23,9 @@ usage: set_picture_pages.py OUT_DIR SET [--grey]
   "fresh", measured only: faces no other set uses (Noto Serif CJK JP
   SemiBold and Bold), other signs and prose, and other crops of both
   sample images and other seeds of all four textures; each sign page also
-  plain (NAME-signs-plain-...: no bar, photograph or black row).
+  plain (NAME-signs-plain-...: no bar, photograph or black row);
+  "unseen": photographs alone, judged apart (SciPy's raccoon and stairs,
+  bark, sand).
   --grey: the photograph pages also as 8-bit grey TIFFs (NAME.tif), for
   the job's own thresholding.
 Writes NAME.bmp (1 bit), NAME.txt, NAME.lines.tsv and pages.txt as
@@ -65,6 +67,12 @@ PHOTOS = {
               ("flowerright", ("sample", "flower.jpg", (240, 0, 640, 300))),
               ("foliage", ("foliage", 31)), ("sky", ("sky", 32)), ("gravel", ("gravel", 33)),
               ("water", ("water", 34))],
+    # Photographs no rule looks at while it is chosen, judged apart: SciPy's
+    # sample photographs (left, top, right, bottom) and textures of their own.
+    "unseen": [("face", ("scipy", "face", (0, 0, 1024, 683))),
+               ("faceright", ("scipy", "face", (512, 300, 1024, 641))),
+               ("ascent", ("scipy", "ascent", (0, 86, 512, 427))),
+               ("bark", ("bark", 41)), ("sand", ("sand", 42))],
 }
 # The signs of each set's sign pages: under the bar, beside the
 # photograph, the page number, the table's marks.
@@ -111,6 +119,14 @@ def texture(kind, w, h, seed):
             rx, ry = float(rnd.uniform(1.5, 7) * s), float(rnd.uniform(1.5, 7) * s)
             d.ellipse((x - rx, y - ry, x + rx, y + ry), fill=int(rnd.integers(40, 230)))
         g = numpy.asarray(img, dtype=numpy.float32)
+    elif kind == "bark":
+        # furrows along the picture, their ridges lit unevenly
+        streaks = noise(w, h, rnd, ((max(2, int(6 * s)), 90.0),))
+        along = numpy.asarray(Image.fromarray(((streaks + 45) * 2.8).clip(0, 255).astype(numpy.uint8)).resize(
+            (w, max(2, h // 40))).resize((w, h), Image.BICUBIC), dtype=numpy.float32)
+        g = 0.8 * along + 1.2 * noise(w, h, rnd, ((int(40 * s), 60.0), (max(2, int(3 * s)), 30.0)))
+    elif kind == "sand":
+        g = 135 + noise(w, h, rnd, ((int(90 * s), 70.0), (max(2, int(2 * s)), 70.0)))
     else:  # water
         y, x = numpy.mgrid[0:h, 0:w].astype(numpy.float32)
         warp = noise(w, h, rnd, ((int(60 * s), 40.0 * s), (int(15 * s), 10.0 * s)))
@@ -121,8 +137,16 @@ def texture(kind, w, h, seed):
 
 def picture(spec, w, h):
     """The grey photograph of spec at w x h pixels, with a scan's grain."""
-    if spec[0] == "sample":
-        img = Image.open(os.path.join(SAMPLES, spec[1])).convert("L").crop(spec[2]).resize((w, h), Image.BICUBIC)
+    if spec[0] in ("sample", "scipy"):
+        if spec[0] == "sample":
+            img = Image.open(os.path.join(SAMPLES, spec[1])).convert("L")
+        else:
+            import warnings
+            with warnings.catch_warnings():
+                warnings.simplefilter("ignore")
+                import scipy.misc
+                img = Image.fromarray(numpy.asarray(getattr(scipy.misc, spec[1])(), dtype=numpy.uint8)).convert("L")
+        img = img.crop(spec[2]).resize((w, h), Image.BICUBIC)
         seed = sum(spec[2])
     else:
         img, seed = texture(spec[0], w, h, spec[1]), spec[1]
@@ -216,8 +240,8 @@ def main():
                 page(f"photo-{label}-{kind}-{dpi}", sheet)
                 if grey_tiffs and kind == "threshold":
                     sheet.grey(0).save(os.path.join(out, f"photo-{label}-{dpi}.tif"), dpi=(dpi, dpi))
-    prose = PROSE[which]
-    for n, (label, path, index) in enumerate(FACES[which]):
+    prose = PROSE.get(which, [])
+    for n, (label, path, index) in enumerate(FACES.get(which, [])):
         for dpi in (300, 200):
             font = ImageFont.truetype(path, round(10.5 * dpi / 72), index=index)
             for wear, wear_seed in (("clean", 0), ("worn", 4)):

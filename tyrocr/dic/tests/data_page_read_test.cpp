@@ -4,8 +4,9 @@
 // stands in the middle of its cell, a white title on a black bar over a
 // table whose header row is white on black, large lines of two
 // fixed-pitch faces and black and extra-bold headings near the margin over
-// a line of text (300 dpi). Converted to BMP by ImageMagick; skips when it
-// is missing.
+// a line of text (300 dpi), and a thresholded photograph's pale sky with
+// lines set above and beside it. Converted to BMP by ImageMagick; skips
+// when it is missing.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -129,6 +130,34 @@ TEST(DataPage, PrintedLinesAreReadWholeInOrder) {
       if (at != std::u16string::npos) from = at + line.size();
     }
   }
+}
+
+// Flecks of a thresholded photograph's pale sky (a crop of 68 x 51 mm at
+// 300 dpi, its dark part at the foot) give no text but at most one sign,
+// and a caption set above it and a line beside it are read whole.
+// (Clusters of specks in the sky were read as kanji: "商い".)
+TEST(DataPage, APhotographsFlecksGiveNoTextAndTheLinesBesideItAreRead) {
+  Scratch s;
+  const std::string photo = DataPage(s, "photo-sky-flecks-300.png");
+  if (photo.empty()) GTEST_SKIP() << "ImageMagick is missing";
+  const std::u16string alone = ReadPageText(photo);
+  std::printf("photograph alone: %s\n", Utf8(alone).c_str());
+  EXPECT_LE(alone.size(), 1u) << Utf8(alone);
+  const std::string caption = s.dir + "/caption.pbm", line = s.dir + "/line.pbm", bmp = s.dir + "/beside.bmp";
+  std::vector<std::string> setCaption = CommonArgs("Noto-Sans-CJK-JP", "9"), setLine = CommonArgs("Noto-Sans-CJK-JP", "10.5");
+  setCaption.insert(setCaption.end(), {"label:図3 夕方の空", "-monochrome", caption});
+  setLine.insert(setLine.end(), {"label:空の写真は左にある。", "-monochrome", line});
+  if (!RunTool(setCaption) || !RunTool(setLine)) GTEST_SKIP() << "the face is missing";
+  // (the caption 2 mm above the photograph, the line 2 mm right of it)
+  ASSERT_TRUE(RunTool({"convert", "-background", "white", "(", caption, "-size", "1x24", "xc:white", photo, "-gravity",
+                       "west", "-append", ")", "-size", "24x1", "xc:white", line, "-gravity", "center", "+append",
+                       "-bordercolor", "white", "-border", "100", "-units", "PixelsPerInch", "-density", "300",
+                       "-monochrome", "BMP3:" + bmp}));
+  const std::u16string got = ReadPageText(bmp);
+  std::printf("beside the photograph: %s\n", Utf8(got).c_str());
+  for (const std::u16string printed : {u"図3夕方の空", u"空の写真は左にある。"})
+    EXPECT_NE(got.find(printed), std::u16string::npos) << Utf8(printed) << " in " << Utf8(got);
+  EXPECT_LE(got.size(), std::u16string(u"図3夕方の空空の写真は左にある。").size() + 1) << Utf8(got);
 }
 
 }  // namespace

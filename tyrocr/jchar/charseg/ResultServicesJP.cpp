@@ -1,6 +1,7 @@
 #include "jchar/charseg/ResultServicesJP.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/TYREngine.h"
 #include "jchar/CJapanese.h"
@@ -128,6 +129,42 @@ int JPResultServices::InkIn(int left, int top, int right, int bottom) {
   int64_t black = 0;
   for (int y = y0; y < y1; ++y) black += BlackInRow(mono::Row(im, y), x0, x1);
   return static_cast<int>(black * 1000 / (int64_t{x1 - x0} * (y1 - y0)));
+}
+
+IPageInk::Pieces JPResultServices::PiecesIn(int left, int top, int right, int bottom) {
+  const tagTYR_IMAGE& im = *seg_.m_pImage;
+  const int x0 = std::max(0, left), y0 = std::max(0, top);
+  const int x1 = std::min(im.width, right), y1 = std::min(im.height, bottom);
+  Pieces found;
+  if (x1 <= x0 || y1 <= y0) return found;
+  const int w = x1 - x0, h = y1 - y0;
+  // (a byte a pixel of the rectangle: 1 for black not yet taken into a piece)
+  std::vector<uint8_t> grid(static_cast<size_t>(w) * h);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) grid[static_cast<size_t>(y - y0) * w + (x - x0)] = mono::GetPixel(im, x, y) ? 1 : 0;
+  int64_t black = 0, largest = 0;
+  std::vector<int> stack;
+  for (size_t start = 0; start < grid.size(); ++start) {
+    if (grid[start] == 0) continue;
+    grid[start] = 0;
+    stack.assign(1, static_cast<int>(start));
+    int64_t size = 0;
+    while (!stack.empty()) {
+      const int at = stack.back();
+      stack.pop_back();
+      ++size;
+      const int x = at % w, y = at / w;
+      for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny)
+        for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx)
+          if (grid[static_cast<size_t>(ny) * w + nx] != 0) {
+            grid[static_cast<size_t>(ny) * w + nx] = 0;
+            stack.push_back(ny * w + nx);
+          }
+    }
+    ++found.count, black += size, largest = std::max(largest, size);
+  }
+  if (black > 0) found.largest = static_cast<int>(largest * 1000 / black);
+  return found;
 }
 
 bool& JPResultServices::ItalicFlag() { return seg_.m_bItalic; }

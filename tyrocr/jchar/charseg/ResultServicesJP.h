@@ -85,6 +85,7 @@ class JPResultServices : public ResultServices,
   // The page around a line.
   int Dpi() override;
   int InkIn(int left, int top, int right, int bottom) override;
+  Pieces PiecesIn(int left, int top, int right, int bottom) override;
 
   bool PushList(const int* list);
 

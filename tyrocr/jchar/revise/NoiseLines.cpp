@@ -1,6 +1,7 @@
 #include "jchar/revise/NoiseLines.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "jchar/revise/NumberRuns.h"
@@ -29,6 +30,9 @@ constexpr int kAsTheText = 10;
 // Type: a line at least 1.5 mm across (tenths of a millimetre), as a
 // 6-point digit stands.
 constexpr int kLeastType = 15;
+// A printed mark, a full stop of 6-point type, stands 0.3 mm across at
+// least (tenths of a millimetre).
+constexpr int kLeastMark = 3;
 // A photograph around a line: looking from the line up, down, left and
 // right as far as kPictureReach, a square of kPictureWindow a side (centred
 // on the line across) a third black or more (millimetres; per mille). The
@@ -60,6 +64,19 @@ constexpr int kGrainReach = 3;
 // header row lies there.
 constexpr int kNearReach = 80;
 constexpr int kNearInk = 100;
+// Flecks of a photograph's pale part taken for a character: a box holding
+// kScatterPieces pieces of black or more, kScatterDensity or more to the
+// square millimetre (a 6-point kanji of many strokes, worn, holds fewer;
+// a larger one far fewer). A short line read as nothing whose characters
+// are such scatters for two thirds of their area or more is a shape of a
+// photograph where its dark part lies near (as above), read as letters or
+// not; where no piece of them holds kLooseLargest of a box's black (per
+// mille), no stroke of type stands among the flecks, and the line is
+// flecks wherever it lies (a label on a tint or on a map's dotted area is
+// a glyph with the dots it touches, the larger piece of its box).
+constexpr int kScatterPieces = 5;
+constexpr int kScatterDensity = 3;
+constexpr int kLooseLargest = 500;
 // A blotch of a bi-level photograph whose pale part comes out white: a
 // solid patch of the picture standing alone on the paper, read as no
 // character at all (a mean distance of kBlotchMean, beyond any reading of
@@ -181,9 +198,40 @@ bool Crumb(IPageInk& page, const LineBox& b) {
   return std::any_of(ink, ink + 4, [](int i) { return i >= kCrumbInk; });
 }
 
+// How far the characters of the line from first on are scatters of flecks,
+// for two thirds of their area or more: 0 not, 1 scatters, 2 loose ones
+// (no piece of a character holding kLooseLargest of its black).
+int Scatter(IPageInk& page, _TYRCandInf* first) {
+  const int64_t dpi = std::max(1, page.Dpi());
+  int64_t all = 0, flecks = 0, loose = 0;
+  for (_TYRCandInf* r = first; r != nullptr && !r->IsCR(); r = Next(r)) {
+    if (r->IsSpace() || Code(r) == 0 || r->Width() <= 0 || r->Height() <= 0) continue;
+    const int64_t area = int64_t{r->Width()} * r->Height();
+    all += area;
+    const IPageInk::Pieces p = page.PiecesIn(r->Left(), r->Top(), r->Left() + r->Width(), r->Top() + r->Height());
+    // (pieces to the square millimetre: count / (area * (25.4 / dpi)^2))
+    if (p.count < kScatterPieces || int64_t{p.count} * dpi * dpi * 100 < kScatterDensity * area * 254 * 254) continue;
+    flecks += area;
+    loose += p.largest < kLooseLargest ? area : 0;
+  }
+  return all == 0 || 3 * flecks < 2 * all ? 0 : 3 * loose < 2 * all ? 1 : 2;
+}
+
+// Whether the line lies within a photograph's ink: a square as above dark
+// on each of its four sides (a direction off the page counting as one). A
+// short line there not read well on average is the photograph's shapes,
+// however fairly they read; a line of type has paper on one side at least
+// (a caption, a label on a picture's pale part, a sign beside a banner).
+bool InPicture(IPageInk& page, const LineBox& b) {
+  int dark[4];
+  DarkAround(page, b, dark);
+  return std::all_of(dark, dark + 4, [](int d) { return d < 0 || d >= kPictureInk; });
+}
+
 // Whether the line lies on a photograph, read with the mean distance mean
-// (signs: as signs and marks only, no letter).
-bool OnPicture(IPageInk& page, const LineBox& b, int mean, bool signs) {
+// (signs: as signs and marks only, no letter; scatter: its characters are
+// scatters of flecks).
+bool OnPicture(IPageInk& page, const LineBox& b, int mean, bool signs, bool scatter) {
   if (IsBlotch(page, b, mean)) return true;
   int dark[4];
   DarkAround(page, b, dark);
@@ -192,7 +240,7 @@ bool OnPicture(IPageInk& page, const LineBox& b, int mean, bool signs) {
   if (sides >= kPictureSides || (mean >= kNothingMean && sides > 0 && GrainAround(page, b))) return true;
   const int near = kNearReach * std::max(1, page.Dpi()) * 10 / 254;
   const int ink = page.InkIn(b.left - near, b.top - near, b.right + near, b.bottom + near);
-  return (mean >= kNothingMean || (signs && (mean >= kNoiseMean || ink >= 2 * kNearInk))) && ink >= kNearInk;
+  return (mean >= kNothingMean || scatter || (signs && (mean >= kNoiseMean || ink >= 2 * kNearInk))) && ink >= kNearInk;
 }
 
 // Whether the line (size: its extent across, or its one character's
@@ -217,15 +265,17 @@ bool SliceBeside(const LineBox& b, int size, const LineBox* before, const LineBo
 // Whether a short line read as nothing is no type: too small for type (its
 // extent across, or its one character's larger side, under kLeastType:
 // pieces of strokes, specks run together), a slice of the line beside it,
-// or on a photograph (mean: its mean distance; signs: read as no letter).
-// Type on paper stays, whatever lies near it.
-bool NotType(IPageInk& page, const LineBox& b, int mean, bool signs, const LineBox* before, const LineBox* after) {
+// loose scatters of flecks, or on a photograph (mean: its mean distance;
+// signs: read as no letter). Type on paper stays, whatever lies near it.
+bool NotType(IPageInk& page, _TYRCandInf* first, const LineBox& b, int mean, bool signs, const LineBox* before,
+             const LineBox* after) {
   if (b.n == 0) return true;
   const int dpi = std::max(1, page.Dpi());
   const int size = b.n == 1 ? b.largest : std::min(b.right - b.left, b.bottom - b.top);
   if (size * 254 < kLeastType * dpi) return true;
   if (SliceBeside(b, size, before, after, false)) return true;
-  return OnPicture(page, b, mean, signs);
+  const int scatter = Scatter(page, first);
+  return scatter == 2 || OnPicture(page, b, mean, signs, scatter > 0);
 }
 
 // Whether the short line from first on is a row of specks on a page of dpi
@@ -276,18 +326,25 @@ _TYRCandInf* DropNoiseLines(_TYRCandInf* chain, IPageInk* page) {
   size_t line = 0;
   for (_TYRCandInf* first = chain; first != nullptr; ++line) {
     const int height = line < heights.size() ? heights[line] : 0;
-    int n = 0, well = 0;
-    long sum = 0;
-    bool signs = true;
+    // (a record smaller than any printed mark, where the line holds larger
+    // ones, says nothing of how the line reads: a speck read well as a dot
+    // beside flecks read poorly)
+    int n = 0, well = 0, specksN = 0, specksWell = 0;
+    long sum = 0, specksSum = 0;
+    bool signs = true, specksSigns = true;
     _TYRCandInf* end = first;
     for (_TYRCandInf* r = first; r != nullptr; r = Next(r)) {
       end = r;
       if (r->IsCR()) break;
       if (r->IsSpace() || Code(r) == 0) continue;
-      ++n, sum += r->GetValue(0);
-      well += r->GetValue(0) <= kReadsWell ? 1 : 0;
-      signs = signs && !IsLetter(Code(r));
+      const bool speck = page != nullptr && std::max(r->Width(), r->Height()) * 254 < kLeastMark * page->Dpi();
+      int& count = speck ? specksN : n;
+      long& total = speck ? specksSum : sum;
+      ++count, total += r->GetValue(0);
+      (speck ? specksWell : well) += r->GetValue(0) <= kReadsWell ? 1 : 0;
+      (speck ? specksSigns : signs) &= !IsLetter(Code(r));
     }
+    if (n == 0) n = specksN, sum = specksSum, well = specksWell, signs = specksSigns;
     _TYRCandInf* next = Next(end);
     const bool poor = n > 0 && sum >= static_cast<long>(kNoiseMean) * n;
     const bool likeTheText = longN > 0 && sum * kAsTheText * longN <= longSum * (kAsTheText + 1) * n;
@@ -296,7 +353,7 @@ _TYRCandInf* DropNoiseLines(_TYRCandInf* chain, IPageInk* page) {
     const bool readAsNothing = (poor && n <= kNoiseLength && (well == 0 || signs) && !likeTheText) ||
                                (n > 0 && n <= kFewChars && sum >= static_cast<long>(kFewMean) * n);
     const bool noType = readAsNothing && (page == nullptr || line >= boxes.size() ||
-                                          NotType(*page, boxes[line], n > 0 ? static_cast<int>(sum / n) : 0, signs,
+                                          NotType(*page, first, boxes[line], n > 0 ? static_cast<int>(sum / n) : 0, signs,
                                                   line > 0 ? &boxes[line - 1] : nullptr,
                                                   line + 1 < boxes.size() ? &boxes[line + 1] : nullptr));
     // (a mark parted from the character beside it, the top bar of a sign,
@@ -306,7 +363,10 @@ _TYRCandInf* DropNoiseLines(_TYRCandInf* chain, IPageInk* page) {
                                    line + 1 < boxes.size() ? &boxes[line + 1] : nullptr, true);
     const bool specks = page != nullptr && (SpeckRow(first, std::max(1, page->Dpi())) ||
                                             (line < boxes.size() && Crumb(*page, boxes[line])));
-    if ((poor && height > 0 && height * kSlim <= tallest) || noType || slice || specks)
+    // (a short line within a photograph's ink goes however fairly it reads)
+    const bool inPicture = page != nullptr && line < boxes.size() && n > 0 && n <= kNoiseLength &&
+                           sum > static_cast<long>(kReadsWell) * n && InPicture(*page, boxes[line]);
+    if ((poor && height > 0 && height * kSlim <= tallest) || noType || slice || specks || inPicture)
       head = ReplaceRun(head, first, end, nullptr);
     first = next;
   }

@@ -5,17 +5,22 @@
 // where the worst worn line of text still reads some of its characters
 // well; so is a line of one or two characters that reads poorly on
 // average, and a short line of signs and marks only (no letter, digit, kana
-// or kanji) that reads poorly on average, a dot of it read well or not. Such a line leaves the result before the rules of words read it,
-// so a photograph gives no text; but where the page is at hand, a short
-// line of type on paper stays however poorly it reads (a page number, a
-// caption, a heading in a black face, a table's cell), whatever lies near
-// it and however dusty or worn the page: only one too small for type, a
-// slice of the line beside it, or one on a photograph (or a solid blotch
-// of one standing alone on the paper, or one read as no character at all
-// or as signs only near a photograph's dark part) goes. However well they
-// read, a dash or dot the cut-out parted from the sign beside it (its top
-// bar), a row of specks read as signs that type prints large, and a crumb
-// of a black mass's edge go too. (A longer
+// or kanji) that reads poorly on average, a dot of it read well or not
+// (where the page is at hand, a speck smaller than any printed mark beside
+// larger records does not count in how the line reads). Such a line leaves
+// the result before the rules of words read it, so a photograph gives no
+// text; but where the page is at hand, a short line of type on paper stays
+// however poorly it reads (a page number, a caption, a heading in a black
+// face, a table's cell), whatever lies near it and however dusty or worn
+// the page: only one too small for type, a slice of the line beside it, a
+// scatter of flecks with no stroke among them, or one on a photograph (or a
+// solid blotch of one standing alone on the paper, or one read as no
+// character at all, as signs only or as scatters of flecks near a
+// photograph's dark part) goes. However well they read, a dash or dot the
+// cut-out parted from the sign beside it (its top bar), a row of specks
+// read as signs that type prints large, and a crumb of a black mass's edge
+// go too, and however fairly it reads, a short line not read well within a
+// photograph's ink on all four sides. (A longer
 // line is text however badly it reads: a dictionary that knows few of its
 // characters reads it so; but not one whose characters stand a third as
 // high as the area's tallest line's or less, a row of the pieces of worn
@@ -32,6 +37,13 @@ class IPageInk {
   // The black share, per mille, of the rectangle [left, right) x [top,
   // bottom) cut at the page's edges; -1 when nothing of it is on the page.
   virtual int InkIn(int left, int top, int right, int bottom) = 0;
+  // The 8-connected pieces of black within the rectangle (cut at its edges
+  // and the page's): how many, and the black share of the largest one, per
+  // mille of all black there (0 for none).
+  struct Pieces {
+    int count = 0, largest = 0;
+  };
+  virtual Pieces PiecesIn(int left, int top, int right, int bottom) = 0;
 };
 
 // Removes every such line (with its line feed) and returns the chain's new

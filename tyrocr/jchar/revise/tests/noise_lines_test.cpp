@@ -9,7 +9,66 @@
 
 namespace {
 
-class NoiseLines : public ReviseTest {};
+// The page as DropNoiseLines sees it: 300 dpi, 2480 x 3508 pixels of paper
+// with pictures on it, each a rectangle of one black share (per mille),
+// its ink one piece across it or specks of fleck pixels a side.
+struct InkPage : IPageInk {
+  struct Picture {
+    int left, top, right, bottom, ink;
+    int fleck = 0;
+  };
+  std::vector<Picture> pictures;
+  int Dpi() override { return 300; }
+  int InkIn(int left, int top, int right, int bottom) override {
+    left = std::max(left, 0), top = std::max(top, 0), right = std::min(right, 2480), bottom = std::min(bottom, 3508);
+    if (right <= left || bottom <= top) return -1;
+    long black = 0;
+    for (const Picture& p : pictures)
+      black += long{std::max(0, std::min(right, p.right) - std::max(left, p.left))} *
+               std::max(0, std::min(bottom, p.bottom) - std::max(top, p.top)) * p.ink;
+    return static_cast<int>(black / (long{right - left} * (bottom - top)));
+  }
+  Pieces PiecesIn(int left, int top, int right, int bottom) override {
+    Pieces found;
+    long black = 0, largest = 0;
+    for (const Picture& p : pictures) {
+      const long w = std::min(right, p.right) - std::max(left, p.left), h = std::min(bottom, p.bottom) - std::max(top, p.top);
+      if (w <= 0 || h <= 0 || p.ink == 0) continue;
+      const long ink = w * h * p.ink / 1000;
+      const long fleck = long{p.fleck} * p.fleck;
+      found.count += p.fleck > 0 ? static_cast<int>(std::max(1L, ink / fleck)) : 1;
+      black += ink, largest = std::max(largest, p.fleck > 0 ? std::min(ink, fleck) : ink);
+    }
+    if (black > 0) found.largest = static_cast<int>(largest * 1000 / black);
+    return found;
+  }
+};
+
+class NoiseLines : public ReviseTest {
+ protected:
+  // The text left of a short line at x 400, y 1000 (300 dpi), its
+  // characters w x h read at value (its last `specks` ones specks of 1 x 3
+  // pixels read well), over a line read well gap pixels under it, on a page
+  // holding pictures (no page at hand where page is false).
+  std::u16string Left(const std::u16string& line, int w, int h, uint16_t value, int gap, bool page,
+                      const std::vector<InkPage::Picture>& pictures, int specks = 0) {
+    const std::u16string body = u"本日の会議では新しい製品の";
+    _TYRCandInf* chain = Chain(line + u"\n" + body, 800);
+    for (size_t i = 0; i < line.size(); ++i) {
+      _TYRCandInf* r = At(chain, static_cast<int>(i));
+      const bool speck = i + specks >= line.size();
+      r->Set(400 + static_cast<int>(i) * (w + 4), speck ? 1010 : 1000, speck ? 1 : w, speck ? 3 : h);
+      r->cand[0].value = speck ? 740 : value;
+    }
+    for (size_t i = 0; i < body.size(); ++i)
+      At(chain, static_cast<int>(line.size() + 1 + i))->Set(400 + static_cast<int>(i) * 44, 1000 + h + gap, 40, 40);
+    InkPage ink;
+    ink.pictures = pictures;
+    _TYRCandInf* after = DropNoiseLines(chain, page ? &ink : nullptr);
+    Own(chain, after);
+    return Text(after);
+  }
+};
 
 TEST_F(NoiseLines, ShortLinesReadAsNothingLeaveTheResult) {
   struct Case {
@@ -40,24 +99,6 @@ TEST_F(NoiseLines, ShortLinesReadAsNothingLeaveTheResult) {
   EXPECT_EQ(left, nullptr);
 }
 
-// The page as DropNoiseLines sees it: 300 dpi, 2480 x 3508 pixels of paper
-// with pictures on it, each a rectangle of one black share (per mille).
-struct InkPage : IPageInk {
-  struct Picture {
-    int left, top, right, bottom, ink;
-  };
-  std::vector<Picture> pictures;
-  int Dpi() override { return 300; }
-  int InkIn(int left, int top, int right, int bottom) override {
-    left = std::max(left, 0), top = std::max(top, 0), right = std::min(right, 2480), bottom = std::min(bottom, 3508);
-    if (right <= left || bottom <= top) return -1;
-    long black = 0;
-    for (const Picture& p : pictures)
-      black += long{std::max(0, std::min(right, p.right) - std::max(left, p.left))} *
-               std::max(0, std::min(bottom, p.bottom) - std::max(top, p.top)) * p.ink;
-    return static_cast<int>(black / (long{right - left} * (bottom - top)));
-  }
-};
 
 // A short line that reads as nothing stays where it is type on paper,
 // whatever lies near it (a caption 1.5 mm under a photograph, a line beside
@@ -129,20 +170,49 @@ TEST_F(NoiseLines, AShortLineOfTypeOnPaperStaysHoweverRead) {
   const std::u16string body = u"本日の会議では新しい製品の";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::u16string text = c.line + u"\n" + body;
-    _TYRCandInf* chain = Chain(text, 800);
-    for (size_t i = 0; i < c.line.size(); ++i) {
-      _TYRCandInf* r = At(chain, static_cast<int>(i));
-      r->Set(400 + static_cast<int>(i) * (c.w + 4), 1000, c.w, c.h);
-      r->cand[0].value = c.value;
-    }
-    for (size_t i = 0; i < body.size(); ++i)
-      At(chain, static_cast<int>(c.line.size() + 1 + i))->Set(400 + static_cast<int>(i) * 44, 1000 + c.h + c.gap, 40, 40);
-    InkPage page;
-    page.pictures = c.pictures;
-    _TYRCandInf* after = DropNoiseLines(chain, c.page ? &page : nullptr);
-    Own(chain, after);
-    EXPECT_EQ(Text(after), c.kept ? text : body);
+    EXPECT_EQ(Left(c.line, c.w, c.h, c.value, c.gap, c.page, c.pictures), c.kept ? c.line + u"\n" + body : body);
+  }
+}
+
+// Flecks of a photograph taken for a short line read poorly: a scatter of
+// specks read as a character goes wherever it lies, and so does one with a
+// blot among them near a photograph's dark part, but not on paper alone; a
+// small kanji of many strokes read as poorly near the photograph stays. A
+// speck too small for a printed mark, read well as a dot beside the
+// flecks, does not make the line read well. A line within a photograph's
+// ink on all four sides goes however fairly it reads, but not one read
+// well, nor a caption under the photograph. The line stands at x 400,
+// y 1000 (300 dpi).
+TEST_F(NoiseLines, FlecksOfAPhotographLeaveTheResult) {
+  using Picture = InkPage::Picture;
+  const Picture flecks{400, 1000, 420, 1015, 400, 1};  // single pixels over a 20 x 15 box
+  const Picture blot{402, 1002, 416, 1012, 1000};       // a solid blot among them
+  const Picture dark{100, 1100, 1400, 2000, 450};       // a photograph's dark part 7 mm under the line
+  const Picture strokes{400, 1000, 424, 1024, 500, 6};  // eight strokes of a 2-mm kanji
+  const Picture around{100, 600, 1100, 1400, 450};      // a photograph all around the line
+  const Picture above{100, 1000 - 18 - 650, 1045, 1000 - 18, 450};  // a photograph 1.5 mm above it
+  struct Case {
+    const char* what;
+    std::u16string line;
+    int w, h;
+    uint16_t value;
+    std::vector<Picture> pictures;
+    bool kept;
+    int specks = 0;  // the line's last characters: specks of 1 x 3 pixels read well
+  } cases[] = {
+      {"a scatter of flecks read as a kanji on paper", u"窓", 20, 15, 1300, {flecks}, false},
+      {"flecks and a blot near a photograph's dark part", u"窓", 20, 15, 1300, {flecks, blot, dark}, false},
+      {"flecks and a blot on paper", u"窓", 20, 15, 1300, {flecks, blot}, true},
+      {"a 2-mm kanji of many strokes near a photograph's dark part", u"議", 24, 24, 1300, {strokes, dark}, true},
+      {"flecks beside specks read well as dots", u"窓，．", 20, 15, 1300, {flecks}, false, 2},
+      {"a line within a photograph read fairly", u"よノ~♂", 30, 35, 1100, {around}, false},
+      {"a line within a photograph read well", u"よノ~♂", 30, 35, 850, {around}, true},
+      {"a caption read fairly under a photograph", u"図1", 46, 44, 1100, {above}, true},
+  };
+  const std::u16string body = u"本日の会議では新しい製品の";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Left(c.line, c.w, c.h, c.value, 100, true, c.pictures, c.specks), c.kept ? c.line + u"\n" + body : body);
   }
 }
 
