@@ -96,7 +96,10 @@ TEST(DataPage, CommasInTheMiddleOfTheirCellsDownAColumnStayCommas) {
 // first line given). Some of them also as grey pages, where each glyph of a
 // heavy heading is a box of its own and was inverted as light type on a
 // dark ground (目次 gave nothing, 田口 "■■■■"); the white title and header
-// row stay read there.
+// row stay read there. A grey page of 日曜日 in an extra-bold face at 60
+// points (grey already, its edges smoothed as type is drawn): the colour
+// segmentation made no box of the 日 glyphs, so 曜 stood alone on its line
+// and the heading was inverted ("匡¯·..II").
 TEST(DataPage, PrintedLinesAreReadWholeInOrder) {
   struct Case {
     const char* page;
@@ -113,6 +116,7 @@ TEST(DataPage, PrintedLinesAreReadWholeInOrder) {
       {"reversed-banner-300.png", {u"年次報告書", u"品名数量単価金額", u"封筒200122,400"}, 0, true},
       {"black-heading-300.png", {u"目次", u"本日の会議は午後三時から始まります。"}, 0, true},
       {"enclosed-heading-72-300.png", {u"語の田口", u"本日の会議は午後三時から始まります。"}, 1, true},
+      {"heavy-heading-sunday-60-300.png", {u"日曜日", u"本日の会議は午後三時から始まります。"}, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.page) + (c.grey ? " (grey)" : ""));
