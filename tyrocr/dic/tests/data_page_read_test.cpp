@@ -92,17 +92,19 @@ TEST(DataPage, CommasInTheMiddleOfTheirCellsDownAColumnStayCommas) {
 // taken for pictures); headings in an extra-bold face near the margin over
 // a line of text: 目次 at 48 points (both glyphs, left out of the line
 // merge beside the body text, went as undecided regions) and 国語の田口 at
-// 72 points (国, dense, was taken for a picture; it may read as a look-alike
-// of its heavy form, but it is read: `lead` characters come before the
-// first line given). Some of them also as grey pages, where each glyph of a
+// 72 points (国, dense, was taken for a picture, then read as 圃: its thin
+// counters closed up its mesh); 回図園圏国 in that face at 72 points (国
+// read 圃; 圏 stays 圏). Some of them also as grey pages, where each glyph of a
 // heavy heading is a box of its own and was inverted as light type on a
 // dark ground (目次 gave nothing, 田口 "■■■■"); the white title and header
-// row stay read there.
+// row stay read there. A grey page of 日曜日 in an extra-bold face at 60
+// points (grey already, its edges smoothed as type is drawn): the colour
+// segmentation made no box of the 日 glyphs, so 曜 stood alone on its line
+// and the heading was inverted ("匡¯·..II").
 TEST(DataPage, PrintedLinesAreReadWholeInOrder) {
   struct Case {
     const char* page;
     std::vector<std::u16string> lines;
-    size_t lead = 0;
     bool grey = false;
   } cases[] = {
       {"reversed-banner-300.png", {u"年次報告書", u"品名数量単価金額", u"封筒200122,400"}},
@@ -110,10 +112,12 @@ TEST(DataPage, PrintedLinesAreReadWholeInOrder) {
       {"large-kanji-tohaba-300.png", {u"SHEET", u"会議録", u"HELLOWORLD", u"本日の会議は午後三時から始まります。"}},
       {"black-heading-300.png", {u"目次", u"本日の会議は午後三時から始まります。"}},
       {"heavy-heading-48-300.png", {u"目次", u"本日の会議は午後三時から始まります。"}},
-      {"enclosed-heading-72-300.png", {u"語の田口", u"本日の会議は午後三時から始まります。"}, 1},
-      {"reversed-banner-300.png", {u"年次報告書", u"品名数量単価金額", u"封筒200122,400"}, 0, true},
-      {"black-heading-300.png", {u"目次", u"本日の会議は午後三時から始まります。"}, 0, true},
-      {"enclosed-heading-72-300.png", {u"語の田口", u"本日の会議は午後三時から始まります。"}, 1, true},
+      {"enclosed-heading-72-300.png", {u"国語の田口", u"本日の会議は午後三時から始まります。"}},
+      {"enclosed-kanji-72-300.png", {u"回図園圏国", u"本日の会議は午後三時から始まります。"}},
+      {"reversed-banner-300.png", {u"年次報告書", u"品名数量単価金額", u"封筒200122,400"}, true},
+      {"black-heading-300.png", {u"目次", u"本日の会議は午後三時から始まります。"}, true},
+      {"enclosed-heading-72-300.png", {u"国語の田口", u"本日の会議は午後三時から始まります。"}, true},
+      {"heavy-heading-sunday-60-300.png", {u"日曜日", u"本日の会議は午後三時から始まります。"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.page) + (c.grey ? " (grey)" : ""));
@@ -122,7 +126,7 @@ TEST(DataPage, PrintedLinesAreReadWholeInOrder) {
     if (bmp.empty()) GTEST_SKIP() << "ImageMagick is missing";
     const std::u16string got = ReadPageText(bmp);
     std::printf("%s%s: %s\n", c.page, c.grey ? " (grey)" : "", Utf8(got).c_str());
-    EXPECT_EQ(got.find(c.lines.front()), c.lead) << Utf8(got);
+    EXPECT_EQ(got.find(c.lines.front()), 0u) << Utf8(got);
     size_t from = 0;
     for (const std::u16string& line : c.lines) {
       const size_t at = got.find(line, from);

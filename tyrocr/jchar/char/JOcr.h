@@ -98,10 +98,18 @@ class DLL_EXPORT JOcr : public TYRObject, public IJOcr {
   void AlphaSearch();
   void FullSearch();
   void GeneralSearch();
-  // A poor reading of a character whose thin strokes are broken gets a
-  // second search on a copy of its rectangle with the gaps bridged; the
-  // better of the two readings stays.
+  // A poor reading of a character whose thin strokes are broken, or whose
+  // strokes are heavy, gets a second search on a copy of its rectangle with
+  // the gaps bridged or the strokes thinned; the better of the two readings
+  // stays.
   void SecondLook(const tagTYR_IMAGE* image);
+  // Searches the character once more on the features of `copy` (its
+  // rectangle at (0, 0)) and keeps that reading where its first distance
+  // is smaller, else puts the first reading and its features back. With
+  // `within` above 0 (a thinned copy) the reading is kept only at a first
+  // distance up to `within`, and its distances are raised so that the
+  // first is the first reading's.
+  void ReadCopy(const tagTYR_IMAGE& copy, unsigned within);
   // Zeroes the selection and the cache cells the last searches set.
   void ClearSearchState();
   // The size-class list of the current character; multi-pass when the
@@ -181,7 +189,7 @@ class DLL_EXPORT JOcr : public TYRObject, public IJOcr {
   bool m_bMultiPass = false;
   bool m_bWinner = false;
   StrokeBridge* m_pBridge = nullptr;
-  std::vector<unsigned char> m_mendBits;  // the bridged copy of the second look
+  std::vector<unsigned char> m_mendBits;  // the bridged or thinned copy of the second look
 
  private:
   void Validate() const;

@@ -1,5 +1,6 @@
-// The bridging of broken thin strokes in one character rectangle and the
-// stroke width measure that tells thin strokes from bold ones.
+// The bridging of broken thin strokes in one character rectangle, the
+// thinning of heavy ones and the stroke width measure that tells thin
+// strokes from bold ones.
 #include "jchar/char/StrokeBridge.h"
 
 #include <algorithm>
@@ -145,6 +146,57 @@ void StrokeBridge::Pack(int w, int h, tagTYR_IMAGE* out) const {
     for (int x = 0; x < w; ++x)
       if (m_mended[(y + 1) * W + x + 1])
         out->bits[y * out->bytesPerRow + (x >> 3)] |= static_cast<unsigned char>(0x80 >> (x & 7));
+}
+
+int StrokeBridge::Thin(const tagTYR_IMAGE& image, const TYR::ITYRRect& rect, int by, tagTYR_IMAGE* out) {
+  const int w = rect.Width(), h = rect.Height();
+  out->width = w;
+  out->height = h;
+  out->bytesPerRow = (w + 7) / 8;
+  if (w <= 0 || h <= 0 || w > m_nMaxSide || h > m_nMaxSide || by <= 0) return 0;
+  const int W = w + 2;
+  const size_t cells = static_cast<size_t>(W) * static_cast<size_t>(h + 2);
+  if (m_label.size() < cells) {
+    m_label.resize(cells);
+    m_mended.resize(cells);
+    m_stack.resize(cells);
+  }
+  auto at = [W](int x, int y) { return (y + 1) * W + (x + 1); };
+  // Across: each black run of a row loses `by` pixels at both ends (the
+  // work list holds the result); then down, each run of a column likewise.
+  std::fill(m_stack.begin(), m_stack.begin() + static_cast<ptrdiff_t>(cells), 0);
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* row = image.bits + static_cast<ptrdiff_t>(rect.Top() + y) * image.bytesPerRow;
+    auto black = [&](int x) {
+      const int px = rect.Left() + x;
+      return (row[px >> 3] & (0x80 >> (px & 7))) != 0;
+    };
+    for (int x = 0; x < w;) {
+      if (!black(x)) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < w && black(end)) ++end;
+      for (int i = x + by; i < end - by; ++i) m_stack[at(i, y)] = 1;
+      x = end;
+    }
+  }
+  std::fill(m_mended.begin(), m_mended.begin() + static_cast<ptrdiff_t>(cells), 0);
+  int kept = 0;
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h;) {
+      if (m_stack[at(x, y)] == 0) {
+        ++y;
+        continue;
+      }
+      int end = y;
+      while (end < h && m_stack[at(x, end)] != 0) ++end;
+      for (int i = y + by; i < end - by; ++i) m_mended[at(x, i)] = 1, ++kept;
+      y = end;
+    }
+  if (kept > 0) Pack(w, h, out);
+  return kept;
 }
 
 int StrokeBridge::StrokeWidth16(const tagTYR_IMAGE& image, const TYR::ITYRRect& rect) {

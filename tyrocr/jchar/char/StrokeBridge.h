@@ -5,8 +5,9 @@
 // piece that lies ahead of it, within 60 degrees of the direction the
 // stroke runs into the end, at most `gap` white pixels away; a lone pixel
 // joins the nearest piece any way. Pieces side by side (two parallel bars)
-// are not joined: only ends reach out, and only forward. The copy is
-// written to a caller's buffer; the source stays as it was.
+// are not joined: only ends reach out, and only forward. It also thins the
+// strokes of a heavy face, whose counters close up. The copy is written to
+// a caller's buffer; the source stays as it was.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -29,6 +30,12 @@ class DLL_EXPORT StrokeBridge {
   // bits are written only when that is above 0. A rectangle larger than the
   // limit is left alone.
   int Mend(const tagTYR_IMAGE& image, const TYR::ITYRRect& rect, int gap, tagTYR_IMAGE* out);
+  // Writes the rectangle of `image` with its strokes thinned into out (as
+  // Mend does): a pixel stays black where the square of 2 * `by` + 1 pixels
+  // around it lies wholly in black inside the rectangle, so every stroke
+  // loses `by` pixels on each side. Returns the black pixels kept; out's
+  // bits are written only when that is above 0.
+  int Thin(const tagTYR_IMAGE& image, const TYR::ITYRRect& rect, int by, tagTYR_IMAGE* out);
   // The rectangle's mean stroke width in sixteenths of a pixel: over its
   // black pixels, the shorter of the horizontal and the vertical black run
   // through each; 0 for a rectangle without black or over the limit.

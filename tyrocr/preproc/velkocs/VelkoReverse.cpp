@@ -102,6 +102,55 @@ bool DarkGroundBox(const tagTYR_IMAGE* image, const TYR::ITYRRect& box) {
   return Clip(image, box.Left(), box.Top(), box.Right(), box.Bottom(), &l, &t, &r, &b) && DarkGround(image, l, t, r, b);
 }
 
+std::vector<TYR::ITYRRect> InkBesideBox(const tagTYR_IMAGE* image, const TYR::ITYRRect& box) {
+  std::vector<TYR::ITYRRect> found;
+  if (image == nullptr || image->bits == nullptr || box.Width() <= 0 || box.Height() <= 0) return found;
+  auto ink = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < image->width && y < image->height &&
+           ((image->bits[static_cast<size_t>(y) * image->bytesPerRow + (x >> 3)] >> (7 - (x & 7))) & 1);
+  };
+  // (down: a column's side; step: -1 left or up, +1 right or down)
+  for (const bool down : {false, true})
+    for (const int step : {-1, 1}) {
+      const int from = down ? box.Top() : box.Left(), to = down ? box.Bottom() : box.Right();
+      const int top = down ? box.Left() : box.Top(), bottom = down ? box.Right() : box.Bottom();
+      const int breadth = bottom - top, gap = breadth / 2, reach = 3 * breadth;
+      // (the band across the line: a quarter of its breadth either side)
+      const int bandTop = top - breadth / 4, bandBottom = bottom + breadth / 4;
+      auto at = [&](int along, int across) { return down ? ink(across, along) : ink(along, across); };
+      auto slice = [&](int along, int* first, int* last) {
+        bool any = false;
+        for (int a = bandTop; a < bandBottom; ++a)
+          if (at(along, a)) *first = any ? *first : a, *last = a, any = true;
+        return any;
+      };
+      int start = step > 0 ? to : from - 1, first = 0, last = 0;
+      // (the box's own ink where it runs past the box's edge is passed over)
+      int own = 0;
+      while (own <= gap && slice(start + step * own, &first, &last)) ++own;
+      if (own > gap) continue;
+      start += step * own;
+      int inkFirst = bandBottom, inkLast = bandTop - 1, near = -1, far = -1, white = 0;
+      for (int i = 0; i < gap + reach; ++i) {
+        const int along = start + step * i;
+        if (along < 0 || along >= (down ? image->height : image->width)) break;
+        if (!slice(along, &first, &last)) {
+          // (the line's glyphs stand closer than half its breadth)
+          if (near < 0 ? i >= gap : ++white >= gap) break;
+          continue;
+        }
+        if (near < 0) near = i;
+        far = i, white = 0;
+        inkFirst = std::min(inkFirst, first), inkLast = std::max(inkLast, last);
+      }
+      // (ink that runs on past the band is no glyph of the line)
+      if (near < 0 || inkFirst <= bandTop || inkLast >= bandBottom - 1) continue;
+      const int a0 = step > 0 ? start + near : start - far, a1 = step > 0 ? start + far + 1 : start - near + 1;
+      found.push_back(down ? TYR::ITYRRect(inkFirst, a0, inkLast + 1, a1) : TYR::ITYRRect(a0, inkFirst, a1, inkLast + 1));
+    }
+  return found;
+}
+
 bool JudgeReverse0(const tagTYR_IMAGE* image, const OCRBOX* box) {
   if (image == nullptr || box == nullptr || box->kind != 1 || !box->check) return false;
   if (ITYRDebug* log = TYRLoggerAbove(3))

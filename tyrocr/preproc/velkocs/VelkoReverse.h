@@ -23,6 +23,15 @@ DLL_EXPORT bool JudgeReverse0(const tagTYR_IMAGE* image, const OCRBOX* box);
 // heavy face, each a box of its own on a grey page, are as dark as light
 // type on a dark ground; it is their neighbours that show them as type.
 DLL_EXPORT bool GlyphOfALine(const TYR::ITYRRect& box, const std::vector<TYR::ITYRRect>& boxes);
+// The ink beside the box on either side of its line and above and under it
+// as in a column, each as one rectangle: past the box's own ink that runs
+// over its edge, the ink that starts less than half the box's breadth from
+// it, up to three breadths along, while no white gap of half its breadth
+// parts it, within a band a quarter of the breadth wider than the line on
+// either side (a side whose ink reaches the band's edge gives none: it runs
+// on across the line). The glyphs of a heavy heading that the colour
+// segmentation took for no text show there.
+DLL_EXPORT std::vector<TYR::ITYRRect> InkBesideBox(const tagTYR_IMAGE* image, const TYR::ITYRRect& box);
 // Whether the ink of the box (clipped to the image) may be a dark ground, as
 // a black label's, with light type in it: the largest white area the ink
 // encloses is strokes (filling less than 3/4 of its bounds), or the ink

@@ -243,9 +243,12 @@ TYRRectList* TYRBinary::FindReversed(tagTYR_IMAGE* image, double xFactor, double
       OCRBOX copy(&scaled);
       copy.kind = box->kind;
       copy.check = box->check;
-      // (a dark glyph of a heavy heading beside its line's other glyphs is
-      // type; a row of black labels with light type in them is not)
-      if (!JudgeReverse0(image, &copy) || (GlyphOfALine(scaled, all) && !DarkGroundBox(image, scaled))) {
+      // (a dark glyph of a heavy heading beside its line's other glyphs, as
+      // boxes or as ink the colour segmentation made no box of, is type; a
+      // row of black labels with light type in them is not)
+      if (!JudgeReverse0(image, &copy) ||
+          ((GlyphOfALine(scaled, all) || GlyphOfALine(scaled, InkBesideBox(image, scaled))) &&
+           !DarkGroundBox(image, scaled))) {
         box->reversed = false;
         continue;
       }

@@ -1,5 +1,6 @@
-// Worn thin strokes: the bridging of a rectangle's broken strokes and the
-// stroke width measure, on small drawings.
+// Worn thin strokes and heavy ones: the bridging of a rectangle's broken
+// strokes, the thinning of heavy strokes and the stroke width measure, on
+// small drawings.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -69,6 +70,46 @@ TEST(StrokeBridge, JoinsTheEndsOfABrokenStrokeOnly) {
   EXPECT_EQ(d.page.bits, before);
   StrokeBridge small(8);
   EXPECT_EQ(small.Mend(d.page.im, d.rect, 5, &mended), 0);
+}
+
+// Thinning by a pixel: '#' stays black, '-' is black that goes, '.' white.
+// A heavy 口 whose counter is a pixel wide keeps its ring and its counter
+// opens to three; a stroke no wider than twice the thinning goes, and when
+// nothing is left nothing is written.
+TEST(StrokeBridge, ThinningTakesAsMuchFromEverySideOfAStroke) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"a block", {"-----", "-###-", "-###-", "-----"}},
+      {"a heavy 口", {"-------", "-#####-", "-#---#-", "-#-.-#-", "-#---#-", "-#####-", "-------"}},
+      {"a bar two pixels thick", {"------", "------"}},
+  };
+  StrokeBridge bridge(40);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> source = c.rows;
+    for (std::string& row : source) std::replace(row.begin(), row.end(), '-', '#');
+    Drawing d(source);
+    std::vector<unsigned char> out(static_cast<size_t>(bridge.OutBytes()), 0xFF);
+    tagTYR_IMAGE thin;
+    thin.bits = out.data();
+    int expected = 0;
+    for (const std::string& row : c.rows) expected += static_cast<int>(std::count(row.begin(), row.end(), '#'));
+    ASSERT_EQ(bridge.Thin(d.page.im, d.rect, 1, &thin), expected);
+    if (expected == 0) {
+      EXPECT_EQ(out[0], 0xFF);
+      continue;
+    }
+    EXPECT_EQ(thin.width, d.rect.Width());
+    EXPECT_EQ(thin.height, d.rect.Height());
+    for (size_t y = 0; y < c.rows.size(); ++y)
+      for (size_t x = 0; x < c.rows[y].size(); ++x) {
+        const bool black = (out[y * thin.bytesPerRow + x / 8] & (0x80 >> (x % 8))) != 0;
+        EXPECT_EQ(black, c.rows[y][x] == '#') << "at " << x << "," << y;
+      }
+  }
 }
 
 TEST(StrokeBridge, StrokeWidthIsTheShorterRunThroughEachPixel) {

@@ -1,5 +1,6 @@
 // Colour converters: creators, working areas, block thresholds, the
 // reversed-text judgement, the majority filter and a scanned-looking page.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,13 +52,13 @@ BITMAPINFOHEADER* GrayPage(IMem* mem, int w, int h, F f) {
 struct BitPage {
   std::vector<unsigned char> bits;
   tagTYR_IMAGE im;
-  BitPage(int w, int h) : bits(static_cast<size_t>(8) * h, 0) {
+  BitPage(int w, int h) : bits(static_cast<size_t>(std::max(8, (w + 7) / 8)) * h, 0) {
     im.bits = bits.data();
     im.width = w;
     im.height = h;
-    im.bytesPerRow = 8;
+    im.bytesPerRow = std::max(8, (w + 7) / 8);
   }
-  void Set(int x, int y) { bits[y * 8 + x / 8] |= 0x80 >> (x % 8); }
+  void Set(int x, int y) { bits[y * im.bytesPerRow + x / 8] |= 0x80 >> (x % 8); }
 };
 bool Black(const tagTYR_IMAGE& im, int x, int y) { return (im.bits[y * im.bytesPerRow + x / 8] >> (7 - x % 8)) & 1; }
 int CountBlack(const tagTYR_IMAGE& im) {
@@ -363,6 +364,41 @@ TEST(GlyphOfALine, NeighboursOnItsLineShowAGlyph) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(GlyphOfALine(c.box, c.others), c.glyph);
+  }
+}
+
+// A heavy glyph's box, 40 pixels square, on a page whose colour segmentation
+// made no box of the glyphs beside it: the ink beside it shows its line (a
+// glyph as tall, close by, on its line or under it in a column); its own
+// ink past the box's edge, ink far off, a mark half as tall or a picture
+// running on past the line do not.
+TEST(GlyphOfALine, InkBesideTheBoxShowsItsLine) {
+  using R = TYR::ITYRRect;
+  const R glyph(20, 40, 60, 80);
+  struct Case {
+    const char* what;
+    std::vector<R> ink;  // besides the glyph's own
+    bool glyph;
+  } cases[] = {
+      {"the next glyph on its line", {R(70, 42, 106, 80)}, true},
+      {"the glyph before it on its line", {R(0, 40, 12, 78)}, true},
+      {"the next glyph under it", {R(22, 90, 58, 126)}, true},
+      {"its own ink past the box's edge, the next glyph after it", {R(60, 44, 63, 76), R(72, 40, 110, 80)}, true},
+      {"alone", {}, false},
+      {"its own ink past the box's edge only", {R(60, 44, 63, 76)}, false},
+      {"the next glyph far off", {R(82, 40, 120, 80)}, false},
+      {"a mark half as tall", {R(70, 60, 90, 80)}, false},
+      {"a picture running past the line", {R(70, 10, 150, 110)}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BitPage page(160, 140);
+    std::vector<R> all = c.ink;
+    all.push_back(glyph);
+    for (const R& r : all)
+      for (int y = r.Top(); y < r.Bottom(); ++y)
+        for (int x = r.Left(); x < r.Right(); ++x) page.Set(x, y);
+    EXPECT_EQ(GlyphOfALine(glyph, InkBesideBox(&page.im, glyph)), c.glyph);
   }
 }
 
