@@ -1,7 +1,8 @@
 // Light type on dark read end to end with the shipped dictionaries: a white
 // title on a black bar and a table whose header row is white on black, on
 // a bi-level page; the title, the header and the row under the header are
-// read whole. Set by ImageMagick; skips when it or a face is missing.
+// read whole; solid signs under a black bar stay black type. Set by
+// ImageMagick; skips when it or a face is missing.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,6 +53,35 @@ TEST(LightOnDark, TitleOnABarAndAWhiteHeaderRowAreRead) {
     for (const std::string& line : {title, rows[0][0] + rows[0][1] + rows[0][2] + rows[0][3],
                                     rows[1][0] + rows[1][1] + rows[1][2] + rows[1][3]})
       EXPECT_NE(got.find(Utf16(line)), std::u16string::npos) << line;
+  }
+}
+
+// Solid signs each on a line of its own under a black bar (a bullet, a
+// black square, a lozenge), a line of text between: every sign is read.
+// (As dark as light type's ground, a bullet or a square was inverted into
+// nothing.)
+TEST(LightOnDark, SolidSignsUnderABlackBarStayType) {
+  struct Case {
+    const char* face;
+    int dpi;
+  } cases[] = {{"IPAexMincho", 300}, {"Sawarabi-Gothic", 200}};
+  const std::string body = "駅の北口にある喫茶店は朝七時から営業している。";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.face);
+    Scratch s;
+    const std::string bmp = s.dir + "/page.bmp";
+    auto px = [&](int at300) { return std::to_string(at300 * c.dpi / 300); };
+    auto at = [&](int x, int y) { return "+" + px(x) + "+" + px(y); };
+    const std::vector<std::string> a = {
+        "convert", "-density", std::to_string(c.dpi), "-units", "PixelsPerInch", "-size", px(2200) + "x" + px(1000),
+        "xc:white", "-font", c.face, "-fill", "black", "-draw",
+        "rectangle " + px(100) + "," + px(100) + " " + px(2100) + "," + px(300), "-pointsize", "10.5", "-annotate",
+        at(100, 420), body, "-annotate", at(300, 600), "●", "-annotate", at(300, 780), "■", "-annotate", at(900, 600),
+        "◆", "-monochrome", "BMP3:" + bmp};
+    if (s.dir.empty() || !RunTool(a)) GTEST_SKIP() << "ImageMagick or the face is missing";
+    const std::u16string got = ReadPageText(bmp);
+    std::printf("%s at %d dpi: %s\n", c.face, c.dpi, Utf8(got).c_str());
+    for (const char16_t* sign : {u"●", u"■", u"◆"}) EXPECT_NE(got.find(sign), std::u16string::npos) << Utf8(sign);
   }
 }
 

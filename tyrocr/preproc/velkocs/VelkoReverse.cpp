@@ -14,7 +14,7 @@ namespace {
 // A solid mark: a sign's size at most (millimetres), square within 2:1; wear
 // of up to a speck (tenths of a millimetre) in its ink.
 constexpr int kSolidMarkMost = 10;
-constexpr int kSolidMarkSpeck = 3;
+constexpr int kSolidMarkSpeck = 2;
 // Paper around a mark: the strip this wide (tenths of a millimetre) around
 // its ink at most one part in kSolidMarkRingInk black.
 constexpr int kSolidMarkPaper = 20;
@@ -111,7 +111,9 @@ bool DarkGround(const tagTYR_IMAGE* im, int l, int t, int r, int b) {
 
 // Whether each row and each column of the clipped box [l, r) x [t, b)
 // holds one run of ink at most, white gaps of up to `speck` pixels within a
-// run counting as ink (wear in a solid shape).
+// run counting as ink (wear in a solid shape); the rows and columns within
+// `speck` of the box's sides, where a shape's outline is ragged, are not
+// looked at.
 bool OneRunAcross(const tagTYR_IMAGE* im, int l, int t, int r, int b, int speck) {
   auto at = [&](int x, int y) { return (im->bits[static_cast<size_t>(y) * im->bytesPerRow + (x >> 3)] >> (7 - (x & 7))) & 1; };
   auto runs = [&](int n, auto&& ink) {
@@ -126,9 +128,9 @@ bool OneRunAcross(const tagTYR_IMAGE* im, int l, int t, int r, int b, int speck)
     }
     return count;
   };
-  for (int y = t; y < b; ++y)
+  for (int y = t + speck; y < b - speck; ++y)
     if (runs(r - l, [&](int i) { return at(l + i, y); }) > 1) return false;
-  for (int x = l; x < r; ++x)
+  for (int x = l + speck; x < r - speck; ++x)
     if (runs(b - t, [&](int i) { return at(x, t + i); }) > 1) return false;
   return true;
 }

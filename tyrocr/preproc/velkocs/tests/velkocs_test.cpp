@@ -1,5 +1,6 @@
 // Colour converters: creators, working areas, block thresholds, the
 // reversed-text judgement, the majority filter and a scanned-looking page.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,13 +52,15 @@ BITMAPINFOHEADER* GrayPage(IMem* mem, int w, int h, F f) {
 struct BitPage {
   std::vector<unsigned char> bits;
   tagTYR_IMAGE im;
-  BitPage(int w, int h) : bits(static_cast<size_t>(8) * h, 0) {
+  int stride;
+  BitPage(int w, int h) : stride(std::max(8, (w + 7) / 8)) {
+    bits.assign(static_cast<size_t>(stride) * h, 0);
     im.bits = bits.data();
     im.width = w;
     im.height = h;
-    im.bytesPerRow = 8;
+    im.bytesPerRow = stride;
   }
-  void Set(int x, int y) { bits[y * 8 + x / 8] |= 0x80 >> (x % 8); }
+  void Set(int x, int y) { bits[y * stride + x / 8] |= 0x80 >> (x % 8); }
 };
 bool Black(const tagTYR_IMAGE& im, int x, int y) { return (im.bits[y * im.bytesPerRow + x / 8] >> (7 - x % 8)) & 1; }
 int CountBlack(const tagTYR_IMAGE& im) {
@@ -392,6 +395,46 @@ TEST(DarkGroundBox, LightStrokesInTheInkNotBlockCounters) {
         if (!white) page.Set(x, y);
       }
     EXPECT_EQ(DarkGroundBox(&page.im, TYR::ITYRRect(9, 9, 51, 51)), c.ground);
+  }
+}
+
+// A solid sign on paper at 300 dpi (a bullet, a black square, a lozenge,
+// worn or not) holds no light type and is kept as it is; a black label with
+// a white letter in it, one whose white type runs out to its sides, a
+// fleck with a photograph's grain 1 mm from it, a bar and a square larger
+// than type are no such sign.
+TEST(SolidMarkBox, ASolidSignOnPaperNotALabelOrAFleck) {
+  struct Case {
+    const char* what;
+    int shape;  // 0 disc, 1 square, 2 lozenge, 3 worn square, 4 label, 5 cross, 6 fleck, 7 bar, 8 large square
+    bool solid;
+  } cases[] = {
+      {"a bullet", 0, true},           {"a black square", 1, true},
+      {"a lozenge", 2, true},          {"a square with a speck of wear", 3, true},
+      {"a label with a white 口", 4, false}, {"white type out to the sides", 5, false},
+      {"a fleck with grain 1 mm off", 6, false}, {"a bar five times as long", 7, false},
+      {"a square of 15 mm", 8, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BitPage page(300, 300);
+    const int half = c.shape == 8 ? 89 : 18, across = c.shape == 7 ? 5 * half : half;
+    for (int y = 150 - half; y < 150 + half; ++y)
+      for (int x = 150 - across; x < 150 + across; ++x) {
+        const int dx = x - 150, dy = y - 150;
+        bool ink = true;
+        if (c.shape == 0) ink = dx * dx + dy * dy <= half * half;
+        if (c.shape == 2) ink = std::abs(dx) + std::abs(dy) <= half;
+        if (c.shape == 3) ink = !(dx >= 0 && dx < 2 && dy >= 0 && dy < 2);
+        if (c.shape == 4) ink = !(std::max(std::abs(dx), std::abs(dy)) <= 10 && std::max(std::abs(dx), std::abs(dy)) > 7);
+        if (c.shape == 5) ink = (dx < -2 || dx > 1) && (dy < -2 || dy > 1);  // strokes 4 pixels wide
+        if (ink) page.Set(x, y);
+      }
+    if (c.shape == 6)
+      for (int y = 140; y < 160; ++y)
+        for (int x = 180; x < 200; ++x) page.Set(x, y);
+    EXPECT_EQ(SolidMarkBox(&page.im, TYR::ITYRRect(150 - across - 1, 150 - half - 1, 150 + across + 1, 150 + half + 1), 300),
+              c.solid);
   }
 }
 
