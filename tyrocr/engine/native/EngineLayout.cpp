@@ -24,11 +24,11 @@
 namespace {
 constexpr int16_t kReverseMark = 0x80;
 constexpr int kFigureVarianceLimit = 1296;
-
-bool IsTextKind(int kind) { return kind == 0 || kind == 1; }
 // A region of one glyph of text at most this wide and high (tenths of a
 // millimetre).
 constexpr int kOneGlyphMost = 60;
+
+bool IsTextKind(int kind) { return kind == 0 || kind == 1; }
 bool IsReverseTextKind(int kind) { return kind == 0x80 || kind == 0x81; }
 
 // Variance of the values, in double precision.

@@ -115,7 +115,6 @@ bool DarkGround(const tagTYR_IMAGE* im, int l, int t, int r, int b) {
 // `speck` of the box's sides, where a shape's outline is ragged, are not
 // looked at.
 bool OneRunAcross(const tagTYR_IMAGE* im, int l, int t, int r, int b, int speck) {
-  auto at = [&](int x, int y) { return (im->bits[static_cast<size_t>(y) * im->bytesPerRow + (x >> 3)] >> (7 - (x & 7))) & 1; };
   auto runs = [&](int n, auto&& ink) {
     int count = 0, white = speck + 1;
     for (int i = 0; i < n; ++i) {
@@ -129,9 +128,9 @@ bool OneRunAcross(const tagTYR_IMAGE* im, int l, int t, int r, int b, int speck)
     return count;
   };
   for (int y = t + speck; y < b - speck; ++y)
-    if (runs(r - l, [&](int i) { return at(l + i, y); }) > 1) return false;
+    if (runs(r - l, [&](int i) { return Ink(im, l + i, y); }) > 1) return false;
   for (int x = l + speck; x < r - speck; ++x)
-    if (runs(b - t, [&](int i) { return at(x, t + i); }) > 1) return false;
+    if (runs(b - t, [&](int i) { return Ink(im, x, t + i); }) > 1) return false;
   return true;
 }
 }  // namespace
