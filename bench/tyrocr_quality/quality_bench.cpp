@@ -12,7 +12,8 @@
 // number of characters each reader wrote for it. With --dump the readings are written there (NAME.tyr.txt
 // as compared, NAME.tyr.spaced.txt as read, spaces kept, NAME.tyr.boxes.tsv
 // each character of the Japanese engine's reading with its box: code, left,
-// top, width, height).
+// top, width, height; NAME.tyr.regions.tsv each region of the layout: kind,
+// left, top, width, height).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -138,6 +139,8 @@ int main(int argc, char** argv) {
       for (const auto& b : r.boxes)
         boxes << Utf8(std::u16string(1, static_cast<char16_t>(b[0]))) << '\t' << b[1] << '\t' << b[2] << '\t' << b[3]
               << '\t' << b[4] << '\n';
+      std::ofstream regions(dump + "/" + name + ".tyr.regions.tsv");
+      for (const auto& g : r.regions) regions << g[0] << '\t' << g[1] << '\t' << g[2] << '\t' << g[3] << '\t' << g[4] << '\n';
     }
     std::printf("%-26s %6zu %8.2f %8.2f %8.2f %7.2f %7.2f %7.2f%s\n", name.c_str(), expected.size(), tyrRate, latinRate,
                 tessRate, tyrSeconds, latinSeconds, tessSeconds, r.error.empty() ? "" : ("  " + r.error).c_str());

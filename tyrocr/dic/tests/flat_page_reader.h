@@ -28,6 +28,7 @@ struct FlatReading {
   std::u16string text;  // characters in reading order, line ends left out
   std::u16string written;  // the same as a text layer writes them: half-width where flagged
   std::vector<std::array<int, 5>> boxes;  // code, left, top, width, height of each of text's characters
+  std::vector<std::array<int, 5>> regions;  // kind, left, top, width, height of each region the layout found
   int textRegions = 0;
   int tables = 0;
   int cells = 0;
@@ -144,6 +145,7 @@ inline FlatReading ReadThroughFlat(const std::string& path, int* turned = nullpt
     int64_t horizontal = 0, vertical = 0;
     for (_TYR_REGN* region = regions; region != nullptr; region = region->next) {
       order.push_back(region);
+      r.regions.push_back({region->kind, region->rect->x, region->rect->y, region->rect->width, region->rect->height});
       const int64_t area = int64_t{region->rect->width} * region->rect->height;
       if (region->kind == layout::kKindHori) horizontal += area;
       if (region->kind == layout::kKindVert) vertical += area;

@@ -24,6 +24,9 @@
 namespace {
 constexpr int16_t kReverseMark = 0x80;
 constexpr int kFigureVarianceLimit = 1296;
+// A region of one glyph of text at most this wide and high (tenths of a
+// millimetre).
+constexpr int kOneGlyphMost = 60;
 
 bool IsTextKind(int kind) { return kind == 0 || kind == 1; }
 bool IsReverseTextKind(int kind) { return kind == 0x80 || kind == 0x81; }
@@ -150,9 +153,17 @@ bool IEngineTbl::JudgeLabelSize(const TYR::tagTYRRegn* region, const TYR::tagTYR
   _OUTBOX* boxes = nullptr;
   labeller->GetRect(*region, &boxes);
   auto sizeOf = [](const _OUTBOX* b) { return std::max(b->x1 - b->x0 + 1, b->y1 - b->y0 + 1); };
+  // In a region of one glyph's size (6 mm across at most) the pieces of
+  // five or six pixels that the counts below pass over are left out of the
+  // mean too: the dots of a ※ beside its cross, or the worn-off end of a
+  // 5, would make the glyph itself too large for type.
+  const int64_t perMetre = m_pImage != nullptr ? m_pImage->Resolution() : 0;  // (pixels a metre)
+  const bool oneGlyph =
+      perMetre > 0 && int64_t{std::max(region->Width(), region->Height())} * 10000 <= kOneGlyphMost * perMetre;
+  const int least = reverse || !oneGlyph ? 5 : 6;
   int64_t sum = 0, count = 0;
   for (const _OUTBOX* b = boxes; b != nullptr; b = b->next)
-    if (sizeOf(b) > 5) sum += sizeOf(b), ++count;
+    if (sizeOf(b) > least) sum += sizeOf(b), ++count;
   const int64_t mean = count > 0 ? sum / count : 0;
   int small = 0, normal = 0, large = 0;
   for (const _OUTBOX* b = boxes; b != nullptr; b = b->next) {

@@ -60,6 +60,37 @@ TEST_F(NativeTest, SmallestTextRegionIsReadAndTheOneBelowSkipped) {
   engine->FreeRegion(regions);
 }
 
+// A text region of one glyph's size (at most 6 mm) holding a glyph 34
+// pixels high with specks of 6 pixels around it (the dots of a ※, the
+// worn-off end of a 5) stays text; a region 8.5 mm across holding a shape
+// with such specks (a fleck of a photograph) is still deleted.
+TEST_F(NativeTest, AGlyphWithSpecksAroundItStaysText) {
+  struct Case {
+    const char* what;
+    int glyph;  // the side of the glyph, a frame 4 pixels thick
+    int region;
+    bool kept;
+  } cases[] = {
+      {"a glyph and four specks", 34, 60, true},
+      {"a shape of 80 pixels and four specks, 8.5 mm", 80, 100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int r = c.region, g = c.glyph, at = (r - g) / 2;  // (the glyph's offset in the region)
+    std::vector<std::array<int, 4>> blocks = {{101, 41, 6, 6}, {93 + r, 41, 6, 6}, {101, 33 + r, 6, 6}, {93 + r, 33 + r, 6, 6}};
+    for (const std::array<int, 4>& side : {std::array<int, 4>{100 + at, 40 + at, g, 4}, {100 + at, 36 + at + g, g, 4},
+                                          {100 + at, 40 + at, 4, g}, {96 + at + g, 40 + at, 4, g}})
+      blocks.push_back(side);
+    BlocksPage(400, 300, blocks);
+    StandInLayout* layout = UseLayout();
+    layout->page = {{100, 40, 100 + r, 40 + r, 0}};
+    TYR::tagTYRRegn* regions = nullptr;
+    engine->RecogLayout(TYR::ITYRRect(), &regions);
+    EXPECT_EQ(regions != nullptr, c.kept);
+    engine->FreeRegion(regions);
+  }
+}
+
 TEST_F(NativeTest, PicturesAreSearchedForTextOnlyWithTheFlagAndFromTwentySixPixels) {
   seg.read = ReadByColumn;
   BlocksPage(600, 200, {{105, 45, 8, 8}, {305, 45, 8, 8}});

@@ -103,6 +103,30 @@ bool InkInBroadMasses(const tagTYR_IMAGE& page, const LayRect& box, int f, int p
   return black > 0 && massed * 2 > black;
 }
 
+namespace {
+// Whether the photograph's ink meets side `side` of its own box (0 left,
+// 1 top, 2 right, 3 bottom; reduced image) along a cut: in a quarter of
+// the side's rows (columns) or more, the ink reaches the side's outermost
+// column (row). A photograph's frame is cut straight; where its edge is
+// light (a sky thresholded white), only its shapes touch the side here and
+// there, and a piece of it may lie beyond.
+bool CutSide(const tagTYR_IMAGE& small, const LayRect& own, int side) {
+  const bool across = side == 0 || side == 2;  // a left or right side: rows
+  const int n = across ? own.height : own.width;
+  int met = 0;
+  for (int i = 0; i < n; ++i) {
+    if (across) {
+      const int x = side == 0 ? own.left : own.right - 1;
+      met += CheckBlackPixInRect(x, small, own.top + i, x + 1, own.top + i + 1) ? 1 : 0;
+    } else {
+      const int y = side == 1 ? own.top : own.bottom - 1;
+      met += CheckBlackPixInRect(own.left + i, small, y, own.left + i + 1, y + 1) ? 1 : 0;
+    }
+  }
+  return n > 0 && 4 * met >= n;
+}
+}  // namespace
+
 }  // namespace layout
 
 extern "C" void TYRLayMoveCharBoxToDiagram(_PIXREC* lists, short size) {
@@ -271,7 +295,8 @@ void TYRLayout::TakeInPieces(_BOXLIS& photo, const tagTYR_IMAGE& image) {
   // blob (a dark shape cut off by a light sky) is a piece of it too: ink
   // massed across a third of its size, as no stroke of a bold glyph is,
   // and no character of its size beside it or under it, as a bullet
-  // beside the photograph has in its line.
+  // beside the photograph has in its line; never one beyond a side where
+  // the photograph's frame cuts it.
   const LayRect own = photo;
   const int reach = std::min(own.width, own.height) / 4;
   LayRect near;
@@ -292,9 +317,17 @@ void TYRLayout::TakeInPieces(_BOXLIS& photo, const tagTYR_IMAGE& image) {
     }
     return false;
   };
+  // (a box wholly beyond a side where the photograph is cut lies outside
+  // its frame: a sign printed beside it)
+  bool cut[4];
+  for (int side = 0; side < 4; ++side) cut[side] = CutSide(m_small, own, side);
+  auto outside = [&](const _BOXLIS& c) {
+    return (cut[0] && c.right <= own.left) || (cut[1] && c.bottom <= own.top) || (cut[2] && c.left >= own.right) ||
+           (cut[3] && c.top >= own.bottom);
+  };
   std::vector<_BOXLIS*> pieces;
   for (_BOXLIS* c = chars; c; c = c->next) {
-    if (!PairTest(*c, own)) continue;
+    if (!PairTest(*c, own) || (!c->Overlaps(own) && outside(*c))) continue;
     const int cs = std::min(c->width, c->height), cl = std::max(c->width, c->height);
     if (c->Overlaps(own) || (c->Overlaps(near) && cs >= 5 && cl <= 2 * cs &&
                              InkInBroadMasses(image, *c, m_nFactor, 3) && !inLine(*c)))

@@ -77,6 +77,12 @@ constexpr int kNearInk = 100;
 constexpr int kScatterPieces = 5;
 constexpr int kScatterDensity = 3;
 constexpr int kLooseLargest = 500;
+// A sign of one character with paper as far as kGrainReach all around it
+// and a square on one side kSolidInk black or more (per mille) stands by a
+// bar or a header row printed solid (an arrow under a black bar on a page
+// that also holds a photograph): it stays, however it reads, short of
+// kNothingMean.
+constexpr int kSolidInk = 950;
 // A blotch of a bi-level photograph whose pale part comes out white: a
 // solid patch of the picture standing alone on the paper, read as no
 // character at all (a mean distance of kBlotchMean, beyond any reading of
@@ -240,7 +246,11 @@ bool OnPicture(IPageInk& page, const LineBox& b, int mean, bool signs, bool scat
   if (sides >= kPictureSides || (mean >= kNothingMean && sides > 0 && GrainAround(page, b))) return true;
   const int near = kNearReach * std::max(1, page.Dpi()) * 10 / 254;
   const int ink = page.InkIn(b.left - near, b.top - near, b.right + near, b.bottom + near);
-  return (mean >= kNothingMean || scatter || (signs && (mean >= kNoiseMean || ink >= 2 * kNearInk))) && ink >= kNearInk;
+  // (a sign alone on paper whose dark side is solid black: a bar or a
+  // header row printed above or beside it)
+  const bool besideABar = b.n == 1 && *std::max_element(dark, dark + 4) >= kSolidInk && !GrainAround(page, b);
+  return (mean >= kNothingMean || scatter || (signs && !besideABar && (mean >= kNoiseMean || ink >= 2 * kNearInk))) &&
+         ink >= kNearInk;
 }
 
 // Whether the line (size: its extent across, or its one character's

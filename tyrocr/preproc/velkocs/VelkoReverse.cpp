@@ -11,6 +11,19 @@
 #include "velko/image/TYRDib.h"
 
 namespace {
+// A solid mark: a sign's size at most (millimetres), square within 2:1; wear
+// of up to a speck (tenths of a millimetre) in its ink.
+constexpr int kSolidMarkMost = 10;
+constexpr int kSolidMarkSpeck = 2;
+// Paper around a mark: the strip this wide (tenths of a millimetre) around
+// its ink at most one part in kSolidMarkRingInk black.
+constexpr int kSolidMarkPaper = 20;
+constexpr int kSolidMarkRingInk = 50;
+
+int Ink(const tagTYR_IMAGE* im, int x, int y) {
+  return (im->bits[static_cast<size_t>(y) * im->bytesPerRow + (x >> 3)] >> (7 - (x & 7))) & 1;
+}
+
 // The box clipped to the image: columns [l, r), rows [t, b).
 bool Clip(const tagTYR_IMAGE* im, int l, int t, int r, int b, int* cl, int* ct, int* cr, int* cb) {
   *cl = std::max(l, 0), *ct = std::max(t, 0);
@@ -95,7 +108,59 @@ bool DarkGround(const tagTYR_IMAGE* im, int l, int t, int r, int b) {
     }
   return bestArea == 0 || 4 * int64_t{bestArea} < 3 * int64_t{bestW} * bestH;
 }
+
+// Whether each row and each column of the clipped box [l, r) x [t, b)
+// holds one run of ink at most, white gaps of up to `speck` pixels within a
+// run counting as ink (wear in a solid shape); the rows and columns within
+// `speck` of the box's sides, where a shape's outline is ragged, are not
+// looked at.
+bool OneRunAcross(const tagTYR_IMAGE* im, int l, int t, int r, int b, int speck) {
+  auto runs = [&](int n, auto&& ink) {
+    int count = 0, white = speck + 1;
+    for (int i = 0; i < n; ++i) {
+      if (!ink(i)) {
+        ++white;
+        continue;
+      }
+      if (white > speck) ++count;
+      white = 0;
+    }
+    return count;
+  };
+  for (int y = t + speck; y < b - speck; ++y)
+    if (runs(r - l, [&](int i) { return Ink(im, l + i, y); }) > 1) return false;
+  for (int x = l + speck; x < r - speck; ++x)
+    if (runs(b - t, [&](int i) { return Ink(im, x, t + i); }) > 1) return false;
+  return true;
+}
 }  // namespace
+
+bool SolidMarkBox(const tagTYR_IMAGE* image, const TYR::ITYRRect& box, int dpi) {
+  int l, t, r, b;
+  if (dpi <= 0 || !Clip(image, box.Left(), box.Top(), box.Right(), box.Bottom(), &l, &t, &r, &b)) return false;
+  // (the ink's bounds within the box)
+  int il = r, it = b, ir = l, ib = t;
+  for (int y = t; y < b; ++y)
+    for (int x = l; x < r; ++x)
+      if (Ink(image, x, y)) il = std::min(il, x), ir = std::max(ir, x + 1), it = std::min(it, y), ib = std::max(ib, y + 1);
+  const int w = ir - il, h = ib - it;
+  if (w <= 0 || h <= 0 || int64_t{std::max(w, h)} * 254 > int64_t{kSolidMarkMost} * dpi * 10 || 2 * w < h || 2 * h < w)
+    return false;
+  if (!OneRunAcross(image, il, it, ir, ib, static_cast<int>(int64_t{kSolidMarkSpeck} * dpi / 254))) return false;
+  // Paper around it: a fleck of a photograph's dark part has its grain
+  // close by.
+  const int g = static_cast<int>(int64_t{kSolidMarkPaper} * dpi / 254);
+  int rl, rt, rr, rb;
+  Clip(image, il - g, it - g, ir + g, ib + g, &rl, &rt, &rr, &rb);
+  int64_t ring = 0, ink = 0;
+  for (int y = rt; y < rb; ++y)
+    for (int x = rl; x < rr; ++x) {
+      if (x >= il && x < ir && y >= it && y < ib) continue;
+      ++ring;
+      ink += Ink(image, x, y);
+    }
+  return ink * kSolidMarkRingInk <= ring;
+}
 
 bool DarkGroundBox(const tagTYR_IMAGE* image, const TYR::ITYRRect& box) {
   int l, t, r, b;

@@ -37,6 +37,14 @@ DLL_EXPORT std::vector<TYR::ITYRRect> InkBesideBox(const tagTYR_IMAGE* image, co
 // encloses is strokes (filling less than 3/4 of its bounds), or the ink
 // encloses none; a heavy glyph's counters are white blocks.
 DLL_EXPORT bool DarkGroundBox(const tagTYR_IMAGE* image, const TYR::ITYRRect& box);
+// Whether the ink of the box (clipped to the image, dpi its resolution) is a
+// solid mark of a sign's size: a bullet, a black square or lozenge, a
+// star, at most 1 cm across and within 2:1, every row and column of it one
+// run of ink (a speck of wear aside), with paper 2 mm around it (a fleck of
+// a photograph has its grain close by). Such ink holds no light type: judged
+// dark by its share of black, inverting it would only turn the sign into
+// nothing.
+DLL_EXPORT bool SolidMarkBox(const tagTYR_IMAGE* image, const TYR::ITYRRect& box, int dpi);
 // Inverts the box's pixels (clipped to the image).
 DLL_EXPORT void ReverseBoxImage(tagTYR_IMAGE* image, const OCRBOX* box);
 DLL_EXPORT bool JudgeReverseRect(const tagTYR_IMAGE* image, const _TYR_RECT* rect);

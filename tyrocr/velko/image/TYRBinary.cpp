@@ -225,9 +225,10 @@ TYRRectList* TYRBinary::FindReversed(tagTYR_IMAGE* image, double xFactor, double
   try {
     // (the dark bands of the image as it was binarised, before any box of
     // it is inverted)
+    const int64_t dpi = (static_cast<int64_t>(m_nResolution) * 254 + 5000) / 10000;  // (from pixels a metre)
+    const int imageDpi = static_cast<int>(static_cast<double>(dpi) * xFactor);
     if (m_bandsWidth != image->width || m_bandsHeight != image->height) {
-      const int64_t dpi = (static_cast<int64_t>(m_nResolution) * 254 + 5000) / 10000;  // (pixels a metre)
-      m_bands = FindReversedBands(*image, static_cast<int>(static_cast<double>(dpi) * xFactor));
+      m_bands = FindReversedBands(*image, imageDpi);
       m_bandsWidth = image->width, m_bandsHeight = image->height;
     }
     IVelkoCs* cs = GetVelko();
@@ -245,10 +246,12 @@ TYRRectList* TYRBinary::FindReversed(tagTYR_IMAGE* image, double xFactor, double
       copy.check = box->check;
       // (a dark glyph of a heavy heading beside its line's other glyphs, as
       // boxes or as ink the colour segmentation made no box of, is type; a
-      // row of black labels with light type in them is not)
+      // row of black labels with light type in them is not; a solid sign, a
+      // bullet or a black square, holds no light type)
       if (!JudgeReverse0(image, &copy) ||
           ((GlyphOfALine(scaled, all) || GlyphOfALine(scaled, InkBesideBox(image, scaled))) &&
-           !DarkGroundBox(image, scaled))) {
+           !DarkGroundBox(image, scaled)) ||
+          SolidMarkBox(image, scaled, imageDpi)) {
         box->reversed = false;
         continue;
       }

@@ -511,13 +511,11 @@ TEST_F(RegionsTest, ColumnsBrokenAtAFlatCharacterStayWholeAndBlocksReadFromTheRi
   TYR2FreeRegionInf(v.empty() ? nullptr : v[0]);
 }
 
-// A thresholded photograph 25 mm high at 300 dpi (its dark ground under a
-// wavy sky line, a dark disc cut off above it) with two lines of characters
-// 0.6 mm to its right. The photograph's ink lies in broad masses: it stays a
-// picture and takes in its disc (read before as a character of its own),
-// and the lines beside it stay text of their own.
-TEST_F(RegionsTest, APhotographBesideTextStaysAPictureWithItsPieces) {
-  Page p(1500, 560);
+namespace {
+// A thresholded photograph 25 mm high at 300 dpi, x 100-580: its dark
+// ground under a wavy sky line down to y 460, cut straight on its left and
+// right, and a dark disc cut off above it (y 90-130).
+void ThresholdedPhotograph(Page& p) {
   for (int x = 100; x < 580; ++x) {
     const int sky = 260 + static_cast<int>(std::lround(100 * std::sin((x - 100) * 2 * M_PI / 130)));
     p.Fill(x, sky, 1, 460 - sky);
@@ -525,6 +523,17 @@ TEST_F(RegionsTest, APhotographBesideTextStaysAPictureWithItsPieces) {
   for (int y = -20; y <= 20; ++y)
     for (int x = -20; x <= 20; ++x)
       if (x * x + y * y <= 400) p.Set(250 + x, 110 + y);
+}
+}  // namespace
+
+// A thresholded photograph 25 mm high at 300 dpi (its dark ground under a
+// wavy sky line, a dark disc cut off above it) with two lines of characters
+// 0.6 mm to its right. The photograph's ink lies in broad masses: it stays a
+// picture and takes in its disc (read before as a character of its own),
+// and the lines beside it stay text of their own.
+TEST_F(RegionsTest, APhotographBesideTextStaysAPictureWithItsPieces) {
+  Page p(1500, 560);
+  ThresholdedPhotograph(p);
   for (int line = 0; line < 2; ++line)
     for (int i = 0; i < 8; ++i) {  // 田, strokes 4 pixels thick
       const int x = 587 + i * 48, y = 140 + line * 80;
@@ -549,6 +558,43 @@ TEST_F(RegionsTest, APhotographBesideTextStaysAPictureWithItsPieces) {
   EXPECT_EQ(pictures, 1);
   EXPECT_EQ(lines, 1);
   TYR2FreeRegionInf(v.empty() ? nullptr : v[0]);
+}
+
+// The same photograph, its frame cut straight on the right, with a solid
+// sign beside it (a bullet, a black triangle) 3 mm off that side, alone on
+// its line: the sign stays text of its own, while the disc cut off above
+// the photograph's wavy sky line is still a piece of it.
+TEST_F(RegionsTest, ASolidSignBesideAPhotographsCutSideStaysText) {
+  struct Case {
+    const char* what;
+    bool triangle;
+  } cases[] = {{"a bullet", false}, {"a black triangle", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Page p(1500, 560);
+    ThresholdedPhotograph(p);
+    // the sign, 36 pixels across, its left edge 35 pixels right of the photograph
+    for (int y = 0; y < 36; ++y)
+      for (int x = 0; x < 36; ++x)
+        if (c.triangle ? 2 * std::abs(x - 18) <= y : (x - 18) * (x - 18) + (y - 18) * (y - 18) <= 18 * 18)
+          p.Set(615 + x, 300 + y);
+    auto v = Analyse(lay, p);
+    int pictures = 0, signs = 0;
+    for (auto* r : v) {
+      SCOPED_TRACE(std::to_string(r->kind) + ": " + std::to_string(r->Left()) + "," + std::to_string(r->Top()) + "," +
+                   std::to_string(r->Right()) + "," + std::to_string(r->Bottom()));
+      if (r->kind == kKindPicture) {
+        ++pictures;
+        EXPECT_LE(r->Top(), 90);  // the disc
+        EXPECT_LE(r->Right(), 600);
+      } else if (r->kind == kKindHori && r->Left() >= 600 && r->Left() <= 620 && r->Bottom() >= 336) {
+        ++signs;
+      }
+    }
+    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(signs, 1);
+    TYR2FreeRegionInf(v.empty() ? nullptr : v[0]);
+  }
 }
 
 TEST_F(RegionsTest, ALargeGlyphLeftOutJoinsTheLineOfItsSizeBesideIt) {

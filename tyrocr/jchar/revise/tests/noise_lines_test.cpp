@@ -107,7 +107,8 @@ TEST_F(NoiseLines, ShortLinesReadAsNothingLeaveTheResult) {
 // on a photograph, a blotch read as no character at all with a photograph's
 // dark part beside it and its grain around it (in its sky), a line read as
 // no character at all or as signs only near a photograph's dark part (its
-// sky thresholded white around it), or a solid one
+// sky thresholded white around it; a sign alone on paper by a solid black
+// bar stays), or a solid one
 // standing alone (no bar, no piece of a character), too small for
 // type, the tops of the next line's characters that the cut-out parted from
 // them, or read again without the page. The short line stands at x 400,
@@ -157,6 +158,10 @@ TEST_F(NoiseLines, AShortLineOfTypeOnPaperStaysHoweverRead) {
        {{100, 1000 - 47 - 212, 2230, 1000 - 47, 1000}}, 960},
       {"a sign read fairly with a photograph all around", u"√", 30, 30, 60, true, false,
        {{100, 1100, 1400, 2000, 700}}, 1100},
+      {"an arrow 4 mm under a black bar, read poorly, a photograph 4 mm left of it", u"→", 44, 25, 60, true, true,
+       {{100, 1000 - 47 - 212, 2230, 1000 - 47, 1000}, {-200, 1000, 350, 1500, 450}}, 1300},
+      {"an arrow read poorly 4 mm under a solid dark area, a fleck 1 mm from it", u"→", 44, 25, 60,
+       true, false, {{100, 1000 - 47 - 212, 2230, 1000 - 47, 1000}, {456, 1000, 470, 1014, 1000}}, 1300},
       {"a row of specks read well as black circles", u"●●", 6, 6, 60, true, false, {}, 878},
       {"a black circle of 6-point type read well", u"●", 19, 19, 60, true, true, {}, 878},
       {"a row of dots read well", u"・・", 6, 6, 60, true, true, {}, 878},

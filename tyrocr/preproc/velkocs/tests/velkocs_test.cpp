@@ -431,6 +431,46 @@ TEST(DarkGroundBox, LightStrokesInTheInkNotBlockCounters) {
   }
 }
 
+// A solid sign on paper at 300 dpi (a bullet, a black square, a lozenge,
+// worn or not) holds no light type and is kept as it is; a black label with
+// a white letter in it, one whose white type runs out to its sides, a
+// fleck with a photograph's grain 1 mm from it, a bar and a square larger
+// than type are no such sign.
+TEST(SolidMarkBox, ASolidSignOnPaperNotALabelOrAFleck) {
+  struct Case {
+    const char* what;
+    int shape;  // 0 disc, 1 square, 2 lozenge, 3 worn square, 4 label, 5 cross, 6 fleck, 7 bar, 8 large square
+    bool solid;
+  } cases[] = {
+      {"a bullet", 0, true},           {"a black square", 1, true},
+      {"a lozenge", 2, true},          {"a square with a speck of wear", 3, true},
+      {"a label with a white 口", 4, false}, {"white type out to the sides", 5, false},
+      {"a fleck with grain 1 mm off", 6, false}, {"a bar five times as long", 7, false},
+      {"a square of 15 mm", 8, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BitPage page(300, 300);
+    const int half = c.shape == 8 ? 89 : 18, across = c.shape == 7 ? 5 * half : half;
+    for (int y = 150 - half; y < 150 + half; ++y)
+      for (int x = 150 - across; x < 150 + across; ++x) {
+        const int dx = x - 150, dy = y - 150;
+        bool ink = true;
+        if (c.shape == 0) ink = dx * dx + dy * dy <= half * half;
+        if (c.shape == 2) ink = std::abs(dx) + std::abs(dy) <= half;
+        if (c.shape == 3) ink = !(dx >= 0 && dx < 2 && dy >= 0 && dy < 2);
+        if (c.shape == 4) ink = !(std::max(std::abs(dx), std::abs(dy)) <= 10 && std::max(std::abs(dx), std::abs(dy)) > 7);
+        if (c.shape == 5) ink = (dx < -2 || dx > 1) && (dy < -2 || dy > 1);  // strokes 4 pixels wide
+        if (ink) page.Set(x, y);
+      }
+    if (c.shape == 6)
+      for (int y = 140; y < 160; ++y)
+        for (int x = 180; x < 200; ++x) page.Set(x, y);
+    EXPECT_EQ(SolidMarkBox(&page.im, TYR::ITYRRect(150 - across - 1, 150 - half - 1, 150 + across + 1, 150 + half + 1), 300),
+              c.solid);
+  }
+}
+
 TEST_F(Converters, ScannedColourPageKeepsItsText) {
   char dirTemplate[] = "/tmp/velkocs_test_XXXXXX";
   ASSERT_NE(mkdtemp(dirTemplate), nullptr);
