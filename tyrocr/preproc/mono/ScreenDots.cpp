@@ -1,6 +1,7 @@
 #include "preproc/mono/ScreenDots.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "preproc/mono/MonoBits.h"
 
@@ -82,9 +83,30 @@ class Components {
 // each belongs to (-1: none).
 struct Cells {
   int side, cols, rows;
-  std::vector<int> dots, field;
+  std::vector<int> dots, ink, field;  // (ink: the dots' pixels)
   int At(int x, int y) const { return (y / side) * cols + x / side; }
 };
+
+// A square of a tint: it holds many dots, and they cover no more than 40 %
+// of it (a photograph's dark, dithered parts are pictures).
+bool Dense(const Cells& cells, int i) {
+  return cells.dots[i] >= kDense && cells.ink[i] * 5 <= cells.side * cells.side * 2;
+}
+
+// A tint's tone is even: the ink of most of its squares lies within a
+// quarter of their middle one (a photograph's pale parts, dithered, vary;
+// the squares under a label, fewer, may differ).
+bool Even(const Cells& cells, const std::vector<int>& members) {
+  std::vector<int> ink, off;
+  for (int i : members) ink.push_back(cells.ink[i]);
+  auto mid = ink.begin() + ink.size() / 2;
+  std::nth_element(ink.begin(), mid, ink.end());
+  const int middle = *mid;
+  for (int v : ink) off.push_back(std::abs(v - middle));
+  auto offMid = off.begin() + off.size() / 2;
+  std::nth_element(off.begin(), offMid, off.end());
+  return *offMid * 4 <= middle;
+}
 
 // The dense squares joined into fields (8-connected); a field too small
 // is dropped. Returns how many fields there are.
@@ -92,7 +114,7 @@ int MarkFields(Cells& cells) {
   int fields = 0;
   std::vector<int> stack, members;
   for (int start = 0; start < cells.cols * cells.rows; ++start) {
-    if (cells.dots[start] < kDense || cells.field[start] != -1) continue;
+    if (!Dense(cells, start) || cells.field[start] != -1) continue;
     members.clear();
     stack.assign(1, start);
     cells.field[start] = fields;
@@ -108,14 +130,14 @@ int MarkFields(Cells& cells) {
           const int nc = c + dc, nr = r + dr;
           if (nc < 0 || nr < 0 || nc >= cells.cols || nr >= cells.rows) continue;
           const int n = nr * cells.cols + nc;
-          if (cells.dots[n] >= kDense && cells.field[n] == -1) {
+          if (Dense(cells, n) && cells.field[n] == -1) {
             cells.field[n] = fields;
             stack.push_back(n);
           }
         }
     }
     const bool wide = c1 - c0 + 1 >= kFieldSpan && r1 - r0 + 1 >= kFieldSpan;
-    if (wide && static_cast<int>(members.size()) >= kFieldCells) {
+    if (wide && static_cast<int>(members.size()) >= kFieldCells && Even(cells, members)) {
       ++fields;
     } else {
       for (int i : members) cells.field[i] = -2;  // (dense, but no field)
@@ -151,6 +173,7 @@ std::vector<uint32_t> FindScreenDots(const tagTYR_IMAGE& image, int dpi) {
   cells.cols = (image.width + cells.side - 1) / cells.side;
   cells.rows = (image.height + cells.side - 1) / cells.side;
   cells.dots.assign(static_cast<size_t>(cells.cols) * cells.rows, 0);
+  cells.ink.assign(cells.dots.size(), 0);
   cells.field.assign(cells.dots.size(), -1);
 
   // The dots: the 4-connected pieces of the components made only of pieces
@@ -169,6 +192,7 @@ std::vector<uint32_t> FindScreenDots(const tagTYR_IMAGE& image, int dpi) {
     if (!pieces.IsRoot(p) || !dotted[comps.Find(p)]) continue;
     dots.push_back(p);
     ++cells.dots[centre(pieces.BoxOf(p))];
+    cells.ink[centre(pieces.BoxOf(p))] += pieces.BoxOf(p).pixels;
   }
   const int fields = MarkFields(cells);
   if (fields == 0) return pixels;

@@ -2,10 +2,12 @@
 // coarse and fine screens (at 200 dpi a fine screen's dots touch at their
 // corners), and the type set on it keeps every pixel, its dots too; dots
 // that are not a tint's stay: a dotted leader, lines of small type dots,
-// a patch of screen no larger than a glyph.
+// a patch of screen no larger than a glyph, a dithered photograph's pale
+// part, whose tone varies.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "mono_fixture.h"
@@ -109,6 +111,15 @@ TEST(ScreenDots, DotsThatAreNoTintStay) {
        }},
       // A patch of screen 4 mm square: no larger than a glyph.
       {"a patch of screen", 300, [](TestImage& im) { Tint(im, 300, 150, 347, 197, 0.2, 5.0); }},
+      // The pale part of a dithered photograph: its tone rises from 5 to
+      // 35 % across it.
+      {"a dithered photograph's pale part", 300,
+       [](TestImage& im) {
+         std::mt19937 rng(7);
+         for (int y = 50; y < 350; ++y)
+           for (int x = 50; x < 650; ++x)
+             if (static_cast<int>(rng() % 1000) < 50 + (x - 50) / 2) im.Set(x, y);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
