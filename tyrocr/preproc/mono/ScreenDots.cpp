@@ -1,6 +1,7 @@
 #include "preproc/mono/ScreenDots.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "preproc/mono/MonoBits.h"
@@ -17,18 +18,25 @@ struct Run {
   int y, x0, x1;
 };
 struct Box {
-  int x0, y0, x1, y1, pixels;
+  int16_t x0, y0, x1, y1;
+  int32_t pixels;
 };
+
+// The work is bounded by the runs of a page: one with more (a page-sized
+// dithered photograph) is left as it is.
+constexpr size_t kMaxRuns = 2000000;
 
 // The black runs of an image, row by row, with the first run of each row
 // (and one past the last row).
 struct Runs {
   std::vector<Run> all;
   std::vector<size_t> rowStart;
+  bool tooMany = false;
   explicit Runs(const tagTYR_IMAGE& im) {
-    for (int y = 0; y < im.height; ++y) {
+    for (int y = 0; y < im.height && !tooMany; ++y) {
       rowStart.push_back(all.size());
       mono::ForEachBlackRun(mono::Row(im, y), 0, im.width, [&](int a, int b) { all.push_back({y, a, b}); });
+      tooMany = all.size() > kMaxRuns;
     }
     rowStart.push_back(all.size());
   }
@@ -43,7 +51,8 @@ class Components {
     for (size_t i = 0; i < runs.all.size(); ++i) {
       const Run& r = runs.all[i];
       parent_[i] = static_cast<int>(i);
-      boxes_[i] = {r.x0, r.y, r.x1, r.y, r.x1 - r.x0 + 1};
+      boxes_[i] = {static_cast<int16_t>(r.x0), static_cast<int16_t>(r.y), static_cast<int16_t>(r.x1),
+                   static_cast<int16_t>(r.y), r.x1 - r.x0 + 1};
     }
     for (size_t row = 1; row + 1 < runs.rowStart.size(); ++row) {
       // (a run joins the runs of the row above that it touches)
@@ -165,7 +174,9 @@ int MarkFields(Cells& cells) {
 
 std::vector<uint32_t> FindScreenDots(const tagTYR_IMAGE& image, int dpi) {
   std::vector<uint32_t> pixels;
-  if (image.bits == nullptr || image.width <= 0 || image.height <= 0 || dpi < 100) return pixels;
+  if (image.bits == nullptr || image.width <= 0 || image.height <= 0 || image.width > INT16_MAX ||
+      image.height > INT16_MAX || dpi < 100)
+    return pixels;
   // (a dot fits in a 0.35 mm square; the squares of the page are 2 mm)
   const int dotSide = std::max(2, (dpi * 35 + 1270) / 2540);
   Cells cells;
@@ -180,6 +191,7 @@ std::vector<uint32_t> FindScreenDots(const tagTYR_IMAGE& image, int dpi) {
   // that fit in a dot's square (a fine screen's dots touch at their
   // corners; a stroke of type, upright or level, never fits).
   const Runs runs(image);
+  if (runs.tooMany) return pixels;
   Components comps(runs, true), pieces(runs, false);
   const int n = comps.Count();
   auto fits = [&](const Box& b) { return b.x1 - b.x0 < dotSide && b.y1 - b.y0 < dotSide; };
