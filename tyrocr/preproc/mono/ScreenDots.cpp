@@ -92,7 +92,7 @@ class Components {
 // each belongs to (-1: none).
 struct Cells {
   int side, cols, rows;
-  std::vector<int> dots, ink, field;  // (ink: the dots' pixels)
+  std::vector<int> dots, ink, black, field;  // (ink: the dots' pixels; black: all)
   int At(int x, int y) const { return (y / side) * cols + x / side; }
 };
 
@@ -115,6 +115,27 @@ bool Even(const Cells& cells, const std::vector<int>& members) {
   auto offMid = off.begin() + off.size() / 2;
   std::nth_element(off.begin(), offMid, off.end());
   return *offMid * 4 <= middle;
+}
+
+// A tint is printed on paper: most squares around it are light. The pale
+// part of a dithered photograph runs into its darker parts, whose dots
+// join, covering more than 40 % of a square.
+bool OnPaper(const Cells& cells, int field) {
+  int around = 0, dark = 0;
+  for (int i = 0; i < cells.cols * cells.rows; ++i) {
+    if (cells.field[i] == field) continue;
+    const int c = i % cells.cols, r = i / cells.cols;
+    bool beside = false;
+    for (int dr = -1; dr <= 1 && !beside; ++dr)
+      for (int dc = -1; dc <= 1 && !beside; ++dc) {
+        const int nc = c + dc, nr = r + dr;
+        beside = nc >= 0 && nr >= 0 && nc < cells.cols && nr < cells.rows && cells.field[nr * cells.cols + nc] == field;
+      }
+    if (!beside) continue;
+    ++around;
+    dark += cells.black[i] * 5 > cells.side * cells.side * 2;
+  }
+  return dark * 4 <= around;
 }
 
 // The dense squares joined into fields (8-connected); a field too small
@@ -146,7 +167,7 @@ int MarkFields(Cells& cells) {
         }
     }
     const bool wide = c1 - c0 + 1 >= kFieldSpan && r1 - r0 + 1 >= kFieldSpan;
-    if (wide && static_cast<int>(members.size()) >= kFieldCells && Even(cells, members)) {
+    if (wide && static_cast<int>(members.size()) >= kFieldCells && Even(cells, members) && OnPaper(cells, fields)) {
       ++fields;
     } else {
       for (int i : members) cells.field[i] = -2;  // (dense, but no field)
@@ -192,6 +213,13 @@ std::vector<uint32_t> FindScreenDots(const tagTYR_IMAGE& image, int dpi) {
   // corners; a stroke of type, upright or level, never fits).
   const Runs runs(image);
   if (runs.tooMany) return pixels;
+  cells.black.assign(cells.dots.size(), 0);
+  for (const Run& r : runs.all)
+    for (int x = r.x0; x <= r.x1;) {
+      const int end = std::min(r.x1, (x / cells.side + 1) * cells.side - 1);
+      cells.black[cells.At(x, r.y)] += end - x + 1;
+      x = end + 1;
+    }
   Components comps(runs, true), pieces(runs, false);
   const int n = comps.Count();
   auto fits = [&](const Box& b) { return b.x1 - b.x0 < dotSide && b.y1 - b.y0 < dotSide; };

@@ -3,7 +3,7 @@
 // corners), and the type set on it keeps every pixel, its dots too; dots
 // that are not a tint's stay: a dotted leader, lines of small type dots,
 // a patch of screen no larger than a glyph, a dithered photograph's pale
-// part, whose tone varies.
+// part, whose tone varies or which its darker parts surround.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -119,6 +119,17 @@ TEST(ScreenDots, DotsThatAreNoTintStay) {
          for (int y = 50; y < 350; ++y)
            for (int x = 50; x < 650; ++x)
              if (static_cast<int>(rng() % 1000) < 50 + (x - 50) / 2) im.Set(x, y);
+       }},
+      // An even pale part (15 %) amid a photograph's darker part,
+      // dithered as a checkerboard.
+      {"a photograph's even pale part amid its darker part", 200,
+       [](TestImage& im) {
+         std::mt19937 rng(9);
+         for (int y = 20; y < 380; ++y)
+           for (int x = 20; x < 680; ++x) {
+             const bool pale = x >= 200 && x < 500 && y >= 100 && y < 300;
+             if (pale ? rng() % 100 < 15 : (x + y) % 2 == 0) im.Set(x, y);
+           }
        }},
   };
   for (const Case& c : cases) {
