@@ -7,6 +7,7 @@
 
 #include "preproc/mono/MonoOps.h"
 #include "preproc/mono/Scratches.h"
+#include "preproc/mono/ScreenDots.h"
 #include "preproc/mono/TYRDelAmi.h"
 #include "preproc/velkocs/ReversedBands.h"
 #include "preproc/velkocs/VelkoReverse.h"
@@ -296,9 +297,13 @@ const tagTYR_IMAGE* TYRBinary::GetCurrentImage() {
   m_pReversed = nullptr;
   try {
     if (m_bFindReversed) m_pReversed = FindReversed(&current, 1, 1);
-    // (a thin scratch across the page would join the characters it crosses)
+    // (a thin scratch across the page would join the characters it crosses;
+    // the dots of a halftone tint would be read as flecks of characters)
     if (!m_bScratchesFound) {
-      m_scratches = FindScratches(current, static_cast<int>((static_cast<int64_t>(m_nResolution) * 254 + 5000) / 10000));
+      const int dpi = static_cast<int>((static_cast<int64_t>(m_nResolution) * 254 + 5000) / 10000);
+      m_scratches = FindScratches(current, dpi);
+      const std::vector<uint32_t> screen = FindScreenDots(current, dpi);
+      m_scratches.insert(m_scratches.end(), screen.begin(), screen.end());
       m_bScratchesFound = true;
     }
   } catch (...) {

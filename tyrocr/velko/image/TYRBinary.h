@@ -2,7 +2,7 @@
 // 1-bit binary image (made by an exchangeable colour converter), the 8-bit
 // gray copy, the current image (the binary image with white-on-black blocks
 // inverted, and the list of those blocks, and no thin scratch across the
-// page), speckle and thin-stroke removal,
+// page and no dot of a halftone tint), speckle and thin-stroke removal,
 // and turning the binary image together with the DIB. Derived images are
 // built on first request and dropped when what they came from changes.
 // The object owns its converter, gray copy, current image, reversed-block
@@ -107,8 +107,9 @@ class DLL_EXPORT TYRBinary : public CDib {
   void* m_pSavedWork = nullptr;
   bool m_bFindReversed = true;
   TYRRectList* m_pReversed = nullptr;
-  // The thin scratches of the binary image (FindScratches, found on its
-  // first current image), cleared from every current image made of it.
+  // The thin scratches and halftone dots of the binary image (FindScratches,
+  // FindScreenDots, found on its first current image), cleared from every
+  // current image made of it.
   std::vector<uint32_t> m_scratches;
   bool m_bScratchesFound = false;
   // The dark bands of the last image of this size that FindReversed was
