@@ -177,6 +177,7 @@ struct Limits {
   int band;        // the paper either side of a point between two lines
   int through;     // ink a scratch runs on through past an end, along its course, that tells it
   int near;        // ink this near a point along a band of paper: it is among characters
+  int across;      // the least breadth of paper between two lines
 };
 
 // A level thin line over paper for most of its length, judged beside
@@ -335,12 +336,14 @@ bool MeetsInk(const Axis& a, const Limits& k, const std::vector<std::pair<int, R
 
 // How far the paper reaches from a run of a line along (along 1) or across
 // (0) the axis one way (dir), up to `reach` (reach + 1 when so far): the
-// first ink but the line's own, on its course.
+// first ink but the line's own, on its course, or the edge of the image
+// (past which nothing is known).
 int PaperFrom(const Axis& a, const Course& c, const std::pair<int, Run>& run, int along, int dir, int reach) {
   const int u = run.first, v = static_cast<int>(std::lround(run.second.Centre()));
   int d = 1;
   for (; d <= reach; ++d) {
     const int pu = along ? u + dir * d : u, pv = along ? v : v + dir * d;
+    if (pu < 0 || pv < 0 || pu >= a.U() || pv >= a.V()) break;
     if (a.Black(pu, pv) && std::abs(pv - (c.c0 + c.b * (pu - c.u0))) > 1.5) break;
   }
   return d;
@@ -356,8 +359,9 @@ bool OverPaper(const Axis& a, const std::vector<std::pair<int, Run>>& runs, cons
 }
 
 // Whether the line joins two lines of characters across the paper
-// between them: at its runs over a stretch of 1 mm or more across the
-// band between the lines, the paper reaches `band` both ways along the
+// between them: at its runs over a stretch of 1.5 mm or more across the
+// band between the lines (no narrower than the paper between lines of
+// body type), the paper reaches `band` both ways along the
 // rows or along the columns (but for the line itself), and on either side
 // of that stretch the line meets ink or runs in among the characters of a
 // line (ink within `near` along the band at one of its runs).
@@ -374,7 +378,7 @@ bool JoinsAcrossPaper(const Axis& a, const Limits& k, const std::vector<std::pai
       const double across = along ? runs[i].second.Centre() : runs[i].first;
       lo = std::min(lo, across), hi = std::max(hi, across);
     }
-    if (first >= runs.size() || hi - lo < k.start) continue;
+    if (first >= runs.size() || hi - lo < k.across) continue;
     auto amid = [&](size_t i) {
       return PaperFrom(a, c, runs[i], along, -1, k.near) <= k.near || PaperFrom(a, c, runs[i], along, 1, k.near) <= k.near;
     };
@@ -553,7 +557,8 @@ std::vector<uint32_t> FindScratches(const tagTYR_IMAGE& image, int dpi) {
   const int one = std::max(1, (dpi + 150) / 300);
   const Limits k{one, 2 * one, Mm100(dpi, 500), Mm100(dpi, 2000), Mm100(dpi, 1000), std::max(2, Mm100(dpi, 50)),
                  Mm100(dpi, 500), Mm100(dpi, 1000), 3, std::max(1, Mm100(dpi, 13)), Mm100(dpi, 300), Mm100(dpi, 100),
-                 Mm100(dpi, 100), Mm100(dpi, 200), Mm100(dpi, 800), Mm100(dpi, 150), Mm100(dpi, 200)};
+                 Mm100(dpi, 100), Mm100(dpi, 200), Mm100(dpi, 800), Mm100(dpi, 150), Mm100(dpi, 200),
+                 Mm100(dpi, 150)};
   FollowAxis(Axis{image, true}, k, out);
   FollowAxis(Axis{image, false}, k, out);
   std::sort(out.begin(), out.end());
