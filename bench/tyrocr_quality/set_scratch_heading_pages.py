@@ -64,6 +64,7 @@ HEADINGS = {
     "evaluation": ["序章", "会議の報告", "年表", "索引"],
 }
 SCRATCH_CM = (0.5, 1.0, 1.5, 2.0, 3.0)
+GAP_CM = (0.5, 1.0, 1.5)
 HEADING_PT = (48, 60, 72, 96)
 
 
@@ -158,28 +159,22 @@ def main():
 
     prose = PROSE[text]
     seed = 0
-    if kind == "scratches":
+    if kind in ("scratches", "gaps"):
         lines = lines_of(prose, 30, 12)
         for label, path, index in SCRATCH_FACES[text]:
             for dpi in (300, 200):
                 em = round(10.5 * dpi / 72)
                 grey = set_horizontal(ImageFont.truetype(path, em, index=index), em, lines)
-                for cm in SCRATCH_CM:
-                    tag = f"{label}-hor-scratch{int(cm * 10):02d}-{dpi}"
+                for cm in SCRATCH_CM if kind == "scratches" else GAP_CM:
+                    if kind == "scratches":
+                        tag = f"{label}-hor-scratch{int(cm * 10):02d}-{dpi}"
+                        draw = lambda g, s: scratched(g, dpi, cm, s)  # noqa: E731
+                    else:
+                        tag = f"{label}-hor-gap{int(cm * 10):02d}-{dpi}"
+                        draw = lambda g, s: across_gaps(g, dpi, em, cm, s)  # noqa: E731
                     seed += 1
-                    page(tag, scratched(grey, dpi, cm, seed), lines, dpi)
-                    page(tag + "-worn", scratched(worn(grey, seed), dpi, cm, seed + 500), lines, dpi)
-    elif kind == "gaps":
-        lines = lines_of(prose, 30, 12)
-        for label, path, index in SCRATCH_FACES[text]:
-            for dpi in (300, 200):
-                em = round(10.5 * dpi / 72)
-                grey = set_horizontal(ImageFont.truetype(path, em, index=index), em, lines)
-                for cm in (0.5, 1.0, 1.5):
-                    tag = f"{label}-hor-gap{int(cm * 10):02d}-{dpi}"
-                    seed += 1
-                    page(tag, across_gaps(grey, dpi, em, cm, seed), lines, dpi)
-                    page(tag + "-worn", across_gaps(worn(grey, seed), dpi, em, cm, seed + 500), lines, dpi)
+                    page(tag, draw(grey, seed), lines, dpi)
+                    page(tag + "-worn", draw(worn(grey, seed), seed + 500), lines, dpi)
     else:
         body = lines_of(prose[2:] + prose[:2], 30, 6)
         for label, path, index, body_path, body_index in HEADING_FACES[text]:
