@@ -7,7 +7,10 @@ usage: set_scratch_heading_pages.py OUT_DIR SET
   SET "scratches-tuning" / "scratches-evaluation": twelve lines of prose at
   10.5 pt crossed by five scratches a pixel across, all of one length (0.5,
   1, 1.5, 2 or 3 cm) at angles of 5 to 85 degrees either way, at 300 and
-  200 dpi, clean and worn; "headings-tuning" / "headings-evaluation": a
+  200 dpi, clean and worn; "gaps-tuning" / "gaps-evaluation": the same
+  pages crossed by five scratches of 0.5, 1 or 1.5 cm, each from one line
+  into the next across the paper between them, steep enough to reach 0.3
+  em into both; "headings-tuning" / "headings-evaluation": a
   heading at 48, 60, 72 or 96 pt over six lines of prose, in black and
   regular faces (the body in the regular weight), at 300 and 200 dpi,
   clean and worn. The tuning sets are
@@ -70,6 +73,7 @@ HEADINGS = {
     "fresh": ["後記", "営業の記録", "日曜日", "国語の田口"],
 }
 SCRATCH_CM = (0.5, 1.0, 1.5, 2.0, 3.0)
+GAP_CM = (0.5, 1.0, 1.5)
 HEADING_PT = (48, 60, 72, 96)
 
 
@@ -85,6 +89,25 @@ def scratched(grey, dpi, cm, seed):
         angle = math.radians(float(rnd.uniform(5, 85)) * (1 if i % 2 == 0 else -1))
         x = float(rnd.uniform(0.15, 0.85)) * w
         y = float(rnd.uniform(0.12 + 0.15 * i, 0.22 + 0.15 * i)) * h
+        dx, dy = half * math.cos(angle), half * math.sin(angle)
+        d.line([x - dx, y - dy, x + dx, y + dy], fill=0, width=1)
+    return out
+
+
+def across_gaps(grey, dpi, em, cm, seed):
+    """Five scratches a pixel across, cm long, each centred on the paper
+    between two lines (set as set_horizontal sets them) and slanted enough
+    to run 0.3 em into both, at up to 85 degrees either way."""
+    rnd = numpy.random.default_rng(seed)
+    out = grey.copy()
+    d = ImageDraw.Draw(out)
+    pitch = int(em * 1.7)
+    half = cm / 2.54 * dpi / 2
+    for k, i in enumerate((0, 2, 4, 6, 8)):
+        y = 2 * em + i * pitch + (pitch - 0.76 * em) / 2 + float(rnd.uniform(-0.15, 0.15)) * em
+        least = math.degrees(math.asin(min(0.99, ((pitch - em) / 2 + 0.3 * em) / half)))
+        angle = math.radians(float(rnd.uniform(max(least, 15), 85)) * (1 if k % 2 == 0 else -1))
+        x = float(rnd.uniform(0.2, 0.8)) * grey.width
         dx, dy = half * math.cos(angle), half * math.sin(angle)
         d.line([x - dx, y - dy, x + dx, y + dy], fill=0, width=1)
     return out
@@ -145,17 +168,22 @@ def main():
 
     prose = PROSE[text]
     seed = 0
-    if kind == "scratches":
+    if kind in ("scratches", "gaps"):
         lines = lines_of(prose, 30, 12)
         for label, path, index in SCRATCH_FACES[text]:
             for dpi in (300, 200):
                 em = round(10.5 * dpi / 72)
                 grey = set_horizontal(ImageFont.truetype(path, em, index=index), em, lines)
-                for cm in SCRATCH_CM:
-                    tag = f"{label}-hor-scratch{int(cm * 10):02d}-{dpi}"
+                for cm in SCRATCH_CM if kind == "scratches" else GAP_CM:
+                    if kind == "scratches":
+                        tag = f"{label}-hor-scratch{int(cm * 10):02d}-{dpi}"
+                        draw = lambda g, s: scratched(g, dpi, cm, s)  # noqa: E731
+                    else:
+                        tag = f"{label}-hor-gap{int(cm * 10):02d}-{dpi}"
+                        draw = lambda g, s: across_gaps(g, dpi, em, cm, s)  # noqa: E731
                     seed += 1
-                    page(tag, scratched(grey, dpi, cm, seed), lines, dpi)
-                    page(tag + "-worn", scratched(worn(grey, seed), dpi, cm, seed + 500), lines, dpi)
+                    page(tag, draw(grey, seed), lines, dpi)
+                    page(tag + "-worn", draw(worn(grey, seed), seed + 500), lines, dpi)
     else:
         body = lines_of(prose[2:] + prose[:2], 30, 6)
         for label, path, index, body_path, body_index in HEADING_FACES[text]:

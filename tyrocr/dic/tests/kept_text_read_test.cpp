@@ -108,9 +108,11 @@ TEST(KeptText, ALightFaceAtALargeSizeKeepsItsFullStops) {
 // lines, and steeply down through all of them; and five 1.5 cm scratches,
 // near level, slanted either way and near upright, through a page of
 // Noto Serif CJK JP at 200 dpi, whose thin strokes are a pixel or two
-// across: no line is lost or split, only characters a scratch crosses may
-// read wrong. (A line was lost to the first, most of a page to the
-// second; the 200-dpi page lost two lines and read a column of signs.)
+// across, and five 5 mm ones steeply from one line of it into the next:
+// no line is lost or split, only characters a scratch crosses may read
+// wrong. (A line was lost to the first, most of a page to the second; the
+// 200-dpi page lost two lines and read a column of signs; the short ones
+// were left in and took the characters about them.)
 TEST(KeptText, AThinScratchCostsOnlyWhatItCrosses) {
   struct Case {
     const char* face;
@@ -125,6 +127,11 @@ TEST(KeptText, AThinScratchCostsOnlyWhatItCrosses) {
        10,
        {"line 100,120 217,136", "line 300,200 402,259", "line 500,350 597,282", "line 650,400 670,516",
         "line 150,420 218,517"}},
+      {"Noto-Serif-CJK-JP",
+       200,
+       10,
+       {"line 150,72 160,109", "line 420,186 410,223", "line 300,300 310,337", "line 600,414 590,451",
+        "line 230,528 240,565"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scratches[0]);

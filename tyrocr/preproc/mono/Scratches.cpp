@@ -173,6 +173,11 @@ struct Limits {
   int tip;         // runs beyond a break at either end fewer than this are none of it
   int start;       // the thin runs it begins with, at the least
   int pair;        // the farthest apart the lines of a level double line lie
+  int bridge;      // the least extent along of one that joins two lines across the paper between them
+  int band;        // the paper either side of a point between two lines
+  int through;     // ink a scratch runs on through past an end, along its course, that tells it
+  int near;        // ink this near a point along a band of paper: it is among characters
+  int across;      // the least breadth of paper between two lines
 };
 
 // A level thin line over paper for most of its length, judged beside
@@ -289,6 +294,102 @@ bool InkBefore(const Axis& a, const Limits& k, const std::vector<std::pair<int, 
   return false;
 }
 
+// Whether the line runs on along its course past its first (dir -1) or
+// last (dir 1) run through ink for `through` or more, a pixel or two
+// across there for half of it: a scratch through a character whose
+// strokes cut it into pieces too short to follow, not a line that stops
+// at a stroke or runs into a broad one.
+bool RunsOnThrough(const Axis& a, const Limits& k, const std::vector<std::pair<int, Run>>& runs, const Course& c,
+                   int dir) {
+  const int from = dir < 0 ? runs.front().first : runs.back().first;
+  int thin = 0;
+  for (int d = 1; d <= k.through; ++d) {
+    const int u = from + dir * d, v = static_cast<int>(std::lround(c.c0 + c.b * (u - c.u0)));
+    int hit = v - 2;
+    for (int dv = -1; dv <= 1 && hit < v - 1; ++dv)
+      if (a.Black(u, v + dv)) hit = v + dv;
+    if (hit < v - 1) return false;
+    int lo = hit, hi = hit;
+    while (hi - lo <= k.thin && a.Black(u, lo - 1)) --lo;
+    while (hi - lo <= k.thin && a.Black(u, hi + 1)) ++hi;
+    thin += hi - lo + 1 <= k.thin;
+  }
+  return thin * 2 >= k.through;
+}
+
+// Whether the line meets ink other than its own thin runs on its course,
+// from its run `i` on towards its first (dir -1) or last (dir 1) run and a
+// break's length beyond: a stroke it crosses or the character it ends in.
+bool MeetsInk(const Axis& a, const Limits& k, const std::vector<std::pair<int, Run>>& runs, const Course& c,
+              size_t i, int dir) {
+  const int last = dir < 0 ? 0 : static_cast<int>(runs.size()) - 1;
+  const int end = runs[last].first + dir * k.miss;
+  int j = static_cast<int>(i);  // (the next run on, while there is one)
+  for (int u = runs[i].first + dir; dir * (end - u) >= 0; u += dir) {
+    while (dir * (last - j) > 0 && dir * (runs[j].first - u) < 0) j += dir;
+    if (runs[j].first == u) continue;
+    const int v = static_cast<int>(std::lround(c.c0 + c.b * (u - c.u0)));
+    if (a.Black(u, v) || a.Black(u, v - 1) || a.Black(u, v + 1)) return true;
+  }
+  return false;
+}
+
+// How far the paper reaches from a run of a line along (along 1) or across
+// (0) the axis one way (dir), up to `reach` (reach + 1 when so far): the
+// first ink but the line's own, on its course, or the edge of the image
+// (past which nothing is known).
+int PaperFrom(const Axis& a, const Course& c, const std::pair<int, Run>& run, int along, int dir, int reach) {
+  const int u = run.first, v = static_cast<int>(std::lround(run.second.Centre()));
+  int d = 1;
+  for (; d <= reach; ++d) {
+    const int pu = along ? u + dir * d : u, pv = along ? v : v + dir * d;
+    if (pu < 0 || pv < 0 || pu >= a.U() || pv >= a.V()) break;
+    if (a.Black(pu, pv) && std::abs(pv - (c.c0 + c.b * (pu - c.u0))) > 1.5) break;
+  }
+  return d;
+}
+
+// Whether at one of the line's runs the paper reaches `reach` both ways
+// along the rows or along the columns.
+bool OverPaper(const Axis& a, const std::vector<std::pair<int, Run>>& runs, const Course& c, int reach) {
+  for (const auto& run : runs)
+    for (int along = 0; along < 2; ++along)
+      if (PaperFrom(a, c, run, along, -1, reach) > reach && PaperFrom(a, c, run, along, 1, reach) > reach) return true;
+  return false;
+}
+
+// Whether the line joins two lines of characters across the paper
+// between them: at its runs over a stretch of 1.5 mm or more across the
+// band between the lines (no narrower than the paper between lines of
+// body type), the paper reaches `band` both ways along the
+// rows or along the columns (but for the line itself), and on either side
+// of that stretch the line meets ink or runs in among the characters of a
+// line (ink within `near` along the band at one of its runs).
+bool JoinsAcrossPaper(const Axis& a, const Limits& k, const std::vector<std::pair<int, Run>>& runs, const Course& c) {
+  for (int along = 0; along < 2; ++along) {
+    // (the first and last run at which the paper reaches so far, and the
+    // least and most of their places across the band)
+    size_t first = runs.size(), last = 0;
+    double lo = 1e9, hi = -1e9;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      if (PaperFrom(a, c, runs[i], along, -1, k.band) <= k.band || PaperFrom(a, c, runs[i], along, 1, k.band) <= k.band)
+        continue;
+      first = std::min(first, i), last = i;
+      const double across = along ? runs[i].second.Centre() : runs[i].first;
+      lo = std::min(lo, across), hi = std::max(hi, across);
+    }
+    if (first >= runs.size() || hi - lo < k.across) continue;
+    auto amid = [&](size_t i) {
+      return PaperFrom(a, c, runs[i], along, -1, k.near) <= k.near || PaperFrom(a, c, runs[i], along, 1, k.near) <= k.near;
+    };
+    bool before = MeetsInk(a, k, runs, c, first, -1), after = MeetsInk(a, k, runs, c, last, 1);
+    for (size_t i = 0; i < first && !before; ++i) before = amid(i);
+    for (size_t i = last + 1; i < runs.size() && !after; ++i) after = amid(i);
+    if (before && after) return true;
+  }
+  return false;
+}
+
 void FollowAxis(const Axis& a, const Limits& k, std::vector<uint32_t>& out) {
   const std::vector<std::vector<Run>> runs = ThinRuns(a, k.thin);
   std::vector<Track> open;
@@ -311,7 +412,7 @@ void FollowAxis(const Axis& a, const Limits& k, std::vector<uint32_t>& out) {
     bool began = lo > 0, ended = hi < t.runs.size() || t.cover > 0;
     if (lo > 0 || hi < t.runs.size()) t.Keep(lo, hi);
     const int length = t.uLast - t.u0;
-    if (length < k.shortest) return;
+    if (length < k.bridge) return;
     // (a scratch is a pixel across, its runs across the axis a pixel or two
     // as it slants, where the thin strokes of type are two pixels or more;
     // it shows between the strokes it crosses along most of its length, or
@@ -357,7 +458,15 @@ void FollowAxis(const Axis& a, const Limits& k, std::vector<uint32_t>& out) {
       } else {
         c = whole;
       }
-      if (t.touches < 1 && !(ended && (began || InkBefore(a, k, t.runs)))) return;
+      // (one that joins two lines across the paper between them goes
+      // whatever its length; a shorter one than 5 mm only so, as nothing in
+      // a character does; a longer one also where it runs on through the
+      // character it comes out of, over paper, not in a picture's dots)
+      const bool joins = t.runs.back().first - t.runs.front().first >= k.shortest &&
+                         (t.touches >= 1 || (ended && (began || InkBefore(a, k, t.runs))) ||
+                          ((RunsOnThrough(a, k, t.runs, c, -1) || RunsOnThrough(a, k, t.runs, c, 1)) &&
+                           OverPaper(a, t.runs, c, k.near)));
+      if (!joins && !JoinsAcrossPaper(a, k, t.runs, c)) return;
       if (std::abs(c.b) * 1000 < 50.0) return;  // 3 degrees
       int off = 0;  // (a run or two where it meets a stroke may stray)
       for (const auto& run : t.runs) off += c.Off(run) > k.one;
@@ -448,7 +557,8 @@ std::vector<uint32_t> FindScratches(const tagTYR_IMAGE& image, int dpi) {
   const int one = std::max(1, (dpi + 150) / 300);
   const Limits k{one, 2 * one, Mm100(dpi, 500), Mm100(dpi, 2000), Mm100(dpi, 1000), std::max(2, Mm100(dpi, 50)),
                  Mm100(dpi, 500), Mm100(dpi, 1000), 3, std::max(1, Mm100(dpi, 13)), Mm100(dpi, 300), Mm100(dpi, 100),
-                 Mm100(dpi, 100)};
+                 Mm100(dpi, 100), Mm100(dpi, 200), Mm100(dpi, 800), Mm100(dpi, 150), Mm100(dpi, 200),
+                 Mm100(dpi, 150)};
   FollowAxis(Axis{image, true}, k, out);
   FollowAxis(Axis{image, false}, k, out);
   std::sort(out.begin(), out.end());

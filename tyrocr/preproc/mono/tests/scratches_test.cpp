@@ -21,17 +21,23 @@ namespace {
 // the pitch of the lines, the width of their upright and level strokes,
 // whether the level strokes stand at heights of their own in each
 // character (three, top, middle and bottom, as Mincho's do) or close a
-// hollow square, and how many characters and lines.
+// hollow square, how many characters and lines, and, where not 0, the
+// pitch of level strokes all down each character (as in 目 or 量), two
+// pixels lower in each of three neighbours in turn.
 struct Type {
   int dpi, size, pitch, linePitch, upright, level;
   bool staggered;
   int chars, lines;
+  int bars = 0;
 };
 // Body type at 300 dpi: hollow squares 40 pixels across, 4-pixel strokes.
 constexpr Type kBody300{300, 40, 48, 120, 4, 4, false, 20, 4};
 // Mincho at 10.5 points and 200 dpi: 26 pixels square, upright strokes two
 // pixels across and level ones one.
 constexpr Type kMincho200{200, 26, 29, 49, 2, 1, true, 30, 10};
+// The same with a level stroke every six pixels down each character, in
+// eight lines.
+constexpr Type kDense200{200, 26, 29, 49, 2, 1, false, 30, 8, 6};
 constexpr int kWidth = 1000, kHeight = 560;
 
 bool Wall(const Type& k, int x, int y) {
@@ -40,6 +46,7 @@ bool Wall(const Type& k, int x, int y) {
   const int l = 20 + c * k.pitch, t = 60 + line * k.linePitch;
   if (c >= k.chars || line >= k.lines || x >= l + k.size || y >= t + k.size) return false;
   if (x < l + k.upright || x >= l + k.size - k.upright) return true;
+  if (k.bars > 0) return (y - t + 2 * (c % 3)) % k.bars < k.level;
   if (!k.staggered) return y < t + k.level || y >= t + k.size - k.level;
   // (the top stroke 0, 3 or 6 pixels down, the bar and the bottom likewise
   // up, in turn, so that no two neighbours' line up)
@@ -108,6 +115,19 @@ TEST(Scratches, AThinScratchAcrossThePageGoesAndTheCharactersStay) {
       {"a 1.5 cm scratch ending in a character at 200 dpi", 100, 140, 208, 178, 1, -1, -1, true, 0, 0, 0,
        &kMincho200},
       {"a 1 cm slanted line in the margin at 200 dpi", 905, 100, 975, 140, 1, 940, 120, false, 0, 0, 0, &kMincho200},
+      // One shorter than 5 mm goes where it joins two lines across the
+      // paper between them; one that only runs from a line into that
+      // paper stays.
+      {"a 4.5 mm scratch from line to line at 200 dpi", 173, 77, 180, 113, 1, -1, -1, true, 0, 0, 0, &kMincho200},
+      {"a 3.5 mm line from a line into the paper at 200 dpi", 173, 77, 178, 104, 1, -1, -1, false, 0, 0, 0,
+       &kMincho200},
+      // One whose pieces in a character of close level strokes are too
+      // short to follow goes where it comes out of it, running on along its
+      // course through the character; one that stops at a broad stroke
+      // stays.
+      {"a 9 mm scratch out of a character of close strokes", 172, 401, 182, 470, 1, 179, 450, true, 0, 0, 0,
+       &kDense200},
+      {"a 7 mm line from the paper up to a broad stroke", 500, 540, 530, 460, 1, -1, -1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
