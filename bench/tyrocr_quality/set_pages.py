@@ -60,7 +60,13 @@ usage: set_pages.py OUT_DIR SET
   "latin200-evaluation" (Noto Sans Mono CJK JP regular and bold, other
   sentences, measured only): Japanese lines with Latin words, numbers and
   addresses in faces that set a Latin letter in half a cell, at 200 dpi
-  and at 300 dpi. Writes NAME.bmp (1 bit) and
+  and at 300 dpi; "heavy-worn-tuning" (Noto Serif CJK JP Black and
+  Medium, M+ 1 Bold and Black, Sawarabi Mincho and IPAex Mincho thickened, tuning
+  sentences) and "heavy-worn-evaluation" (Noto Sans CJK JP Bold and
+  Black, M+ 2 ExtraBold, Ume Gothic O5 and IPA Mincho thickened,
+  evaluation sentences, measured only): Japanese-only horizontal pages in
+  heavy weights worn at 200 dpi, eight wear patterns each, whose worn
+  kanji the classifier may take for Latin letters. Writes NAME.bmp (1 bit) and
   NAME.txt (the characters, one line of the page a line) for every page and
   pages.txt listing the names.
 """
@@ -522,6 +528,23 @@ VERTICAL_TUNING_FACES = [(label, path) for label, path, _ in FACES["unseen-tunin
     ("Mplus2Medium", "/usr/share/fonts/opentype/mplus/Mplus2-Medium.otf"),
     ("Mplus2Bold", "/usr/share/fonts/opentype/mplus/Mplus2-Bold.otf"),
     ("UmeGothicO5", "/usr/share/fonts/truetype/horai-umefont/ume-tgo5.ttf")]
+# The heavy-worn pages: (label, path, index, step), step thickening a
+# face as reweigh does (0: as it is).
+HEAVY_WORN = {
+    "tuning": [("NotoSerifBlack", "/usr/share/fonts/opentype/noto/NotoSerifCJK-Black.ttc", 0, 0),
+               ("NotoSerifMedium", "/usr/share/fonts/opentype/noto/NotoSerifCJK-Medium.ttc", 0, 0),
+               ("Mplus1Bold", "/usr/share/fonts/opentype/mplus/Mplus1-Bold.otf", 0, 0),
+               ("Mplus1Black", "/usr/share/fonts/opentype/mplus/Mplus1-Black.otf", 0, 0),
+               ("SawarabiMinchoHeavy", "/usr/share/fonts/truetype/sawarabi-mincho/sawarabi-mincho-medium.ttf", 0, 2),
+               ("IPAexMinchoHeavy", "/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf", 0, 2)],
+    "evaluation": [("NotoSansBold", "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 0, 0),
+                   ("NotoSansBlack", "/usr/share/fonts/opentype/noto/NotoSansCJK-Black.ttc", 0, 0),
+                   ("Mplus2ExtraBold", "/usr/share/fonts/opentype/mplus/Mplus2-ExtraBold.otf", 0, 0),
+                   ("UmeGothicO5", "/usr/share/fonts/truetype/horai-umefont/ume-tgo5.ttf", 0, 0),
+                   ("IPAMinchoHeavy", "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 0, 2)],
+}
+# Their (seed, fade) pairs.
+HEAVY_WEAR = ((1, 70), (3, 70), (5, 80), (7, 80), (9, 85), (11, 90), (13, 90), (15, 95))
 # The worn-more pages, (faces, (seed, fade) pairs): the Mincho faces at the
 # usual fade and heavier, the Gothic faces from the usual fade to one that
 # leaves little ink.
@@ -566,6 +589,18 @@ def main():
                 font = ImageFont.truetype(path, em)
                 for seed, fade in wear:
                     page(f"{label}-hor-worn-200-f{fade}-s{seed}", worn(set_horizontal(font, em, h), seed, fade), h, dpi)
+        write_list()
+        return
+    if which in ("heavy-worn-tuning", "heavy-worn-evaluation"):
+        text = which.split("-")[2]
+        dpi = 200
+        em = round(10.5 * dpi / 72)
+        h = lines_of(PROSE[text], 30, 16)
+        for label, path, index, step in HEAVY_WORN[text]:
+            font = ImageFont.truetype(path, em, index=index)
+            grey = reweigh(font, em, lambda f, e: set_horizontal(f, e, h), step) if step else set_horizontal(font, em, h)
+            for seed, fade in HEAVY_WEAR:
+                page(f"{label}-hor-worn-200-f{fade}-s{seed}", worn(grey, seed, fade), h, dpi)
         write_list()
         return
     if which == "mixed-more":
