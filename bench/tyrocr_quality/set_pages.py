@@ -65,8 +65,9 @@ usage: set_pages.py OUT_DIR SET
   sentences) and "heavy-worn-evaluation" (Noto Sans CJK JP Bold and
   Black, M+ 2 ExtraBold, Ume Gothic O5 and IPA Mincho thickened,
   evaluation sentences, measured only): Japanese-only horizontal pages in
-  heavy weights worn at 200 dpi, eight wear patterns each, whose worn
-  kanji the classifier may take for Latin letters. Writes NAME.bmp (1 bit) and
+  heavy weights worn at 200 dpi, eight wear patterns, and six more with
+  the sentences in two orders, whose worn kanji the classifier may take
+  for Latin letters. Writes NAME.bmp (1 bit) and
   NAME.txt (the characters, one line of the page a line) for every page and
   pages.txt listing the names.
 """
@@ -543,8 +544,9 @@ HEAVY_WORN = {
                    ("UmeGothicO5", "/usr/share/fonts/truetype/horai-umefont/ume-tgo5.ttf", 0, 0),
                    ("IPAMinchoHeavy", "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 0, 2)],
 }
-# Their (seed, fade) pairs.
+# Their (seed, fade) pairs, and more for the sentences in both orders.
 HEAVY_WEAR = ((1, 70), (3, 70), (5, 80), (7, 80), (9, 85), (11, 90), (13, 90), (15, 95))
+HEAVY_WEAR_BOTH = ((17, 80), (19, 85), (21, 90), (23, 95), (25, 85), (27, 90))
 # The worn-more pages, (faces, (seed, fade) pairs): the Mincho faces at the
 # usual fade and heavier, the Gothic faces from the usual fade to one that
 # leaves little ink.
@@ -595,12 +597,17 @@ def main():
         text = which.split("-")[2]
         dpi = 200
         em = round(10.5 * dpi / 72)
-        h = lines_of(PROSE[text], 30, 16)
+        prose = PROSE[text]
         for label, path, index, step in HEAVY_WORN[text]:
             font = ImageFont.truetype(path, em, index=index)
-            grey = reweigh(font, em, lambda f, e: set_horizontal(f, e, h), step) if step else set_horizontal(font, em, h)
-            for seed, fade in HEAVY_WEAR:
-                page(f"{label}-hor-worn-200-f{fade}-s{seed}", worn(grey, seed, fade), h, dpi)
+            for order, lines in (("a", lines_of(prose, 30, 16)), ("b", lines_of(prose[5:] + prose[:5], 30, 16))):
+                grey = set_horizontal(font, em, lines)
+                if step:
+                    grey = reweigh(font, em, lambda f, e: set_horizontal(f, e, lines), step)
+                for seed, fade in (HEAVY_WEAR if order == "a" else ()):
+                    page(f"{label}-hor-worn-200-f{fade}-s{seed}", worn(grey, seed, fade), lines, dpi)
+                for seed, fade in HEAVY_WEAR_BOTH:
+                    page(f"{label}-{order}-worn-200-f{fade}-s{seed}", worn(grey, seed, fade), lines, dpi)
         write_list()
         return
     if which == "mixed-more":

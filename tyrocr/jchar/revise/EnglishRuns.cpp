@@ -1036,30 +1036,27 @@ bool HoldsBrokenToken(const Run& run, int areaHeight, int dpi, bool shaped = fal
   return characters >= kTokenCharacters && brokenCharacter && (!shaped || alnum > 0);
 }
 
-// The common height of the kanji of a run's line outside the run (the
-// median height of the records read as kanji), or 0 where the line holds
-// fewer than kLineKanji of them.
+// The common height of the kanji of a run's line (the median height of the
+// records read as kanji, in the run too), or 0 where the line holds fewer
+// than kLineKanji of them.
 constexpr int kLineKanji = 3;
 int KanjiHeight(const Run& run) {
   const _TYRCandInf* start = run.first;
   while (Prev(start) != nullptr && !Prev(start)->IsCR()) start = Prev(start);
   std::vector<int> heights;
-  bool inRun = false;
-  for (const _TYRCandInf* r = start; r != nullptr && !r->IsCR(); r = Next(r)) {
-    inRun = inRun || r == run.first;
-    if (!inRun && r->Width() > 0 && IsKanji(Code(r)) && Code(r) <= 0x9FFF) heights.push_back(r->Height());
-    if (r == run.last) inRun = false;
-  }
+  for (const _TYRCandInf* r = start; r != nullptr && !r->IsCR(); r = Next(r))
+    if (r->Width() > 0 && IsKanji(Code(r)) && Code(r) <= 0x9FFF) heights.push_back(r->Height());
   if (static_cast<int>(heights.size()) < kLineKanji) return 0;
   std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
   return heights[heights.size() / 2];
 }
 // Whether the records from first to last, each read as a letter or digit,
-// fill a kanji's box together: each at least nineteen twentieths as high
-// as the kanji of the line commonly are (kanji), together no more than a
-// quarter higher, at least three fifths as wide as high and no more than a
-// quarter wider than that height. The letters and digits of a face stand
-// lower than its kanji (its tallest about nine tenths of their height),
+// fill a kanji's box together: each at least eleven twelfths as high as
+// the kanji of the line commonly are (kanji; a worn kanji loses a little of
+// its height), together no more than a quarter higher, at least three
+// fifths as wide as high and no more than a quarter wider than that height.
+// The letters and digits of a face stand lower than its kanji (its tallest
+// about nine tenths of their height, and narrower than three fifths of it),
 // but for J, j and Q, which may reach below the baseline as well; a kanji
 // of a worn heavy face that the classifier took for a letter keeps its box
 // (土 read t or L, 日 read H). A row of two or three is the strokes of a
@@ -1069,7 +1066,7 @@ bool FillsKanjiBox(const _TYRCandInf* first, const _TYRCandInf* last, int kanji)
   TYR::ITYRRect box = *first;
   for (const _TYRCandInf* r = first;; r = Next(r)) {
     const char16_t c = Code(r);
-    if (r->Width() <= 0 || !IsAlnum(c) || IsOneOf(c, u"JjQ") || 20 * r->Height() < 19 * kanji) return false;
+    if (r->Width() <= 0 || !IsAlnum(c) || IsOneOf(c, u"JjQ") || 12 * r->Height() < 11 * kanji) return false;
     if (first != last && !IsOneOf(c, u"1lIi")) return false;
     box += *r;
     if (r == last) break;
