@@ -1055,13 +1055,13 @@ int KanjiHeight(const Run& run) {
 // the kanji of the line commonly are (kanji; a worn kanji loses a little of
 // its height), together no more than a quarter higher, at least three
 // fifths as wide as high and no more than a quarter wider than that height.
-// The letters and digits of a face stand lower than its kanji (its tallest
-// about nine tenths of their height, and narrower than three fifths of it),
-// but for J, j and Q, which may reach below the baseline as well; a kanji
-// of a worn heavy face that the classifier took for a letter keeps its box
-// (土 read t or L, 日 read H). A row of two or three is the strokes of a
-// kanji cut apart, each read as a letter or digit of one stroke (日 read
-// 11).
+// The letters and digits of a face stand lower than its kanji (the tallest,
+// b, d, k or l, about nine tenths of their height and narrower than three
+// fifths of it; a wide capital stands lower still), but for J, j and Q,
+// which may reach below the baseline as well; a kanji of a worn heavy face
+// that the classifier took for a letter keeps its box (土 read t or L, 日
+// read H). A row of two or three is the strokes of a kanji cut apart, each
+// read as a letter or digit of one stroke (日 read 11).
 bool FillsKanjiBox(const _TYRCandInf* first, const _TYRCandInf* last, int kanji) {
   TYR::ITYRRect box = *first;
   for (const _TYRCandInf* r = first;; r = Next(r)) {
