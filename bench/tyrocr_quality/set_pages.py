@@ -63,8 +63,14 @@ usage: set_pages.py OUT_DIR SET
   and at 300 dpi; "fresh-worn" (measured only): Japanese-only pages worn
   at 200 dpi in faces no other set uses (Noto Serif CJK JP SemiBold and
   Bold) with sentences no other set uses, horizontal at three wear
-  patterns and three fades, heavily specked, and in vertical forms. Writes
-  NAME.bmp (1 bit) and
+  patterns and three fades, heavily specked, and in vertical forms;
+  "heavy-worn-tuning" (Noto Serif CJK JP Black and Medium, M+ 1 Bold and
+  Black, Sawarabi Mincho and IPAex Mincho thickened, tuning sentences) and "heavy-worn-evaluation" (Noto Sans CJK JP Bold and
+  Black, M+ 2 ExtraBold, Ume Gothic O5 and IPA Mincho thickened,
+  evaluation sentences, measured only): Japanese-only horizontal pages in
+  heavy weights worn at 200 dpi, eight wear patterns, and six more with
+  the sentences in two orders, whose worn kanji the classifier may take
+  for Latin letters. Writes NAME.bmp (1 bit) and
   NAME.txt (the characters, one line of the page a line) for every page and
   pages.txt listing the names.
 """
@@ -545,6 +551,24 @@ VERTICAL_TUNING_FACES = [(label, path) for label, path, _ in FACES["unseen-tunin
     ("Mplus2Medium", "/usr/share/fonts/opentype/mplus/Mplus2-Medium.otf"),
     ("Mplus2Bold", "/usr/share/fonts/opentype/mplus/Mplus2-Bold.otf"),
     ("UmeGothicO5", "/usr/share/fonts/truetype/horai-umefont/ume-tgo5.ttf")]
+# The heavy-worn pages: (label, path, index, step), step thickening a
+# face as reweigh does (0: as it is).
+HEAVY_WORN = {
+    "tuning": [("NotoSerifBlack", "/usr/share/fonts/opentype/noto/NotoSerifCJK-Black.ttc", 0, 0),
+               ("NotoSerifMedium", "/usr/share/fonts/opentype/noto/NotoSerifCJK-Medium.ttc", 0, 0),
+               ("Mplus1Bold", "/usr/share/fonts/opentype/mplus/Mplus1-Bold.otf", 0, 0),
+               ("Mplus1Black", "/usr/share/fonts/opentype/mplus/Mplus1-Black.otf", 0, 0),
+               ("SawarabiMinchoHeavy", "/usr/share/fonts/truetype/sawarabi-mincho/sawarabi-mincho-medium.ttf", 0, 2),
+               ("IPAexMinchoHeavy", "/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf", 0, 2)],
+    "evaluation": [("NotoSansBold", "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 0, 0),
+                   ("NotoSansBlack", "/usr/share/fonts/opentype/noto/NotoSansCJK-Black.ttc", 0, 0),
+                   ("Mplus2ExtraBold", "/usr/share/fonts/opentype/mplus/Mplus2-ExtraBold.otf", 0, 0),
+                   ("UmeGothicO5", "/usr/share/fonts/truetype/horai-umefont/ume-tgo5.ttf", 0, 0),
+                   ("IPAMinchoHeavy", "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 0, 2)],
+}
+# Their (seed, fade) pairs, and more for the sentences in both orders.
+HEAVY_WEAR = ((1, 70), (3, 70), (5, 80), (7, 80), (9, 85), (11, 90), (13, 90), (15, 95))
+HEAVY_WEAR_BOTH = ((17, 80), (19, 85), (21, 90), (23, 95), (25, 85), (27, 90))
 # The worn-more pages, (faces, (seed, fade) pairs): the Mincho faces at the
 # usual fade and heavier, the Gothic faces from the usual fade to one that
 # leaves little ink.
@@ -589,6 +613,23 @@ def main():
                 font = ImageFont.truetype(path, em)
                 for seed, fade in wear:
                     page(f"{label}-hor-worn-200-f{fade}-s{seed}", worn(set_horizontal(font, em, h), seed, fade), h, dpi)
+        write_list()
+        return
+    if which in ("heavy-worn-tuning", "heavy-worn-evaluation"):
+        text = which.split("-")[2]
+        dpi = 200
+        em = round(10.5 * dpi / 72)
+        prose = PROSE[text]
+        for label, path, index, step in HEAVY_WORN[text]:
+            font = ImageFont.truetype(path, em, index=index)
+            for order, lines in (("a", lines_of(prose, 30, 16)), ("b", lines_of(prose[5:] + prose[:5], 30, 16))):
+                grey = set_horizontal(font, em, lines)
+                if step:
+                    grey = reweigh(font, em, lambda f, e: set_horizontal(f, e, lines), step)
+                for seed, fade in (HEAVY_WEAR if order == "a" else ()):
+                    page(f"{label}-hor-worn-200-f{fade}-s{seed}", worn(grey, seed, fade), lines, dpi)
+                for seed, fade in HEAVY_WEAR_BOTH:
+                    page(f"{label}-{order}-worn-200-f{fade}-s{seed}", worn(grey, seed, fade), lines, dpi)
         write_list()
         return
     if which == "mixed-more":

@@ -971,6 +971,12 @@ constexpr int kTokenCharacters = 3;
 bool ShapedAsPieceOf(const _TYRCandInf* piece, const _TYRCandInf* digit, int common) {
   return 4 * piece->Height() >= 3 * digit->Height() && 5 * piece->Width() <= 4 * common;
 }
+// Whether x is ink read as something of a Latin word: a letter, a digit,
+// an ASCII sign or a squared unit sign.
+bool ReadAsLatin(const _TYRCandInf* x) {
+  const char16_t c = Code(x);
+  return x->Width() > 0 && !x->IsCR() && (IsAlnum(c) || IsAsciiSign(c) || IsSquaredUnit(c));
+}
 // Whether r, read as a letter or digit of one upright stroke (1 l I i),
 // comes right after a kana or kanji with no Latin after it either (a kana
 // or kanji, a Japanese mark, a space or the line's end): a stroke of a
@@ -982,13 +988,9 @@ bool StrokeAmongJapanese(const _TYRCandInf* r) {
     const char16_t c = Code(x);
     return x->Width() > 0 && (IsHira(c) || IsKata(c) || c == u'々' || (IsKanji(c) && c <= 0x9FFF));
   };
-  const auto latin = [](const _TYRCandInf* x) {
-    const char16_t c = Code(x);
-    return x->Width() > 0 && !x->IsCR() && (IsAlnum(c) || IsAsciiSign(c) || IsSquaredUnit(c));
-  };
   const _TYRCandInf* before = Prev(r);
   const _TYRCandInf* after = Next(r);
-  return IsOneOf(Code(r), u"1lIi") && before != nullptr && japanese(before) && (after == nullptr || !latin(after));
+  return IsOneOf(Code(r), u"1lIi") && before != nullptr && japanese(before) && (after == nullptr || !ReadAsLatin(after));
 }
 bool HoldsBrokenToken(const Run& run, int areaHeight, int dpi, bool shaped = false) {
   if (!run.word) return false;
@@ -1034,6 +1036,80 @@ bool HoldsBrokenToken(const Run& run, int areaHeight, int dpi, bool shaped = fal
   return characters >= kTokenCharacters && brokenCharacter && (!shaped || alnum > 0);
 }
 
+// The common height of the kanji of a run's line (the median height of the
+// records read as kanji, in the run too), or 0 where the line holds fewer
+// than kLineKanji of them.
+constexpr int kLineKanji = 3;
+int KanjiHeight(const Run& run) {
+  const _TYRCandInf* start = run.first;
+  while (Prev(start) != nullptr && !Prev(start)->IsCR()) start = Prev(start);
+  std::vector<int> heights;
+  for (const _TYRCandInf* r = start; r != nullptr && !r->IsCR(); r = Next(r))
+    if (r->Width() > 0 && IsKanji(Code(r)) && Code(r) <= 0x9FFF) heights.push_back(r->Height());
+  if (static_cast<int>(heights.size()) < kLineKanji) return 0;
+  std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+  return heights[heights.size() / 2];
+}
+// Whether the records from first to last, each read as a letter or digit,
+// fill a kanji's box together: each at least eleven twelfths as high as
+// the kanji of the line commonly are (kanji; a worn kanji loses a little of
+// its height), together no more than a quarter higher, at least three
+// fifths as wide as high and no more than a quarter wider than that height.
+// The letters and digits of a face stand lower than its kanji (the tallest,
+// b, d, k or l, about nine tenths of their height and narrower than three
+// fifths of it; a wide capital stands lower still), but for J, j and Q,
+// which may reach below the baseline as well; a kanji of a worn heavy face
+// that the classifier took for a letter keeps its box (土 read t or L, 日
+// read H). A row of two or three is the strokes of a kanji cut apart, each
+// read as a letter or digit of one stroke (日 read 11).
+bool FillsKanjiBox(const _TYRCandInf* first, const _TYRCandInf* last, int kanji) {
+  TYR::ITYRRect box = *first;
+  for (const _TYRCandInf* r = first;; r = Next(r)) {
+    const char16_t c = Code(r);
+    if (r->Width() <= 0 || !IsAlnum(c) || IsOneOf(c, u"JjQ") || 12 * r->Height() < 11 * kanji) return false;
+    if (first != last && !IsOneOf(c, u"1lIi")) return false;
+    box += *r;
+    if (r == last) break;
+  }
+  return 4 * box.Height() <= 5 * kanji && 5 * box.Width() >= 3 * box.Height() && 4 * box.Width() <= 5 * kanji;
+}
+// Whether a run of a Japanese line is letters and digits the reading took
+// from kanji: a letter or digit (or a row of strokes) fills a kanji's box,
+// at most two other letters and digits lie in the run, and nothing read as
+// Latin lies right before or after it (土曜日 read Lie, 書留 read t留,
+// 明日 read 明EI, 修理と read 修lt, 本日の read 本11の). A word,
+// abbreviation, unit or code of the print has no letter of a kanji's size,
+// and beside one (a kanji after a word, worn) three letters or more still
+// load the engine. The Japanese engine's form does not load its Latin
+// engine for such a run.
+constexpr int kMostCellPieces = 3;
+constexpr int kMostOtherLetters = 2;
+bool TakenFromKanji(const Run& run) {
+  if (!run.word || run.first == nullptr || run.last == nullptr) return false;
+  const int kanji = KanjiHeight(run);
+  if (kanji <= 0) return false;
+  int cells = 0, others = 0;
+  for (const _TYRCandInf* r = run.first;; r = Next(r)) {
+    if (IsAlnum(Code(r))) {
+      // The longest row of pieces from r on that fills a box.
+      const _TYRCandInf* end = nullptr;
+      const _TYRCandInf* to = r;
+      for (int n = 1; n <= kMostCellPieces && to != nullptr; ++n, to = to == run.last ? nullptr : Next(to))
+        if (FillsKanjiBox(r, to, kanji)) end = to;
+      if (end != nullptr) {
+        ++cells;
+        r = end;
+      } else {
+        ++others;
+      }
+    }
+    if (r == run.last) break;
+  }
+  if (cells == 0 || others > kMostOtherLetters) return false;
+  const _TYRCandInf* before = Prev(run.first);
+  const _TYRCandInf* after = Next(run.last);
+  return !(before != nullptr && ReadAsLatin(before)) && !(after != nullptr && ReadAsLatin(after));
+}
 // japaneseId: the form of the Japanese engine, which reads its lines
 // that read as Latin as the Tesseract-backed form does and the other lines'
 // Latin words only (runs of at least two letters, no kana or sign around them).
@@ -1150,8 +1226,10 @@ void EnglishRunsForm(ILatinReader* reader, _TYRCandInf*& chain, bool tess, bool 
         } else {
           log << u"NG (識別距離が低い(775以下)ので再認識しない\n";
         }
-        if (read && japaneseId && !reader->Loaded() && !HoldsLatinWord(run, areaHeight, reader->Dpi(), true) &&
-            !HoldsBrokenToken(run, areaHeight, reader->Dpi(), true)) {
+        if (read && japaneseId && !reader->Loaded() &&
+            ((!HoldsLatinWord(run, areaHeight, reader->Dpi(), true) &&
+              !HoldsBrokenToken(run, areaHeight, reader->Dpi(), true)) ||
+             TakenFromKanji(run))) {
           log << u"NG (英語エンジン未ロード && 英単語なし)\n";
           read = false;
           passedOver.push_back(run);

@@ -1113,7 +1113,7 @@ TEST_F(EnglishRuns, TheJapaneseFormLoadsItsLatinEngineForALatinWordOnly) {
   // letters of the line's height (and at least 0.9 mm high where the
   // page's resolution is known) that read as letters (the classifier's
   // distance, `value`), and once loaded it reads shorter runs too. The
-  // letters and digits are 10 wide, the other characters `width`.
+  // letters and digits are `letterWidth` wide, the other characters `width`.
   struct Case {
     const char* what;
     std::u16string line;
@@ -1122,6 +1122,7 @@ TEST_F(EnglishRuns, TheJapaneseFormLoadsItsLatinEngineForALatinWordOnly) {
     int dpi = 0;
     uint16_t value = 900;
     int width = 10;
+    int letterWidth = 10;
   } cases[] = {
       {"specks read as letters", u"漢字lil漢字", 5, false, false},
       {"two letters", u"漢字ll漢字", 20, false, false},
@@ -1151,6 +1152,14 @@ TEST_F(EnglishRuns, TheJapaneseFormLoadsItsLatinEngineForALatinWordOnly) {
       {"a capital and a digit", u"漢字A4用紙", 20, false, false},
       {"a word of capitals", u"漢字PDF形式", 20, false, true},
       {"a word of small letters", u"漢字Windows", 20, false, true},
+      // Worn kanji of a heavy face read as letters keep a kanji's box: as
+      // high as the line's characters and nearly as wide. Such letters
+      // among kanji load nothing, as a word or with a kanji read inside;
+      // of a letter's width they are a word's.
+      {"a word in kanji's boxes", u"漢字書類Lie字", 20, false, false, 0, 900, 20, 20},
+      {"the same word of a letter's width", u"漢字書類Lie字", 20, false, true, 0, 900, 20},
+      {"letters in kanji's boxes around a kanji", u"漢字書類tl堰H字", 20, false, false, 0, 1100, 20, 20},
+      {"the same letters of a letter's width", u"漢字書類tl堰H字", 20, false, true, 0, 1100, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1164,7 +1173,7 @@ TEST_F(EnglishRuns, TheJapaneseFormLoadsItsLatinEngineForALatinWordOnly) {
     };
     _TYRCandInf* chain = Chain(c.line, c.value, c.width);
     for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand())
-      if (r->GetCode(0) < 0x80) r->Set(r->Left(), 100 + 20 - c.letterHeight, 10, c.letterHeight);
+      if (r->GetCode(0) < 0x80) r->Set(r->Left(), 100 + 20 - c.letterHeight, c.letterWidth, c.letterHeight);
     _TYRCandInf* made = chain;
     RecogEnglishRunsJapanese(&reader, chain);
     Own(made, chain);
@@ -1178,7 +1187,8 @@ TEST_F(EnglishRuns, TheJapaneseFormTakesALoneStrokeAmongKanaForNoToken) {
   // high read as 1 between kana of its height, which with the comma before
   // them made a broken number and loaded the Latin engine. Read as a
   // letter or digit of one stroke among kana and kanji it loads nothing;
-  // read as two digits, or beside a digit, it is a number's still.
+  // read as two digits, or beside a digit, it is a number's still, unless
+  // the digits fill the kanji's boxes (as high as the line's kanji).
   struct Record {
     char16_t code;
     uint16_t value;
@@ -1200,10 +1210,12 @@ TEST_F(EnglishRuns, TheJapaneseFormTakesALoneStrokeAmongKanaForNoToken) {
     const char* what;
     std::u16string token;  // what 書類 was read as
     bool loaded;
+    bool lowerToken = false;  // the token's records 21 high, as digits of the line stand
   } cases[] = {
       {"a stroke between kana", u"ま1", false},
       {"a small l", u"まl", false},
-      {"two digits", u"11", true},
+      {"two digits in the kanji's boxes", u"11", false},
+      {"two digits", u"11", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1215,6 +1227,7 @@ TEST_F(EnglishRuns, TheJapaneseFormTakesALoneStrokeAmongKanaForNoToken) {
     for (_TYRCandInf* r = chain; r != nullptr; r = r->GetNextCand(), ++i) {
       const Record& at = line[i];
       r->Set(at.x, at.y, at.w, at.h);
+      if (c.lowerToken && (i == 13 || i == 14)) r->Set(at.x, at.y + at.h - 21, at.w, 21);
       r->cand[0].value = at.value;
       r->SetFix(at.code != u'荒');
     }
