@@ -44,17 +44,41 @@ std::vector<unsigned char> FindPhotoBlocks(const tagTYR_IMAGE& channel, int offs
         spread[i] = SpreadTones(channel, offset, c * blockSize, r * blockSize, blockSize, thresholds[i]) ? 1 : 0;
     }
   // A block is in a photograph where a third of the 5 x 5 blocks around it
-  // spread their tones: a lone block of blurred or grainy print does not
-  // make one, and the flat parts of a photograph go with it.
+  // spread their tones, so that the flat parts of a photograph go with it.
   constexpr int kReach = 2, kCrowd = 8;
+  std::vector<unsigned char> crowded(count, 0);
   for (int r = 0; r < blocksY; ++r)
     for (int c = 0; c < blocksX; ++c) {
       int n = 0;
       for (int rr = std::max(0, r - kReach); rr <= std::min(blocksY - 1, r + kReach); ++rr)
         for (int cc = std::max(0, c - kReach); cc <= std::min(blocksX - 1, c + kReach); ++cc)
           n += spread[static_cast<size_t>(rr) * blocksX + cc];
-      photo[static_cast<size_t>(r) * blocksX + c] = n >= kCrowd ? 1 : 0;
+      crowded[static_cast<size_t>(r) * blocksX + c] = n >= kCrowd ? 1 : 0;
     }
+  // A photograph is a patch of such blocks larger than a few characters: a
+  // few words of blurred or grainy print make none.
+  constexpr size_t kLeast = 24;
+  std::vector<unsigned char> seen(count, 0);
+  std::vector<size_t> patch, stack;
+  for (size_t start = 0; start < count; ++start) {
+    if (!crowded[start] || seen[start]) continue;
+    patch.clear();
+    stack.assign(1, start);
+    seen[start] = 1;
+    while (!stack.empty()) {
+      const size_t i = stack.back();
+      stack.pop_back();
+      patch.push_back(i);
+      const int r = static_cast<int>(i / blocksX), c = static_cast<int>(i % blocksX);
+      for (int rr = std::max(0, r - 1); rr <= std::min(blocksY - 1, r + 1); ++rr)
+        for (int cc = std::max(0, c - 1); cc <= std::min(blocksX - 1, c + 1); ++cc) {
+          const size_t k = static_cast<size_t>(rr) * blocksX + cc;
+          if (crowded[k] && !seen[k]) seen[k] = 1, stack.push_back(k);
+        }
+    }
+    if (patch.size() < kLeast) continue;
+    for (size_t i : patch) photo[i] = 1;
+  }
   return photo;
 }
 
