@@ -154,6 +154,18 @@ void VelkoCs::ProcessText(unsigned char* bits, unsigned stride) {
   }
 }
 
+bool VelkoCs::InPhotograph(const TYR::ITYRRect& rect) const {
+  const int bx = m_nBlocksX, by = m_nBlocksY, bs = static_cast<int>(m_nBlockSize);
+  if (bs <= 0 || m_photo.size() != static_cast<size_t>(bx) * by) return false;
+  const int c0 = std::max(0, (rect.Left() - m_clip.Left()) / bs), r0 = std::max(0, (rect.Top() - m_clip.Top()) / bs);
+  const int c1 = std::min(bx - 1, (rect.Right() - 1 - m_clip.Left()) / bs);
+  const int r1 = std::min(by - 1, (rect.Bottom() - 1 - m_clip.Top()) / bs);
+  int64_t in = 0, all = 0;
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) in += m_photo[static_cast<size_t>(r) * bx + c], ++all;
+  return all > 0 && 2 * in > all;
+}
+
 void VelkoCs::HanbetsuBlockThreshold(int x, int y, int width, int height, unsigned char* threshold, double* variance,
                                      const tagTYR_IMAGE* channel, int offset) {
   // Two histograms, even and odd columns, so that runs of one level do not

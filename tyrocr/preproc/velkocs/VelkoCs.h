@@ -45,6 +45,9 @@ class DLL_EXPORT VelkoCs : public IVelkoCsImp, public IVelkoCs10 {
   int GetThresholdInflate() const override { return m_nInflate; }
 
   int WholeThresholdInUse() const { return m_nWholeInUse; }
+  // Whether most of the blocks under rect (page pixels) lay in a photograph
+  // when the page was last thresholded.
+  bool InPhotograph(const TYR::ITYRRect& rect) const;
   const unsigned char* FinalThresholds() const { return m_pFinal; }
   const unsigned char* Distances() const { return m_pDistance; }
   bool OwnsBuffer() const { return m_bOwnBuffer; }

@@ -9,6 +9,7 @@
 #include "preproc/mono/Scratches.h"
 #include "preproc/mono/TYRDelAmi.h"
 #include "preproc/velkocs/ReversedBands.h"
+#include "preproc/velkocs/VelkoCs.h"
 #include "preproc/velkocs/VelkoReverse.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
@@ -231,6 +232,7 @@ TYRRectList* TYRBinary::FindReversed(tagTYR_IMAGE* image, double xFactor, double
       m_bandsWidth = image->width, m_bandsHeight = image->height;
     }
     IVelkoCs* cs = GetVelko();
+    const auto* velko = dynamic_cast<const VelkoCs*>(cs);
     std::vector<TYR::ITYRRect> inverted;  // the boxes inverted on their own
     auto scale = [&](const OCRBOX* box) {
       return TYR::ITYRRect(static_cast<int>(box->Left() * xFactor), static_cast<int>(box->Top() * yFactor),
@@ -244,8 +246,9 @@ TYRRectList* TYRBinary::FindReversed(tagTYR_IMAGE* image, double xFactor, double
       copy.kind = box->kind;
       copy.check = box->check;
       // (a dark glyph of a heavy heading beside its line's other glyphs is
-      // type; a row of black labels with light type in them is not)
-      if (!JudgeReverse0(image, &copy) || (GlyphOfALine(scaled, all) && !DarkGroundBox(image, scaled))) {
+      // type; a row of black labels with light type in them is not; the
+      // dark parts of a photograph are no ground of light type)
+      if ((velko != nullptr && velko->InPhotograph(scaled)) || !JudgeReverse0(image, &copy) || (GlyphOfALine(scaled, all) && !DarkGroundBox(image, scaled))) {
         box->reversed = false;
         continue;
       }
