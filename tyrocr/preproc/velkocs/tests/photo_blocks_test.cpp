@@ -1,6 +1,7 @@
 // A photograph on a grey page: its blocks are found, and it is thresholded
 // at one level between its dark and light tones, as a bi-level scan of it
-// would be, while print beside it keeps its own block thresholds.
+// would be, while print beside it keeps its own block thresholds; its dark
+// parts are not taken for the ground of light type.
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -76,6 +77,11 @@ TEST_F(PhotoBlocks, APhotographIsThresholdedAtOneLevelAndPrintBesideItKeepsItsSt
     }
   EXPECT_GT(strokes, 1000);
   EXPECT_EQ(wrong, 0);
+  // The photograph's dark foot is no ground of light type to invert; the
+  // lines of strokes are not in a photograph.
+  EXPECT_TRUE(cs->InPhotograph(TYR::ITYRRect(48, 160, 240, 224)));
+  EXPECT_FALSE(cs->InPhotograph(TYR::ITYRRect(288, 40, 496, 216)));
+  EXPECT_FALSE(cs->InPhotograph(TYR::ITYRRect(232, 40, 400, 120)));  // mostly beside it
   TYR2MemFree(out.bits);
   cs.reset();
   TYR2MemFree(dib);
