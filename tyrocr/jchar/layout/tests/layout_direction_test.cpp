@@ -1,8 +1,10 @@
 // Writing direction and line merging on pages of rendered Japanese text
 // (IPA Gothic glyphs drawn by ImageMagick), set horizontally and vertically.
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "layout_fixture.h"
 #include "velko/core/TYRException.h"
@@ -87,5 +89,133 @@ TEST_F(DirectionTest, HorizontalAndVerticalPagesAreMeasuredAndMergedIntoLines) {
     EXPECT_NEAR(out->Right(), r, 6);
     EXPECT_NEAR(out->Bottom(), b, 6);
     TYR2FreeRegionInf(out);
+  }
+}
+
+namespace {
+
+// A page of large type only (150 dpi, no body text): each line's
+// characters drawn centred in cells `pitch` percent of the size apart,
+// lines 1.5 sizes apart, horizontally from the top left or in columns from
+// the top right.
+struct LargeCase {
+  const char* face;
+  int px;  // the type size in pixels: 36 to 72 points at 150 dpi
+  int pitch;
+  std::vector<std::vector<const char*>> lines;
+};
+
+// The glyphs of a case, line after line, from one label of one glyph a
+// line set far apart (ImageMagick starts slowly); empty when ImageMagick
+// or the face is missing.
+std::vector<testglyphs::Glyph> LargeGlyphs(const LargeCase& c) {
+  std::string text;
+  for (const auto& line : c.lines)
+    for (const char* ch : line) text += (text.empty() ? "" : "\n") + std::string(ch);
+  const testglyphs::Glyph all = testglyphs::Render(text, c.face, std::to_string(c.px).c_str(), c.px);
+  std::vector<testglyphs::Glyph> out;
+  // Glyphs are cut where at least half the size of white rows runs across.
+  int y = 0;
+  auto inkRow = [&](int r) {
+    for (int x = 0; x < all.w; ++x)
+      if (all.px[static_cast<size_t>(r) * all.w + x]) return true;
+    return false;
+  };
+  while (y < all.h) {
+    while (y < all.h && !inkRow(y)) ++y;
+    if (y == all.h) break;
+    int end = y, white = 0;
+    for (int r = y; r < all.h && white < c.px / 2; ++r) {
+      white = inkRow(r) ? 0 : white + 1;
+      if (!white) end = r + 1;
+    }
+    testglyphs::Glyph g;
+    g.w = all.w;
+    g.h = end - y;
+    g.px.assign(all.px.begin() + static_cast<std::ptrdiff_t>(y) * all.w,
+                all.px.begin() + static_cast<std::ptrdiff_t>(end) * all.w);
+    out.push_back(std::move(g));
+    y = end;
+  }
+  return out;
+}
+
+// Draws the case; the box of every line's ink.
+std::vector<TYR::ITYRRect> LargePage(const LargeCase& c, const std::vector<testglyphs::Glyph>& glyphs, bool vertical,
+                                     Page* p) {
+  const int margin = 90, lineStep = c.px * 3 / 2, cell = c.px * c.pitch / 100;
+  std::vector<TYR::ITYRRect> lines;
+  size_t next = 0;
+  for (size_t i = 0; i < c.lines.size(); ++i) {
+    const int across = margin + static_cast<int>(i) * lineStep;
+    int l = p->im.width, t = p->im.height, r = 0, b = 0;
+    for (size_t k = 0; k < c.lines[i].size(); ++k) {
+      const testglyphs::Glyph& g = glyphs[next++];
+      const int along = margin + static_cast<int>(k) * cell - (c.px - cell) / 2;
+      const int x = vertical ? p->im.width - across - c.px : along, y = vertical ? along : across;
+      testglyphs::Draw(*p, g, x, y, c.px);
+      // (Draw centres the glyph's ink in the square; the cut glyph is as high as its ink)
+      int gl = g.w, gr = 0;
+      for (int yy = 0; yy < g.h; ++yy)
+        for (int xx = 0; xx < g.w; ++xx)
+          if (g.px[static_cast<size_t>(yy) * g.w + xx]) gl = std::min(gl, xx), gr = std::max(gr, xx + 1);
+      l = std::min(l, x + (c.px - (gr - gl)) / 2), r = std::max(r, x + (c.px - (gr - gl)) / 2 + gr - gl);
+      t = std::min(t, y + (c.px - g.h) / 2), b = std::max(b, y + (c.px - g.h) / 2 + g.h);
+    }
+    lines.push_back(TYR::ITYRRect(l, t, r, b));
+  }
+  return lines;
+}
+
+}  // namespace
+
+// A page holding only a few lines of large type reads in the direction it
+// is set in: its regions are text of that direction, each line whole in
+// one of them, and no glyph is left out as a figure or picture. (The gap
+// statistics of such a page count the gaps between the pieces of each
+// glyph, which stand above one another as often as beside.)
+TEST_F(DirectionTest, PagesOfLargeTypeOnlyKeepTheirDirection) {
+  const char* gothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+  const char* mincho = "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
+  const LargeCase cases[] = {
+      {gothic, 125, 100, {{"会", "議", "録"}}},
+      {mincho, 150, 100, {{"会", "議", "録"}}},
+      {gothic, 100, 100, {{"お", "知", "ら", "せ"}}},
+      {mincho, 75, 100, {{"第", "三", "章"}, {"調", "査", "の", "結", "果"}}},
+      {gothic, 125, 60, {{"M", "E", "M", "O"}}},
+  };
+  for (const LargeCase& c : cases) {
+    size_t count = 0;
+    for (const auto& line : c.lines) count += line.size();
+    const std::vector<testglyphs::Glyph> glyphs = LargeGlyphs(c);
+    if (glyphs.size() != count) GTEST_SKIP() << "ImageMagick or the face " << c.face << " is missing";
+    for (bool vertical : {false, true}) {
+      if (c.pitch < 100 && vertical) continue;  // (upright Latin down a column is no line of its own)
+      SCOPED_TRACE(::testing::Message() << c.lines[0][0] << c.lines[0][1] << " at " << c.px << " px, "
+                                        << (vertical ? "vertical" : "horizontal"));
+      Page p(880, 1240);
+      const std::vector<TYR::ITYRRect> lines = LargePage(c, glyphs, vertical, &p);
+      TYRLayout lay(TYR_LAYOUT_AUTO, false, 100);
+      TYR::tagTYRRegn* out = nullptr;
+      lay.RecogLayout(150, p.im, TYR::ITYRRect(0, 0, p.im.width, p.im.height), &out, nullptr);
+      std::vector<const TYR::tagTYRRegn*> regions;
+      for (const TYR::tagTYRRegn* r = out; r; r = r->next) regions.push_back(r);
+      ASSERT_FALSE(regions.empty());
+      for (const TYR::tagTYRRegn* r : regions) EXPECT_EQ(r->kind, vertical ? kKindVert : kKindHori);
+      for (const TYR::ITYRRect& line : lines) {
+        // The region that holds the line's middle holds all of it.
+        const int mx = (line.Left() + line.Right()) / 2, my = (line.Top() + line.Bottom()) / 2;
+        const TYR::tagTYRRegn* r = nullptr;
+        for (const TYR::tagTYRRegn* x : regions)
+          if (x->Left() <= mx && mx < x->Right() && x->Top() <= my && my < x->Bottom()) r = x;
+        ASSERT_NE(r, nullptr);
+        const int slack = c.px / 4;
+        EXPECT_LE(r->Left(), line.Left() + slack);
+        EXPECT_LE(r->Top(), line.Top() + slack);
+        EXPECT_GE(r->Right(), line.Right() - slack);
+        EXPECT_GE(r->Bottom(), line.Bottom() - slack);
+      }
+      TYR2FreeRegionInf(out);
+    }
   }
 }
