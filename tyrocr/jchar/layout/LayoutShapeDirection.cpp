@@ -41,16 +41,36 @@ constexpr int kLargePoints = 18;
 
 struct Stretch {
   int a0, a1, c0, c1;
-  std::vector<_BOXLIS*> boxes;
+  std::vector<_BOXLIS*> boxes;  // in order along
+  bool glyphs = false;          // made of glyphs, see Glyphs()
   int Length() const { return a1 - a0; }
   int Thick() const { return c1 - c0; }
   // Its length beyond its thickness times its thickness: a long line of
   // large type outweighs a short piece. A single box is one glyph (a
   // narrow letter, a piece of a kanji) however long, not a line.
   int64_t Score() const {
-    return boxes.size() > 1 && Length() > Thick() ? static_cast<int64_t>(Length() - Thick()) * Thick() : 0;
+    return glyphs && boxes.size() > 1 && Length() > Thick() ? static_cast<int64_t>(Length() - Thick()) * Thick() : 0;
   }
 };
+
+// Whether the stretch is made of glyphs: cut where white runs right across
+// it, its cells that reach across half its thickness or more (a glyph, or
+// the left or right part of one) cover three quarters of its length. Specks
+// and the flecks of a photograph make small cells that only together reach
+// across.
+bool Glyphs(const Stretch& s, const Ax& ax) {
+  int covered = 0;
+  for (size_t k = 0; k < s.boxes.size();) {
+    int a0 = ax.A0(*s.boxes[k]), a1 = ax.A1(*s.boxes[k]), c0 = ax.C0(*s.boxes[k]), c1 = ax.C1(*s.boxes[k]);
+    for (++k; k < s.boxes.size() && ax.A0(*s.boxes[k]) < a1; ++k) {
+      a1 = std::max(a1, ax.A1(*s.boxes[k]));
+      c0 = std::min(c0, ax.C0(*s.boxes[k]));
+      c1 = std::max(c1, ax.C1(*s.boxes[k]));
+    }
+    if (2 * (c1 - c0) >= s.Thick()) covered += a1 - a0;
+  }
+  return 4 * covered >= 3 * s.Length();
+}
 
 // The stretches of the boxes along ax.
 std::vector<Stretch> Stretches(const std::vector<_BOXLIS*>& boxes, const Ax& ax) {
@@ -76,6 +96,7 @@ std::vector<Stretch> Stretches(const std::vector<_BOXLIS*>& boxes, const Ax& ax)
         s.c1 = std::max(s.c1, ax.C1(*band[k]));
         s.boxes.push_back(band[k]);
       }
+      s.glyphs = Glyphs(s, ax);
       out.push_back(std::move(s));
     }
   }
@@ -117,7 +138,7 @@ void TYRLayout::JoinShapeLines(_BOXLIS** list, bool vert) {
   const int large = kLargePoints * m_nDpi / (72 * m_nFactor);
   for (const Stretch& s : Stretches(boxes, ax)) {
     // A line of two glyphs or more, of large type.
-    if (s.boxes.size() < 2 || 2 * s.Length() < 3 * s.Thick() || s.Thick() < large) continue;
+    if (!s.glyphs || s.boxes.size() < 2 || 2 * s.Length() < 3 * s.Thick() || s.Thick() < large) continue;
     _BOXLIS* line = s.boxes.front();
     for (size_t i = 1; i < s.boxes.size(); ++i) {
       MergeBox(line, s.boxes[i]);

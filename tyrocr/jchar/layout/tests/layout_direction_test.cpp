@@ -219,3 +219,55 @@ TEST_F(DirectionTest, PagesOfLargeTypeOnlyKeepTheirDirection) {
     }
   }
 }
+
+// The shape alone, on boxes as the tracer leaves them on a 200-dpi page
+// (reduced by 2): the pieces of 会議録 at 60 points, set in a row and down
+// a column, decide; so do full-width cells set in three lines 1.5 sizes
+// apart (the white between the lines of such a grid is no gap along a
+// column). Flecks of a photograph stacked in a strip, type of body size
+// and lines of single glyphs say nothing.
+TEST_F(LayoutTest, FewBoxesOfLargeTypeTellTheirDirectionByTheirShape) {
+  struct Box {
+    int l, t, w, h;
+  };
+  const std::vector<Box> row = {{101, 111, 79, 36}, {212, 111, 50, 34}, {267, 111, 80, 78}, {189, 114, 21, 6},
+                                {185, 125, 27, 6},  {188, 137, 22, 5},  {212, 146, 51, 44}, {188, 148, 22, 6},
+                                {303, 150, 13, 14}, {106, 154, 69, 35}, {292, 156, 8, 17},  {272, 157, 8, 17},
+                                {188, 159, 22, 29}};
+  const std::vector<Box> column = {{648, 101, 78, 36}, {652, 144, 70, 35}, {675, 185, 50, 34}, {652, 188, 21, 5},
+                                   {648, 199, 27, 6},  {651, 210, 22, 6},  {675, 220, 51, 43}, {651, 222, 22, 5},
+                                   {651, 233, 22, 29}, {647, 268, 80, 78}, {682, 307, 14, 14}, {671, 313, 9, 17},
+                                   {651, 314, 8, 17}};
+  std::vector<Box> grid, gridDown, flecks, small, singles;
+  for (int line = 0; line < 3; ++line)
+    for (int k = 0; k < 3 + line; ++k) {
+      grid.push_back({100 + k * 44, 100 + line * 60, 40, 40});
+      gridDown.push_back({600 - line * 60, 100 + k * 44, 40, 40});
+    }
+  for (int i = 0; i < 11; ++i) flecks.push_back({484 + (i * 9) % 27, 448 + 6 * i, 10, 3});
+  for (const Box& b : row) small.push_back({b.l / 4, b.t / 4, std::max(1, b.w / 4), std::max(1, b.h / 4)});
+  for (int i = 0; i < 3; ++i) singles.push_back({100, 100 + i * 120, 40, 80});
+  const struct {
+    const char* name;
+    const std::vector<Box>& boxes;
+    int direction;
+  } cases[] = {{"kanji pieces in a row", row, 0},     {"kanji pieces down a column", column, 1},
+               {"three lines of a grid", grid, 0},    {"three columns of a grid", gridDown, 1},
+               {"photograph flecks", flecks, -1},     {"body-sized type", small, -1},
+               {"single glyphs", singles, -1}};
+  Page blank(800, 600);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TYRLayout lay(TYR_LAYOUT_AUTO, false, 100);
+    lay.PrepareWork(blank.im, R(0, 0, blank.im.width, blank.im.height), 200, 2);
+    std::vector<_BOXLIS> boxes(c.boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      boxes[i] = _BOXLIS{};
+      boxes[i].Set2(c.boxes[i].l, c.boxes[i].t, c.boxes[i].l + c.boxes[i].w, c.boxes[i].t + c.boxes[i].h);
+      boxes[i].next = i + 1 < boxes.size() ? &boxes[i + 1] : nullptr;
+      boxes[i].prev = i ? &boxes[i - 1] : nullptr;
+    }
+    EXPECT_EQ(lay.DirectionByShape(&boxes[0]), c.direction);
+    lay.EndWork();
+  }
+}
