@@ -76,7 +76,9 @@ _DOCINFO* TYRLayout::SetAutoDocInfo(_BOXLIS** list) {
   if (!byPieces && diff < kGapModeLead) diff = 0;
   // With few boxes the lines' shape, where it is clear, goes before the
   // gap modes, which then count the gaps between a large glyph's pieces.
-  const int shape = byPieces || m_eMode != 0 ? -1 : DirectionByShape(*list);
+  // (Not in the light-on-dark pass, whose boxes are the white of the page
+  // and of its photographs as much as text.)
+  const int shape = byPieces || m_eMode != 0 || m_bReversePass ? -1 : DirectionByShape(*list);
   m_bShapeLines = shape >= 0;
   bool hori;
   if (m_eMode == 1)

@@ -53,23 +53,24 @@ struct Stretch {
   }
 };
 
-// Whether the stretch is made of glyphs: cut where white runs right across
-// it, its cells that reach across half its thickness or more (a glyph, or
-// the left or right part of one) cover three quarters of its length. Specks
-// and the flecks of a photograph make small cells that only together reach
-// across.
-bool Glyphs(const Stretch& s, const Ax& ax) {
-  int covered = 0;
-  for (size_t k = 0; k < s.boxes.size();) {
-    int a0 = ax.A0(*s.boxes[k]), a1 = ax.A1(*s.boxes[k]), c0 = ax.C0(*s.boxes[k]), c1 = ax.C1(*s.boxes[k]);
-    for (++k; k < s.boxes.size() && ax.A0(*s.boxes[k]) < a1; ++k) {
-      a1 = std::max(a1, ax.A1(*s.boxes[k]));
-      c0 = std::min(c0, ax.C0(*s.boxes[k]));
-      c1 = std::max(c1, ax.C1(*s.boxes[k]));
-    }
-    if (2 * (c1 - c0) >= s.Thick()) covered += a1 - a0;
+// A cell of a band: boxes that overlap along, cut from the next by white
+// that runs right across the band.
+struct Cell {
+  int a0, a1, c0, c1;
+  size_t first, end;  // its boxes in the band
+};
+
+// Whether the cells [first, end) are glyphs: those that reach across half
+// the thickness or more (a glyph, or the left or right part of one) make
+// three quarters of the cells' length. Specks and the flecks of a
+// photograph make small cells that only together reach across.
+bool Glyphs(const std::vector<Cell>& cells, size_t first, size_t end, int thick) {
+  int covered = 0, all = 0;
+  for (size_t k = first; k < end; ++k) {
+    if (2 * (cells[k].c1 - cells[k].c0) >= thick) covered += cells[k].a1 - cells[k].a0;
+    all += cells[k].a1 - cells[k].a0;
   }
-  return 4 * covered >= 3 * s.Length();
+  return 4 * covered >= 3 * all;
 }
 
 // The stretches of the boxes along ax.
@@ -77,6 +78,7 @@ std::vector<Stretch> Stretches(const std::vector<_BOXLIS*>& boxes, const Ax& ax)
   std::vector<_BOXLIS*> byAcross(boxes);
   std::sort(byAcross.begin(), byAcross.end(), [&](const _BOXLIS* a, const _BOXLIS* b) { return ax.C0(*a) < ax.C0(*b); });
   std::vector<Stretch> out;
+  std::vector<Cell> cells;
   for (size_t i = 0; i < byAcross.size();) {
     // One band: boxes whose extents across overlap, one after another.
     const int c0 = ax.C0(*byAcross[i]);
@@ -88,15 +90,35 @@ std::vector<Stretch> Stretches(const std::vector<_BOXLIS*>& boxes, const Ax& ax)
     i = j;
     std::sort(band.begin(), band.end(), [&](const _BOXLIS* a, const _BOXLIS* b) { return ax.A0(*a) < ax.A0(*b); });
     const int thick = c1 - c0;
+    cells.clear();
     for (size_t k = 0; k < band.size();) {
-      Stretch s{ax.A0(*band[k]), ax.A1(*band[k]), ax.C0(*band[k]), ax.C1(*band[k]), {band[k]}};
-      for (++k; k < band.size() && 10 * (ax.A0(*band[k]) - s.a1) <= kGapTenths * thick; ++k) {
-        s.a1 = std::max(s.a1, ax.A1(*band[k]));
-        s.c0 = std::min(s.c0, ax.C0(*band[k]));
-        s.c1 = std::max(s.c1, ax.C1(*band[k]));
-        s.boxes.push_back(band[k]);
+      Cell c{ax.A0(*band[k]), ax.A1(*band[k]), ax.C0(*band[k]), ax.C1(*band[k]), k, k + 1};
+      for (++k; k < band.size() && ax.A0(*band[k]) < c.a1; ++k) {
+        c.a1 = std::max(c.a1, ax.A1(*band[k]));
+        c.c0 = std::min(c.c0, ax.C0(*band[k]));
+        c.c1 = std::max(c.c1, ax.C1(*band[k]));
       }
-      s.glyphs = Glyphs(s, ax);
+      c.end = k;
+      cells.push_back(c);
+    }
+    // A stretch ends at a gap wider than kGapTenths of the thickness, unless
+    // a cell beside it is a thin stroke (less than a quarter of the
+    // thickness along) no more than the thickness away: the two strokes of
+    // 二 or 三 in a column stand that far apart.
+    auto thin = [&](const Cell& c) { return 4 * (c.a1 - c.a0) < thick; };
+    for (size_t k = 0; k < cells.size();) {
+      const size_t first = k;
+      Stretch s{cells[k].a0, cells[k].a1, cells[k].c0, cells[k].c1, {}};
+      for (++k; k < cells.size(); ++k) {
+        const int gap = cells[k].a0 - s.a1;
+        if (10 * gap > kGapTenths * thick && !(gap <= thick && (thin(cells[k - 1]) || thin(cells[k])))) break;
+        s.a1 = std::max(s.a1, cells[k].a1);
+        s.c0 = std::min(s.c0, cells[k].c0);
+        s.c1 = std::max(s.c1, cells[k].c1);
+      }
+      s.boxes.assign(band.begin() + static_cast<std::ptrdiff_t>(cells[first].first),
+                     band.begin() + static_cast<std::ptrdiff_t>(cells[k - 1].end));
+      s.glyphs = Glyphs(cells, first, k, s.Thick());
       out.push_back(std::move(s));
     }
   }

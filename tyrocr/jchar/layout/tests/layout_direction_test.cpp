@@ -222,10 +222,10 @@ TEST_F(DirectionTest, PagesOfLargeTypeOnlyKeepTheirDirection) {
 
 // The shape alone, on boxes as the tracer leaves them on a 200-dpi page
 // (reduced by 2): the pieces of 会議録 at 60 points, set in a row and down
-// a column, decide; so do full-width cells set in three lines 1.5 sizes
-// apart (the white between the lines of such a grid is no gap along a
-// column). Flecks of a photograph stacked in a strip, type of body size
-// and lines of single glyphs say nothing.
+// a column, decide, and so do narrow digits in a row and full-width cells
+// set in three lines 1.5 sizes apart (the white between the lines of such
+// a grid is no gap along a column). Flecks of a photograph stacked in a
+// strip, type of body size and lines of single glyphs say nothing.
 TEST_F(LayoutTest, FewBoxesOfLargeTypeTellTheirDirectionByTheirShape) {
   struct Box {
     int l, t, w, h;
@@ -238,6 +238,8 @@ TEST_F(LayoutTest, FewBoxesOfLargeTypeTellTheirDirectionByTheirShape) {
                                    {648, 199, 27, 6},  {651, 210, 22, 6},  {675, 220, 51, 43}, {651, 222, 22, 5},
                                    {651, 233, 22, 29}, {647, 268, 80, 78}, {682, 307, 14, 14}, {671, 313, 9, 17},
                                    {651, 314, 8, 17}};
+  // (1985 in a Gothic face at 48 points: narrow digits, gaps a fifth of their height)
+  const std::vector<Box> digits = {{104, 116, 17, 49}, {136, 116, 25, 50}, {168, 116, 27, 50}, {204, 116, 23, 50}};
   std::vector<Box> grid, gridDown, flecks, small, singles;
   for (int line = 0; line < 3; ++line)
     for (int k = 0; k < 3 + line; ++k) {
@@ -252,6 +254,7 @@ TEST_F(LayoutTest, FewBoxesOfLargeTypeTellTheirDirectionByTheirShape) {
     const std::vector<Box>& boxes;
     int direction;
   } cases[] = {{"kanji pieces in a row", row, 0},     {"kanji pieces down a column", column, 1},
+               {"digits in a row", digits, 0},
                {"three lines of a grid", grid, 0},    {"three columns of a grid", gridDown, 1},
                {"photograph flecks", flecks, -1},     {"body-sized type", small, -1},
                {"single glyphs", singles, -1}};
@@ -270,4 +273,34 @@ TEST_F(LayoutTest, FewBoxesOfLargeTypeTellTheirDirectionByTheirShape) {
     EXPECT_EQ(lay.DirectionByShape(&boxes[0]), c.direction);
     lay.EndWork();
   }
+}
+
+// A column of large type whose glyph has thin strokes far apart (二 between
+// two kanji: its strokes stand half the column's width apart) is joined
+// into one line, not cut at the white inside 二 into two pieces too short
+// to be lines.
+TEST_F(LayoutTest, AColumnOfLargeTypeJoinsAcrossTheWhiteBetweenThinStrokes) {
+  Page blank(400, 400);
+  TYRLayout lay(TYR_LAYOUT_AUTO, false, 100);
+  lay.PrepareWork(blank.im, R(0, 0, blank.im.width, blank.im.height), 200, 2);
+  const LayRect parts[] = {R(100, 100, 160, 160), R(105, 175, 155, 183), R(102, 214, 160, 221), R(100, 236, 160, 296)};
+  std::vector<_BOXLIS> boxes(4);
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    boxes[i] = _BOXLIS{};
+    static_cast<LayRect&>(boxes[i]) = parts[i];
+    boxes[i].kind = kKindNone;
+    boxes[i].count = 1;
+    boxes[i].next = i + 1 < boxes.size() ? &boxes[i + 1] : nullptr;
+    boxes[i].prev = i ? &boxes[i - 1] : nullptr;
+  }
+  _BOXLIS* list = &boxes[0];
+  EXPECT_EQ(lay.DirectionByShape(list), 1);
+  lay.JoinShapeLines(&list, true);
+  const auto lines = Boxes(list);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]->kind, kKindVert);
+  EXPECT_EQ(lines[0]->top, 100);
+  EXPECT_EQ(lines[0]->bottom, 296);
+  EXPECT_EQ(lines[0]->count, 4);
+  lay.EndWork();
 }
