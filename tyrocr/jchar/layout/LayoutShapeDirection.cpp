@@ -45,12 +45,14 @@ struct Stretch {
   bool glyphs = false;          // made of glyphs, see Glyphs()
   int Length() const { return a1 - a0; }
   int Thick() const { return c1 - c0; }
+  // Whether it runs along as a line of two glyphs or more does: half as
+  // long again as it is thick, and more than one box (a single box is one
+  // glyph, a narrow letter or a piece of a kanji, however long). A block of
+  // lines set one under the other is as thick as it is long.
+  bool Line() const { return glyphs && boxes.size() > 1 && 2 * Length() >= 3 * Thick(); }
   // Its length beyond its thickness times its thickness: a long line of
-  // large type outweighs a short piece. A single box is one glyph (a
-  // narrow letter, a piece of a kanji) however long, not a line.
-  int64_t Score() const {
-    return glyphs && boxes.size() > 1 && Length() > Thick() ? static_cast<int64_t>(Length() - Thick()) * Thick() : 0;
-  }
+  // large type outweighs a short piece.
+  int64_t Score() const { return Line() ? static_cast<int64_t>(Length() - Thick()) * Thick() : 0; }
 };
 
 // A cell of a band: boxes that overlap along, cut from the next by white
@@ -103,9 +105,10 @@ std::vector<Stretch> Stretches(const std::vector<_BOXLIS*>& boxes, const Ax& ax)
     }
     // A stretch ends at a gap wider than kGapTenths of the thickness, unless
     // a cell beside it is a thin stroke (less than a quarter of the
-    // thickness along) no more than the thickness away: the two strokes of
-    // 二 or 三 in a column stand that far apart.
-    auto thin = [&](const Cell& c) { return 4 * (c.a1 - c.a0) < thick; };
+    // thickness along, half of it or more across) no more than the
+    // thickness away: the two strokes of 二 or 三 in a column stand that far
+    // apart. (A small glyph of a line of body text across is no stroke.)
+    auto thin = [&](const Cell& c) { return 4 * (c.a1 - c.a0) < thick && 2 * (c.c1 - c.c0) >= thick; };
     for (size_t k = 0; k < cells.size();) {
       const size_t first = k;
       Stretch s{cells[k].a0, cells[k].a1, cells[k].c0, cells[k].c1, {}};
@@ -159,8 +162,7 @@ void TYRLayout::JoinShapeLines(_BOXLIS** list, bool vert) {
   const Ax ax{vert};
   const int large = kLargePoints * m_nDpi / (72 * m_nFactor);
   for (const Stretch& s : Stretches(boxes, ax)) {
-    // A line of two glyphs or more, of large type.
-    if (!s.glyphs || s.boxes.size() < 2 || 2 * s.Length() < 3 * s.Thick() || s.Thick() < large) continue;
+    if (!s.Line() || s.Thick() < large) continue;
     _BOXLIS* line = s.boxes.front();
     for (size_t i = 1; i < s.boxes.size(); ++i) {
       MergeBox(line, s.boxes[i]);

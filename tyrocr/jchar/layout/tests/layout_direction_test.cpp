@@ -224,7 +224,7 @@ TEST_F(DirectionTest, PagesOfLargeTypeOnlyKeepTheirDirection) {
 // (reduced by 2): the pieces of 会議録 at 60 points, set in a row and down
 // a column, decide, and so do narrow digits in a row and full-width cells
 // set in three lines 1.5 sizes apart (the white between the lines of such
-// a grid is no gap along a column). Flecks of a photograph stacked in a
+// a grid is no gap along a column) or in short lines of ragged starts. Flecks of a photograph stacked in a
 // strip, type of body size and lines of single glyphs say nothing.
 TEST_F(LayoutTest, FewBoxesOfLargeTypeTellTheirDirectionByTheirShape) {
   struct Box {
@@ -246,6 +246,12 @@ TEST_F(LayoutTest, FewBoxesOfLargeTypeTellTheirDirectionByTheirShape) {
       grid.push_back({100 + k * 44, 100 + line * 60, 40, 40});
       gridDown.push_back({600 - line * 60, 100 + k * 44, 40, 40});
     }
+  // (five short lines, each starting further in or out: across them their
+  // glyphs chain into one broad band, as long as a block of lines is)
+  std::vector<Box> ragged;
+  const int starts[] = {0, 30, 15, 45, 8};
+  for (int line = 0; line < 5; ++line)
+    for (int k = 0; k < 3; ++k) ragged.push_back({100 + starts[line] + k * 34, 100 + line * 40, 30, 30});
   for (int i = 0; i < 11; ++i) flecks.push_back({484 + (i * 9) % 27, 448 + 6 * i, 10, 3});
   for (const Box& b : row) small.push_back({b.l / 4, b.t / 4, std::max(1, b.w / 4), std::max(1, b.h / 4)});
   for (int i = 0; i < 3; ++i) singles.push_back({100, 100 + i * 120, 40, 80});
@@ -254,7 +260,7 @@ TEST_F(LayoutTest, FewBoxesOfLargeTypeTellTheirDirectionByTheirShape) {
     const std::vector<Box>& boxes;
     int direction;
   } cases[] = {{"kanji pieces in a row", row, 0},     {"kanji pieces down a column", column, 1},
-               {"digits in a row", digits, 0},
+               {"digits in a row", digits, 0},        {"short lines with ragged starts", ragged, 0},
                {"three lines of a grid", grid, 0},    {"three columns of a grid", gridDown, 1},
                {"photograph flecks", flecks, -1},     {"body-sized type", small, -1},
                {"single glyphs", singles, -1}};
