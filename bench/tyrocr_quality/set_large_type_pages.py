@@ -2,8 +2,9 @@
 """Sets pages that hold large type only, with no body text, for the writing
 direction the engine takes from them and the reading quality.
 
-One to three lines of large type (24 to 72 pt: kanji alone, kana with
-kanji, Latin capitals, digits) on an A4 sheet with 25-mm margins, set
+One to three lines of large type (24 to 72 pt: kanji alone, kanji with
+thin strokes far apart (二, 三), kana with kanji, Latin capitals, digits)
+on an A4 sheet with 25-mm margins, set
 horizontally (lines from the top) or vertically (columns from the right,
 each character upright in its em square); at 300 and 200 dpi, clean and,
 at one size of each text, worn (the ink faded unevenly, strokes broken).
@@ -46,12 +47,14 @@ TEXTS = {
                ("kana", ["お知らせ"], (48, 72)),
                ("latin", ["MEMO"], (36, 60)),
                ("digits", ["2024"], (48, 72)),
-               ("three", ["第三章", "調査の結果", "令和五年"], (24, 48))],
+               ("three", ["第三章", "調査の結果", "令和五年"], (24, 48)),
+               ("strokes", ["二十日"], (48, 72))],
     "evaluation": [("kanji", ["議事録"], (36, 60, 72)),
                    ("kana", ["ご案内"], (48, 72)),
                    ("latin", ["NOTE"], (36, 60)),
                    ("digits", ["1985"], (48, 72)),
-                   ("three", ["第二部", "研究の概要", "平成十年"], (24, 48))],
+                   ("three", ["第二部", "研究の概要", "平成十年"], (24, 48)),
+                   ("strokes", ["二月三日"], (48, 72))],
 }
 MARGIN_MM = 25
 

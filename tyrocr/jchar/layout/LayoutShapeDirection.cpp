@@ -63,13 +63,15 @@ struct Cell {
 };
 
 // Whether the cells [first, end) are glyphs: those that reach across half
-// the thickness or more (a glyph, or the left or right part of one) make
-// three quarters of the cells' length. Specks and the flecks of a
-// photograph make small cells that only together reach across.
+// the thickness or more and along a quarter of it or more (a glyph, or the
+// left or right part of one) make three quarters of the cells' length.
+// Specks and the flecks of a photograph make small cells that only
+// together reach across; lines of small type seen across make flat ones.
 bool Glyphs(const std::vector<Cell>& cells, size_t first, size_t end, int thick) {
   int covered = 0, all = 0;
   for (size_t k = first; k < end; ++k) {
-    if (2 * (cells[k].c1 - cells[k].c0) >= thick) covered += cells[k].a1 - cells[k].a0;
+    if (2 * (cells[k].c1 - cells[k].c0) >= thick && 4 * (cells[k].a1 - cells[k].a0) >= thick)
+      covered += cells[k].a1 - cells[k].a0;
     all += cells[k].a1 - cells[k].a0;
   }
   return 4 * covered >= 3 * all;
@@ -104,11 +106,14 @@ std::vector<Stretch> Stretches(const std::vector<_BOXLIS*>& boxes, const Ax& ax)
       cells.push_back(c);
     }
     // A stretch ends at a gap wider than kGapTenths of the thickness, unless
-    // a cell beside it is a thin stroke (less than a quarter of the
-    // thickness along, half of it or more across) no more than the
+    // a cell beside it is a thin stroke (one box, less than a quarter of
+    // the thickness along and half of it or more across) no more than the
     // thickness away: the two strokes of 二 or 三 in a column stand that far
-    // apart. (A small glyph of a line of body text across is no stroke.)
-    auto thin = [&](const Cell& c) { return 4 * (c.a1 - c.a0) < thick && 2 * (c.c1 - c.c0) >= thick; };
+    // apart. (A small glyph, or a line of small type seen across, is no
+    // stroke.)
+    auto thin = [&](const Cell& c) {
+      return c.end - c.first == 1 && 4 * (c.a1 - c.a0) < thick && 2 * (c.c1 - c.c0) >= thick;
+    };
     for (size_t k = 0; k < cells.size();) {
       const size_t first = k;
       Stretch s{cells[k].a0, cells[k].a1, cells[k].c0, cells[k].c1, {}};

@@ -224,8 +224,10 @@ TEST_F(DirectionTest, PagesOfLargeTypeOnlyKeepTheirDirection) {
 // (reduced by 2): the pieces of 会議録 at 60 points, set in a row and down
 // a column, decide, and so do narrow digits in a row and full-width cells
 // set in three lines 1.5 sizes apart (the white between the lines of such
-// a grid is no gap along a column) or in short lines of ragged starts. Flecks of a photograph stacked in a
-// strip, type of body size and lines of single glyphs say nothing.
+// a grid is no gap along a column) or in short lines of ragged starts.
+// Flecks of a photograph stacked in a strip, type of body size (even in
+// many lines whose ends chain into a broad band across) and lines of
+// single glyphs say nothing.
 TEST_F(LayoutTest, FewBoxesOfLargeTypeTellTheirDirectionByTheirShape) {
   struct Box {
     int l, t, w, h;
@@ -252,6 +254,14 @@ TEST_F(LayoutTest, FewBoxesOfLargeTypeTellTheirDirectionByTheirShape) {
   const int starts[] = {0, 30, 15, 45, 8};
   for (int line = 0; line < 5; ++line)
     for (int k = 0; k < 3; ++k) ragged.push_back({100 + starts[line] + k * 34, 100 + line * 40, 30, 30});
+  // (fifty lines of body type, two words each, their left ends chaining
+  // into one band across: seen across, each line is a flat cell)
+  std::vector<Box> body;
+  for (int line = 0; line < 50; ++line) {
+    const int shift = line % 2 ? 6 : 0;
+    body.push_back({44 + shift, 40 + line * 19, 55, 11});
+    body.push_back({104 + shift, 40 + line * 19, 61 - shift, 11});
+  }
   for (int i = 0; i < 11; ++i) flecks.push_back({484 + (i * 9) % 27, 448 + 6 * i, 10, 3});
   for (const Box& b : row) small.push_back({b.l / 4, b.t / 4, std::max(1, b.w / 4), std::max(1, b.h / 4)});
   for (int i = 0; i < 3; ++i) singles.push_back({100, 100 + i * 120, 40, 80});
@@ -262,7 +272,7 @@ TEST_F(LayoutTest, FewBoxesOfLargeTypeTellTheirDirectionByTheirShape) {
   } cases[] = {{"kanji pieces in a row", row, 0},     {"kanji pieces down a column", column, 1},
                {"digits in a row", digits, 0},        {"short lines with ragged starts", ragged, 0},
                {"three lines of a grid", grid, 0},    {"three columns of a grid", gridDown, 1},
-               {"photograph flecks", flecks, -1},     {"body-sized type", small, -1},
+               {"photograph flecks", flecks, -1},     {"lines of body type", body, -1},     {"body-sized type", small, -1},
                {"single glyphs", singles, -1}};
   Page blank(800, 600);
   for (const auto& c : cases) {
