@@ -226,8 +226,8 @@ TEST_F(DirectionTest, PagesOfLargeTypeOnlyKeepTheirDirection) {
 // set in three lines 1.5 sizes apart (the white between the lines of such
 // a grid is no gap along a column) or in short lines of ragged starts.
 // Flecks of a photograph stacked in a strip, type of body size (even in
-// many lines whose ends chain into a broad band across) and lines of
-// single glyphs say nothing.
+// many lines whose ends chain into a broad band across), lines of single
+// glyphs and glyph-like boxes on a photograph say nothing.
 TEST_F(LayoutTest, FewBoxesOfLargeTypeTellTheirDirectionByTheirShape) {
   struct Box {
     int l, t, w, h;
@@ -265,20 +265,31 @@ TEST_F(LayoutTest, FewBoxesOfLargeTypeTellTheirDirectionByTheirShape) {
   for (int i = 0; i < 11; ++i) flecks.push_back({484 + (i * 9) % 27, 448 + 6 * i, 10, 3});
   for (const Box& b : row) small.push_back({b.l / 4, b.t / 4, std::max(1, b.w / 4), std::max(1, b.h / 4)});
   for (int i = 0; i < 3; ++i) singles.push_back({100, 100 + i * 120, 40, 80});
+  // (where: 0 on white, 1 on a photograph, a diagram larger than any
+  // character)
   const struct {
     const char* name;
     const std::vector<Box>& boxes;
-    int direction;
-  } cases[] = {{"kanji pieces in a row", row, 0},     {"kanji pieces down a column", column, 1},
-               {"digits in a row", digits, 0},        {"short lines with ragged starts", ragged, 0},
-               {"three lines of a grid", grid, 0},    {"three columns of a grid", gridDown, 1},
-               {"photograph flecks", flecks, -1},     {"lines of body type", body, -1},     {"body-sized type", small, -1},
-               {"single glyphs", singles, -1}};
-  Page blank(800, 600);
+    int where, direction;
+  } cases[] = {{"kanji pieces in a row", row, 0, 0},
+               {"kanji pieces down a column", column, 0, 1},
+               {"digits in a row", digits, 0, 0},
+               {"short lines with ragged starts", ragged, 0, 0},
+               {"three lines of a grid", grid, 0, 0},
+               {"three columns of a grid", gridDown, 0, 1},
+               {"photograph flecks", flecks, 0, -1},
+               {"lines of body type", body, 0, -1},
+               {"body-sized type", small, 0, -1},
+               {"single glyphs", singles, 0, -1},
+               {"a row on a photograph", row, 1, -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    Page small(800, 600);
     TYRLayout lay(TYR_LAYOUT_AUTO, false, 100);
-    lay.PrepareWork(blank.im, R(0, 0, blank.im.width, blank.im.height), 200, 2);
+    lay.PrepareWork(small.im, R(0, 0, small.im.width, small.im.height), 200, 2);
+    _BOXLIS photo{};
+    photo.Set2(40, 40, 600, 500);
+    if (c.where == 1) lay.Lists().list[kListDiag] = &photo;
     std::vector<_BOXLIS> boxes(c.boxes.size());
     for (size_t i = 0; i < boxes.size(); ++i) {
       boxes[i] = _BOXLIS{};
@@ -287,6 +298,7 @@ TEST_F(LayoutTest, FewBoxesOfLargeTypeTellTheirDirectionByTheirShape) {
       boxes[i].prev = i ? &boxes[i - 1] : nullptr;
     }
     EXPECT_EQ(lay.DirectionByShape(&boxes[0]), c.direction);
+    lay.Lists().list[kListDiag] = nullptr;
     lay.EndWork();
   }
 }
