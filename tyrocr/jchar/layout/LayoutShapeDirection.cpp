@@ -143,17 +143,18 @@ int64_t Score(const std::vector<Stretch>& s, int* thickest) {
 
 }  // namespace
 
-bool TYRLayout::OnAPicture(const _BOXLIS* b) const {
+bool TYRLayout::HoldsAPicture() const {
   for (const _BOXLIS* d = m_rec.list[kListDiag]; d; d = d->next)
-    if (std::max(d->width, d->height) > m_nMaxChar && d->Overlaps(*b)) return true;
+    if (std::max(d->width, d->height) > m_nMaxChar) return true;
   return false;
 }
 
 int TYRLayout::DirectionByShape(_BOXLIS* list) const {
+  if (HoldsAPicture()) return -1;
   std::vector<_BOXLIS*> boxes;
   for (_BOXLIS* b = list; b; b = b->next) {
     if (static_cast<int>(boxes.size()) == kFewBoxes) return -1;
-    if (b->width > 0 && b->height > 0 && !OnAPicture(b)) boxes.push_back(b);
+    if (b->width > 0 && b->height > 0) boxes.push_back(b);
   }
   if (boxes.size() < 2 || m_nDpi <= 0) return -1;
   int th = 0, tv = 0;
@@ -169,7 +170,7 @@ int TYRLayout::DirectionByShape(_BOXLIS* list) const {
 void TYRLayout::JoinShapeLines(_BOXLIS** list, bool vert) {
   std::vector<_BOXLIS*> boxes;
   for (_BOXLIS* b = *list; b; b = b->next)
-    if (b->width > 0 && b->height > 0 && !OnAPicture(b)) boxes.push_back(b);
+    if (b->width > 0 && b->height > 0) boxes.push_back(b);
   const Ax ax{vert};
   const int large = kLargePoints * m_nDpi / (72 * m_nFactor);
   for (const Stretch& s : Stretches(boxes, ax)) {

@@ -157,9 +157,11 @@ class DLL_EXPORT TYRLayout : public TYRObject, public ITYRLayout {
   // from their shape: 0 horizontal, 1 vertical, -1 when the boxes are many,
   // small or their shape says nothing clear.
   int DirectionByShape(layout::_BOXLIS* list) const;
-  // Whether the box overlaps a picture (a diagram larger than any
-  // character): the blobs of a photograph are no type, whatever their shape.
-  bool OnAPicture(const layout::_BOXLIS* b) const;
+  // Whether the area holds a picture (a diagram larger than any
+  // character): the blobs of a photograph and the flecks beside it are no
+  // type, whatever their shape, and such an area is left to the gap
+  // statistics.
+  bool HoldsAPicture() const;
   // Joins the boxes of each line of large type that the shape found along
   // the direction into one line box.
   void JoinShapeLines(layout::_BOXLIS** list, bool vert);

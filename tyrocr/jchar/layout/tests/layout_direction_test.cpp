@@ -227,7 +227,7 @@ TEST_F(DirectionTest, PagesOfLargeTypeOnlyKeepTheirDirection) {
 // a grid is no gap along a column) or in short lines of ragged starts.
 // Flecks of a photograph stacked in a strip, type of body size (even in
 // many lines whose ends chain into a broad band across), lines of single
-// glyphs and glyph-like boxes on a photograph say nothing.
+// glyphs and anything on a page that holds a photograph say nothing.
 TEST_F(LayoutTest, FewBoxesOfLargeTypeTellTheirDirectionByTheirShape) {
   struct Box {
     int l, t, w, h;
@@ -265,8 +265,8 @@ TEST_F(LayoutTest, FewBoxesOfLargeTypeTellTheirDirectionByTheirShape) {
   for (int i = 0; i < 11; ++i) flecks.push_back({484 + (i * 9) % 27, 448 + 6 * i, 10, 3});
   for (const Box& b : row) small.push_back({b.l / 4, b.t / 4, std::max(1, b.w / 4), std::max(1, b.h / 4)});
   for (int i = 0; i < 3; ++i) singles.push_back({100, 100 + i * 120, 40, 80});
-  // (where: 0 on white, 1 on a photograph, a diagram larger than any
-  // character)
+  // (where: 0 on white, 1 on a page with a photograph, a diagram larger
+  // than any character)
   const struct {
     const char* name;
     const std::vector<Box>& boxes;
@@ -281,14 +281,14 @@ TEST_F(LayoutTest, FewBoxesOfLargeTypeTellTheirDirectionByTheirShape) {
                {"lines of body type", body, 0, -1},
                {"body-sized type", small, 0, -1},
                {"single glyphs", singles, 0, -1},
-               {"a row on a photograph", row, 1, -1}};
+               {"a row beside a photograph", row, 1, -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Page small(800, 600);
     TYRLayout lay(TYR_LAYOUT_AUTO, false, 100);
     lay.PrepareWork(small.im, R(0, 0, small.im.width, small.im.height), 200, 2);
     _BOXLIS photo{};
-    photo.Set2(40, 40, 600, 500);
+    photo.Set2(400, 200, 700, 500);
     if (c.where == 1) lay.Lists().list[kListDiag] = &photo;
     std::vector<_BOXLIS> boxes(c.boxes.size());
     for (size_t i = 0; i < boxes.size(); ++i) {
