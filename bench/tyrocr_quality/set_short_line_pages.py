@@ -149,10 +149,12 @@ def large_page(font, dpi, lines):
     return s
 
 
-def write_page(out, name, grey, dpi, lines):
-    """NAME.bmp, NAME.txt and NAME.lines.tsv of a page and its lines (box, text)."""
+def write_page(out, name, grey, dpi, lines, in_order=False):
+    """NAME.bmp, NAME.txt and NAME.lines.tsv of a page and its lines (box,
+    text): from the top, or with in_order as given (columns from the right)."""
     finish(grey, dpi, 0.0, os.path.join(out, name + ".bmp"))
-    lines = sorted(lines, key=lambda l: (l[0][1], l[0][0]))
+    if not in_order:
+        lines = sorted(lines, key=lambda l: (l[0][1], l[0][0]))
     with open(os.path.join(out, name + ".txt"), "w", encoding="utf-8") as f:
         f.write("".join(text + "\n" for _, text in lines))
     with open(os.path.join(out, name + ".lines.tsv"), "w", encoding="utf-8") as f:

@@ -230,7 +230,12 @@ int TYRLayout::ClassifyCircumRect(_DOCINFO** doc, tagTYR_IMAGE* image) {
   DeleteDiagPixbox(image);
   MergeDiagPixbox();
   TablesTakeRules(*this);
+  m_bShapeLines = false;
   *doc = SetDocCharInfo(&m_rec.list[kListChar]);
+  // A few lines of large type, found by their shape, are joined before the
+  // merges, which would join the top pieces of their glyphs into one line
+  // and the bottom pieces into another.
+  if (m_bShapeLines) JoinShapeLines(&m_rec.list[kListChar], (*doc)->direction == 1);
   MergeCharacter(&m_rec.list[kListChar], *doc);
   ClassifyOtherAttrBox();
   MergeOverlapDiagBox(&m_rec.list[kListDiag]);

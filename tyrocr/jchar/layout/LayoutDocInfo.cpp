@@ -74,11 +74,19 @@ _DOCINFO* TYRLayout::SetAutoDocInfo(_BOXLIS** list) {
   // as many votes again as the other, the shorter modal gap (the gap along
   // the lines) decides.
   if (!byPieces && diff < kGapModeLead) diff = 0;
+  // With few boxes the lines' shape, where it is clear, goes before the
+  // gap modes, which then count the gaps between a large glyph's pieces.
+  // (Not in the light-on-dark pass, whose boxes are the white of the page
+  // and of its photographs as much as text.)
+  const int shape = byPieces || m_eMode != 0 || m_bReversePass ? -1 : DirectionByShape(*list);
+  m_bShapeLines = shape >= 0;
   bool hori;
   if (m_eMode == 1)
     hori = true;
   else if (m_eMode == 2)
     hori = false;
+  else if (shape >= 0)
+    hori = shape == 0;
   else if (diff > 0)
     hori = a > b;
   else

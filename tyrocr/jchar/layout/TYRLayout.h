@@ -153,6 +153,18 @@ class DLL_EXPORT TYRLayout : public TYRObject, public ITYRLayout {
   bool CheckMergeVertLine(int i, int k, int d, int n);
   // ---- writing direction ----
   layout::_DOCINFO* SetAutoDocInfo(layout::_BOXLIS** list);
+  // The direction the lines of an area of few boxes of large type run in,
+  // from their shape: 0 horizontal, 1 vertical, -1 when the boxes are many,
+  // small or their shape says nothing clear.
+  int DirectionByShape(layout::_BOXLIS* list) const;
+  // Whether the area holds a picture (a diagram larger than any
+  // character): the blobs of a photograph and the flecks beside it are no
+  // type, whatever their shape, and such an area is left to the gap
+  // statistics.
+  bool HoldsAPicture() const;
+  // Joins the boxes of each line of large type that the shape found along
+  // the direction into one line box.
+  void JoinShapeLines(layout::_BOXLIS** list, bool vert);
   layout::_DOCINFO* SetHoriDocInfo(layout::_BOXLIS** list);
   layout::_DOCINFO* SetVertDocInfo(layout::_BOXLIS** list);
   layout::_DOCINFO* SetDocCharInfo(layout::_BOXLIS** list);
@@ -253,7 +265,8 @@ class DLL_EXPORT TYRLayout : public TYRObject, public ITYRLayout {
   tagTYR_IMAGE m_small;      // reduced image
   bool m_bOwnSmall = false;
   bool m_bReverse = true;
-  bool m_bReversePass = false;  // the first (white-on-black) pass is running
+  bool m_bReversePass = false;
+  bool m_bShapeLines = false;  // the area's direction came from the shape of its lines  // the first (white-on-black) pass is running
   bool m_bDiagDelete = false;
   uint16_t m_nMode2 = 0;
   layout::_DOCINFO* m_pDoc = nullptr;

@@ -29,18 +29,22 @@ struct Glyph {
 };
 
 // Renders the text into one 1-bit image (IPA Gothic at 40 points unless a
-// face and size are given); empty when the tool or the face is missing.
+// face and size are given; lines of the text `interline` pixels further
+// apart than the face sets them); empty when the tool or the face is
+// missing.
 inline Glyph Render(const std::string& text,
                     const char* font = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
-                    const char* points = "40") {
+                    const char* points = "40", int interline = 0) {
   Glyph g;
   char dir[] = "/tmp/glyphsXXXXXX";
   if (access(font, R_OK) != 0 || !mkdtemp(dir)) return g;
   const std::string out = std::string(dir) + "/g.pbm";
   const std::string label = "label:" + text;
   const std::string pbm = "pbm:" + out;
-  const char* argv[] = {"convert",     "-font",     font,        "-pointsize", points, label.c_str(),
-                        "-monochrome", pbm.c_str(), nullptr};
+  const std::string spacing = std::to_string(interline);
+  const char* argv[] = {"convert",       "-font",          font,        "-pointsize", points,
+                        "-interline-spacing", spacing.c_str(), label.c_str(), "-monochrome", pbm.c_str(),
+                        nullptr};
   pid_t pid;
   if (posix_spawnp(&pid, "convert", nullptr, nullptr, const_cast<char**>(argv), environ) == 0) {
     int st = 0;
@@ -49,7 +53,7 @@ inline Glyph Render(const std::string& text,
     std::string magic;
     f >> magic >> g.w >> g.h;
     f.get();
-    if (magic == "P4" && g.w > 0 && g.h > 0 && g.w < 2000 && g.h < 200) {
+    if (magic == "P4" && g.w > 0 && g.h > 0 && g.w < 2000 && g.h < 2000) {
       const int bpr = (g.w + 7) / 8;
       std::vector<char> row(bpr);
       g.px.assign(static_cast<size_t>(g.w) * g.h, false);
