@@ -140,10 +140,11 @@ TEST_F(PageImages, DoFilterRemovesThinLinesAndKeepsSquares) {
 }
 
 TEST_F(PageImages, WhiteOnBlackBlocksAreInverted) {
-  // A black block with white text-like holes, marked by a checked box.
+  // A black block with a white bar in it (a white 一), marked by a checked
+  // box. (Pinholes alone would make it a solid mark, which stays black.)
   DibGuard d(TYRCreateDIBArea(mem, 64, -32, 1));
   for (int y = 8; y < 24; ++y)
-    for (int x = 16; x < 48; ++x) SetPixelAt(d.p, x, y, (y == 15 && x % 4 == 0) ? 0 : 1);
+    for (int x = 16; x < 48; ++x) SetPixelAt(d.p, x, y, (y >= 14 && y < 17 && x >= 20 && x < 44) ? 0 : 1);
   TYRBinary page;
   page.SetDIB(d.p, nullptr, false);
   const TYR::ITYRRect box(16, 8, 48, 24);
