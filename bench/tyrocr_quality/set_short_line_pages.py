@@ -59,6 +59,8 @@ LARGE_LINES = {
 SHORT = {"tuning": {"caption": "図1", "beside": "写真A", "number": "12"},
          "evaluation": {"caption": "図1", "beside": "写真A", "number": "27"}}
 PHOTO_SEEDS = {"tuning": (51, 52), "evaluation": (61, 62)}
+# The signs printed alone on their lines, a page of each row.
+LONE_SIGNS = [["→", "※", "←", "○", "＊", "△", "3"], ["§", "↑", "⇒", "×", "□", "◇", "〒", "あ"]]
 
 
 class Sheet:
@@ -141,6 +143,19 @@ def banner_page(fonts, dpi, prose, short):
     return s
 
 
+def lone_page(fonts, dpi, prose, signs):
+    s = Sheet(200, 30 + 17 * len(signs), dpi)
+    body, _ = fonts
+    pitch = 1.7 * body.size * 25.4 / dpi
+    top = 12
+    for i, sign in enumerate(signs):
+        top = s.prose(15, top, prose[i % len(prose):][:1] or prose[:1], body)
+        s.text(15 if i % 2 == 0 else 15 + 6 * i, top, sign, body)
+        top += pitch
+    s.prose(15, top, prose[:1], body)
+    return s
+
+
 def large_page(font, dpi, lines):
     width = max(font.getlength(line) for line in lines) * 25.4 / dpi + 30
     s = Sheet(max(210, width), 25 + 30 * len(lines), dpi)
@@ -180,6 +195,8 @@ def main():
                     sheet = photo_page(fonts, dpi, prose[n * 4:], short, PHOTO_SEEDS[which][n], kind == "dithered")
                     page(f"{label}-photo-{kind}-{dpi}-{wear}", sheet, seed)
                 page(f"{label}-banner-{dpi}-{wear}", banner_page(fonts, dpi, prose[2:], short), seed)
+                for n, signs in enumerate(LONE_SIGNS):
+                    page(f"{label}-lone{n}-{dpi}-{wear}", lone_page(fonts, dpi, prose, signs), seed)
     for label, path, index in LATIN_FACES[which]:
         for dpi in (300, 200, 150):
             font = ImageFont.truetype(path, round(60 * dpi / 72), index=index)

@@ -14,11 +14,32 @@ int BW(const _BSBOX* b) { return b->right - b->left + 1; }
 int BH(const _BSBOX* b) { return b->bottom - b->top + 1; }
 }  // namespace
 
+// Ruby lines: short lines of characters half the size of the area's text
+// or smaller, each set close over (beside, in vertical text) a line of
+// larger characters, its base: within that size of it across and
+// overlapping it along. A small line with no base so near (an arrow, a
+// cross or a postal mark printed on a line of its own between paragraphs)
+// is no ruby and stays.
 void TYRJCharSeg::RemoveRubyLines(TYRSegLineSet* lines) {
   const bool hor = m_bHorizontal;
   struct Info {
     TYRSegLine* line;
     int size, length, gap;
+  };
+  // Every line's size and the extent of its base boxes (over all its
+  // segments) along and across.
+  struct Extent {
+    int size, lo, hi, acrossLo, acrossHi;
+  };
+  auto extentOf = [hor](const TYRSegLine* l) {
+    Extent e{hor ? l->heightVal : l->widthVal, 1 << 20, -1, 1 << 20, -1};
+    for (const TYRSegLine* s = l; s != nullptr; s = s->nextSeg)
+      for (const _BSBOX* b = s->baseBoxes; b != nullptr; b = b->next) {
+        e.lo = std::min<int>(e.lo, hor ? b->left : b->top), e.hi = std::max<int>(e.hi, hor ? b->right : b->bottom);
+        e.acrossLo = std::min<int>(e.acrossLo, hor ? b->top : b->left);
+        e.acrossHi = std::max<int>(e.acrossHi, hor ? b->bottom : b->right);
+      }
+    return e;
   };
   std::vector<Info> infos;
   int largest = 0, smallest = m_nMaxCharSize, longest = 0;
@@ -45,9 +66,20 @@ void TYRJCharSeg::RemoveRubyLines(TYRSegLineSet* lines) {
   int sizeLimit = RepresentativeSize(largest, smallest, static_cast<int>(infos.size()) / 3, hist.data());
   sizeLimit = std::min(hor ? sizeLimit / 2 : sizeLimit * 2 / 3, 45);
   const int lengthLimit = longest / 3, gapLimit = 3 * largest;
+  auto hasBase = [&](const Info& in) {
+    const Extent r = extentOf(in.line);
+    for (const TYRSegLine* l = lines->first; l != nullptr; l = l->nextLine) {
+      const Extent o = extentOf(l);
+      if (l != in.line && o.size > sizeLimit && o.lo <= r.hi && r.lo <= o.hi &&
+          std::max(o.acrossLo - r.acrossHi, r.acrossLo - o.acrossHi) <= sizeLimit)
+        return true;
+    }
+    return false;
+  };
   for (const Info& in : infos) {
     if (in.size > sizeLimit) continue;
     if (in.length > lengthLimit && in.gap < gapLimit) continue;
+    if (!hasBase(in)) continue;
     for (TYRSegLine** p = &lines->first; *p != nullptr; p = &(*p)->nextLine)
       if (*p == in.line) {
         *p = in.line->nextLine;

@@ -125,6 +125,26 @@ TEST_F(PagesTest, RubyLinesStayWhenRubyIsRead) {
   seg.TermPartCharRecog(false, 0);
 }
 
+// Signs about half the text's height or less (an arrow, a cross) printed on
+// lines of their own between two lines, a line's pitch apart: no ruby (no
+// base line close under them), they stay as lines of one character.
+TEST_F(PagesTest, ALoneSmallSignBetweenLinesIsNoRuby) {
+  for (const char* sign : {"→", "⇒", "×"}) {
+    SCOPED_TRACE(sign);
+    MonoPage p(900, 400);
+    pages::Text(p, kLines[0], kLeft, kTop, false);
+    pages::Text(p, sign, kLeft, kTop + kPitch, false);
+    pages::Text(p, kLines[1], kLeft, kTop + 2 * kPitch, false);
+    TYRJCharSeg2 seg(4752, nullptr, nullptr, nullptr, 400);
+    const TYR::ITYRRect area = Whole(p);
+    seg.InitPartCharRecog(&p.im, &area, true, nullptr);
+    const TYRSegLineSet& set = seg.LineSet();
+    EXPECT_EQ(set.count, 3);
+    if (set.count == 3) EXPECT_EQ(CountBoxes(set.first->nextLine), 1);
+    seg.TermPartCharRecog(false, 0);
+  }
+}
+
 TEST_F(PagesTest, VerticalColumnsAreCutOutRightToLeft) {
   MonoPage p = VerticalPage();
   TYRJCharSeg2 seg(4752, nullptr, nullptr, nullptr, 400);

@@ -85,6 +85,7 @@ inline const testglyphs::Glyph& Glyph(const std::string& ch, const char* points)
     std::map<std::string, testglyphs::Glyph> c;
     RenderGlyphs("日本文東田中人大木手山口目火水京", "10.5", c);
     RenderGlyphs("にほんご", "5.25", c);
+    RenderGlyphs("→⇒×", "10.5", c);
     return c;
   }();
   static const testglyphs::Glyph none;
