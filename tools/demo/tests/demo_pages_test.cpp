@@ -2,8 +2,7 @@
 // and grey and colour JPEG, A4 at 200 and 300 dpi. Each run makes its
 // missing output folder, stores the page as TIFF (a bi-level page as
 // ordinary G4 TIFF, whatever its width; others as class F fax TIFF) and
-// writes page.pdf through the conversion driver. A grey photograph gives
-// no text, and a line beside it is read.
+// writes page.pdf through the conversion driver.
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -120,41 +119,6 @@ TEST(DemoPages, LatinTextIsWrittenAsPrinted) {
   EXPECT_NE(text.find("2025"), std::string::npos) << text;
   EXPECT_NE(text.find("1970"), std::string::npos) << text;
   EXPECT_EQ(text.find("２"), std::string::npos) << text;  // no full-width digit
-}
-
-// A grey photograph of fur (a crop of 51 x 38 mm at 300 dpi, JPEG) on a
-// page of its own gives no text but at most one sign, and a line set beside
-// it is read. (Its texture, thresholded block by block, came out as fine
-// strokes read as "一ノ。li".)
-TEST(DemoPages, AGreyPhotographGivesNoTextAndALineBesideItIsRead) {
-  zqtest::TestFolder dir;
-  const std::string photo = std::string(DEMO_TEST_DATA) + "/photo-fur-300.jpg";
-  const std::string line = dir.File("line.png");
-  auto reading = [&](const std::vector<std::string>& compose) {
-    const std::string page = dir.File("page.tif"), out = dir.File("out");
-    std::vector<std::string> convert = {"convert", "-background", "white"};
-    convert.insert(convert.end(), compose.begin(), compose.end());
-    convert.insert(convert.end(), {"-bordercolor", "white", "-border", "100", "-colorspace", "Gray", "-depth", "8",
-                                   "-type", "Grayscale", "-units", "PixelsPerInch", "-density", "300", "-compress",
-                                   "none", page});
-    if (zqtest::RunTool(convert).status != 0) return std::string("(no page)");
-    zqtest::RunTool({DEMO_PROGRAM, out, page});
-    std::string text;
-    for (char c : zqtest::RunTool({"pdftotext", "-enc", "UTF-8", out + "/page.pdf", "-"}).output)
-      if (c != ' ' && c != '\n' && c != '\f') text += c;
-    return text;
-  };
-  const std::string alone = reading({photo});
-  if (alone == "(no page)") GTEST_SKIP() << "ImageMagick is missing";
-  // (at most one sign: one character of up to three bytes)
-  EXPECT_LE(alone.size(), 3u) << alone;
-  if (zqtest::RunTool({"convert", "-font", "Noto-Sans-CJK-JP", "-pointsize", "10.5", "-density", "300",
-                       "label:写真は左にある。", line})
-          .status != 0)
-    GTEST_SKIP() << "the face is missing";
-  const std::string beside = reading({photo, "-size", "40x1", "xc:white", line, "-gravity", "center", "+append"});
-  EXPECT_NE(beside.find("写真は左にある。"), std::string::npos) << beside;
-  EXPECT_LE(beside.size(), std::string("写真は左にある。").size() + 3) << beside;
 }
 
 }  // namespace

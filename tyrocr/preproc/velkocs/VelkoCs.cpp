@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
-#include "preproc/velkocs/PhotoBlocks.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
 #include "velko/debug/ITYRDebug.h"
@@ -154,18 +152,6 @@ void VelkoCs::ProcessText(unsigned char* bits, unsigned stride) {
   }
 }
 
-bool VelkoCs::InPhotograph(const TYR::ITYRRect& rect) const {
-  const int bx = m_nBlocksX, by = m_nBlocksY, bs = static_cast<int>(m_nBlockSize);
-  if (bs <= 0 || m_photo.size() != static_cast<size_t>(bx) * by) return false;
-  const int c0 = std::max(0, (rect.Left() - m_clip.Left()) / bs), r0 = std::max(0, (rect.Top() - m_clip.Top()) / bs);
-  const int c1 = std::min(bx - 1, (rect.Right() - 1 - m_clip.Left()) / bs);
-  const int r1 = std::min(by - 1, (rect.Bottom() - 1 - m_clip.Top()) / bs);
-  int64_t in = 0, all = 0;
-  for (int r = r0; r <= r1; ++r)
-    for (int c = c0; c <= c1; ++c) in += m_photo[static_cast<size_t>(r) * bx + c], ++all;
-  return all > 0 && 2 * in > all;
-}
-
 void VelkoCs::HanbetsuBlockThreshold(int x, int y, int width, int height, unsigned char* threshold, double* variance,
                                      const tagTYR_IMAGE* channel, int offset) {
   // Two histograms, even and odd columns, so that runs of one level do not
@@ -296,35 +282,16 @@ void VelkoCs::GetThreshHold(unsigned char* thresholds, int offset) {
   const int bx = m_nBlocksX, by = m_nBlocksY, bs = static_cast<int>(m_nBlockSize);
   unsigned char* raw = m_pRaw;
   unsigned char* dist = m_pDistance;
-  std::vector<unsigned char>& photo = m_photo;
-  photo.clear();
-  m_nPhotoGate = m_nWholeInUse;
   if (m_nBlockVarThresh == 0) {
     std::memset(raw, m_nWholeInUse, static_cast<size_t>(bx) * by);
     std::memset(dist, 0, static_cast<size_t>(bx) * by);
   } else {
     auto at = [&](int r, int c) -> unsigned char& { return dist[static_cast<size_t>(r) * bx + c]; };
-    std::vector<unsigned char> textured(static_cast<size_t>(bx) * by, 0);
     for (int r = 0; r < by; ++r)
       for (int c = 0; c < bx; ++c) {
-        const size_t i = static_cast<size_t>(r) * bx + c;
         double var = 0;
-        HanbetsuBlockThreshold(c * bs, r * bs, bs, bs, &raw[i], &var, &m_channel, offset);
-        textured[i] = static_cast<int64_t>(var) > static_cast<int64_t>(m_nBlockVarThresh) ? 1 : 0;
-      }
-    // (a photograph's blocks take one threshold between its dark and light
-    // tones, as a bi-level scan of it would, and lend their own to no block
-    // around them; the banded mode keeps the block thresholds)
-    if (!m_bPartial) {
-      photo = FindPhotoBlocks(m_channel, offset, bs, bx, by, textured, raw);
-      m_nPhotoGate = std::max<int>(m_nWholeInUse, PhotoThreshold(m_channel, offset, bs, bx, by, photo));
-    } else {
-      photo.assign(textured.size(), 0);
-    }
-    for (int r = 0; r < by; ++r)
-      for (int c = 0; c < bx; ++c) {
-        const size_t i = static_cast<size_t>(r) * bx + c;
-        if (textured[i] && !photo[i]) {
+        HanbetsuBlockThreshold(c * bs, r * bs, bs, bs, &raw[static_cast<size_t>(r) * bx + c], &var, &m_channel, offset);
+        if (static_cast<int64_t>(var) > static_cast<int64_t>(m_nBlockVarThresh)) {
           at(r, c) = 0;
           continue;
         }
@@ -352,9 +319,7 @@ void VelkoCs::GetThreshHold(unsigned char* thresholds, int offset) {
     for (int c = 0; c < bx; ++c) {
       const size_t i = static_cast<size_t>(r) * bx + c;
       const int d = dist[i];
-      if (!photo.empty() && photo[i]) {
-        thresholds[i] = static_cast<unsigned char>(m_nPhotoGate);
-      } else if (d == 0) {
+      if (d == 0) {
         thresholds[i] = static_cast<unsigned char>(std::clamp(raw[i] + m_nInflate, 0, 255));
       } else if (d == 255) {
         thresholds[i] = static_cast<unsigned char>(m_nWholeInUse);
@@ -409,12 +374,6 @@ void VelkoCs::Binarize(unsigned char* bits, unsigned stride, int offset, const u
     return thresholds[static_cast<size_t>(r) * bx + c];
   };
   const int whole = m_nWholeInUse;
-  const bool photos = m_photo.size() == static_cast<size_t>(bx) * by;
-  auto inPhoto = [&](int r, int c) {
-    r = std::clamp(r, 0, by - 1);
-    c = std::clamp(c, 0, bx - 1);
-    return photos && m_photo[static_cast<size_t>(r) * bx + c] != 0;
-  };
   for (int i = -1; i < by; ++i) {
     for (int k = 0; k < bs; ++k) {
       const int y = half + i * bs + k;
@@ -425,10 +384,7 @@ void VelkoCs::Binarize(unsigned char* bits, unsigned stride, int offset, const u
       for (int j = -1; j < bx; ++j) {
         const int64_t tl = thr(i, j), tr = thr(i, j + 1), bl = thr(i + 1, j), br = thr(i + 1, j + 1);
         const int64_t left = tl * bs + k * (bl - tl), right = tr * bs + k * (br - tr);
-        // (a tile touching a photograph is gated by the photograph's threshold)
-        const bool photo = inPhoto(i, j) || inPhoto(i, j + 1) || inPhoto(i + 1, j) || inPhoto(i + 1, j + 1);
-        ThresholdTileRow(src, out, half + j * bs, w, bs, left, right, m_nScale, photo ? m_nPhotoGate : whole,
-                         m_bKeepBlack);
+        ThresholdTileRow(src, out, half + j * bs, w, bs, left, right, m_nScale, whole, m_bKeepBlack);
       }
     }
   }

@@ -7,8 +7,6 @@
 // thresholds, gated by the whole-area threshold. The buffers live until
 // Terminate(true) or destruction.
 #pragma once
-#include <vector>
-
 #include "preproc/velkocs/IVelkoCsImp.h"
 
 class DLL_EXPORT VelkoCs : public IVelkoCsImp, public IVelkoCs10 {
@@ -45,9 +43,6 @@ class DLL_EXPORT VelkoCs : public IVelkoCsImp, public IVelkoCs10 {
   int GetThresholdInflate() const override { return m_nInflate; }
 
   int WholeThresholdInUse() const { return m_nWholeInUse; }
-  // Whether most of the blocks under rect (page pixels) lay in a photograph
-  // when the page was last thresholded.
-  bool InPhotograph(const TYR::ITYRRect& rect) const;
   const unsigned char* FinalThresholds() const { return m_pFinal; }
   const unsigned char* Distances() const { return m_pDistance; }
   bool OwnsBuffer() const { return m_bOwnBuffer; }
@@ -87,8 +82,4 @@ class DLL_EXPORT VelkoCs : public IVelkoCsImp, public IVelkoCs10 {
   bool m_bFirstBand = true;
   int32_t m_nLastRows = 0;
   int32_t m_nArrayRows = 0;  // rows of the three block arrays
-  // The blocks that lie in a photograph (none in the banded mode) and the
-  // threshold they take.
-  std::vector<unsigned char> m_photo;
-  int32_t m_nPhotoGate = 0;
 };

@@ -10,7 +10,6 @@
 #include "preproc/mono/ScreenDots.h"
 #include "preproc/mono/TYRDelAmi.h"
 #include "preproc/velkocs/ReversedBands.h"
-#include "preproc/velkocs/VelkoCs.h"
 #include "preproc/velkocs/VelkoReverse.h"
 #include "velko/core/IMem.h"
 #include "velko/core/TYRException.h"
@@ -234,7 +233,6 @@ TYRRectList* TYRBinary::FindReversed(tagTYR_IMAGE* image, double xFactor, double
       m_bandsWidth = image->width, m_bandsHeight = image->height;
     }
     IVelkoCs* cs = GetVelko();
-    const auto* velko = dynamic_cast<const VelkoCs*>(cs);
     std::vector<TYR::ITYRRect> inverted;  // the boxes inverted on their own
     auto scale = [&](const OCRBOX* box) {
       return TYR::ITYRRect(static_cast<int>(box->Left() * xFactor), static_cast<int>(box->Top() * yFactor),
@@ -250,9 +248,8 @@ TYRRectList* TYRBinary::FindReversed(tagTYR_IMAGE* image, double xFactor, double
       // (a dark glyph of a heavy heading beside its line's other glyphs, as
       // boxes or as ink the colour segmentation made no box of, is type; a
       // row of black labels with light type in them is not; a solid sign, a
-      // bullet or a black square, holds no light type; the dark parts of a
-      // photograph are no ground of light type)
-      if ((velko != nullptr && velko->InPhotograph(scaled)) || !JudgeReverse0(image, &copy) ||
+      // bullet or a black square, holds no light type)
+      if (!JudgeReverse0(image, &copy) ||
           ((GlyphOfALine(scaled, all) || GlyphOfALine(scaled, InkBesideBox(image, scaled))) &&
            !DarkGroundBox(image, scaled)) ||
           SolidMarkBox(image, scaled, imageDpi)) {
