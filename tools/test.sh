@@ -9,7 +9,12 @@ jobs=$(nproc)
 bash tools/asan-build.sh
 # Every fuzz target over its seeds and past reproducers.
 bash fuzz/check.sh
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=1
+# (intercept_tls_get_addr=0: the leak checker's record of dynamic
+# thread-local blocks can take a glibc block for an old-style one by its
+# address alone and then scan a range that is no memory, which kills the
+# check at exit; it still scans stacks, static thread-local storage and the
+# heap)
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1
 export QT_QPA_PLATFORM=offscreen
 # The tests already fill every core; the OpenMP workers of Tesseract would
