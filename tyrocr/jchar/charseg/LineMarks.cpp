@@ -66,16 +66,14 @@ void TYRJCharSeg::RemoveRubyLines(TYRSegLineSet* lines) {
   int sizeLimit = RepresentativeSize(largest, smallest, static_cast<int>(infos.size()) / 3, hist.data());
   sizeLimit = std::min(hor ? sizeLimit / 2 : sizeLimit * 2 / 3, 45);
   const int lengthLimit = longest / 3, gapLimit = 3 * largest;
-  // (the lines that can be a base, measured once: none of them is removed
-  // below, being larger than the limit)
-  std::vector<Extent> bases;
-  for (const TYRSegLine* l = lines->first; l != nullptr; l = l->nextLine)
-    if (const Extent o = extentOf(l); o.size > sizeLimit) bases.push_back(o);
   auto hasBase = [&](const Info& in) {
     const Extent r = extentOf(in.line);
-    for (const Extent& o : bases)
-      if (o.lo <= r.hi && r.lo <= o.hi && std::max(o.acrossLo - r.acrossHi, r.acrossLo - o.acrossHi) <= sizeLimit)
+    for (const TYRSegLine* l = lines->first; l != nullptr; l = l->nextLine) {
+      const Extent o = extentOf(l);
+      if (l != in.line && o.size > sizeLimit && o.lo <= r.hi && r.lo <= o.hi &&
+          std::max(o.acrossLo - r.acrossHi, r.acrossLo - o.acrossHi) <= sizeLimit)
         return true;
+    }
     return false;
   };
   for (const Info& in : infos) {
